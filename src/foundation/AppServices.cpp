@@ -1,0 +1,90 @@
+#include "AppServices.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+IAppServices g_defaultServices;
+std::atomic<IAppServices*> g_services{nullptr};
+
+QString VFormat(const char* format, va_list args)
+{
+    char stackBuffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    va_end(copy);
+    if (needed < 0)
+        return QString();
+    if (static_cast<size_t>(needed) < sizeof stackBuffer)
+        return QString::fromUtf8(stackBuffer, needed);
+    std::vector<char> big(static_cast<size_t>(needed) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    return QString::fromUtf8(big.data(), needed);
+}
+
+} // namespace
+
+IAppServices::~IAppServices() = default;
+
+void IAppServices::WriteLog(double, int, const QString&, const QString&)
+{
+    // The default has no trace writer of its own until one is linked in; see TraceLog.
+}
+
+void IAppServices::ReportError(int flags, int, const QString& text)
+{
+    WriteLog(0.0, flags, QStringLiteral("General"), text);
+}
+
+void IAppServices::PostProgressLine(const QString&) {}
+void IAppServices::PostProgressPercent(int) {}
+void IAppServices::PostProgressEnd() {}
+void IAppServices::NotifyMainFrame(unsigned, std::intptr_t) {}
+QString IAppServices::ActiveDocumentPath() const { return QString(); }
+
+IAppServices& AppServices()
+{
+    IAppServices* s = g_services.load(std::memory_order_acquire);
+    return s ? *s : g_defaultServices;
+}
+
+void SetAppServices(IAppServices* services)
+{
+    g_services.store(services, std::memory_order_release);
+}
+
+void WriteLogF(double time, int level, const char* category, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = VFormat(format, args);
+    va_end(args);
+    AppServices().WriteLog(time, level, QString::fromUtf8(category), text);
+}
+
+void WriteLogText(double time, int level, const QString& category, const QString& text)
+{
+    AppServices().WriteLog(time, level, category, text);
+}
+
+QString FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    QString text = VFormat(format, args);
+    va_end(args);
+    return text;
+}
+
+void ReportErrorF(int flags, int code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = VFormat(format, args);
+    va_end(args);
+    AppServices().ReportError(flags, code, text);
+}

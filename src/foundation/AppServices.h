@@ -1,0 +1,67 @@
+#pragma once
+// Services of the application object that lower layers call: the trace log, error reports,
+// progress and notifications to windows. The shell installs its own implementation; until then
+// (and in libraries, plug-ins, companion programs and tests) a default one writes the trace log.
+#include <QString>
+#include <cstdint>
+
+// Trace levels.
+enum : int {
+    LOG_ERROR = 1,
+    LOG_WARNING = 2,
+    LOG_INFO = 4,
+    LOG_SUCCESS = 32,
+    LOG_RAW = 64,
+};
+
+// Main-frame and progress-window notification codes.
+enum : unsigned {
+    UM_PROGRESS_PERCENT = 1044,
+    UM_PROGRESS_LINE = 1046,
+    UM_PROGRESS_END = 1047,
+    UM_REFRESH_PROJECT = 1054,
+    UM_REDRAW_MAP = 1124,
+};
+
+class IAppServices {
+public:
+    virtual ~IAppServices();
+
+    // Appends one entry to the trace file of the category. Time is UTC seconds since 1970.
+    virtual void WriteLog(double time, int level, const QString& category, const QString& text);
+
+    // Shows the text to the user when flags has bit 8 set (where a window exists) and always
+    // writes it to the "General" category with the flags as the level.
+    virtual void ReportError(int flags, int code, const QString& text);
+
+    // A line, a percentage or the end mark for the progress window; dropped when none is open.
+    virtual void PostProgressLine(const QString& text);
+    virtual void PostProgressPercent(int percent);
+    virtual void PostProgressEnd();
+
+    // A notification to the main window (UM_REFRESH_PROJECT, UM_REDRAW_MAP, UM_PROGRESS_PERCENT).
+    virtual void NotifyMainFrame(unsigned code, std::intptr_t value);
+
+    // Path of the open project file; empty when none.
+    virtual QString ActiveDocumentPath() const;
+};
+
+// The services in force. Never null.
+IAppServices& AppServices();
+
+// Installs an implementation (not owned); null restores the default.
+void SetAppServices(IAppServices* services);
+
+// Writes a trace entry, formatting printf-style with the C locale. Narrow strings are passed as
+// UTF-8 ("%s" with qUtf8Printable); device text is passed as an argument, never as the format.
+void WriteLogF(double time, int level, const char* category, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The same with a ready text.
+void WriteLogText(double time, int level, const QString& category, const QString& text);
+
+// Formats printf-style into a QString (UTF-8 arguments for "%s").
+QString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reports an error printf-style through the services.
+void ReportErrorF(int flags, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));

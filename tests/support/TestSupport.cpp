@@ -1,0 +1,64 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace bvtest {
+
+QString g_tempRoot;   // set by the test main
+
+QString TempRoot() { return g_tempRoot; }
+
+QString NewTempFolder(const QString& name)
+{
+    const QString leaf = (name.isEmpty() ? QStringLiteral("t") : name) + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString path = g_tempRoot + QStringLiteral("/work/") + leaf;
+    QDir().mkpath(path);
+    return path;
+}
+
+QString FixturePath(const QString& relative)
+{
+    return QStringLiteral(BV_SOURCE_DIR_FOR_SUPPORT "/tests/data/") + relative;
+}
+
+QString SharedTestData(const QString& relative)
+{
+    const QString base = QDir::cleanPath(QStringLiteral(BV_SOURCE_DIR_FOR_SUPPORT "/../shared/testdata"));
+    if (!QFileInfo(base).isDir())
+        return QString();
+    return relative.isEmpty() ? base : base + QLatin1Char('/') + relative;
+}
+
+QString StageDir() { return QStringLiteral(BV_STAGE_DIR_FOR_MAIN); }
+
+QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input, int* exitCode)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    p.start();
+    if (!p.waitForStarted(10000)) {
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+bool HaveProgram(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+} // namespace bvtest
