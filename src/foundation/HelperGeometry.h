@@ -104,8 +104,8 @@ inline const auto* VertexPtr(const V& v)
 } // namespace bvgeometry_detail
 
 // PointToSegmentDistance for vertices (x and y used); 0 when one of them is a null pointer.
-template <class V>
-int PointToSegmentDistance(const V& a, const V& b, const V& p, double& distance)
+template <class VA, class VB, class VP>
+int PointToSegmentDistance(const VA& a, const VB& b, const VP& p, double& distance)
 {
     const auto* pa = bvgeometry_detail::VertexPtr(a);
     const auto* pb = bvgeometry_detail::VertexPtr(b);

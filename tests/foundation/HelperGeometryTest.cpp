@@ -443,6 +443,8 @@ TEST(HelperGeometry, PointToSegmentDistance)
     EXPECT_EQ(PointToSegmentDistance(a, b, p, distance), 1);
     EXPECT_DOUBLE_EQ(distance, 5.0);
     EXPECT_EQ(PointToSegmentDistance(&a, &b, &p, distance), 1);
+    const Vertex* constP = &p;
+    EXPECT_EQ(PointToSegmentDistance(&a, &b, constP, distance), 1);
     EXPECT_EQ(PointToSegmentDistance(&a, static_cast<Vertex*>(nullptr), &p, distance), 0);
 }
 
