@@ -5,9 +5,9 @@
 // match and this one, "$'" the text after the match, "$$" a dollar sign.
 //
 // Matching runs on PCRE2 (through QRegularExpression), whose matcher keeps its state on the heap, so
-// a long text cannot exhaust the stack (a search that outgrows the matcher's limits finds nothing). Patterns are taken in ECMAScript syntax: "$" is the end of the
-// text only, "." stops at CR, LF, U+2028 and U+2029, "\uXXXX" is a UTF-16 code, "[]" never matches
-// and "[^]" matches any character.
+// a long text cannot exhaust the stack; a search that outgrows the matcher's limits finds nothing.
+// Patterns are taken in ECMAScript syntax: "$" is the end of the text only, "." stops at CR, LF,
+// U+2028 and U+2029, "\uXXXX" is a UTF-16 code, "[]" never matches and "[^]" matches any character.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
