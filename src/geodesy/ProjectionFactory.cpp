@@ -3,6 +3,15 @@
 #include <new>
 
 // ===== Conformal projection classes: includes =====
+#include "ProjectionCassiniSoldner.h"
+#include "ProjectionKrovak.h"
+#include "ProjectionLambert.h"
+#include "ProjectionMercator.h"
+#include "ProjectionObliqueMercator.h"
+#include "ProjectionObliqueStereo.h"
+#include "ProjectionPolarStereo.h"
+#include "ProjectionSwissMercator.h"
+#include "ProjectionTransverseMercator.h"
 // ===== end of conformal projection includes =====
 
 // ===== Conic, azimuthal, cylindrical and world projection classes: includes =====
@@ -24,15 +33,15 @@ CProjection* CProjections::CreateProjection(const CCoordSys& record)
     switch (record.projectionMethod) {
     // ===== Conformal projections (one line per class; a code whose class is not built yet
     // ===== gets the geographic base) =====
-    case 100: case 101: case 110: case 111: case 112: projection = Make<CProjection>(); break; // CProjectionLambert
-    case 140: case 150: case 155: projection = Make<CProjection>(); break;                      // CProjectionMercator
-    case 160: case 161: projection = Make<CProjection>(); break;                                // CProjectionTransverseMercator
-    case 170: case 180: projection = Make<CProjection>(); break;                                // CProjectionObliqueMercator
-    case 190: projection = Make<CProjection>(); break;                                          // CProjectionSwissMercator
-    case 210: projection = Make<CProjection>(); break;                                          // CProjectionObliqueStereo
-    case 220: projection = Make<CProjection>(); break;                                          // CProjectionPolarStereo
-    case 230: projection = Make<CProjection>(); break;                                          // CProjectionCassiniSoldner
-    case 240: case 241: projection = Make<CProjection>(); break;                                // CProjectionKrovak
+    case 100: case 101: case 110: case 111: case 112: projection = Make<CProjectionLambert>(); break;
+    case 140: case 150: case 155: projection = Make<CProjectionMercator>(); break;
+    case 160: case 161: projection = Make<CProjectionTransverseMercator>(); break;
+    case 170: case 180: projection = Make<CProjectionObliqueMercator>(); break;
+    case 190: projection = Make<CProjectionSwissMercator>(); break;
+    case 210: projection = Make<CProjectionObliqueStereo>(); break;
+    case 220: projection = Make<CProjectionPolarStereo>(); break;
+    case 230: projection = Make<CProjectionCassiniSoldner>(); break;
+    case 240: case 241: projection = Make<CProjectionKrovak>(); break;
     // ===== end of conformal projections =====
 
     // ===== Conic and azimuthal projections =====
