@@ -60,6 +60,7 @@ struct PeerCase {
     double lonMin, lonMax, latMin, latMax;
     // Extra work before the peer runs (e.g. numbers the pipeline needs from PROJ itself).
     std::function<QString(const PeerCase&)> prepare = nullptr;
+    int unit = 9001;   // horizontal unit of the false origin in the record
 };
 
 std::unique_ptr<CProjection> MakeProjection(int code)
@@ -78,7 +79,7 @@ std::unique_ptr<CProjection> MakeProjection(int code)
     }
 }
 
-CCoordSys MakeRecord(int code, const Ellipsoid& el, const Params& p)
+CCoordSys MakeRecord(int code, const Ellipsoid& el, const Params& p, int unit)
 {
     CCoordSys r;
     r.projectionMethod = code;
@@ -93,6 +94,7 @@ CCoordSys MakeRecord(int code, const Ellipsoid& el, const Params& p)
     r.azimuth = p.azimuth;
     r.rectifiedGridAngle = p.gamma;
     r.scaleFactor = p.k;
+    r.horizontalUnit = unit;
     r.gridId = 1;
     return r;
 }
@@ -148,7 +150,7 @@ struct Errors {
 Errors CompareWithPeer(const PeerCase& c, const QString& operation, const std::vector<Pt>& geo)
 {
     auto proj = MakeProjection(c.code);
-    proj->Init(MakeRecord(c.code, c.el, c.p));
+    proj->Init(MakeRecord(c.code, c.el, c.p, c.unit));
     Errors err;
 
     const std::vector<Pt> peerXY = RunCct(operation, geo, false);
@@ -259,6 +261,11 @@ const std::vector<PeerCase>& Cases()
          "+proj=lcc +lat_0=46.5 +lon_0=3 +lat_1=49 +lat_2=44 +x_0=700000 +y_0=6600000 %E", -6, 11, 41, 52},
         {"lcc_2sp_south_scaled", 110, kGrs80, {0, 134, 0, 0, -18, -36, 0, 0, 0.9996},
          "+proj=lcc +lat_0=0 +lon_0=134 +lat_1=-18 +lat_2=-36 +k_0=0.9996 +x_0=0 +y_0=0 %E", 110, 155, -45, -9},
+        // False origin in US survey feet: the projection works in metres.
+        {"lcc_2sp_us_feet", 110, kGrs80, {33.5, -118, 6561666.667, 1640416.667, 35.4666666666667, 34.0333333333333, 0, 0, 0},
+         "+proj=lcc +lat_0=33.5 +lon_0=-118 +lat_1=35.4666666666667 +lat_2=34.0333333333333 "
+         "+x_0=2000000.000101600 +y_0=500000.000101600 %E",
+         -121, -115, 32, 36, nullptr, 9003},
         {"lcc_2sp_112", 112, kIntl, {50, 10, 100000, 50000, 52, 48, 0, 0, 0},
          "+proj=lcc +lat_0=50 +lon_0=10 +lat_1=52 +lat_2=48 +x_0=100000 +y_0=50000 %E", 2, 18, 44, 56},
         {"lcc_belgian", 111, kIntl, {90, 4.356939722222222, 150000.01, 5400088.44, 49.8333333333333,
