@@ -1,0 +1,992 @@
+// Writes the factory geodesy database geo.db from the EPSG dataset in PROJ's proj.db, converts the
+// EGM96 geoid grid (.gtx) into the program's ".geo" format and stages the NTv2 shift grids and the
+// country flag pictures.
+//
+//   GeoDbGenerator --proj-dir <folder of proj.db and the grids> --iso <iso_3166-1.json>
+//                  --flags <folder of 16 pixel flags> --out <staged data folder>
+//
+// The output is deterministic: every table is filled in key order and nothing depends on the clock.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QPainter>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    std::fprintf(stderr, "GeoDbGenerator: %s\n", text.c_str());
+    std::exit(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thin statement wrapper.
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            Fail(std::string("cannot prepare: ") + sql + ": " + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool Step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail(std::string("step failed: ") + sqlite3_errmsg(m_db));
+        return false;
+    }
+    void Run()
+    {
+        Step();
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    void Reset()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    Stmt& Bind(int i, int v) { sqlite3_bind_int(m_stmt, i, v); return *this; }
+    Stmt& Bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); return *this; }
+    Stmt& Bind(int i, const QString& v)
+    {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, u.constData(), u.size(), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& BindNull(int i) { sqlite3_bind_null(m_stmt, i); return *this; }
+
+    bool IsNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+    int Int(int c) const { return sqlite3_column_int(m_stmt, c); }
+    double Double(int c) const { return sqlite3_column_double(m_stmt, c); }
+    QString Text(int c) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return p ? QString::fromUtf8(p) : QString();
+    }
+    std::optional<double> OptDouble(int c) const
+    {
+        if (IsNull(c))
+            return std::nullopt;
+        return Double(c);
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string text = err ? err : "?";
+        sqlite3_free(err);
+        Fail(std::string("cannot run: ") + sql + ": " + text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Units of the EPSG dataset.
+
+struct Unit {
+    QString name;
+    QString type;
+    std::optional<double> factor;   // to the SI base of its type
+    QString projShort;
+};
+
+std::map<int, Unit> g_units;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Sexagesimal DMS (DDD.MMSSsss) to degrees.
+double DmsToDegrees(double v)
+{
+    const double sign = v < 0 ? -1.0 : 1.0;
+    // Work on text of the value so that 17.4 gives 17 degrees 40 minutes exactly.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10f", std::fabs(v));
+    const char* dot = std::strchr(buf, '.');
+    const double deg = std::floor(std::fabs(v));
+    char frac[16] = "0000000000";
+    if (dot)
+        std::memcpy(frac, dot + 1, std::min<size_t>(10, std::strlen(dot + 1)));
+    const double minutes = (frac[0] - '0') * 10 + (frac[1] - '0');
+    const double seconds = ((frac[2] - '0') * 10 + (frac[3] - '0')) +
+                           std::atof((std::string("0.") + std::string(frac + 4, 6)).c_str());
+    return sign * (deg + minutes / 60.0 + seconds / 3600.0);
+}
+
+// An angle in the given unit to degrees.
+std::optional<double> AngleToDegrees(double value, int uom)
+{
+    if (uom == 9102 || uom == 9122)
+        return value;
+    if (uom == 9110)
+        return DmsToDegrees(value);
+    auto it = g_units.find(uom);
+    if (it == g_units.end() || !it->second.factor || it->second.type != "angle")
+        return std::nullopt;
+    return value * *it->second.factor * 180.0 / kPi;
+}
+
+// An angle in the given unit to arc-seconds.
+std::optional<double> AngleToArcSeconds(double value, int uom)
+{
+    if (uom == 9104)
+        return value;
+    auto d = AngleToDegrees(value, uom);
+    if (!d)
+        return std::nullopt;
+    return *d * 3600.0;
+}
+
+// A length in the given unit to the target length unit.
+std::optional<double> LengthTo(double value, int uom, int targetUom)
+{
+    if (uom == targetUom)
+        return value;
+    auto a = g_units.find(uom);
+    auto b = g_units.find(targetUom);
+    if (a == g_units.end() || b == g_units.end() || !a->second.factor || !b->second.factor)
+        return std::nullopt;
+    return value * *a->second.factor / *b->second.factor;
+}
+
+std::optional<double> ScaleToPpm(double value, int uom)
+{
+    if (uom == 9202)
+        return value;
+    auto it = g_units.find(uom);
+    if (it == g_units.end() || !it->second.factor || it->second.type != "scale")
+        return std::nullopt;
+    return (value * *it->second.factor) * 1.0e6;
+}
+
+// Scale factors are unity; a factor given in parts per million is the difference from unity.
+std::optional<double> ScaleToUnity(double value, int uom)
+{
+    if (uom == 9201)
+        return value;
+    auto it = g_units.find(uom);
+    if (it == g_units.end() || !it->second.factor || it->second.type != "scale")
+        return std::nullopt;
+    return value * *it->second.factor;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output schema.
+
+const char* kSchema = R"SQL(
+CREATE TABLE tblCountries ( numId INTEGER PRIMARY KEY, numParent INTEGER, strCountry TEXT, strFlag TEXT );
+CREATE TABLE tblEllipsoids ( numId INTEGER PRIMARY KEY, strEllipsoid TEXT, dblAxisA REAL, dblInverseFlattening REAL );
+CREATE TABLE tblPrimeMeridians ( numId INTEGER PRIMARY KEY, strMeridian TEXT, dblLongitude REAL );
+CREATE TABLE tblDatums ( numId INTEGER PRIMARY KEY, strDatum TEXT, strFile TEXT, numEllipsoid INTEGER,
+  numPrime INTEGER, numMethod INTEGER, dblDeltaX REAL, dblDeltaY REAL, dblDeltaZ REAL, dblRotationX REAL,
+  dblRotationY REAL, dblRotationZ REAL, dblScaleFactor REAL );
+CREATE TABLE tblProjections ( numId INTEGER PRIMARY KEY, strProjection TEXT, numFields INTEGER );
+CREATE TABLE tblGrids ( numId INTEGER PRIMARY KEY, strGrid TEXT, numCountry INTEGER, numProjection INTEGER,
+  numDatum INTEGER, numLocal INTEGER, numCorrection INTEGER, numUnitsH INTEGER, numUnitsV INTEGER,
+  dblScale REAL, dblFalseEasting REAL, dblFalseNorthing REAL, dblLatitudeOrigin REAL, dblLongitudeOrigin REAL,
+  dblParallelNorth REAL, dblParallelSouth REAL, dblAzimuth REAL, dblRectifiedGrid REAL );
+CREATE INDEX idxGridsDatumProjection ON tblGrids ( numDatum, numProjection );
+CREATE TABLE tblCorrectionGrids ( numId INTEGER PRIMARY KEY, strFileX TEXT, strFileY TEXT );
+CREATE TABLE tblLocalGrids ( numId INTEGER PRIMARY KEY AUTOINCREMENT, dblOriginX REAL, dblOriginY REAL,
+  dblTranslationX REAL, dblTranslationY REAL, dblAxisRotation REAL, dblScaleFactor REAL );
+CREATE TABLE tblGeoidModels ( numId INTEGER PRIMARY KEY, strDescription TEXT, strFile TEXT, numCountry INTEGER );
+CREATE TABLE tblFrames ( numId INTEGER PRIMARY KEY, numSrc INTEGER, numDst INTEGER, strDescription TEXT,
+  dblEpoch REAL, dblConstTx REAL, dblConstTy REAL, dblConstTz REAL, dblConstRx REAL, dblConstRy REAL,
+  dblConstRz REAL, dblConstK0 REAL, dblRateTx REAL, dblRateTy REAL, dblRateTz REAL, dblrateRx REAL,
+  dblRateRy REAL, dblRateRz REAL, dblrateK0 REAL );
+CREATE TABLE tblUnits ( numId INTEGER, numTarget INTEGER, numDimension INTEGER, numFactor1 REAL,
+  numFactor2 REAL, strUnit TEXT, strUnitShort TEXT );
+CREATE TABLE tblMaps ( numId INTEGER PRIMARY KEY, strFile TEXT, numMinX INTEGER, numMaxX INTEGER,
+  numMinY INTEGER, numMaxY INTEGER, numProjection INTEGER, numType INTEGER, numFormat INTEGER );
+CREATE TABLE tblTidalStations ( numId INTEGER PRIMARY KEY, numCountry INTEGER, numUnits INTEGER,
+  strStation TEXT, dblLevel REAL, dblOffset REAL );
+CREATE TABLE tblTidalConstituents ( numStation INTEGER, strConstituent TEXT, dblAmplitude REAL, dblPhase REAL );
+)SQL";
+
+// ---------------------------------------------------------------------------------------------
+// Projection methods: our codes, names, parameter masks and the EPSG methods that map onto them.
+
+enum : int {
+    FN = 0x1, FE = 0x2, LATO = 0x4, LONO = 0x8, SP1 = 0x10, SP2 = 0x20, SCALE = 0x40, LATC = 0x80,
+    LONC = 0x100, CM = 0x200, AZ = 0x400, RECT = 0x800, PSP = 0x1000, ESCALE = 0x2000
+};
+
+struct Method {
+    int code;
+    const char* name;
+    int fields;
+};
+
+const Method kMethods[] = {
+    {100, "Lambert Conformal Conic (1SP)", FN | FE | LATO | CM | SCALE},
+    {101, "Lambert Conformal Conic (West Orientated)", FN | FE | LATO | CM | SCALE},
+    {110, "Lambert Conformal Conic (2SP)", FN | FE | LATO | CM | SP1 | SP2},
+    {111, "Lambert Conformal Conic (2SP Belgium)", FN | FE | LATO | CM | SP1 | SP2},
+    {112, "Lambert Conformal Conic (2SP Michigan)", FN | FE | LATO | CM | SP1 | SP2 | ESCALE},
+    {120, "Lambert Azimuthal Equal Area", FN | FE | LATC | LONC},
+    {130, "Albers Equal Area", FN | FE | LATO | CM | SP1 | SP2},
+    {140, "Mercator (1SP)", FN | FE | CM | SCALE},
+    {150, "Mercator (2SP)", FN | FE | CM | SP1},
+    {155, "Popular Visualisation Pseudo Mercator", FN | FE | CM | SCALE},
+    {160, "Transverse Mercator", FN | FE | LATO | CM | SCALE},
+    {161, "Transverse Mercator (South Orientated)", FN | FE | LATO | CM | SCALE},
+    {170, "Hotine Oblique Mercator (variant A)", FN | FE | LATC | LONC | AZ | RECT | SCALE},
+    {180, "Hotine Oblique Mercator (variant B)", FN | FE | LATC | LONC | AZ | RECT | SCALE},
+    {190, "Swiss Oblique Cylindrical", FN | FE | LATC | LONC | SCALE},
+    {210, "Oblique Stereographic", FN | FE | LATO | CM | SCALE},
+    {220, "Polar Stereographic", FN | FE | LATO | CM | SCALE},
+    {230, "Cassini-Soldner", FN | FE | LATO | CM},
+    {240, "Krovak", FN | FE | LATC | LONC | AZ | PSP | SCALE},
+    {241, "Krovak (North Orientated)", FN | FE | LATC | LONC | AZ | PSP | SCALE},
+    {250, "American Polyconic", FN | FE | LATO | CM},
+    {260, "Mollweide", FN | FE | CM},
+    {271, "Eckert I", FN | FE | CM},
+    {272, "Eckert II", FN | FE | CM},
+    {273, "Eckert III", FN | FE | CM},
+    {274, "Eckert IV", FN | FE | CM},
+    {275, "Eckert V", FN | FE | CM},
+    {276, "Eckert VI", FN | FE | CM},
+    {281, "Winkel I", FN | FE | CM | SP1},
+    {282, "Winkel II", FN | FE | CM | SP1},
+    {283, "Winkel Tripel", FN | FE | CM | SP1},
+    {285, "Aitoff", FN | FE | CM},
+    {290, "Cylindrical Equal Area", FN | FE | CM | SP1},
+    {291, "Behrmann", FN | FE | CM},
+    {300, "Sinusoidal", FN | FE | CM},
+    {310, "Miller Cylindrical", FN | FE | CM},
+    {320, "Bonne", FN | FE | CM | SP1},
+    {321, "Bonne (South Orientated)", FN | FE | CM | SP1},
+    {330, "Gall Stereographic", FN | FE | CM},
+    {340, "Robinson", FN | FE | CM},
+    {350, "Equirectangular", FN | FE | LATO | CM | SP1},
+    {360, "Loximuthal", FN | FE | CM | LATC},
+    {370, "Plate Carree", FN | FE | CM},
+    {381, "Van der Grinten I", FN | FE | CM},
+    {390, "Orthographic", FN | FE | LATC | LONC},
+    {400, "Gnomonic", FN | FE | LATC | LONC},
+    {410, "Hammer-Aitoff", FN | FE | CM},
+    {420, "Quartic Authalic", FN | FE | CM},
+    {430, "Azimuthal Equidistant", FN | FE | LATC | LONC},
+    {431, "Guam Projection", FN | FE | LATC | LONC},
+    {440, "Craster Parabolic", FN | FE | CM},
+    {450, "Goode Homolosine", FN | FE | CM},
+    {461, "Wagner I", FN | FE | CM},
+    {462, "Wagner II", FN | FE | CM},
+    {463, "Wagner III", FN | FE | CM | LATO},
+    {464, "Wagner IV", FN | FE | CM},
+    {465, "Wagner V", FN | FE | CM},
+    {466, "Wagner VI", FN | FE | CM},
+    {470, "Equidistant Conic", FN | FE | LATO | CM | SP1 | SP2},
+};
+
+// EPSG conversion method -> our projection code. Methods left out need formulas our projections
+// do not have (Michigan ellipsoid scaling, modified Krovak, zoned grids, Colombia urban, ...).
+const std::map<int, int> kEpsgMethods = {
+    {9801, 100}, {9826, 101}, {9802, 110}, {9803, 111}, {9820, 120}, {1027, 120}, {9822, 130},
+    {9804, 140}, {9805, 150}, {1024, 155}, {9807, 160}, {9808, 161}, {9812, 170}, {9815, 180},
+    {9809, 210}, {9810, 220}, {9829, 220}, {9806, 230}, {9819, 240}, {1041, 241}, {9818, 250},
+    {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290},
+};
+
+enum Field { F_NONE, F_FE, F_FN, F_LATO, F_LONO, F_SP1, F_SP2, F_AZ, F_RECT, F_SCALE };
+
+// EPSG parameter -> record field.
+const std::map<int, Field> kEpsgParams = {
+    {8801, F_LATO}, {8802, F_LONO}, {8805, F_SCALE}, {8806, F_FE}, {8807, F_FN}, {8811, F_LATO},
+    {8812, F_LONO}, {8813, F_AZ}, {8814, F_RECT}, {8815, F_SCALE}, {8816, F_FE}, {8817, F_FN},
+    {8818, F_SP1}, {8819, F_SCALE}, {8821, F_LATO}, {8822, F_LONO}, {8823, F_SP1}, {8824, F_SP2},
+    {8826, F_FE}, {8827, F_FN}, {8832, F_LATO}, {8833, F_LONO}, {1036, F_AZ},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Countries.
+
+struct Country {
+    int id;
+    QString name;
+    QString flag;
+};
+
+QString NormaliseName(QString s)
+{
+    s = s.toLower();
+    s.remove(QLatin1Char('.'));
+    return s.simplified();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geoid grid conversion (.gtx, big-endian, rows from the south) -> ".geo".
+
+bool ConvertGtx(const QString& gtxPath, const QString& geoPath)
+{
+    QFile in(gtxPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    if (data.size() < 40)
+        return false;
+    auto beDouble = [&](int off) {
+        quint64 u = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(data.constData()) + off);
+        double d;
+        std::memcpy(&d, &u, 8);
+        return d;
+    };
+    const double lat0 = beDouble(0), lon0 = beDouble(8), dlat = beDouble(16), dlon = beDouble(24);
+    const int rows = qFromBigEndian<qint32>(reinterpret_cast<const uchar*>(data.constData()) + 32);
+    const int cols = qFromBigEndian<qint32>(reinterpret_cast<const uchar*>(data.constData()) + 36);
+    if (rows <= 0 || cols <= 0 || data.size() != 40 + qint64(rows) * cols * 4)
+        return false;
+    double minLon = lon0 > 180.0 ? lon0 - 360.0 : lon0;
+    // A grid that closes the circle gets its first column repeated at the east end, so that the
+    // file spans the full -180..180 and needs no wrap inside one row.
+    const bool global = std::fabs(cols * dlon - 360.0) < 1e-9;
+    const int outCols = global ? cols + 1 : cols;
+    const double maxLon = minLon + (outCols - 1) * dlon;
+    const double maxLat = lat0 + (rows - 1) * dlat;
+
+    QByteArray out;
+    out.reserve(52 + qint64(rows) * outCols * 4);
+    out.append("GEOD", 4);
+    for (double v : {minLon, lat0, maxLon, maxLat, dlon, dlat}) {
+        char b[8];
+        qToLittleEndian<double>(v, b);
+        out.append(b, 8);
+    }
+    const auto* src = reinterpret_cast<const uchar*>(data.constData()) + 40;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < outCols; ++c) {
+            const int sc = c % cols;
+            const quint32 u = qFromBigEndian<quint32>(src + (qint64(r) * cols + sc) * 4);
+            float f;
+            std::memcpy(&f, &u, 4);
+            // PROJ marks missing nodes with -88.8888; the program's mark is -9999.
+            if (f < -88.0f && f > -89.0f)
+                f = -9999.0f;
+            char b[4];
+            qToLittleEndian<float>(f, b);
+            out.append(b, 4);
+        }
+    }
+    QFile o(geoPath);
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return o.write(out) == out.size();
+}
+
+bool CopyReplacing(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString projDir, isoPath, flagsDir, outDir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const QString value = QString::fromLocal8Bit(argv[i + 1]);
+        if (key == "--proj-dir") projDir = value;
+        else if (key == "--iso") isoPath = value;
+        else if (key == "--flags") flagsDir = value;
+        else if (key == "--out") outDir = value;
+        else Fail("unknown option " + key);
+    }
+    if (projDir.isEmpty() || outDir.isEmpty())
+        Fail("usage: GeoDbGenerator --proj-dir DIR --iso FILE --flags DIR --out DIR");
+
+    const QDir out(outDir);
+    for (const char* sub : {"Database", "Geoids", "NTv2", "Flags", "Grids", "Nadcon"})
+        out.mkpath(QString::fromLatin1(sub));
+
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2((projDir + "/proj.db").toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
+        Fail("cannot open proj.db in " + projDir.toStdString());
+
+    const QString dbPath = out.filePath("Database/geo.db");
+    const QString tmpPath = dbPath + ".tmp";
+    QFile::remove(tmpPath);
+    sqlite3* dst = nullptr;
+    if (sqlite3_open(tmpPath.toUtf8().constData(), &dst) != SQLITE_OK)
+        Fail("cannot create " + tmpPath.toStdString());
+    Exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    Exec(dst, kSchema);
+    Exec(dst, "BEGIN");
+
+    // ---- units
+    {
+        Stmt q(src, "SELECT code, name, type, conv_factor, proj_short_name FROM unit_of_measure "
+                    "WHERE auth_name = 'EPSG' ORDER BY code");
+        while (q.Step()) {
+            Unit u;
+            u.name = q.Text(1);
+            u.type = q.Text(2);
+            u.factor = q.OptDouble(3);
+            u.projShort = q.Text(4);
+            g_units[q.Int(0)] = u;
+        }
+    }
+    int unitRows = 0;
+    {
+        static const QHash<int, QString> shortNames = {
+            {9001, "m"}, {9002, "ft"}, {9003, "ftUS"}, {9005, "ftCla"}, {9014, "ftm"}, {9030, "NM"},
+            {9036, "km"}, {9037, "ydCla"}, {9093, "mi"}, {9096, "yd"}, {9097, "ch"}, {9098, "lk"},
+            {9101, "rad"}, {9102, "deg"}, {9104, "sec"}, {9105, "grad"}, {9201, "unity"}, {9202, "ppm"},
+            {1025, "mm"}, {1033, "cm"}, {1031, "mas"}, {1028, "ppb"}};
+        Stmt ins(dst, "INSERT INTO tblUnits ( numId, numTarget, numDimension, numFactor1, numFactor2, strUnit, "
+                      "strUnitShort ) VALUES ( ?1, ?2, ?3, ?4, 1.0, ?5, ?6 )");
+        for (const auto& [code, u] : g_units) {
+            if (!u.factor || code < 1000 || code > 9999)
+                continue;
+            int target = 0, dimension = 0;
+            if (u.type == "length") { target = 9001; dimension = 1; }
+            else if (u.type == "angle") { target = 9101; dimension = 2; }
+            else if (u.type == "scale") { target = 9201; dimension = 3; }
+            else continue;
+            QString shortName = shortNames.value(code, u.projShort);
+            if (shortName.isEmpty())
+                shortName = u.name;
+            ins.Bind(1, code).Bind(2, target).Bind(3, dimension).Bind(4, *u.factor).Bind(5, u.name)
+                .Bind(6, shortName);
+            ins.Run();
+            ++unitRows;
+        }
+        // Length units without an EPSG code.
+        struct Extra { int id; double f; const char* name; const char* shortName; };
+        const Extra extras[] = {
+            {9901, 0.01, "centimetre", "cm"},
+            {9902, 0.0254, "inch", "in"},
+            {9903, 0.001, "millimetre", "mm"},
+            {9904, 0.1, "decimetre", "dm"},
+            {9906, 3.0 * 1200.0 / 3937.0, "US survey yard", "ydUS"},
+            {9907, 20.11669506, "Indian chain", "chInd"},
+        };
+        for (const Extra& e : extras) {
+            ins.Bind(1, e.id).Bind(2, 9001).Bind(3, 1).Bind(4, e.f).Bind(5, QString::fromLatin1(e.name))
+                .Bind(6, QString::fromLatin1(e.shortName));
+            ins.Run();
+            ++unitRows;
+        }
+    }
+
+    // ---- countries and flags
+    std::vector<Country> countries;
+    QHash<QString, int> countryByName;
+    {
+        countries.push_back({1, QStringLiteral("World"), QStringLiteral("world.png")});
+        QFile f(isoPath);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QJsonArray list = QJsonDocument::fromJson(f.readAll()).object().value("3166-1").toArray();
+            for (const QJsonValue& v : list) {
+                const QJsonObject o = v.toObject();
+                const int id = o.value("numeric").toString().toInt();
+                if (id <= 1)
+                    continue;
+                QString name = o.value("common_name").toString();
+                if (name.isEmpty())
+                    name = o.value("name").toString();
+                const QString alpha2 = o.value("alpha_2").toString().toLower();
+                QString flag = alpha2 + ".png";
+                if (!flagsDir.isEmpty() && QFileInfo::exists(flagsDir + "/" + flag))
+                    CopyReplacing(flagsDir + "/" + flag, out.filePath("Flags/" + flag));
+                else
+                    flag = QStringLiteral("world.png");
+                countries.push_back({id, name, flag});
+                for (const char* key : {"name", "common_name", "official_name"}) {
+                    const QString n = o.value(key).toString();
+                    if (!n.isEmpty())
+                        countryByName.insert(NormaliseName(n), id);
+                }
+            }
+        } else {
+            std::fprintf(stderr, "GeoDbGenerator: no country list at %s; only the world entry is written\n",
+                         qPrintable(isoPath));
+        }
+        // Short forms the EPSG areas of use write.
+        const std::pair<const char*, const char*> aliases[] = {
+            {"usa", "united states"}, {"uk", "united kingdom"}, {"russia", "russian federation"},
+            {"south korea", "korea, republic of"}, {"republic of korea", "korea, republic of"},
+            {"north korea", "korea, democratic people's republic of"}, {"iran", "iran, islamic republic of"},
+            {"vietnam", "viet nam"}, {"syria", "syrian arab republic"}, {"laos", "lao people's democratic republic"},
+            {"tanzania", "tanzania, united republic of"}, {"venezuela", "venezuela, bolivarian republic of"},
+            {"bolivia", "bolivia, plurinational state of"}, {"moldova", "moldova, republic of"},
+            {"congo drc", "congo, the democratic republic of the"}, {"brunei", "brunei darussalam"},
+            {"macedonia", "north macedonia"}, {"turkey", "türkiye"}, {"micronesia", "micronesia, federated states of"},
+            {"ivory coast", "côte d'ivoire"}, {"cote d'ivoire", "côte d'ivoire"}, {"czechia", "czech republic"},
+            {"east timor", "timor-leste"}, {"taiwan", "taiwan, province of china"}};
+        for (const auto& [alias, target] : aliases) {
+            const QString key = NormaliseName(QString::fromUtf8(target));
+            if (countryByName.contains(key) && !countryByName.contains(alias))
+                countryByName.insert(QString::fromUtf8(alias), countryByName.value(key));
+        }
+        // The fallback picture of countries without a flag of their own.
+        QImage world(16, 11, QImage::Format_ARGB32);
+        world.fill(QColor(70, 130, 200));
+        {
+            QPainter p(&world);
+            p.setPen(QColor(255, 255, 255));
+            p.setBrush(QColor(60, 160, 80));
+            p.drawEllipse(3, 1, 9, 8);
+        }
+        world.save(out.filePath("Flags/world.png"), "PNG");
+
+        Stmt ins(dst, "INSERT INTO tblCountries ( numId, numParent, strCountry, strFlag ) VALUES ( ?1, ?2, ?3, ?4 )");
+        std::sort(countries.begin(), countries.end(), [](const Country& a, const Country& b) { return a.id < b.id; });
+        for (const Country& c : countries) {
+            ins.Bind(1, c.id).Bind(2, c.id == 1 ? 0 : 1).Bind(3, c.name).Bind(4, c.flag);
+            ins.Run();
+        }
+    }
+    auto countryOfArea = [&](const QString& area) {
+        const QStringList parts = area.split(QStringLiteral(" - "));
+        for (const QString& part : parts) {
+            const int id = countryByName.value(NormaliseName(part), 0);
+            if (id)
+                return id;
+            // "Germany - onshore" and "France - mainland" name the country first; larger regions
+            // ("Europe", "World", "Asia") name it in a later part or not at all.
+        }
+        return 1;
+    };
+
+    // ---- ellipsoids
+    std::map<int, std::pair<double, double>> ellipsoids;   // code -> (a in metres, 1/f)
+    {
+        Stmt q(src, "SELECT code, name, semi_major_axis, uom_code, inv_flattening, semi_minor_axis FROM ellipsoid "
+                    "WHERE auth_name = 'EPSG' ORDER BY code");
+        Stmt ins(dst, "INSERT INTO tblEllipsoids ( numId, strEllipsoid, dblAxisA, dblInverseFlattening ) "
+                      "VALUES ( ?1, ?2, ?3, ?4 )");
+        while (q.Step()) {
+            const int code = q.Int(0);
+            const int uom = q.Text(3).toInt();
+            auto a = LengthTo(q.Double(2), uom, 9001);
+            if (!a)
+                continue;
+            double invf = 0.0;
+            if (!q.IsNull(4)) {
+                invf = q.Double(4);
+            } else if (!q.IsNull(5)) {
+                auto b = LengthTo(q.Double(5), uom, 9001);
+                if (!b)
+                    continue;
+                invf = (*a == *b) ? 0.0 : *a / (*a - *b);
+            }
+            ellipsoids[code] = {*a, invf};
+            ins.Bind(1, code).Bind(2, q.Text(1)).Bind(3, *a).Bind(4, invf);
+            ins.Run();
+        }
+    }
+
+    // ---- prime meridians
+    std::map<int, double> meridians;
+    {
+        Stmt q(src, "SELECT code, name, longitude, uom_code FROM prime_meridian WHERE auth_name = 'EPSG' ORDER BY code");
+        Stmt ins(dst, "INSERT INTO tblPrimeMeridians ( numId, strMeridian, dblLongitude ) VALUES ( ?1, ?2, ?3 )");
+        while (q.Step()) {
+            auto lon = AngleToDegrees(q.Double(2), q.Text(3).toInt());
+            if (!lon)
+                continue;
+            meridians[q.Int(0)] = *lon;
+            ins.Bind(1, q.Int(0)).Bind(2, q.Text(1)).Bind(3, *lon);
+            ins.Run();
+        }
+    }
+
+    // ---- datums: one row per EPSG geographic 2D system, numbered by the system's code
+    struct Datum {
+        QString name;
+        int datumCode = 0;
+        int ellipsoid = 0;
+        int prime = 0;
+        int method = 0;
+        double p[7] = {0, 0, 0, 0, 0, 0, 0};   // dX dY dZ (m), rX rY rZ (arc-seconds, position vector), ppm
+        QString file;
+    };
+    std::map<int, Datum> datums;
+    {
+        Stmt q(src, "SELECT g.code, g.name, d.code, d.ellipsoid_code, d.prime_meridian_code FROM geodetic_crs g "
+                    "JOIN geodetic_datum d ON d.auth_name = g.datum_auth_name AND d.code = g.datum_code "
+                    "WHERE g.auth_name = 'EPSG' AND g.type = 'geographic 2D' AND g.deprecated = 0 "
+                    "AND d.auth_name = 'EPSG' ORDER BY g.code");
+        while (q.Step()) {
+            Datum d;
+            d.name = q.Text(1);
+            d.datumCode = q.Text(2).toInt();
+            d.ellipsoid = q.Text(3).toInt();
+            d.prime = q.Text(4).toInt();
+            if (!ellipsoids.count(d.ellipsoid) || !meridians.count(d.prime))
+                continue;
+            datums[q.Int(0)] = d;
+        }
+    }
+    // Best parameters to WGS 84: the smallest stated accuracy, then the largest area of use, then
+    // the lowest code. Geocentric translations and position-vector or coordinate-frame Helmert
+    // transformations are taken; coordinate-frame rotations are turned into position-vector ones.
+    int helmertDatums = 0, gridDatums = 0, nullDatums = 0;
+    {
+        Stmt q(src,
+               "SELECT h.code, h.method_code, h.source_crs_code, h.target_crs_code, h.accuracy, "
+               "h.tx, h.ty, h.tz, h.translation_uom_code, h.rx, h.ry, h.rz, h.rotation_uom_code, "
+               "h.scale_difference, h.scale_difference_uom_code, "
+               "(SELECT MAX((e.north_lat - e.south_lat) * (CASE WHEN e.east_lon >= e.west_lon THEN e.east_lon - e.west_lon "
+               "  ELSE e.east_lon - e.west_lon + 360 END)) FROM usage u JOIN extent e ON e.auth_name = u.extent_auth_name "
+               "  AND e.code = u.extent_code WHERE u.object_table_name = 'helmert_transformation' "
+               "  AND u.object_auth_name = h.auth_name AND u.object_code = h.code) AS area "
+               "FROM helmert_transformation h WHERE h.auth_name = 'EPSG' AND h.deprecated = 0 "
+               "AND h.source_crs_auth_name = 'EPSG' AND h.target_crs_auth_name = 'EPSG' "
+               "AND h.method_code IN (9603, 1031, 9606, 1033, 1037, 9607, 1032, 1038) "
+               "AND (h.target_crs_code = '4326' OR h.source_crs_code = '4326') "
+               "AND h.rate_tx IS NULL AND h.px IS NULL ORDER BY h.code");
+        struct Candidate {
+            double accuracy;
+            double area;
+            int code;
+            double p[7];
+        };
+        std::map<int, Candidate> best;
+        while (q.Step()) {
+            const int method = q.Int(1);
+            const int srcCrs = q.Text(2).toInt(), dstCrs = q.Text(3).toInt();
+            const bool reverse = srcCrs == 4326;
+            const int crs = reverse ? dstCrs : srcCrs;
+            if (crs == 4326 || !datums.count(crs))
+                continue;
+            Candidate c;
+            c.accuracy = q.IsNull(4) ? 1e9 : q.Double(4);
+            c.area = q.IsNull(15) ? 0.0 : q.Double(15);
+            c.code = q.Int(0);
+            const int tu = q.IsNull(8) ? 9001 : q.Text(8).toInt();
+            bool ok = true;
+            for (int i = 0; i < 3; ++i) {
+                auto v = LengthTo(q.IsNull(5 + i) ? 0.0 : q.Double(5 + i), tu, 9001);
+                ok = ok && v.has_value();
+                c.p[i] = v.value_or(0.0);
+            }
+            const bool sevenParameters = method != 9603 && method != 1031;
+            if (sevenParameters) {
+                const int ru = q.Text(12).toInt();
+                for (int i = 0; i < 3; ++i) {
+                    auto v = AngleToArcSeconds(q.IsNull(9 + i) ? 0.0 : q.Double(9 + i), ru);
+                    ok = ok && v.has_value();
+                    c.p[3 + i] = v.value_or(0.0);
+                }
+                auto s = ScaleToPpm(q.IsNull(13) ? 0.0 : q.Double(13), q.Text(14).toInt());
+                ok = ok && s.has_value();
+                c.p[6] = s.value_or(0.0);
+                if (method == 9607 || method == 1032 || method == 1038)
+                    for (int i = 3; i < 6; ++i)
+                        c.p[i] = -c.p[i];
+            } else {
+                c.p[3] = c.p[4] = c.p[5] = c.p[6] = 0.0;
+            }
+            if (!ok)
+                continue;
+            if (reverse)   // WGS 84 -> datum: the inverse to first order
+                for (double& v : c.p)
+                    v = -v;
+            auto it = best.find(crs);
+            const bool better = it == best.end() || c.accuracy < it->second.accuracy ||
+                                (c.accuracy == it->second.accuracy &&
+                                 (c.area > it->second.area || (c.area == it->second.area && c.code < it->second.code)));
+            if (better)
+                best[crs] = c;
+        }
+        for (auto& [crs, c] : best) {
+            Datum& d = datums[crs];
+            std::copy(std::begin(c.p), std::end(c.p), d.p);
+            const bool seven = c.p[3] != 0 || c.p[4] != 0 || c.p[5] != 0 || c.p[6] != 0;
+            d.method = seven ? 2 : 1;
+        }
+    }
+    // NTv2 grids shipped with PROJ that EPSG names for a datum to WGS 84 (or to a system that
+    // coincides with WGS 84 at the grid's accuracy: ETRS89, RGF93, NZGD2000).
+    {
+        std::map<QString, std::pair<QString, bool>> shipped;   // EPSG grid name -> (file, inverse)
+        const QStringList files = QDir(projDir).entryList({"*.gsb"}, QDir::Files, QDir::Name);
+        for (const QString& f : files)
+            shipped[f] = {f, false};
+        {
+            Stmt q(src, "SELECT original_grid_name, old_proj_grid_name, inverse_direction FROM grid_alternatives "
+                        "WHERE old_proj_grid_name IS NOT NULL ORDER BY original_grid_name");
+            while (q.Step()) {
+                const QString old = q.Text(1);
+                if (files.contains(old))
+                    shipped[q.Text(0)] = {old, q.Int(2) != 0};
+            }
+        }
+        const std::set<int> nearWgs84 = {4326, 4258, 4171, 4167};
+        Stmt q(src, "SELECT code, source_crs_code, target_crs_code, grid_name FROM grid_transformation "
+                    "WHERE auth_name = 'EPSG' AND deprecated = 0 AND method_code = 9615 "
+                    "AND source_crs_auth_name = 'EPSG' AND target_crs_auth_name = 'EPSG' ORDER BY code");
+        while (q.Step()) {
+            auto it = shipped.find(q.Text(3));
+            if (it == shipped.end())
+                continue;
+            const int s = q.Text(1).toInt(), t = q.Text(2).toInt();
+            int crs = 0;
+            bool inverse = it->second.second;
+            if (nearWgs84.count(t) && !nearWgs84.count(s))
+                crs = s;
+            else if (nearWgs84.count(s) && !nearWgs84.count(t)) {
+                crs = t;
+                inverse = !inverse;
+            }
+            auto d = datums.find(crs);
+            if (d == datums.end() || d->second.method >= 5)
+                continue;
+            d->second.method = inverse ? 6 : 5;
+            d->second.file = it->second.first;
+        }
+    }
+    {
+        Stmt ins(dst, "INSERT INTO tblDatums ( numId, strDatum, strFile, numEllipsoid, numPrime, numMethod, "
+                      "dblDeltaX, dblDeltaY, dblDeltaZ, dblRotationX, dblRotationY, dblRotationZ, dblScaleFactor ) "
+                      "VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13 )");
+        for (auto& [code, d] : datums) {
+            if (code == 4326) {
+                d.method = 0;
+                std::fill(std::begin(d.p), std::end(d.p), 0.0);
+            }
+            if (d.method == 0 && code != 4326)
+                ++nullDatums;
+            else if (d.method == 1 || d.method == 2)
+                ++helmertDatums;
+            else if (d.method >= 5)
+                ++gridDatums;
+            ins.Bind(1, code).Bind(2, d.name).Bind(3, d.file).Bind(4, d.ellipsoid).Bind(5, d.prime).Bind(6, d.method);
+            for (int i = 0; i < 7; ++i)
+                ins.Bind(7 + i, d.p[i]);
+            ins.Run();
+        }
+    }
+
+    // ---- projection methods
+    {
+        Stmt ins(dst, "INSERT INTO tblProjections ( numId, strProjection, numFields ) VALUES ( ?1, ?2, ?3 )");
+        for (const Method& m : kMethods) {
+            ins.Bind(1, m.code).Bind(2, QString::fromLatin1(m.name)).Bind(3, m.fields);
+            ins.Run();
+        }
+    }
+
+    // ---- projected systems
+    std::map<int, int> perMethod;
+    int gridRows = 0, skippedMethod = 0, skippedOther = 0;
+    {
+        Stmt q(src,
+               "SELECT p.code, p.name, p.geodetic_crs_code, c.method_code, "
+               "c.param1_code, c.param1_value, c.param1_uom_code, c.param2_code, c.param2_value, c.param2_uom_code, "
+               "c.param3_code, c.param3_value, c.param3_uom_code, c.param4_code, c.param4_value, c.param4_uom_code, "
+               "c.param5_code, c.param5_value, c.param5_uom_code, c.param6_code, c.param6_value, c.param6_uom_code, "
+               "c.param7_code, c.param7_value, c.param7_uom_code, "
+               "(SELECT a.uom_code FROM axis a WHERE a.coordinate_system_auth_name = p.coordinate_system_auth_name "
+               "  AND a.coordinate_system_code = p.coordinate_system_code ORDER BY a.coordinate_system_order LIMIT 1), "
+               "(SELECT e.name FROM usage u JOIN extent e ON e.auth_name = u.extent_auth_name AND e.code = u.extent_code "
+               "  WHERE u.object_table_name = 'projected_crs' AND u.object_auth_name = p.auth_name "
+               "  AND u.object_code = p.code ORDER BY e.code LIMIT 1) "
+               "FROM projected_crs p JOIN conversion_table c ON c.auth_name = p.conversion_auth_name "
+               "AND c.code = p.conversion_code WHERE p.auth_name = 'EPSG' AND p.deprecated = 0 "
+               "AND p.geodetic_crs_auth_name = 'EPSG' AND c.method_auth_name = 'EPSG' ORDER BY p.code");
+        Stmt ins(dst, "INSERT INTO tblGrids ( numId, strGrid, numCountry, numProjection, numDatum, numLocal, "
+                      "numCorrection, numUnitsH, numUnitsV, dblScale, dblFalseEasting, dblFalseNorthing, "
+                      "dblLatitudeOrigin, dblLongitudeOrigin, dblParallelNorth, dblParallelSouth, dblAzimuth, "
+                      "dblRectifiedGrid ) VALUES ( ?1, ?2, ?3, ?4, ?5, 0, 0, ?6, 9001, ?7, ?8, ?9, ?10, ?11, ?12, "
+                      "?13, ?14, ?15 )");
+        while (q.Step()) {
+            const int code = q.Int(0);
+            const int datum = q.Text(2).toInt();
+            auto m = kEpsgMethods.find(q.Text(3).toInt());
+            if (m == kEpsgMethods.end()) {
+                ++skippedMethod;
+                continue;
+            }
+            const int unitH = q.IsNull(25) ? 9001 : q.Text(25).toInt();
+            const auto unitIt = g_units.find(unitH);
+            if (!datums.count(datum) || unitIt == g_units.end() || unitIt->second.type != "length") {
+                ++skippedOther;
+                continue;
+            }
+            double v[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            bool ok = true;
+            for (int i = 0; i < 7 && ok; ++i) {
+                const int base = 4 + i * 3;
+                if (q.IsNull(base))
+                    continue;
+                const int param = q.Text(base).toInt();
+                const double value = q.Double(base + 1);
+                const int uom = q.Text(base + 2).toInt();
+                auto f = kEpsgParams.find(param);
+                if (f == kEpsgParams.end()) {
+                    ok = false;
+                    break;
+                }
+                std::optional<double> r;
+                switch (f->second) {
+                case F_FE:
+                case F_FN: r = LengthTo(value, uom, unitH); break;
+                case F_SCALE: r = ScaleToUnity(value, uom); break;
+                default: r = AngleToDegrees(value, uom); break;
+                }
+                if (!r) {
+                    ok = false;
+                    break;
+                }
+                v[f->second] = *r;
+            }
+            if (!ok) {
+                ++skippedOther;
+                continue;
+            }
+            int projection = m->second;
+            // Bonne's standard parallel is its latitude of origin.
+            if (projection == 321)
+                v[F_SP1] = v[F_LATO];
+            ins.Bind(1, code).Bind(2, q.Text(1)).Bind(3, countryOfArea(q.Text(26))).Bind(4, projection)
+                .Bind(5, datum).Bind(6, unitH).Bind(7, v[F_SCALE]).Bind(8, v[F_FE]).Bind(9, v[F_FN])
+                .Bind(10, v[F_LATO]).Bind(11, v[F_LONO]).Bind(12, v[F_SP1]).Bind(13, v[F_SP2]).Bind(14, v[F_AZ])
+                .Bind(15, v[F_RECT]);
+            ins.Run();
+            ++gridRows;
+            ++perMethod[projection];
+        }
+    }
+
+    // ---- time-dependent frame transformations between datums of the table
+    int frameRows = 0;
+    {
+        Stmt q(src,
+               "SELECT h.code, h.name, gs.code, gt.code, h.method_code, h.epoch, h.epoch_uom_code, "
+               "h.tx, h.ty, h.tz, h.translation_uom_code, h.rx, h.ry, h.rz, h.rotation_uom_code, h.scale_difference, "
+               "h.scale_difference_uom_code, h.rate_tx, h.rate_ty, h.rate_tz, h.rate_translation_uom_code, "
+               "h.rate_rx, h.rate_ry, h.rate_rz, h.rate_rotation_uom_code, h.rate_scale_difference, "
+               "h.rate_scale_difference_uom_code "
+               "FROM helmert_transformation h "
+               "JOIN geodetic_crs s ON s.auth_name = h.source_crs_auth_name AND s.code = h.source_crs_code "
+               "JOIN geodetic_crs t ON t.auth_name = h.target_crs_auth_name AND t.code = h.target_crs_code "
+               "JOIN geodetic_crs gs ON gs.datum_auth_name = s.datum_auth_name AND gs.datum_code = s.datum_code "
+               "  AND gs.type = 'geographic 2D' AND gs.deprecated = 0 AND gs.auth_name = 'EPSG' "
+               "JOIN geodetic_crs gt ON gt.datum_auth_name = t.datum_auth_name AND gt.datum_code = t.datum_code "
+               "  AND gt.type = 'geographic 2D' AND gt.deprecated = 0 AND gt.auth_name = 'EPSG' "
+               "WHERE h.auth_name = 'EPSG' AND h.deprecated = 0 AND h.method_code IN (1053, 1056) "
+               "AND h.rate_tx IS NOT NULL ORDER BY h.code, gs.code, gt.code");
+        Stmt ins(dst, "INSERT INTO tblFrames ( numId, numSrc, numDst, strDescription, dblEpoch, dblConstTx, "
+                      "dblConstTy, dblConstTz, dblConstRx, dblConstRy, dblConstRz, dblConstK0, dblRateTx, dblRateTy, "
+                      "dblRateTz, dblrateRx, dblRateRy, dblRateRz, dblrateK0 ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                      "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19 )");
+        std::set<int> done;
+        while (q.Step()) {
+            const int code = q.Int(0);
+            if (done.count(code) || !datums.count(q.Int(2)) || !datums.count(q.Int(3)))
+                continue;
+            const bool frame = q.Int(4) == 1056;   // coordinate frame: rotations change sign
+            const int tu = q.Text(10).toInt(), ru = q.Text(14).toInt(), su = q.Text(16).toInt();
+            const int rtu = q.Text(20).toInt(), rru = q.Text(24).toInt(), rsu = q.Text(26).toInt();
+            // Rates are per year; their units are length, angle or scale units per year, whose
+            // factors the dataset gives in the base unit per second: scale them back to per year.
+            auto rate = [&](int col, int uom, char kind) -> std::optional<double> {
+                auto it = g_units.find(uom);
+                if (it == g_units.end() || !it->second.factor)
+                    return std::nullopt;
+                const double perYear = *it->second.factor * 31556925.445;
+                const double v = q.IsNull(col) ? 0.0 : q.Double(col);
+                if (kind == 'l') return v * perYear;                                   // m/yr
+                if (kind == 'a') return v * perYear * 180.0 / kPi * 3600.0;            // arc-seconds/yr
+                return v * perYear * 1e6;                                              // ppm/yr
+            };
+            std::optional<double> vals[14];
+            for (int i = 0; i < 3; ++i) {
+                vals[i] = LengthTo(q.IsNull(7 + i) ? 0.0 : q.Double(7 + i), tu, 9001);
+                vals[3 + i] = AngleToArcSeconds(q.IsNull(11 + i) ? 0.0 : q.Double(11 + i), ru);
+                vals[7 + i] = rate(17 + i, rtu, 'l');
+                vals[10 + i] = rate(21 + i, rru, 'a');
+            }
+            vals[6] = ScaleToPpm(q.IsNull(15) ? 0.0 : q.Double(15), su);
+            vals[13] = rate(25, rsu, 's');
+            bool ok = !q.IsNull(5);
+            for (auto& v : vals)
+                ok = ok && v.has_value();
+            if (!ok)
+                continue;
+            if (frame)
+                for (int i : {3, 4, 5, 10, 11, 12})
+                    *vals[i] = -*vals[i];
+            done.insert(code);
+            ins.Bind(1, code).Bind(2, q.Int(2)).Bind(3, q.Int(3)).Bind(4, q.Text(1)).Bind(5, q.Double(5));
+            for (int i = 0; i < 14; ++i)
+                ins.Bind(6 + i, *vals[i]);
+            ins.Run();
+            ++frameRows;
+        }
+    }
+
+    // ---- geoid models and grids
+    int geoidRows = 0;
+    {
+        if (ConvertGtx(projDir + "/egm96_15.gtx", out.filePath("Geoids/egm96_15.geo"))) {
+            Stmt ins(dst, "INSERT INTO tblGeoidModels ( numId, strDescription, strFile, numCountry ) "
+                          "VALUES ( 1, 'EGM96 (15 minutes)', 'egm96_15.geo', 1 )");
+            ins.Run();
+            ++geoidRows;
+        } else {
+            std::fprintf(stderr, "GeoDbGenerator: egm96_15.gtx not converted; no geoid model is listed\n");
+        }
+        const QStringList files = QDir(projDir).entryList({"*.gsb"}, QDir::Files, QDir::Name);
+        for (const QString& f : files)
+            if (!CopyReplacing(projDir + "/" + f, out.filePath("NTv2/" + f)))
+                Fail("cannot stage " + f.toStdString());
+    }
+
+    Exec(dst, "COMMIT");
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    QFile::remove(dbPath);
+    if (!QFile::rename(tmpPath, dbPath))
+        Fail("cannot write " + dbPath.toStdString());
+
+    std::printf("geo.db: %zu ellipsoids, %zu prime meridians, %zu datums (%d with parameters, %d with NTv2 grids, "
+                "%d without parameters), %d projected systems (%d of unserved methods and %d with unusable "
+                "parameters left out), %zu countries, %d units, %d frame transformations, %d geoid models\n",
+                ellipsoids.size(), meridians.size(), datums.size(), helmertDatums, gridDatums, nullDatums, gridRows,
+                skippedMethod, skippedOther, countries.size(), unitRows, frameRows, geoidRows);
+    std::printf("projected systems per method:");
+    for (const auto& [code, count] : perMethod)
+        std::printf(" %d:%d", code, count);
+    std::printf("\n");
+    return 0;
+}
