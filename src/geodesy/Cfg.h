@@ -1,0 +1,151 @@
+#pragma once
+// The application-wide geodesy service: the catalogue of the geodesy database geo.db (reference
+// systems, datums, ellipsoids, names, countries and flags, user-defined entries), the project's map
+// reference system with the WGS84 hub and the conversions between them, unit scaling and names,
+// GNSS fix quality texts, date and time texts, label placeholders and the launcher of companion
+// programs.
+//
+// Threads: WGS84ToMap, MapToWGS84, CoordSysToWGS84 and WGS84ToCoordSys may be called from any
+// thread (one lock guards their transformers and the map system). Transform and every database
+// operation stay on the user-interface thread.
+//
+// Every statement that carries a value from outside (names, file names) binds it as a parameter.
+#include "CoordSys.h"
+#include "Projections.h"
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CSQLite;
+class CUnitConverter;
+class CConfiguration;
+class ICfgHost;
+
+// The data root (<common data folder>/) and the geodesy database path.
+QString GetDataFolder();
+QString GetProgramRoot();   // with a final "/"
+// The parameter mask (tblProjections.numFields) of a projection method; 0 when absent.
+int GetProjectionFieldMask(std::int32_t projection);
+
+class CCfg {
+public:
+    CCfg();
+    ~CCfg();
+    CCfg(const CCfg&) = delete;
+    CCfg& operator=(const CCfg&) = delete;
+
+    // ---- collaborators owned by the application (may be null)
+    void SetUnitConverter(CUnitConverter* units) { m_units = units; }
+    void SetConfiguration(CConfiguration* configuration) { m_configuration = configuration; }
+    void SetHost(ICfgHost* host) { m_host = host; }
+    // The database file; the data folder's geo.db when never set (tests point it elsewhere).
+    void SetDatabasePath(const QString& path) { m_databasePath = path; }
+    QString GetGeoDatabasePath() const;
+
+    // ---- library and shared connection
+    int LoadSqliteLibrary();
+    int OpenDatabase();
+    void CloseDatabase();
+    bool IsDatabaseOpen() const { return m_databaseOpen; }
+
+    // ---- reading reference systems
+    int LoadGrid(std::int32_t grid, CCoordSys& record);         // opens
+    int LoadDatum(std::int32_t datum, CCoordSys& record);       // needs open
+    int LoadEllipsoid(std::int32_t ellipsoid, CCoordSys& record);   // needs open
+    int FindEllipsoidId(CCoordSys& record);                     // needs open
+    int FindGridId(CCoordSys& record);                          // needs open
+
+    // ---- names (needs open); the result is 'out'
+    QString& GetEllipsoidName(std::int32_t id, QString& out);
+    QString& GetDatumName(std::int32_t id, QString& out);
+    QString& GetGridName(std::int32_t id, QString& out);
+    QString& GetCoordSysName(const CCoordSys& record, QString& out);
+    QString& GetGeoidName(std::int32_t id, QString& out);
+    QString& GetGeoidFile(std::int32_t id, QString& out);
+
+    // ---- countries and flags
+    // Collects the flag picture of every country in name order into 'pictures' (full paths;
+    // "world.png" stands in for a missing picture) and records the country numbers in the flag
+    // table. Stops at a country whose picture and the stand-in are both missing.
+    void LoadCountryFlags(QStringList& pictures);
+    int FindFlagIndex(std::int32_t country) const;
+
+    // ---- writing (needs open unless said)
+    int AddUserDatum(CCoordSys& record);
+    int AddUserEllipsoid(CCoordSys& record);
+    int AddUserGrid(CCoordSys& record);
+    int UpdateUserGrid(const CCoordSys& record);
+    int SaveLocalGrid(CCoordSys& record);
+    int DeleteGrid(std::int32_t grid);   // opens
+    bool IsDatabaseWritable();           // opens
+    int CheckWritable();                 // 1 when the configuration and the database are writable
+
+    // ---- conversions
+    int WGS84ToMap(double latitude, double longitude, double& northing, double& easting);
+    int MapToWGS84(double a, double b, double& latitude, double& longitude);
+    int CoordSysToWGS84(double a, double b, double& latitude, double& longitude, const CCoordSys& source);
+    int WGS84ToCoordSys(double latitude, double longitude, double& northing, double& easting,
+                        const CCoordSys& target);
+    int Transform(double& x, double& y, CCoordSys source, CCoordSys target);
+
+    // ---- map system
+    void SetMapCoordSys(const CCoordSys& record);
+    void ResetMapCoordSys();
+    CCoordSys GetMapCoordSys() const;
+    // Replaces the map system field by field as a project file is read; under the lock.
+    template <class F> void EditMapCoordSys(F&& edit)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        edit(m_map);
+    }
+    bool CheckDatumGridFiles();
+
+    // ---- units and names
+    std::int32_t GetHorizontalUnits() const;
+    std::int32_t GetVerticalUnits() const;
+    double MetresToHorizontalUnits(double value) const;
+    double MetresToVerticalUnits(double value) const;
+    double HorizontalUnitsToMetres(double value) const;
+    double VerticalUnitsToMetres(double value) const;
+    QString& GetUnitName(std::int32_t id, QString& out) const;
+    QString& GetUnitShortName(std::int32_t id, QString& out) const;
+    static QString GetFixQualityName(int quality);
+
+    // ---- time texts (UTC seconds since 1970)
+    QString& FormatDateLong(std::int64_t time, QString& out, bool utc) const;
+    QString& FormatDateShort(std::int64_t time, QString& out, bool utc) const;
+    QString& FormatTime(std::int64_t time, QString& out, bool utc) const;
+    QString& FormatDateTime(double time, QString& out, bool utc) const;
+    QString& FormatTimeMs(double time, QString& out, bool utc) const;
+
+    // ---- other services
+    void RunExternalTool(const QString& program, const QString& argument = QString());
+    bool IsPluginLoaded(const QString& fileName) const;
+    void ExpandPlaceholders(QString& text);
+
+private:
+    bool ReadGridRow(std::int32_t grid, CCoordSys& record);
+    void ApplyDatumFolder(CCoordSys& record) const;
+    int NextUserNumber(const char* sql, std::int32_t first);
+    bool QueryName(const char* sql, std::int32_t id, const char* column, QString& out);
+    bool SystemFormats(int& locale, QString& dateLong, QString& dateShort, QString& time) const;
+
+    std::unique_ptr<CSQLite> m_db;
+    bool m_libraryLoaded = false;
+    bool m_databaseOpen = false;
+    QString m_databasePath;
+    std::array<std::int32_t, 1024> m_flags{};
+    int m_flagCount = 0;
+
+    CCoordSys m_map;
+    const CCoordSys m_hub;
+    std::array<std::unique_ptr<CProjections>, 5> m_transformers;
+    mutable std::mutex m_lock;
+
+    CUnitConverter* m_units = nullptr;
+    CConfiguration* m_configuration = nullptr;
+    ICfgHost* m_host = nullptr;
+};

@@ -1,0 +1,179 @@
+#include "GeoidGrid.h"
+#include <QFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// x rounded up to the next integer when its fraction is 0.9 or more.
+double NearUp(double x)
+{
+    const double f = x - std::floor(x);
+    return f >= 0.9 ? std::ceil(x) : x;
+}
+
+bool IsNoData(float v)
+{
+    return v == 9999.0f || v == -9999.0f;
+}
+
+} // namespace
+
+int CGeoidGrid::Load(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = file.size();
+    char magic[4];
+    if (file.read(magic, 4) != 4 || std::memcmp(magic, "GEOD", 4) != 0)
+        return -1;
+    char header[48];
+    if (file.read(header, 48) != 48)
+        return -1;
+    double h[6];
+    for (int i = 0; i < 6; ++i)
+        h[i] = qFromLittleEndian<double>(header + 8 * i);
+    minLon = h[0];
+    minLat = h[1];
+    maxLon = h[2];
+    maxLat = h[3];
+    stepLon = h[4];
+    stepLat = h[5];
+    if (!(stepLon > 0.0) || !(stepLat > 0.0) || !std::isfinite(maxLon - minLon) || !std::isfinite(maxLat - minLat)) {
+        rows = cols = 0;
+        return -1;
+    }
+    const double r = std::fabs(NearUp(std::fabs(maxLat - minLat) / stepLat));
+    const double c = std::fabs(NearUp(std::fabs(maxLon - minLon) / stepLon));
+    if (r > 1e6 || c > 1e6) {
+        rows = cols = 0;
+        return -1;
+    }
+    rows = static_cast<std::int32_t>(r) + 1;
+    cols = static_cast<std::int32_t>(c) + 1;
+    const qint64 count = qint64(rows) * cols;
+    if (size != count * 4 + 52)
+        return -1;
+    const QByteArray data = file.read(count * 4);
+    if (data.size() != count * 4)
+        return -1;
+    // The accepted file replaces what the grid held, so a grid loaded twice never mixes files.
+    values.resize(static_cast<std::size_t>(count));
+    for (qint64 i = 0; i < count; ++i)
+        values[static_cast<std::size_t>(i)] = qFromLittleEndian<float>(data.constData() + 4 * i);
+    // A grid from -180 to 180 keeps its bounds: look-ups wrap the longitude into them, so the
+    // values stay where the file put them.
+    return 0;
+}
+
+void CGeoidGrid::Clear()
+{
+    rows = cols = 0;
+    minLon = minLat = maxLon = maxLat = stepLon = stepLat = 0.0;
+    values.clear();
+}
+
+int CGeoidGrid::Period() const
+{
+    if (!(stepLon > 0.0))
+        return 0;
+    const double turns = 360.0 / stepLon;
+    const int p = static_cast<int>(std::lround(turns));
+    if (std::fabs(turns - p) > 1e-6 || p > cols)
+        return 0;
+    return p;
+}
+
+int CGeoidGrid::Column(int i) const
+{
+    if (i >= 0 && i < cols)
+        return i;
+    const int p = Period();
+    if (p == 0)
+        return -1;
+    i %= p;
+    if (i < 0)
+        i += p;
+    return i < cols ? i : -1;
+}
+
+bool CGeoidGrid::Node(int i, int j, double& v) const
+{
+    const int c = Column(i);
+    if (c < 0 || j < 0 || j >= rows)
+        return false;
+    const float f = values[static_cast<std::size_t>(j) * cols + c];
+    if (IsNoData(f))
+        return false;
+    v = f;
+    return true;
+}
+
+bool CGeoidGrid::Contains(double longitude, double latitude) const
+{
+    if (latitude < minLat || latitude > maxLat)
+        return false;
+    return Period() != 0 || (longitude >= minLon && longitude <= maxLon);
+}
+
+double CGeoidGrid::GetHeight(double longitude, double latitude) const
+{
+    double n = 0.0;
+    return GetHeight(longitude, latitude, n) ? n : 0.0;
+}
+
+bool CGeoidGrid::GetHeight(double longitude, double latitude, double& separation) const
+{
+    if (values.empty() || static_cast<qint64>(values.size()) < qint64(rows) * cols || !Contains(longitude, latitude))
+        return false;
+    if (Period() != 0) {
+        // Into [minLon, minLon + 360).
+        longitude = minLon + std::fmod(std::fmod(longitude - minLon, 360.0) + 360.0, 360.0);
+    }
+    const double x = NearUp((longitude - minLon) / stepLon);
+    const double y = NearUp((latitude - minLat) / stepLat);
+    const int i = static_cast<int>(x);
+    const int j = static_cast<int>(y);
+    const double fx = x - i;
+    const double fy = y - j;
+
+    if (method == 1) {
+        const int i2 = (i + 1 < cols || Period() != 0) ? i + 1 : i;
+        const int j2 = j + 1 < rows ? j + 1 : j;
+        double A, B, C, D;
+        if (!Node(i, j, A) || !Node(i2, j, B) || !Node(i, j2, C) || !Node(i2, j2, D))
+            return false;
+        separation = A + (B - A) * fx + (C - A) * fy + (D - B - C + A) * fx * fy;
+        return true;
+    }
+    if (method == 3) {
+        if (j - 1 < 0 || j + 2 >= rows)
+            return false;
+        auto weights = [](double t, double w[4]) {
+            const double t2 = t * t, t3 = t2 * t;
+            w[0] = -0.5 * t3 + t2 - 0.5 * t;
+            w[1] = 1.5 * t3 - 2.5 * t2 + 1.0;
+            w[2] = -1.5 * t3 + 2.0 * t2 + 0.5 * t;
+            w[3] = 0.5 * t3 - 0.5 * t2;
+        };
+        double wx[4], wy[4];
+        weights(fx, wx);
+        weights(fy, wy);
+        double sum = 0.0;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                double v;
+                if (!Node(i - 1 + c, j - 1 + r, v))
+                    return false;
+                sum += v * wy[r] * wx[c];
+            }
+        }
+        separation = sum;
+        return true;
+    }
+    return false;
+}
