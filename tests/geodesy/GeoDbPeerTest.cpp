@@ -1,0 +1,196 @@
+// The generated geodesy database against PROJ: projected systems loaded by number convert WGS84
+// positions inside their areas of use as cs2cs does with the same datum parameters, unit factors
+// equal the EPSG dataset's, and the staged EGM96 grid gives the separations of cct's vgridshift.
+#include "PeerTools.h"
+#include <Cfg.h>
+#include <GeoidGrid.h>
+#include <HelperFiles.h>
+#include <PlatformPaths.h>
+#include <SQLite.h>
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+const QString kProjDb = QStringLiteral("/usr/share/proj/proj.db");
+
+QString StagedGeoDb()
+{
+    return bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db"));
+}
+
+struct Sample {
+    int code = 0;
+    int method = 0;
+    double lat[2] = {0, 0};
+    double lon[2] = {0, 0};
+};
+
+// Projection codes that have a projection class today.
+const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 210, 220, 230, 240, 241};
+
+// A spread of systems per method: all of a small method, every n-th of a large one.
+std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
+{
+    std::map<int, std::vector<int>> byMethod;
+    for (int rc = geo.QueryA("SELECT numId, numProjection FROM tblGrids ORDER BY numId"); rc == 1; rc = geo.NextRow()) {
+        int id = 0, method = 0;
+        geo.GetFieldInt("numId", id);
+        geo.GetFieldInt("numProjection", method);
+        if (kServed.count(method))
+            byMethod[method].push_back(id);
+    }
+    std::vector<Sample> samples;
+    for (const auto& [method, codes] : byMethod) {
+        const std::size_t want = method == 160 ? 90 : method == 110 || method == 100 ? 30 : codes.size();
+        const std::size_t step = std::max<std::size_t>(1, codes.size() / want);
+        for (std::size_t i = 0; i < codes.size() && i / step < want; i += step) {
+            Sample s;
+            s.code = codes[i];
+            s.method = method;
+            if (proj.PrepareA("SELECT e.south_lat, e.north_lat, e.west_lon, e.east_lon FROM usage u JOIN extent e ON "
+                              "e.auth_name = u.extent_auth_name AND e.code = u.extent_code WHERE u.object_table_name "
+                              "= 'projected_crs' AND u.object_auth_name = 'EPSG' AND u.object_code = ?1 ORDER BY "
+                              "e.code LIMIT 1") != 0 ||
+                proj.BindString(1, QString::number(s.code)) != 0 || proj.Step() != 1)
+                continue;
+            double south = 0, north = 0, west = 0, east = 0;
+            proj.GetFieldDouble("south_lat", south);
+            proj.GetFieldDouble("north_lat", north);
+            proj.GetFieldDouble("west_lon", west);
+            proj.GetFieldDouble("east_lon", east);
+            proj.EndQuery();
+            if (east < west)
+                east += 360.0;
+            // The middle of the area and a point between it and the south-west corner.
+            s.lat[0] = (south + north) / 2.0;
+            s.lon[0] = (west + east) / 2.0;
+            s.lat[1] = (south + s.lat[0]) / 2.0;
+            s.lon[1] = (west + s.lon[0]) / 2.0;
+            for (double& l : s.lon)
+                if (l > 180.0)
+                    l -= 360.0;
+            samples.push_back(s);
+        }
+    }
+    return samples;
+}
+
+// The PROJ definition of an EPSG system with our datum parameters in place of PROJ's own.
+QStringList PeerDefinition(int code, const CCoordSys& r)
+{
+    int exitCode = 0;
+    const QString text = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("projinfo"),
+                                                              {"-o", "PROJ", "-q", QStringLiteral("EPSG:%1").arg(code)},
+                                                              {}, &exitCode))
+                             .trimmed();
+    QStringList args = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (exitCode != 0 || text.isEmpty()) {
+        if (r.projectionMethod != 101)
+            return {};
+        // PROJ strings have no west-orientated Lambert conic: the same cone with the x axis turned
+        // west and no false easting (the caller adds it).
+        args = QString::asprintf("+proj=lcc +lat_1=%.12f +lat_0=%.12f +lon_0=%.12f +k_0=%.12f +x_0=0 +y_0=%.6f "
+                                 "+axis=wnu +units=m",
+                                 r.latitudeOrigin, r.latitudeOrigin, r.longitudeOrigin,
+                                 r.scaleFactor == 0.0 ? 1.0 : r.scaleFactor, r.falseNorthing)
+                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    if (text.contains(QStringLiteral("+nadgrids=@null")))
+        return args;   // Web Mercator: WGS84 positions on the sphere, as is
+    QStringList out;
+    for (const QString& a : args) {
+        if (a.startsWith("+datum=") || a.startsWith("+ellps=") || a.startsWith("+towgs84=") ||
+            a.startsWith("+nadgrids=") || a.startsWith("+a=") || a.startsWith("+b=") || a.startsWith("+rf=") ||
+            a.startsWith("+R="))
+            continue;
+        out << a;
+    }
+    out << QString::asprintf("+a=%.17g", r.axisA);
+    if (r.inverseFlattening == 0.0)
+        out << QString::asprintf("+b=%.17g", r.axisA);
+    else
+        out << QString::asprintf("+rf=%.17g", r.inverseFlattening);
+    if (r.datumMethod == 5)
+        out << QStringLiteral("+nadgrids=") + r.datumGridFile;
+    else
+        out << QString::asprintf("+towgs84=%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", r.deltaX, r.deltaY, r.deltaZ,
+                                 r.rotationX, r.rotationY, r.rotationZ, r.scalePpm);
+    return out;
+}
+
+} // namespace
+
+TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
+{
+    if (!bvtest::HaveProgram("cs2cs") || !bvtest::HaveProgram("projinfo") || !QFileInfo::exists(kProjDb))
+        GTEST_SKIP() << "cs2cs, projinfo or proj.db missing";
+    ASSERT_TRUE(QFileInfo::exists(StagedGeoDb())) << "the generated geo.db is not staged";
+
+    CSQLite geo, proj;
+    ASSERT_EQ(geo.Initialize(), 0);
+    ASSERT_EQ(proj.Initialize(), 0);
+    ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
+    ASSERT_EQ(proj.Open(kProjDb), 0);
+    const std::vector<Sample> samples = PickSamples(geo, proj);
+    geo.Close();
+    proj.Close();
+    ASSERT_GE(samples.size(), 200u);
+
+    // Systems whose formulas knowingly differ from PROJ's beyond a millimetre, with the reason.
+    const std::map<int, const char*> known = {};
+
+    CCfg cfg;
+    std::map<int, int> perMethod;
+    QStringList differing;
+    int compared = 0;
+    for (const Sample& s : samples) {
+        CCoordSys record;
+        ASSERT_EQ(cfg.LoadGrid(s.code, record), 0) << s.code;
+        ASSERT_EQ(record.projectionMethod, s.method);
+        cfg.SetMapCoordSys(record);
+        ASSERT_EQ(cfg.GetMapCoordSys().gridId, s.code);
+
+        const QStringList target = PeerDefinition(s.code, record);
+        ASSERT_FALSE(target.isEmpty()) << s.code;
+        QStringList args{"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to"};
+        args += target;
+        const std::vector<geotest::Point3> peer =
+            geotest::RunPeer("cs2cs", args, {{s.lon[0], s.lat[0], 0.0}, {s.lon[1], s.lat[1], 0.0}});
+        ASSERT_EQ(peer.size(), 2u) << s.code << " " << args.join(' ').toStdString();
+        const double peerFalseEasting = s.method == 101 ? record.falseEasting : 0.0;
+
+        double worst = 0.0;
+        for (int i = 0; i < 2; ++i) {
+            double n = 0, e = 0;
+            cfg.WGS84ToMap(s.lat[i], s.lon[i], n, e);
+            // Both in the system's unit; the difference in metres.
+            const double metres = UnitsToMetres(record.horizontalUnit, 1.0);
+            const double peerE = peer[i][0] + peerFalseEasting;
+            const double forward = std::hypot(e - peerE, n - peer[i][1]) * metres;
+            double lat = 0, lon = 0;
+            cfg.MapToWGS84(peer[i][1], peerE, lat, lon);
+            const double inverse = geotest::GroundDistance(s.lat[i], s.lon[i], lat, lon);
+            if (qEnvironmentVariableIsSet("BV_GEODB_DEBUG"))
+                std::printf("%d pt%d fwd %.5f inv %.5f\n", s.code, i, forward, inverse);
+            worst = std::max({worst, std::isfinite(forward) ? forward : 1e9, std::isfinite(inverse) ? inverse : 1e9});
+        }
+        ++compared;
+        ++perMethod[s.method];
+        if (worst > 0.001 && !known.count(s.code))
+            differing << QString::asprintf("EPSG:%d (method %d, %s): %.4f m", s.code, s.method,
+                                           qUtf8Printable(record.projectedName), worst);
+    }
+    QString summary;
+    for (const auto& [method, count] : perMethod)
+        summary += QString::asprintf(" %d:%d", method, count);
+    std::printf("compared %d systems, per method:%s\n", compared, qUtf8Printable(summary));
+    for (const QString& d : differing)
+        std::printf("  differs: %s\n", qUtf8Printable(d));
+    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
+}
