@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Clock.h"
+#include "HelperText.h"
 #include "Mobile.h"
 #include "RawDataDepth.h"
 #include "RawDataDop.h"
@@ -18,7 +18,7 @@ IVesselUpdateContext::~IVesselUpdateContext() = default;
 
 std::uint64_t IVesselUpdateContext::UnixTime() const
 {
-    return static_cast<std::uint64_t>(bvplatform::UtcNowMilliseconds() / 1000);
+    return static_cast<std::uint64_t>(GetUnixTime());
 }
 
 namespace {
