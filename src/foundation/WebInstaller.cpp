@@ -63,8 +63,8 @@ bool IsContainedName(const QByteArray& name)
 {
     if (name.isEmpty() || name.startsWith('/'))
         return false;
-    for (const QByteArray& part : name.split('/'))
-        if (part == "..")
+    for (const QByteArray& component : name.split('/'))
+        if (component == "..")
             return false;
     return true;
 }
