@@ -9,6 +9,7 @@
 #include "ProjectionObliqueStereo.h"
 #include "ProjectionPolarStereo.h"
 #include "ProjectionSwissMercator.h"
+#include "PeerTools.h"
 #include "ProjectionTransverseMercator.h"
 #include "TestSupport.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -103,26 +103,20 @@ struct Pt {
     double u, v;
 };
 
-// Runs cct with one operation over all points; returns the first two output columns.
+// Runs cct with one operation over all points; returns the first two output columns (empty on
+// failure).
 std::vector<Pt> RunCct(const QString& operation, const std::vector<Pt>& in, bool inverse)
 {
     QStringList args{"-d", "12"};
     if (inverse)
         args << "-I";
     args << operation.split(' ', Qt::SkipEmptyParts);
-    QByteArray input;
+    std::vector<geotest::Point3> points;
     for (const Pt& p : in)
-        input += QString::asprintf("%.12f %.12f 0 0\n", p.u, p.v).toLatin1();
-    int rc = 0;
-    const QByteArray out = bvtest::RunProgram("cct", args, input, &rc);
+        points.push_back({p.u, p.v, 0.0});
     std::vector<Pt> result;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 2 || f[0].isEmpty() || f[0].startsWith('#'))
-            continue;
-        result.push_back({std::strtod(f[0].constData(), nullptr), std::strtod(f[1].constData(), nullptr)});
-    }
-    EXPECT_EQ(rc, 0) << "cct " << qPrintable(args.join(' '));
+    for (const geotest::Point3& p : geotest::RunPeer("cct", args, points))
+        result.push_back({p[0], p[1]});
     return result;
 }
 
@@ -133,13 +127,6 @@ std::vector<Pt> Grid(double lonMin, double lonMax, double latMin, double latMax,
         for (int j = 0; j < n; ++j)
             g.push_back({lonMin + (lonMax - lonMin) * i / (n - 1), latMin + (latMax - latMin) * j / (n - 1)});
     return g;
-}
-
-// Ground distance in metres of a latitude/longitude difference (radians) at latitude phi.
-double GroundError(double a, double phi, double dPhi, double dLam)
-{
-    const double dn = a * dPhi, de = a * std::cos(phi) * dLam;
-    return std::sqrt(dn * dn + de * de);
 }
 
 struct Errors {
@@ -172,17 +159,15 @@ Errors CompareWithPeer(const PeerCase& c, const QString& operation, const std::v
         err.forward = std::max(err.forward, std::isfinite(fwd) ? fwd : INFINITY);
 
         proj->Inverse();
-        // Longitudes that differ by whole turns are the same meridian.
-        const double rtLam = std::remainder(proj->longitude - lon, 2.0 * std::numbers::pi);
-        const double rt = GroundError(c.el.a, lat, proj->latitude - lat, rtLam);
+        const double rt = geotest::GroundDistance(geo[i].v, geo[i].u, RadToDeg(proj->latitude),
+                                                  RadToDeg(proj->longitude));
         err.roundTrip = std::max(err.roundTrip, std::isfinite(rt) ? rt : INFINITY);
 
         proj->x = peerXY[i].u;
         proj->y = peerXY[i].v;
         proj->Inverse();
-        const double pl = DegToRad(peerGeo[i].v);
-        const double dLam = std::remainder(proj->longitude - DegToRad(peerGeo[i].u), 2.0 * std::numbers::pi);
-        const double inv = GroundError(c.el.a, pl, proj->latitude - pl, dLam);
+        const double inv = geotest::GroundDistance(peerGeo[i].v, peerGeo[i].u, RadToDeg(proj->latitude),
+                                                   RadToDeg(proj->longitude));
         err.inverse = std::max(err.inverse, std::isfinite(inv) ? inv : INFINITY);
     }
     return err;
