@@ -276,6 +276,11 @@ const std::vector<PeerCase>& Cases()
          "+proj=omerc +lat_0=-27.5 +lonc=52.6 +alpha=10.5 +gamma=9.5 +k=0.999895934 "
          "+x_0=658377.437 +y_0=3044969.194 %E",
          49, 56, -33, -22},
+        // Centre line along the parallel: the natural origin lies a quarter turn away.
+        {"omerc_a_azimuth_90", 170, kGrs80, {45, 10, 0, 0, 0, 0, 90, 90, 1},
+         "+proj=omerc +no_uoff +lat_0=45 +lonc=10 +alpha=90 +gamma=90 +k=1 +x_0=0 +y_0=0 %E", 5, 15, 42, 48},
+        {"omerc_b_azimuth_90", 180, kGrs80, {45, 10, 1000, 2000, 0, 0, 90, 90, 0.9996},
+         "+proj=omerc +lat_0=45 +lonc=10 +alpha=90 +gamma=90 +k=0.9996 +x_0=1000 +y_0=2000 %E", 5, 15, 42, 48},
         // Swiss oblique cylinder.
         {"somerc_swiss", 190, kBessel, {46.9524055555556, 7.43958333333333, 2600000, 1200000, 0, 0, 0, 0, 1},
          "+proj=somerc +lat_0=46.9524055555556 +lon_0=7.43958333333333 +k_0=1 +x_0=2600000 +y_0=1200000 %E",
