@@ -38,7 +38,8 @@ void CProjectionObliqueMercator::Forward()
     const double Q = m_H / std::pow(SmallT(latitude), m_B);
     const double S = (Q - 1.0 / Q) / 2.0;
     const double T = (Q + 1.0 / Q) / 2.0;
-    const double bl = m_B * (longitude - centralMeridian);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double bl = m_B * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     const double V = std::sin(bl);
     const double U = (S * m_sinGamma0 - V * m_cosGamma0) / T;
     const double v = m_A * std::log((1.0 - U) / (1.0 + U)) / (2.0 * m_B);

@@ -124,8 +124,13 @@ std::vector<Pt> Grid(double lonMin, double lonMax, double latMin, double latMax,
 {
     std::vector<Pt> g;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            g.push_back({lonMin + (lonMax - lonMin) * i / (n - 1), latMin + (latMax - latMin) * j / (n - 1)});
+        for (int j = 0; j < n; ++j) {
+            // Longitudes are handed over as -180..180, as the rest of the system holds them.
+            double lon = lonMin + (lonMax - lonMin) * i / (n - 1);
+            if (lon > 180.0)
+                lon -= 360.0;
+            g.push_back({lon, latMin + (latMax - latMin) * j / (n - 1)});
+        }
     return g;
 }
 
@@ -218,6 +223,15 @@ const std::vector<PeerCase>& Cases()
          "+proj=pipeline +step +proj=tmerc +lat_0=-10 +lon_0=25 +k=0.9999 +x_0=0 +y_0=0 %E "
          "+step +proj=affine +xoff=500000 +s11=-1 +yoff=200000 +s22=-1",
          22, 28, -30, 5},
+        // Longitudes given past 180 degrees (the other side of the antimeridian) are the same places.
+        {"tm_across_antimeridian", 160, kWgs84, {-17, 178.75, 2000000, 4000000, 0, 0, 0, 0, 0.99985},
+         "+proj=tmerc +lat_0=-17 +lon_0=178.75 +k=0.99985 +x_0=2000000 +y_0=4000000 %E", 176, 182, -20, -12},
+        {"lcc_across_antimeridian", 110, kGrs80, {50, -170, 0, 0, 45, 55, 0, 0, 0},
+         "+proj=lcc +lat_0=50 +lon_0=-170 +lat_1=45 +lat_2=55 +x_0=0 +y_0=0 %E", 165, 190, 40, 60},
+        {"sterea_across_antimeridian", 210, kGrs80, {-40, 179, 100, 200, 0, 0, 0, 0, 0.9999},
+         "+proj=sterea +lat_0=-40 +lon_0=179 +k=0.9999 +x_0=100 +y_0=200 %E", 176, 182, -43, -37},
+        {"cass_across_antimeridian", 230, kIntl, {-16, -179.6, 0, 0, 0, 0, 0, 0, 0},
+         "+proj=cass +lat_0=-16 +lon_0=-179.6 +x_0=0 +y_0=0 %E", 179.9, 180.9, -17, -15},
         // Mercator.
         {"merc_world", 140, kWgs84, {0, 0, 0, 0, 0, 0, 0, 0, 0},
          "+proj=merc +lon_0=0 +k=1 +x_0=0 +y_0=0 %E", -180, 180, -80, 84},
