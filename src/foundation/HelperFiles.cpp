@@ -334,7 +334,8 @@ bool IsFileWritable(const QString& path)
         return false;
     const QByteArray name = QFile::encodeName(path);
     if (QFileInfo::exists(path)) {
-        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // O_NONBLOCK: a named pipe without a reader must not hang the caller.
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         ::close(fd);
@@ -351,8 +352,11 @@ bool IsFileWritable(const QString& path)
 
 std::uint64_t GetFileSizeByName(const QString& path)
 {
+    // Only regular files: opening a named pipe or a device for reading could block or consume data.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
     const qint64 size = file.size();
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;

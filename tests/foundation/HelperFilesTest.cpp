@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppServices.h"
@@ -342,6 +343,12 @@ TEST(HelperFileTests, IsFileWritable)
     EXPECT_FALSE(IsFileWritable(folder + QStringLiteral("/no/such/file.xml")));
     EXPECT_FALSE(IsFileWritable(QString()));
     EXPECT_FALSE(IsFileWritable(folder));   // a folder cannot be opened for appending
+
+    // A named pipe without a reader neither blocks the test nor counts as writable or sized.
+    const QString pipe = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    EXPECT_FALSE(IsFileWritable(pipe));
+    EXPECT_EQ(GetFileSizeByName(pipe), 0u);
 }
 
 TEST(HelperFileTests, ReadOnlyFileIsNotWritable)
