@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -294,7 +295,11 @@ QString GetMapFileExtension(int code, bool withDot)
 
 bool CreateTempFileName(QString& out)
 {
+    // QDir::tempPath() is empty when TMPDIR names a missing folder: then the system default, never
+    // the current folder.
     QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QStringLiteral(P_tmpdir);
     AppendBackslash(folder);
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("gncXXXXXX"));
     // mkstemp creates the file exclusively, so the name cannot be taken between choosing and creating it.

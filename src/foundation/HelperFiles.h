@@ -132,7 +132,7 @@ bool FolderExists(const QString& path);
 // An existing file: true when it can be opened for appending (nothing is written). A missing file:
 // true when it can be created (it is removed again). False for an empty path.
 bool IsFileWritable(const QString& path);
-// Size in bytes; 0 when the file cannot be opened.
+// Size in bytes of a regular file; 0 when it is missing, not a regular file or cannot be opened.
 std::uint64_t GetFileSizeByName(const QString& path);
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -278,6 +279,13 @@ TEST(HelperPaths, TemporaryFilesAreUniqueAndCreated)
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 50);
+
+    // A TMPDIR naming a missing folder falls back to the system's folder, not the current one.
+    setenv("TMPDIR", QFile::encodeName(temp + QStringLiteral("/missing")).constData(), 1);
+    QString fallback;
+    ASSERT_TRUE(CreateTempFileName(fallback));
+    EXPECT_EQ(QFileInfo(fallback).absolutePath(), QStringLiteral(P_tmpdir));
+    QFile::remove(fallback);
     if (saved.isNull())
         unsetenv("TMPDIR");
     else
