@@ -72,6 +72,15 @@ long StrToLong(const char* text, char** end, int base)
     return CLocale() ? strtol_l(text, end, base, CLocale()) : std::strtol(text, end, base);
 }
 
+// Puts Latin-1 text into a string, reusing its buffer when it has room.
+void AssignLatin1(QString& out, const char* text, int length)
+{
+    out.resize(length);
+    QChar* d = out.data();
+    for (int i = 0; i < length; ++i)
+        d[i] = QChar(static_cast<unsigned char>(text[i]));
+}
+
 bool IsNumericChar(unsigned c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -228,7 +237,7 @@ void FormatDouble(QString& out, double x, int decimals, int trim)
         if (n > 0 && buffer[n - 1] == '.')
             --n;
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 QString FormatDouble(double x, int decimals, int trim)
@@ -280,7 +289,7 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
                     longitude ? "%c %03.0f\xB0%02.0f'%07.04f\"" : "%c %02.0f\xB0%02.0f'%07.04f\"",
                     letter, d, m, s);
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 // Reads one number as scanf's "%lf" (or "%<width>lf") would: leading blanks skipped.
