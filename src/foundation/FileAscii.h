@@ -1,0 +1,51 @@
+#pragma once
+// Reads a text file whole, recognises its byte-order mark and hands the text out line by line
+// as UTF-16 characters. Serves the ASCII import.
+#include <QString>
+#include <cstdint>
+
+class CFileAscii {
+public:
+    // Encoding found by Open.
+    enum : uint8_t {
+        ENCODING_SINGLE_BYTE = 1, // no byte-order mark: UTF-8 when the bytes are valid UTF-8, else Windows-1252
+        ENCODING_UTF8 = 2,        // EF BB BF
+        ENCODING_UTF16LE = 3,     // FF FE
+        ENCODING_UTF16BE = 4,     // FE FF
+    };
+
+    CFileAscii();
+    ~CFileAscii();
+
+    CFileAscii(const CFileAscii&) = delete;
+    CFileAscii& operator=(const CFileAscii&) = delete;
+
+    // Loads and decodes the file; false for an empty path, a missing, unreadable or empty file.
+    bool Open(const QString& path);
+
+    // Copies the next line into out (at most capacity - 1 characters) and always terminates it
+    // with 0. True for a whole line: one ended by a line feed (consumed, not copied) or the last
+    // line of the text. False when nothing is left, or when the line did not fit: then out holds
+    // the first capacity - 1 characters and the next call continues in the same line.
+    bool ReadLine(char16_t* out, int capacity);
+
+    // True when, among the first 64 characters, the printable ones (0x20..0x7E, above 0xFF, CR
+    // and LF) are at least as many as the others.
+    bool IsText() const;
+
+    // Posts the read percentage to the progress window when it moved by 1 or more.
+    void ReportProgress();
+
+    uint8_t GetEncoding() const { return m_encoding; }
+    int64_t GetLength() const { return m_length; }
+    int64_t GetPosition() const { return m_position; }
+    // The whole decoded text.
+    const QString& GetText() const { return m_text; }
+
+private:
+    double m_lastPercent = -1.0;
+    uint8_t m_encoding = ENCODING_SINGLE_BYTE;
+    int64_t m_length = 0;
+    int64_t m_position = 0;
+    QString m_text;
+};

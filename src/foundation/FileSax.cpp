@@ -1,0 +1,352 @@
+#include "FileSax.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+namespace {
+
+// Names of 256 characters or more are refused by every write operation.
+constexpr qsizetype kMaxNameLength = 256;
+
+QString VFormatValue(const char* format, va_list args)
+{
+    if (!format)
+        return QString();
+    char stackBuffer[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    va_end(copy);
+    if (needed <= 0)
+        return QString();
+    if (static_cast<size_t>(needed) < sizeof stackBuffer)
+        return QString::fromUtf8(stackBuffer, needed);
+    std::vector<char> big(static_cast<size_t>(needed) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    return QString::fromUtf8(big.data(), needed);
+}
+
+bool IsValidNameLength(const QString& name)
+{
+    return name.size() < kMaxNameLength;
+}
+
+// Code points XML 1.0 accepts in a document, as text or as a character reference.
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AppendCharRef(QString& out, char32_t c)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(c));
+    out.append(QLatin1StringView(buffer, n));
+}
+
+bool IsOnlySpaces(const QString& text)
+{
+    for (QChar c : text) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+bool IsOnlyWhiteSpace(const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CFileSax::CFileSax() = default;
+
+CFileSax::~CFileSax()
+{
+    if (m_file)
+        CloseFile();
+}
+
+void CFileSax::OnStartElement(const QString&, SaxAttributes) {}
+void CFileSax::OnEndElement(const QString&) {}
+void CFileSax::OnCharacters(const QString&) {}
+void CFileSax::OnError(const QString&, int, int, int) {}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+int CFileSax::Parse(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+
+    // No entity resolver is installed: references to external entities are reported as
+    // unresolved tokens and skipped, never read.
+    QXmlStreamReader reader(&file);
+
+    // The parser may hand out the text of one element in pieces (around comments, CDATA
+    // sections or at buffer boundaries). The pieces are joined and passed on once, when the next
+    // markup event arrives. Text made only of spaces is dropped, and so is white space that
+    // starts a new line (the indentation between elements); any other text is passed whole.
+    QString pending;
+    auto flushText = [this, &pending]() {
+        if (pending.isEmpty())
+            return;
+        const bool drop = IsOnlySpaces(pending)
+            || ((pending.front() == QLatin1Char('\n') || pending.front() == QLatin1Char('\r'))
+                && IsOnlyWhiteSpace(pending));
+        if (!drop)
+            OnCharacters(pending);
+        pending.clear();
+    };
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            flushText();
+            SaxAttributes attributes;
+            const QXmlStreamAttributes attrs = reader.attributes();
+            for (const QXmlStreamAttribute& a : attrs)
+                attributes.insert(a.name().toString(), a.value().toString());
+            OnStartElement(reader.name().toString(), std::move(attributes));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            flushText();
+            OnEndElement(reader.name().toString());
+            break;
+        case QXmlStreamReader::Characters:
+            pending.append(reader.text());
+            break;
+        case QXmlStreamReader::EndDocument:
+            flushText();
+            break;
+        default:
+            // Declaration, DTD, comments, processing instructions and unresolved entity
+            // references are accepted and ignored.
+            break;
+        }
+    }
+
+    if (reader.hasError()) {
+        const int line = static_cast<int>(reader.lineNumber());
+        // The reader counts the characters consumed on the line, which is the 1-based column
+        // of the character it stopped at.
+        const int column = std::max(1, static_cast<int>(reader.columnNumber()));
+        OnError(reader.errorString(), line, column, static_cast<int>(reader.error()));
+        return -1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void CFileSax::ResetIndent()
+{
+    m_depth = 0;
+}
+
+int CFileSax::OpenFile(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    if (m_file)
+        CloseFile();
+    m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
+    m_writeFailed = false;
+    return m_file ? 0 : -1;
+}
+
+int CFileSax::CloseFile()
+{
+    if (!m_file)
+        return -1;
+    bool failed = m_writeFailed;
+    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+        failed = true;
+    if (std::fclose(m_file) != 0)
+        failed = true;
+    m_file = nullptr;
+    m_writeFailed = false;
+    return failed ? -1 : 0;
+}
+
+void CFileSax::WriteBytes(const char* data, size_t size)
+{
+    if (size && std::fwrite(data, 1, size, m_file) != size)
+        m_writeFailed = true;
+}
+
+void CFileSax::WriteSpaces(int count)
+{
+    static const char spaces[] = "                                                                ";
+    constexpr int chunk = static_cast<int>(sizeof spaces) - 1;
+    while (count > 0) {
+        const int n = count < chunk ? count : chunk;
+        WriteBytes(spaces, static_cast<size_t>(n));
+        count -= n;
+    }
+}
+
+void CFileSax::WriteText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    WriteBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void CFileSax::WriteDeclaration(const QString& encoding)
+{
+    if (!m_file)
+        return;
+    if (!encoding.isEmpty() && encoding.size() <= 256)
+        WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>\n").arg(encoding));
+    else
+        WriteText(QStringLiteral("<?xml version=\"1.0\" ?>\n"));
+}
+
+void CFileSax::WriteIndent()
+{
+    if (!m_file)
+        return;
+    WriteSpaces(m_depth);
+}
+
+void CFileSax::WriteStartElement(const QString& name)
+{
+    if (!m_file || !IsValidNameLength(name))
+        return;
+    WriteSpaces(m_depth);
+    WriteText(QLatin1Char('<') + name + QStringLiteral(">\n"));
+    ++m_depth;
+}
+
+void CFileSax::WriteStartElementAttributes(const QString& name, const SaxAttributes& attributes)
+{
+    if (!m_file || !IsValidNameLength(name))
+        return;
+    QString line;
+    line.reserve(name.size() + 16 * attributes.size() + 4);
+    line += QLatin1Char('<');
+    line += name;
+    line += QLatin1Char(' ');
+    FormatAttributes(line, attributes);
+    line += QStringLiteral(">\n");
+    WriteSpaces(m_depth);
+    WriteText(line);
+    ++m_depth;
+}
+
+void CFileSax::WriteEndElement(const QString& name)
+{
+    if (!m_file || !IsValidNameLength(name))
+        return;
+    --m_depth;
+    WriteSpaces(m_depth);
+    WriteText(QStringLiteral("</") + name + QStringLiteral(">\n"));
+}
+
+void CFileSax::WriteValueElement(const QString& name, const SaxAttributes* attributes, const QString& value)
+{
+    const QString escaped = EscapeText(value);
+    QString line;
+    line.reserve(2 * name.size() + escaped.size() + 8);
+    line += QLatin1Char('<');
+    line += name;
+    if (attributes && !attributes->isEmpty()) {
+        line += QLatin1Char(' ');
+        FormatAttributes(line, *attributes);
+        if (escaped.isEmpty()) {
+            line += QStringLiteral("/>\n");
+            WriteSpaces(m_depth);
+            WriteText(line);
+            return;
+        }
+    }
+    line += QLatin1Char('>');
+    line += escaped;
+    line += QStringLiteral("</");
+    line += name;
+    line += QStringLiteral(">\n");
+    WriteSpaces(m_depth);
+    WriteText(line);
+}
+
+void CFileSax::WriteElement(const QString& name, const char* format, ...)
+{
+    if (!m_file || !IsValidNameLength(name))
+        return;
+    va_list args;
+    va_start(args, format);
+    const QString value = VFormatValue(format, args);
+    va_end(args);
+    WriteValueElement(name, nullptr, value);
+}
+
+void CFileSax::WriteElementAttributes(const QString& name, const SaxAttributes& attributes, const char* format, ...)
+{
+    if (!m_file || !IsValidNameLength(name))
+        return;
+    va_list args;
+    va_start(args, format);
+    const QString value = VFormatValue(format, args);
+    va_end(args);
+    WriteValueElement(name, &attributes, value);
+}
+
+void CFileSax::FormatAttributes(QString& out, const SaxAttributes& attributes)
+{
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        out += it.key();
+        out += QStringLiteral("=\"");
+        out += EscapeText(it.value());
+        out += QStringLiteral("\" ");
+    }
+}
+
+QString CFileSax::EscapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
+        case '"': out += QStringLiteral("&quot;"); continue;
+        case '&': out += QStringLiteral("&amp;"); continue;
+        case '\'': out += QStringLiteral("&apos;"); continue;
+        case '<': out += QStringLiteral("&lt;"); continue;
+        case '>': out += QStringLiteral("&gt;"); continue;
+        default: break;
+        }
+        if (u >= 0x20 && u <= 0x7F) {
+            out += QChar(u);
+            continue;
+        }
+        // One reference per code point: a surrogate pair becomes a single reference.
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            c = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+            ++i;
+        }
+        // Code points XML cannot carry at all (most control characters, lone surrogates,
+        // U+FFFE/U+FFFF) would make the whole file unreadable; they become U+FFFD.
+        if (!IsXmlChar(c))
+            c = 0xFFFD;
+        AppendCharRef(out, c);
+    }
+    return out;
+}

@@ -1,0 +1,398 @@
+// XML reading base and writer: exact bytes of the writer, well-formedness checked by xmllint,
+// and the event stream of the reader.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include "FileSax.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Runs xmllint --noout over the file; empty text when it is well-formed, else xmllint's report.
+QString XmllintProblems(const QString& path)
+{
+    int exitCode = -1;
+    const QByteArray out = bvtest::RunProgram(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xmllint --noout \"$0\" 2>&1"), path}, {}, &exitCode);
+    if (exitCode == 0)
+        return QString();
+    return QStringLiteral("xmllint exit %1: %2").arg(exitCode).arg(QString::fromUtf8(out));
+}
+
+#define EXPECT_XMLLINT_CLEAN(path)                                                                           \
+    do {                                                                                                       \
+        if (bvtest::HaveProgram(QStringLiteral("xmllint"))) {                                                 \
+            EXPECT_EQ(XmllintProblems(path), QString()) << qPrintable(path);                                  \
+        }                                                                                                      \
+    } while (0)
+
+// Records every event as one line of text.
+class CRecordingSax : public CFileSax {
+public:
+    QStringList events;
+    QString errorMessage;
+    int errorLine = 0;
+    int errorColumn = 0;
+    int errors = 0;
+
+protected:
+    void OnStartElement(const QString& name, SaxAttributes attributes) override
+    {
+        QString e = QStringLiteral("start ") + name;
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+            e += QStringLiteral(" %1=[%2]").arg(it.key(), it.value());
+        events << e;
+    }
+    void OnEndElement(const QString& name) override { events << QStringLiteral("end ") + name; }
+    void OnCharacters(const QString& text) override { events << QStringLiteral("text [") + text + QLatin1Char(']'); }
+    void OnError(const QString& message, int line, int column, int) override
+    {
+        ++errors;
+        errorMessage = message;
+        errorLine = line;
+        errorColumn = column;
+    }
+};
+
+// Collects the text of every element by name, as a subclass reading settings would.
+class CValueSax : public CFileSax {
+public:
+    QMap<QString, QString> values;
+    QMap<QString, SaxAttributes> attributes;
+
+protected:
+    void OnStartElement(const QString& name, SaxAttributes attrs) override
+    {
+        m_current = name;
+        m_text.clear();
+        if (!attrs.isEmpty())
+            attributes.insert(name, attrs);
+    }
+    void OnCharacters(const QString& text) override { m_text += text; }
+    void OnEndElement(const QString& name) override
+    {
+        if (name == m_current)
+            values.insert(name, m_text);
+        m_current.clear();
+        m_text.clear();
+    }
+
+private:
+    QString m_current;
+    QString m_text;
+};
+
+} // namespace
+
+TEST(FileSaxWriter, WritesExactBytesAndXmllintAccepts)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/golden.xml");
+    CFileSax w;
+    w.ResetIndent();
+    ASSERT_EQ(w.OpenFile(path), 0);
+    w.WriteDeclaration(QStringLiteral("UTF-8"));
+    w.WriteStartElement(QStringLiteral("config"));
+    w.WriteElement(QStringLiteral("count"), "%ld", 42L);
+    w.WriteElement(QStringLiteral("depth"), "%.3lf", -12.5);
+    w.WriteElement(QStringLiteral("colour"), "%lx", 0xff00aaUL);
+    w.WriteElement(QStringLiteral("note"), "%s", "a<b & c''d\tz caf\xc3\xa9 \xf0\x9f\x98\x80");
+    w.WriteElement(QStringLiteral("empty"), "%s", "");
+    w.WriteStartElementAttributes(QStringLiteral("device"),
+                                  {{QStringLiteral("y"), QStringLiteral("2")},
+                                   {QStringLiteral("x"), QStringLiteral("1")},
+                                   {QStringLiteral("Z"), QStringLiteral("\"q\"")}});
+    w.WriteElementAttributes(QStringLiteral("port"), {{QStringLiteral("b"), QStringLiteral("9600")}}, "%s", "");
+    w.WriteElementAttributes(QStringLiteral("name"), {{QStringLiteral("id"), QStringLiteral("7")}}, "%s", "GNSS");
+    w.WriteElementAttributes(QStringLiteral("plain"), {}, "%d", 5);
+    w.WriteElement(QString(256, QLatin1Char('n')), "%d", 1); // refused: name too long
+    w.WriteIndent();
+    w.WriteEndElement(QStringLiteral("device"));
+    w.WriteEndElement(QStringLiteral("config"));
+    EXPECT_EQ(w.CloseFile(), 0);
+
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+        "<config>\n"
+        " <count>42</count>\n"
+        " <depth>-12.500</depth>\n"
+        " <colour>ff00aa</colour>\n"
+        " <note>a&lt;b &amp; c&apos;&apos;d&#x9;z caf&#xE9; &#x1F600;</note>\n"
+        " <empty></empty>\n"
+        " <device Z=\"&quot;q&quot;\" x=\"1\" y=\"2\" >\n"
+        "  <port b=\"9600\" />\n"
+        "  <name id=\"7\" >GNSS</name>\n"
+        "  <plain>5</plain>\n"
+        "   </device>\n"
+        "</config>\n";
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_XMLLINT_CLEAN(path);
+}
+
+TEST(FileSaxWriter, DeclarationForms)
+{
+    const struct {
+        QString encoding;
+        QByteArray line;
+    } cases[] = {
+        {QStringLiteral("UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"},
+        {QString(), "<?xml version=\"1.0\" ?>\n"},
+        {QString(257, QLatin1Char('e')), "<?xml version=\"1.0\" ?>\n"},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    for (const auto& c : cases) {
+        const QString path = folder + QStringLiteral("/decl.xml");
+        CFileSax w;
+        ASSERT_EQ(w.OpenFile(path), 0);
+        w.WriteDeclaration(c.encoding);
+        w.CloseFile();
+        EXPECT_EQ(ReadAll(path), c.line) << c.encoding.size();
+    }
+}
+
+TEST(FileSaxWriter, EscapeTextPerCodePoint)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("plain text 0-9 ~\x7f"), QStringLiteral("plain text 0-9 ~\x7f")},
+        {QStringLiteral("\"&'<>"), QStringLiteral("&quot;&amp;&apos;&lt;&gt;")},
+        {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a&#x9;b&#xA;c&#xD;d")},
+        {QString::fromUtf8("\xc2\x80\xc3\xa9\xe2\x82\xac"), QStringLiteral("&#x80;&#xE9;&#x20AC;")},
+        // outside the basic plane: one reference, not one per UTF-16 unit
+        {QString::fromUtf8("x\xf0\x9f\x98\x80y\xf4\x8f\xbf\xbf"), QStringLiteral("x&#x1F600;y&#x10FFFF;")},
+        // code points XML cannot carry become the replacement character
+        {QString(QChar(0x1)) + QChar(0x1f) + QChar(0xfffe), QStringLiteral("&#xFFFD;&#xFFFD;&#xFFFD;")},
+        {QString(QChar(0xd83d)) + QLatin1Char('a') + QChar(0xde00), QStringLiteral("&#xFFFD;a&#xFFFD;")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CFileSax::EscapeText(c.in), c.out) << qPrintable(c.out);
+}
+
+TEST(FileSaxWriter, NothingHappensWithoutAnOpenFileAndWriteFailuresAreReported)
+{
+    CFileSax idle;
+    idle.WriteStartElement(QStringLiteral("a"));
+    idle.WriteElement(QStringLiteral("b"), "%d", 1);
+    EXPECT_EQ(idle.Depth(), 0);
+    EXPECT_EQ(idle.CloseFile(), -1);
+    EXPECT_EQ(idle.OpenFile(QString()), -1);
+    EXPECT_EQ(idle.OpenFile(bvtest::NewTempFolder() + QStringLiteral("/missing/dir/x.xml")), -1);
+
+    // A too-long name leaves the depth alone.
+    CFileSax w;
+    ASSERT_EQ(w.OpenFile(bvtest::NewTempFolder() + QStringLiteral("/d.xml")), 0);
+    w.WriteStartElement(QString(256, QLatin1Char('a')));
+    EXPECT_EQ(w.Depth(), 0);
+    w.WriteStartElement(QString(255, QLatin1Char('a')));
+    EXPECT_EQ(w.Depth(), 1);
+    EXPECT_EQ(w.CloseFile(), 0);
+
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        CFileSax full;
+        ASSERT_EQ(full.OpenFile(QStringLiteral("/dev/full")), 0);
+        full.WriteDeclaration(QStringLiteral("UTF-8"));
+        full.WriteElement(QStringLiteral("a"), "%s", QByteArray(100000, 'x').constData());
+        EXPECT_EQ(full.CloseFile(), -1);
+    }
+}
+
+TEST(FileSaxRoundTrip, ValuesSurviveWriteAndParse)
+{
+    const QMap<QString, QString> values = {
+        {QStringLiteral("markup"), QStringLiteral("<a href=\"x\">it's & done</a>")},
+        {QStringLiteral("multiline"), QStringLiteral("\nfirst line\r\nsecond line\n")},
+        {QStringLiteral("tab"), QStringLiteral("\t")},
+        {QStringLiteral("accents"), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac 5")},
+        {QStringLiteral("astral"), QString::fromUtf8("wave \xf0\x9f\x8c\x8a and \xf0\x9d\x84\x9e")},
+        {QStringLiteral("spaces"), QStringLiteral("  padded  ")},
+    };
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/round.xml");
+    {
+        CFileSax w;
+        w.ResetIndent();
+        ASSERT_EQ(w.OpenFile(path), 0);
+        w.WriteDeclaration(QStringLiteral("UTF-8"));
+        w.WriteStartElement(QStringLiteral("root"));
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            w.WriteElement(it.key(), "%s", qUtf8Printable(it.value()));
+        w.WriteStartElementAttributes(QStringLiteral("group"),
+                                      {{QStringLiteral("label"), values.value(QStringLiteral("astral"))}});
+        w.WriteElementAttributes(QStringLiteral("leaf"), {{QStringLiteral("v"), QStringLiteral("a<\"b\">")}}, "%s", "");
+        w.WriteEndElement(QStringLiteral("group"));
+        w.WriteEndElement(QStringLiteral("root"));
+        ASSERT_EQ(w.CloseFile(), 0);
+    }
+    EXPECT_XMLLINT_CLEAN(path);
+
+    // The file is plain ASCII.
+    for (char c : ReadAll(path))
+        ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80);
+
+    CValueSax r;
+    ASSERT_EQ(r.Parse(path), 0);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == QLatin1String("spaces"))
+            continue;
+        EXPECT_EQ(r.values.value(it.key()), it.value()) << qPrintable(it.key());
+    }
+    EXPECT_EQ(r.values.value(QStringLiteral("spaces")), QStringLiteral("  padded  "));
+    EXPECT_EQ(r.attributes.value(QStringLiteral("group")).value(QStringLiteral("label")), values.value(QStringLiteral("astral")));
+    EXPECT_EQ(r.attributes.value(QStringLiteral("leaf")).value(QStringLiteral("v")), QStringLiteral("a<\"b\">"));
+}
+
+TEST(FileSaxReader, EventStreamAndTextChunks)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/events.xml");
+    WriteAll(path,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<!-- a comment -->\n"
+             "<p:root xmlns:p=\"urn:x\" p:kind=\"a\" b=\"2\">\n"
+             "  <name>  Survey One</name>\n"
+             "  <blank>   </blank>\n"
+             "  <tabbed>\t</tabbed>\n"
+             "  <note>\nline one\nline two\n</note>\n"
+             "  <split>alpha<!-- c -->beta<![CDATA[<gamma>]]></split>\n"
+             "  <?pi something?>\n"
+             "  <empty/>\n"
+             "  <utf>caf\xc3\xa9 &amp; &#x1F600;</utf>\n"
+             "</p:root>\n");
+    CRecordingSax r;
+    ASSERT_EQ(r.Parse(path), 0);
+    EXPECT_EQ(r.errors, 0);
+    const QStringList expected = {
+        QStringLiteral("start root b=[2] kind=[a]"),
+        QStringLiteral("start name"),
+        QStringLiteral("text [  Survey One]"),
+        QStringLiteral("end name"),
+        QStringLiteral("start blank"),
+        QStringLiteral("end blank"),
+        QStringLiteral("start tabbed"),
+        QStringLiteral("text [\t]"),
+        QStringLiteral("end tabbed"),
+        QStringLiteral("start note"),
+        QStringLiteral("text [\nline one\nline two\n]"),
+        QStringLiteral("end note"),
+        QStringLiteral("start split"),
+        QStringLiteral("text [alphabeta<gamma>]"),
+        QStringLiteral("end split"),
+        QStringLiteral("start empty"),
+        QStringLiteral("end empty"),
+        QStringLiteral("start utf"),
+        QString::fromUtf8("text [caf\xc3\xa9 & \xf0\x9f\x98\x80]"),
+        QStringLiteral("end utf"),
+        QStringLiteral("end root"),
+    };
+    EXPECT_EQ(r.events, expected);
+}
+
+TEST(FileSaxReader, LongTextArrivesInOnePiece)
+{
+    // Text far larger than the parser's read buffer still reaches the subclass as one chunk.
+    QByteArray big;
+    for (int i = 0; i < 40000; ++i)
+        big += "line " + QByteArray::number(i) + "\n";
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/big.xml");
+    WriteAll(path, "<root>\n <data>x" + big + "</data>\n</root>\n");
+    CRecordingSax r;
+    ASSERT_EQ(r.Parse(path), 0);
+    ASSERT_EQ(r.events.size(), 5);
+    EXPECT_EQ(r.events.at(2), QStringLiteral("text [x") + QString::fromLatin1(big) + QLatin1Char(']'));
+}
+
+TEST(FileSaxReader, ErrorsCarryLineAndColumn)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const struct {
+        const char* name;
+        QByteArray content;
+        int line;
+        int column;
+    } cases[] = {
+        {"mismatch.xml", "<root>\n <a>1</a>\n <b>2</c>\n</root>\n", 3, 9}, // at the '>' of </c>
+        {"truncated.xml", "<root>\n <a>1</a>\n", 3, 1},
+        {"badattr.xml", "<root>\n  <a x=1/>\n</root>\n", 2, 8}, // at the unquoted 1
+        {"empty.xml", "", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        WriteAll(path, c.content);
+        CRecordingSax r;
+        EXPECT_EQ(r.Parse(path), -1) << c.name;
+        EXPECT_EQ(r.errors, 1) << c.name;
+        EXPECT_FALSE(r.errorMessage.isEmpty()) << c.name;
+        EXPECT_EQ(r.errorLine, c.line) << c.name << " " << qPrintable(r.errorMessage);
+        EXPECT_EQ(r.errorColumn, c.column) << c.name << " " << qPrintable(r.errorMessage);
+
+        // xmllint rejects the same file and points at the same line.
+        if (bvtest::HaveProgram(QStringLiteral("xmllint")) && !c.content.isEmpty()) {
+            int rc = 0;
+            const QByteArray report = bvtest::RunProgram(
+                QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xmllint --noout \"$0\" 2>&1"), path}, {}, &rc);
+            EXPECT_NE(rc, 0) << c.name;
+            EXPECT_TRUE(report.contains(":" + QByteArray::number(c.line) + ":")) << c.name << " " << report.constData();
+        }
+    }
+
+    CRecordingSax missing;
+    EXPECT_EQ(missing.Parse(folder + QStringLiteral("/does-not-exist.xml")), -1);
+    EXPECT_EQ(missing.Parse(QString()), -1);
+    EXPECT_EQ(missing.errors, 0);
+}
+
+TEST(FileSaxReader, ExternalEntitiesAreNotResolved)
+{
+    const QString folder = bvtest::NewTempFolder();
+    WriteAll(folder + QStringLiteral("/secret.txt"), "TOPSECRET");
+    const QString path = folder + QStringLiteral("/xxe.xml");
+    WriteAll(path,
+             "<?xml version=\"1.0\"?>\n"
+             "<!DOCTYPE root [\n"
+             "  <!ENTITY ext SYSTEM \"file://" + QFile::encodeName(folder) + "/secret.txt\">\n"
+             "  <!ENTITY rel SYSTEM \"secret.txt\">\n"
+             "]>\n"
+             "<root><a>&ext;</a><b>&rel;</b><c>kept</c></root>\n");
+    CRecordingSax r;
+    r.Parse(path);
+    EXPECT_FALSE(r.events.join(QLatin1Char('|')).contains(QStringLiteral("TOPSECRET"))) << qPrintable(r.events.join(QLatin1Char('|')));
+}
+
+TEST(FileSaxReader, NestedEntityExpansionIsRefused)
+{
+    // Ten levels of ten references each would expand to 10^10 characters.
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE root [\n <!ENTITY e0 \"laugh\">\n";
+    for (int i = 1; i <= 10; ++i) {
+        doc += " <!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            doc += "&e" + QByteArray::number(i - 1) + ";";
+        doc += "\">\n";
+    }
+    doc += "]>\n<root>&e10;</root>\n";
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/laughs.xml");
+    WriteAll(path, doc);
+    CRecordingSax r;
+    EXPECT_EQ(r.Parse(path), -1);
+    EXPECT_EQ(r.errors, 1);
+    qsizetype delivered = 0;
+    for (const QString& e : r.events)
+        delivered += e.size();
+    EXPECT_LT(delivered, 100000);
+}
