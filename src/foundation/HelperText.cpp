@@ -121,22 +121,14 @@ std::tm CalendarFields(int day, int month, int year, int hour, int minute, int s
 std::int64_t MakeUtcTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
-    errno = 0;
-    const std::time_t result = timegm(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(timegm(&t));   // -1 when the date cannot be represented
 }
 
 std::int64_t MakeLocalTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
     t.tm_isdst = -1;   // daylight saving time of the given date
-    errno = 0;
-    const std::time_t result = std::mktime(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(std::mktime(&t));
 }
 
 std::int64_t SystemTimeToUnixTime(const SYSTEMTIME* time)
@@ -252,7 +244,7 @@ QString FormatDouble(double x, int decimals, int trim)
 
 namespace {
 
-// Formats with the hemisphere letter; degreeDigits is 2 for latitudes and 3 for longitudes.
+// Formats with the hemisphere letter; longitudes take three degree digits, latitudes two.
 void FormatAngle(double value, int style, QString& out, char positive, char negative, bool longitude)
 {
     if (style < LATLON_DEGREES || style > LATLON_SECONDS)
@@ -277,6 +269,8 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
         double d = std::floor(a);
         double m = std::floor((a - d) * 60.0);
         double s = (a - d - m / 60.0) * 3600.0;
+        if (s < 0.0)   // rounding of the minutes product must not print "-0.0000"
+            s = 0.0;
         if (s >= 59.99) {
             s = 0.0;
             m += 1.0;
