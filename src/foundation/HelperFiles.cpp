@@ -260,11 +260,12 @@ bool HasExtensionInList(const QString& path, const QString& list)
 
 bool IsValidFileName(const QString& name)
 {
-    if (name.isEmpty())
+    // "." and ".." name folders, not files: as a "file name" they would lead out of the folder.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     static const QString kForbidden = QStringLiteral("\"*/:<>?\\|");
     for (const QChar c : name) {
-        if (kForbidden.contains(c))
+        if (c.unicode() < 0x20 || kForbidden.contains(c))
             return false;
     }
     return true;

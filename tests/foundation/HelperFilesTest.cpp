@@ -249,6 +249,10 @@ TEST(HelperPaths, FileNamesAndMapExtensions)
     EXPECT_TRUE(IsValidFileName(QStringLiteral("Harbour survey 2024.bvp")));
     EXPECT_TRUE(IsValidFileName(QStringLiteral("ü-ø (1)")));
     EXPECT_FALSE(IsValidFileName(QString()));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral(".")));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral("..")));
+    EXPECT_TRUE(IsValidFileName(QStringLiteral("..geo")));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral("egm\n96.geo")));
     for (const char c : {'"', '*', '/', ':', '<', '>', '?', '\\', '|'})
         EXPECT_FALSE(IsValidFileName(QStringLiteral("a") + QLatin1Char(c) + QStringLiteral("b"))) << c;
 
