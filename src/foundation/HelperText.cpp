@@ -72,6 +72,15 @@ long StrToLong(const char* text, char** end, int base)
     return CLocale() ? strtol_l(text, end, base, CLocale()) : std::strtol(text, end, base);
 }
 
+// Puts Latin-1 text into a string, reusing its buffer when it has room.
+void AssignLatin1(QString& out, const char* text, int length)
+{
+    out.resize(length);
+    QChar* d = out.data();
+    for (int i = 0; i < length; ++i)
+        d[i] = QChar(static_cast<unsigned char>(text[i]));
+}
+
 bool IsNumericChar(unsigned c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -112,22 +121,14 @@ std::tm CalendarFields(int day, int month, int year, int hour, int minute, int s
 std::int64_t MakeUtcTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
-    errno = 0;
-    const std::time_t result = timegm(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(timegm(&t));   // -1 when the date cannot be represented
 }
 
 std::int64_t MakeLocalTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
     t.tm_isdst = -1;   // daylight saving time of the given date
-    errno = 0;
-    const std::time_t result = std::mktime(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(std::mktime(&t));
 }
 
 std::int64_t SystemTimeToUnixTime(const SYSTEMTIME* time)
@@ -228,7 +229,7 @@ void FormatDouble(QString& out, double x, int decimals, int trim)
         if (n > 0 && buffer[n - 1] == '.')
             --n;
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 QString FormatDouble(double x, int decimals, int trim)
@@ -243,7 +244,7 @@ QString FormatDouble(double x, int decimals, int trim)
 
 namespace {
 
-// Formats with the hemisphere letter; degreeDigits is 2 for latitudes and 3 for longitudes.
+// Formats with the hemisphere letter; longitudes take three degree digits, latitudes two.
 void FormatAngle(double value, int style, QString& out, char positive, char negative, bool longitude)
 {
     if (style < LATLON_DEGREES || style > LATLON_SECONDS)
@@ -268,6 +269,8 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
         double d = std::floor(a);
         double m = std::floor((a - d) * 60.0);
         double s = (a - d - m / 60.0) * 3600.0;
+        if (s < 0.0)   // rounding of the minutes product must not print "-0.0000"
+            s = 0.0;
         if (s >= 59.99) {
             s = 0.0;
             m += 1.0;
@@ -280,7 +283,7 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
                     longitude ? "%c %03.0f\xB0%02.0f'%07.04f\"" : "%c %02.0f\xB0%02.0f'%07.04f\"",
                     letter, d, m, s);
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 // Reads one number as scanf's "%lf" (or "%<width>lf") would: leading blanks skipped.

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppServices.h"
@@ -247,6 +249,10 @@ TEST(HelperPaths, FileNamesAndMapExtensions)
     EXPECT_TRUE(IsValidFileName(QStringLiteral("Harbour survey 2024.bvp")));
     EXPECT_TRUE(IsValidFileName(QStringLiteral("ü-ø (1)")));
     EXPECT_FALSE(IsValidFileName(QString()));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral(".")));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral("..")));
+    EXPECT_TRUE(IsValidFileName(QStringLiteral("..geo")));
+    EXPECT_FALSE(IsValidFileName(QStringLiteral("egm\n96.geo")));
     for (const char c : {'"', '*', '/', ':', '<', '>', '?', '\\', '|'})
         EXPECT_FALSE(IsValidFileName(QStringLiteral("a") + QLatin1Char(c) + QStringLiteral("b"))) << c;
 
@@ -277,6 +283,13 @@ TEST(HelperPaths, TemporaryFilesAreUniqueAndCreated)
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 50);
+
+    // A TMPDIR naming a missing folder falls back to the system's folder, not the current one.
+    setenv("TMPDIR", QFile::encodeName(temp + QStringLiteral("/missing")).constData(), 1);
+    QString fallback;
+    ASSERT_TRUE(CreateTempFileName(fallback));
+    EXPECT_EQ(QFileInfo(fallback).absolutePath(), QStringLiteral(P_tmpdir));
+    QFile::remove(fallback);
     if (saved.isNull())
         unsetenv("TMPDIR");
     else
@@ -342,6 +355,12 @@ TEST(HelperFileTests, IsFileWritable)
     EXPECT_FALSE(IsFileWritable(folder + QStringLiteral("/no/such/file.xml")));
     EXPECT_FALSE(IsFileWritable(QString()));
     EXPECT_FALSE(IsFileWritable(folder));   // a folder cannot be opened for appending
+
+    // A named pipe without a reader neither blocks the test nor counts as writable or sized.
+    const QString pipe = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    EXPECT_FALSE(IsFileWritable(pipe));
+    EXPECT_EQ(GetFileSizeByName(pipe), 0u);
 }
 
 TEST(HelperFileTests, ReadOnlyFileIsNotWritable)
