@@ -830,7 +830,7 @@ double NowSeconds()
     return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
 }
 
-// Replaces 'target' with the contents of 'source' in one step; the new file gets the old file's
+// Replaces 'target' by the file 'temp' in one step; the new file gets the old file's
 // permissions (or rw-r--r-- when there was none).
 bool ReplaceFile(const QString& temp, const QString& target)
 {
@@ -839,7 +839,16 @@ bool ReplaceFile(const QString& temp, const QString& target)
         ? QFile::permissions(target)
         : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temp, permissions);
-    return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
+    // The contents reach the disk before the name is switched, so a crash leaves either file.
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return false;
+    return ::rename(tempName.constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 // A fresh, unique, empty file beside 'target' for writing its replacement.

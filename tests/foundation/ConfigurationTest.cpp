@@ -9,6 +9,7 @@
 #include <thread>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Credentials.h"
@@ -629,6 +630,39 @@ TEST_F(ConfigurationTest, WorkerThreadCopiesAreNeverTorn)
     stop = true;
     worker.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConfigurationTest, CredentialsFileKeepsEntriesApartAndPrivate)
+{
+    const QString path = bvtest::NewTempFolder(QStringLiteral("credentials")) + QStringLiteral("/credentials");
+    CCredentials store(path);
+    const struct {
+        const char* owner;
+        QString secret;
+    } entries[] = {
+        {"system/proxyServerPassword", QStringLiteral("tab\there\nnew line %41 = ; \u00e9\U0001F511")},
+        {"ntrip/caster one", QStringLiteral("second")},
+        {"empty\towner\nname", QStringLiteral("x")},
+    };
+    const mode_t oldMask = ::umask(0);   // even a permissive umask must not open the file up
+    for (const auto& e : entries)
+        ASSERT_EQ(store.Set(QString::fromUtf8(e.owner), e.secret), 0);
+    ::umask(oldMask);
+    for (const auto& e : entries)
+        EXPECT_EQ(CCredentials(path).Get(QString::fromUtf8(e.owner)), e.secret) << e.owner;
+    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions());
+
+    ASSERT_EQ(store.Set(QStringLiteral("ntrip/caster one"), QString()), 0);
+    EXPECT_TRUE(store.Get(QStringLiteral("ntrip/caster one")).isEmpty());
+    EXPECT_EQ(store.Get(QStringLiteral("system/proxyServerPassword")), entries[0].secret);
+    ASSERT_EQ(store.Set(QStringLiteral("system/proxyServerPassword"), QStringLiteral("new")), 0);
+    EXPECT_EQ(store.Get(QStringLiteral("system/proxyServerPassword")), QStringLiteral("new"));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace

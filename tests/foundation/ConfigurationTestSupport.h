@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the configuration store tests.
+// Shared helpers of the configuration store tests.
 #include <gtest/gtest.h>
 
 #include <QDir>
