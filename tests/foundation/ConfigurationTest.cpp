@@ -298,21 +298,52 @@ TEST_F(ConfigurationTest, SectionsInAnyOrderAndKeysOutsideSectionsAreHandled)
 TEST_F(ConfigurationTest, DevicesVesselsAndHeatmapRoundTrip)
 {
     CConfiguration store;
+    // Every stored field of a device and a vessel differs from its default.
     std::vector<CDeviceConfig*> devices = MakeDevices({4});
-    devices[0]->connection = 1;
-    devices[0]->hostName = QStringLiteral("survey<1>.local");
-    devices[0]->advancedOptions = QStringLiteral("baud=9600;mode=a&b;note='x\"y'");
-    devices[0]->latency = -250;
-    devices[0]->typeMask = 0x55;   // run-time state is copied but never stored
+    CDeviceConfig& d = *devices[0];
+    d.connection = 1;
+    d.serialPort = 3;
+    d.serialSpeed = 115200;
+    d.serialFormat = 5;
+    d.socketType = 1;
+    d.socketPortLocal = 10110;
+    d.socketPortRemote = 2101;
+    d.protocol = 2;
+    d.latency = -250;
+    d.serialTimeout = 500;
+    d.hostName = QStringLiteral("survey<1>.local");
+    d.advancedOptions = QStringLiteral("baud=9600;mode=a&b;note='x\"y'");
+    d.typeMask = 0x55;   // run-time state is copied but never stored
     store.SetDevices(devices);
 
     auto* vessel = new CMobileConfig;
-    vessel->name = QStringLiteral("Gr\u00fcnde \U0001F6A2");
-    vessel->plugins = {1, 3};
+    vessel->master = vessel->drawOffsets = vessel->drawMovement = 1;
+    vessel->headingMode = 1;
+    vessel->drawRings = 3;
+    vessel->colorRings = RGB(1, 2, 3);
     vessel->colorShape = RGB(0, 128, 255);
-    vessel->colorRed = 0.25f;
-    vessel->originZ = -1.2345;
+    vessel->colorBearing = RGB(255, 255, 255);
+    vessel->lineWidth = 4;
+    vessel->headingOffset = 270.0;
+    vessel->ringInterval = 12.5;
+    vessel->id = 2;
+    vessel->type = 1;
     vessel->fileMeshes = QStringLiteral("hull.obj");
+    vessel->unitsMeshes = 9002;
+    vessel->axisUp = 1;
+    vessel->axisForward = 3;
+    vessel->colorRed = 0.25f;
+    vessel->colorGreen = 0.5f;
+    vessel->colorBlue = 1.0f;
+    vessel->originX = 1.5;
+    vessel->originY = -2.25;
+    vessel->originZ = -1.2345;
+    vessel->pivotX = 0.125;
+    vessel->pivotY = 10.0;
+    vessel->pivotZ = -0.0625;
+    vessel->name = QStringLiteral("Gr\u00fcnde \U0001F6A2");
+    vessel->shapes = QStringLiteral("vessels/launch.xml");
+    vessel->plugins = {1, 3};
     std::vector<CMobileConfig*> vessels{vessel};
     store.SetMobiles(vessels);
     store.SetHeatmapColors({RGB(0, 128, 255), RGB(255, 0, 0)});
@@ -322,7 +353,7 @@ TEST_F(ConfigurationTest, DevicesVesselsAndHeatmapRoundTrip)
     const QByteArray text = ReadAll(path);
     EXPECT_TRUE(text.contains("   <plugins>\n    <plugin>1</plugin>\n    <plugin>3</plugin>\n   </plugins>\n"));
     EXPECT_TRUE(text.contains("<colorShape>00FF8000</colorShape>"));
-    EXPECT_TRUE(text.contains("<colorRings>000000FF</colorRings>"));
+    EXPECT_TRUE(text.contains("<colorRings>00030201</colorRings>"));
     EXPECT_TRUE(text.contains(" <heatmap>\n  <color>0080FF</color>\n  <color>FF0000</color>\n </heatmap>\n"));
     EXPECT_TRUE(text.contains("<colorRed>0.250</colorRed>"));
     EXPECT_TRUE(text.contains("<originZ>-1.2345</originZ>"));
