@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "Clock.h"
+#include "TraceLog.h"
+
 namespace {
 
 IAppServices g_defaultServices;
@@ -30,14 +33,15 @@ QString VFormat(const char* format, va_list args)
 
 IAppServices::~IAppServices() = default;
 
-void IAppServices::WriteLog(double, int, const QString&, const QString&)
+void IAppServices::WriteLog(double time, int level, const QString& category, const QString& text)
 {
-    // The default has no trace writer of its own until one is linked in; see TraceLog.
+    bvtrace::WriteTraceEntry(category, time, level, text);
 }
 
 void IAppServices::ReportError(int flags, int, const QString& text)
 {
-    WriteLog(0.0, flags, QStringLiteral("General"), text);
+    const double now = static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
+    WriteLog(now, flags, QStringLiteral("General"), text);
 }
 
 void IAppServices::PostProgressLine(const QString&) {}

@@ -395,24 +395,35 @@ constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 } // namespace
 
-bool VerifySentenceChecksum(const char* sentence, std::size_t length)
+namespace {
+
+// The checksum test over any sequence of bytes; byteAt(i) gives the i-th byte.
+template <typename Getter>
+bool VerifyChecksum(std::size_t length, Getter byteAt)
 {
-    if (!sentence)
-        return false;
-    while (length > 0 && (sentence[length - 1] == '\r' || sentence[length - 1] == '\n'))
+    while (length > 0 && (byteAt(length - 1) == '\r' || byteAt(length - 1) == '\n'))
         --length;
     if (length < 6)
         return false;
-    if (sentence[length - 3] != '*')
+    if (byteAt(length - 3) != '*')
         return true;
-    const int high = HexDigit(static_cast<unsigned char>(sentence[length - 2]));
-    const int low = HexDigit(static_cast<unsigned char>(sentence[length - 1]));
+    const int high = HexDigit(byteAt(length - 2));
+    const int low = HexDigit(byteAt(length - 1));
     if (high < 0 || low < 0)
         return false;
     unsigned char sum = 0;
     for (std::size_t i = 1; i < length - 3; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
+        sum ^= byteAt(i);
     return sum == ((high << 4) | low);
+}
+
+} // namespace
+
+bool VerifySentenceChecksum(const char* sentence, std::size_t length)
+{
+    if (!sentence)
+        return false;
+    return VerifyChecksum(length, [sentence](std::size_t i) { return static_cast<unsigned char>(sentence[i]); });
 }
 
 bool VerifySentenceChecksum(const char* sentence)
@@ -432,8 +443,15 @@ bool VerifySentenceChecksum(const QByteArray& sentence)
 
 bool VerifySentenceChecksum(const QString& sentence)
 {
-    const QByteArray ansi = bvplatform::UnicodeToAnsi(sentence);
-    return VerifySentenceChecksum(ansi);
+    // Sentences are plain ASCII as a rule: then the characters are their own ANSI bytes.
+    const char16_t* text = reinterpret_cast<const char16_t*>(sentence.constData());
+    const std::size_t length = static_cast<std::size_t>(sentence.size());
+    bool ascii = true;
+    for (std::size_t i = 0; i < length && ascii; ++i)
+        ascii = text[i] < 0x80;
+    if (ascii)
+        return VerifyChecksum(length, [text](std::size_t i) { return static_cast<unsigned char>(text[i]); });
+    return VerifySentenceChecksum(bvplatform::UnicodeToAnsi(sentence));
 }
 
 namespace {
@@ -554,7 +572,8 @@ char** SplitString(char* text, const char* delimiters, int* count)
     std::size_t length = 0;
     if (text) {
         length = std::strcspn(text, "\r\n");
-        text[length] = '\0';
+        if (text[length] != '\0')
+            text[length] = '\0';
     }
     int fields = 0;
     if (length > 0) {

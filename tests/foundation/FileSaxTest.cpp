@@ -374,3 +374,25 @@ TEST(FileSaxReader, ExternalEntitiesAreNotResolved)
     r.Parse(path);
     EXPECT_FALSE(r.events.join(QLatin1Char('|')).contains(QStringLiteral("TOPSECRET"))) << qPrintable(r.events.join(QLatin1Char('|')));
 }
+
+TEST(FileSaxReader, NestedEntityExpansionIsRefused)
+{
+    // Ten levels of ten references each would expand to 10^10 characters.
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE root [\n <!ENTITY e0 \"laugh\">\n";
+    for (int i = 1; i <= 10; ++i) {
+        doc += " <!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            doc += "&e" + QByteArray::number(i - 1) + ";";
+        doc += "\">\n";
+    }
+    doc += "]>\n<root>&e10;</root>\n";
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/laughs.xml");
+    WriteAll(path, doc);
+    CRecordingSax r;
+    EXPECT_EQ(r.Parse(path), -1);
+    EXPECT_EQ(r.errors, 1);
+    qsizetype delivered = 0;
+    for (const QString& e : r.events)
+        delivered += e.size();
+    EXPECT_LT(delivered, 100000);
+}

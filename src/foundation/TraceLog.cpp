@@ -1,0 +1,159 @@
+#include "TraceLog.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Clock.h"
+#include "PlatformPaths.h"
+
+namespace bvtrace {
+namespace {
+
+constexpr int kReadChunk = 2047;   // longest piece one read takes; longer lines come back in pieces
+
+QByteArray LockFilePath()
+{
+    return QFile::encodeName(TracingFolder() + QStringLiteral("/BathovistaSurveyLog.lock"));
+}
+
+// One byte per character: codes above 255 cannot be stored and become '?'.
+void AppendLatin1(QByteArray& out, const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\r': out.append("<CR>"); break;
+        case u'\n': out.append("<LF>"); break;
+        case u'\t': out.append("<TAB>"); break;
+        default: out.append(u <= 0xFF ? static_cast<char>(u) : '?'); break;
+        }
+    }
+}
+
+// Reads the stored entries and the counter of line 1.
+void ReadTraceFile(const QByteArray& path, long& counter, std::vector<QByteArray>& lines)
+{
+    counter = 0;
+    FILE* f = std::fopen(path.constData(), "rb");
+    if (!f)
+        return;
+    QByteArray content;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        content.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(f);
+
+    qsizetype pos = 0;
+    bool first = true;
+    while (pos < content.size()) {
+        qsizetype end = content.indexOf('\n', pos);
+        if (end < 0)
+            end = content.size();
+        QByteArray line = content.mid(pos, end - pos);
+        pos = end + 1;
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (first) {
+            first = false;
+            counter = std::strtol(line.constData(), nullptr, 10);
+            continue;
+        }
+        for (qsizetype p = 0; p < line.size(); p += kReadChunk)
+            lines.push_back(line.mid(p, kReadChunk));
+    }
+}
+
+} // namespace
+
+QString TracingFolder()
+{
+    return bvplatform::CommonDataFolder() + QStringLiteral("/Tracing");
+}
+
+QString TraceFilePath(const QString& category)
+{
+    return TracingFolder() + QStringLiteral("/Trace_") + category + QStringLiteral(".txt");
+}
+
+CTraceLock::CTraceLock(int waitMs)
+{
+    QDir().mkpath(TracingFolder());
+    const QByteArray path = LockFilePath();
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    // Each lock takes its own open file description, so threads of one process exclude each
+    // other as well as other processes do.
+    const std::uint64_t deadline = bvplatform::TickCount64() + static_cast<std::uint64_t>(waitMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        if (bvplatform::TickCount64() >= deadline)
+            break;
+        ::usleep(1000);
+    }
+    ::close(fd);
+}
+
+CTraceLock::~CTraceLock()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
+{
+    CTraceLock lock;
+    if (!lock.IsLocked())
+        return false;
+
+    const QByteArray path = QFile::encodeName(TraceFilePath(category));
+    long counter = 0;
+    std::vector<QByteArray> lines;
+    ReadTraceFile(path, counter, lines);
+
+    const long seq = counter + 1;
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "%ld|%.3lf|%ld|", seq, time, static_cast<long>(level));
+    QByteArray entry(prefix);
+    AppendLatin1(entry, text);
+    lines.push_back(entry);
+
+    // Write the new content beside the file and rename it over, so a reader never sees a
+    // truncated file.
+    const QByteArray temp = path + ".tmp";
+    FILE* f = std::fopen(temp.constData(), "wb");
+    if (!f)
+        return false;
+    QByteArray out = QByteArray::number(static_cast<qlonglong>(seq)) + "\r\n";
+    const size_t first = lines.size() > static_cast<size_t>(kMaxEntries) ? lines.size() - kMaxEntries : 0;
+    for (size_t i = first; i < lines.size(); ++i) {
+        out.append(lines[i]);
+        out.append("\r\n");
+    }
+    const bool ok = std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), f) == static_cast<size_t>(out.size());
+    if (std::fclose(f) != 0 || !ok) {
+        std::remove(temp.constData());
+        return false;
+    }
+    if (std::rename(temp.constData(), path.constData()) != 0) {
+        std::remove(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace bvtrace

@@ -1,0 +1,39 @@
+#pragma once
+// The trace files: one small text file per category in the Tracing data folder, shared by the
+// program, its worker threads, every plug-in and the companion programs.
+//
+// File layout: line 1 holds the sequence number of the newest entry; then at most 200 entries,
+// oldest first, each "seq|time|level|text". Every writer in every process takes one machine-wide
+// lock around the read-modify-rewrite of a file and waits at most 50 ms for it; when the wait
+// fails the entry is dropped.
+#include <QString>
+
+namespace bvtrace {
+
+constexpr int kMaxEntries = 200;
+constexpr int kLockWaitMs = 50;
+
+// Folder of the trace files (<data folder>/Tracing), without a final separator.
+QString TracingFolder();
+
+// Path of the trace file of a category: <Tracing>/Trace_<category>.txt.
+QString TraceFilePath(const QString& category);
+
+// Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
+// writable); callers normally ignore the result.
+bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
+
+// The machine-wide trace lock, for writers that need to hold it around their own work (tests).
+class CTraceLock {
+public:
+    explicit CTraceLock(int waitMs = kLockWaitMs);
+    ~CTraceLock();
+    CTraceLock(const CTraceLock&) = delete;
+    CTraceLock& operator=(const CTraceLock&) = delete;
+    bool IsLocked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace bvtrace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "AppServices.h"
+#include "TraceLog.h"
+
+using namespace bvtrace;
+
+namespace {
+
+QList<QByteArray> ReadLines(const QString& category)
+{
+    QFile f(TraceFilePath(category));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = f.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (auto& l : lines)
+        while (l.endsWith('\r'))
+            l.chop(1);
+    return lines;
+}
+
+} // namespace
+
+TEST(TraceLog, FirstEntryAndEscapes)
+{
+    ASSERT_TRUE(WriteTraceEntry(QStringLiteral("First"), 1700000000.1234, 4, QStringLiteral("[Survey] a\tb\nc\rd")));
+    const auto lines = ReadLines(QStringLiteral("First"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1], "1|1700000000.123|4|[Survey] a<TAB>b<LF>c<CR>d");
+    // Characters beyond one byte cannot be stored; Latin-1 ones are kept as their byte.
+    ASSERT_TRUE(WriteTraceEntry(QStringLiteral("First"), 1.0, 1, QString::fromUtf8("\u00E9\u4E2D")));
+    EXPECT_EQ(ReadLines(QStringLiteral("First")).at(2), QByteArray("2|1.000|1|\xE9?"));
+}
+
+TEST(TraceLog, KeepsTheLast200AndRestartsOnBadCounter)
+{
+    const QString cat = QStringLiteral("Rolling");
+    for (int i = 0; i < 205; ++i)
+        ASSERT_TRUE(WriteTraceEntry(cat, i, 64, QStringLiteral("line %1").arg(i)));
+    auto lines = ReadLines(cat);
+    ASSERT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines[0], "205");
+    EXPECT_TRUE(lines[1].startsWith("6|"));
+    EXPECT_TRUE(lines[200].endsWith("|line 204"));
+
+    // A first line that is not a number restarts the numbering and keeps the entries.
+    QFile f(TraceFilePath(cat));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray content = f.readAll();
+    content.replace(0, 3, "xyz");
+    f.resize(0);
+    f.write(content);
+    f.close();
+    ASSERT_TRUE(WriteTraceEntry(cat, 1.0, 4, QStringLiteral("after")));
+    lines = ReadLines(cat);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines[200], "1|1.000|4|after");
+}
+
+TEST(TraceLog, DroppedWhileAnotherWriterHoldsTheLock)
+{
+    const QString cat = QStringLiteral("Busy");
+    ASSERT_TRUE(WriteTraceEntry(cat, 1.0, 4, QStringLiteral("one")));
+    {
+        CTraceLock held;
+        ASSERT_TRUE(held.IsLocked());
+        EXPECT_FALSE(WriteTraceEntry(cat, 2.0, 4, QStringLiteral("two")));
+    }
+    EXPECT_EQ(ReadLines(cat).size(), 2);
+    EXPECT_TRUE(WriteTraceEntry(cat, 3.0, 4, QStringLiteral("three")));
+}
+
+TEST(TraceLog, LongStoredLineIsSplitIntoPieces)
+{
+    const QString cat = QStringLiteral("Long");
+    ASSERT_TRUE(WriteTraceEntry(cat, 1.0, 4, QString(5000, QLatin1Char('x'))));
+    ASSERT_TRUE(WriteTraceEntry(cat, 2.0, 4, QStringLiteral("next")));
+    const auto lines = ReadLines(cat);
+    // The first entry comes back as three pieces (2047 + 2047 + rest), each counted as an entry.
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1].size(), 2047);
+    EXPECT_EQ(lines[4], "2|2.000|4|next");
+}
+
+TEST(TraceLog, TwoProcessesShareOneFileWithoutTornLines)
+{
+    const QString cat = QStringLiteral("Shared");
+    auto writeMany = [&](int who) {
+        int written = 0;
+        for (int i = 0; i < 300; ++i) {
+            // A dropped entry (lock busy for 50 ms) is retried so that every entry lands.
+            while (!WriteTraceEntry(cat, who, 4, QStringLiteral("writer %1 entry %2").arg(who).arg(i)))
+                ;
+            ++written;
+        }
+        return written;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeMany(2);
+        _exit(0);
+    }
+    EXPECT_EQ(writeMany(1), 300);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    const auto lines = ReadLines(cat);
+    ASSERT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines[0], "600");
+    long prev = 0;
+    for (int i = 1; i <= 200; ++i) {
+        const QList<QByteArray> fields = lines[i].split('|');
+        ASSERT_EQ(fields.size(), 4) << lines[i].constData();
+        const long seq = fields[0].toLong();
+        EXPECT_EQ(seq, 400 + i);
+        EXPECT_GT(seq, prev);
+        prev = seq;
+        EXPECT_TRUE(fields[3].startsWith("writer ")) << lines[i].constData();
+    }
+}
+
+TEST(TraceLog, DefaultServicesWriteTheTraceLog)
+{
+    WriteLogF(12.5, LOG_WARNING, "Services", "[Survey] %s %d%%", "value", 5);
+    ReportErrorF(9, 0, "[Project] failed: %s", "x");
+    const auto lines = ReadLines(QStringLiteral("Services"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], "1|12.500|2|[Survey] value 5%");
+    const auto general = ReadLines(QStringLiteral("General"));
+    ASSERT_FALSE(general.isEmpty());
+    EXPECT_TRUE(general.last().endsWith("|9|[Project] failed: x"));
+}
