@@ -6,8 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+#include <clocale>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include <variant>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,31 +97,18 @@ std::uint32_t ParseUnsigned(const QString& text, int base, bool& readable)
     return negative ? static_cast<std::uint32_t>(0u - magnitude) : magnitude;
 }
 
-// Decimal text to a double: leading white space and a sign accepted, the longest number read,
-// nothing readable gives 0 and 'readable' false.
+// Decimal text to a double like strtod in the C locale, whatever the process locale is: leading
+// white space and a sign accepted, the longest number read; nothing readable gives 0 and
+// 'readable' false.
 double ParseReal(const QString& text, bool& readable)
 {
-    readable = false;
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const QByteArray bytes = text.toUtf8();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    while (p < end && IsSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = (*p++ == '-');
-    if (p < end && (*p == '+' || *p == '-'))
-        return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(p, end, value, std::chars_format::general);
-    readable = result.ec != std::errc::invalid_argument;
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: read like strtod (infinity or zero).
-        value = std::strtod(std::string(p, result.ptr).c_str(), nullptr);
-    } else if (result.ec != std::errc()) {
-        value = 0.0;
-    }
-    return negative ? -value : value;
+    const char* start = bytes.constData();
+    char* end = nullptr;
+    const double value = ::strtod_l(start, &end, cLocale);
+    readable = end != start;
+    return readable ? value : 0.0;
 }
 
 // A real in fixed-point notation with the number of decimals of a "%.Nlf" format.
@@ -130,11 +117,7 @@ std::string FormatReal(const char* format, double value)
     int decimals = 6;
     if (const char* dot = std::strchr(format, '.'))
         decimals = std::atoi(dot + 1);
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return std::string("0");
-    return std::string(buffer, result.ptr);
+    return FormatDouble(value, decimals, 0).toStdString();
 }
 
 // An integer by a printf format of one conversion ("%ld", "%lu", "%lx", "%06lx", "%08lX", "%d",
@@ -847,7 +830,7 @@ double NowSeconds()
     return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
 }
 
-// Replaces 'target' with the contents of 'source' in one step; the new file gets the old file's
+// Replaces 'target' by the file 'temp' in one step; the new file gets the old file's
 // permissions (or rw-r--r-- when there was none).
 bool ReplaceFile(const QString& temp, const QString& target)
 {
@@ -856,7 +839,16 @@ bool ReplaceFile(const QString& temp, const QString& target)
         ? QFile::permissions(target)
         : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temp, permissions);
-    return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
+    // The contents reach the disk before the name is switched, so a crash leaves either file.
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return false;
+    return ::rename(tempName.constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 // A fresh, unique, empty file beside 'target' for writing its replacement.
@@ -1085,44 +1077,44 @@ int CConfiguration::Load()
     const QString path = FilePath();
     const QString backup = BackupPath();
     if (LoadFile(path) == 0) {
-        SettlePassword(path);
+        SettlePassword(m_passwordRead);
         return 0;
     }
+    bool passwordRead = m_passwordRead;
     if (QFileInfo::exists(path)) {
         WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s could not be read; loading the backup %s.",
                   qUtf8Printable(path), qUtf8Printable(backup));
     }
-    if (LoadFile(backup) == 0) {
-        SettlePassword(backup);
+    const int result = LoadFile(backup);
+    passwordRead = passwordRead || m_passwordRead;
+    SettlePassword(passwordRead);
+    if (result == 0)
         return 0;
-    }
-    SettlePassword(QString());
     ReportErrorF(9, 0, "%s",
                  "Failed to load main configuration file. Make sure it exists, reinstall the application or "
                  "restore the file from a backup.");
     return -1;
 }
 
-// After Load: a password found in the file moves to the credentials file and out of the
+// After Load: a password found in a settings file moves to the credentials file and out of the
 // settings files; otherwise the password comes from the credentials file.
-void CConfiguration::SettlePassword(const QString& loadedFile)
+void CConfiguration::SettlePassword(bool passwordInFile)
 {
     if (m_variant != Variant::MainProgram)
         return;
     CCredentials credentials;
     const QString owner = QLatin1String(ProxyPasswordOwner);
     QString password;
-    bool moved = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        password = m_system.proxyServerPassword;
-        moved = m_passwordRead;
-    }
-    if (moved) {
+    if (passwordInFile) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            password = m_system.proxyServerPassword;
+        }
         if (credentials.Set(owner, password) != 0) {
             WriteLogF(NowSeconds(), LOG_ERROR, "General",
-                      "[Config] The proxy password could not be stored in %s; it stays in %s until the next save.",
-                      qUtf8Printable(credentials.Path()), qUtf8Printable(loadedFile));
+                      "[Config] The proxy password could not be stored in %s; the settings file keeps it until the "
+                      "next save.",
+                      qUtf8Printable(credentials.Path()));
             return;
         }
         WriteLogF(NowSeconds(), LOG_INFO, "General", "[Config] The proxy password was moved to the credentials file.");
@@ -1290,14 +1282,21 @@ void CConfiguration::ResetReader()
 
 int CConfiguration::LoadFile(const QString& path)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    ResetReader();
-    const int result = Parse(path);
-    // A device or vessel left open by a file that broke off is not taken.
-    m_device.reset();
-    m_mobile.reset();
-    m_currentSection = kNoSection;
-    m_currentElement.clear();
+    QStringList warnings;
+    int result;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ResetReader();
+        result = Parse(path);
+        // A device or vessel left open by a file that broke off is not taken.
+        m_device.reset();
+        m_mobile.reset();
+        m_currentSection = kNoSection;
+        m_currentElement.clear();
+        warnings.swap(m_readWarnings);
+    }
+    for (const QString& warning : warnings)
+        WriteLogText(NowSeconds(), LOG_WARNING, QStringLiteral("General"), warning);
     return result;
 }
 
@@ -1425,9 +1424,10 @@ void CConfiguration::OnCharacters(const QString& text)
     }
     }
     if (unreadable) {
-        WriteLogF(NowSeconds(), LOG_WARNING, "General",
-                  "[Config] Unreadable value \"%s\" of %s in section %s; the setting keeps its value.",
-                  qUtf8Printable(text.left(64)), qUtf8Printable(m_currentElement), qUtf8Printable(section));
+        // Logged once the file is read, outside the lock.
+        m_readWarnings.append(FormatText("[Config] Unreadable value \"%s\" of %s in section %s; the setting keeps its value.",
+                                         qUtf8Printable(text.left(64)), qUtf8Printable(m_currentElement),
+                                         qUtf8Printable(section)));
     }
 }
 

@@ -15,6 +15,7 @@
 // only its own section.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -142,7 +143,7 @@ private:
     void WriteMobiles();
     void WriteHeatmap();
     void ResetReader();
-    void SettlePassword(const QString& loadedFile);
+    void SettlePassword(bool passwordInFile);
 
     const Variant m_variant;
     mutable std::mutex m_lock;
@@ -155,6 +156,7 @@ private:
     int m_keyOccurrence = 0;        // position of the current element among same-named keys
     QHash<QString, int> m_repeatedKeys;   // keys written more than once: elements seen so far
     bool m_passwordRead = false;    // the file being read held a proxy password
+    QStringList m_readWarnings;     // problems met while reading, logged afterwards
     std::unique_ptr<CDeviceConfig> m_device;   // device being read
     std::unique_ptr<CMobileConfig> m_mobile;   // vessel being read
 

@@ -7,6 +7,10 @@
 // A command argument that points to heap data belongs to the handler once delivered. Commands that
 // are not handled (posted while paused, or still queued when the thread ends) are handed to
 // OnCommandDiscarded instead, so a subclass can free what they carry.
+//
+// Start, Stop and Terminate belong to the thread that controls the worker (the user-interface
+// thread); posting, GetState and WaitForState may be called from any thread. Stop the worker before
+// the object is destroyed.
 #include <QString>
 #include <cstdarg>
 #include <cstdint>

@@ -14,57 +14,20 @@
 #include <unistd.h>
 
 #include "AppServices.h"
-#include "Clock.h"
+#include "HelperFiles.h"
+#include "HelperText.h"
 
 namespace {
 
 constexpr const char* kCategory = "Downloads";
-
-// Current UTC time stamp in seconds with whole milliseconds.
-double NowSeconds()
-{
-    return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
-}
-
-// Replaces the extension of the last path component by 'extension'; a text whose last component has
-// no point is returned unchanged. For a URL, query and fragment are kept and the host is never
-// touched.
-QString WithExtension(const QString& text, const QString& extension, bool isUrl)
-{
-    qsizetype end = text.size();
-    qsizetype start = 0;
-    if (isUrl) {
-        const qsizetype query = text.indexOf(QLatin1Char('?'));
-        const qsizetype fragment = text.indexOf(QLatin1Char('#'));
-        if (query >= 0)
-            end = query;
-        if (fragment >= 0 && fragment < end)
-            end = fragment;
-        const qsizetype scheme = text.indexOf(QStringLiteral("://"));
-        if (scheme >= 0) {
-            const qsizetype pathStart = text.indexOf(QLatin1Char('/'), scheme + 3);
-            if (pathStart < 0 || pathStart > end)
-                return text;   // no path at all
-            start = pathStart;
-        }
-    }
-    if (end <= start)
-        return text;
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'), end - 1);
-    const qsizetype nameStart = std::max(start, slash + 1);
-    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'), end - 1);
-    if (dot < nameStart)
-        return text;
-    return text.left(dot + 1) + extension + text.mid(end);
-}
 
 // An entry name that stays inside the folder it is extracted to: relative, without "..".
 bool IsContainedName(const QByteArray& name)
 {
     if (name.isEmpty() || name.startsWith('/'))
         return false;
-    for (const QByteArray& part : name.split('/'))
-        if (part == "..")
+    for (const QByteArray& component : name.split('/'))
+        if (component == "..")
             return false;
     return true;
 }
@@ -96,7 +59,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
 
 void LogRefused(const QByteArray& name, const char* reason)
 {
-    WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Refused archive entry [%s]: %s", name.constData(), reason);
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Refused archive entry [%s]: %s", name.constData(), reason);
 }
 
 // Copies the current entry's data into a new file at 'path' (written under a temporary name and put
@@ -181,16 +144,16 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
         return -1;
     CURL* curl = static_cast<CURL*>(m_session);
 
-    WriteLogF(NowSeconds(), LOG_INFO, kCategory, "Starting download of: [%s].", qUtf8Printable(urlIn));
+    WriteLogF(GetTimeSeconds(), LOG_INFO, kCategory, "Starting download of: [%s].", qUtf8Printable(urlIn));
     if (urlIn.isEmpty() || destinationIn.isEmpty()) {
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. The URL or filename is empty.");
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. The URL or filename is empty.");
         return -1;
     }
     QString url = urlIn;
     QString destination = destinationIn;
     if (unzip == 1) {
-        url = WithExtension(url, QStringLiteral("zip"), true);
-        destination = WithExtension(destination, QStringLiteral("zip"), false);
+        ChangeFileExtension(url, QStringLiteral("zip"));
+        ChangeFileExtension(destination, QStringLiteral("zip"));
     }
 
     // The body goes to a temporary file beside the destination and replaces it only when complete.
@@ -203,7 +166,7 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
             ::close(fd);
             ::unlink(tempName.constData());
         }
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
                   qUtf8Printable(destination));
         return -1;
     }
@@ -261,30 +224,30 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
     auto discard = [&] { ::unlink(tempName.constData()); };
     if (status >= 400) {
         discard();
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. HTTP Error %ld occured while accessing URL '%s'.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. HTTP Error %ld occured while accessing URL '%s'.",
                   status, urlBytes.constData());
         return -1;
     }
     if (!written) {
         discard();
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
                   qUtf8Printable(destination));
         return -1;
     }
     if (rc != CURLE_OK) {
         discard();
         const char* message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. Exception occured while accessing URL '%s': %.4096s.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Exception occured while accessing URL '%s': %.4096s.",
                   urlBytes.constData(), message);
         return -1;
     }
     if (::rename(tempName.constData(), finalName.constData()) != 0) {
         discard();
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
                   qUtf8Printable(destination));
         return -1;
     }
-    WriteLogF(NowSeconds(), LOG_SUCCESS, kCategory, "Successfully downloaded file: [%s].", urlBytes.constData());
+    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, kCategory, "Successfully downloaded file: [%s].", urlBytes.constData());
     if (unzip == 1)
         return Unzip(destination);
     return 0;
@@ -295,7 +258,7 @@ int CWebInstaller::Unzip(const QString& archivePath)
     const QByteArray encoded = QFile::encodeName(archivePath);
     if (encoded.isEmpty())
         return -1;
-    WriteLogF(NowSeconds(), LOG_INFO, kCategory, "Unzipping ZIP archive: [%s].", qUtf8Printable(archivePath));
+    WriteLogF(GetTimeSeconds(), LOG_INFO, kCategory, "Unzipping ZIP archive: [%s].", qUtf8Printable(archivePath));
 
     // Entries go into the archive's folder and nowhere else.
     const qsizetype slash = archivePath.lastIndexOf(QLatin1Char('/'));
@@ -348,7 +311,7 @@ int CWebInstaller::Unzip(const QString& archivePath)
         }
         const int extracted = ExtractEntry(reader, outPath);
         if (extracted == 0) {
-            WriteLogF(NowSeconds(), LOG_INFO, kCategory, "Extracted file: [%s].", qUtf8Printable(outPath));
+            WriteLogF(GetTimeSeconds(), LOG_INFO, kCategory, "Extracted file: [%s].", qUtf8Printable(outPath));
             result = 0;
         } else if (extracted < 0) {
             failed = true;
@@ -358,11 +321,11 @@ int CWebInstaller::Unzip(const QString& archivePath)
     archive_read_free(reader);
 
     if (failed) {
-        WriteLogF(NowSeconds(), LOG_ERROR, kCategory, "Failed to open archive, or file isn't a valid ZIP file (%s).",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to open archive, or file isn't a valid ZIP file (%s).",
                   errorText.isEmpty() ? "unknown error" : errorText.constData());
         return result;
     }
-    WriteLogF(NowSeconds(), LOG_SUCCESS, kCategory, "Archive was unzipped successfully.");
+    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, kCategory, "Archive was unzipped successfully.");
     QFile::remove(archivePath);
     return result;
 }

@@ -1,4 +1,5 @@
 #include "DatumSubGrid.h"
+#include <algorithm>
 #include <cmath>
 
 void CDatumSubGrid::Allocate(std::int32_t n)
@@ -28,23 +29,29 @@ bool CDatumSubGrid::Contains(double latitude, double longitude) const
 
 double CDatumSubGrid::Interpolate(const std::vector<double>& values, double latitude, double longitude) const
 {
-    if (count <= 0 || columns <= 0 || latitudeStep == 0.0 || longitudeStep == 0.0)
+    const std::int64_t cols = columns;
+    const std::int64_t rowCount = rows > 0 ? rows : (cols > 0 ? count / cols : 0);
+    if (count <= 0 || cols <= 0 || rowCount <= 0 || latitudeStep == 0.0 || longitudeStep == 0.0)
         return 0.0;
     const double cx = (longitude - minLongitude) / longitudeStep;
     const double cy = (latitude - minLatitude) / latitudeStep;
     if (!std::isfinite(cx) || !std::isfinite(cy))
         return 0.0;
-    const std::int64_t col = static_cast<std::int64_t>(cx);
-    const std::int64_t row = static_cast<std::int64_t>(cy);
-    const double fx = cx - static_cast<double>(col);
-    const double fy = cy - static_cast<double>(row);
-    const std::int64_t sw = col + static_cast<std::int64_t>(columns) * row;
-    const std::int64_t se = sw + 1;
-    const std::int64_t nw = sw + columns;
-    const std::int64_t ne = nw + 1;
+    // Cells are clamped to the grid, so a point on the last row or column is interpolated from the
+    // edge nodes (weight 1) instead of reaching past them.
+    const std::int64_t col = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(cx)), 0, cols - 1);
+    const std::int64_t row = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(cy)), 0, rowCount - 1);
+    const std::int64_t colE = std::min(col + 1, cols - 1);
+    const std::int64_t rowN = std::min(row + 1, rowCount - 1);
+    const double fx = std::clamp(cx - static_cast<double>(col), 0.0, 1.0);
+    const double fy = std::clamp(cy - static_cast<double>(row), 0.0, 1.0);
+    const std::int64_t sw = col + cols * row;
+    const std::int64_t se = colE + cols * row;
+    const std::int64_t nw = col + cols * rowN;
+    const std::int64_t ne = colE + cols * rowN;
     for (std::int64_t i : {sw, se, nw, ne})
         if (i < 0 || i >= count)
-            return 0.0;
+            return 0.0;   // node not filled (short file)
     const double vsw = values[static_cast<size_t>(sw)], vse = values[static_cast<size_t>(se)];
     const double vnw = values[static_cast<size_t>(nw)], vne = values[static_cast<size_t>(ne)];
     return vsw + (vse - vsw) * fx + (vnw - vsw) * fy + (vne - vse - vnw + vsw) * fx * fy;

@@ -1,5 +1,6 @@
 #include "ProjectionCassiniSoldner.h"
 #include <cmath>
+#include <numbers>
 
 void CProjectionCassiniSoldner::Init(const CCoordSys& record)
 {
@@ -20,7 +21,8 @@ void CProjectionCassiniSoldner::Init(const CCoordSys& record)
 void CProjectionCassiniSoldner::Forward()
 {
     const double phi = latitude;
-    const double dl = longitude - centralMeridian;
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double dl = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     if (sphere) {
         x = falseEasting + a * std::asin(std::cos(phi) * std::sin(dl));
         y = falseNorthing + a * (std::atan2(std::tan(phi), std::cos(dl)) - latitudeOrigin);

@@ -39,7 +39,8 @@ void CProjectionKrovak::Forward()
     const double U = 2.0 * (std::atan(m_t0 * std::pow(std::tan(phi / 2.0 + kQuarterPi), m_B) /
                                       std::pow((1.0 + es) / (1.0 - es), e * m_B / 2.0)) -
                             kQuarterPi);
-    const double V = m_B * (centralMeridian - longitude);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double V = m_B * std::remainder(centralMeridian - longitude, 2.0 * std::numbers::pi);
     const double T = std::asin(m_cosAlpha * std::sin(U) + m_sinAlpha * std::cos(U) * std::cos(V));
     const double D = std::asin(std::cos(U) * std::sin(V) / std::cos(T));
     const double theta = m_n * D;

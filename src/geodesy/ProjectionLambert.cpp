@@ -33,7 +33,8 @@ void CProjectionLambert::Init(const CCoordSys& record)
 void CProjectionLambert::Forward()
 {
     const double rho = k0 * a * m_F * std::pow(SmallT(latitude), m_n);
-    const double theta = m_n * (longitude - centralMeridian) - m_alpha;
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double theta = m_n * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi) - m_alpha;
     const double east = rho * std::sin(theta);
     x = method == 101 ? falseEasting - east : falseEasting + east;
     y = falseNorthing + m_rho0 - rho * std::cos(theta);

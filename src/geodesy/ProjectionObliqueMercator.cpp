@@ -38,11 +38,14 @@ void CProjectionObliqueMercator::Forward()
     const double Q = m_H / std::pow(SmallT(latitude), m_B);
     const double S = (Q - 1.0 / Q) / 2.0;
     const double T = (Q + 1.0 / Q) / 2.0;
-    const double bl = m_B * (longitude - centralMeridian);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double bl = m_B * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     const double V = std::sin(bl);
     const double U = (S * m_sinGamma0 - V * m_cosGamma0) / T;
     const double v = m_A * std::log((1.0 - U) / (1.0 + U)) / (2.0 * m_B);
-    double u = (m_A / m_B) * std::atan((S * m_cosGamma0 + V * m_sinGamma0) / std::cos(bl));
+    // atan2 keeps u continuous where the natural origin lies a quarter turn away (azimuth near
+    // 90 degrees); elsewhere the cosine is positive and this is the plain arc tangent of the ratio.
+    double u = (m_A / m_B) * std::atan2(S * m_cosGamma0 + V * m_sinGamma0, std::cos(bl));
     if (method == 180)
         u -= m_uc;
     x = falseEasting + v * m_cosGammaC + u * m_sinGammaC;
@@ -65,5 +68,5 @@ void CProjectionObliqueMercator::Inverse()
     const double t = std::pow(m_H / std::sqrt((1.0 + U) / (1.0 - U)), 1.0 / m_B);
     const double chi = std::numbers::pi / 2.0 - 2.0 * std::atan(t);
     latitude = CProjectionMercator::ConformalToGeodetic(chi, e2, e4, e6, e8);
-    longitude = centralMeridian - std::atan((S * m_cosGamma0 - V * m_sinGamma0) / std::cos(bu)) / m_B;
+    longitude = centralMeridian - std::atan2(S * m_cosGamma0 - V * m_sinGamma0, std::cos(bu)) / m_B;
 }

@@ -40,7 +40,8 @@ void CProjectionObliqueStereo::Forward()
                                             e / 2.0 * EccentricTerm(phi, e)) +
                                  m_K)) -
         kHalfPi;
-    const double l = m_alpha * (longitude - centralMeridian);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double l = m_alpha * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     const double sl = std::sin(l / 2.0), sb = std::sin((bs - m_b0) / 2.0);
     const double h = sl * sl * std::cos(bs) * m_cosB0 + sb * sb;
     const double c = 2.0 * std::atan(std::sqrt(h) / std::sqrt(1.0 - h));

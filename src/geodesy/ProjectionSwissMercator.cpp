@@ -36,7 +36,8 @@ void CProjectionSwissMercator::Forward()
 {
     const double S = m_alpha * IsometricLatitude(latitude, e) + m_K;
     const double bs = 2.0 * (std::atan(std::exp(S)) - kQuarterPi);
-    const double l = m_alpha * (longitude - centralMeridian);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double l = m_alpha * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     const double bp = std::asin(m_cosB0 * std::sin(bs) - m_sinB0 * std::cos(bs) * std::cos(l));
     const double lp = std::asin(std::cos(bs) * std::sin(l) / std::cos(bp));
     x = falseEasting + m_R * lp;

@@ -1,5 +1,6 @@
 #include "ProjectionTransverseMercator.h"
 #include <cmath>
+#include <numbers>
 
 void CProjectionTransverseMercator::Init(const CCoordSys& record)
 {
@@ -29,7 +30,8 @@ double CProjectionTransverseMercator::Arc(double phi) const
 void CProjectionTransverseMercator::Forward()
 {
     const double phi = latitude;
-    const double L = longitude - centralMeridian;
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double L = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     const double s = std::sin(phi), c = std::cos(phi);
     const double tn = std::tan(phi);
     const double T = tn * tn, T2 = T * T, T3 = T2 * T;

@@ -39,6 +39,7 @@ public:
 
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
+    std::atomic<int> intervalsDone{0};
     std::atomic<bool> stoppedOnCaller{false};
     std::thread::id caller = std::this_thread::get_id();
     bvplatform::CSyncEvent blockCommand1{true, true};    // set: command 1 does not block
@@ -68,6 +69,7 @@ protected:
         blockInterval.Wait();
         if (m_workMs)
             bvplatform::SleepMilliseconds(m_workMs);
+        ++intervalsDone;
     }
     void OnCommand1(LPARAM a) override { inCommand1.Set(); blockCommand1.Wait(); Record(1, a); }
     void OnCommand2(LPARAM a) override { Record(2, a); }
@@ -274,7 +276,11 @@ TEST(ProcessThread, TerminateAbandonsABusyWorker)
     // The abandoned worker comes back from its work and leaves without calling anything more.
     const size_t intervals = t.IntervalStarts().size();
     t.blockInterval.Set();
-    bvplatform::SleepMilliseconds(100);
+    const std::uint64_t until = bvplatform::TickCount64() + 5000;
+    while (t.intervalsDone == 0 && bvplatform::TickCount64() < until)
+        bvplatform::SleepMilliseconds(5);
+    ASSERT_EQ(t.intervalsDone, 1);
+    bvplatform::SleepMilliseconds(50);
     EXPECT_EQ(t.IntervalStarts().size(), intervals);
     EXPECT_EQ(t.stops, 1);
 

@@ -38,11 +38,12 @@ TEST(Geocentric, AgreesWithCctAndRoundTrips)
         double lat, lon, h;
         GeocentricToGeodetic(peer[i][0], peer[i][1], peer[i][2], intl, lat, lon, h);
         EXPECT_NEAR(RadToDeg(lat) * 111320.0, points[i][1] * 111320.0, 0.0001) << i;
-        if (std::fabs(points[i][1]) < 90.0)
+        if (std::fabs(points[i][1]) < 90.0) {
             EXPECT_NEAR(std::remainder(RadToDeg(lon) - points[i][0], 360.0) * 111320.0 *
                             std::cos(DegToRad(points[i][1])),
                         0.0, 0.0001)
                 << i;
+        }
         EXPECT_NEAR(h, points[i][2], 0.0001) << i;
     }
 }

@@ -9,6 +9,7 @@
 #include "ProjectionObliqueStereo.h"
 #include "ProjectionPolarStereo.h"
 #include "ProjectionSwissMercator.h"
+#include "PeerTools.h"
 #include "ProjectionTransverseMercator.h"
 #include "TestSupport.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -103,26 +103,20 @@ struct Pt {
     double u, v;
 };
 
-// Runs cct with one operation over all points; returns the first two output columns.
+// Runs cct with one operation over all points; returns the first two output columns (empty on
+// failure).
 std::vector<Pt> RunCct(const QString& operation, const std::vector<Pt>& in, bool inverse)
 {
     QStringList args{"-d", "12"};
     if (inverse)
         args << "-I";
     args << operation.split(' ', Qt::SkipEmptyParts);
-    QByteArray input;
+    std::vector<geotest::Point3> points;
     for (const Pt& p : in)
-        input += QString::asprintf("%.12f %.12f 0 0\n", p.u, p.v).toLatin1();
-    int rc = 0;
-    const QByteArray out = bvtest::RunProgram("cct", args, input, &rc);
+        points.push_back({p.u, p.v, 0.0});
     std::vector<Pt> result;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 2 || f[0].isEmpty() || f[0].startsWith('#'))
-            continue;
-        result.push_back({std::strtod(f[0].constData(), nullptr), std::strtod(f[1].constData(), nullptr)});
-    }
-    EXPECT_EQ(rc, 0) << "cct " << qPrintable(args.join(' '));
+    for (const geotest::Point3& p : geotest::RunPeer("cct", args, points))
+        result.push_back({p[0], p[1]});
     return result;
 }
 
@@ -130,16 +124,14 @@ std::vector<Pt> Grid(double lonMin, double lonMax, double latMin, double latMax,
 {
     std::vector<Pt> g;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            g.push_back({lonMin + (lonMax - lonMin) * i / (n - 1), latMin + (latMax - latMin) * j / (n - 1)});
+        for (int j = 0; j < n; ++j) {
+            // Longitudes are handed over as -180..180, as the rest of the system holds them.
+            double lon = lonMin + (lonMax - lonMin) * i / (n - 1);
+            if (lon > 180.0)
+                lon -= 360.0;
+            g.push_back({lon, latMin + (latMax - latMin) * j / (n - 1)});
+        }
     return g;
-}
-
-// Ground distance in metres of a latitude/longitude difference (radians) at latitude phi.
-double GroundError(double a, double phi, double dPhi, double dLam)
-{
-    const double dn = a * dPhi, de = a * std::cos(phi) * dLam;
-    return std::sqrt(dn * dn + de * de);
 }
 
 struct Errors {
@@ -172,17 +164,15 @@ Errors CompareWithPeer(const PeerCase& c, const QString& operation, const std::v
         err.forward = std::max(err.forward, std::isfinite(fwd) ? fwd : INFINITY);
 
         proj->Inverse();
-        // Longitudes that differ by whole turns are the same meridian.
-        const double rtLam = std::remainder(proj->longitude - lon, 2.0 * std::numbers::pi);
-        const double rt = GroundError(c.el.a, lat, proj->latitude - lat, rtLam);
+        const double rt = geotest::GroundDistance(geo[i].v, geo[i].u, RadToDeg(proj->latitude),
+                                                  RadToDeg(proj->longitude));
         err.roundTrip = std::max(err.roundTrip, std::isfinite(rt) ? rt : INFINITY);
 
         proj->x = peerXY[i].u;
         proj->y = peerXY[i].v;
         proj->Inverse();
-        const double pl = DegToRad(peerGeo[i].v);
-        const double dLam = std::remainder(proj->longitude - DegToRad(peerGeo[i].u), 2.0 * std::numbers::pi);
-        const double inv = GroundError(c.el.a, pl, proj->latitude - pl, dLam);
+        const double inv = geotest::GroundDistance(peerGeo[i].v, peerGeo[i].u, RadToDeg(proj->latitude),
+                                                   RadToDeg(proj->longitude));
         err.inverse = std::max(err.inverse, std::isfinite(inv) ? inv : INFINITY);
     }
     return err;
@@ -233,6 +223,15 @@ const std::vector<PeerCase>& Cases()
          "+proj=pipeline +step +proj=tmerc +lat_0=-10 +lon_0=25 +k=0.9999 +x_0=0 +y_0=0 %E "
          "+step +proj=affine +xoff=500000 +s11=-1 +yoff=200000 +s22=-1",
          22, 28, -30, 5},
+        // Longitudes given past 180 degrees (the other side of the antimeridian) are the same places.
+        {"tm_across_antimeridian", 160, kWgs84, {-17, 178.75, 2000000, 4000000, 0, 0, 0, 0, 0.99985},
+         "+proj=tmerc +lat_0=-17 +lon_0=178.75 +k=0.99985 +x_0=2000000 +y_0=4000000 %E", 176, 182, -20, -12},
+        {"lcc_across_antimeridian", 110, kGrs80, {50, -170, 0, 0, 45, 55, 0, 0, 0},
+         "+proj=lcc +lat_0=50 +lon_0=-170 +lat_1=45 +lat_2=55 +x_0=0 +y_0=0 %E", 165, 190, 40, 60},
+        {"sterea_across_antimeridian", 210, kGrs80, {-40, 179, 100, 200, 0, 0, 0, 0, 0.9999},
+         "+proj=sterea +lat_0=-40 +lon_0=179 +k=0.9999 +x_0=100 +y_0=200 %E", 176, 182, -43, -37},
+        {"cass_across_antimeridian", 230, kIntl, {-16, -179.6, 0, 0, 0, 0, 0, 0, 0},
+         "+proj=cass +lat_0=-16 +lon_0=-179.6 +x_0=0 +y_0=0 %E", 179.9, 180.9, -17, -15},
         // Mercator.
         {"merc_world", 140, kWgs84, {0, 0, 0, 0, 0, 0, 0, 0, 0},
          "+proj=merc +lon_0=0 +k=1 +x_0=0 +y_0=0 %E", -180, 180, -80, 84},
@@ -291,6 +290,11 @@ const std::vector<PeerCase>& Cases()
          "+proj=omerc +lat_0=-27.5 +lonc=52.6 +alpha=10.5 +gamma=9.5 +k=0.999895934 "
          "+x_0=658377.437 +y_0=3044969.194 %E",
          49, 56, -33, -22},
+        // Centre line along the parallel: the natural origin lies a quarter turn away.
+        {"omerc_a_azimuth_90", 170, kGrs80, {45, 10, 0, 0, 0, 0, 90, 90, 1},
+         "+proj=omerc +no_uoff +lat_0=45 +lonc=10 +alpha=90 +gamma=90 +k=1 +x_0=0 +y_0=0 %E", 5, 15, 42, 48},
+        {"omerc_b_azimuth_90", 180, kGrs80, {45, 10, 1000, 2000, 0, 0, 90, 90, 0.9996},
+         "+proj=omerc +lat_0=45 +lonc=10 +alpha=90 +gamma=90 +k=0.9996 +x_0=1000 +y_0=2000 %E", 5, 15, 42, 48},
         // Swiss oblique cylinder.
         {"somerc_swiss", 190, kBessel, {46.9524055555556, 7.43958333333333, 2600000, 1200000, 0, 0, 0, 0, 1},
          "+proj=somerc +lat_0=46.9524055555556 +lon_0=7.43958333333333 +k_0=1 +x_0=2600000 +y_0=1200000 %E",
