@@ -219,10 +219,21 @@ void CCfg::CloseDatabase()
 
 void CCfg::ApplyDatumFolder(CCoordSys& r) const
 {
+    const QString name = r.datumGridFile;
+    QString folder;
     if (r.datumMethod == 3 || r.datumMethod == 4)
-        r.datumGridFile = GetNadconFolder() + r.datumGridFile;
+        folder = QStringLiteral("Nadcon");
     else if (r.datumMethod == 5)
-        r.datumGridFile = GetNtv2Folder() + r.datumGridFile;
+        folder = QStringLiteral("NTv2");
+    else
+        return;
+    r.datumGridFile = (folder == QLatin1String("NTv2") ? GetNtv2Folder() : GetNadconFolder()) + name;
+    // Shipped grids are copied from the factory folder on first use; only a bare file name is
+    // looked up there, so a name from the catalogue never reaches outside the folder.
+    const bool bare = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                      name != QLatin1String("..") && name != QLatin1String(".");
+    if (bare && !FileExists(r.datumGridFile))
+        bvplatform::EnsureDataFile(folder + QLatin1Char('/') + name);
 }
 
 bool CCfg::ReadGridRow(std::int32_t grid, CCoordSys& r)
