@@ -874,6 +874,12 @@ int main(int argc, char** argv)
                 continue;
             }
             int projection = m->second;
+            // Hotine variant B with its centre line due east and the grid rectified by a quarter turn
+            // is the oblique conformal cylinder of the Swiss and Hungarian grids.
+            if (projection == 180 && v[F_AZ] == 90.0 && v[F_RECT] == 90.0) {
+                projection = 190;
+                v[F_AZ] = v[F_RECT] = 0.0;
+            }
             // Bonne's standard parallel is its latitude of origin.
             if (projection == 321)
                 v[F_SP1] = v[F_LATO];
