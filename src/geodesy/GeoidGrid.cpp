@@ -134,8 +134,15 @@ bool CGeoidGrid::GetHeight(double longitude, double latitude, double& separation
         // Into [minLon, minLon + 360).
         longitude = minLon + std::fmod(std::fmod(longitude - minLon, 360.0) + 360.0, 360.0);
     }
-    const double x = NearUp((longitude - minLon) / stepLon);
-    const double y = NearUp((latitude - minLat) / stepLat);
+    // The cell position as it is: a position nine tenths of the way to the next node is
+    // interpolated there, not moved onto that node. Only a hair's breadth below a node (rounding
+    // of the division) counts as lying on it.
+    auto cell = [](double v) {
+        const double up = std::ceil(v);
+        return up - v < 1e-9 ? up : v;
+    };
+    const double x = cell((longitude - minLon) / stepLon);
+    const double y = cell((latitude - minLat) / stepLat);
     const int i = static_cast<int>(x);
     const int j = static_cast<int>(y);
     const double fx = x - i;

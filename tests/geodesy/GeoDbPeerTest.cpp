@@ -8,6 +8,7 @@
 #include <HelperFiles.h>
 #include <PlatformPaths.h>
 #include <SQLite.h>
+#include <UnitConverter.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 #include <QFile>
@@ -217,4 +218,90 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     for (const QString& d : differing)
         std::printf("  differs: %s\n", qUtf8Printable(d));
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
+}
+
+TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
+{
+    if (!QFileInfo::exists(kProjDb))
+        GTEST_SKIP() << "proj.db missing";
+    CSQLite proj;
+    ASSERT_EQ(proj.Initialize(), 0);
+    ASSERT_EQ(proj.Open(kProjDb), 0);
+    std::map<int, std::pair<double, QString>> epsg;
+    for (int rc = proj.QueryA("SELECT code, name, conv_factor FROM unit_of_measure WHERE auth_name = 'EPSG' AND "
+                              "conv_factor IS NOT NULL AND type IN ('length', 'angle', 'scale')");
+         rc == 1; rc = proj.NextRow()) {
+        QString code, name;
+        double factor = 0.0;
+        proj.GetFieldString("code", code);
+        proj.GetFieldString("name", name);
+        proj.GetFieldDouble("conv_factor", factor);
+        epsg[code.toInt()] = {factor, name};
+    }
+    proj.Close();
+    ASSERT_GT(epsg.size(), 50u);
+
+    CUnitConverter units;
+    ASSERT_EQ(units.Load(), 0);
+    std::size_t checked = 0;
+    for (const CUnitEntry* u = units.GetFirstUnit(); u; u = units.GetNextUnit()) {
+        if (u->id >= 9900 && u->id < 10000)
+            continue;   // units without an EPSG code
+        auto it = epsg.find(u->id);
+        ASSERT_NE(it, epsg.end()) << u->id;
+        EXPECT_EQ(u->factor1 / u->factor2, it->second.first) << u->id;
+        EXPECT_EQ(u->name, it->second.second) << u->id;
+        ++checked;
+    }
+    EXPECT_EQ(checked, epsg.size());
+    // Lengths convert into each other through the metre rows.
+    EXPECT_NEAR(units.Convert(9001, 9003, 0.304800609601219), 1.0, 1e-15);
+    EXPECT_EQ(units.FindUnit(9001)->dimension, 1);
+    EXPECT_EQ(units.FindUnit(9102)->dimension, 2);
+    QString name;
+    EXPECT_EQ(units.GetUnitName(9903, name), QStringLiteral("millimetre"));
+    EXPECT_DOUBLE_EQ(units.Convert(9903, 9001, 1000.0), 1.0);
+}
+
+TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
+{
+    if (!bvtest::HaveProgram("cct"))
+        GTEST_SKIP() << "cct missing";
+    CCfg cfg;
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    QString file;
+    cfg.GetGeoidFile(1, file);
+    cfg.CloseDatabase();
+    ASSERT_EQ(file, QStringLiteral("egm96_15.geo"));
+    const QString path = bvplatform::EnsureDataFile(QStringLiteral("Geoids/") + file);
+    ASSERT_FALSE(path.isEmpty());
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(path), 0);
+    EXPECT_EQ(grid.rows, 721);
+    EXPECT_EQ(grid.cols, 1441);
+    grid.method = 1;   // PROJ interpolates bilinearly
+
+    // Worldwide, both sides of the antimeridian, on and between nodes, near the poles.
+    std::vector<geotest::Point3> points = {
+        {0.0, 0.0, 0.0},         {179.9, 0.0, 0.0},      {-179.9, 0.0, 0.0},   {180.0, 10.0, 0.0},
+        {-180.0, 10.0, 0.0},     {179.99, -45.3, 0.0},   {-179.99, -45.3, 0.0}, {179.875, 65.2, 0.0},
+        {-179.875, 65.2, 0.0},   {4.3, 52.1, 0.0},       {-74.01, 40.7, 0.0},   {151.2, -33.9, 0.0},
+        {78.5, 29.6, 0.0},       {-5.0, 36.0, 0.0},      {355.0 - 360.0, -60.1, 0.0}, {120.123, 89.9, 0.0},
+        {-60.7, -89.8, 0.0},     {147.131, -43.021, 0.0}, {-157.9, 21.3, 0.0},  {29.0, -26.2, 0.0},
+    };
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cct", {"-d", "6", "+proj=vgridshift", "+grids=egm96_15.gtx"}, points);
+    ASSERT_EQ(peer.size(), points.size());
+    double worst = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double n = 0.0;
+        ASSERT_TRUE(grid.GetHeight(points[i][0], points[i][1], n)) << points[i][0] << " " << points[i][1];
+        // vgridshift turns an ellipsoidal height of 0 into -N.
+        EXPECT_NEAR(n, -peer[i][2], 0.001) << points[i][0] << " " << points[i][1];
+        worst = std::max(worst, std::fabs(n + peer[i][2]));
+        // A longitude given east of the grid's range answers the same.
+        if (points[i][0] < 0.0)
+            EXPECT_NEAR(grid.GetHeight(points[i][0] + 360.0, points[i][1]), n, 1e-9);
+    }
+    std::printf("largest difference from cct: %.6f m at %zu points\n", worst, points.size());
 }
