@@ -1,0 +1,156 @@
+// Acceptance of ".geo" files and look-ups in small hand-made grids.
+#include <GeoidGrid.h>
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QtEndian>
+#include <functional>
+
+namespace {
+
+// Writes a grid file; 'value(i, j)' gives the node of column i, row j. 'extra' bytes are appended.
+QString WriteGeo(double minLon, double minLat, double maxLon, double maxLat, double stepLon, double stepLat,
+                 int rows, int cols, const std::function<float(int, int)>& value, int extra = 0)
+{
+    QByteArray data("GEOD", 4);
+    for (double v : {minLon, minLat, maxLon, maxLat, stepLon, stepLat}) {
+        char b[8];
+        qToLittleEndian<double>(v, b);
+        data.append(b, 8);
+    }
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            char b[4];
+            qToLittleEndian<float>(value(i, j), b);
+            data.append(b, 4);
+        }
+    data.append(QByteArray(extra, '\0'));
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/grid.geo");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    return path;
+}
+
+float Plane(int i, int j)
+{
+    return static_cast<float>(10.0 + i + 100.0 * j);
+}
+
+} // namespace
+
+TEST(GeoidGrid, AcceptsOnlyFilesOfTheExactSize)
+{
+    CGeoidGrid grid;
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_EQ(grid.method, 3);
+    EXPECT_EQ(grid.Load(QString()), -1);
+    EXPECT_EQ(grid.Load(bvtest::NewTempFolder() + QStringLiteral("/none.geo")), -1);
+    EXPECT_EQ(grid.Load(WriteGeo(0, 0, 3, 2, 1, 1, 3, 4, Plane, 1)), -1) << "one byte too many";
+    EXPECT_FALSE(grid.IsLoaded());
+    const QString bad = WriteGeo(0, 0, 3, 2, 1, 1, 3, 4, Plane);
+    {
+        QFile f(bad);
+        f.open(QIODevice::ReadWrite);
+        f.write("GEOX", 4);
+    }
+    EXPECT_EQ(grid.Load(bad), -1);
+    ASSERT_EQ(grid.Load(WriteGeo(0, 0, 3, 2, 1, 1, 3, 4, Plane)), 0);
+    EXPECT_EQ(grid.rows, 3);
+    EXPECT_EQ(grid.cols, 4);
+    EXPECT_TRUE(grid.IsLoaded());
+
+    // A second file replaces the first instead of being appended to it.
+    ASSERT_EQ(grid.Load(WriteGeo(0, 0, 1, 1, 1, 1, 2, 2, [](int, int) { return 7.0f; })), 0);
+    EXPECT_EQ(grid.values.size(), 4u);
+    grid.method = 1;
+    EXPECT_DOUBLE_EQ(grid.GetHeight(0.5, 0.5), 7.0);
+    grid.Clear();
+    EXPECT_FALSE(grid.IsLoaded());
+    EXPECT_EQ(grid.rows, 0);
+    EXPECT_EQ(grid.method, 1) << "the method stays";
+}
+
+TEST(GeoidGrid, RowCountRoundsUpNearlyWholeSteps)
+{
+    struct Case {
+        double step;
+        int rows;
+    } cases[] = {{0.3, 4}, {0.34, 4}, {0.5, 3}};
+    for (const Case& c : cases) {
+        CGeoidGrid grid;
+        EXPECT_EQ(grid.Load(WriteGeo(0, 50, 1, 51, 1, c.step, c.rows, 2, Plane)), 0) << c.step;
+        EXPECT_EQ(grid.rows, c.rows) << c.step;
+    }
+}
+
+TEST(GeoidGrid, BilinearAndBicubicLookups)
+{
+    // 6 x 6 nodes one degree apart; the values form a plane, which both methods reproduce.
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(WriteGeo(10, 40, 15, 45, 1, 1, 6, 6, Plane)), 0);
+    for (int method : {1, 3}) {
+        grid.method = method;
+        double n = 0;
+        ASSERT_TRUE(grid.GetHeight(12.0, 42.0, n)) << method;
+        EXPECT_DOUBLE_EQ(n, Plane(2, 2)) << "on a node";
+        ASSERT_TRUE(grid.GetHeight(12.25, 42.5, n));
+        EXPECT_NEAR(n, 10.0 + 2.25 + 250.0, 1e-9);
+        // Nine and a half tenths of a cell east is interpolated, not moved onto the next node.
+        ASSERT_TRUE(grid.GetHeight(12.95, 42.0, n));
+        EXPECT_NEAR(n, 10.0 + 2.95 + 200.0, 1e-9);
+        EXPECT_FALSE(grid.GetHeight(9.0, 42.0, n)) << "outside";
+        EXPECT_EQ(grid.GetHeight(12.0, 46.0), 0.0);
+    }
+    // Bicubic needs two nodes on each side; bilinear uses the last row twice.
+    grid.method = 3;
+    double n = 0;
+    EXPECT_FALSE(grid.GetHeight(10.0, 42.0, n));
+    EXPECT_FALSE(grid.GetHeight(12.0, 44.5, n));
+    grid.method = 1;
+    ASSERT_TRUE(grid.GetHeight(12.5, 45.0, n));
+    EXPECT_NEAR(n, 10.0 + 2.5 + 500.0, 1e-9);
+    grid.method = 2;
+    EXPECT_FALSE(grid.GetHeight(12.0, 42.0, n));
+}
+
+TEST(GeoidGrid, NoDataIsToldApartFromZero)
+{
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(WriteGeo(0, 0, 5, 5, 1, 1, 6, 6,
+                                 [](int i, int j) { return i == 4 && j == 4 ? -9999.0f : (i == 1 ? 0.0f : 1.0f); })),
+              0);
+    double n = 5;
+    grid.method = 1;
+    ASSERT_TRUE(grid.GetHeight(1.0, 2.0, n));
+    EXPECT_EQ(n, 0.0) << "a real separation of 0";
+    EXPECT_FALSE(grid.GetHeight(3.5, 3.5, n)) << "a node without data in the cell";
+    grid.method = 3;
+    EXPECT_FALSE(grid.GetHeight(2.5, 2.5, n)) << "a node without data in the 4 x 4 neighbourhood";
+    ASSERT_TRUE(grid.GetHeight(1.5, 1.5, n));
+}
+
+TEST(GeoidGrid, GlobalGridAnswersOnBothSidesOfTheAntimeridian)
+{
+    // Columns from -180 to 180 every 45 degrees (the last repeats the first), rows -90 to 90.
+    auto value = [](int i, int j) { return static_cast<float>((i % 8) * 1.0 + j * 10.0); };
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(WriteGeo(-180, -90, 180, 90, 45, 45, 5, 9, value)), 0);
+    EXPECT_DOUBLE_EQ(grid.minLon, -180.0) << "the bounds stay as stored";
+    for (int method : {1, 3}) {
+        grid.method = method;
+        double west = 0, east = 0;
+        ASSERT_TRUE(grid.GetHeight(-5.0, 0.0, west)) << method;
+        ASSERT_TRUE(grid.GetHeight(355.0, 0.0, east)) << method;
+        EXPECT_NEAR(west, east, 1e-9);
+        // -5 lies between the columns of -45 (3) and 0 (4).
+        if (method == 1)
+            EXPECT_NEAR(west, 20.0 + 3.0 + 40.0 / 45.0, 1e-9);
+        // Across the seam: 179 and -181 are the same meridian.
+        double a = 0, b = 0;
+        ASSERT_TRUE(grid.GetHeight(179.0, 10.0, a));
+        ASSERT_TRUE(grid.GetHeight(-181.0, 10.0, b));
+        EXPECT_NEAR(a, b, 1e-9);
+        EXPECT_TRUE(grid.Contains(200.0, 10.0));
+    }
+}
