@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <cmath>
 #include <map>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -105,6 +107,20 @@ QStringList PeerDefinition(int code, const CCoordSys& r)
     }
     if (text.contains(QStringLiteral("+nadgrids=@null")))
         return args;   // Web Mercator: WGS84 positions on the sphere, as is
+    if (r.projectionMethod == 111) {
+        // The Belgian variant turns the cone by 29.2985": the same as moving the central meridian
+        // by that angle over the cone constant, which a PROJ string can say.
+        const double f = 1.0 / r.inverseFlattening, e2 = 2 * f - f * f, e = std::sqrt(e2);
+        auto m = [&](double phi) { return std::cos(phi) / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)); };
+        auto t = [&](double phi) {
+            return std::tan(M_PI / 4 - phi / 2) / std::pow((1 - e * std::sin(phi)) / (1 + e * std::sin(phi)), e / 2);
+        };
+        const double p1 = r.parallelNorth * M_PI / 180, p2 = r.parallelSouth * M_PI / 180;
+        const double n = (std::log(m(p1)) - std::log(m(p2))) / (std::log(t(p1)) - std::log(t(p2)));
+        for (QString& a : args)
+            if (a.startsWith("+lon_0="))
+                a = QString::asprintf("+lon_0=%.15f", r.longitudeOrigin + 29.2985 / 3600.0 / n);
+    }
     QStringList out;
     for (const QString& a : args) {
         if (a.startsWith("+datum=") || a.startsWith("+ellps=") || a.startsWith("+towgs84=") ||
@@ -144,45 +160,71 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     proj.Close();
     ASSERT_GE(samples.size(), 200u);
 
-    // Systems whose formulas knowingly differ from PROJ's beyond a millimetre, with the reason.
     // Systems that knowingly differ from the peer, with the reason; they are listed, not failed.
     const std::map<int, const char*> known = {
-        {31300, "PROJ strings have no Belgian Lambert variant: the peer leaves out the 29.2985\" turn"},
         {3832, "the Mercator class takes the longitude difference without wrapping it across the antimeridian"},
         {3167, "the transformer's unit table lacks 9301 (British chain, Sears 1922 truncated)"},
     };
 
+    // The records first, then the peer's answers for all of them on a few threads (the peer runs
+    // two processes per system), then the comparison.
     CCfg cfg;
+    std::vector<CCoordSys> records(samples.size());
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        ASSERT_EQ(cfg.LoadGrid(samples[k].code, records[k]), 0) << samples[k].code;
+        ASSERT_EQ(records[k].projectionMethod, samples[k].method);
+    }
+    struct Peer {
+        QStringList target;
+        std::vector<geotest::Point3> forward;
+        std::vector<geotest::Point3> back;
+    };
+    std::vector<Peer> peers(samples.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next++; k < samples.size(); k = next++) {
+            const Sample& s = samples[k];
+            Peer& p = peers[k];
+            p.target = PeerDefinition(s.code, records[k]);
+            if (p.target.isEmpty())
+                continue;
+            QStringList args{"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to"};
+            args += p.target;
+            p.forward = geotest::RunPeer("cs2cs", args, {{s.lon[0], s.lat[0], 0.0}, {s.lon[1], s.lat[1], 0.0}});
+            if (p.forward.size() != 2)
+                continue;
+            // The way back starts from the peer's grid position at height 0 on the system's own
+            // ellipsoid, as a map position carries no height.
+            QStringList back{"-f", "%.10f"};
+            back += p.target;
+            back << "+to"
+                 << "+proj=longlat"
+                 << "+datum=WGS84"
+                 << "+no_defs";
+            p.back = geotest::RunPeer("cs2cs", back,
+                                      {{p.forward[0][0], p.forward[0][1], 0.0}, {p.forward[1][0], p.forward[1][1], 0.0}});
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
+
     std::map<int, int> perMethod;
     QStringList differing;
     int compared = 0;
-    for (const Sample& s : samples) {
-        CCoordSys record;
-        ASSERT_EQ(cfg.LoadGrid(s.code, record), 0) << s.code;
-        ASSERT_EQ(record.projectionMethod, s.method);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const Sample& s = samples[k];
+        const CCoordSys& record = records[k];
         cfg.SetMapCoordSys(record);
         ASSERT_EQ(cfg.GetMapCoordSys().gridId, s.code);
-
-        const QStringList target = PeerDefinition(s.code, record);
-        ASSERT_FALSE(target.isEmpty()) << s.code;
-        QStringList args{"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to"};
-        args += target;
-        const std::vector<geotest::Point3> peer =
-            geotest::RunPeer("cs2cs", args, {{s.lon[0], s.lat[0], 0.0}, {s.lon[1], s.lat[1], 0.0}});
-        ASSERT_EQ(peer.size(), 2u) << s.code << " " << args.join(' ').toStdString();
-        const double peerFalseEasting = s.method == 101 ? record.falseEasting : 0.0;
-        // The way back starts from the peer's grid position at height 0 on the system's own
-        // ellipsoid, as a map position carries no height.
-        QStringList back = target;
-        back << "+to"
-             << "+proj=longlat"
-             << "+datum=WGS84"
-             << "+no_defs";
-        back.prepend("%.10f");
-        back.prepend("-f");
-        const std::vector<geotest::Point3> peerBack =
-            geotest::RunPeer("cs2cs", back, {{peer[0][0], peer[0][1], 0.0}, {peer[1][0], peer[1][1], 0.0}});
+        ASSERT_FALSE(peers[k].target.isEmpty()) << s.code;
+        const std::vector<geotest::Point3>& peer = peers[k].forward;
+        const std::vector<geotest::Point3>& peerBack = peers[k].back;
+        ASSERT_EQ(peer.size(), 2u) << s.code << " " << peers[k].target.join(' ').toStdString();
         ASSERT_EQ(peerBack.size(), 2u) << s.code;
+        const double peerFalseEasting = s.method == 101 ? record.falseEasting : 0.0;
 
         double worst = 0.0;
         for (int i = 0; i < 2; ++i) {
