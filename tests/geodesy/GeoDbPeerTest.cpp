@@ -342,8 +342,9 @@ TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
         EXPECT_NEAR(n, -peer[i][2], 0.001) << points[i][0] << " " << points[i][1];
         worst = std::max(worst, std::fabs(n + peer[i][2]));
         // A longitude given east of the grid's range answers the same.
-        if (points[i][0] < 0.0)
+        if (points[i][0] < 0.0) {
             EXPECT_NEAR(grid.GetHeight(points[i][0] + 360.0, points[i][1]), n, 1e-9);
+        }
     }
     std::printf("largest difference from cct: %.6f m at %zu points\n", worst, points.size());
 }

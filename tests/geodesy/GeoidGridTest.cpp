@@ -144,8 +144,9 @@ TEST(GeoidGrid, GlobalGridAnswersOnBothSidesOfTheAntimeridian)
         ASSERT_TRUE(grid.GetHeight(355.0, 0.0, east)) << method;
         EXPECT_NEAR(west, east, 1e-9);
         // -5 lies between the columns of -45 (3) and 0 (4).
-        if (method == 1)
+        if (method == 1) {
             EXPECT_NEAR(west, 20.0 + 3.0 + 40.0 / 45.0, 1e-9);
+        }
         // Across the seam: 179 and -181 are the same meridian.
         double a = 0, b = 0;
         ASSERT_TRUE(grid.GetHeight(179.0, 10.0, a));
