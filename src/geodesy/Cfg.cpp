@@ -230,9 +230,7 @@ void CCfg::ApplyDatumFolder(CCoordSys& r) const
     r.datumGridFile = (folder == QLatin1String("NTv2") ? GetNtv2Folder() : GetNadconFolder()) + name;
     // Shipped grids are copied from the factory folder on first use; only a bare file name is
     // looked up there, so a name from the catalogue never reaches outside the folder.
-    const bool bare = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-                      name != QLatin1String("..") && name != QLatin1String(".");
-    if (bare && !FileExists(r.datumGridFile))
+    if (IsValidFileName(name) && !FileExists(r.datumGridFile))
         bvplatform::EnsureDataFile(folder + QLatin1Char('/') + name);
 }
 
@@ -520,6 +518,10 @@ QString& CCfg::GetGeoidFile(std::int32_t id, QString& out)
         return out;
     out.clear();
     QueryName("SELECT strFile FROM tblGeoidModels WHERE numId = ?1", id, "strFile", out);
+    // A shipped model's grid is copied from the factory folder when first asked for; only a bare
+    // file name is looked up there.
+    if (IsValidFileName(out) && !FileExists(GetGeoidsFolder() + out))
+        bvplatform::EnsureDataFile(QStringLiteral("Geoids/") + out);
     return out;
 }
 

@@ -116,6 +116,7 @@ TEST_F(CfgCatalogue, NamesAndTheirDefaults)
     EXPECT_EQ(cfg.GetGeoidName(0, s), QStringLiteral("No geoid selected"));
     EXPECT_EQ(cfg.GetGeoidName(1, s), QStringLiteral("EGM96 (15 minutes)"));
     EXPECT_EQ(cfg.GetGeoidFile(1, s), QStringLiteral("egm96_15.geo"));
+    EXPECT_TRUE(QFileInfo::exists(GetGeoidsFolder() + s)) << "the shipped model is installed on first use";
     EXPECT_EQ(cfg.GetGeoidFile(99, s), QString());
 
     CCoordSys r;

@@ -315,8 +315,7 @@ TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
     cfg.GetGeoidFile(1, file);
     cfg.CloseDatabase();
     ASSERT_EQ(file, QStringLiteral("egm96_15.geo"));
-    const QString path = bvplatform::EnsureDataFile(QStringLiteral("Geoids/") + file);
-    ASSERT_FALSE(path.isEmpty());
+    const QString path = GetGeoidsFolder() + file;
     CGeoidGrid grid;
     ASSERT_EQ(grid.Load(path), 0);
     EXPECT_EQ(grid.rows, 721);
