@@ -655,9 +655,12 @@ int main(int argc, char** argv)
             datums[q.Int(0)] = d;
         }
     }
-    // Best parameters to WGS 84: the smallest stated accuracy, then the largest area of use, then
-    // the lowest code. Geocentric translations and position-vector or coordinate-frame Helmert
-    // transformations are taken; coordinate-frame rotations are turned into position-vector ones.
+    // Best parameters to WGS 84. A datum row serves every grid on the datum, so the choice is made
+    // among the transformations covering at least three quarters of the largest area of use found
+    // for the datum (a fit for one oil field or island must not stand for a continent): the smallest
+    // stated accuracy, then the larger area, then the lower code. Geocentric translations and
+    // position-vector or coordinate-frame Helmert transformations are taken; coordinate-frame
+    // rotations are turned into position-vector ones.
     int helmertDatums = 0, gridDatums = 0, nullDatums = 0;
     {
         Stmt q(src,
@@ -679,7 +682,7 @@ int main(int argc, char** argv)
             int code;
             double p[7];
         };
-        std::map<int, Candidate> best;
+        std::map<int, std::vector<Candidate>> candidates;
         while (q.Step()) {
             const int method = q.Int(1);
             const int srcCrs = q.Text(2).toInt(), dstCrs = q.Text(3).toInt();
@@ -720,12 +723,24 @@ int main(int argc, char** argv)
             if (reverse)   // WGS 84 -> datum: the inverse to first order
                 for (double& v : c.p)
                     v = -v;
-            auto it = best.find(crs);
-            const bool better = it == best.end() || c.accuracy < it->second.accuracy ||
-                                (c.accuracy == it->second.accuracy &&
-                                 (c.area > it->second.area || (c.area == it->second.area && c.code < it->second.code)));
-            if (better)
-                best[crs] = c;
+            candidates[crs].push_back(c);
+        }
+        std::map<int, Candidate> best;
+        for (const auto& [crs, list] : candidates) {
+            double largest = 0.0;
+            for (const Candidate& c : list)
+                largest = std::max(largest, c.area);
+            const Candidate* chosen = nullptr;
+            for (const Candidate& c : list) {
+                if (c.area < 0.75 * largest)
+                    continue;
+                if (!chosen || c.accuracy < chosen->accuracy ||
+                    (c.accuracy == chosen->accuracy &&
+                     (c.area > chosen->area || (c.area == chosen->area && c.code < chosen->code))))
+                    chosen = &c;
+            }
+            if (chosen)
+                best[crs] = *chosen;
         }
         for (auto& [crs, c] : best) {
             Datum& d = datums[crs];
