@@ -1,0 +1,947 @@
+#include "HelperText.h"
+
+#include <QFile>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Clock.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The C locale for every number written or read here, independent of the process locale.
+
+locale_t CLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// Switches the calling thread to the C locale for the lifetime of the object.
+class CNumericLocaleScope {
+public:
+    CNumericLocaleScope() : m_previous(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
+    ~CNumericLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CNumericLocaleScope(const CNumericLocaleScope&) = delete;
+    CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
+
+private:
+    locale_t m_previous;
+};
+
+int FormatC(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int FormatC(char* buffer, std::size_t size, const char* format, ...)
+{
+    CNumericLocaleScope scope;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    if (n < 0) {
+        if (size)
+            buffer[0] = '\0';
+        return 0;
+    }
+    return std::min(n, static_cast<int>(size) - 1);
+}
+
+double StrToDouble(const char* text, char** end)
+{
+    return CLocale() ? strtod_l(text, end, CLocale()) : std::strtod(text, end);
+}
+
+long StrToLong(const char* text, char** end, int base)
+{
+    return CLocale() ? strtol_l(text, end, base, CLocale()) : std::strtol(text, end, base);
+}
+
+bool IsNumericChar(unsigned c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Time and dates
+
+double GetTimeSeconds()
+{
+    return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
+}
+
+std::int64_t GetUnixTime()
+{
+    const std::int64_t ms = bvplatform::UtcNowMilliseconds();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+namespace {
+
+std::tm CalendarFields(int day, int month, int year, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+} // namespace
+
+std::int64_t MakeUtcTime(int day, int month, int year, int hour, int minute, int second)
+{
+    std::tm t = CalendarFields(day, month, year, hour, minute, second);
+    errno = 0;
+    const std::time_t result = timegm(&t);
+    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
+        return -1;
+    return static_cast<std::int64_t>(result);
+}
+
+std::int64_t MakeLocalTime(int day, int month, int year, int hour, int minute, int second)
+{
+    std::tm t = CalendarFields(day, month, year, hour, minute, second);
+    t.tm_isdst = -1;   // daylight saving time of the given date
+    errno = 0;
+    const std::time_t result = std::mktime(&t);
+    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
+        return -1;
+    return static_cast<std::int64_t>(result);
+}
+
+std::int64_t SystemTimeToUnixTime(const SYSTEMTIME* time)
+{
+    if (!time)
+        return 0;
+    return MakeUtcTime(time->wDay, time->wMonth, time->wYear, time->wHour, time->wMinute, time->wSecond);
+}
+
+void UnixTimeToSystemTime(double time, SYSTEMTIME* out, WORD* dayOfYear)
+{
+    if (!out)
+        return;
+    if (!std::isfinite(time) || std::fabs(time) > 1e15)
+        time = 0.0;
+    double seconds = std::floor(time);
+    // Time stamps hold whole milliseconds as binary fractions, which may lie a hair below the
+    // millisecond (…123 stored as …122.9999); that hair is the double's precision, not time.
+    const double tolerance = 0.0005 + std::fabs(time) * 1.2e-13;
+    int ms = static_cast<int>(std::floor((time - seconds) * 1000.0 + tolerance));
+    if (ms >= 1000) {
+        ms -= 1000;
+        seconds += 1.0;
+    }
+    const std::time_t whole = static_cast<std::time_t>(seconds);
+    std::tm t{};
+    if (!gmtime_r(&whole, &t))
+        return;
+    out->wYear = static_cast<WORD>(t.tm_year + 1900);
+    out->wMonth = static_cast<WORD>(t.tm_mon + 1);
+    out->wDayOfWeek = 0;
+    out->wDay = static_cast<WORD>(t.tm_mday);
+    out->wHour = static_cast<WORD>(t.tm_hour);
+    out->wMinute = static_cast<WORD>(t.tm_min);
+    out->wSecond = static_cast<WORD>(t.tm_sec);
+    out->wMilliseconds = static_cast<WORD>(ms);
+    if (dayOfYear)
+        *dayOfYear = static_cast<WORD>(t.tm_yday + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+int RoundToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    double r = std::floor(x);
+    if (x - r >= 0.5)
+        r += 1.0;
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+double RoundToDecimals(double x, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(x * scale + 0.5) / scale;
+}
+
+double RoundUpIfNearInteger(double x)
+{
+    if (!(x >= 0.0))
+        return x;
+    const double whole = std::floor(x);
+    return (x - whole >= 0.9) ? whole + 1.0 : x;
+}
+
+double RoundUpToStep(double x, int divisions)
+{
+    static constexpr double kDecades[] = {0.1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    if (divisions < 1 || !(x >= 0.1) || x > 1e14)
+        return 0.0;
+    for (int p = 0; p <= 14; ++p) {
+        if (x >= kDecades[p] && x <= kDecades[p + 1]) {
+            const double step = kDecades[p + 1] / divisions;
+            double value = 0.0;
+            while (value < x)
+                value += step;
+            return value;
+        }
+    }
+    return 0.0;
+}
+
+void FormatDouble(QString& out, double x, int decimals, int trim)
+{
+    decimals = std::clamp(decimals, 0, 14);
+    char buffer[400];
+    int n = FormatC(buffer, sizeof buffer, "%.*f", decimals, x);
+    if (trim && std::memchr(buffer, '.', static_cast<std::size_t>(n))) {
+        while (n > 0 && buffer[n - 1] == '0')
+            --n;
+        if (n > 0 && buffer[n - 1] == '.')
+            --n;
+    }
+    out = QString::fromLatin1(buffer, n);
+}
+
+QString FormatDouble(double x, int decimals, int trim)
+{
+    QString out;
+    FormatDouble(out, x, decimals, trim);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Latitude, longitude and NMEA values
+
+namespace {
+
+// Formats with the hemisphere letter; degreeDigits is 2 for latitudes and 3 for longitudes.
+void FormatAngle(double value, int style, QString& out, char positive, char negative, bool longitude)
+{
+    if (style < LATLON_DEGREES || style > LATLON_SECONDS)
+        return;
+    const char letter = value < 0.0 ? negative : positive;
+    const double a = std::fabs(value);
+    char buffer[400];
+    int n = 0;
+    if (style == LATLON_DEGREES) {
+        n = FormatC(buffer, sizeof buffer, longitude ? "%c %012.08f" : "%c %011.08f", letter, a);
+    } else if (style == LATLON_MINUTES) {
+        double d = std::floor(a);
+        double m = (a - d) * 60.0;
+        // Minutes that print as 60.00000 belong to the next degree.
+        if (m >= 59.999995) {
+            m = 0.0;
+            d += 1.0;
+        }
+        n = FormatC(buffer, sizeof buffer, longitude ? "%c %03.0f\xB0%08.05f'" : "%c %02.0f\xB0%08.05f'",
+                    letter, d, m);
+    } else {
+        double d = std::floor(a);
+        double m = std::floor((a - d) * 60.0);
+        double s = (a - d - m / 60.0) * 3600.0;
+        if (s >= 59.99) {
+            s = 0.0;
+            m += 1.0;
+            if (m > 59.0) {
+                m = 0.0;
+                d += 1.0;
+            }
+        }
+        n = FormatC(buffer, sizeof buffer,
+                    longitude ? "%c %03.0f\xB0%02.0f'%07.04f\"" : "%c %02.0f\xB0%02.0f'%07.04f\"",
+                    letter, d, m, s);
+    }
+    out = QString::fromLatin1(buffer, n);
+}
+
+// Reads one number as scanf's "%lf" (or "%<width>lf") would: leading blanks skipped.
+bool ScanNumber(const char*& p, double& value, int width)
+{
+    while (*p == ' ')
+        ++p;
+    if (!*p)
+        return false;
+    char* end = nullptr;
+    if (width > 0) {
+        char field[16];
+        int n = 0;
+        while (n < width && n < 15 && p[n] && p[n] != ' ') {
+            field[n] = p[n];
+            ++n;
+        }
+        field[n] = '\0';
+        const double v = StrToDouble(field, &end);
+        if (end == field)
+            return false;
+        value = v;
+        p += end - field;
+        return true;
+    }
+    const double v = StrToDouble(p, &end);
+    if (end == p)
+        return false;
+    value = v;
+    p = end;
+    return true;
+}
+
+double ParseAngle(const QString& text, int style, char16_t negative, bool longitude)
+{
+    double sign = 1.0;
+    QVarLengthArray<char, 128> buffer(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == negative || c == negative + 0x20)
+            sign = -1.0;
+        buffer[i] = IsNumericChar(c) ? static_cast<char>(c) : ' ';
+    }
+    buffer[text.size()] = '\0';
+
+    const char* p = buffer.constData();
+    double degrees = 0.0, minutes = 0.0, seconds = 0.0;
+    if (style == LATLON_MINUTES) {
+        if (ScanNumber(p, degrees, 0))
+            ScanNumber(p, minutes, 0);
+    } else if (style == LATLON_SECONDS) {
+        if (ScanNumber(p, degrees, 0) && ScanNumber(p, minutes, longitude ? 0 : 2))
+            ScanNumber(p, seconds, 0);
+    } else {
+        ScanNumber(p, degrees, 0);
+    }
+    return (degrees + minutes / 60.0 + seconds / 3600.0) * sign;
+}
+
+} // namespace
+
+void FormatLatitude(double value, int style, QString& out)
+{
+    FormatAngle(value, style, out, 'N', 'S', false);
+}
+
+void FormatLongitude(double value, int style, QString& out)
+{
+    FormatAngle(value, style, out, 'E', 'W', true);
+}
+
+double ParseLatitude(const QString& text, int style)
+{
+    return ParseAngle(text, style, u'S', false);
+}
+
+double ParseLongitude(const QString& text, int style)
+{
+    return ParseAngle(text, style, u'W', true);
+}
+
+double DegreesToNmea(double degrees)
+{
+    const double a = std::fabs(degrees);
+    const double d = std::floor(a);
+    return d * 100.0 + (a - d) * 60.0;
+}
+
+double NmeaToDegrees(double nmea)
+{
+    const double a = std::fabs(nmea);
+    const double d = std::floor(a / 100.0);
+    const double m = a - 100.0 * d;
+    const double result = d + m / 60.0;
+    return nmea < 0.0 ? -result : result;
+}
+
+namespace {
+
+int HexDigit(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+} // namespace
+
+bool VerifySentenceChecksum(const char* sentence, std::size_t length)
+{
+    if (!sentence)
+        return false;
+    while (length > 0 && (sentence[length - 1] == '\r' || sentence[length - 1] == '\n'))
+        --length;
+    if (length < 6)
+        return false;
+    if (sentence[length - 3] != '*')
+        return true;
+    const int high = HexDigit(static_cast<unsigned char>(sentence[length - 2]));
+    const int low = HexDigit(static_cast<unsigned char>(sentence[length - 1]));
+    if (high < 0 || low < 0)
+        return false;
+    unsigned char sum = 0;
+    for (std::size_t i = 1; i < length - 3; ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    return sum == ((high << 4) | low);
+}
+
+bool VerifySentenceChecksum(const char* sentence)
+{
+    return sentence ? VerifySentenceChecksum(sentence, std::strlen(sentence)) : false;
+}
+
+bool VerifySentenceChecksum(std::string_view sentence)
+{
+    return VerifySentenceChecksum(sentence.data() ? sentence.data() : "", sentence.size());
+}
+
+bool VerifySentenceChecksum(const QByteArray& sentence)
+{
+    return VerifySentenceChecksum(sentence.constData(), static_cast<std::size_t>(sentence.size()));
+}
+
+bool VerifySentenceChecksum(const QString& sentence)
+{
+    const QByteArray ansi = bvplatform::UnicodeToAnsi(sentence);
+    return VerifySentenceChecksum(ansi);
+}
+
+namespace {
+
+// XOR of the characters from the second one up to, not including, the last three, formatted as
+// "*hh"; false when the sentence is too short to carry a placeholder.
+template <typename Getter>
+bool ChecksumText(std::size_t length, Getter byteAt, char text[4])
+{
+    if (length < 4)
+        return false;
+    unsigned char sum = 0;
+    for (std::size_t i = 1; i < length - 3; ++i)
+        sum ^= byteAt(i);
+    text[0] = '*';
+    text[1] = kHexUpper[sum >> 4];
+    text[2] = kHexUpper[sum & 0xF];
+    text[3] = '\0';
+    return true;
+}
+
+} // namespace
+
+void InsertSentenceChecksum(char* sentence)
+{
+    if (!sentence)
+        return;
+    const std::size_t length = std::strlen(sentence);
+    char text[4];
+    if (!ChecksumText(length, [&](std::size_t i) { return static_cast<unsigned char>(sentence[i]); }, text))
+        return;
+    for (char* p = std::strstr(sentence, "***"); p; p = std::strstr(p + 3, "***"))
+        std::memcpy(p, text, 3);
+}
+
+void InsertSentenceChecksum(std::string& sentence)
+{
+    char text[4];
+    if (!ChecksumText(sentence.size(), [&](std::size_t i) { return static_cast<unsigned char>(sentence[i]); }, text))
+        return;
+    for (std::size_t p = sentence.find("***"); p != std::string::npos; p = sentence.find("***", p + 3))
+        sentence.replace(p, 3, text, 3);
+}
+
+void InsertSentenceChecksum(QByteArray& sentence)
+{
+    char text[4];
+    if (!ChecksumText(static_cast<std::size_t>(sentence.size()),
+                      [&](std::size_t i) { return static_cast<unsigned char>(sentence.at(static_cast<qsizetype>(i))); },
+                      text))
+        return;
+    sentence.replace("***", QByteArray(text, 3));
+}
+
+void InsertSentenceChecksum(QString& sentence)
+{
+    char text[4];
+    if (!ChecksumText(static_cast<std::size_t>(sentence.size()),
+                      [&](std::size_t i) {
+                          return static_cast<unsigned char>(sentence.at(static_cast<qsizetype>(i)).unicode() & 0xFF);
+                      },
+                      text))
+        return;
+    sentence.replace(QStringLiteral("***"), QString::fromLatin1(text, 3));
+}
+
+int FixQualityFromGga(int quality)
+{
+    switch (quality) {
+    case 0:
+    case 6:
+        return 0;
+    case 2:
+    case 9:
+        return 2;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+int ChannelFromCode(char code)
+{
+    switch (code) {
+    case '1':
+        return 1;
+    case '2':
+        return 2;
+    case '3':
+    case '5':
+        return 5;
+    case 'P':
+        return 6;
+    case 'S':
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+int ChannelFromCode(QChar code)
+{
+    return code.unicode() < 0x80 ? ChannelFromCode(static_cast<char>(code.unicode())) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+char** SplitString(char* text, const char* delimiters, int* count)
+{
+    if (count)
+        *count = 0;
+    if (!delimiters)
+        delimiters = "";
+    std::size_t length = 0;
+    if (text) {
+        length = std::strcspn(text, "\r\n");
+        text[length] = '\0';
+    }
+    int fields = 0;
+    if (length > 0) {
+        fields = 1;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (std::strchr(delimiters, text[i]))
+                ++fields;
+        }
+    }
+    char** result = static_cast<char**>(std::calloc(static_cast<std::size_t>(fields) + 1, sizeof(char*)));
+    if (!result)
+        return nullptr;
+    std::size_t start = 0;
+    for (int f = 0; f < fields; ++f) {
+        std::size_t end = start;
+        while (end < length && !std::strchr(delimiters, text[end]))
+            ++end;
+        const std::size_t n = end - start;
+        char* copy = static_cast<char*>(std::malloc(n + 1));
+        if (!copy) {
+            FreeSplitString(result);
+            return nullptr;
+        }
+        std::memcpy(copy, text + start, n);
+        copy[n] = '\0';
+        result[f] = copy;
+        start = end + 1;
+    }
+    if (count)
+        *count = fields;
+    return result;
+}
+
+void FreeSplitString(char** fields)
+{
+    if (!fields)
+        return;
+    for (char** p = fields; *p; ++p)
+        std::free(*p);
+    std::free(fields);
+}
+
+void GetToken(const QString& list, QString& out, int index, const QString& delimiters)
+{
+    out.clear();
+    if (index < 0)
+        return;
+    const qsizetype n = list.size();
+    qsizetype i = 0;
+    int found = 0;
+    while (i < n) {
+        while (i < n && delimiters.contains(list.at(i)))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n && !delimiters.contains(list.at(i)))
+            ++i;
+        if (found == index) {
+            out = list.mid(start, i - start);
+            return;
+        }
+        ++found;
+    }
+}
+
+void GetOptionString(const QString& list, QString& out, const QString& key, const QString& def,
+                     const QString& separators)
+{
+    out = def;
+    if (list.isEmpty() || key.isEmpty())
+        return;
+    const QString seps = separators.isEmpty() ? QStringLiteral(";") : separators;
+    const qsizetype n = list.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && seps.contains(list.at(i)))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !seps.contains(list.at(i)))
+            ++i;
+        if (i == start)
+            break;
+        const QStringView token = QStringView(list).mid(start, i - start);
+        if (!token.startsWith(key))
+            continue;
+        const qsizetype eq = token.lastIndexOf(QLatin1Char('='));
+        QStringView value = eq >= 0 ? token.mid(eq + 1) : token;
+        while (!value.isEmpty() && value.front() == QLatin1Char(' '))
+            value = value.mid(1);
+        while (!value.isEmpty() && value.back() == QLatin1Char(' '))
+            value.chop(1);
+        out = value.toString();
+        return;
+    }
+}
+
+double GetOptionDouble(const QString& list, const QString& key, double def)
+{
+    QString value;
+    GetOptionString(list, value, key, QString(), QStringLiteral(";"));
+    if (value.isEmpty())
+        return def;
+    const QByteArray bytes = value.toLatin1();
+    return StrToDouble(bytes.constData(), nullptr);
+}
+
+long GetOptionLong(const QString& list, const QString& key, long def)
+{
+    QString value;
+    GetOptionString(list, value, key, QString(), QStringLiteral(";"));
+    if (value.isEmpty())
+        return def;
+    const QByteArray bytes = value.toLatin1();
+    return StrToLong(bytes.constData(), nullptr, 10);
+}
+
+QString& KeepNumericCharacters(QString& text)
+{
+    qsizetype w = 0;
+    for (qsizetype r = 0; r < text.size(); ++r) {
+        const QChar c = text.at(r);
+        if (IsNumericChar(c.unicode()))
+            text[w++] = c;
+    }
+    text.truncate(w);
+    return text;
+}
+
+char* KeepNumericCharacters(char* text)
+{
+    if (!text)
+        return text;
+    char* w = text;
+    for (const char* r = text; *r; ++r) {
+        if (IsNumericChar(static_cast<unsigned char>(*r)))
+            *w++ = *r;
+    }
+    *w = '\0';
+    return text;
+}
+
+QString AnsiToUnicode(const char* text)
+{
+    return text ? bvplatform::AnsiToUnicode(text, static_cast<qsizetype>(std::strlen(text))) : QString();
+}
+
+QByteArray UnicodeToUtf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString Utf8ToUnicode(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString Utf8ToUnicode(const QByteArray& text)
+{
+    return QString::fromUtf8(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte order
+
+void SwapBytes16(void* value)
+{
+    if (!value)
+        return;
+    std::uint16_t v;
+    std::memcpy(&v, value, sizeof v);
+    v = __builtin_bswap16(v);
+    std::memcpy(value, &v, sizeof v);
+}
+
+void SwapBytes32(void* value)
+{
+    if (!value)
+        return;
+    std::uint32_t v;
+    std::memcpy(&v, value, sizeof v);
+    v = __builtin_bswap32(v);
+    std::memcpy(value, &v, sizeof v);
+}
+
+void SwapBytes64(void* value)
+{
+    if (!value)
+        return;
+    std::uint64_t v;
+    std::memcpy(&v, value, sizeof v);
+    v = __builtin_bswap64(v);
+    std::memcpy(value, &v, sizeof v);
+}
+
+void ReverseBytes16(void* value)
+{
+    SwapBytes16(value);
+}
+
+void ReverseBytes32(void* value)
+{
+    SwapBytes32(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+namespace {
+
+int HexPair(char high, char low)
+{
+    const char pair[3] = {high, low, '\0'};
+    return static_cast<int>(StrToLong(pair, nullptr, 16)) & 0xFF;
+}
+
+int Channel(double component)
+{
+    const double v = component * 255.0;
+    if (!(v > 0.0))
+        return 0;
+    return v >= 255.0 ? 255 : static_cast<int>(v);
+}
+
+int Truncated(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= 255.0 ? 255 : static_cast<int>(v);
+}
+
+} // namespace
+
+COLORREF HexToColorA(const char* text)
+{
+    if (!text || std::strlen(text) != 6)
+        return 0;
+    return RGB(HexPair(text[0], text[1]), HexPair(text[2], text[3]), HexPair(text[4], text[5]));
+}
+
+COLORREF HexToColor(const QString& text)
+{
+    if (text.size() != 6)
+        return 0;
+    char narrow[7];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = text.at(i).unicode();
+        narrow[i] = c < 0x80 ? static_cast<char>(c) : 'x';
+    }
+    narrow[6] = '\0';
+    return HexToColorA(narrow);
+}
+
+void ColorToHexA(COLORREF color, char* buffer)
+{
+    if (!buffer)
+        return;
+    std::snprintf(buffer, 7, "%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+COLORREF HsvToColor(double hue, double saturation, double value)
+{
+    if (saturation == 0.0)
+        saturation = 0.000001;
+    if (hue == 360.0)
+        hue = 0.0;
+    double r = 0.0, g = 0.0, b = 0.0;
+    if (hue == -1.0) {
+        r = g = b = value;
+    } else {
+        const double h = hue / 60.0;
+        if (!(h > -1.0 && h < 6.0))   // sector (truncated toward zero) outside 0..5
+            return RGB(0, 0, 0);
+        const int sector = static_cast<int>(h);
+        const double f = h - sector;
+        const double p = value * (1.0 - saturation);
+        const double q = value * (1.0 - f * saturation);
+        const double t = value * (1.0 - (1.0 - f) * saturation);
+        switch (sector) {
+        case 0: r = value; g = t; b = p; break;
+        case 1: r = q; g = value; b = p; break;
+        case 2: r = p; g = value; b = t; break;
+        case 3: r = p; g = q; b = value; break;
+        case 4: r = t; g = p; b = value; break;
+        default: r = value; g = p; b = q; break;
+        }
+    }
+    return RGB(Channel(r), Channel(g), Channel(b));
+}
+
+namespace {
+
+int RampLevel(double t)
+{
+    const double k = 0.75 * t + 63.0;
+    if (!std::isfinite(k))
+        return 0;
+    return static_cast<int>(static_cast<long long>(k) & 0xFF);
+}
+
+} // namespace
+
+COLORREF GreyRampColor(double t)
+{
+    const int v = Truncated(t);
+    return RGB(v, v, v);
+}
+
+COLORREF RedRampColor(double t)
+{
+    return RGB(RampLevel(t), 0, 0);
+}
+
+COLORREF GreenRampColor(double t)
+{
+    return RGB(0, RampLevel(t), 0);
+}
+
+COLORREF CyanRampColor(double t)
+{
+    const int k = RampLevel(t);
+    return RGB(0, k, k);
+}
+
+COLORREF RedBlueRampColor(double t)
+{
+    return RGB(Truncated(t), 0, Truncated(255.0 - t));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log file
+
+void AppendToLogFile(const QString& path, const char* format, ...)
+{
+    if (path.isEmpty() || !format)
+        return;
+    constexpr qsizetype kMaxMessage = 16383;
+
+    std::vector<char> message(1024);
+    {
+        CNumericLocaleScope scope;
+        va_list args;
+        va_start(args, format);
+        va_list copy;
+        va_copy(copy, args);
+        int n = std::vsnprintf(message.data(), message.size(), format, copy);
+        va_end(copy);
+        if (n >= static_cast<int>(message.size())) {
+            message.resize(static_cast<std::size_t>(n) + 1);
+            n = std::vsnprintf(message.data(), message.size(), format, args);
+        }
+        va_end(args);
+        if (n < 0)
+            message[0] = '\0';
+    }
+    QString text = QString::fromUtf8(message.data());
+    if (text.size() > kMaxMessage) {
+        qsizetype cut = kMaxMessage;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
+
+    const SYSTEMTIME now = bvplatform::UtcNowSystemTime();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] - ", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
+    QByteArray line(stamp);
+    line += text.toUtf8();
+    line += "\r\n";
+
+    // One write of the whole line to a file opened for appending keeps lines of several writers apart.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+}
