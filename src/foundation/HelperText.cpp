@@ -554,7 +554,8 @@ char** SplitString(char* text, const char* delimiters, int* count)
     std::size_t length = 0;
     if (text) {
         length = std::strcspn(text, "\r\n");
-        text[length] = '\0';
+        if (text[length] != '\0')
+            text[length] = '\0';
     }
     int fields = 0;
     if (length > 0) {

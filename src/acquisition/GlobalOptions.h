@@ -1,0 +1,59 @@
+#pragma once
+// Recording and display switches and the survey options of the open project. The application
+// object owns one record and every project copy carries one. The lock guards the recording
+// switch and the strings that processing dialogs store.
+#include <QString>
+#include <cstdint>
+#include <mutex>
+
+class CGlobalOptions {
+public:
+    CGlobalOptions();
+    virtual ~CGlobalOptions();
+
+    // Copies every member of another record except the lock.
+    void CopyFrom(const CGlobalOptions& other);
+
+    // Back to the constructor defaults, except the five switches kept in the profile
+    // (headingUp, movingChart, reversed, elevation, autoSelect).
+    void Reset();
+
+    // The five switches from the profile section "GlobalOptions"; any non-zero value is set.
+    void Load();
+    // Writes the five switches as 0 or 1 to the same section.
+    void Save() const;
+
+    void Lock() { lock.lock(); }
+    void Unlock() { lock.unlock(); }
+
+    std::int32_t cursorTool = 8;        // the map's cursor tool; not saved
+    std::int32_t reservedInt1 = 65535;  // carried and copied
+    std::int32_t colorPalette = 12;     // project option "colorPalette"
+    std::int32_t reservedInt2 = 0;      // carried and copied
+    std::uint8_t recording = 0;         // raw data recording is on (change it under the lock)
+    std::uint8_t paused = 0;            // recording paused by the alarms
+    std::uint8_t headingUp = 0;         // profile "HeadingUp"
+    std::uint8_t movingChart = 0;       // profile "MovingChart"
+    std::uint8_t reversed = 0;          // profile "Reversed"
+    std::uint8_t elevation = 1;         // profile "Elevation"
+    std::uint8_t reservedFlag = 0;      // carried and copied
+    std::uint8_t autoSelect = 0;        // profile "AutoSelect": select the nearest section
+    std::uint8_t swapDesignMatrix = 0;  // project option "swapDesignMatrix"
+    double gainTimeVariableGain = 0.0;  // project options of the same names
+    double gainAcousticLoss = 0.0;
+    double reservedDoubles[4] = {};     // carried and copied
+    double underDredge = 0.0;
+    double overDredge = 0.0;
+    QString designMatrix;               // project option "designMatrix"
+    QString reservedStrings[3];         // carried and copied
+    QString projectName;                // project option "name"
+    QString projectDescription;         // project option "desc"
+    QString reservedString;             // carried and copied
+    QString surveyor;                   // project option "surveyor"
+
+private:
+    CGlobalOptions(const CGlobalOptions&) = delete;
+    CGlobalOptions& operator=(const CGlobalOptions&) = delete;
+
+    std::recursive_mutex lock;
+};

@@ -1,0 +1,7 @@
+#include "Mobile.h"
+
+CMobile::CMobile() : liveData(std::make_unique<CGlobalData>()) {}
+
+CMobile::CMobile(const CMobileConfig& config) : settings(config), liveData(std::make_unique<CGlobalData>()) {}
+
+CMobile::~CMobile() = default;

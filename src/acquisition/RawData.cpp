@@ -1,0 +1,134 @@
+#include "RawData.h"
+
+#include "RawDataAis.h"
+#include "RawDataAnnotation.h"
+#include "RawDataBin.h"
+#include "RawDataBottom.h"
+#include "RawDataDepth.h"
+#include "RawDataDop.h"
+#include "RawDataDredging.h"
+#include "RawDataGps.h"
+#include "RawDataHeading.h"
+#include "RawDataMotion.h"
+#include "RawDataPosition.h"
+#include "RawDataSound.h"
+#include "RawDataSpeed.h"
+#include "RawDataText.h"
+#include "RawDataTide.h"
+#include "RawDataTimeSync.h"
+#include "RawDataTrace.h"
+#include "WindowMessage.h"
+
+CRawData::CRawData() = default;
+
+CRawData::CRawData(WORD type_) : type(type_) {}
+
+CRawData::CRawData(const CRawData& other)
+    : type(other.type),
+      flags(other.flags),
+      word(other.word & ~RAWDATA_WORD_DELETED),
+      time(other.time),
+      latency(other.latency)
+{
+}
+
+CRawData::~CRawData() = default;
+
+CRawData* CRawData::Clone() const
+{
+    return nullptr;
+}
+
+namespace {
+
+template <class T>
+bool SamePayload(const CRawData& a, const CRawData& b)
+{
+    return static_cast<const T&>(a).PayloadEquals(static_cast<const T&>(b));
+}
+
+} // namespace
+
+bool CRawData::Equals(const CRawData& o) const
+{
+    if (type != o.type || flags != o.flags || time != o.time || latency != o.latency
+        || (word & ~RAWDATA_WORD_DELETED) != (o.word & ~RAWDATA_WORD_DELETED))
+        return false;
+    switch (type) {
+    case RAWDATA_DEPTH: return SamePayload<CRawDataDepth>(*this, o);
+    case RAWDATA_POSITION: return SamePayload<CRawDataPosition>(*this, o);
+    case RAWDATA_HEADING: return SamePayload<CRawDataHeading>(*this, o);
+    case RAWDATA_SPEED: return SamePayload<CRawDataSpeed>(*this, o);
+    case RAWDATA_TIDE: return SamePayload<CRawDataTide>(*this, o);
+    case RAWDATA_MOTION: return SamePayload<CRawDataMotion>(*this, o);
+    case RAWDATA_GPS: return SamePayload<CRawDataGps>(*this, o);
+    case RAWDATA_DOP: return SamePayload<CRawDataDop>(*this, o);
+    case RAWDATA_TRACE: return SamePayload<CRawDataTrace>(*this, o);
+    case RAWDATA_BOTTOM: return SamePayload<CRawDataBottom>(*this, o);
+    case RAWDATA_ANNOTATION: return SamePayload<CRawDataAnnotation>(*this, o);
+    case RAWDATA_DREDGING: return SamePayload<CRawDataDredging>(*this, o);
+    case RAWDATA_AIS: return SamePayload<CRawDataAis>(*this, o);
+    case RAWDATA_BIN: return SamePayload<CRawDataBin>(*this, o);
+    case RAWDATA_SOUND: return SamePayload<CRawDataSound>(*this, o);
+    case RAWDATA_TIMESYNC: return SamePayload<CRawDataTimeSync>(*this, o);
+    default: return true;   // heartbeat and the base carry no payload
+    }
+}
+
+const char* CRawData::RawTag(WORD type)
+{
+    switch (type) {
+    case RAWDATA_DEPTH: return "DPT";
+    case RAWDATA_POSITION: return "POS";
+    case RAWDATA_HEADING: return "HDG";
+    case RAWDATA_SPEED: return "SPD";
+    case RAWDATA_TIDE: return "TID";
+    case RAWDATA_MOTION: return "MOT";
+    case RAWDATA_GPS: return "GPS";
+    case RAWDATA_DOP: return "DOP";
+    case RAWDATA_TRACE: return "TRC";
+    case RAWDATA_BOTTOM: return "BTM";
+    case RAWDATA_ANNOTATION: return "ANN";
+    case RAWDATA_SOUND: return "SVS";
+    case RAWDATA_TIMESYNC: return "SYN";
+    default: return nullptr;
+    }
+}
+
+bool CRawData::FormatRawLine(std::string& line) const
+{
+    line.clear();
+    const char* tag = RawTag(type);
+    if (!tag)
+        return false;
+    bvraw::AppendF(line, "%s %08X %08X %.3lf %.3lf", tag, static_cast<unsigned>(flags),
+                   static_cast<unsigned>(word), time, latency);
+    switch (type) {
+    case RAWDATA_DEPTH: static_cast<const CRawDataDepth*>(this)->AppendPayload(line); break;
+    case RAWDATA_POSITION: static_cast<const CRawDataPosition*>(this)->AppendPayload(line); break;
+    case RAWDATA_HEADING: static_cast<const CRawDataHeading*>(this)->AppendPayload(line); break;
+    case RAWDATA_SPEED: static_cast<const CRawDataSpeed*>(this)->AppendPayload(line); break;
+    case RAWDATA_TIDE: static_cast<const CRawDataTide*>(this)->AppendPayload(line); break;
+    case RAWDATA_MOTION: static_cast<const CRawDataMotion*>(this)->AppendPayload(line); break;
+    case RAWDATA_GPS: static_cast<const CRawDataGps*>(this)->AppendPayload(line); break;
+    case RAWDATA_DOP: static_cast<const CRawDataDop*>(this)->AppendPayload(line); break;
+    case RAWDATA_TRACE: static_cast<const CRawDataTrace*>(this)->AppendPayload(line); break;
+    case RAWDATA_BOTTOM: static_cast<const CRawDataBottom*>(this)->AppendPayload(line); break;
+    case RAWDATA_ANNOTATION: static_cast<const CRawDataAnnotation*>(this)->AppendPayload(line); break;
+    case RAWDATA_SOUND: static_cast<const CRawDataSound*>(this)->AppendPayload(line); break;
+    case RAWDATA_TIMESYNC: static_cast<const CRawDataTimeSync*>(this)->AppendPayload(line); break;
+    default: break;
+    }
+    return true;
+}
+
+bool PostRawData(QObject* window, CRawData* record, double time, double latency, DWORD word, WORD flags)
+{
+    if (!window || !record || record->type == 0)
+        return false;
+    record->time = time;
+    record->latency = latency;
+    record->word = word;
+    record->flags = flags;
+    return PostWindowMessage(window, WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(record));
+}

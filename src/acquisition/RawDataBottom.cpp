@@ -1,0 +1,26 @@
+#include "RawDataBottom.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataBottom::CRawDataBottom() : CRawData(RAWDATA_BOTTOM) {}
+
+CRawData* CRawDataBottom::Clone() const
+{
+    return new (std::nothrow) CRawDataBottom(*this);
+}
+
+bool CRawDataBottom::PayloadEquals(const CRawDataBottom& o) const
+{
+    for (int i = 0; i < 8; ++i)
+        if (values[i] != o.values[i])
+            return false;
+    return true;
+}
+
+void CRawDataBottom::AppendPayload(std::string& line) const
+{
+    for (double v : values)
+        bvraw::AppendF(line, " %.3lf", v);
+}

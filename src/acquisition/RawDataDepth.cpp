@@ -1,0 +1,22 @@
+#include "RawDataDepth.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataDepth::CRawDataDepth() : CRawData(RAWDATA_DEPTH) {}
+
+CRawData* CRawDataDepth::Clone() const
+{
+    return new (std::nothrow) CRawDataDepth(*this);
+}
+
+bool CRawDataDepth::PayloadEquals(const CRawDataDepth& o) const
+{
+    return depthLo == o.depthLo && depthHi == o.depthHi;
+}
+
+void CRawDataDepth::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.3lf %.3lf", depthLo, depthHi);
+}

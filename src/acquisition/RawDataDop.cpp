@@ -1,0 +1,22 @@
+#include "RawDataDop.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataDop::CRawDataDop() : CRawData(RAWDATA_DOP) {}
+
+CRawData* CRawDataDop::Clone() const
+{
+    return new (std::nothrow) CRawDataDop(*this);
+}
+
+bool CRawDataDop::PayloadEquals(const CRawDataDop& o) const
+{
+    return hdop == o.hdop && vdop == o.vdop && pdop == o.pdop;
+}
+
+void CRawDataDop::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.2lf %.2lf %.2lf", hdop, vdop, pdop);
+}

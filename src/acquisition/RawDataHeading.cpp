@@ -1,0 +1,22 @@
+#include "RawDataHeading.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataHeading::CRawDataHeading() : CRawData(RAWDATA_HEADING) {}
+
+CRawData* CRawDataHeading::Clone() const
+{
+    return new (std::nothrow) CRawDataHeading(*this);
+}
+
+bool CRawDataHeading::PayloadEquals(const CRawDataHeading& o) const
+{
+    return trueHeading == o.trueHeading && magneticHeading == o.magneticHeading;
+}
+
+void CRawDataHeading::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.2lf %.2lf", trueHeading, magneticHeading);
+}

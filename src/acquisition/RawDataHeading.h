@@ -1,0 +1,18 @@
+#pragma once
+#include "RawData.h"
+
+// Headings in degrees. Flags: 0x1 trueHeading, 0x2 magneticHeading.
+class CRawDataHeading : public CRawData {
+public:
+    CRawDataHeading();
+    CRawData* Clone() const override;
+
+    bool PayloadEquals(const CRawDataHeading& other) const;
+    void AppendPayload(std::string& line) const;
+
+    double trueHeading = 0.0;
+    double magneticHeading = 0.0;
+
+protected:
+    CRawDataHeading(const CRawDataHeading&) = default;
+};

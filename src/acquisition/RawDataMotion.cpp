@@ -1,0 +1,22 @@
+#include "RawDataMotion.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataMotion::CRawDataMotion() : CRawData(RAWDATA_MOTION) {}
+
+CRawData* CRawDataMotion::Clone() const
+{
+    return new (std::nothrow) CRawDataMotion(*this);
+}
+
+bool CRawDataMotion::PayloadEquals(const CRawDataMotion& o) const
+{
+    return heave == o.heave && pitch == o.pitch && roll == o.roll;
+}
+
+void CRawDataMotion::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.3lf %.3lf %.3lf", heave, pitch, roll);
+}

@@ -1,0 +1,22 @@
+#include "RawDataSound.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataSound::CRawDataSound() : CRawData(RAWDATA_SOUND) {}
+
+CRawData* CRawDataSound::Clone() const
+{
+    return new (std::nothrow) CRawDataSound(*this);
+}
+
+bool CRawDataSound::PayloadEquals(const CRawDataSound& o) const
+{
+    return soundVelocity == o.soundVelocity;
+}
+
+void CRawDataSound::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.3lf", soundVelocity);
+}

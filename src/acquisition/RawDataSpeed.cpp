@@ -1,0 +1,22 @@
+#include "RawDataSpeed.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataSpeed::CRawDataSpeed() : CRawData(RAWDATA_SPEED) {}
+
+CRawData* CRawDataSpeed::Clone() const
+{
+    return new (std::nothrow) CRawDataSpeed(*this);
+}
+
+bool CRawDataSpeed::PayloadEquals(const CRawDataSpeed& o) const
+{
+    return speed == o.speed;
+}
+
+void CRawDataSpeed::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.2lf", speed);
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "RawData.h"
+
+// Kilometres per hour in one knot (one nautical mile of 1852 m per hour). Producers that read
+// knots convert with this factor.
+constexpr double KMH_PER_KNOT = 1.852;
+
+// Speed over ground in kilometres per hour. No validity bits.
+class CRawDataSpeed : public CRawData {
+public:
+    CRawDataSpeed();
+    CRawData* Clone() const override;
+
+    bool PayloadEquals(const CRawDataSpeed& other) const;
+    void AppendPayload(std::string& line) const;
+
+    double speed = 0.0;
+
+protected:
+    CRawDataSpeed(const CRawDataSpeed&) = default;
+};

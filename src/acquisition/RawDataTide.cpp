@@ -1,0 +1,22 @@
+#include "RawDataTide.h"
+
+#include <new>
+
+#include "RawDataText.h"
+
+CRawDataTide::CRawDataTide() : CRawData(RAWDATA_TIDE) {}
+
+CRawData* CRawDataTide::Clone() const
+{
+    return new (std::nothrow) CRawDataTide(*this);
+}
+
+bool CRawDataTide::PayloadEquals(const CRawDataTide& o) const
+{
+    return tide == o.tide;
+}
+
+void CRawDataTide::AppendPayload(std::string& line) const
+{
+    bvraw::AppendF(line, " %.3lf", tide);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include "RawData.h"
+
+// Water level offset in metres. No validity bits.
+class CRawDataTide : public CRawData {
+public:
+    CRawDataTide();
+    CRawData* Clone() const override;
+
+    bool PayloadEquals(const CRawDataTide& other) const;
+    void AppendPayload(std::string& line) const;
+
+    double tide = 0.0;
+
+protected:
+    CRawDataTide(const CRawDataTide&) = default;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include "RawData.h"
+
+// One text line received from a device. The text is a NUL-terminated narrow string on the C heap,
+// owned by the record; null when empty.
+class CRawDataTrace : public CRawData {
+public:
+    CRawDataTrace();
+    ~CRawDataTrace() override;
+    CRawData* Clone() const override;
+
+    // Replaces the text by a C-heap copy of the given bytes (null or empty clears it);
+    // false when the copy cannot be allocated (the text is then null).
+    bool SetText(const char* text, size_t length);
+    bool SetText(const char* text);
+
+    bool PayloadEquals(const CRawDataTrace& other) const;
+    void AppendPayload(std::string& line) const;
+
+    char* text = nullptr;
+
+protected:
+    // Copies the base fields only; Clone duplicates the text.
+    CRawDataTrace(const CRawDataTrace& other);
+};

@@ -1,0 +1,105 @@
+#include "TimeStamping.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "Clock.h"
+
+// Timers on this platform already have millisecond resolution: nothing to raise or lower for
+// the lifetime of a time base.
+
+CTimeStamping::CTimeStamping()
+{
+    Anchor(bvplatform::UtcNowMilliseconds(), bvplatform::TickCount64());
+}
+
+CTimeStamping::~CTimeStamping() = default;
+
+std::int64_t CTimeStamping::LocalDateToUtcSeconds(int day, int month, int year)
+{
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1601 || year > 30827)
+        return 0;
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_isdst = -1;
+    const std::time_t result = std::mktime(&t);
+    if (t.tm_mday != day)   // e.g. 31 April
+        return 0;
+    return static_cast<std::int64_t>(result);
+}
+
+double CTimeStamping::FileTimeToSeconds(std::uint64_t fileTime)
+{
+    constexpr std::int64_t kEpochDifference = 116444736000000000LL;   // 1601 to 1970 in 100 ns
+    const std::int64_t milliseconds = (static_cast<std::int64_t>(fileTime) - kEpochDifference) / 10000;
+    return static_cast<double>(milliseconds) / 1000.0;
+}
+
+std::int64_t CTimeStamping::LocalDayStart(std::int64_t utcSeconds, int dayOffset)
+{
+    const std::time_t secs = static_cast<std::time_t>(utcSeconds);
+    std::tm t{};
+    localtime_r(&secs, &t);
+    t.tm_mday += dayOffset;
+    t.tm_hour = 0;
+    t.tm_min = 0;
+    t.tm_sec = 0;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
+}
+
+void CTimeStamping::Anchor(std::int64_t nowMs, std::uint64_t tick)
+{
+    const std::int64_t nowSeconds = nowMs >= 0 ? nowMs / 1000 : (nowMs - 999) / 1000;
+    midnightUtc = LocalDayStart(nowSeconds, 0);
+    m_nextMidnightUtc = LocalDayStart(nowSeconds, 1);
+    const std::int64_t sinceMidnightMs = nowMs - midnightUtc * 1000;
+    midnightTick = static_cast<std::uint32_t>(tick - static_cast<std::uint64_t>(sinceMidnightMs));
+    reserved = 0;
+}
+
+std::int64_t CTimeStamping::DayStartAt(std::int64_t utcSeconds)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (utcSeconds >= midnightUtc && utcSeconds < m_nextMidnightUtc)
+        return midnightUtc;
+    const std::int64_t nowMs = bvplatform::UtcNowMilliseconds();
+    if (nowMs / 1000 >= m_nextMidnightUtc) {
+        // The clock passed local midnight: the base moves on to the new day.
+        Anchor(nowMs, bvplatform::TickCount64());
+        if (utcSeconds >= midnightUtc && utcSeconds < m_nextMidnightUtc)
+            return midnightUtc;
+    }
+    return LocalDayStart(utcSeconds, 0);
+}
+
+std::int64_t CTimeStamping::GetMidnightUtc()
+{
+    return DayStartAt(bvplatform::UtcNowMilliseconds() / 1000);
+}
+
+double CTimeStamping::ParseTimeOfDay(const char* text, double now)
+{
+    if (!text)
+        return 0.0;
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (std::sscanf(text, "%d:%d:%d.%d", &hours, &minutes, &seconds, &milliseconds) != 4)
+        return 0.0;
+    const double timeOfDay = hours * 3600.0 + minutes * 60.0 + seconds + milliseconds / 1000.0;
+    const std::int64_t nowSeconds = static_cast<std::int64_t>(std::floor(now));
+    double stamp = static_cast<double>(DayStartAt(nowSeconds)) + timeOfDay;
+    constexpr double kHalfDay = 43200.0;
+    if (stamp - now > kHalfDay)
+        stamp = static_cast<double>(LocalDayStart(nowSeconds, -1)) + timeOfDay;
+    else if (now - stamp > kHalfDay)
+        stamp = static_cast<double>(LocalDayStart(nowSeconds, 1)) + timeOfDay;
+    return stamp;
+}
+
+double CTimeStamping::ParseTimeOfDay(const char* text)
+{
+    return ParseTimeOfDay(text, static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0);
+}

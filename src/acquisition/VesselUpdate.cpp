@@ -1,0 +1,203 @@
+#include "VesselUpdate.h"
+
+#include <cmath>
+
+#include "Clock.h"
+#include "Mobile.h"
+#include "RawDataDepth.h"
+#include "RawDataDop.h"
+#include "RawDataGps.h"
+#include "RawDataHeading.h"
+#include "RawDataMotion.h"
+#include "RawDataPosition.h"
+#include "RawDataSound.h"
+#include "RawDataSpeed.h"
+#include "RawDataTide.h"
+
+IVesselUpdateContext::~IVesselUpdateContext() = default;
+
+std::uint64_t IVesselUpdateContext::UnixTime() const
+{
+    return static_cast<std::uint64_t>(bvplatform::UtcNowMilliseconds() / 1000);
+}
+
+namespace {
+
+constexpr double kNotSet = -9999.0;
+constexpr double kDegToRad = M_PI / 180.0;
+
+// A depth that is neither missing (0) nor unset (-9999) is converted to the vertical unit and
+// gets the sounder offset when that is enabled.
+double CorrectDepth(double depth, const CVesselUpdateSettings& s, IVesselUpdateContext& context)
+{
+    if (depth == 0.0 || depth == kNotSet)
+        return depth;
+    depth = context.MetresToVerticalUnits(depth);
+    if (s.enableOffsetSounder && depth != 0.0)
+        depth += context.MetresToVerticalUnits(s.offsetSounder);
+    return depth;
+}
+
+// Moves from the antenna to the vessel's reference point and on to the transducer, using the
+// offsets in the vessel frame (x starboard, y forward) turned by the heading.
+void CompleteOffsets(CMobile& vessel, CGlobalData& live)
+{
+    const double h = live.heading * kDegToRad;
+    const CVesselOffset& ant = vessel.antennaOffset;
+    const double r = std::hypot(ant.x, ant.y);
+    const double a = std::atan2(ant.x, -ant.y);
+    live.referenceEasting = live.easting + r * std::sin(h - a);
+    live.referenceNorthing = live.northing + r * std::cos(h - a);
+
+    const CVesselOffset& txd = vessel.transducerOffset;
+    const double r2 = std::hypot(txd.x, txd.y);
+    const double a2 = std::atan2(txd.x, -txd.y);
+    live.transducerEasting = live.referenceEasting - r2 * std::sin(h - a2);
+    live.transducerNorthing = live.referenceNorthing - r2 * std::cos(h - a2);
+}
+
+void ComputeRtkTide(CGlobalData& live, double ellipsoidHeightMetres, IVesselUpdateContext& context)
+{
+    const CVesselUpdateSettings& s = context.Settings();
+    live.ellipsoidHeight = ellipsoidHeightMetres == kNotSet ? kNotSet
+                                                            : context.MetresToVerticalUnits(ellipsoidHeightMetres);
+    if (!s.enableTides || live.fixQuality < s.minGpsFixQuality)
+        return;
+    if (live.ellipsoidHeight == kNotSet)
+        return;   // no height, no tide
+    const double antenna = context.MetresToVerticalUnits(std::fabs(s.antennaHeight));
+    double separation = 0.0;
+    if (!s.useOrtho && !s.useMsl)
+        separation = context.MetresToVerticalUnits(context.GeoidSeparation(s.geoidFile, live.longitude, live.latitude));
+    live.tide = live.ellipsoidHeight - separation - antenna;
+}
+
+void ApplyPosition(CMobile& vessel, CGlobalData& live, const CRawDataPosition& pos, std::uint64_t now,
+                   IVesselUpdateContext& context)
+{
+    live.stamps[FRESH_POSITION] = now;
+    if (pos.flags & 0x1) {
+        live.longitude = pos.longitude;
+        live.latitude = pos.latitude;
+        context.WGS84ToMap(live.latitude, live.longitude, live.northing, live.easting);
+        CompleteOffsets(vessel, live);
+        if (pos.flags & 0x4)
+            ComputeRtkTide(live, pos.ellipsoidHeight, context);
+    }
+    if (pos.flags & 0x2) {
+        live.easting = pos.easting;
+        live.northing = pos.northing;
+        context.MapToWGS84(live.northing, live.easting, live.latitude, live.longitude);
+        CompleteOffsets(vessel, live);
+        if (pos.flags & 0x4)
+            ComputeRtkTide(live, pos.ellipsoidHeight, context);
+    }
+}
+
+void ApplyHeading(const CMobile& vessel, CGlobalData& live, const CRawDataHeading& hdg, std::uint64_t now)
+{
+    if (hdg.flags & 0x1) {
+        live.trueHeading = hdg.trueHeading;
+        live.stamps[FRESH_HEADING] = now;
+    }
+    if (hdg.flags & 0x2) {
+        live.magneticHeading = hdg.magneticHeading;
+        live.stamps[FRESH_HEADING] = now;
+    }
+    live.heading = vessel.settings.headingMode == 1 ? live.magneticHeading : live.trueHeading;
+    if (vessel.settings.headingOffset != 0.0) {
+        live.heading = std::fmod(vessel.settings.headingOffset + live.heading, 360.0);
+        if (live.heading < 0.0)
+            live.heading += 360.0;
+    }
+}
+
+double CorrectMotion(double value, double offset, bool reverse)
+{
+    value += offset;
+    return reverse ? -value : value;
+}
+
+} // namespace
+
+void UpdateVesselData(CMobile* vessel, const CRawData* record, IVesselUpdateContext& context)
+{
+    if (!vessel || !record || !vessel->liveData || record->type == RAWDATA_BIN)
+        return;
+    CGlobalData& live = *vessel->liveData;
+    const CVesselUpdateSettings& s = context.Settings();
+
+    switch (record->type) {
+    case RAWDATA_DEPTH: {
+        const auto& dpt = static_cast<const CRawDataDepth&>(*record);
+        const std::uint64_t now = context.UnixTime();
+        if (dpt.flags & 0x1) {
+            live.depthLo = CorrectDepth(dpt.depthLo, s, context);
+            live.stamps[FRESH_DEPTH_LO] = now;
+        }
+        if (dpt.flags & 0x2) {
+            live.depthHi = CorrectDepth(dpt.depthHi, s, context);
+            live.stamps[FRESH_DEPTH_HI] = now;
+        }
+        break;
+    }
+    case RAWDATA_POSITION:
+        ApplyPosition(*vessel, live, static_cast<const CRawDataPosition&>(*record), context.UnixTime(), context);
+        break;
+    case RAWDATA_HEADING:
+        ApplyHeading(*vessel, live, static_cast<const CRawDataHeading&>(*record), context.UnixTime());
+        break;
+    case RAWDATA_SPEED:
+        live.speed = static_cast<const CRawDataSpeed&>(*record).speed;
+        live.stamps[FRESH_SPEED] = context.UnixTime();
+        break;
+    case RAWDATA_TIDE:
+        live.tide = static_cast<const CRawDataTide&>(*record).tide;
+        break;
+    case RAWDATA_MOTION: {
+        const auto& mot = static_cast<const CRawDataMotion&>(*record);
+        const std::uint64_t now = context.UnixTime();
+        if (mot.flags & 0x1) {
+            live.heave = CorrectMotion(mot.heave, s.offsetHeave, s.reverseHeave);
+            live.stamps[FRESH_HEAVE] = now;
+        }
+        if (mot.flags & 0x2) {
+            live.pitch = CorrectMotion(mot.pitch, s.offsetPitch, s.reversePitch);
+            live.stamps[FRESH_PITCH] = now;
+        }
+        if (mot.flags & 0x4) {
+            live.roll = CorrectMotion(mot.roll, s.offsetRoll, s.reverseRoll);
+            live.stamps[FRESH_ROLL] = now;
+        }
+        break;
+    }
+    case RAWDATA_GPS: {
+        const auto& gps = static_cast<const CRawDataGps&>(*record);
+        if (gps.flags & 0x1)
+            live.fixQuality = gps.fixQuality;
+        if (gps.flags & 0x2)
+            live.satellites = gps.satellites;
+        if (gps.flags & 0x4)
+            live.stationId = gps.stationId;
+        if (gps.flags & 0x8)
+            live.correctionAge = gps.correctionAge;
+        break;
+    }
+    case RAWDATA_DOP: {
+        const auto& dop = static_cast<const CRawDataDop&>(*record);
+        if (dop.flags & 0x1)
+            live.hdop = dop.hdop;
+        if (dop.flags & 0x2)
+            live.vdop = dop.vdop;
+        if (dop.flags & 0x4)
+            live.pdop = dop.pdop;
+        break;
+    }
+    case RAWDATA_SOUND:
+        live.soundVelocity = static_cast<const CRawDataSound&>(*record).soundVelocity;
+        live.stamps[FRESH_SOUND_VELOCITY] = context.UnixTime();
+        break;
+    default:
+        break;
+    }
+}

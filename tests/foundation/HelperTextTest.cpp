@@ -1,0 +1,759 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+
+#include "HelperText.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Runs `date` with the arguments and returns its trimmed output as a number.
+std::int64_t DateOutput(const QStringList& args)
+{
+    int exitCode = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("date"), args, {}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << args.join(' ').toStdString();
+    return out.trimmed().toLongLong();
+}
+
+// Sets TZ for the lifetime of the object and restores the previous value afterwards.
+class CTimeZoneScope {
+public:
+    explicit CTimeZoneScope(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~CTimeZoneScope()
+    {
+        if (m_hadOld)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
+
+struct NmeaLine {
+    QString file;
+    int line;
+    QByteArray text;
+};
+
+// Sentence lines of a recorded NMEA log: comment lines skipped, CR/LF removed.
+QList<NmeaLine> ReadNmeaLog(const QString& path)
+{
+    QList<NmeaLine> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    int number = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        ++number;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        lines.append({QFileInfo(path).fileName(), number, line});
+    }
+    return lines;
+}
+
+bool HasChecksum(const QByteArray& line)
+{
+    return line.size() >= 6 && line.at(line.size() - 3) == '*' && (line.startsWith('$') || line.startsWith('!'));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Time base
+
+TEST(HelperTime, CurrentTimeHasWholeMilliseconds)
+{
+    const double t = GetTimeSeconds();
+    const double ms = t * 1000.0;
+    EXPECT_NEAR(ms, std::round(ms), 1e-3);
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    EXPECT_LE(std::llabs(static_cast<long long>(t) - now), 2);
+    EXPECT_LE(std::llabs(GetUnixTime() - now), 2);
+}
+
+TEST(HelperTime, MakeUtcTimeAgreesWithDate)
+{
+    struct Case {
+        int day, month, year, hour, minute, second;
+    };
+    const Case cases[] = {
+        {1, 1, 1970, 0, 0, 0},     {31, 12, 1999, 23, 59, 59}, {29, 2, 2024, 12, 30, 15},
+        {19, 1, 2038, 3, 14, 8},   {19, 1, 2038, 3, 14, 9},     {1, 1, 2100, 0, 0, 0},
+        {13, 12, 1901, 20, 45, 52}, {1, 6, 1850, 6, 0, 0},     {31, 3, 2024, 2, 30, 0},
+    };
+    for (const Case& c : cases) {
+        const QString when = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                                               c.minute, c.second);
+        const std::int64_t expected = DateOutput({QStringLiteral("-u"), QStringLiteral("-d"), when, QStringLiteral("+%s")});
+        EXPECT_EQ(MakeUtcTime(c.day, c.month, c.year, c.hour, c.minute, c.second), expected) << when.toStdString();
+
+        SYSTEMTIME st;
+        st.wYear = static_cast<WORD>(c.year);
+        st.wMonth = static_cast<WORD>(c.month);
+        st.wDay = static_cast<WORD>(c.day);
+        st.wHour = static_cast<WORD>(c.hour);
+        st.wMinute = static_cast<WORD>(c.minute);
+        st.wSecond = static_cast<WORD>(c.second);
+        st.wDayOfWeek = 5;
+        st.wMilliseconds = 999;
+        EXPECT_EQ(SystemTimeToUnixTime(&st), expected) << when.toStdString();
+    }
+    EXPECT_EQ(SystemTimeToUnixTime(nullptr), 0);
+}
+
+TEST(HelperTime, MakeLocalTimeUsesDaylightSavingOfTheDate)
+{
+    CTimeZoneScope zone("Europe/Amsterdam");
+    // Dates on both sides of the spring and autumn changes, seen from winter and summer alike.
+    const char* dates[] = {"2024-01-15 12:00:00", "2024-07-15 12:00:00", "2024-03-31 01:59:59",
+                           "2024-03-31 03:00:00", "2024-10-27 04:00:00", "2024-10-26 23:00:00",
+                           "2060-07-01 08:00:00", "1960-07-01 08:00:00"};
+    for (const char* date : dates) {
+        const std::int64_t expected = DateOutput({QStringLiteral("-d"), QString::fromLatin1(date), QStringLiteral("+%s")});
+        int y, mo, d, h, mi, s;
+        ASSERT_EQ(std::sscanf(date, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6);
+        EXPECT_EQ(MakeLocalTime(d, mo, y, h, mi, s), expected) << date;
+    }
+}
+
+TEST(HelperTime, UnixTimeToSystemTimeSplitsFieldsAndDayOfYear)
+{
+    const double times[] = {0.0, 951782400.5, 1709164800.999, 1735689599.001, 4102444800.25, -1.5, 1700000000.123};
+    for (double t : times) {
+        SYSTEMTIME st;
+        WORD dayOfYear = 0;
+        UnixTimeToSystemTime(t, &st, &dayOfYear);
+        const std::int64_t whole = static_cast<std::int64_t>(std::floor(t));
+        const QString at = QStringLiteral("@%1").arg(whole);
+        const QByteArray expected = bvtest::RunProgram(QStringLiteral("date"),
+                                                       {QStringLiteral("-u"), QStringLiteral("-d"), at,
+                                                        QStringLiteral("+%Y %m %d %H %M %S %j")})
+                                        .trimmed();
+        const QByteArray ours = QString::asprintf("%04d %02d %02d %02d %02d %02d %03d", st.wYear, st.wMonth, st.wDay,
+                                                  st.wHour, st.wMinute, st.wSecond, dayOfYear)
+                                    .toLatin1();
+        EXPECT_EQ(ours, expected) << t;
+        EXPECT_EQ(st.wDayOfWeek, 0);
+        const int expectedMs = static_cast<int>(std::lround((t - std::floor(t)) * 1000.0));
+        EXPECT_EQ(st.wMilliseconds, expectedMs) << t;
+    }
+    // Time stamps of the clock convert to the same milliseconds they were made of.
+    for (std::int64_t ms = 1700000000000; ms < 1700000000000 + 2000; ms += 7) {
+        SYSTEMTIME st;
+        UnixTimeToSystemTime(static_cast<double>(ms) / 1000.0, &st);
+        ASSERT_EQ(st.wMilliseconds, ms % 1000) << ms;
+    }
+    // Below the millisecond is dropped, not rounded.
+    SYSTEMTIME st;
+    UnixTimeToSystemTime(10.0129, &st);
+    EXPECT_EQ(st.wMilliseconds, 12);
+    UnixTimeToSystemTime(10.0, nullptr);   // nothing to fill: no crash
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+TEST(HelperNumbers, Rounding)
+{
+    struct Case {
+        double x;
+        int expected;
+    };
+    const Case cases[] = {{2.5, 3},   {2.4999, 2}, {-2.7, -3}, {-2.5, -2}, {-2.4, -2}, {0.0, 0},
+                          {0.49999999999999994, 0}, {1e20, INT_MAX}, {-1e20, INT_MIN},
+                          {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundToInt(c.x), c.expected) << c.x;
+
+    EXPECT_DOUBLE_EQ(RoundToDecimals(1.2345, 2), 1.23);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(1.235, 1), 1.2);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(-1.25, 1), -1.2);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(1234.0, -2), 1200.0);
+
+    EXPECT_DOUBLE_EQ(RoundUpIfNearInteger(4.95), 5.0);
+    EXPECT_DOUBLE_EQ(RoundUpIfNearInteger(4.9), 5.0);
+    EXPECT_DOUBLE_EQ(RoundUpIfNearInteger(4.5), 4.5);
+    EXPECT_DOUBLE_EQ(RoundUpIfNearInteger(4.0), 4.0);
+    EXPECT_DOUBLE_EQ(RoundUpIfNearInteger(-3.95), -3.95);
+}
+
+TEST(HelperNumbers, RoundUpToStep)
+{
+    struct Case {
+        double x;
+        int divisions;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.05, 1, 0.0}, {0.05, 10, 0.0}, {0.1, 5, 0.2},   {7.0, 4, 7.5},    {10.0, 2, 10.0},
+        {11.0, 2, 50.0}, {1.0, 1, 1.0},  {0.3, 10, 0.3},  {2345.0, 10, 3000.0}, {1e14, 1, 1e14},
+        {2e14, 5, 0.0},  {5.0, 0, 0.0},  {5.0, -3, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(RoundUpToStep(c.x, c.divisions), c.expected, std::fabs(c.expected) * 1e-12)
+            << c.x << " / " << c.divisions;
+    EXPECT_EQ(RoundUpToStep(std::numeric_limits<double>::quiet_NaN(), 4), 0.0);
+}
+
+TEST(HelperNumbers, FormatDouble)
+{
+    struct Case {
+        double x;
+        int decimals;
+        int trim;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2.0, 3, 1, "2"},        {100.0, 0, 1, "100"},   {12.5, 3, 1, "12.5"},   {12.5, 3, 0, "12.500"},
+        {3.14159, 2, 0, "3.14"}, {-0.125, 2, 0, "-0.12"}, {1.0, 20, 0, "1.00000000000000"},
+        {7.25, -2, 0, "7"},      {1000.0, 2, 1, "1000"},  {0.000, 4, 1, "0"},
+    };
+    for (const Case& c : cases) {
+        QString out = QStringLiteral("old");
+        FormatDouble(out, c.x, c.decimals, c.trim);
+        EXPECT_EQ(out.toStdString(), c.expected) << c.x;
+        EXPECT_EQ(FormatDouble(c.x, c.decimals, c.trim).toStdString(), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Latitude and longitude
+
+TEST(HelperLatLon, FormatsInThreeStyles)
+{
+    struct Case {
+        bool longitude;
+        double value;
+        int style;
+        const char* expected;   // UTF-8
+    };
+    const Case cases[] = {
+        {false, -52.5, 1, "S 52°30.00000'"},
+        {false, -52.5, 0, "S 52.50000000"},
+        {false, 52.5, 2, "N 52°30'00.0000\""},
+        {false, 10.999999, 2, "N 11°00'00.0000\""},
+        {false, 10.5 + 59.995 / 3600.0, 2, "N 10°31'00.0000\""},
+        {false, 10.25 + 12.3456 / 3600.0, 2, "N 10°15'12.3456\""},
+        {false, 0.0, 0, "N 00.00000000"},
+        {false, 3.5, 1, "N 03°30.00000'"},
+        {false, 10.99999999, 1, "N 11°00.00000'"},
+        {false, 10.9999999, 1, "N 10°59.99999'"},
+        {true, 4.25, 0, "E 004.25000000"},
+        {true, -4.25, 1, "W 004°15.00000'"},
+        {true, -179.999999, 2, "W 180°00'00.0000\""},
+        {true, 123.5125, 2, "E 123°30'45.0000\""},
+    };
+    for (const Case& c : cases) {
+        QString out;
+        if (c.longitude)
+            FormatLongitude(c.value, c.style, out);
+        else
+            FormatLatitude(c.value, c.style, out);
+        EXPECT_EQ(out, QString::fromUtf8(c.expected)) << c.value << " style " << c.style;
+    }
+    QString untouched = QStringLiteral("keep");
+    FormatLatitude(1.0, 3, untouched);
+    FormatLongitude(1.0, -1, untouched);
+    EXPECT_EQ(untouched, QStringLiteral("keep"));
+}
+
+TEST(HelperLatLon, ParsesTypedAndFormattedTexts)
+{
+    struct Case {
+        bool longitude;
+        const char* text;
+        int style;
+        double expected;
+    };
+    const Case cases[] = {
+        {false, "S 52°30.00000'", 1, -52.5},
+        {false, "-52 30", 1, -51.5},          // a typed minus negates the degrees only
+        {false, "N 52°30'36.0000\"", 2, 52.51},
+        {false, "52 3036", 2, 52.0 + 30.0 / 60.0 + 36.0 / 3600.0},   // minutes take at most two digits
+        {false, "s 12.5", 0, -12.5},
+        {false, "", 1, 0.0},
+        {false, "N", 2, 0.0},
+        {false, "N 10°", 1, 10.0},
+        {false, "N 1.5e3", 0, 1.5},            // letters separate fields
+        {true, "W 004°15.00000'", 1, -4.25},
+        {true, "E 123°3045.5", 2, 123.0 + 3045.5 / 60.0},   // longitude minutes of any width
+        {true, "w 1 2 3", 2, -(1.0 + 2.0 / 60.0 + 3.0 / 3600.0)},
+        {true, "E 4.25", 0, 4.25},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const double v = c.longitude ? ParseLongitude(text, c.style) : ParseLatitude(text, c.style);
+        EXPECT_NEAR(v, c.expected, 1e-12) << c.text;
+    }
+}
+
+TEST(HelperLatLon, FormattedTextsReadBack)
+{
+    // Every style reads back to within its printed resolution.
+    const double resolution[] = {0.5e-8, 0.5e-5 / 60.0, 0.01 / 3600.0};
+    for (int style = 0; style <= 2; ++style) {
+        for (double v = -89.987654321; v < 90.0; v += 7.3210987) {
+            QString text;
+            FormatLatitude(v, style, text);
+            EXPECT_NEAR(ParseLatitude(text, style), v, resolution[style] * 1.01) << text.toStdString();
+            FormatLongitude(v * 2.0, style, text);
+            EXPECT_NEAR(ParseLongitude(text, style), v * 2.0, resolution[style] * 1.01) << text.toStdString();
+        }
+    }
+}
+
+TEST(HelperLatLon, NmeaFieldConversions)
+{
+    EXPECT_DOUBLE_EQ(DegreesToNmea(49.274166666666666), 4916.45);
+    EXPECT_DOUBLE_EQ(DegreesToNmea(-123.18533333333333), 12311.12);
+    EXPECT_NEAR(NmeaToDegrees(4916.45), 49.274166666666666, 1e-12);
+    EXPECT_NEAR(NmeaToDegrees(12311.12), 123.18533333333333, 1e-12);
+    EXPECT_NEAR(NmeaToDegrees(-4916.45), -49.274166666666666, 1e-12);
+    EXPECT_DOUBLE_EQ(NmeaToDegrees(0.0), 0.0);
+    for (double v = 0.0; v < 180.0; v += 3.123456789)
+        EXPECT_NEAR(NmeaToDegrees(DegreesToNmea(v)), v, 1e-11);
+}
+
+// The positions gpsd decoded from the same recordings are the reference for the field conversion.
+TEST(HelperLatLon, NmeaPositionsAgreeWithGpsdDecoding)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("nmea"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "../shared/testdata is absent: the recorded NMEA logs cannot be checked";
+    int compared = 0;
+    const QStringList checks = QDir(folder).entryList({QStringLiteral("*.log.chk")});
+    for (const QString& name : checks) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray lastSentence;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.startsWith('$')) {
+                lastSentence = line;
+                continue;
+            }
+            if (!line.startsWith('{') || lastSentence.isEmpty())
+                continue;
+            const QJsonObject tpv = QJsonDocument::fromJson(line).object();
+            if (tpv.value(QStringLiteral("class")).toString() != QStringLiteral("TPV") || !tpv.contains(QStringLiteral("lat")))
+                continue;
+            const QList<QByteArray> f = lastSentence.split(',');
+            const QByteArray type = lastSentence.mid(3, 3);
+            int latIndex = -1;
+            if (type == "GGA")
+                latIndex = 2;
+            else if (type == "RMC")
+                latIndex = 3;
+            else if (type == "GLL")
+                latIndex = 1;
+            if (latIndex < 0 || f.size() < latIndex + 4 || f[latIndex].isEmpty())
+                continue;
+            const double lat = NmeaToDegrees(f[latIndex].toDouble()) * (f[latIndex + 1] == "S" ? -1.0 : 1.0);
+            const double lon = NmeaToDegrees(f[latIndex + 2].toDouble()) * (f[latIndex + 3] == "W" ? -1.0 : 1.0);
+            // gpsd may report the fix of an earlier sentence of the cycle: compare only where they name the same fix.
+            if (std::fabs(lat - tpv.value(QStringLiteral("lat")).toDouble()) > 1e-4)
+                continue;
+            EXPECT_NEAR(lat, tpv.value(QStringLiteral("lat")).toDouble(), 1e-9) << lastSentence.constData();
+            EXPECT_NEAR(lon, tpv.value(QStringLiteral("lon")).toDouble(), 1e-9) << lastSentence.constData();
+            // And back to the field text at the precision the receiver sent.
+            const int decimals = static_cast<int>(f[latIndex].size() - f[latIndex].indexOf('.') - 1);
+            EXPECT_EQ(FormatDouble(DegreesToNmea(lat), decimals, 0).toLatin1(),
+                      QByteArray::number(f[latIndex].toDouble(), 'f', decimals))
+                << lastSentence.constData();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NMEA checksums
+
+TEST(HelperNmea, ChecksumRules)
+{
+    struct Case {
+        const char* sentence;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", true},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n", false},
+        {"$GPHDT,,T*1B", true},
+        {"$gphdt,,t*1b", true},
+        {"$GPHDT,,T*1b", true},          // the reader takes either case
+        {"$GPHDT,,T*1G", false},
+        {"$GPHDT,,T", true},              // no checksum to test
+        {"$GPHD", false},                 // shorter than 6 characters
+        {"", false},
+        {"$A,*00", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VerifySentenceChecksum(c.sentence), c.expected) << c.sentence;
+        EXPECT_EQ(VerifySentenceChecksum(std::string(c.sentence)), c.expected) << c.sentence;
+        EXPECT_EQ(VerifySentenceChecksum(QByteArray(c.sentence)), c.expected) << c.sentence;
+        EXPECT_EQ(VerifySentenceChecksum(QString::fromLatin1(c.sentence)), c.expected) << c.sentence;
+    }
+    EXPECT_FALSE(VerifySentenceChecksum(static_cast<const char*>(nullptr)));
+
+    // The leading character does not enter the sum; every placeholder is replaced.
+    std::string a = "$GPHDT,,T***";
+    std::string b = "!GPHDT,,T***";
+    InsertSentenceChecksum(a);
+    InsertSentenceChecksum(b);
+    EXPECT_EQ(a, "$GPHDT,,T*1B");
+    EXPECT_EQ(b, "!GPHDT,,T*1B");
+    char buffer[] = "$PXXX,***,A***";
+    InsertSentenceChecksum(buffer);
+    EXPECT_STREQ(buffer, "$PXXX,*63,A*63");
+    QString wide = QStringLiteral("$GPTXT,\u00E9***");
+    InsertSentenceChecksum(wide);
+    QByteArray narrow = QByteArray("$GPTXT,\xE9***");
+    InsertSentenceChecksum(narrow);
+    EXPECT_EQ(wide.right(3).toLatin1(), narrow.right(3));
+    EXPECT_TRUE(VerifySentenceChecksum(wide));
+    std::string tiny = "***";
+    InsertSentenceChecksum(tiny);
+    EXPECT_EQ(tiny, "***");
+}
+
+TEST(HelperNmea, RecordedLogsVerify)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("nmea"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "../shared/testdata is absent: the recorded NMEA logs cannot be checked";
+    int verified = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")})) {
+        const bool fuzzy = name == QStringLiteral("nmea-fuzzy-cases.log");
+        for (const NmeaLine& l : ReadNmeaLog(folder + QLatin1Char('/') + name)) {
+            const std::string where = (l.file + QLatin1Char(':') + QString::number(l.line)).toStdString();
+            const bool ok = VerifySentenceChecksum(l.text);
+            EXPECT_EQ(VerifySentenceChecksum(AnsiToUnicode(l.text)), ok) << where;
+            if (!HasChecksum(l.text))
+                continue;
+            // Recomputing the checksum over a placeholder gives the recorded digits.
+            QByteArray rebuilt = l.text.left(l.text.size() - 3) + "***";
+            InsertSentenceChecksum(rebuilt);
+            const bool same = rebuilt.toUpper() == l.text.toUpper();
+            EXPECT_EQ(ok, same) << where;
+            if (!fuzzy) {
+                EXPECT_TRUE(ok) << where;
+            }
+            if (!ok)
+                continue;
+            ++verified;
+            // Any single changed character inside the sentence is caught.
+            QByteArray damaged = l.text;
+            const qsizetype pos = 1 + (l.line % (damaged.size() - 4));
+            damaged[pos] = static_cast<char>(damaged[pos] ^ 0x01);
+            EXPECT_FALSE(VerifySentenceChecksum(damaged)) << where;
+        }
+    }
+    EXPECT_GT(verified, 3000);
+}
+
+TEST(HelperNmea, FixQualityAndChannelCodes)
+{
+    const int fix[] = {0, 1, 2, 1, 5, 4, 0, 1, 1, 2, 1};
+    for (int q = 0; q <= 10; ++q)
+        EXPECT_EQ(FixQualityFromGga(q), fix[q]) << q;
+    EXPECT_EQ(FixQualityFromGga(-1), 1);
+
+    const struct {
+        char code;
+        int channel;
+    } channels[] = {{'1', 1}, {'2', 2}, {'3', 5}, {'5', 5}, {'P', 6}, {'S', 7}, {'4', 0}, {'p', 0}, {'\0', 0}};
+    for (const auto& c : channels) {
+        EXPECT_EQ(ChannelFromCode(c.code), c.channel) << c.code;
+        EXPECT_EQ(ChannelFromCode(QChar(c.code)), c.channel) << c.code;
+    }
+    EXPECT_EQ(ChannelFromCode(QChar(0x0150)), 0);   // low byte is 'P', but it is another character
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+TEST(HelperTextSplit, SplitString)
+{
+    struct Case {
+        const char* text;
+        const char* delimiters;
+        QList<QByteArray> fields;
+    };
+    const Case cases[] = {
+        {"a,,b", ",", {"a", "", "b"}},
+        {"", ",", {}},
+        {"a,b\r\nc,d,e", ",", {"a", "b"}},
+        {"a,b\nc", ",", {"a", "b"}},
+        {"\r\nx", ",", {}},
+        {"one", ",", {"one"}},
+        {"a,,", ",", {"a", "", ""}},
+        {"a,", ",", {"a", ""}},
+        {",a", ",", {"", "a"}},
+        {"$GPGGA,1*2", ",*", {"$GPGGA", "1", "2"}},
+        {"x y", "", {"x y"}},
+    };
+    for (const Case& c : cases) {
+        QByteArray text(c.text);
+        int count = -1;
+        char** fields = SplitString(text.data(), c.delimiters, &count);
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(count, c.fields.size()) << c.text;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(QByteArray(fields[i]), c.fields[i]) << c.text << " field " << i;
+        EXPECT_EQ(fields[count], nullptr);
+        FreeSplitString(fields);
+    }
+    // The text is cut in place at its first CR or LF.
+    char line[] = "a,b\r\nc";
+    int count = 0;
+    FreeSplitString(SplitString(line, ",", &count));
+    EXPECT_STREQ(line, "a,b");
+    char** none = SplitString(nullptr, ",", &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(none[0], nullptr);
+    FreeSplitString(none);
+    FreeSplitString(nullptr);
+}
+
+TEST(HelperTextSplit, TokensAndOptions)
+{
+    const struct {
+        const char* list;
+        int index;
+        const char* delimiters;
+        const char* expected;
+    } tokens[] = {{"a;;b;c", 1, ";", "b"}, {";;a", 0, ";", "a"}, {"a b,c", 2, " ,", "c"},
+                  {"a;b", 2, ";", ""},     {"", 0, ";", ""},    {"a;b", -1, ";", ""}};
+    for (const auto& t : tokens) {
+        QString out = QStringLiteral("old");
+        GetToken(QString::fromLatin1(t.list), out, t.index, QString::fromLatin1(t.delimiters));
+        EXPECT_EQ(out.toStdString(), t.expected) << t.list << " #" << t.index;
+    }
+
+    const struct {
+        const char* list;
+        const char* key;
+        const char* def;
+        const char* separators;
+        const char* expected;
+    } options[] = {
+        {"Baud=9600;Port=5", "Port", "", "", "5"},
+        {"PortName=COM1;Port=5", "Port", "", "", "COM1"},       // the key matches as a prefix
+        {"a=1;b = x = 2 ;c", "b", "", "", "2"},                 // after the last "=", trimmed
+        {"a=1;flag;c=3", "flag", "", "", "flag"},               // no "=": the whole token
+        {"a=1;b=2", "c", "def", "", "def"},
+        {"a=1;b=2", "B", "def", "", "def"},                     // with case
+        {"a=1,b=2", "b", "", ",", "2"},
+        {"", "a", "def", "", "def"},
+        {"a=1", "", "def", "", "def"},
+    };
+    for (const auto& o : options) {
+        QString out = QStringLiteral("old");
+        GetOptionString(QString::fromLatin1(o.list), out, QString::fromLatin1(o.key), QString::fromLatin1(o.def),
+                        QString::fromLatin1(o.separators));
+        EXPECT_EQ(out.toStdString(), o.expected) << o.list << " / " << o.key;
+    }
+    EXPECT_DOUBLE_EQ(GetOptionDouble(QStringLiteral("gain=2.5;offset=-0.25"), QStringLiteral("offset"), 9.0), -0.25);
+    EXPECT_DOUBLE_EQ(GetOptionDouble(QStringLiteral("gain=;x=1"), QStringLiteral("gain"), 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(GetOptionDouble(QStringLiteral("gain=abc"), QStringLiteral("gain"), 9.0), 0.0);
+    EXPECT_EQ(GetOptionLong(QStringLiteral("units=9002;p=1"), QStringLiteral("units"), 9001), 9002);
+    EXPECT_EQ(GetOptionLong(QStringLiteral("p=1"), QStringLiteral("units"), 9001), 9001);
+    EXPECT_EQ(GetOptionLong(QStringLiteral("units=012"), QStringLiteral("units"), 0), 12);   // base 10, not octal
+}
+
+TEST(HelperTextSplit, NumericCharactersAndCodePages)
+{
+    QString wide = QStringLiteral("N 52°30.5' x-1+2");
+    EXPECT_EQ(KeepNumericCharacters(wide), QStringLiteral("5230.5-1+2"));
+    EXPECT_EQ(wide, QStringLiteral("5230.5-1+2"));
+    char narrow[] = "E 004\xB0 15.5e3";
+    EXPECT_EQ(KeepNumericCharacters(narrow), narrow);
+    EXPECT_STREQ(narrow, "00415.53");
+    EXPECT_EQ(KeepNumericCharacters(static_cast<char*>(nullptr)), nullptr);
+
+    const QString text = QStringLiteral("Zürich € 5°");
+    EXPECT_EQ(UnicodeToAnsi(text), QByteArray("Z\xFCrich \x80 5\xB0"));
+    EXPECT_EQ(AnsiToUnicode("Z\xFCrich \x80 5\xB0"), text);
+    EXPECT_EQ(UnicodeToUtf8(text), QByteArray("Z\xC3\xBCrich \xE2\x82\xAC 5\xC2\xB0"));
+    EXPECT_EQ(Utf8ToUnicode("Z\xC3\xBCrich \xE2\x82\xAC 5\xC2\xB0"), text);
+    EXPECT_EQ(Utf8ToUnicode(UnicodeToUtf8(QStringLiteral("\U0001F600"))), QStringLiteral("\U0001F600"));
+    EXPECT_TRUE(AnsiToUnicode(static_cast<const char*>(nullptr)).isEmpty());
+}
+
+// A user's locale with a decimal comma must not change any number written or read.
+TEST(HelperTextSplit, DecimalCommaLocaleChangesNothing)
+{
+    if (!bvtest::HaveProgram(QStringLiteral("localedef")))
+        GTEST_SKIP() << "localedef is not installed: no decimal-comma locale can be made";
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("locale"));
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("localedef"),
+                       {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                        folder + QStringLiteral("/de_DE.UTF-8")},
+                       {}, &exitCode);
+    setenv("LOCPATH", QFile::encodeName(folder).constData(), 1);
+    const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!set) {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "the de_DE locale could not be made";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");   // the locale is really in force
+
+    EXPECT_EQ(FormatDouble(1.5, 2, 0), QStringLiteral("1.50"));
+    QString lat;
+    FormatLatitude(-52.5, 1, lat);
+    EXPECT_EQ(lat, QString::fromUtf8("S 52°30.00000'"));
+    EXPECT_DOUBLE_EQ(ParseLatitude(QString::fromUtf8("N 52°30.30000'"), 1), 52.505);
+    EXPECT_DOUBLE_EQ(GetOptionDouble(QStringLiteral("x=0.75"), QStringLiteral("x"), 0.0), 0.75);
+
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte order
+
+TEST(HelperBytes, ReverseInPlace)
+{
+    std::uint16_t a = 0x1234;
+    std::uint32_t b = 0x12345678;
+    std::uint64_t c = 0x0102030405060708ULL;
+    SwapBytes16(&a);
+    SwapBytes32(&b);
+    SwapBytes64(&c);
+    EXPECT_EQ(a, 0x3412);
+    EXPECT_EQ(b, 0x78563412u);
+    EXPECT_EQ(c, 0x0807060504030201ULL);
+    ReverseBytes16(&a);
+    ReverseBytes32(&b);
+    EXPECT_EQ(a, 0x1234);
+    EXPECT_EQ(b, 0x12345678u);
+
+    // A big-endian double as stored in a file.
+    const unsigned char bigEndian[8] = {0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18};
+    double d;
+    std::memcpy(&d, bigEndian, 8);
+    SwapBytes64(&d);
+    EXPECT_DOUBLE_EQ(d, 3.141592653589793);
+
+    // Unaligned values inside a record.
+    unsigned char record[7] = {0, 0x11, 0x22, 0x33, 0x44, 0x55, 0};
+    SwapBytes32(record + 1);
+    EXPECT_EQ(record[1], 0x44);
+    EXPECT_EQ(record[4], 0x11);
+    SwapBytes16(nullptr);
+    SwapBytes32(nullptr);
+    SwapBytes64(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+
+TEST(HelperColors, HexTexts)
+{
+    const struct {
+        const char* text;
+        COLORREF color;
+    } cases[] = {{"FF0000", 0x000000FF}, {"00ff00", 0x0000FF00}, {"0000FF", 0x00FF0000}, {"123456", 0x00563412},
+                 {"F00", 0},             {"FF00000", 0},         {"", 0},               {"GG00FF", 0x00FF0000},
+                 {"1G0000", 0x00000001}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexToColor(QString::fromLatin1(c.text)), c.color) << c.text;
+        EXPECT_EQ(HexToColorA(c.text), c.color) << c.text;
+    }
+    EXPECT_EQ(HexToColorA(nullptr), 0u);
+    EXPECT_EQ(HexToColor(QStringLiteral("FF000\u00C4")), 0x000000FFu);
+
+    char buffer[7];
+    ColorToHexA(RGB(0x12, 0xAB, 0x0F), buffer);
+    EXPECT_STREQ(buffer, "12AB0F");
+    ColorToHexA(0xFF123456, buffer);   // the top byte is not part of the text
+    EXPECT_STREQ(buffer, "563412");
+    EXPECT_EQ(HexToColorA(buffer), 0x00123456u);
+}
+
+TEST(HelperColors, HsvAndRamps)
+{
+    const struct {
+        double h, s, v;
+        COLORREF color;
+    } cases[] = {
+        {0.0, 1.0, 1.0, RGB(255, 0, 0)},    {360.0, 1.0, 1.0, RGB(255, 0, 0)}, {120.0, 1.0, 1.0, RGB(0, 255, 0)},
+        {240.0, 1.0, 1.0, RGB(0, 0, 255)},  {60.0, 1.0, 1.0, RGB(255, 255, 0)}, {300.0, 1.0, 0.5, RGB(127, 0, 127)},
+        {-1.0, 1.0, 0.5, RGB(127, 127, 127)}, {30.0, 0.5, 1.0, RGB(255, 191, 127)}, {400.0, 1.0, 1.0, RGB(0, 0, 0)},
+        {-90.0, 1.0, 1.0, RGB(0, 0, 0)},    {90.0, 0.0, 1.0, RGB(254, 255, 254)}, {359.9, 1.0, 1.0, RGB(255, 0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HsvToColor(c.h, c.s, c.v), c.color) << c.h << " " << c.s << " " << c.v;
+
+    EXPECT_EQ(GreyRampColor(100.7), RGB(100, 100, 100));
+    EXPECT_EQ(RedRampColor(0.0), RGB(63, 0, 0));
+    EXPECT_EQ(RedRampColor(255.0), RGB(254, 0, 0));
+    EXPECT_EQ(GreenRampColor(100.0), RGB(0, 138, 0));
+    EXPECT_EQ(CyanRampColor(255.0), RGB(0, 254, 254));
+    EXPECT_EQ(RedBlueRampColor(55.0), RGB(55, 0, 200));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log file
+
+TEST(HelperLog, AppendsStampedLines)
+{
+    CTimeZoneScope zone("Asia/Kolkata");   // the stamp is UTC whatever the zone
+    const QString path = bvtest::NewTempFolder(QStringLiteral("log")) + QStringLiteral("/geocode.log");
+    const std::int64_t before = GetUnixTime();
+    AppendToLogFile(path, "Query %s returned %d places, %.2f s", "Zürich", 3, 0.25);
+    AppendToLogFile(path, "%s", std::string(20000, 'x').c_str());
+    AppendToLogFile(path, "100%% done");
+    AppendToLogFile(bvtest::TempRoot() + QStringLiteral("/missing/folder/x.log"), "dropped");   // no crash
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    const QList<QByteArray> lines = all.split('\n');
+    ASSERT_EQ(lines.size(), 4);   // three lines and the empty rest after the last LF
+    const QRegularExpression stamp(QStringLiteral("^\\[(\\d\\d):(\\d\\d):(\\d\\d)\\.\\d\\d\\d\\] - "));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+        const auto m = stamp.match(QString::fromUtf8(lines[i]));
+        ASSERT_TRUE(m.hasMatch()) << lines[i].left(40).constData();
+        const std::int64_t secondOfDay = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+        EXPECT_LE((secondOfDay - before % 86400 + 86400) % 86400, 5);
+    }
+    EXPECT_EQ(QString::fromUtf8(lines[0].mid(17).chopped(1)), QStringLiteral("Query Zürich returned 3 places, 0.25 s"));
+    EXPECT_EQ(lines[1].size(), 17 + 16383 + 1);
+    EXPECT_EQ(lines[2].mid(17), QByteArray("100% done\r"));
+}
