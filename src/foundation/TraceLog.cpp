@@ -19,7 +19,7 @@ constexpr int kReadChunk = 2047;   // longest piece one read takes; longer lines
 
 QByteArray LockFilePath()
 {
-    return QFile::encodeName(TracingFolder() + QStringLiteral("/BathovistaSurveyLog.lock"));
+    return QFile::encodeName(TraceLockFilePath());
 }
 
 // One byte per character: codes above 255 cannot be stored and become '?'.
@@ -75,6 +75,11 @@ void ReadTraceFile(const QByteArray& path, long& counter, std::vector<QByteArray
 QString TracingFolder()
 {
     return bvplatform::CommonDataFolder() + QStringLiteral("/Tracing");
+}
+
+QString TraceLockFilePath()
+{
+    return TracingFolder() + QStringLiteral("/BathovistaSurveyLog.lock");
 }
 
 QString TraceFilePath(const QString& category)
