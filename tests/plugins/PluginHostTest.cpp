@@ -478,4 +478,24 @@ TEST_F(PluginHostTest, StopGivesUpOnAHangingThreadAfterItsTimeOut)
     EXPECT_EQ(s_upper->StopPlugin(), 0);
 }
 
+// Without a host writing the trace (no trace lock when the plug-in was loaded) its entries are
+// dropped.
+TEST(PluginTraceWithoutHost, EntriesAreDropped)
+{
+    const QString data = bvtest::NewTempFolder(QStringLiteral("nohostdata"));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("nohostroot"));
+    const QString path = folder + QStringLiteral("/TestProbeLower.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BV_TEST_PLUGIN_DIR "/TestProbeLower.so"), path));
+    const QByteArray previous = qgetenv("BATHOVISTA_DATA");
+    qputenv("BATHOVISTA_DATA", QFile::encodeName(data));
+
+    CPlugin plugin;
+    ASSERT_EQ(plugin.Load(path), 0);
+    EXPECT_EQ(plugin.StartPlugin(), 0);
+    EXPECT_EQ(plugin.StopPlugin(), 0);
+    EXPECT_FALSE(QFile::exists(bvtrace::TraceFilePath(QStringLiteral("General"))));
+
+    qputenv("BATHOVISTA_DATA", previous);
+}
+
 } // namespace
