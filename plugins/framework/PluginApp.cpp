@@ -414,6 +414,24 @@ bool CPluginApp::PostRecord(CRawData* record, double time, std::uint16_t flags)
     return false;
 }
 
+int CPluginApp::StartDeviceLink()
+{
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin started.");
+    if (OpenConnection() != 0) {
+        SetState(PLUGIN_STATE_FAILED);
+        WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), "Failed to open or initialize connection");
+        return -1;
+    }
+    WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"), "Plugin is running successfully.");
+    return 0;
+}
+
+void CPluginApp::StopDeviceLink()
+{
+    CloseConnection();
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin stopped.");
+}
+
 int CPluginApp::ReceiveLine(QByteArray& line, double& time)
 {
     line.clear();

@@ -90,6 +90,13 @@ public:
     // deleted here. Returns true when posted. Safe from any thread.
     bool PostRecord(CRawData* record, double time, std::uint16_t flags);
 
+    // The start and stop of a line device's link, as every such plug-in does them: "Plugin
+    // started.", the link opened (on failure run state 2 and "Failed to open or initialize
+    // connection"), "Plugin is running successfully."; and the link closed, "Plugin stopped.".
+    // StartDeviceLink returns 0 when the link is open, -1 when the plug-in failed.
+    int StartDeviceLink();
+    void StopDeviceLink();
+
     // One pass of line reception for line-based devices: waits for data, reads a line, strips CR
     // and LF, traces it at level 64 while the monitor is open and posts it as a trace record.
     // Returns 0 with the line (as received, in ANSI) and its record time ready for decoding,

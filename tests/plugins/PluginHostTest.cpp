@@ -380,9 +380,15 @@ TEST_F(PluginHostTest, FailingLinkStartsThenReportsFailure)
     EXPECT_EQ(Status(s_upper), PLUGIN_STATE_STOPPED);
 
     const QStringList general = TraceLines(QStringLiteral("General")).mid(std::max(0, before - 5));
-    const int failed = FindTrace(general, QStringLiteral("|1|[TestProbe] Failed to open or initialize connection"));
+    const int started = FindTrace(general, QStringLiteral("|4|[TestProbe] Plugin started."));
+    ASSERT_GE(started, 0);
+    const int failed = FindTrace(general, QStringLiteral("|1|[TestProbe] Failed to open or initialize connection"), started);
     ASSERT_GE(failed, 0);
-    EXPECT_GE(FindTrace(general, QStringLiteral("[TestProbe] Plugin background process (thread #1) has received the stop signal."), failed), 0);
+    const int signalled = FindTrace(
+        general, QStringLiteral("|4|[TestProbe] Plugin background process (thread #1) has received the stop signal."), failed);
+    ASSERT_GE(signalled, 0);
+    EXPECT_GE(FindTrace(general, QStringLiteral("|4|[TestProbe] Plugin stopped."), signalled), 0);
+    EXPECT_EQ(FindTrace(general, QStringLiteral("Plugin is running successfully.")), -1);
 }
 
 TEST_F(PluginHostTest, RecordsArriveInOrderAndAreFreedOnce)

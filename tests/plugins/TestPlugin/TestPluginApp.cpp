@@ -54,13 +54,8 @@ void CTestPluginApp::OnStart()
     m_lines = GetParameterInt(config.advancedOptions, QStringLiteral("lines"), 0) != 0;
     m_hang = GetParameterInt(config.advancedOptions, QStringLiteral("hang"), 0) != 0;
     m_posted = 0;
-    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin started.");
-    if (m_linked && OpenConnection() != 0) {
-        SetState(PLUGIN_STATE_FAILED);
-        WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), "Failed to open or initialize connection");
-        return;
-    }
-    WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"), "Plugin is running successfully.");
+    if (m_linked)
+        StartDeviceLink();
 }
 
 void CTestPluginApp::Process()
@@ -96,8 +91,7 @@ void CTestPluginApp::Process()
 void CTestPluginApp::OnStop()
 {
     if (m_linked)
-        CloseConnection();
-    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin stopped.");
+        StopDeviceLink();
 }
 
 void CTestPluginApp::OnForward(const CGlobalData&)
