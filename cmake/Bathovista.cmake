@@ -40,6 +40,8 @@ function(bv_add_program)
 endfunction()
 
 # A plug-in shared object in the program root's Plugins folder, named as the deliverable.
+# The plug-in framework is linked in whole; LIBS names what else the plug-in needs (never the
+# framework itself).
 function(bv_add_plugin)
   cmake_parse_arguments(A "" "NAME;DIR;OUTDIR" "LIBS;SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)

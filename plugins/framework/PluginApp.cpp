@@ -226,7 +226,6 @@ bool CPluginApp::EndWorker(Worker& worker, unsigned milliseconds)
     // Never kill a thread: it is abandoned and ends by itself when its pass returns.
     worker.thread.detach();
     worker.finished.reset();
-    m_abandoned = true;
     return false;
 }
 

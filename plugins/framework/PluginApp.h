@@ -175,5 +175,4 @@ private:
     void* m_eventObject = nullptr;
     QString m_rawCategory;
     bool m_initialised = false;
-    bool m_abandoned = false;
 };
