@@ -69,8 +69,8 @@ BENCHMARK(BM_FormatPositionLine);
 void BM_UpdateVesselPosition(benchmark::State& state)
 {
     FlatContext ctx;
-    ctx.settings.enableTides = 1;
-    ctx.settings.minGpsFixQuality = 4;
+    ctx.settings.rtk.enableTides = 1;
+    ctx.settings.advanced.minGpsFixQuality = 4;
     CMobile vessel;
     vessel.antennaOffset = {1.2, 8.4, 3.0};
     vessel.transducerOffset = {-0.8, 2.1, -1.0};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Configuration.h"
+
 CMobiles::CMobiles() = default;
 
 CMobiles::~CMobiles() = default;
@@ -12,7 +14,7 @@ void CMobiles::RemoveAll()
     m_index = 0;
 }
 
-int CMobiles::LoadFromConfig(const std::vector<CMobileConfig*>* configs)
+int CMobiles::LoadFromList(const std::vector<CMobileConfig*>* configs)
 {
     if (!configs)
         return -1;
@@ -25,7 +27,31 @@ int CMobiles::LoadFromConfig(const std::vector<CMobileConfig*>* configs)
     return 0;
 }
 
-int CMobiles::SaveToConfig(std::vector<CMobileConfig*>* configs) const
+int CMobiles::LoadFromConfig(const CConfiguration* config)
+{
+    if (!config)
+        return -1;
+    std::vector<CMobileConfig*> records;
+    config->GetMobiles(records);
+    const int result = LoadFromList(&records);
+    for (CMobileConfig* record : records)
+        delete record;
+    return result;
+}
+
+int CMobiles::SaveToConfig(CConfiguration* config) const
+{
+    if (!config)
+        return -1;
+    std::vector<CMobileConfig*> records;
+    SaveToList(&records);
+    config->SetMobiles(records);
+    for (CMobileConfig* record : records)
+        delete record;
+    return 0;
+}
+
+int CMobiles::SaveToList(std::vector<CMobileConfig*>* configs) const
 {
     if (!configs)
         return -1;

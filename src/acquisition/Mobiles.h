@@ -6,6 +6,8 @@
 
 #include "Mobile.h"
 
+class CConfiguration;
+
 class CMobiles {
 public:
     CMobiles();
@@ -14,13 +16,18 @@ public:
     CMobiles(const CMobiles&) = delete;
     CMobiles& operator=(const CMobiles&) = delete;
 
-    // Deletes all vessels and makes one per vessel record (settings copied, plug-in numbers
-    // included). Without any record the default vessel is added. -1 when there is no list.
-    int LoadFromConfig(const std::vector<CMobileConfig*>* configs);
+    // Deletes all vessels and makes one per vessel record of the settings store (settings
+    // copied, plug-in numbers included; no vessel file is read). Without any record the default
+    // vessel is added. -1 when there is no settings store.
+    int LoadFromConfig(const CConfiguration* config);
+    // The same from a list of vessel records.
+    int LoadFromList(const std::vector<CMobileConfig*>* configs);
 
+    // Replaces the store's vessel list by records of every vessel. -1 without a settings store.
+    int SaveToConfig(CConfiguration* config) const;
     // Replaces the caller's list (deleting its records) by new records of every vessel, which
     // the caller owns. -1 when there is no list.
-    int SaveToConfig(std::vector<CMobileConfig*>* configs) const;
+    int SaveToList(std::vector<CMobileConfig*>* configs) const;
 
     // Appends a vessel "Vessel", type 0, master, with the lowest number no vessel has.
     CMobile* AddDefaultVessel();

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Clock.h"
+#include "HelperText.h"
 
 // Timers on this platform already have millisecond resolution: nothing to raise or lower for
 // the lifetime of a time base.
@@ -18,17 +19,12 @@ CTimeStamping::~CTimeStamping() = default;
 
 std::int64_t CTimeStamping::LocalDateToUtcSeconds(int day, int month, int year)
 {
-    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1601 || year > 30827)
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || year < 1601 || year > 30827)
         return 0;
-    std::tm t{};
-    t.tm_mday = day;
-    t.tm_mon = month - 1;
-    t.tm_year = year - 1900;
-    t.tm_isdst = -1;
-    const std::time_t result = std::mktime(&t);
-    if (t.tm_mday != day)   // e.g. 31 April
+    if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)))
         return 0;
-    return static_cast<std::int64_t>(result);
+    return MakeLocalTime(day, month, year, 0, 0, 0);
 }
 
 double CTimeStamping::FileTimeToSeconds(std::uint64_t fileTime)
@@ -43,12 +39,8 @@ std::int64_t CTimeStamping::LocalDayStart(std::int64_t utcSeconds, int dayOffset
     const std::time_t secs = static_cast<std::time_t>(utcSeconds);
     std::tm t{};
     localtime_r(&secs, &t);
-    t.tm_mday += dayOffset;
-    t.tm_hour = 0;
-    t.tm_min = 0;
-    t.tm_sec = 0;
-    t.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&t));
+    // Day numbers past the end of the month carry over into the next one.
+    return MakeLocalTime(t.tm_mday + dayOffset, t.tm_mon + 1, t.tm_year + 1900, 0, 0, 0);
 }
 
 void CTimeStamping::Anchor(std::int64_t nowMs, std::uint64_t tick)

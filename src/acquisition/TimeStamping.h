@@ -32,6 +32,8 @@ public:
     // local midnight (midnightTick and midnightUtc follow).
     std::int64_t GetMidnightUtc();
 
+    // Set at construction and moved on at local midnight; other threads read the day start
+    // through GetMidnightUtc.
     std::uint32_t midnightTick = 0;   // millisecond tick count at the last local midnight
     std::int64_t midnightUtc = 0;     // UTC seconds since 1970 of the last local midnight
     std::int32_t reserved = 0;

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "Clock.h"
+#include "Configuration.h"
+#include "HelperText.h"
 #include "Mobile.h"
 #include "RawDataDepth.h"
 #include "RawDataDop.h"
@@ -14,11 +15,18 @@
 #include "RawDataSpeed.h"
 #include "RawDataTide.h"
 
+void CVesselUpdateSettings::LoadFrom(const CConfiguration& config)
+{
+    config.GetCalibration(calibration);
+    config.GetRtk(rtk);
+    config.GetAdvanced(advanced);
+}
+
 IVesselUpdateContext::~IVesselUpdateContext() = default;
 
 std::uint64_t IVesselUpdateContext::UnixTime() const
 {
-    return static_cast<std::uint64_t>(bvplatform::UtcNowMilliseconds() / 1000);
+    return static_cast<std::uint64_t>(GetUnixTime());
 }
 
 namespace {
@@ -28,7 +36,7 @@ constexpr double kDegToRad = M_PI / 180.0;
 
 // A depth that is neither missing (0) nor unset (-9999) is converted to the vertical unit and
 // gets the sounder offset when that is enabled.
-double CorrectDepth(double depth, const CVesselUpdateSettings& s, IVesselUpdateContext& context)
+double CorrectDepth(double depth, const CCalibrationSettings& s, IVesselUpdateContext& context)
 {
     if (depth == 0.0 || depth == kNotSet)
         return depth;
@@ -58,10 +66,10 @@ void CompleteOffsets(CMobile& vessel, CGlobalData& live)
 
 void ComputeRtkTide(CGlobalData& live, double ellipsoidHeightMetres, IVesselUpdateContext& context)
 {
-    const CVesselUpdateSettings& s = context.Settings();
+    const CRtkSettings& s = context.Settings().rtk;
     live.ellipsoidHeight = ellipsoidHeightMetres == kNotSet ? kNotSet
                                                             : context.MetresToVerticalUnits(ellipsoidHeightMetres);
-    if (!s.enableTides || live.fixQuality < s.minGpsFixQuality)
+    if (!s.enableTides || live.fixQuality < context.Settings().advanced.minGpsFixQuality)
         return;
     if (live.ellipsoidHeight == kNotSet)
         return;   // no height, no tide
@@ -125,7 +133,7 @@ void UpdateVesselData(CMobile* vessel, const CRawData* record, IVesselUpdateCont
     if (!vessel || !record || !vessel->liveData || record->type == RAWDATA_BIN)
         return;
     CGlobalData& live = *vessel->liveData;
-    const CVesselUpdateSettings& s = context.Settings();
+    const CCalibrationSettings& s = context.Settings().calibration;
 
     switch (record->type) {
     case RAWDATA_DEPTH: {

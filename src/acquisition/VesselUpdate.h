@@ -6,26 +6,21 @@
 #include <QString>
 #include <cstdint>
 
+#include "SurveySettings.h"
+
+class CConfiguration;
 class CMobile;
 class CRawData;
 
-// The settings the update reads: the "calibration" section, the "rtk" section and the minimum
-// fix quality of the "advanced" section, under their names in config.xml.
+// The settings the update reads: the "calibration" and "rtk" sections and the minimum fix
+// quality of the "advanced" section.
 struct CVesselUpdateSettings {
-    std::uint8_t enableOffsetSounder = 0;
-    double offsetSounder = 0.0;     // metres
-    double offsetHeave = 0.0;       // metres
-    double offsetPitch = 0.0;       // degrees
-    double offsetRoll = 0.0;        // degrees
-    std::uint8_t reverseHeave = 0;
-    std::uint8_t reversePitch = 0;
-    std::uint8_t reverseRoll = 0;
-    std::uint8_t enableTides = 0;
-    std::uint8_t useMsl = 0;
-    std::uint8_t useOrtho = 0;
-    double antennaHeight = 0.0;     // metres
-    QString geoidFile;              // grid file in the geoid folder
-    std::uint32_t minGpsFixQuality = 5;
+    CCalibrationSettings calibration;
+    CRtkSettings rtk;
+    CAdvancedSettings advanced;
+
+    // Takes fresh copies of the three sections.
+    void LoadFrom(const CConfiguration& config);
 };
 
 // What the update needs of the project's coordinate system and the clock. The shell implements

@@ -49,4 +49,6 @@ public:
     QString hostName;                    // host of a network link
     QString advancedOptions;             // "key=value" pairs separated by ";"
     QString pluginName;                  // name of the plug-in that drives the device
+
+    bool operator==(const CDeviceConfig&) const = default;
 };

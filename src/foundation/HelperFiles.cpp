@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -259,11 +260,12 @@ bool HasExtensionInList(const QString& path, const QString& list)
 
 bool IsValidFileName(const QString& name)
 {
-    if (name.isEmpty())
+    // "." and ".." name folders, not files: as a "file name" they would lead out of the folder.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     static const QString kForbidden = QStringLiteral("\"*/:<>?\\|");
     for (const QChar c : name) {
-        if (kForbidden.contains(c))
+        if (c.unicode() < 0x20 || kForbidden.contains(c))
             return false;
     }
     return true;
@@ -294,7 +296,11 @@ QString GetMapFileExtension(int code, bool withDot)
 
 bool CreateTempFileName(QString& out)
 {
+    // QDir::tempPath() is empty when TMPDIR names a missing folder: then the system default, never
+    // the current folder.
     QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QStringLiteral(P_tmpdir);
     AppendBackslash(folder);
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("gncXXXXXX"));
     // mkstemp creates the file exclusively, so the name cannot be taken between choosing and creating it.
@@ -334,7 +340,8 @@ bool IsFileWritable(const QString& path)
         return false;
     const QByteArray name = QFile::encodeName(path);
     if (QFileInfo::exists(path)) {
-        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // O_NONBLOCK: a named pipe without a reader must not hang the caller.
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         ::close(fd);
@@ -351,8 +358,11 @@ bool IsFileWritable(const QString& path)
 
 std::uint64_t GetFileSizeByName(const QString& path)
 {
+    // Only regular files: opening a named pipe or a device for reading could block or consume data.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
     const qint64 size = file.size();
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;

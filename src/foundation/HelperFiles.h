@@ -108,7 +108,8 @@ QString ChangeFileExtension(const QString& path, const QString& newExtension, co
 // ";"-separated list. An empty list matches every path; a file name without a point matches none.
 bool HasExtensionInList(const QString& path, const QString& list);
 
-// False for an empty name or one containing any of " * / : < > ? \ |.
+// False for an empty name, "." or "..", or one containing a control character or any of
+// " * / : < > ? \ |.
 bool IsValidFileName(const QString& name);
 
 // File extension of a map-layer format code (1 "shp", 2 "dxf", 3 "tif", 4 "kap", 5 "jpg", 6 "gif",
@@ -132,7 +133,7 @@ bool FolderExists(const QString& path);
 // An existing file: true when it can be opened for appending (nothing is written). A missing file:
 // true when it can be created (it is removed again). False for an empty path.
 bool IsFileWritable(const QString& path);
-// Size in bytes; 0 when the file cannot be opened.
+// Size in bytes of a regular file; 0 when it is missing, not a regular file or cannot be opened.
 std::uint64_t GetFileSizeByName(const QString& path);
 
 // ---------------------------------------------------------------------------------------------

@@ -72,6 +72,15 @@ long StrToLong(const char* text, char** end, int base)
     return CLocale() ? strtol_l(text, end, base, CLocale()) : std::strtol(text, end, base);
 }
 
+// Puts Latin-1 text into a string, reusing its buffer when it has room.
+void AssignLatin1(QString& out, const char* text, int length)
+{
+    out.resize(length);
+    QChar* d = out.data();
+    for (int i = 0; i < length; ++i)
+        d[i] = QChar(static_cast<unsigned char>(text[i]));
+}
+
 bool IsNumericChar(unsigned c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -112,22 +121,14 @@ std::tm CalendarFields(int day, int month, int year, int hour, int minute, int s
 std::int64_t MakeUtcTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
-    errno = 0;
-    const std::time_t result = timegm(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(timegm(&t));   // -1 when the date cannot be represented
 }
 
 std::int64_t MakeLocalTime(int day, int month, int year, int hour, int minute, int second)
 {
     std::tm t = CalendarFields(day, month, year, hour, minute, second);
     t.tm_isdst = -1;   // daylight saving time of the given date
-    errno = 0;
-    const std::time_t result = std::mktime(&t);
-    if (result == static_cast<std::time_t>(-1) && errno == EOVERFLOW)
-        return -1;
-    return static_cast<std::int64_t>(result);
+    return static_cast<std::int64_t>(std::mktime(&t));
 }
 
 std::int64_t SystemTimeToUnixTime(const SYSTEMTIME* time)
@@ -228,7 +229,7 @@ void FormatDouble(QString& out, double x, int decimals, int trim)
         if (n > 0 && buffer[n - 1] == '.')
             --n;
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 QString FormatDouble(double x, int decimals, int trim)
@@ -243,7 +244,7 @@ QString FormatDouble(double x, int decimals, int trim)
 
 namespace {
 
-// Formats with the hemisphere letter; degreeDigits is 2 for latitudes and 3 for longitudes.
+// Formats with the hemisphere letter; longitudes take three degree digits, latitudes two.
 void FormatAngle(double value, int style, QString& out, char positive, char negative, bool longitude)
 {
     if (style < LATLON_DEGREES || style > LATLON_SECONDS)
@@ -268,6 +269,8 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
         double d = std::floor(a);
         double m = std::floor((a - d) * 60.0);
         double s = (a - d - m / 60.0) * 3600.0;
+        if (s < 0.0)   // rounding of the minutes product must not print "-0.0000"
+            s = 0.0;
         if (s >= 59.99) {
             s = 0.0;
             m += 1.0;
@@ -280,7 +283,7 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
                     longitude ? "%c %03.0f\xB0%02.0f'%07.04f\"" : "%c %02.0f\xB0%02.0f'%07.04f\"",
                     letter, d, m, s);
     }
-    out = QString::fromLatin1(buffer, n);
+    AssignLatin1(out, buffer, n);
 }
 
 // Reads one number as scanf's "%lf" (or "%<width>lf") would: leading blanks skipped.
@@ -395,24 +398,35 @@ constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 } // namespace
 
-bool VerifySentenceChecksum(const char* sentence, std::size_t length)
+namespace {
+
+// The checksum test over any sequence of bytes; byteAt(i) gives the i-th byte.
+template <typename Getter>
+bool VerifyChecksum(std::size_t length, Getter byteAt)
 {
-    if (!sentence)
-        return false;
-    while (length > 0 && (sentence[length - 1] == '\r' || sentence[length - 1] == '\n'))
+    while (length > 0 && (byteAt(length - 1) == '\r' || byteAt(length - 1) == '\n'))
         --length;
     if (length < 6)
         return false;
-    if (sentence[length - 3] != '*')
+    if (byteAt(length - 3) != '*')
         return true;
-    const int high = HexDigit(static_cast<unsigned char>(sentence[length - 2]));
-    const int low = HexDigit(static_cast<unsigned char>(sentence[length - 1]));
+    const int high = HexDigit(byteAt(length - 2));
+    const int low = HexDigit(byteAt(length - 1));
     if (high < 0 || low < 0)
         return false;
     unsigned char sum = 0;
     for (std::size_t i = 1; i < length - 3; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
+        sum ^= byteAt(i);
     return sum == ((high << 4) | low);
+}
+
+} // namespace
+
+bool VerifySentenceChecksum(const char* sentence, std::size_t length)
+{
+    if (!sentence)
+        return false;
+    return VerifyChecksum(length, [sentence](std::size_t i) { return static_cast<unsigned char>(sentence[i]); });
 }
 
 bool VerifySentenceChecksum(const char* sentence)
@@ -432,8 +446,15 @@ bool VerifySentenceChecksum(const QByteArray& sentence)
 
 bool VerifySentenceChecksum(const QString& sentence)
 {
-    const QByteArray ansi = bvplatform::UnicodeToAnsi(sentence);
-    return VerifySentenceChecksum(ansi);
+    // Sentences are plain ASCII as a rule: then the characters are their own ANSI bytes.
+    const char16_t* text = reinterpret_cast<const char16_t*>(sentence.constData());
+    const std::size_t length = static_cast<std::size_t>(sentence.size());
+    bool ascii = true;
+    for (std::size_t i = 0; i < length && ascii; ++i)
+        ascii = text[i] < 0x80;
+    if (ascii)
+        return VerifyChecksum(length, [text](std::size_t i) { return static_cast<unsigned char>(text[i]); });
+    return VerifySentenceChecksum(bvplatform::UnicodeToAnsi(sentence));
 }
 
 namespace {

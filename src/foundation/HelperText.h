@@ -112,8 +112,8 @@ void InsertSentenceChecksum(std::string& sentence);
 void InsertSentenceChecksum(QByteArray& sentence);
 void InsertSentenceChecksum(QString& sentence);
 
-// The internal fix code of a GGA fix-quality digit: 0 and 6 -> 0, 2 and 9 -> 2, 4 -> 5, 5 -> 4,
-// any other -> 1.
+// The internal fix code of a GGA fix-quality value (the field's number, not its character):
+// 0 and 6 -> 0, 2 and 9 -> 2, 4 -> 5, 5 -> 4, any other -> 1.
 int FixQualityFromGga(int quality);
 
 // The echogram channel of a one-character channel code: "1" 1, "2" 2, "3" and "5" 5, "P" 6,

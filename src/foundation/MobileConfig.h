@@ -38,4 +38,6 @@ public:
     QString name;
     QString shapes;                      // vessel shape file
     std::vector<std::uint16_t> plugins;  // device numbers assigned to this vessel
+
+    bool operator==(const CMobileConfig&) const = default;
 };

@@ -1,7 +1,9 @@
 // The vessel list: configuration round trip, default vessel, active vessel and change detection.
 #include <gtest/gtest.h>
 
+#include "Configuration.h"
 #include "Mobiles.h"
+#include "VesselUpdate.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ TEST(Mobiles, LoadAndSaveKeepEverySetting)
 
     CMobiles mobiles;
     mobiles.AddDefaultVessel();   // replaced by the load
-    ASSERT_EQ(mobiles.LoadFromConfig(&in.list), 0);
+    ASSERT_EQ(mobiles.LoadFromList(&in.list), 0);
     ASSERT_EQ(mobiles.GetCount(), 2);
     EXPECT_EQ(mobiles.GetAt(0)->settings.name, QStringLiteral("Survey One"));
     EXPECT_EQ(mobiles.GetAt(0)->settings.plugins, (std::vector<std::uint16_t>{1, 4, 9}));
@@ -49,7 +51,7 @@ TEST(Mobiles, LoadAndSaveKeepEverySetting)
 
     ConfigList out;
     out.list.push_back(new CMobileConfig(Vessel(99, false, "old")));
-    ASSERT_EQ(mobiles.SaveToConfig(&out.list), 0);
+    ASSERT_EQ(mobiles.SaveToList(&out.list), 0);
     ASSERT_EQ(out.list.size(), 2u);
     EXPECT_EQ(out.list[0]->id, 3);
     EXPECT_EQ(out.list[0]->shapes, QStringLiteral("launch.xml"));
@@ -59,15 +61,15 @@ TEST(Mobiles, LoadAndSaveKeepEverySetting)
     EXPECT_EQ(out.list[0]->colorShape, 0x00FF00u);
     EXPECT_EQ(out.list[1]->name, QStringLiteral("Tender"));
 
-    EXPECT_EQ(mobiles.LoadFromConfig(nullptr), -1);
-    EXPECT_EQ(mobiles.SaveToConfig(nullptr), -1);
+    EXPECT_EQ(mobiles.LoadFromList(nullptr), -1);
+    EXPECT_EQ(mobiles.SaveToList(nullptr), -1);
 }
 
 TEST(Mobiles, EmptyConfigurationGivesTheDefaultVessel)
 {
     ConfigList empty;
     CMobiles mobiles;
-    ASSERT_EQ(mobiles.LoadFromConfig(&empty.list), 0);
+    ASSERT_EQ(mobiles.LoadFromList(&empty.list), 0);
     ASSERT_EQ(mobiles.GetCount(), 1);
     const CMobile* v = mobiles.GetAt(0);
     EXPECT_EQ(v->settings.name, QStringLiteral("Vessel"));
@@ -97,7 +99,7 @@ TEST(Mobiles, DefaultVesselTakesTheLowestFreeNumber)
         for (int id : c.ids)
             in.list.push_back(new CMobileConfig(Vessel(id, false, "v")));
         CMobiles mobiles;
-        mobiles.LoadFromConfig(&in.list);
+        mobiles.LoadFromList(&in.list);
         if (c.ids.empty())
             mobiles.RemoveAll();
         EXPECT_EQ(mobiles.AddDefaultVessel()->settings.id, c.expect);
@@ -124,7 +126,7 @@ TEST(Mobiles, ActiveVesselRules)
         for (size_t i = 0; i < c.masters.size(); ++i)
             in.list.push_back(new CMobileConfig(Vessel(static_cast<int>(i), c.masters[i], "v")));
         CMobiles mobiles;
-        mobiles.LoadFromConfig(&in.list);
+        mobiles.LoadFromList(&in.list);
         if (c.masters.empty())
             mobiles.RemoveAll();
         CMobile* expected = c.expect < 0 ? nullptr : mobiles.GetAt(c.expect);
@@ -139,7 +141,7 @@ TEST(Mobiles, WalkAndChangeDetection)
     in.list.push_back(new CMobileConfig(Vessel(0, true, "a")));
     in.list.push_back(new CMobileConfig(Vessel(1, false, "b")));
     CMobiles mobiles;
-    mobiles.LoadFromConfig(&in.list);
+    mobiles.LoadFromList(&in.list);
 
     EXPECT_EQ(mobiles.GetFirstMobile(), mobiles.GetAt(0));
     EXPECT_EQ(mobiles.GetNextMobile(), mobiles.GetAt(1));
@@ -157,4 +159,60 @@ TEST(Mobiles, WalkAndChangeDetection)
     mobiles.GetAt(1)->liveData->heading = 0.0;
     mobiles.GetAt(1)->liveData->depthHi = 12.0;   // not drawn by the map
     EXPECT_FALSE(mobiles.CheckDataChanged(0));
+}
+
+TEST(Mobiles, SettingsStoreRoundTrip)
+{
+    CMobiles mobiles;
+    EXPECT_EQ(mobiles.LoadFromConfig(nullptr), -1);
+    EXPECT_EQ(mobiles.SaveToConfig(nullptr), -1);
+
+    CConfiguration config;
+    ConfigList none;
+    config.SetMobiles(none.list);
+    ASSERT_EQ(mobiles.LoadFromConfig(&config), 0);
+    ASSERT_EQ(mobiles.GetCount(), 1);   // the default vessel
+    EXPECT_EQ(mobiles.GetAt(0)->settings.name, QStringLiteral("Vessel"));
+
+    CMobile* second = mobiles.AddDefaultVessel();
+    second->settings.name = QStringLiteral("Workboat");
+    second->settings.plugins = {2, 3};
+    second->settings.master = 0;
+    ASSERT_EQ(mobiles.SaveToConfig(&config), 0);
+
+    ConfigList stored;
+    config.GetMobiles(stored.list);
+    ASSERT_EQ(stored.list.size(), 2u);
+    EXPECT_EQ(stored.list[1]->id, 1);
+    EXPECT_EQ(stored.list[1]->name, QStringLiteral("Workboat"));
+    EXPECT_EQ(stored.list[1]->plugins, (std::vector<std::uint16_t>{2, 3}));
+
+    CMobiles reloaded;
+    ASSERT_EQ(reloaded.LoadFromConfig(&config), 0);
+    ASSERT_EQ(reloaded.GetCount(), 2);
+    EXPECT_EQ(reloaded.GetActiveMobile(), reloaded.GetAt(0));
+    EXPECT_EQ(reloaded.GetAt(1)->settings.plugins, (std::vector<std::uint16_t>{2, 3}));
+}
+
+TEST(VesselUpdateSettings, TakenFromTheSettingsStore)
+{
+    CConfiguration config;
+    CCalibrationSettings calibration;
+    calibration.offsetPitch = 1.25;
+    calibration.reverseRoll = 1;
+    config.SetCalibration(calibration);
+    CRtkSettings rtk;
+    rtk.enableTides = 1;
+    rtk.geoidFile = QStringLiteral("egm08.gtx");
+    config.SetRtk(rtk);
+    CAdvancedSettings advanced;
+    advanced.minGpsFixQuality = 4;
+    config.SetAdvanced(advanced);
+
+    CVesselUpdateSettings settings;
+    settings.LoadFrom(config);
+    EXPECT_EQ(settings.calibration.offsetPitch, 1.25);
+    EXPECT_EQ(settings.calibration.reverseRoll, 1);
+    EXPECT_EQ(settings.rtk.geoidFile, QStringLiteral("egm08.gtx"));
+    EXPECT_EQ(settings.advanced.minGpsFixQuality, 4u);
 }

@@ -123,8 +123,9 @@ TEST(TimeStamping, TimesOfDayAcrossMidnight)
 {
     if (!bvtest::HaveProgram("date"))
         GTEST_SKIP() << "date(1) is not available";
-    // Days with a daylight-saving change in each zone, and the midnights around them.
-    const std::pair<const char*, const char*> zones[] = {{"Europe/Berlin", "2024-03-31"}, {"America/New_York", "2024-11-03"}};
+    // Days with a daylight-saving change, a new year, and the midnights around them.
+    const std::pair<const char*, const char*> zones[] = {{"Europe/Berlin", "2024-03-31"}, {"America/New_York", "2024-11-03"},
+                                                     {"Pacific/Auckland", "2025-01-01"}};
     for (const auto& [zone, day] : zones) {
         SCOPED_TRACE(zone);
         ScopedTimeZone tz(zone);

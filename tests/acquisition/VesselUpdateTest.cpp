@@ -89,8 +89,8 @@ TEST(VesselUpdate, DepthsAreConvertedAndOffsetButNoDataStaysNoData)
         SCOPED_TRACE(c.name);
         FakeContext ctx;
         ctx.metresPerUnit = c.metresPerUnit;
-        ctx.settings.enableOffsetSounder = c.offsetOn;
-        ctx.settings.offsetSounder = c.offset;
+        ctx.settings.calibration.enableOffsetSounder = c.offsetOn;
+        ctx.settings.calibration.offsetSounder = c.offset;
         CMobile vessel;
         vessel.liveData->depthLo = pre;
         vessel.liveData->depthHi = pre;
@@ -155,10 +155,11 @@ TEST(VesselUpdate, MotionGetsCalibrationOffsetsAndReversal)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeContext ctx;
-        ctx.settings.offsetHeave = 0.05;
-        ctx.settings.offsetPitch = 0.25;
-        ctx.settings.offsetRoll = -0.5;
-        ctx.settings.reverseHeave = ctx.settings.reversePitch = ctx.settings.reverseRoll = c.reverse;
+        ctx.settings.calibration.offsetHeave = 0.05;
+        ctx.settings.calibration.offsetPitch = 0.25;
+        ctx.settings.calibration.offsetRoll = -0.5;
+        CCalibrationSettings& cal = ctx.settings.calibration;
+        cal.reverseHeave = cal.reversePitch = cal.reverseRoll = c.reverse;
         CMobile vessel;   // the offsets apply in the live state whatever the motion-offset switch says
         vessel.liveData->heave = vessel.liveData->pitch = vessel.liveData->roll = 77.0;
         CRawDataMotion rec;
@@ -256,11 +257,11 @@ TEST(VesselUpdate, RtkTideFromEllipsoidHeights)
         FakeContext ctx;
         ctx.metresPerUnit = c.metresPerUnit;
         ctx.geoid = 40.0;
-        ctx.settings.enableTides = c.enableTides;
-        ctx.settings.useMsl = c.useMsl;
-        ctx.settings.useOrtho = c.useOrtho;
-        ctx.settings.antennaHeight = -2.0;
-        ctx.settings.minGpsFixQuality = 5;
+        ctx.settings.rtk.enableTides = c.enableTides;
+        ctx.settings.rtk.useMsl = c.useMsl;
+        ctx.settings.rtk.useOrtho = c.useOrtho;
+        ctx.settings.rtk.antennaHeight = -2.0;
+        ctx.settings.advanced.minGpsFixQuality = 5;
         CMobile vessel;
         vessel.liveData->tide = 77.0;
         vessel.liveData->fixQuality = c.fix;

@@ -16,7 +16,7 @@ QString NewTempFolder(const QString& name)
 {
     const QString leaf = (name.isEmpty() ? QStringLiteral("t") : name) + QLatin1Char('-') +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    const QString path = g_tempRoot + QStringLiteral("/work/") + leaf;
+    const QString path = g_tempRoot + QStringLiteral("/cases/") + leaf;
     QDir().mkpath(path);
     return path;
 }

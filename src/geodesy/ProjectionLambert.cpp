@@ -1,0 +1,74 @@
+#include "ProjectionLambert.h"
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+// Rounds allowed before an inverse is given up as not converging; normal points need fewer than 10.
+constexpr int kMaxRounds = 50;
+} // namespace
+
+void CProjectionLambert::Init(const CCoordSys& record)
+{
+    InitEllipsoid(record);
+    InitParameters(record);
+    if (latitudeOrigin > std::numbers::pi / 2.0)
+        latitudeOrigin -= std::numbers::pi;
+    if (parallel1 == 0.0 && parallel2 == 0.0)
+        parallel1 = latitudeOrigin;
+    if (k0 == 0.0)
+        k0 = 1.0;
+
+    if (method == 110 || method == 111 || method == 112) {
+        m_n = (std::log(SmallM(parallel1)) - std::log(SmallM(parallel2))) /
+              (std::log(SmallT(parallel1)) - std::log(SmallT(parallel2)));
+    } else {
+        m_n = std::sin(latitudeOrigin);
+    }
+    m_alpha = method == 111 ? DegToRad(0.008138472222222222) : 0.0;
+    m_F = SmallM(parallel1) / (m_n * std::pow(SmallT(parallel1), m_n));
+    m_rho0 = k0 * a * m_F * std::pow(SmallT(latitudeOrigin), m_n);
+}
+
+void CProjectionLambert::Forward()
+{
+    const double rho = k0 * a * m_F * std::pow(SmallT(latitude), m_n);
+    // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
+    const double theta = m_n * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi) - m_alpha;
+    const double east = rho * std::sin(theta);
+    x = method == 101 ? falseEasting - east : falseEasting + east;
+    y = falseNorthing + m_rho0 - rho * std::cos(theta);
+}
+
+void CProjectionLambert::Inverse()
+{
+    double dx = method == 101 ? falseEasting - x : x - falseEasting;
+    double dy = m_rho0 - (y - falseNorthing);
+    double rho = std::sqrt(dx * dx + dy * dy);
+    if (m_n < 0.0) {
+        rho = -rho;
+        dx = -dx;
+        dy = -dy;
+    }
+    const double t = std::pow(rho / (k0 * a * m_F), 1.0 / m_n);
+    const double theta = std::atan2(dx, dy);
+    latitude = LatitudeFromT(t, e, 4.85e-10);
+    longitude = centralMeridian + (theta + m_alpha) / m_n;
+}
+
+double CProjectionLambert::LatitudeFromT(double t, double e, double tolerance)
+{
+    double phi = std::numbers::pi / 2.0 - 2.0 * std::atan(t);
+    if (std::fabs(phi) <= tolerance)
+        return phi;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const double es = e * std::sin(phi);
+        const double next =
+            std::numbers::pi / 2.0 - 2.0 * std::atan(t * std::pow((1.0 - es) / (1.0 + es), e / 2.0));
+        if (std::fabs(next - phi) <= tolerance)
+            return next;
+        phi = next;
+    }
+    // Not settled (or a non-number on the way): the point cannot be converted.
+    return std::numeric_limits<double>::quiet_NaN();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Converts one point at a time from a source reference system to a target one:
+// source grid -> source geographic -> WGS84 hub -> target geographic -> target grid, with local
+// construction grids, correction grids, datum shift grids and projections at fixed places.
+// Not thread-safe: the point and the projections are working state.
+#include "ConstructionGrid.h"
+#include "CoordSys.h"
+#include "CorrectionGrid.h"
+#include "DatumGrid.h"
+#include "Projection.h"
+#include <cstdint>
+#include <memory>
+
+// Lengths by EPSG linear unit code; unknown codes and 0 are the metre.
+double MetresToUnits(std::int32_t unitCode, double value);
+double UnitsToMetres(std::int32_t unitCode, double value);
+
+// Geodetic (radians, metres) <-> geocentric on the record's ellipsoid.
+void GeodeticToGeocentric(double latitude, double longitude, double height, const CCoordSys& record,
+                          double& X, double& Y, double& Z);
+// Iterative (at most 30 rounds). The centre of the Earth has no geodetic position: all NaN.
+void GeocentricToGeodetic(double X, double Y, double Z, const CCoordSys& record, double& latitude,
+                          double& longitude, double& height);
+
+// Seven-parameter Helmert transformation (position-vector rotations) with the record's shift,
+// rotations and scale; the inverse uses the transposed small-angle rotation.
+void HelmertForward(double X, double Y, double Z, const CCoordSys& record, double& Xout, double& Yout,
+                    double& Zout);
+void HelmertInverse(double X, double Y, double Z, const CCoordSys& record, double& Xout, double& Yout,
+                    double& Zout);
+
+class CProjections {
+public:
+    CProjections();
+    virtual ~CProjections();
+    CProjections(const CProjections&) = delete;
+    CProjections& operator=(const CProjections&) = delete;
+
+    // A new, initialised projection for the record's method code (the geographic base for 0 and
+    // for codes without a class); null only when allocation fails. The caller owns it.
+    static CProjection* CreateProjection(const CCoordSys& record);
+    // True when any of the six local-grid values of the record is non-zero.
+    static bool HasLocalGrid(const CCoordSys& record);
+
+    // Sets a side's system; nothing happens when it equals the current one (CCoordSys::IsEqual).
+    void SetSource(const CCoordSys& record);
+    void SetTarget(const CCoordSys& record);
+
+    // Converts the point in place. Reads easting/northing for a projected source, else
+    // latitude/longitude, and the height; writes easting/northing for a projected target, else
+    // latitude/longitude, and the height; the other pair keeps its value. A point that cannot be
+    // converted comes out as NaN.
+    void Transform();
+
+    const CCoordSys& Source() const { return m_source.record; }
+    const CCoordSys& Target() const { return m_target.record; }
+
+    // The point.
+    double latitude = 0.0;    // degrees
+    double longitude = 0.0;   // degrees
+    double northing = 0.0;    // horizontal unit of the side's record
+    double easting = 0.0;
+    double height = 0.0;      // metres
+
+private:
+    // One side of the road. Each side keeps its own grids, so different files on the two sides,
+    // or a changed system, never borrow the other's shifts.
+    struct Side {
+        CCoordSys record;
+        std::unique_ptr<CProjection> projection;
+        std::unique_ptr<CDatumGrid> datumGrid;
+        std::unique_ptr<CCorrectionGrid> correctionGrid;
+        bool hasCorrectionGrid = false;   // both correction files named
+        bool usable = true;               // false when the projection method cannot be served
+    };
+
+    void SetSide(Side& side, const CCoordSys& record, const char* sideName);
+    void DatumStep(double& phi, double& lambda, double& h) const;
+
+    Side m_source;
+    Side m_target;
+    CCoordSys m_hub;
+    CConstructionGrid m_localGrid;
+};

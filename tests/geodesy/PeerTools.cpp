@@ -1,0 +1,51 @@
+#include "PeerTools.h"
+#include <TestSupport.h>
+#include <cmath>
+#include <cstdio>
+
+namespace geotest {
+
+std::vector<Point3> RunPeer(const QString& program, const QStringList& args, const std::vector<Point3>& points)
+{
+    QByteArray input;
+    char line[128];
+    for (const Point3& p : points) {
+        std::snprintf(line, sizeof line, "%.12f %.12f %.6f\n", p[0], p[1], p[2]);
+        input += line;
+    }
+    int code = 0;
+    const QByteArray output = bvtest::RunProgram(program, args, input, &code);
+    if (code != 0)
+        return {};
+    std::vector<Point3> result;
+    for (const QByteArray& row : output.split('\n')) {
+        const QList<QByteArray> fields = row.simplified().split(' ');
+        if (fields.size() < 3)
+            continue;
+        Point3 p{};
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i)
+            p[static_cast<size_t>(i)] = fields[i].toDouble(&ok);
+        if (!ok)
+            return {};
+        result.push_back(p);
+    }
+    if (result.size() != points.size())
+        return {};
+    return result;
+}
+
+QStringList Args(const char* definition)
+{
+    return QString::fromLatin1(definition).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+double GroundDistance(double lat1, double lon1, double lat2, double lon2)
+{
+    const double metresPerDegree = 111320.0;
+    const double dN = (lat2 - lat1) * metresPerDegree;
+    const double dE = std::remainder(lon2 - lon1, 360.0) * metresPerDegree * std::cos(lat1 * M_PI / 180.0);
+    return std::hypot(dN, dE);
+}
+
+} // namespace geotest

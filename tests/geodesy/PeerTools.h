@@ -1,0 +1,23 @@
+#pragma once
+// Runs PROJ's command-line tools on a list of points and reads their answers back.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace geotest {
+
+using Point3 = std::array<double, 3>;
+
+// Feeds "x y z" lines to the program and returns the first three numbers of each output line.
+// Empty on failure.
+std::vector<Point3> RunPeer(const QString& program, const QStringList& args, const std::vector<Point3>& points);
+
+// Splits a PROJ definition into arguments ("+proj=longlat +ellps=intl" -> two arguments).
+QStringList Args(const char* definition);
+
+// Distance in metres between two geographic positions (degrees) that lie close together;
+// longitudes that differ by whole turns are the same.
+double GroundDistance(double lat1, double lon1, double lat2, double lon2);
+
+} // namespace geotest

@@ -1,0 +1,263 @@
+// Behaviour of the conformal projections that a peer cannot show: variant rules, exact origins,
+// defaults, and that bad points end as non-numbers instead of hanging.
+#include "ProjectionCassiniSoldner.h"
+#include "ProjectionKrovak.h"
+#include "ProjectionLambert.h"
+#include "ProjectionMercator.h"
+#include "ProjectionObliqueMercator.h"
+#include "ProjectionObliqueStereo.h"
+#include "ProjectionPolarStereo.h"
+#include "ProjectionSwissMercator.h"
+#include "ProjectionTransverseMercator.h"
+#include "Projections.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+CCoordSys Record(int code)
+{
+    CCoordSys r;   // WGS84 ellipsoid
+    r.projectionMethod = code;
+    r.gridId = 1;
+    return r;
+}
+
+// A sensible record for every conformal code (Bessel or WGS84 national-grid style parameters).
+CCoordSys TypicalRecord(int code)
+{
+    CCoordSys r = Record(code);
+    switch (code) {
+    case 100: case 101:
+        r.latitudeOrigin = 46.8; r.longitudeOrigin = 2.3; r.scaleFactor = 0.99987742;
+        r.falseEasting = 600000; r.falseNorthing = 2200000; break;
+    case 110: case 111: case 112:
+        r.latitudeOrigin = 46.5; r.longitudeOrigin = 3; r.parallelNorth = 49; r.parallelSouth = 44;
+        r.falseEasting = 700000; r.falseNorthing = 6600000; break;
+    case 140: case 155: r.longitudeOrigin = 10; break;
+    case 150: r.parallelNorth = 40; break;
+    case 160: case 161:
+        r.longitudeOrigin = 9; r.scaleFactor = 0.9996; r.falseEasting = 500000; break;
+    case 170: case 180:
+        r.latitudeOrigin = 4; r.longitudeOrigin = 102.25; r.azimuth = 323.0257964666666;
+        r.rectifiedGridAngle = 323.1301023611111; r.scaleFactor = 0.99984; r.falseEasting = 804671; break;
+    case 190:
+        r.latitudeOrigin = 46.9524055555556; r.longitudeOrigin = 7.43958333333333;
+        r.falseEasting = 2600000; r.falseNorthing = 1200000; break;
+    case 210:
+        r.latitudeOrigin = 52.1561605555556; r.longitudeOrigin = 5.38763888888889; r.scaleFactor = 0.9999079;
+        r.falseEasting = 155000; r.falseNorthing = 463000; break;
+    case 220: r.latitudeOrigin = 90; r.scaleFactor = 0.994; r.falseEasting = 2000000; r.falseNorthing = 2000000; break;
+    case 230: r.latitudeOrigin = 52.4186482777778; r.longitudeOrigin = 13.6272036666667; break;
+    case 240: case 241:
+        r.axisA = 6377397.155; r.inverseFlattening = 299.1528128;
+        r.latitudeOrigin = 49.5; r.longitudeOrigin = 24.8333333333333; r.azimuth = 30.2881397527778; break;
+    }
+    return r;
+}
+
+// A point inside the domain of TypicalRecord(code), degrees.
+void TypicalPoint(int code, double& lat, double& lon)
+{
+    const CCoordSys r = TypicalRecord(code);
+    lat = code == 220 ? 75.0 : (r.latitudeOrigin == 0 ? 30.0 : r.latitudeOrigin + 0.7);
+    if (code == 111 || code == 110 || code == 112)
+        lat = 47.2;
+    lon = r.longitudeOrigin + 0.9;
+}
+
+const int kCodes[] = {100, 101, 110, 111, 112, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
+
+std::unique_ptr<CProjection> Create(const CCoordSys& r)
+{
+    return std::unique_ptr<CProjection>(CProjections::CreateProjection(r));
+}
+
+TEST(ConformalFactory, EveryCodeSelectsItsClass)
+{
+    struct Expect {
+        int code;
+        const std::type_info& type;
+    };
+    const Expect table[] = {
+        {100, typeid(CProjectionLambert)}, {101, typeid(CProjectionLambert)}, {110, typeid(CProjectionLambert)},
+        {111, typeid(CProjectionLambert)}, {112, typeid(CProjectionLambert)}, {140, typeid(CProjectionMercator)},
+        {150, typeid(CProjectionMercator)}, {155, typeid(CProjectionMercator)},
+        {160, typeid(CProjectionTransverseMercator)}, {161, typeid(CProjectionTransverseMercator)},
+        {170, typeid(CProjectionObliqueMercator)}, {180, typeid(CProjectionObliqueMercator)},
+        {190, typeid(CProjectionSwissMercator)}, {210, typeid(CProjectionObliqueStereo)},
+        {220, typeid(CProjectionPolarStereo)}, {230, typeid(CProjectionCassiniSoldner)},
+        {240, typeid(CProjectionKrovak)}, {241, typeid(CProjectionKrovak)},
+    };
+    for (const Expect& e : table) {
+        auto p = Create(TypicalRecord(e.code));
+        ASSERT_TRUE(p) << e.code;
+        const CProjection& ref = *p;
+        EXPECT_EQ(typeid(ref), e.type) << e.code;
+        // Created objects come initialised: a point in the domain converts to finite numbers.
+        double lat, lon;
+        TypicalPoint(e.code, lat, lon);
+        p->latitude = DegToRad(lat);
+        p->longitude = DegToRad(lon);
+        p->Forward();
+        EXPECT_TRUE(std::isfinite(p->x) && std::isfinite(p->y)) << e.code;
+    }
+}
+
+TEST(TransverseMercator, EastingWithinATenthOfAMillimetreGivesTheCentralMeridian)
+{
+    for (const int code : {160, 161}) {
+        CProjectionTransverseMercator p;
+        p.Init(TypicalRecord(code));
+        const double lambda0 = DegToRad(9.0);
+        for (const double dx : {0.0, 5e-5, -9.9e-5, 9.9e-5}) {
+            p.x = 500000.0 + dx;
+            p.y = code == 160 ? 5000000.0 : -5000000.0;
+            p.Inverse();
+            EXPECT_EQ(p.longitude, lambda0) << code << " dx " << dx;
+        }
+        p.x = 500000.0 + 2e-4;
+        p.Inverse();
+        EXPECT_NE(p.longitude, lambda0) << code;
+    }
+}
+
+TEST(Lambert, VariantRules)
+{
+    // A latitude of origin past the pole is taken a half turn back: 100 degrees acts as -80.
+    CCoordSys over = Record(100);
+    over.latitudeOrigin = 100;
+    over.longitudeOrigin = 20;
+    CCoordSys south = over;
+    south.latitudeOrigin = -80;
+    // Codes 110 and 112 are the same projection.
+    CCoordSys two = TypicalRecord(110), twelve = TypicalRecord(112);
+
+    struct Pair {
+        const char* what;
+        CCoordSys a, b;
+        double lat, lon;
+    } pairs[] = {{"100 deg origin", over, south, -75.0, 25.0}, {"codes 110/112", two, twelve, 47.0, 5.0}};
+    for (const Pair& pr : pairs) {
+        CProjectionLambert p, q;
+        p.Init(pr.a);
+        q.Init(pr.b);
+        p.latitude = q.latitude = DegToRad(pr.lat);
+        p.longitude = q.longitude = DegToRad(pr.lon);
+        p.Forward();
+        q.Forward();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << pr.what;
+        EXPECT_EQ(p.x, q.x) << pr.what;
+        EXPECT_EQ(p.y, q.y) << pr.what;
+        p.Inverse();
+        q.Inverse();
+        EXPECT_EQ(p.latitude, q.latitude) << pr.what;
+        EXPECT_EQ(p.longitude, q.longitude) << pr.what;
+    }
+
+    // The Belgian variant turns the grid: a point on the central meridian is off the false easting.
+    CProjectionLambert belgian;
+    belgian.Init(TypicalRecord(111));
+    belgian.latitude = DegToRad(47.0);
+    belgian.longitude = DegToRad(3.0);
+    belgian.Forward();
+    EXPECT_LT(belgian.x, 700000.0 - 1.0);
+}
+
+TEST(ObliqueStereographic, OriginMapsToFalseOriginAndBack)
+{
+    CProjectionObliqueStereo p;
+    const CCoordSys r = TypicalRecord(210);
+    p.Init(r);
+    p.latitude = DegToRad(r.latitudeOrigin);
+    p.longitude = DegToRad(r.longitudeOrigin);
+    p.Forward();
+    EXPECT_NEAR(p.x, 155000.0, 1e-8);   // rounding of the sphere latitude only
+    EXPECT_NEAR(p.y, 463000.0, 1e-8);
+    p.x = 155000.0;
+    p.y = 463000.0;
+    p.latitude = p.longitude = 1.0;
+    p.Inverse();
+    EXPECT_EQ(p.latitude, DegToRad(r.latitudeOrigin));
+    EXPECT_EQ(p.longitude, DegToRad(r.longitudeOrigin));
+}
+
+TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
+{
+    CCoordSys zero = TypicalRecord(241);
+    CCoordSys given = zero;
+    given.parallelNorth = 78.5;
+    given.scaleFactor = 0.9999;
+    CProjectionKrovak p, q;
+    p.Init(zero);
+    q.Init(given);
+    p.latitude = q.latitude = DegToRad(50.2);
+    p.longitude = q.longitude = DegToRad(15.1);
+    p.Forward();
+    q.Forward();
+    EXPECT_TRUE(std::isfinite(p.x));
+    EXPECT_EQ(p.x, q.x);
+    EXPECT_EQ(p.y, q.y);
+}
+
+// Non-numbers must come out as non-numbers (no hang, no plausible-looking result); infinities,
+// huge and polar values must return.
+TEST(ConformalRobustness, BadPointsEndAsNonNumbers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const int code : kCodes) {
+        auto p = Create(TypicalRecord(code));
+        ASSERT_TRUE(p);
+        p->latitude = nan;
+        p->longitude = 0.1;
+        p->Forward();
+        EXPECT_FALSE(std::isfinite(p->x) && std::isfinite(p->y)) << code;
+
+        p->x = nan;
+        p->y = 1000.0;
+        p->Inverse();
+        EXPECT_FALSE(std::isfinite(p->latitude) && std::isfinite(p->longitude)) << code << " x";
+        p->x = 1000.0;
+        p->y = nan;
+        p->Inverse();
+        EXPECT_FALSE(std::isfinite(p->latitude) && std::isfinite(p->longitude)) << code << " y";
+
+        // Far outside every domain: any result, but the call returns.
+        for (const double far : {inf, -inf, 1e300, -1e300, 1e15}) {
+            p->x = far;
+            p->y = far;
+            p->Inverse();
+            p->latitude = far;
+            p->longitude = far;
+            p->Forward();
+        }
+        for (const double pole : {M_PI / 2, -M_PI / 2}) {
+            p->latitude = pole;
+            p->longitude = 0.3;
+            p->Forward();
+        }
+    }
+}
+
+TEST(ConformalRobustness, SphereRecordGivesNonNumbersWithoutSphericalFormulas)
+{
+    for (const int code : {100, 110, 160, 170, 190, 210, 220, 240}) {
+        CCoordSys r = TypicalRecord(code);
+        r.inverseFlattening = 0;
+        auto p = Create(r);
+        double lat, lon;
+        TypicalPoint(code, lat, lon);
+        p->latitude = DegToRad(lat);
+        p->longitude = DegToRad(lon);
+        p->Forward();
+        EXPECT_FALSE(std::isfinite(p->x) && std::isfinite(p->y)) << code;
+    }
+}
+
+} // namespace
