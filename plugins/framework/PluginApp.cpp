@@ -342,9 +342,17 @@ bool CPluginApp::WaitForStop(unsigned milliseconds)
 // ---------------------------------------------------------------------------------------------
 // Trace log
 
+bool CPluginApp::HostTraceAvailable()
+{
+    // A host that starts writing the trace after this library was loaded counts as well.
+    if (!traceMutex.load() && QFile::exists(bvtrace::TraceLockFilePath()))
+        traceMutex = true;
+    return traceMutex.load();
+}
+
 void CPluginApp::WriteLog(double time, int level, const QString& category, const char* format, ...)
 {
-    if (!traceMutex || !format)
+    if (!format || !HostTraceAvailable())
         return;
     char buffer[1024];
     va_list args;
@@ -366,7 +374,7 @@ void CPluginApp::WriteLog(double time, int level, const QString& category, const
 
 void CPluginApp::WriteLogText(double time, int level, const QString& category, const QString& text)
 {
-    if (!traceMutex)
+    if (!HostTraceAvailable())
         return;
     bvtrace::WriteTraceEntry(category, time, level, QLatin1Char('[') + shortName + QStringLiteral("] ") + text);
 }

@@ -75,6 +75,9 @@ public:
         __attribute__((format(printf, 5, 6)));
     void WriteLogText(double time, int level, const QString& category, const QString& text);
 
+    // True when a host has created the trace lock; entries are dropped otherwise.
+    bool HostTraceAvailable();
+
     // The category of this plug-in's raw device traffic: its library file name.
     QString RawCategory() const;
 
@@ -123,7 +126,7 @@ public:
 
     // Fields (shared with the link and dialog code of the framework).
     std::atomic<HWND> hostWindow{nullptr};   // receives every record; set by put_Parent
-    bool traceMutex = false;             // true when a host writes the trace log
+    std::atomic<bool> traceMutex{false};  // true once a host has created the trace lock
     CDeviceConfig config;                // the device's settings
     QString shortName;                   // written in brackets at the head of each trace entry
     QString pendingCommand;              // a command waiting to be sent to the device

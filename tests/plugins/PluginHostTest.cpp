@@ -484,8 +484,7 @@ TEST_F(PluginHostTest, StopGivesUpOnAHangingThreadAfterItsTimeOut)
     EXPECT_EQ(s_upper->StopPlugin(), 0);
 }
 
-// Without a host writing the trace (no trace lock when the plug-in was loaded) its entries are
-// dropped.
+// Without a host writing the trace (no trace lock) a plug-in's entries are dropped.
 TEST(PluginTraceWithoutHost, EntriesAreDropped)
 {
     const QString data = bvtest::NewTempFolder(QStringLiteral("nohostdata"));
@@ -500,6 +499,12 @@ TEST(PluginTraceWithoutHost, EntriesAreDropped)
     EXPECT_EQ(plugin.StartPlugin(), 0);
     EXPECT_EQ(plugin.StopPlugin(), 0);
     EXPECT_FALSE(QFile::exists(bvtrace::TraceFilePath(QStringLiteral("General"))));
+
+    // Once a host writes the trace, the plug-in's entries go in as well.
+    { bvtrace::CTraceLock hostStarted; }
+    EXPECT_EQ(plugin.StartPlugin(), 0);
+    EXPECT_EQ(plugin.StopPlugin(), 0);
+    EXPECT_GE(FindTrace(TraceLines(QStringLiteral("General")), QStringLiteral("|32|[TestProbe] All plugin background processes have been stopped.")), 0);
 
     qputenv("BATHOVISTA_DATA", previous);
 }
