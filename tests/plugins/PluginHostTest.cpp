@@ -218,6 +218,10 @@ TEST_F(PluginHostTest, ScanListsUsableLibrariesSortedByCodeUnit)
     EXPECT_EQ(FindTrace(general, QStringLiteral("NoConfig")), -1);
     EXPECT_EQ(FindTrace(general, QStringLiteral("Outside")), -1);
 
+    // The framework inside a plug-in is private to it: only the C functions are visible.
+    EXPECT_EQ(dlsym(plugins[0]->module, "_ZN10CPluginApp6GetAppEv"), nullptr);
+    EXPECT_NE(dlsym(plugins[0]->module, "StartPlugin"), nullptr);
+
     QString version;
     plugins[0]->GetVersion(&version);
     EXPECT_EQ(version, QStringLiteral("9.4.32.1118"));
