@@ -207,18 +207,7 @@ char** SplitString(char* text, int* count)
 
 int IsSentenceChecksumValid(const QString& sentence)
 {
-    const QByteArray ansi = WideToAnsi(sentence);
-    const qsizetype n = ansi.size();
-    if (n <= 5)
-        return 0;
-    if (ansi.at(n - 3) != '*')
-        return 1;
-    const qsizetype star = ansi.lastIndexOf('*');
-    const unsigned long stated = std::strtoul(ansi.constData() + star + 1, nullptr, 16) & 0xFFu;
-    unsigned char sum = 0;
-    for (qsizetype i = 1; i < star; ++i)
-        sum ^= static_cast<unsigned char>(ansi.at(i));
-    return sum == stated ? 1 : 0;
+    return VerifySentenceChecksum(sentence) ? 1 : 0;
 }
 
 void ParseEtDepthLine(const char* line, double* lowDepth, double* highDepth, int* lowValid,

@@ -50,7 +50,8 @@ inline char* KeepNumericChars(char* text) { return KeepNumericCharacters(text); 
 
 // 1 when the sentence's "*hh" checksum matches the exclusive-or of the characters between the
 // first one and the "*", or when the sentence carries no checksum (the third character from the
-// end is not "*"); 0 when it does not match or the text has 5 characters or fewer.
+// end is not "*"); 0 when it does not match or the text has 5 characters or fewer. A CR or LF
+// ending the text is not part of the sentence (the foundation's VerifySentenceChecksum).
 int IsSentenceChecksumValid(const QString& sentence);
 
 // Reads an "ET" depth line: the line must be longer than 10 characters with "ET" or "et" first
