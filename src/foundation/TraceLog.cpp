@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AppServices.h"
 #include "Clock.h"
 #include "PlatformPaths.h"
 
@@ -131,9 +132,7 @@ bool WriteTraceEntry(const QString& category, double time, int level, const QStr
     ReadTraceFile(path, counter, lines);
 
     const long seq = counter + 1;
-    char prefix[96];
-    std::snprintf(prefix, sizeof prefix, "%ld|%.3lf|%ld|", seq, time, static_cast<long>(level));
-    QByteArray entry(prefix);
+    QByteArray entry = FormatText("%ld|%.3lf|%ld|", seq, time, static_cast<long>(level)).toLatin1();
     AppendLatin1(entry, text);
     lines.push_back(entry);
 

@@ -172,19 +172,9 @@ TEST(FileSaxWriter, DeclarationForms)
 TEST(FileSaxWriter, NumbersUseAPointUnderADecimalCommaLocale)
 {
     // The application object switches the C library to the user's locale; files must not follow it.
-    if (!bvtest::HaveProgram(QStringLiteral("localedef")))
-        GTEST_SKIP() << "localedef is not installed: no decimal-comma locale can be made";
-    const QString localeFolder = bvtest::NewTempFolder(QStringLiteral("locale"));
-    int exitCode = -1;
-    bvtest::RunProgram(QStringLiteral("localedef"),
-                       {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                        localeFolder + QStringLiteral("/de_DE.UTF-8")},
-                       {}, &exitCode);
-    setenv("LOCPATH", QFile::encodeName(localeFolder).constData(), 1);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "the de_DE locale could not be made";
-    }
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
 
@@ -194,8 +184,7 @@ TEST(FileSaxWriter, NumbersUseAPointUnderADecimalCommaLocale)
     w.WriteElement(QStringLiteral("depth"), "%.3lf", -12.5);
     w.WriteElementAttributes(QStringLiteral("draft"), {{QStringLiteral("unit"), QStringLiteral("m")}}, "%.2f", 1.25);
     w.CloseFile();
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
+    german.Restore();
 
     EXPECT_STREQ(probe, "1,5");   // the locale really was in force
     ASSERT_EQ(opened, 0);
