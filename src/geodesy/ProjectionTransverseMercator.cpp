@@ -4,12 +4,12 @@
 
 inline double CProjectionTransverseMercator::Arc(double phi, double sin2, double cos2) const
 {
-    // sin((k + 1) u) = 2 cos u sin(k u) - sin((k - 1) u) with u = 2 phi.
-    const double twoCos2 = 2.0 * cos2;
-    const double sin4 = twoCos2 * sin2;
-    const double sin6 = twoCos2 * sin4 - sin2;
-    const double sin8 = twoCos2 * sin6 - sin4;
-    return m_A0 * phi - m_A2 * sin2 + m_A4 * sin4 - m_A6 * sin6 + m_A8 * sin8;
+    // sin(2k phi) = sin 2phi U(k-1)(cos 2phi) with the Chebyshev polynomials U0 = 1, U1 = 2c,
+    // U2 = 4c^2 - 1, U3 = 8c^3 - 4c: the four sine terms are sin 2phi times a cubic in cos 2phi
+    // whose coefficients Init gathers.
+    const double c2 = cos2 * cos2;
+    const double cubic = (m_B0 + m_B1 * cos2) + c2 * (m_B2 + m_B3 * cos2);
+    return m_A0 * phi - sin2 * cubic;
 }
 
 void CProjectionTransverseMercator::Init(const CCoordSys& record)
@@ -28,6 +28,11 @@ void CProjectionTransverseMercator::Init(const CCoordSys& record)
     m_A4 = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
     m_A6 = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
     m_A8 = 315.0 / 512.0 * a * (n4 - n5);
+    // A2 sin 2phi - A4 sin 4phi + A6 sin 6phi - A8 sin 8phi = sin 2phi (B0 + B1 c + B2 c^2 + B3 c^3).
+    m_B0 = m_A2 - m_A6;
+    m_B1 = 4.0 * m_A8 - 2.0 * m_A4;
+    m_B2 = 4.0 * m_A6;
+    m_B3 = -8.0 * m_A8;
     m_arc0 = Arc(latitudeOrigin);
 
     m_rho0 = Rho(0.0);
@@ -99,13 +104,17 @@ void CProjectionTransverseMercator::Inverse()
         fp += (arc - Arc(fp, sin2, cos2)) * (w * std::sqrt(w)) * m_invA1e2;
         // A step that leaves the footpoint unchanged leaves the sine/cosine pair unchanged too, so
         // every further step would repeat it exactly: the result is that of all six steps.
-        if (i == 5 || fp == previous)
+        if (fp == previous)
             break;
         const double u = 2.0 * (fp - previous);
+        const double u2 = u * u;
         double su, cu;
-        if (std::fabs(u) <= 0.02) {
-            // Remainders below u^9/9! and u^10/10!: under 1e-20 for |u| <= 0.02.
-            const double u2 = u * u;
+        if (std::fabs(u) <= 1e-4) {
+            // Remainders below u^5/5! and u^6/6!: under 1e-22.
+            su = u * (1.0 - u2 * (1.0 / 6.0));
+            cu = 1.0 - u2 * 0.5 * (1.0 - u2 * (1.0 / 12.0));
+        } else if (std::fabs(u) <= 0.02) {
+            // Remainders below u^9/9! and u^10/10!: under 1e-20.
             su = u * (1.0 - u2 * (1.0 / 6.0) * (1.0 - u2 * (1.0 / 20.0) * (1.0 - u2 * (1.0 / 42.0))));
             cu = 1.0 - u2 * 0.5 *
                            (1.0 - u2 * (1.0 / 12.0) * (1.0 - u2 * (1.0 / 30.0) * (1.0 - u2 * (1.0 / 56.0))));
@@ -122,13 +131,33 @@ void CProjectionTransverseMercator::Inverse()
     if (std::fabs(dx) < 1e-4)
         dx = 0.0;
 
-    const double s = std::sin(fp), c = std::cos(fp);
-    const double invCos = 1.0 / c;
-    const double t = s * invCos, t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-    const double h2 = m_ep2 * c * c, h4 = h2 * h2, h6 = h4 * h2, h8 = h4 * h4;
+    // tan, 1/cos and cos^2 of the footpoint from the pair of 2 phi by the half-angle formulas,
+    // each in the form that keeps its precision (tan = sin 2phi/(1 + cos 2phi) below 45 degrees,
+    // (1 - cos 2phi)/sin 2phi above). Outside the latitude range the library functions serve.
+    double t, invCos, cosSq, sinSq;
+    if (std::fabs(fp) <= std::numbers::pi / 2.0) {
+        cosSq = 0.5 * (1.0 + cos2);
+        sinSq = 0.5 * (1.0 - cos2);
+        if (cos2 >= 0.0) {
+            t = sin2 / (1.0 + cos2);
+            invCos = 1.0 / std::sqrt(cosSq);
+        } else {
+            const double r = 1.0 / std::fabs(sin2);
+            t = std::copysign((1.0 - cos2) * r, sin2);
+            invCos = 2.0 * std::sqrt(sinSq) * r;
+        }
+    } else {
+        const double s = std::sin(fp), c = std::cos(fp);
+        invCos = 1.0 / c;
+        t = s * invCos;
+        cosSq = c * c;
+        sinSq = s * s;
+    }
+    const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const double h2 = m_ep2 * cosSq, h4 = h2 * h2, h6 = h4 * h2, h8 = h4 * h4;
+    const double w = 1.0 - e2 * sinSq;
     // With X = x / (nu' k0) every term of the series is a power of X: the latitude terms
     // x^2m / (rho' nu'^(2m-1) k0^2m) are X^2m nu'/rho', the longitude terms x^k / (nu'^k k0^k) are X^k.
-    const double w = 1.0 - e2 * s * s;
     const double X = dx * (std::sqrt(w) * m_invAk0);
     const double nuOverRho = w * m_inv1e2;
     const double X2 = X * X, X3 = X2 * X, X4 = X2 * X2, X5 = X4 * X, X6 = X4 * X2, X7 = X6 * X,
