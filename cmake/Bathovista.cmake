@@ -40,19 +40,25 @@ function(bv_add_program)
 endfunction()
 
 # A plug-in shared object in the program root's Plugins folder, named as the deliverable.
+# The plug-in framework is linked in whole; LIBS names what else the plug-in needs (never the
+# framework itself).
 function(bv_add_plugin)
   cmake_parse_arguments(A "" "NAME;DIR;OUTDIR" "LIBS;SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   add_library(${A_NAME} MODULE ${_src} ${A_SOURCES})
-  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  # The framework goes in whole so that its exported functions are part of every plug-in.
+  target_link_libraries(${A_NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,bv_pluginframework>" ${A_LIBS})
   set(_out ${BV_STAGE_DIR}/Plugins)
+  set(_rpath "\$ORIGIN/../lib")
   if(A_OUTDIR)
     set(_out ${A_OUTDIR})
+    set(_rpath "\$ORIGIN/../lib;${BV_STAGE_DIR}/lib")
   endif()
   set_target_properties(${A_NAME} PROPERTIES
     PREFIX "" OUTPUT_NAME ${A_NAME}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${_out}
-    BUILD_RPATH "\$ORIGIN/../lib" INSTALL_RPATH "\$ORIGIN/../lib")
+    BUILD_RPATH "${_rpath}" INSTALL_RPATH "\$ORIGIN/../lib")
 endfunction()
 
 # One GoogleTest executable per source folder. GUI selects the widget-capable test main.

@@ -23,17 +23,17 @@ CRawData* CRawDataBin::Clone() const
 
 bool CRawDataBin::SetData(const void* bytes, DWORD count)
 {
+    // The source may be (part of) the current block: copy it before the old block is freed.
+    unsigned char* copy = nullptr;
+    if (bytes && count > 0) {
+        copy = static_cast<unsigned char*>(std::malloc(count));
+        if (copy)
+            std::memcpy(copy, bytes, count);
+    }
     std::free(data);
-    data = nullptr;
-    size = 0;
-    if (!bytes || count == 0)
-        return true;
-    data = static_cast<unsigned char*>(std::malloc(count));
-    if (!data)
-        return false;
-    std::memcpy(data, bytes, count);
-    size = count;
-    return true;
+    data = copy;
+    size = copy ? count : 0;
+    return copy || !bytes || count == 0;
 }
 
 bool CRawDataBin::PayloadEquals(const CRawDataBin& o) const

@@ -25,16 +25,18 @@ CRawData* CRawDataTrace::Clone() const
 
 bool CRawDataTrace::SetText(const char* source, size_t length)
 {
+    // The source may be (part of) the current text: copy it before the old text is freed.
+    char* copy = nullptr;
+    if (source && length > 0) {
+        copy = static_cast<char*>(std::malloc(length + 1));
+        if (copy) {
+            std::memcpy(copy, source, length);
+            copy[length] = '\0';
+        }
+    }
     std::free(text);
-    text = nullptr;
-    if (!source || length == 0)
-        return true;
-    text = static_cast<char*>(std::malloc(length + 1));
-    if (!text)
-        return false;
-    std::memcpy(text, source, length);
-    text[length] = '\0';
-    return true;
+    text = copy;
+    return copy || !source || length == 0;
 }
 
 bool CRawDataTrace::SetText(const char* source)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "HelperText.h"
 #include "TraceLog.h"
 
 namespace {
@@ -15,18 +16,8 @@ std::atomic<IAppServices*> g_services{nullptr};
 
 QString VFormat(const char* format, va_list args)
 {
-    char stackBuffer[1024];
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
-    va_end(copy);
-    if (needed < 0)
-        return QString();
-    if (static_cast<size_t>(needed) < sizeof stackBuffer)
-        return QString::fromUtf8(stackBuffer, needed);
-    std::vector<char> big(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    return QString::fromUtf8(big.data(), needed);
+    // Texts that reach files are formatted with the C locale, whatever the process locale is.
+    return FormatTextC(format, args);
 }
 
 } // namespace

@@ -9,6 +9,26 @@ class CDeviceConfig {
 public:
     CDeviceConfig() = default;
 
+    // Copies the settings (the eleven numbers and the three strings); the host's run-time
+    // state (typeMask, lastDataTick, plugin) stays as it is.
+    void CopyFrom(const CDeviceConfig& other)
+    {
+        id = other.id;
+        connection = other.connection;
+        serialPort = other.serialPort;
+        serialSpeed = other.serialSpeed;
+        serialFormat = other.serialFormat;
+        socketType = other.socketType;
+        socketPortLocal = other.socketPortLocal;
+        socketPortRemote = other.socketPortRemote;
+        protocol = other.protocol;
+        latency = other.latency;
+        serialTimeout = other.serialTimeout;
+        hostName = other.hostName;
+        advancedOptions = other.advancedOptions;
+        pluginName = other.pluginName;
+    }
+
     std::int32_t id = 0;                 // device number; its low byte travels in every record
     std::int32_t connection = 0;         // 0 serial link, 1 network link
     std::int32_t serialPort = 0;         // COM port number

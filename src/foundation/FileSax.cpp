@@ -6,28 +6,12 @@
 #include <cstdarg>
 #include <vector>
 
+#include "HelperText.h"
+
 namespace {
 
 // Names of 256 characters or more are refused by every write operation.
 constexpr qsizetype kMaxNameLength = 256;
-
-QString VFormatValue(const char* format, va_list args)
-{
-    if (!format)
-        return QString();
-    char stackBuffer[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
-    va_end(copy);
-    if (needed <= 0)
-        return QString();
-    if (static_cast<size_t>(needed) < sizeof stackBuffer)
-        return QString::fromUtf8(stackBuffer, needed);
-    std::vector<char> big(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    return QString::fromUtf8(big.data(), needed);
-}
 
 bool IsValidNameLength(const QString& name)
 {
@@ -291,7 +275,7 @@ void CFileSax::WriteElement(const QString& name, const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    const QString value = VFormatValue(format, args);
+    const QString value = FormatTextC(format, args);
     va_end(args);
     WriteValueElement(name, nullptr, value);
 }
@@ -302,7 +286,7 @@ void CFileSax::WriteElementAttributes(const QString& name, const SaxAttributes& 
         return;
     va_list args;
     va_start(args, format);
-    const QString value = VFormatValue(format, args);
+    const QString value = FormatTextC(format, args);
     va_end(args);
     WriteValueElement(name, &attributes, value);
 }

@@ -906,6 +906,27 @@ COLORREF RedBlueRampColor(double t)
     return RGB(Truncated(t), 0, Truncated(255.0 - t));
 }
 
+QString FormatTextC(const char* format, va_list args)
+{
+    if (!format)
+        return QString();
+    CNumericLocaleScope scope;
+    char stackBuffer[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    va_end(copy);
+    if (needed <= 0)
+        return QString();
+    if (static_cast<std::size_t>(needed) < sizeof stackBuffer)
+        return QString::fromUtf8(stackBuffer, needed);
+    std::vector<char> big(static_cast<std::size_t>(needed) + 1);
+    va_copy(copy, args);
+    std::vsnprintf(big.data(), big.size(), format, copy);
+    va_end(copy);
+    return QString::fromUtf8(big.data(), needed);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Log file
 

@@ -7,6 +7,7 @@
 // written and read with the C locale, whatever locale the process runs under.
 #include <QByteArray>
 #include <QString>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -187,6 +188,10 @@ COLORREF RedRampColor(double t);
 COLORREF GreenRampColor(double t);
 COLORREF CyanRampColor(double t);
 COLORREF RedBlueRampColor(double t);
+
+// printf-style text formatted with the C locale, whatever locale the process runs under ("%s"
+// arguments are UTF-8). The argument list is left for the caller to end.
+QString FormatTextC(const char* format, va_list args);
 
 // ---------------------------------------------------------------------------------------------
 // Log file

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AppServices.h"
 #include "Clock.h"
 #include "PlatformPaths.h"
 
@@ -19,7 +20,7 @@ constexpr int kReadChunk = 2047;   // longest piece one read takes; longer lines
 
 QByteArray LockFilePath()
 {
-    return QFile::encodeName(TracingFolder() + QStringLiteral("/BathovistaSurveyLog.lock"));
+    return QFile::encodeName(TraceLockFilePath());
 }
 
 // One byte per character: codes above 255 cannot be stored and become '?'.
@@ -77,6 +78,11 @@ QString TracingFolder()
     return bvplatform::CommonDataFolder() + QStringLiteral("/Tracing");
 }
 
+QString TraceLockFilePath()
+{
+    return TracingFolder() + QStringLiteral("/BathovistaSurveyLog.lock");
+}
+
 QString TraceFilePath(const QString& category)
 {
     return TracingFolder() + QStringLiteral("/Trace_") + category + QStringLiteral(".txt");
@@ -126,9 +132,7 @@ bool WriteTraceEntry(const QString& category, double time, int level, const QStr
     ReadTraceFile(path, counter, lines);
 
     const long seq = counter + 1;
-    char prefix[96];
-    std::snprintf(prefix, sizeof prefix, "%ld|%.3lf|%ld|", seq, time, static_cast<long>(level));
-    QByteArray entry(prefix);
+    QByteArray entry = FormatText("%ld|%.3lf|%ld|", seq, time, static_cast<long>(level)).toLatin1();
     AppendLatin1(entry, text);
     lines.push_back(entry);
 

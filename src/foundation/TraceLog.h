@@ -19,6 +19,10 @@ QString TracingFolder();
 // Path of the trace file of a category: <Tracing>/Trace_<category>.txt.
 QString TraceFilePath(const QString& category);
 
+// Path of the lock file behind the machine-wide trace lock. The program creates it with its first
+// trace entry; plug-ins look for it to learn whether a host is writing the trace.
+QString TraceLockFilePath();
+
 // Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
 // writable); callers normally ignore the result.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);

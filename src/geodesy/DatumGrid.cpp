@@ -51,7 +51,7 @@ bool CDatumGrid::FindShift(double longitude, double latitude, double& longitudeS
     return false;
 }
 
-bool CDatumGrid::ShiftForward(double& x, double& y) const
+bool CDatumGrid::ApplyShift(double& x, double& y, double sign) const
 {
     if (m_subGrids.empty())
         return false;
@@ -67,30 +67,20 @@ bool CDatumGrid::ShiftForward(double& x, double& y) const
     if (!FindShift(lon, lat, dLon, dLat))
         return false;
     const double k = m_unit == UnitMetres ? 1.0 / m_divisor : 0.017453292519943295 / m_divisor;
-    x -= dLon * k;
-    y += dLat * k;
+    // Longitude shifts are positive west.
+    x -= sign * dLon * k;
+    y += sign * dLat * k;
     return true;
+}
+
+bool CDatumGrid::ShiftForward(double& x, double& y) const
+{
+    return ApplyShift(x, y, 1.0);
 }
 
 bool CDatumGrid::ShiftInverse(double& x, double& y) const
 {
-    if (m_subGrids.empty())
-        return false;
-    double lon, lat;
-    if (m_unit == UnitMetres) {
-        lon = -x;
-        lat = y;
-    } else {
-        lon = x * 57.29577951308232;
-        lat = y * 57.29577951308232;
-    }
-    double dLon = 0.0, dLat = 0.0;
-    if (!FindShift(lon, lat, dLon, dLat))
-        return false;
-    const double k = m_unit == UnitMetres ? 1.0 / m_divisor : 0.017453292519943295 / m_divisor;
-    x += dLon * k;
-    y -= dLat * k;
-    return true;
+    return ApplyShift(x, y, -1.0);
 }
 
 void CDatumGrid::AddSubGrid(CDatumSubGrid* subGrid)

@@ -38,6 +38,8 @@ public:
     size_t SubGridCount() const { return m_subGrids.size(); }
 
 private:
+    // Applies the shift found at (x, y) with the given sign (+1 forward, -1 inverse).
+    bool ApplyShift(double& x, double& y, double sign) const;
     friend class CDatumGridNadcon;
     friend class CDatumGridNTv2;
 

@@ -27,7 +27,8 @@ void CProjectionMercator::Init(const CCoordSys& record)
 void CProjectionMercator::Forward()
 {
     const double ak = a * k0;
-    x = falseEasting + ak * (longitude - centralMeridian);
+    // Longitude difference the short way round: -157 degrees lies 53 degrees east of 150.
+    x = falseEasting + ak * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     if (sphere)
         y = falseNorthing + ak * std::log(std::tan(std::numbers::pi / 4.0 + latitude / 2.0));
     else

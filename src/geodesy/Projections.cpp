@@ -170,11 +170,15 @@ bool CProjections::HasLocalGrid(const CCoordSys& r)
 void CProjections::SetSource(const CCoordSys& record)
 {
     SetSide(m_source, record, "source");
+    m_datumStep = DatumsDiffer(m_source.record, m_target.record) &&
+                  m_source.record.inverseFlattening != 0.0 && m_target.record.inverseFlattening != 0.0;
 }
 
 void CProjections::SetTarget(const CCoordSys& record)
 {
     SetSide(m_target, record, "target");
+    m_datumStep = DatumsDiffer(m_source.record, m_target.record) &&
+                  m_source.record.inverseFlattening != 0.0 && m_target.record.inverseFlattening != 0.0;
 }
 
 void CProjections::SetSide(Side& side, const CCoordSys& record, const char* sideName)
@@ -182,6 +186,7 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
     if (side.record.IsEqual(record))
         return;
     side.record = record;
+    side.localGrid = HasLocalGrid(record);
     // A new system starts with empty grids of its own.
     side.datumGrid = std::make_unique<CDatumGrid>();
     side.correctionGrid = std::make_unique<CCorrectionGrid>();
@@ -222,10 +227,10 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
 
 void CProjections::DatumStep(double& phi, double& lambda, double& h) const
 {
+    if (!m_datumStep)
+        return;
     const CCoordSys& src = m_source.record;
     const CCoordSys& dst = m_target.record;
-    if (!DatumsDiffer(src, dst) || src.inverseFlattening == 0.0 || dst.inverseFlattening == 0.0)
-        return;
 
     if (src.primeMeridian != 0.0)
         lambda += DegToRad(src.primeMeridian);
@@ -299,7 +304,7 @@ void CProjections::Transform()
         phi = lambda = h = kNaN;
     } else {
         double e = easting, n = northing;
-        if (HasLocalGrid(src)) {
+        if (m_source.localGrid) {
             m_localGrid.Init(src);
             m_localGrid.Inverse(e, n);
         }
@@ -345,7 +350,7 @@ void CProjections::Transform()
     }
     easting = MetresToUnits(dst.horizontalUnit, x);
     northing = MetresToUnits(dst.horizontalUnit, y);
-    if (HasLocalGrid(dst)) {
+    if (m_target.localGrid) {
         m_localGrid.Init(dst);
         m_localGrid.Forward(easting, northing);
     }

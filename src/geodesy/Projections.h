@@ -72,6 +72,7 @@ private:
         std::unique_ptr<CCorrectionGrid> correctionGrid;
         bool hasCorrectionGrid = false;   // both correction files named
         bool usable = true;               // false when the projection method cannot be served
+        bool localGrid = false;           // HasLocalGrid(record), kept when the record is set
     };
 
     void SetSide(Side& side, const CCoordSys& record, const char* sideName);
@@ -79,6 +80,7 @@ private:
 
     Side m_source;
     Side m_target;
+    bool m_datumStep = false;   // the records differ in datum and neither is a sphere
     CCoordSys m_hub;
     CConstructionGrid m_localGrid;
 };

@@ -183,6 +183,34 @@ TEST(RawData, OwnedPayloadsAreCopiedDeeply)
     EXPECT_EQ(beatCopy->flags, 0);
 }
 
+TEST(RawData, TextAndBlockCanBeSetFromTheirOwnBytes)
+{
+    // Trimming a received line in place: the source is the record's own text.
+    const char* line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r";
+    CRawDataTrace trace;
+    ASSERT_TRUE(trace.SetText(line));
+    ASSERT_TRUE(trace.SetText(trace.text, std::strlen(line) - 1));
+    EXPECT_EQ(std::string(trace.text), std::string(line, std::strlen(line) - 1));
+    ASSERT_TRUE(trace.SetText(trace.text));
+    EXPECT_EQ(std::string(trace.text), std::string(line, std::strlen(line) - 1));
+
+    const char block[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    CRawDataBin bin;
+    ASSERT_TRUE(bin.SetData(block, sizeof block));
+    ASSERT_TRUE(bin.SetData(bin.data + 10, 20));
+    ASSERT_EQ(bin.size, 20u);
+    EXPECT_EQ(std::memcmp(bin.data, block + 10, 20), 0);
+    ASSERT_TRUE(bin.SetData(bin.data, bin.size));
+    EXPECT_EQ(std::memcmp(bin.data, block + 10, 20), 0);
+
+    // Null or empty sources clear.
+    EXPECT_TRUE(trace.SetText(nullptr));
+    EXPECT_EQ(trace.text, nullptr);
+    EXPECT_TRUE(bin.SetData(block, 0));
+    EXPECT_EQ(bin.data, nullptr);
+    EXPECT_EQ(bin.size, 0u);
+}
+
 TEST(RawData, RecordsOfDifferentKindsOrPayloadsDiffer)
 {
     CRawDataSpeed speed;

@@ -31,6 +31,8 @@ public:
     double metresPerUnit = 1.0;
     double geoid = 0.0;
     int geoidCalls = 0;
+    QString geoidFile;               // arguments of the last geoid look-up
+    double geoidLon = 0.0, geoidLat = 0.0;
     std::uint64_t now = kNow;
 
     const CVesselUpdateSettings& Settings() const override { return settings; }
@@ -45,9 +47,12 @@ public:
         lon = easting / 100000.0;
     }
     double MetresToVerticalUnits(double metres) override { return metres / metresPerUnit; }
-    double GeoidSeparation(const QString&, double, double) override
+    double GeoidSeparation(const QString& file, double lon, double lat) override
     {
         ++geoidCalls;
+        geoidFile = file;
+        geoidLon = lon;
+        geoidLat = lat;
         return geoid;
     }
     std::uint64_t UnixTime() const override { return now; }
@@ -275,6 +280,38 @@ TEST(VesselUpdate, RtkTideFromEllipsoidHeights)
         EXPECT_NEAR(vessel.liveData->ellipsoidHeight, c.expectHeight, 1e-9);
         EXPECT_EQ(vessel.liveData->stamps[FRESH_POSITION], kNow);
     }
+}
+
+TEST(VesselUpdate, PositionWithBothKindsRunsGeographicThenGrid)
+{
+    FakeContext ctx;
+    ctx.geoid = 40.0;
+    ctx.settings.rtk.enableTides = 1;
+    ctx.settings.rtk.antennaHeight = 2.0;
+    ctx.settings.rtk.geoidFile = QStringLiteral("model.gtx");
+    ctx.settings.advanced.minGpsFixQuality = 4;
+    CMobile vessel;
+    vessel.liveData->fixQuality = 4;
+    CRawDataPosition pos;
+    pos.flags = 0x1 | 0x2 | 0x4;
+    pos.latitude = 0.5;
+    pos.longitude = 0.25;
+    pos.easting = 30000.0;
+    pos.northing = 60000.0;
+    pos.ellipsoidHeight = 45.0;
+    UpdateVesselData(&vessel, &pos, ctx);
+    const CGlobalData& live = *vessel.liveData;
+    // The grid coordinates come second and win; the geoid is looked up at the position they give.
+    EXPECT_EQ(live.easting, 30000.0);
+    EXPECT_EQ(live.northing, 60000.0);
+    EXPECT_NEAR(live.latitude, 0.6, 1e-12);
+    EXPECT_NEAR(live.longitude, 0.3, 1e-12);
+    EXPECT_EQ(ctx.geoidCalls, 2);
+    EXPECT_EQ(ctx.geoidFile, QStringLiteral("model.gtx"));
+    EXPECT_NEAR(ctx.geoidLon, 0.3, 1e-12);
+    EXPECT_NEAR(ctx.geoidLat, 0.6, 1e-12);
+    EXPECT_NEAR(live.tide, 45.0 - 40.0 - 2.0, 1e-9);
+    EXPECT_EQ(live.referenceEasting, 30000.0);   // no antenna offset
 }
 
 TEST(VesselUpdate, GridPositionIsCompletedToGeographic)

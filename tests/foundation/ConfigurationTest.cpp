@@ -591,30 +591,9 @@ TEST_F(ConfigurationTest, DecimalCommaLocaleWritesTheSameFile)
     const QString inC = TempFile(QStringLiteral("c.xml"));
     ASSERT_EQ(store.SaveFile(inC), 0);
 
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            german = name;
-            break;
-        }
-    }
-    if (!german && bvtest::HaveProgram(QStringLiteral("localedef"))) {
-        // Not installed: compile one into a temporary folder and point the C library at it.
-        const QString folder = bvtest::NewTempFolder(QStringLiteral("locales"));
-        int exitCode = -1;
-        bvtest::RunProgram(QStringLiteral("localedef"),
-                           {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                            folder + QStringLiteral("/de_DE.UTF-8")},
-                           {}, &exitCode);
-        setenv("LOCPATH", QFile::encodeName(folder).constData(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
-            german = "de_DE.UTF-8";
-    }
-    if (!german) {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "no de_DE locale available (create one with: localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
-    }
+    bvtest::CDecimalCommaLocale german(LC_ALL);
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
     const bool comma = std::string(buffer) == "1,5";
@@ -622,11 +601,9 @@ TEST_F(ConfigurationTest, DecimalCommaLocaleWritesTheSameFile)
     const int saved = store.SaveFile(inGerman);
     CConfiguration reread;
     const int loaded = reread.LoadFile(inC);
-    std::setlocale(LC_ALL, "C");
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
+    german.Restore();
 
-    EXPECT_TRUE(comma) << "the locale " << german << " does not use a decimal comma";
+    EXPECT_TRUE(comma) << "the German locale does not use a decimal comma";
     ASSERT_EQ(saved, 0);
     ASSERT_EQ(loaded, 0);
     EXPECT_EQ(ReadAll(inGerman), ReadAll(inC));

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "FileSax.h"
 #include "TestSupport.h"
@@ -164,6 +167,28 @@ TEST(FileSaxWriter, DeclarationForms)
         w.CloseFile();
         EXPECT_EQ(ReadAll(path), c.line) << c.encoding.size();
     }
+}
+
+TEST(FileSaxWriter, NumbersUseAPointUnderADecimalCommaLocale)
+{
+    // The application object switches the C library to the user's locale; files must not follow it.
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/numbers.xml");
+    CFileSax w;
+    const int opened = w.OpenFile(path);
+    w.WriteElement(QStringLiteral("depth"), "%.3lf", -12.5);
+    w.WriteElementAttributes(QStringLiteral("draft"), {{QStringLiteral("unit"), QStringLiteral("m")}}, "%.2f", 1.25);
+    w.CloseFile();
+    german.Restore();
+
+    EXPECT_STREQ(probe, "1,5");   // the locale really was in force
+    ASSERT_EQ(opened, 0);
+    EXPECT_EQ(ReadAll(path), QByteArray("<depth>-12.500</depth>\n<draft unit=\"m\" >1.25</draft>\n"));
 }
 
 TEST(FileSaxWriter, EscapeTextPerCodePoint)

@@ -90,9 +90,12 @@ TEST(HelperFolders, DataFoldersBelowTheCommonDataFolder)
                    {GetTempFolder, "Temp/"},       {GetTemplatesFolder, "Templates/"}, {GetTidesFolder, "Tides/"},
                    {GetTracingFolder, "Tracing/"}, {GetVesselFolder, "Vessel/"}};
     for (const auto& f : folders) {
+        // Other tests of this program may have made a folder already (the configuration store
+        // makes Config): only a folder that was missing before the call must still be missing.
+        const bool existed = QFileInfo::exists(base + QLatin1String(f.name));
         const QString folder = f.getter();
         EXPECT_EQ(folder, base + QLatin1String(f.name));
-        EXPECT_FALSE(QFileInfo::exists(folder)) << "a getter must not create its folder: " << f.name;
+        EXPECT_EQ(QFileInfo::exists(folder), existed) << "a getter must not create its folder: " << f.name;
     }
     EXPECT_EQ(GetGeoDatabasePath(), base + QStringLiteral("Database/geo.db"));
 

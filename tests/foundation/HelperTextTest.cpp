@@ -614,20 +614,9 @@ TEST(HelperTextSplit, NumericCharactersAndCodePages)
 // A user's locale with a decimal comma must not change any number written or read.
 TEST(HelperTextSplit, DecimalCommaLocaleChangesNothing)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("localedef")))
-        GTEST_SKIP() << "localedef is not installed: no decimal-comma locale can be made";
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("locale"));
-    int exitCode = -1;
-    bvtest::RunProgram(QStringLiteral("localedef"),
-                       {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                        folder + QStringLiteral("/de_DE.UTF-8")},
-                       {}, &exitCode);
-    setenv("LOCPATH", QFile::encodeName(folder).constData(), 1);
-    const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!set) {
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "the de_DE locale could not be made";
-    }
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5");   // the locale is really in force
@@ -638,9 +627,6 @@ TEST(HelperTextSplit, DecimalCommaLocaleChangesNothing)
     EXPECT_EQ(lat, QString::fromUtf8("S 52°30.00000'"));
     EXPECT_DOUBLE_EQ(ParseLatitude(QString::fromUtf8("N 52°30.30000'"), 1), 52.505);
     EXPECT_DOUBLE_EQ(GetOptionDouble(QStringLiteral("x=0.75"), QStringLiteral("x"), 0.0), 0.75);
-
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "AppServices.h"
+#include "TestSupport.h"
 #include "TraceLog.h"
 
 using namespace bvtrace;
@@ -141,4 +142,16 @@ TEST(TraceLog, DefaultServicesWriteTheTraceLog)
     const auto general = ReadLines(QStringLiteral("General"));
     ASSERT_FALSE(general.isEmpty());
     EXPECT_TRUE(general.last().endsWith("|9|[Project] failed: x"));
+}
+
+TEST(TraceLog, TimeAndTextKeepAPointUnderADecimalCommaLocale)
+{
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    WriteLogF(12.5, LOG_INFO, "Locale", "[Survey] depth %.2f", 3.25);
+    german.Restore();
+    const auto lines = ReadLines(QStringLiteral("Locale"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], "1|12.500|4|[Survey] depth 3.25");
 }

@@ -243,6 +243,9 @@ const std::vector<PeerCase>& Cases()
          "+proj=merc +lat_ts=60 +lon_0=-20 +x_0=0 +y_0=0 %E", -60, 40, -75, 75},
         {"merc_sphere_scale", 140, kSphere, {0, 10, 50, 60, 0, 0, 0, 0, 0.95},
          "+proj=merc +lon_0=10 +k=0.95 +x_0=50 +y_0=60 %E", -100, 100, -80, 80},
+        // A chart centred on the Pacific: points east of the antimeridian lie east of the centre.
+        {"merc_pacific", 140, kWgs84, {0, 150, 0, 0, 0, 0, 0, 0, 0},
+         "+proj=merc +lon_0=150 +k=1 +x_0=0 +y_0=0 %E", 100, 240, -60, 60},
         {"merc_pseudo", 155, kWgs84, {0, 0, 0, 0, 0, 0, 0, 0, 0},
          "+proj=merc +R=6378137 +lon_0=0 +k=1 +x_0=0 +y_0=0", -180, 180, -85, 85},
         // Lambert conformal conic.

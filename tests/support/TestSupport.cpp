@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
+#include <clocale>
+#include <cstdlib>
 
 namespace bvtest {
 
@@ -59,6 +61,46 @@ QByteArray RunProgram(const QString& program, const QStringList& args, const QBy
 bool HaveProgram(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+CDecimalCommaLocale::CDecimalCommaLocale(int category) : m_category(category)
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
+        if (std::setlocale(m_category, name)) {
+            m_active = true;
+            return;
+        }
+    }
+    if (!HaveProgram(QStringLiteral("localedef")))
+        return;
+    // Built once per test executable into its temporary folder.
+    const QString folder = g_tempRoot + QStringLiteral("/locales");
+    if (!QFileInfo::exists(folder + QStringLiteral("/de_DE.UTF-8"))) {
+        QDir().mkpath(folder);
+        RunProgram(QStringLiteral("localedef"),
+                   {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                    folder + QStringLiteral("/de_DE.UTF-8")});
+    }
+    setenv("LOCPATH", QFile::encodeName(folder).constData(), 1);
+    m_locpathSet = true;
+    m_active = std::setlocale(m_category, "de_DE.UTF-8") != nullptr;
+    if (!m_active)
+        Restore();
+}
+
+CDecimalCommaLocale::~CDecimalCommaLocale()
+{
+    Restore();
+}
+
+void CDecimalCommaLocale::Restore()
+{
+    std::setlocale(m_category, "C");
+    std::setlocale(LC_NUMERIC, "C");
+    if (m_locpathSet)
+        unsetenv("LOCPATH");
+    m_locpathSet = false;
+    m_active = false;
 }
 
 } // namespace bvtest

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the test suites.
 #include <QString>
+#include <clocale>
 
 namespace bvtest {
 
@@ -26,5 +27,30 @@ QByteArray RunProgram(const QString& program, const QStringList& args, const QBy
 
 // True when a program is on the PATH.
 bool HaveProgram(const QString& program);
+
+} // namespace bvtest
+
+namespace bvtest {
+
+// Switches the C library to a German locale (decimal comma) for one category while it lives,
+// building the locale with localedef into a temporary folder when the system has none. Restores
+// "C" when it goes. IsActive() is false when no such locale could be had (skip the test then).
+class CDecimalCommaLocale {
+public:
+    explicit CDecimalCommaLocale(int category = LC_NUMERIC);
+    ~CDecimalCommaLocale();
+    CDecimalCommaLocale(const CDecimalCommaLocale&) = delete;
+    CDecimalCommaLocale& operator=(const CDecimalCommaLocale&) = delete;
+
+    bool IsActive() const { return m_active; }
+    // Ends the locale early (before assertions that must run under "C").
+    void Restore();
+    static const char* SkipMessage() { return "no decimal-comma locale is available (localedef -i de_DE -f UTF-8 de_DE.UTF-8)"; }
+
+private:
+    int m_category;
+    bool m_active = false;
+    bool m_locpathSet = false;
+};
 
 } // namespace bvtest

@@ -1,0 +1,506 @@
+#include "PluginApp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
+#include <vector>
+
+#include "AppServices.h"
+#include "Clock.h"
+#include "GlobalData.h"
+#include "HelperText.h"
+#include "PluginHelpers.h"
+#include "RawData.h"
+#include "RawDataTrace.h"
+#include "TraceLog.h"
+
+namespace {
+
+constexpr unsigned kConfirmTimeoutMs = 10000;   // a worker thread must confirm its start in time
+constexpr unsigned kStopTimeoutMs = 10000;      // and end in time after the stop signal
+constexpr unsigned kThreadEndPauseMs = 500;
+constexpr unsigned kIdlePassMs = 1000;
+
+// The library's one application object. The framework is compiled into every plug-in with
+// hidden symbols, so each plug-in library has its own.
+CPluginApp* s_app = nullptr;
+
+// File name of the library this code is linked into.
+QString ModuleFileName()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModuleFileName), &info) && info.dli_fname)
+        return QFileInfo(QFile::decodeName(info.dli_fname)).fileName();
+    return QString();
+}
+
+// Ends the application object's life with the library: constructed on the first export call,
+// after the object, so it is destroyed before it.
+struct ModuleGuard {
+    explicit ModuleGuard(CPluginApp* app) : app(app)
+    {
+        if (app)
+            app->InitInstance();
+    }
+    ~ModuleGuard()
+    {
+        if (app && s_app == app)
+            app->ExitInstance();
+    }
+    CPluginApp* app;
+};
+
+} // namespace
+
+CPluginApp::CPluginApp(const QString& name)
+    : shortName(name)
+{
+    s_app = this;
+    // The host creates the trace lock with its first trace entry; without a host, entries are
+    // dropped.
+    traceMutex = QFile::exists(bvtrace::TraceLockFilePath());
+    m_rawCategory = ModuleFileName();
+}
+
+CPluginApp::~CPluginApp()
+{
+    // Threads still running here were never stopped; they must not outlive their events.
+    if (m_thread1.Valid() || m_thread2.Valid()) {
+        SetState(PLUGIN_STATE_STOPPED);
+        if (startStopEvent)
+            startStopEvent->Set();
+        EndWorker(m_thread1, kStopTimeoutMs);
+        EndWorker(m_thread2, kStopTimeoutMs);
+    }
+    if (s_app == this)
+        s_app = nullptr;
+}
+
+CPluginApp* CPluginApp::GetApp()
+{
+    return s_app;
+}
+
+CPluginApp* CPluginApp::ForExport()
+{
+    static ModuleGuard guard(s_app);
+    return s_app;
+}
+
+void CPluginApp::InitInstance()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    OnInit();
+}
+
+void CPluginApp::ExitInstance()
+{
+    if (!m_initialised)
+        return;
+    if (started)
+        StopPlugin();
+    OnExit();
+    m_initialised = false;
+}
+
+QString CPluginApp::GetPluginName() const
+{
+    return shortName + QStringLiteral(" Plugin for Bathovista");
+}
+
+QString CPluginApp::GetPluginDesc() const
+{
+    return QStringLiteral("Plugin for ") + shortName;
+}
+
+QString CPluginApp::GetPluginVersion() const
+{
+    return QStringLiteral("9.4.32.1118");
+}
+
+int CPluginApp::GetPluginType() const
+{
+    return PLUGIN_TYPE_NMEA;
+}
+
+int CPluginApp::GetPluginMask() const
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and stop
+
+int CPluginApp::StartPlugin()
+{
+    OnCreateWindow();
+    if (started == 1)
+        return -1;
+
+    startStopEvent = std::make_shared<bvplatform::CSyncEvent>(true, false);
+    wakeEvent = std::make_shared<bvplatform::CSyncEvent>(true, false);
+    startStopEvent->Reset();
+    wakeEvent->Reset();
+    SetState(PLUGIN_STATE_RUNNING);
+
+    bool ok = StartWorker(m_thread1, 1);
+    if (ok) {
+        startStopEvent->Reset();
+        wakeEvent->Reset();
+        ok = StartWorker(m_thread2, 2);
+    }
+    if (!ok) {
+        // Stop what did start, so no thread keeps running for a plug-in the host thinks failed.
+        SetState(PLUGIN_STATE_FAILED);
+        startStopEvent->Set();
+        EndWorker(m_thread1, kStopTimeoutMs);
+        EndWorker(m_thread2, kStopTimeoutMs);
+        return -1;
+    }
+    startStopEvent->Reset();
+    wakeEvent->Reset();
+    started = 1;
+    return 0;
+}
+
+int CPluginApp::StopPlugin()
+{
+    int result = -1;
+    if (started != 0) {
+        if (!m_thread1.Valid() && !m_thread2.Valid()) {
+            started = 0;
+            OnDestroyWindow();
+            return -1;
+        }
+        SetState(PLUGIN_STATE_STOPPED);
+        if (startStopEvent)
+            startStopEvent->Set();
+        WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
+                 "Waiting for plugin background process (thread #1) to terminate.");
+        if (EndWorker(m_thread1, kStopTimeoutMs)) {
+            WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
+                     "Waiting for plugin background process (thread #2) to terminate.");
+            if (EndWorker(m_thread2, kStopTimeoutMs)) {
+                WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"),
+                         "All plugin background processes have been stopped.");
+                result = 0;
+            }
+        }
+    }
+    // A thread that is still running is left to end by itself (it sees run state 0).
+    if (m_thread1.Valid())
+        EndWorker(m_thread1, 0);
+    if (m_thread2.Valid())
+        EndWorker(m_thread2, 0);
+    started = 0;
+    OnDestroyWindow();
+    return result;
+}
+
+bool CPluginApp::StartWorker(Worker& worker, int number)
+{
+    auto confirm = startStopEvent;
+    auto finished = std::make_shared<bvplatform::CSyncEvent>(true, false);
+    try {
+        worker.thread = std::thread([this, number, confirm, finished]() { RunWorker(number, confirm, finished); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    worker.finished = finished;
+    return confirm->Wait(kConfirmTimeoutMs);
+}
+
+bool CPluginApp::EndWorker(Worker& worker, unsigned milliseconds)
+{
+    if (!worker.Valid())
+        return true;
+    if (worker.finished && worker.finished->Wait(static_cast<long>(milliseconds))) {
+        worker.thread.join();
+        worker.finished.reset();
+        return true;
+    }
+    // Never kill a thread: it is abandoned and ends by itself when its pass returns.
+    worker.thread.detach();
+    worker.finished.reset();
+    return false;
+}
+
+void CPluginApp::RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> confirm,
+                           std::shared_ptr<bvplatform::CSyncEvent> finished)
+{
+    confirm->Set();
+    try {
+        if (number == 1)
+            OnStart();
+        else
+            OnStart2();
+        WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
+                 "Plugin background process has been started successfully (thread #%d).", number);
+        while (GetState() == PLUGIN_STATE_RUNNING) {
+            if (number == 1)
+                Process();
+            else
+                Process2();
+        }
+        WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
+                 "Plugin background process (thread #%d) has received the stop signal.", number);
+        if (number == 1)
+            OnStop();
+        else
+            OnStop2();
+    } catch (...) {
+        // An exception must not leave a plug-in thread: it would end the host.
+        SetState(PLUGIN_STATE_FAILED);
+    }
+    bvplatform::SleepMilliseconds(kThreadEndPauseMs);
+    finished->Set();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State, commands and events
+
+void CPluginApp::SetState(int state)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    runState = state;
+}
+
+int CPluginApp::GetState() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return runState;
+}
+
+int CPluginApp::PostCommand(const QString& command)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pendingCommand = command;
+    }
+    if (auto wake = wakeEvent)
+        wake->Set();
+    return 0;
+}
+
+QString CPluginApp::TakeCommand()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    QString command;
+    command.swap(pendingCommand);
+    return command;
+}
+
+int CPluginApp::PostEvent(int code, void* object)
+{
+    if (code != PLUGIN_EVENT_ROUTE || !object)
+        return 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        m_eventCode = code;
+        m_eventObject = object;
+    }
+    if (auto wake = wakeEvent)
+        wake->Set();
+    return 0;
+}
+
+bool CPluginApp::TakeEvent(int& code, void*& object)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!m_eventObject)
+        return false;
+    code = m_eventCode;
+    object = m_eventObject;
+    m_eventCode = 0;
+    m_eventObject = nullptr;
+    return true;
+}
+
+int CPluginApp::Forward(CGlobalData* snapshot)
+{
+    if (!snapshot)
+        return 0;
+    OnForward(*snapshot);
+    delete snapshot;
+    return 0;
+}
+
+bool CPluginApp::WaitForStop(unsigned milliseconds)
+{
+    auto stop = startStopEvent;
+    if (!stop) {
+        bvplatform::SleepMilliseconds(milliseconds);
+        return false;
+    }
+    return stop->Wait(static_cast<long>(milliseconds));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trace log
+
+bool CPluginApp::HostTraceAvailable()
+{
+    // A host that starts writing the trace after this library was loaded counts as well.
+    if (!traceMutex.load() && QFile::exists(bvtrace::TraceLockFilePath()))
+        traceMutex = true;
+    return traceMutex.load();
+}
+
+void CPluginApp::WriteLog(double time, int level, const QString& category, const char* format, ...)
+{
+    if (!format || !HostTraceAvailable())
+        return;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+        WriteLogText(time, level, category, QString::fromUtf8(buffer, n));
+        return;
+    }
+    std::vector<char> large(static_cast<std::size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    va_end(args);
+    WriteLogText(time, level, category, QString::fromUtf8(large.data(), n));
+}
+
+void CPluginApp::WriteLogText(double time, int level, const QString& category, const QString& text)
+{
+    if (!HostTraceAvailable())
+        return;
+    bvtrace::WriteTraceEntry(category, time, level, QLatin1Char('[') + shortName + QStringLiteral("] ") + text);
+}
+
+QString CPluginApp::RawCategory() const
+{
+    return m_rawCategory;
+}
+
+bool CPluginApp::IsMonitorOpen()
+{
+    return FindWindowW(QStringLiteral("Communications Monitor")) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+double CPluginApp::LatencySeconds() const
+{
+    return config.latency / 1000.0;
+}
+
+double CPluginApp::RecordTime() const
+{
+    return GetTimeSeconds() + LatencySeconds();
+}
+
+bool CPluginApp::PostRecord(CRawData* record, double time, std::uint16_t flags)
+{
+    if (!record)
+        return false;
+    const HWND window = hostWindow.load();
+    if (record->type == 0 || !window) {
+        delete record;
+        return false;
+    }
+    record->word = static_cast<DWORD>(config.id);
+    record->time = time;
+    record->latency = LatencySeconds();
+    record->flags = flags;
+    if (PostMessageW(window, WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(record)))
+        return true;
+    delete record;
+    return false;
+}
+
+int CPluginApp::StartDeviceLink()
+{
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin started.");
+    if (OpenConnection() != 0) {
+        SetState(PLUGIN_STATE_FAILED);
+        WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), "Failed to open or initialize connection");
+        return -1;
+    }
+    WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"), "Plugin is running successfully.");
+    return 0;
+}
+
+void CPluginApp::StopDeviceLink()
+{
+    CloseConnection();
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin stopped.");
+}
+
+int CPluginApp::ReceiveLine(QByteArray& line, double& time)
+{
+    line.clear();
+    const int wait = WaitForData();
+    if (wait != 0)
+        return wait == 2 ? 2 : -1;
+    QString text;
+    if (ReadLine(text) != 0 || text.isEmpty())
+        return -1;
+    time = RecordTime();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    // The line is data: it goes to the trace as text, never as a format.
+    if (IsMonitorOpen())
+        WriteLogText(time, LOG_RAW, RawCategory(), text);
+    line = WideToAnsi(text);
+    auto* trace = new CRawDataTrace;
+    trace->SetText(line.constData(), static_cast<size_t>(line.size()));
+    PostRecord(trace, time, 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links. The link classes attach themselves through the four link pointers; without them
+// nothing can be opened.
+
+int CPluginApp::OpenConnection()
+{
+    return -1;
+}
+
+void CPluginApp::CloseConnection()
+{
+}
+
+int CPluginApp::WaitForData()
+{
+    return -1;
+}
+
+int CPluginApp::ReadLine(QString& line)
+{
+    line.clear();
+    return -1;
+}
+
+int CPluginApp::Write(const char* bytes, int count)
+{
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default hooks
+
+void CPluginApp::OnStop() {}
+void CPluginApp::OnStart() {}
+void CPluginApp::Process() { WaitForStop(kIdlePassMs); }
+void CPluginApp::OnStop2() {}
+void CPluginApp::OnStart2() {}
+void CPluginApp::Process2() { WaitForStop(kIdlePassMs); }
+void CPluginApp::OnInit() {}
+void CPluginApp::OnExit() {}
+void CPluginApp::OnCreateWindow() {}
+void CPluginApp::OnDestroyWindow() {}
+void CPluginApp::OnForward(const CGlobalData&) {}

@@ -1,0 +1,181 @@
+#pragma once
+// The application object of a device plug-in. Every plug-in library derives one class from
+// CPluginApp and makes exactly one global instance of it; the library's exported functions
+// (PluginExports.h) drive that instance. The object holds the device's settings, the run state,
+// the links and the two worker threads.
+//
+// Worker thread 1 calls OnStart, then Process again and again while the run state is 1, then
+// OnStop; worker thread 2 does the same with OnStart2, Process2 and OnStop2. Plug-ins override
+// the hooks they need. Records go to the host with PostRecord.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "DeviceConfig.h"
+#include "Messages.h"
+#include "PluginTypes.h"
+#include "SyncEvent.h"
+
+class CRawData;
+class CGlobalData;
+class CMFCSerial;
+class CTcp;
+class CUdp;
+
+class CPluginApp {
+public:
+    // Makes this object the library's application object.
+    explicit CPluginApp(const QString& shortName);
+    virtual ~CPluginApp();
+
+    CPluginApp(const CPluginApp&) = delete;
+    CPluginApp& operator=(const CPluginApp&) = delete;
+
+    // The library's application object (null before its construction).
+    static CPluginApp* GetApp();
+
+    // What the plug-in tells the host about itself. The name is how the host finds a configured
+    // device's plug-in; by default "<short name> Plugin for Bathovista".
+    virtual QString GetPluginName() const;
+    virtual QString GetPluginDesc() const;
+    virtual QString GetPluginVersion() const;
+    virtual int GetPluginType() const;     // capability bits, PLUGIN_TYPE_NMEA by default
+    virtual int GetPluginMask() const;     // sensor channel bits of dredging plug-ins, 0 by default
+
+    // Start and stop of the two worker threads: 0 on success, -1 on failure (already started,
+    // not started, a thread that did not confirm its start or did not end within 10 s).
+    int StartPlugin();
+    int StopPlugin();
+
+    // Run state under the lock.
+    void SetState(int state);
+    int GetState() const;
+
+    // Stores a command text to send to the device and wakes worker thread 1. Returns 0.
+    int PostCommand(const QString& command);
+    // Takes the pending command (empty when none).
+    QString TakeCommand();
+
+    // Keeps an event for worker thread 1 (code 128 with a route); other codes and null objects
+    // are ignored. Returns 0.
+    int PostEvent(int code, void* object);
+    // Takes the pending event; false when none. The object belongs to the caller then.
+    bool TakeEvent(int& code, void*& object);
+
+    // Receives the host's live-state snapshot: OnForward sees it, then it is deleted. Returns 0.
+    int Forward(CGlobalData* snapshot);
+
+    // Appends a trace entry "[<short name>] <text>" to the category's trace file. The format is
+    // printf-style with the C locale; "%s" arguments are UTF-8. Text received from a device is
+    // passed as an argument or through WriteLogText, never as the format.
+    void WriteLog(double time, int level, const QString& category, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void WriteLogText(double time, int level, const QString& category, const QString& text);
+
+    // True when a host has created the trace lock; entries are dropped otherwise.
+    bool HostTraceAvailable();
+
+    // The category of this plug-in's raw device traffic: its library file name.
+    QString RawCategory() const;
+
+    // True while the host shows its communications monitor; received lines are traced then.
+    static bool IsMonitorOpen();
+
+    // Time of a record received now: the current time plus the device latency (seconds).
+    double RecordTime() const;
+    double LatencySeconds() const;
+
+    // Stamps a record (device number, time, latency, flags) and posts it to the host window,
+    // which then owns it. A record with type 0, a missing host window or a failed post is
+    // deleted here. Returns true when posted. Safe from any thread.
+    bool PostRecord(CRawData* record, double time, std::uint16_t flags);
+
+    // The start and stop of a line device's link, as every such plug-in does them: "Plugin
+    // started.", the link opened (on failure run state 2 and "Failed to open or initialize
+    // connection"), "Plugin is running successfully."; and the link closed, "Plugin stopped.".
+    // StartDeviceLink returns 0 when the link is open, -1 when the plug-in failed.
+    int StartDeviceLink();
+    void StopDeviceLink();
+
+    // One pass of line reception for line-based devices: waits for data, reads a line, strips CR
+    // and LF, traces it at level 64 while the monitor is open and posts it as a trace record.
+    // Returns 0 with the line (as received, in ANSI) and its record time ready for decoding,
+    // 2 when woken for a command, -1 when nothing was read.
+    int ReceiveLine(QByteArray& line, double& time);
+
+    // The links (serial, TCP, UDP) selected by the device settings. Without link objects every
+    // operation fails at once (-1) and CloseConnection does nothing.
+    virtual int OpenConnection();
+    virtual void CloseConnection();
+    // 0 data can be read now, 1 stop signal, 2 wake signal, -1 nothing.
+    virtual int WaitForData();
+    virtual int ReadLine(QString& line);
+    virtual int Write(const char* bytes, int count);
+
+    // The application object for the exported functions: runs InitInstance on first use and
+    // arranges ExitInstance for when the library goes away. Null when the library has none.
+    static CPluginApp* ForExport();
+    void InitInstance();
+    void ExitInstance();
+
+    // Waits up to the time-out for the stop signal; true when it came.
+    bool WaitForStop(unsigned milliseconds);
+
+    // Fields (shared with the link and dialog code of the framework).
+    std::atomic<HWND> hostWindow{nullptr};   // receives every record; set by put_Parent
+    std::atomic<bool> traceMutex{false};  // true once a host has created the trace lock
+    CDeviceConfig config;                // the device's settings
+    QString shortName;                   // written in brackets at the head of each trace entry
+    QString pendingCommand;              // a command waiting to be sent to the device
+    CMFCSerial* serial = nullptr;        // links; owned, made by the link code
+    CTcp* tcp = nullptr;
+    CUdp* udpLocal = nullptr;
+    CUdp* udpRemote = nullptr;
+    std::shared_ptr<bvplatform::CSyncEvent> startStopEvent;   // start confirmations and stop signal
+    std::shared_ptr<bvplatform::CSyncEvent> wakeEvent;        // wakes worker thread 1
+    int runState = PLUGIN_STATE_STOPPED;
+    int started = 0;
+    mutable std::mutex lock;             // guards runState, pendingCommand and the pending event
+
+protected:
+    // Hooks of worker thread 1.
+    virtual void OnStop();
+    virtual void OnStart();
+    virtual void Process();
+    // Hooks of worker thread 2.
+    virtual void OnStop2();
+    virtual void OnStart2();
+    virtual void Process2();
+    // Library start and end.
+    virtual void OnInit();
+    virtual void OnExit();
+    // Plug-ins with a modeless window create it before their threads start and destroy it after
+    // they stopped (called on the host's user-interface thread).
+    virtual void OnCreateWindow();
+    virtual void OnDestroyWindow();
+    // Copies what the plug-in needs from the host's live-state snapshot.
+    virtual void OnForward(const CGlobalData& snapshot);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<bvplatform::CSyncEvent> finished;
+        bool Valid() const { return thread.joinable(); }
+    };
+
+    void RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> confirm,
+                   std::shared_ptr<bvplatform::CSyncEvent> finished);
+    bool StartWorker(Worker& worker, int number);
+    // Waits for a worker to end; joins it when it did, abandons (detaches) it otherwise.
+    bool EndWorker(Worker& worker, unsigned milliseconds);
+
+    Worker m_thread1;
+    Worker m_thread2;
+    int m_eventCode = 0;
+    void* m_eventObject = nullptr;
+    QString m_rawCategory;
+    bool m_initialised = false;
+};

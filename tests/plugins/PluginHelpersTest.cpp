@@ -1,0 +1,207 @@
+// The helpers every plug-in compiles in: device parameters, field splitting, error texts,
+// checksums and the "ET" depth line.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+#include <string>
+
+#include "PluginHelpers.h"
+#include "TestSupport.h"
+
+namespace {
+
+TEST(PluginParameters, GetMatchesWholeKeys)
+{
+    struct Case {
+        const char* parameters;
+        const char* key;
+        const char* def;
+        const char* separators;
+        const char* expected;
+    } cases[] = {
+        {"mode=1;protocol=0A;", "protocol", "", "", "0A"},
+        {"mode=1; protocol = 0A ;", "protocol", "", "", "0A"},
+        // A key is never matched as the prefix of a longer one.
+        {"protocolX=5;", "protocol", "none", "", "none"},
+        {"PortA=3;Port=7;", "Port", "", "", "7"},
+        {"HostPortA=1;", "PortA", "d", "", "d"},
+        {"Port=1;", "port", "d", "", "d"},
+        {"", "protocol", "d", "", "d"},
+        {"a=1", "", "d", "", "d"},
+        // The value is the text after the token's last "=".
+        {"url=a=b;", "url", "", "", "b"},
+        {"a=1,b=2", "b", "", ",", "2"},
+        {";;a=1;;b=2", "b", "", "", "2"},
+        {"a=;", "a", "d", "", ""},
+    };
+    for (const Case& c : cases) {
+        QString value = QStringLiteral("stale");
+        const QString& result = GetParameter(QString::fromLatin1(c.parameters), value, QString::fromLatin1(c.key),
+                                             QString::fromLatin1(c.def), QString::fromLatin1(c.separators));
+        EXPECT_EQ(result, QString::fromLatin1(c.expected)) << c.parameters << " / " << c.key;
+        EXPECT_EQ(&result, &value);
+    }
+}
+
+TEST(PluginParameters, SetChangesOnlyTheKeyAndKeepsSeparators)
+{
+    struct Case {
+        const char* before;
+        const char* key;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"", "protocol", "03", "protocol=03;"},
+        {"protocol=0A;units=1;", "protocol", "03", "protocol=03;units=1;"},
+        {"units=1;protocol=0A;", "protocol", "03", "units=1;protocol=03;"},
+        // Neighbouring keys that contain the key are left alone.
+        {"HostPortA=1;PortA=1;", "PortA", "2", "HostPortA=1;PortA=2;"},
+        {"PortAB=1;", "PortA", "2", "PortAB=1;PortA=2;"},
+        // A string without a final separator gets one before the new token.
+        {"a=1", "b", "2", "a=1;b=2;"},
+        {"  a=1;  ", "b", "2", "a=1;b=2;"},
+        {"a=1;", "", "2", "a=1;"},
+    };
+    for (const Case& c : cases) {
+        QString parameters = QString::fromLatin1(c.before);
+        SetParameter(parameters, QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(parameters, QString::fromLatin1(c.expected)) << c.before << " / " << c.key;
+    }
+    // What SetParameter writes, GetParameter reads back.
+    QString parameters = QStringLiteral("Host=sonar;HostPort=4001;");
+    SetParameter(parameters, QStringLiteral("Port"), QStringLiteral("5"));
+    QString value;
+    EXPECT_EQ(GetParameter(parameters, value, QStringLiteral("Port")), QStringLiteral("5"));
+    EXPECT_EQ(GetParameter(parameters, value, QStringLiteral("HostPort")), QStringLiteral("4001"));
+    EXPECT_EQ(GetParameter(parameters, value, QStringLiteral("Host")), QStringLiteral("sonar"));
+}
+
+TEST(PluginParameters, NumbersWithDefaults)
+{
+    const QString p = QStringLiteral("rate=12;scale=0.0004;letter=x;empty=;neg=-3.5e2;");
+    EXPECT_EQ(GetParameterInt(p, QStringLiteral("rate"), 99), 12);
+    EXPECT_EQ(GetParameterInt(p, QStringLiteral("letter"), 99), 0);
+    EXPECT_EQ(GetParameterInt(p, QStringLiteral("empty"), 99), 99);
+    EXPECT_EQ(GetParameterInt(p, QStringLiteral("missing"), 99), 99);
+    EXPECT_EQ(GetParameterInt(p, QStringLiteral("ra"), 99), 99);
+    EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("scale"), 1.0), 0.0004);
+    EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("neg"), 1.0), -350.0);
+    EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("missing"), 1.5), 1.5);
+}
+
+TEST(PluginSplitString, FieldCounts)
+{
+    struct Case {
+        const char* text;
+        int count;
+        const char* last;
+    } cases[] = {
+        {"", 0, nullptr},
+        {"a", 1, "a"},
+        {"a,b", 2, "b"},
+        {"a,b,", 2, "b"},
+        {"a,,", 3, ""},
+        {",", 2, ""},
+        {",a", 2, "a"},
+        {"a,,b", 3, "b"},
+        {"$GPHDT,123.4,T*1B\r\nrest", 3, "T*1B"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        int count = -1;
+        char** fields = SplitString(text.data(), &count);
+        ASSERT_NE(fields, nullptr);
+        EXPECT_EQ(count, c.count) << c.text;
+        EXPECT_EQ(fields[count], nullptr);
+        if (c.last) {
+            ASSERT_GT(count, 0);
+            EXPECT_STREQ(fields[count - 1], c.last) << c.text;
+        }
+        FreeSplitString(fields);
+    }
+}
+
+TEST(PluginSentenceChecksum, Cases)
+{
+    EXPECT_EQ(IsSentenceChecksumValid(QStringLiteral("$GPHDT,,T*1B")), 1);
+    EXPECT_EQ(IsSentenceChecksumValid(QStringLiteral("$GPHDT,,T*1C")), 0);
+    EXPECT_EQ(IsSentenceChecksumValid(QStringLiteral("$GPHDT,123.4,T")), 1);
+    EXPECT_EQ(IsSentenceChecksumValid(QStringLiteral("$A*00")), 0);
+    EXPECT_EQ(IsSentenceChecksumValid(QStringLiteral("$AB*03")), 1);
+    EXPECT_EQ(IsSentenceChecksumValid(QString()), 0);
+}
+
+TEST(PluginSentenceChecksum, RecordedReceiverLog)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("nmea/hemi.log"));
+    if (path.isEmpty() || !QFile::exists(path))
+        GTEST_SKIP() << "shared test data (nmea/hemi.log) is not available";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int checked = 0;
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QString sentence = QString::fromLatin1(line);
+        EXPECT_EQ(IsSentenceChecksumValid(sentence), 1) << line.constData();
+        // One changed character breaks the sum.
+        QString changed = sentence;
+        changed[1] = changed[1] == QLatin1Char('G') ? QLatin1Char('H') : QLatin1Char('G');
+        EXPECT_EQ(IsSentenceChecksumValid(changed), 0) << line.constData();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(PluginEtDepthLine, Cases)
+{
+    struct Case {
+        const char* line;
+        double low;
+        double high;
+        int lowValid;
+        int highValid;
+        int mark;
+    } cases[] = {
+        {"xetXL 01234 xx", 12.34, 0.0, 1, 0, 0},
+        {"xetXH 01234 xx", 0.0, 12.34, 0, 1, 0},
+        {"FetOL 01234 xx", 0.0, 0.0, 0, 0, 1},
+        {"xetEH 01234 xx", 0.0, 0.0, 0, 0, 0},
+        // Upper-case "ET": tenths of feet.
+        {"xETXL 00100 xx", 100.0 / 10.0 * 0.3048, 0.0, 1, 0, 0},
+        {"xetXB 01000 02000", 20.0, 10.0, 1, 1, 0},
+        {"xetEB 01000 02000", 20.0, 0.0, 1, 0, 0},
+        {"xetOB 01000 02000", 0.0, 10.0, 0, 1, 0},
+        // Too short, or "ET" not at position 1.
+        {"xetXL 0123", 0.0, 0.0, 0, 0, 0},
+        {"xxetL 01234 xx", 0.0, 0.0, 0, 0, 0},
+        {"", 0.0, 0.0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double low = -1, high = -1;
+        int lowValid = -1, highValid = -1, mark = -1;
+        ParseEtDepthLine(c.line, &low, &high, &lowValid, &highValid, &mark);
+        EXPECT_NEAR(low, c.low, 1e-9) << c.line;
+        EXPECT_NEAR(high, c.high, 1e-9) << c.line;
+        EXPECT_EQ(lowValid, c.lowValid) << c.line;
+        EXPECT_EQ(highValid, c.highValid) << c.line;
+        EXPECT_EQ(mark, c.mark) << c.line;
+    }
+    ParseEtDepthLine(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(PluginErrorText, KnownAndUnknownCodes)
+{
+    QString text;
+    EXPECT_EQ(GetErrorText(0, text), QStringLiteral("Succes"));
+    EXPECT_EQ(GetErrorText(10212, text),
+              QStringLiteral("Failed to open TCP connection, timeout while trying to connect to host."));
+    EXPECT_EQ(GetErrorText(10234, text),
+              QStringLiteral("Failed to open UDP connection. Failed to bind socket. The specified port could already be in use."));
+    EXPECT_EQ(GetErrorText(10206, text), QStringLiteral("Unknown Error"));
+    EXPECT_EQ(&GetErrorText(-1, text), &text);
+}
+
+} // namespace
