@@ -162,7 +162,6 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
 
     // Systems that knowingly differ from the peer, with the reason; they are listed, not failed.
     const std::map<int, const char*> known = {
-        {3832, "the Mercator class takes the longitude difference without wrapping it across the antimeridian"},
         {3167, "the transformer's unit table lacks 9301 (British chain, Sears 1922 truncated)"},
     };
 
