@@ -369,3 +369,48 @@ TEST(CfgService, CompanionProgramGetsItsArgumentAsOneElement)
     bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
     EXPECT_TRUE(GetProgramRoot().endsWith(QLatin1Char('/')));
 }
+
+TEST(CfgService, GridFilesOfTheMapSystemAreChecked)
+{
+    Recorder recorder;
+    ScopedServices scoped(&recorder);
+    CCfg cfg;
+    const QString folder = bvtest::NewTempFolder() + QLatin1Char('/');
+    {
+        QFile f(folder + QStringLiteral("conus.las"));
+        f.open(QIODevice::WriteOnly);
+    }
+    auto check = [&](int method, const QString& datumFile, const QString& eastings = QString()) {
+        CCoordSys r;
+        r.gridId = 131100;   // a user system the database does not hold: taken as given
+        r.projectionMethod = 160;
+        r.datumMethod = method;
+        r.datumGridFile = datumFile;
+        r.eastingsGridFile = eastings.isEmpty() ? GetGridsFolder() : eastings;
+        r.northingsGridFile = GetGridsFolder();
+        cfg.SetMapCoordSys(r);
+        recorder.reports.clear();
+        const bool ok = cfg.CheckDatumGridFiles();
+        EXPECT_EQ(ok, recorder.reports.isEmpty());
+        return recorder.reports.isEmpty() ? QString() : recorder.reports.first();
+    };
+    EXPECT_EQ(check(2, QString()), QString()) << "a folder alone names no correction grid";
+    EXPECT_EQ(check(5, QString()), QStringLiteral("WARNING: The map coordinate system defined with the current "
+                                                  "project uses NTv2 for map datum transformations, but no "
+                                                  "correction grid has been selected!"));
+    EXPECT_EQ(check(5, folder + QStringLiteral("gone.gsb")),
+              QStringLiteral("WARNING: The map coordinate system defined with the current project uses NTv2 for map "
+                             "datum transformations, but the correction grid file [gone.gsb] could not be found!"));
+    EXPECT_EQ(check(6, folder + QStringLiteral("gone.gsb")), QString()) << "the reversed method is not checked";
+    EXPECT_EQ(check(3, folder + QStringLiteral("conus.las")),
+              QStringLiteral("WARNING: The map coordinate system defined with the current project uses NADCON for "
+                             "map datum transformations, but the longitude correction grid file [conus.los] could not "
+                             "be found!"));
+    EXPECT_EQ(check(4, folder + QStringLiteral("hpgn.los")),
+              QStringLiteral("WARNING: The map coordinate system defined with the current project uses HARN (HPGN) "
+                             "for map datum transformations, but the latitude correction grid file [hpgn.las] could "
+                             "not be found!"));
+    EXPECT_EQ(check(1, QString(), folder + QStringLiteral("east.grd")),
+              QStringLiteral("WARNING: The map coordinate system defined with the current project uses a correction "
+                             "grid, but the 'Eastings' correction grid file [east.grd] could not be found!"));
+}
