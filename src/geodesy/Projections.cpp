@@ -42,6 +42,9 @@ double MetresPerUnit(std::int32_t code)
     case 9095: return 0.3048007491;           // British foot (1936)
     case 9097: return 20.1168;                // chain
     case 9098: return 0.201168;               // link
+    case 9300: return 0.3047993333333333;     // British foot (Sears 1922 truncated)
+    case 9301: return 20.116756;              // British chain (Sears 1922 truncated)
+    case 9302: return 0.20116756;             // British link (Sears 1922 truncated)
     default: return 1.0;                      // the metre, and every code not listed
     }
 }

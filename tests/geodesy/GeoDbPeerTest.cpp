@@ -161,9 +161,7 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     ASSERT_GE(samples.size(), 200u);
 
     // Systems that knowingly differ from the peer, with the reason; they are listed, not failed.
-    const std::map<int, const char*> known = {
-        {3167, "the transformer's unit table lacks 9301 (British chain, Sears 1922 truncated)"},
-    };
+    const std::map<int, const char*> known = {};
 
     // The records first, then the peer's answers for all of them on a few threads (the peer runs
     // two processes per system), then the comparison.

@@ -82,7 +82,8 @@ TEST(Units, FactorsAreThoseOfTheEpsgDataset)
     if (!bvtest::HaveProgram(QStringLiteral("sqlite3")) || !QFileInfo::exists(db))
         GTEST_SKIP() << "sqlite3 or PROJ's proj.db is not installed";
     const int codes[] = {9001, 9002, 9003, 9005, 9031, 9033, 9034, 9035, 9036, 9037, 9038, 9039,
-                         9040, 9041, 9042, 9043, 9062, 9080, 9084, 9093, 9094, 9095, 9097, 9098};
+                         9040, 9041, 9042, 9043, 9062, 9080, 9084, 9093, 9094, 9095, 9097, 9098,
+                         9300, 9301, 9302};
     QString list;
     for (int c : codes)
         list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(c);
