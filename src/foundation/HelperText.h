@@ -80,7 +80,7 @@ enum : int {
     LATLON_SECONDS = 2,
 };
 
-// "N 052.50000000" / "N 52°30.00000'" / "N 52°30'00.0000\"" (S for negative values).
+// "N 52.50000000" / "N 52°30.00000'" / "N 52°30'00.0000\"" (S for negative values).
 // Other styles leave the output untouched.
 void FormatLatitude(double value, int style, QString& out);
 // "E 004.25000000" / "E 004°15.00000'" / "E 004°15'00.0000\"" (W for negative values).
