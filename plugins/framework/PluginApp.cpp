@@ -354,22 +354,12 @@ void CPluginApp::WriteLog(double time, int level, const QString& category, const
 {
     if (!format || !HostTraceAvailable())
         return;
-    char buffer[1024];
+    // The host runs with the user's locale; trace texts always use the C locale.
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const QString text = FormatTextC(format, args);
     va_end(args);
-    if (n < 0)
-        return;
-    if (static_cast<std::size_t>(n) < sizeof buffer) {
-        WriteLogText(time, level, category, QString::fromUtf8(buffer, n));
-        return;
-    }
-    std::vector<char> large(static_cast<std::size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    WriteLogText(time, level, category, QString::fromUtf8(large.data(), n));
+    WriteLogText(time, level, category, text);
 }
 
 void CPluginApp::WriteLogText(double time, int level, const QString& category, const QString& text)

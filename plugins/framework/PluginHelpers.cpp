@@ -1,7 +1,9 @@
 #include "PluginHelpers.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -73,10 +75,18 @@ bool FindToken(const QString& parameters, const QString& key, const QString& sep
     return false;
 }
 
+// Reads a number from the start of the text with the C locale, whatever locale the process runs
+// under (a Qt host takes the user's).
+double StrToDoubleC(const char* text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return cLocale ? strtod_l(text, nullptr, cLocale) : std::strtod(text, nullptr);
+}
+
 double NumberAt(const char* line, std::size_t position, std::size_t count)
 {
     std::string field(line + position, count == std::string::npos ? std::strlen(line + position) : count);
-    return std::strtod(field.c_str(), nullptr);
+    return StrToDoubleC(field.c_str());
 }
 
 } // namespace
@@ -126,8 +136,7 @@ double GetParameterDouble(const QString& parameters, const QString& key, double 
     if (value.isEmpty())
         return defaultValue;
     const QByteArray bytes = value.toLatin1();
-    // strtod follows LC_NUMERIC, which the program keeps at "C".
-    return std::strtod(bytes.constData(), nullptr);
+    return StrToDoubleC(bytes.constData());
 }
 
 void SetParameter(QString& parameters, const QString& key, const QString& value, const QString& separators)

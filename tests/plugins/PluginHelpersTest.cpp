@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "PluginApp.h"
 #include "PluginHelpers.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -88,6 +90,20 @@ TEST(PluginParameters, NumbersWithDefaults)
     EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("scale"), 1.0), 0.0004);
     EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("neg"), 1.0), -350.0);
     EXPECT_DOUBLE_EQ(GetParameterDouble(p, QStringLiteral("missing"), 1.5), 1.5);
+}
+
+TEST(PluginParameters, NumbersKeepAPointUnderADecimalCommaLocale)
+{
+    // A host built on Qt runs with the user's locale; the parameter string always holds points.
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    const QString p = QStringLiteral("scale=0.5;offset=-12.25;");
+    const double scale = GetParameterDouble(p, QStringLiteral("scale"), 1.0);
+    const double offset = GetParameterDouble(p, QStringLiteral("offset"), 1.0);
+    german.Restore();
+    EXPECT_DOUBLE_EQ(scale, 0.5);
+    EXPECT_DOUBLE_EQ(offset, -12.25);
 }
 
 TEST(PluginSplitString, FieldCounts)
@@ -202,6 +218,26 @@ TEST(PluginErrorText, KnownAndUnknownCodes)
               QStringLiteral("Failed to open UDP connection. Failed to bind socket. The specified port could already be in use."));
     EXPECT_EQ(GetErrorText(10206, text), QStringLiteral("Unknown Error"));
     EXPECT_EQ(&GetErrorText(-1, text), &text);
+}
+
+TEST(PluginTraceLog, EntryTextKeepsAPointUnderADecimalCommaLocale)
+{
+    { bvtrace::CTraceLock hostStarted; }
+    class CLocalApp : public CPluginApp {
+    public:
+        CLocalApp() : CPluginApp(QStringLiteral("Local")) {}
+    } app;
+    bvtest::CDecimalCommaLocale german;
+    if (!german.IsActive())
+        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    app.WriteLog(12.5, 4, QStringLiteral("PluginLocale"), "depth %.2f m", 3.25);
+    german.Restore();
+
+    QFile f(bvtrace::TraceFilePath(QStringLiteral("PluginLocale")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].trimmed(), QByteArray("1|12.500|4|[Local] depth 3.25 m"));
 }
 
 } // namespace
