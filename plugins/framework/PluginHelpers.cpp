@@ -3,7 +3,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 namespace {
@@ -73,14 +72,6 @@ bool FindToken(const QString& parameters, const QString& key, const QString& sep
         }
     }
     return false;
-}
-
-// Reads a number from the start of the text with the C locale, whatever locale the process runs
-// under (a Qt host takes the user's).
-double StrToDoubleC(const char* text)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return cLocale ? strtod_l(text, nullptr, cLocale) : std::strtod(text, nullptr);
 }
 
 double NumberAt(const char* line, std::size_t position, std::size_t count)

@@ -62,11 +62,6 @@ int FormatC(char* buffer, std::size_t size, const char* format, ...)
     return std::min(n, static_cast<int>(size) - 1);
 }
 
-double StrToDouble(const char* text, char** end)
-{
-    return CLocale() ? strtod_l(text, end, CLocale()) : std::strtod(text, end);
-}
-
 long StrToLong(const char* text, char** end, int base)
 {
     return CLocale() ? strtol_l(text, end, base, CLocale()) : std::strtol(text, end, base);
@@ -87,6 +82,11 @@ bool IsNumericChar(unsigned c)
 }
 
 } // namespace
+
+double StrToDoubleC(const char* text, char** end)
+{
+    return CLocale() ? strtod_l(text, end, CLocale()) : std::strtod(text, end);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Time and dates
@@ -302,14 +302,14 @@ bool ScanNumber(const char*& p, double& value, int width)
             ++n;
         }
         field[n] = '\0';
-        const double v = StrToDouble(field, &end);
+        const double v = StrToDoubleC(field, &end);
         if (end == field)
             return false;
         value = v;
         p += end - field;
         return true;
     }
-    const double v = StrToDouble(p, &end);
+    const double v = StrToDoubleC(p, &end);
     if (end == p)
         return false;
     value = v;
@@ -681,7 +681,7 @@ double GetOptionDouble(const QString& list, const QString& key, double def)
     if (value.isEmpty())
         return def;
     const QByteArray bytes = value.toLatin1();
-    return StrToDouble(bytes.constData(), nullptr);
+    return StrToDoubleC(bytes.constData(), nullptr);
 }
 
 long GetOptionLong(const QString& list, const QString& key, long def)

@@ -193,6 +193,9 @@ COLORREF RedBlueRampColor(double t);
 // arguments are UTF-8). The argument list is left for the caller to end.
 QString FormatTextC(const char* format, va_list args);
 
+// Reads a number from the start of the text with the C locale (strtod rules otherwise).
+double StrToDoubleC(const char* text, char** end = nullptr);
+
 // ---------------------------------------------------------------------------------------------
 // Log file
 
