@@ -133,10 +133,12 @@ QString GetProgramRoot()
     return root;
 }
 
-int GetProjectionFieldMask(std::int32_t projection)
+namespace {
+
+// The parameter mask of a projection method read on a private connection to the given database.
+int ReadFieldMask(const QString& path, std::int32_t projection)
 {
-    const QString path = bvplatform::EnsureDataFile(QString::fromLatin1(kGeoDb));
-    if (path.isEmpty())
+    if (path.isEmpty() || !FileExists(path))
         return 0;
     CSQLite db;
     if (db.Initialize() != 0 || db.Open(path) != 0)
@@ -147,6 +149,13 @@ int GetProjectionFieldMask(std::int32_t projection)
         db.GetFieldInt("numFields", mask);
     db.Close();
     return mask;
+}
+
+} // namespace
+
+int GetProjectionFieldMask(std::int32_t projection)
+{
+    return ReadFieldMask(bvplatform::EnsureDataFile(QString::fromLatin1(kGeoDb)), projection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +399,8 @@ int CCfg::FindGridId(CCoordSys& r)
 {
     if (!m_databaseOpen)
         return -1;
-    const int mask = GetProjectionFieldMask(r.projectionMethod);
+    // The mask comes from the database the shared connection has open.
+    const int mask = ReadFieldMask(GetGeoDatabasePath(), r.projectionMethod);
     CSQLite& db = *m_db;
     if (!Prepare(db, "SELECT * FROM tblGrids WHERE ( numDatum = ?1 ) AND ( numProjection = ?2 )") ||
         db.BindInt(1, r.datumId) != 0 || db.BindInt(2, r.projectionMethod) != 0)

@@ -297,6 +297,32 @@ TEST_F(CfgCatalogue, FindGridIdAcceptsParallelsInEitherOrder)
     EXPECT_EQ(GetProjectionFieldMask(9), 0);
 }
 
+TEST_F(CfgCatalogue, FindGridIdTestsTheParametersTheOpenDatabaseMarks)
+{
+    // In this catalogue the Lambert method uses only the false easting and northing: a record
+    // with other parallels and origin still finds its grid.
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.ExecuteA("UPDATE tblProjections SET numFields = 3 WHERE numId = 110;"), 0);
+        db.Close();
+    }
+    CCoordSys r;
+    ASSERT_EQ(cfg.LoadGrid(2154, r), 0);
+    r.gridId = 0;
+    r.parallelNorth += 1.0;
+    r.parallelSouth -= 1.0;
+    r.longitudeOrigin += 0.5;
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    EXPECT_EQ(cfg.FindGridId(r), 0);
+    EXPECT_NE(r.gridId, 0);
+    r.gridId = 0;
+    r.falseEasting += 1.0;
+    EXPECT_EQ(cfg.FindGridId(r), -1);
+    cfg.CloseDatabase();
+}
+
 TEST_F(CfgCatalogue, ReversedNtv2DatumKeepsItsFileAsStored)
 {
     {
