@@ -259,6 +259,31 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
 }
 
+TEST(GeoDbPeer, EveryScaleTheMethodUsesIsGiven)
+{
+    // A method whose mask names the scale factor gets one in every row: methods whose scale is
+    // unity by definition carry 1, which is also what a system read from an exchange text holds.
+    CSQLite geo;
+    ASSERT_EQ(geo.Initialize(), 0);
+    ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
+    int zero = -1;
+    if (geo.QueryA("SELECT COUNT(*) AS n FROM tblGrids g JOIN tblProjections p ON p.numId = g.numProjection "
+                   "WHERE (p.numFields & 64) <> 0 AND (g.dblScale IS NULL OR g.dblScale = 0)") == 1)
+        geo.GetFieldInt("n", zero);
+    geo.EndQuery();
+    EXPECT_EQ(zero, 0);
+    for (int code : {3857, 3031}) {
+        double scale = 0.0;
+        ASSERT_EQ(geo.PrepareA("SELECT dblScale FROM tblGrids WHERE numId = ?1"), 0);
+        geo.BindInt(1, code);
+        ASSERT_EQ(geo.Step(), 1) << code;
+        geo.GetFieldDouble("dblScale", scale);
+        geo.EndQuery();
+        EXPECT_EQ(scale, 1.0) << code;
+    }
+    geo.Close();
+}
+
 TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
 {
     if (!QFileInfo::exists(kProjDb))
@@ -267,15 +292,18 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
     ASSERT_EQ(proj.Initialize(), 0);
     ASSERT_EQ(proj.Open(kProjDb), 0);
     std::map<int, std::pair<double, QString>> epsg;
-    for (int rc = proj.QueryA("SELECT code, name, conv_factor FROM unit_of_measure WHERE auth_name = 'EPSG' AND "
+    std::map<int, QString> types;
+    for (int rc = proj.QueryA("SELECT code, name, conv_factor, type FROM unit_of_measure WHERE auth_name = 'EPSG' AND "
                               "conv_factor IS NOT NULL AND type IN ('length', 'angle', 'scale')");
          rc == 1; rc = proj.NextRow()) {
-        QString code, name;
+        QString code, name, type;
         double factor = 0.0;
         proj.GetFieldString("code", code);
         proj.GetFieldString("name", name);
         proj.GetFieldDouble("conv_factor", factor);
+        proj.GetFieldString("type", type);
         epsg[code.toInt()] = {factor, name};
+        types[code.toInt()] = type;
     }
     proj.Close();
     ASSERT_GT(epsg.size(), 50u);
@@ -290,6 +318,14 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
         ASSERT_NE(it, epsg.end()) << u->id;
         EXPECT_EQ(u->factor1 / u->factor2, it->second.first) << u->id;
         EXPECT_EQ(u->name, it->second.second) << u->id;
+        // Lists of lengths (dimension 1) hold lengths only, never rates such as metres per year.
+        const QString& type = types[u->id];
+        const bool rate = u->name.endsWith(QStringLiteral(" per second")) || u->name.endsWith(QStringLiteral(" per year"));
+        const int dimension = rate                                ? 0
+                              : type == QLatin1String("length") ? 1
+                              : type == QLatin1String("angle")  ? 2
+                                                                : 3;
+        EXPECT_EQ(u->dimension, dimension) << u->id << " " << u->name.toStdString();
         ++checked;
     }
     EXPECT_EQ(checked, epsg.size());

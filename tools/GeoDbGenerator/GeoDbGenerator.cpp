@@ -479,6 +479,10 @@ int main(int argc, char** argv)
             else if (u.type == "angle") { target = 9101; dimension = 2; }
             else if (u.type == "scale") { target = 9201; dimension = 3; }
             else continue;
+            // Rates (metres per year, radians per second, ...) share the type of their quantity in
+            // the dataset but are no lengths, angles or scales: they stay out of those lists.
+            if (u.name.endsWith(QLatin1String(" per second")) || u.name.endsWith(QLatin1String(" per year")))
+                dimension = 0;
             QString shortName = shortNames.value(code, u.projShort);
             if (shortName.isEmpty())
                 shortName = u.name;
@@ -895,6 +899,10 @@ int main(int argc, char** argv)
                 projection = 190;
                 v[F_AZ] = v[F_RECT] = 0.0;
             }
+            // Methods without a scale parameter of their own but a scale in their mask work at
+            // unity (the pseudo Mercator, the polar stereographic given by its standard parallel).
+            if ((q.Text(3).toInt() == 1024 || q.Text(3).toInt() == 9829) && v[F_SCALE] == 0.0)
+                v[F_SCALE] = 1.0;
             // Bonne's standard parallel is its latitude of origin.
             if (projection == 321)
                 v[F_SP1] = v[F_LATO];
