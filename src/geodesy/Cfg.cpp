@@ -956,9 +956,15 @@ bool CCfg::CheckDatumGridFiles()
             return warn(FormatText("WARNING: The map coordinate system defined with the current project uses %s for "
                                    "map datum transformations, but no correction grid has been selected!",
                                    kind));
-        QString las = map.datumGridFile, los = map.datumGridFile;
+        // The pair differs in the file name only; the letters of the folder path (a home folder
+        // of "carlos") stay as they are.
+        const QString name = StripFolder(map.datumGridFile);
+        const QString folder = map.datumGridFile.left(map.datumGridFile.size() - name.size());
+        QString las = name, los = name;
         las.replace(QStringLiteral("LOS"), QStringLiteral("LAS")).replace(QStringLiteral("los"), QStringLiteral("las"));
         los.replace(QStringLiteral("LAS"), QStringLiteral("LOS")).replace(QStringLiteral("las"), QStringLiteral("los"));
+        las.prepend(folder);
+        los.prepend(folder);
         if (!FileExists(las))
             return warn(FormatText("WARNING: The map coordinate system defined with the current project uses %s for "
                                    "map datum transformations, but the latitude correction grid file [%s] could not "
