@@ -259,6 +259,42 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
 }
 
+TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
+{
+    // A system on Paris or Ferro gets its datum step from its Greenwich partner: NTF (Paris) the
+    // grid of NTF, MGI (Ferro) the Helmert parameters of MGI, which PROJ chooses as well.
+    if (!bvtest::HaveProgram("cs2cs"))
+        GTEST_SKIP() << "cs2cs missing";
+    CCfg cfg;
+    CCoordSys paris, ntf, ferro, mgi;
+    ASSERT_EQ(cfg.LoadGrid(27572, paris), 0);
+    ASSERT_EQ(cfg.LoadGrid(31251, ferro), 0);
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    ASSERT_EQ(cfg.LoadDatum(4275, ntf), 0);
+    ASSERT_EQ(cfg.LoadDatum(4312, mgi), 0);
+    cfg.CloseDatabase();
+    EXPECT_EQ(paris.datumMethod, ntf.datumMethod);
+    EXPECT_EQ(StripFolder(paris.datumGridFile), StripFolder(ntf.datumGridFile));
+    EXPECT_EQ(ferro.datumMethod, 2);
+    EXPECT_EQ(ferro.deltaX, mgi.deltaX);
+    EXPECT_EQ(ferro.rotationZ, mgi.rotationZ);
+    EXPECT_EQ(ferro.scalePpm, mgi.scalePpm);
+
+    // Western Austria; the peer answers northing first, as the system's axes run.
+    const std::vector<geotest::Point3> points = {{10.0, 47.2, 0.0}, {11.4, 47.27, 0.0}, {9.75, 47.5, 0.0},
+                                                 {12.1, 47.0, 0.0}};
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cs2cs", {"-f", "%.4f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:31251"},
+                         points);
+    ASSERT_EQ(peer.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double northing = 0.0, easting = 0.0;
+        cfg.WGS84ToCoordSys(points[i][1], points[i][0], northing, easting, ferro);
+        EXPECT_NEAR(northing, peer[i][0], 0.01) << points[i][0] << " " << points[i][1];
+        EXPECT_NEAR(easting, peer[i][1], 0.01) << points[i][0] << " " << points[i][1];
+    }
+}
+
 TEST(GeoDbPeer, EveryScaleTheMethodUsesIsGiven)
 {
     // A method whose mask names the scale factor gets one in every row: methods whose scale is

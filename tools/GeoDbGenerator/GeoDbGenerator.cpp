@@ -793,6 +793,29 @@ int main(int argc, char** argv)
             d->second.file = it->second.first;
         }
     }
+    // Systems that differ from a Greenwich system only by their prime meridian (NTF (Paris),
+    // S-JTSK (Ferro), Monte Mario (Rome), ...) are tied to it by a longitude rotation, and the
+    // parameters to WGS 84 are given for the Greenwich system only. The pipeline turns longitudes
+    // to Greenwich before the datum step, so such a system takes its partner's parameters.
+    {
+        Stmt q(src, "SELECT source_crs_code, target_crs_code FROM other_transformation WHERE auth_name = 'EPSG' "
+                    "AND deprecated = 0 AND method_code = '9601' AND source_crs_auth_name = 'EPSG' "
+                    "AND target_crs_auth_name = 'EPSG' ORDER BY code");
+        while (q.Step()) {
+            auto from = datums.find(q.Text(0).toInt());
+            auto to = datums.find(q.Text(1).toInt());
+            if (from == datums.end() || to == datums.end())
+                continue;
+            Datum& d = from->second;
+            const Datum& partner = to->second;
+            if (d.method != 0 || partner.method == 0 || d.prime == 8901 || partner.prime != 8901 ||
+                d.ellipsoid != partner.ellipsoid)
+                continue;
+            d.method = partner.method;
+            std::copy(std::begin(partner.p), std::end(partner.p), d.p);
+            d.file = partner.file;
+        }
+    }
     {
         Stmt ins(dst, "INSERT INTO tblDatums ( numId, strDatum, strFile, numEllipsoid, numPrime, numMethod, "
                       "dblDeltaX, dblDeltaY, dblDeltaZ, dblRotationX, dblRotationY, dblRotationZ, dblScaleFactor ) "
