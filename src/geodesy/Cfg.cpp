@@ -555,7 +555,8 @@ void CCfg::LoadCountryFlags(QStringList& pictures)
         const QString picture = GetFlagsFolder() + flag;
         const QString world = GetFlagsFolder() + QStringLiteral("world.png");
         QString found;
-        if (!flag.isEmpty() && !bvplatform::EnsureDataFile(QStringLiteral("Flags/") + flag).isEmpty())
+        // Only a bare file name names a picture of the Flags folder, as for the other catalogue files.
+        if (IsValidFileName(flag) && !bvplatform::EnsureDataFile(QStringLiteral("Flags/") + flag).isEmpty())
             found = picture;
         else if (!bvplatform::EnsureDataFile(QStringLiteral("Flags/world.png")).isEmpty())
             found = world;

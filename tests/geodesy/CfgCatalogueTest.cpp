@@ -323,6 +323,23 @@ TEST_F(CfgCatalogue, FindGridIdTestsTheParametersTheOpenDatabaseMarks)
     cfg.CloseDatabase();
 }
 
+TEST_F(CfgCatalogue, AFlagNameLeadingOutOfTheFlagsFolderGetsTheWorldPicture)
+{
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.ExecuteA("UPDATE tblCountries SET strFlag = '../Database/geo.db' WHERE numId = 276;"), 0);
+        db.Close();
+    }
+    QStringList pictures;
+    cfg.LoadCountryFlags(pictures);
+    const int germany = cfg.FindFlagIndex(276);
+    ASSERT_GE(germany, 0);
+    EXPECT_TRUE(pictures[germany].endsWith(QStringLiteral("/Flags/world.png"))) << pictures[germany].toStdString();
+    EXPECT_GE(cfg.FindFlagIndex(528), 0) << "the countries after it still get their flags";
+}
+
 TEST_F(CfgCatalogue, ReversedNtv2DatumKeepsItsFileAsStored)
 {
     {
