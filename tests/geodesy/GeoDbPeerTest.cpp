@@ -295,6 +295,50 @@ TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
     }
 }
 
+TEST(GeoDbPeer, FrameRotationsAndScalesAreStoredInThousandths)
+{
+    // tblFrames holds rotations in milli-arc-seconds and the scale in parts per billion (rates per
+    // year): the EPSG rows given in those units come out unchanged.
+    if (!QFileInfo::exists(kProjDb))
+        GTEST_SKIP() << "proj.db missing";
+    CSQLite geo, proj;
+    ASSERT_EQ(geo.Initialize(), 0);
+    ASSERT_EQ(proj.Initialize(), 0);
+    ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
+    ASSERT_EQ(proj.Open(kProjDb), 0);
+    int compared = 0;
+    for (int rc = proj.QueryA("SELECT code, rx, ry, rz, scale_difference, rate_rx, rate_ry, rate_rz, "
+                              "rate_scale_difference FROM helmert_transformation WHERE auth_name = 'EPSG' AND "
+                              "deprecated = 0 AND method_code = '1053' AND "
+                              "rotation_uom_code = '1031' AND scale_difference_uom_code = '1028' AND "
+                              "rate_rotation_uom_code = '1032' AND "
+                              "rate_scale_difference_uom_code = '1030' ORDER BY code");
+         rc == 1; rc = proj.NextRow()) {
+        QString code;
+        proj.GetFieldString("code", code);
+        const char* columns[][2] = {{"rx", "dblConstRx"},      {"ry", "dblConstRy"},
+                                    {"rz", "dblConstRz"},      {"scale_difference", "dblConstK0"},
+                                    {"rate_rx", "dblrateRx"},  {"rate_ry", "dblRateRy"},
+                                    {"rate_rz", "dblRateRz"},  {"rate_scale_difference", "dblrateK0"}};
+        double expected[8] = {};
+        for (int i = 0; i < 8; ++i)
+            proj.GetFieldDouble(columns[i][0], expected[i]);
+        if (geo.PrepareA("SELECT * FROM tblFrames WHERE numId = ?1") != 0 || geo.BindInt(1, code.toInt()) != 0 ||
+            geo.Step() != 1)
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            double stored = 0.0;
+            geo.GetFieldDouble(columns[i][1], stored);
+            EXPECT_NEAR(stored, expected[i], 1e-9) << code.toStdString() << " " << columns[i][1];
+        }
+        geo.EndQuery();
+        ++compared;
+    }
+    proj.Close();
+    geo.Close();
+    EXPECT_GT(compared, 50);
+}
+
 TEST(GeoDbPeer, EveryScaleTheMethodUsesIsGiven)
 {
     // A method whose mask names the scale factor gets one in every row: methods whose scale is

@@ -998,6 +998,10 @@ int main(int argc, char** argv)
             if (frame)
                 for (int i : {3, 4, 5, 10, 11, 12})
                     *vals[i] = -*vals[i];
+            // Rotations and the scale term are kept in thousandths of the units the program shows:
+            // milli-arc-seconds and parts per billion (and the same per year).
+            for (int i : {3, 4, 5, 6, 10, 11, 12, 13})
+                *vals[i] *= 1000.0;
             done.insert(code);
             ins.Bind(1, code).Bind(2, q.Int(2)).Bind(3, q.Int(3)).Bind(4, q.Text(1)).Bind(5, q.Double(5));
             for (int i = 0; i < 14; ++i)
