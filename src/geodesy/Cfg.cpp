@@ -133,10 +133,12 @@ QString GetProgramRoot()
     return root;
 }
 
-int GetProjectionFieldMask(std::int32_t projection)
+namespace {
+
+// The parameter mask of a projection method read on a private connection to the given database.
+int ReadFieldMask(const QString& path, std::int32_t projection)
 {
-    const QString path = bvplatform::EnsureDataFile(QString::fromLatin1(kGeoDb));
-    if (path.isEmpty())
+    if (path.isEmpty() || !FileExists(path))
         return 0;
     CSQLite db;
     if (db.Initialize() != 0 || db.Open(path) != 0)
@@ -147,6 +149,13 @@ int GetProjectionFieldMask(std::int32_t projection)
         db.GetFieldInt("numFields", mask);
     db.Close();
     return mask;
+}
+
+} // namespace
+
+int GetProjectionFieldMask(std::int32_t projection)
+{
+    return ReadFieldMask(bvplatform::EnsureDataFile(QString::fromLatin1(kGeoDb)), projection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +399,8 @@ int CCfg::FindGridId(CCoordSys& r)
 {
     if (!m_databaseOpen)
         return -1;
-    const int mask = GetProjectionFieldMask(r.projectionMethod);
+    // The mask comes from the database the shared connection has open.
+    const int mask = ReadFieldMask(GetGeoDatabasePath(), r.projectionMethod);
     CSQLite& db = *m_db;
     if (!Prepare(db, "SELECT * FROM tblGrids WHERE ( numDatum = ?1 ) AND ( numProjection = ?2 )") ||
         db.BindInt(1, r.datumId) != 0 || db.BindInt(2, r.projectionMethod) != 0)
@@ -545,7 +555,8 @@ void CCfg::LoadCountryFlags(QStringList& pictures)
         const QString picture = GetFlagsFolder() + flag;
         const QString world = GetFlagsFolder() + QStringLiteral("world.png");
         QString found;
-        if (!flag.isEmpty() && !bvplatform::EnsureDataFile(QStringLiteral("Flags/") + flag).isEmpty())
+        // Only a bare file name names a picture of the Flags folder, as for the other catalogue files.
+        if (IsValidFileName(flag) && !bvplatform::EnsureDataFile(QStringLiteral("Flags/") + flag).isEmpty())
             found = picture;
         else if (!bvplatform::EnsureDataFile(QStringLiteral("Flags/world.png")).isEmpty())
             found = world;
@@ -946,9 +957,15 @@ bool CCfg::CheckDatumGridFiles()
             return warn(FormatText("WARNING: The map coordinate system defined with the current project uses %s for "
                                    "map datum transformations, but no correction grid has been selected!",
                                    kind));
-        QString las = map.datumGridFile, los = map.datumGridFile;
+        // The pair differs in the file name only; the letters of the folder path (a home folder
+        // of "carlos") stay as they are.
+        const QString name = StripFolder(map.datumGridFile);
+        const QString folder = map.datumGridFile.left(map.datumGridFile.size() - name.size());
+        QString las = name, los = name;
         las.replace(QStringLiteral("LOS"), QStringLiteral("LAS")).replace(QStringLiteral("los"), QStringLiteral("las"));
         los.replace(QStringLiteral("LAS"), QStringLiteral("LOS")).replace(QStringLiteral("las"), QStringLiteral("los"));
+        las.prepend(folder);
+        los.prepend(folder);
         if (!FileExists(las))
             return warn(FormatText("WARNING: The map coordinate system defined with the current project uses %s for "
                                    "map datum transformations, but the latitude correction grid file [%s] could not "

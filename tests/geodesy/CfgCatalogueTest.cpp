@@ -297,6 +297,49 @@ TEST_F(CfgCatalogue, FindGridIdAcceptsParallelsInEitherOrder)
     EXPECT_EQ(GetProjectionFieldMask(9), 0);
 }
 
+TEST_F(CfgCatalogue, FindGridIdTestsTheParametersTheOpenDatabaseMarks)
+{
+    // In this catalogue the Lambert method uses only the false easting and northing: a record
+    // with other parallels and origin still finds its grid.
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.ExecuteA("UPDATE tblProjections SET numFields = 3 WHERE numId = 110;"), 0);
+        db.Close();
+    }
+    CCoordSys r;
+    ASSERT_EQ(cfg.LoadGrid(2154, r), 0);
+    r.gridId = 0;
+    r.parallelNorth += 1.0;
+    r.parallelSouth -= 1.0;
+    r.longitudeOrigin += 0.5;
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    EXPECT_EQ(cfg.FindGridId(r), 0);
+    EXPECT_NE(r.gridId, 0);
+    r.gridId = 0;
+    r.falseEasting += 1.0;
+    EXPECT_EQ(cfg.FindGridId(r), -1);
+    cfg.CloseDatabase();
+}
+
+TEST_F(CfgCatalogue, AFlagNameLeadingOutOfTheFlagsFolderGetsTheWorldPicture)
+{
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.ExecuteA("UPDATE tblCountries SET strFlag = '../Database/geo.db' WHERE numId = 276;"), 0);
+        db.Close();
+    }
+    QStringList pictures;
+    cfg.LoadCountryFlags(pictures);
+    const int germany = cfg.FindFlagIndex(276);
+    ASSERT_GE(germany, 0);
+    EXPECT_TRUE(pictures[germany].endsWith(QStringLiteral("/Flags/world.png"))) << pictures[germany].toStdString();
+    EXPECT_GE(cfg.FindFlagIndex(528), 0) << "the countries after it still get their flags";
+}
+
 TEST_F(CfgCatalogue, ReversedNtv2DatumKeepsItsFileAsStored)
 {
     {

@@ -410,6 +410,15 @@ TEST(CfgService, GridFilesOfTheMapSystemAreChecked)
               QStringLiteral("WARNING: The map coordinate system defined with the current project uses HARN (HPGN) "
                              "for map datum transformations, but the latitude correction grid file [hpgn.las] could "
                              "not be found!"));
+    // Only the file name turns into its partner: a folder named with the same letters stays.
+    const QString carlos = bvtest::NewTempFolder() + QStringLiteral("/carlos/");
+    QDir().mkpath(carlos);
+    for (const char* name : {"conus.las", "conus.los"}) {
+        QFile f(carlos + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(check(3, carlos + QStringLiteral("conus.las")), QString());
+    EXPECT_EQ(check(3, carlos + QStringLiteral("conus.los")), QString());
     EXPECT_EQ(check(1, QString(), folder + QStringLiteral("east.grd")),
               QStringLiteral("WARNING: The map coordinate system defined with the current project uses a correction "
                              "grid, but the 'Eastings' correction grid file [east.grd] could not be found!"));

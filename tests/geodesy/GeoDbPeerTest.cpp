@@ -259,6 +259,111 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
 }
 
+TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
+{
+    // A system on Paris or Ferro gets its datum step from its Greenwich partner: NTF (Paris) the
+    // grid of NTF, MGI (Ferro) the Helmert parameters of MGI, which PROJ chooses as well.
+    if (!bvtest::HaveProgram("cs2cs"))
+        GTEST_SKIP() << "cs2cs missing";
+    CCfg cfg;
+    CCoordSys paris, ntf, ferro, mgi;
+    ASSERT_EQ(cfg.LoadGrid(27572, paris), 0);
+    ASSERT_EQ(cfg.LoadGrid(31251, ferro), 0);
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    ASSERT_EQ(cfg.LoadDatum(4275, ntf), 0);
+    ASSERT_EQ(cfg.LoadDatum(4312, mgi), 0);
+    cfg.CloseDatabase();
+    EXPECT_EQ(paris.datumMethod, ntf.datumMethod);
+    EXPECT_EQ(StripFolder(paris.datumGridFile), StripFolder(ntf.datumGridFile));
+    EXPECT_EQ(ferro.datumMethod, 2);
+    EXPECT_EQ(ferro.deltaX, mgi.deltaX);
+    EXPECT_EQ(ferro.rotationZ, mgi.rotationZ);
+    EXPECT_EQ(ferro.scalePpm, mgi.scalePpm);
+
+    // Western Austria; the peer answers northing first, as the system's axes run.
+    const std::vector<geotest::Point3> points = {{10.0, 47.2, 0.0}, {11.4, 47.27, 0.0}, {9.75, 47.5, 0.0},
+                                                 {12.1, 47.0, 0.0}};
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cs2cs", {"-f", "%.4f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:31251"},
+                         points);
+    ASSERT_EQ(peer.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double northing = 0.0, easting = 0.0;
+        cfg.WGS84ToCoordSys(points[i][1], points[i][0], northing, easting, ferro);
+        EXPECT_NEAR(northing, peer[i][0], 0.01) << points[i][0] << " " << points[i][1];
+        EXPECT_NEAR(easting, peer[i][1], 0.01) << points[i][0] << " " << points[i][1];
+    }
+}
+
+TEST(GeoDbPeer, FrameRotationsAndScalesAreStoredInThousandths)
+{
+    // tblFrames holds rotations in milli-arc-seconds and the scale in parts per billion (rates per
+    // year): the EPSG rows given in those units come out unchanged.
+    if (!QFileInfo::exists(kProjDb))
+        GTEST_SKIP() << "proj.db missing";
+    CSQLite geo, proj;
+    ASSERT_EQ(geo.Initialize(), 0);
+    ASSERT_EQ(proj.Initialize(), 0);
+    ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
+    ASSERT_EQ(proj.Open(kProjDb), 0);
+    int compared = 0;
+    for (int rc = proj.QueryA("SELECT code, rx, ry, rz, scale_difference, rate_rx, rate_ry, rate_rz, "
+                              "rate_scale_difference FROM helmert_transformation WHERE auth_name = 'EPSG' AND "
+                              "deprecated = 0 AND method_code = '1053' AND "
+                              "rotation_uom_code = '1031' AND scale_difference_uom_code = '1028' AND "
+                              "rate_rotation_uom_code = '1032' AND "
+                              "rate_scale_difference_uom_code = '1030' ORDER BY code");
+         rc == 1; rc = proj.NextRow()) {
+        QString code;
+        proj.GetFieldString("code", code);
+        const char* columns[][2] = {{"rx", "dblConstRx"},      {"ry", "dblConstRy"},
+                                    {"rz", "dblConstRz"},      {"scale_difference", "dblConstK0"},
+                                    {"rate_rx", "dblrateRx"},  {"rate_ry", "dblRateRy"},
+                                    {"rate_rz", "dblRateRz"},  {"rate_scale_difference", "dblrateK0"}};
+        double expected[8] = {};
+        for (int i = 0; i < 8; ++i)
+            proj.GetFieldDouble(columns[i][0], expected[i]);
+        if (geo.PrepareA("SELECT * FROM tblFrames WHERE numId = ?1") != 0 || geo.BindInt(1, code.toInt()) != 0 ||
+            geo.Step() != 1)
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            double stored = 0.0;
+            geo.GetFieldDouble(columns[i][1], stored);
+            EXPECT_NEAR(stored, expected[i], 1e-9) << code.toStdString() << " " << columns[i][1];
+        }
+        geo.EndQuery();
+        ++compared;
+    }
+    proj.Close();
+    geo.Close();
+    EXPECT_GT(compared, 50);
+}
+
+TEST(GeoDbPeer, EveryScaleTheMethodUsesIsGiven)
+{
+    // A method whose mask names the scale factor gets one in every row: methods whose scale is
+    // unity by definition carry 1, which is also what a system read from an exchange text holds.
+    CSQLite geo;
+    ASSERT_EQ(geo.Initialize(), 0);
+    ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
+    int zero = -1;
+    if (geo.QueryA("SELECT COUNT(*) AS n FROM tblGrids g JOIN tblProjections p ON p.numId = g.numProjection "
+                   "WHERE (p.numFields & 64) <> 0 AND (g.dblScale IS NULL OR g.dblScale = 0)") == 1)
+        geo.GetFieldInt("n", zero);
+    geo.EndQuery();
+    EXPECT_EQ(zero, 0);
+    for (int code : {3857, 3031}) {
+        double scale = 0.0;
+        ASSERT_EQ(geo.PrepareA("SELECT dblScale FROM tblGrids WHERE numId = ?1"), 0);
+        geo.BindInt(1, code);
+        ASSERT_EQ(geo.Step(), 1) << code;
+        geo.GetFieldDouble("dblScale", scale);
+        geo.EndQuery();
+        EXPECT_EQ(scale, 1.0) << code;
+    }
+    geo.Close();
+}
+
 TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
 {
     if (!QFileInfo::exists(kProjDb))
@@ -267,15 +372,18 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
     ASSERT_EQ(proj.Initialize(), 0);
     ASSERT_EQ(proj.Open(kProjDb), 0);
     std::map<int, std::pair<double, QString>> epsg;
-    for (int rc = proj.QueryA("SELECT code, name, conv_factor FROM unit_of_measure WHERE auth_name = 'EPSG' AND "
+    std::map<int, QString> types;
+    for (int rc = proj.QueryA("SELECT code, name, conv_factor, type FROM unit_of_measure WHERE auth_name = 'EPSG' AND "
                               "conv_factor IS NOT NULL AND type IN ('length', 'angle', 'scale')");
          rc == 1; rc = proj.NextRow()) {
-        QString code, name;
+        QString code, name, type;
         double factor = 0.0;
         proj.GetFieldString("code", code);
         proj.GetFieldString("name", name);
         proj.GetFieldDouble("conv_factor", factor);
+        proj.GetFieldString("type", type);
         epsg[code.toInt()] = {factor, name};
+        types[code.toInt()] = type;
     }
     proj.Close();
     ASSERT_GT(epsg.size(), 50u);
@@ -290,6 +398,14 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
         ASSERT_NE(it, epsg.end()) << u->id;
         EXPECT_EQ(u->factor1 / u->factor2, it->second.first) << u->id;
         EXPECT_EQ(u->name, it->second.second) << u->id;
+        // Lists of lengths (dimension 1) hold lengths only, never rates such as metres per year.
+        const QString& type = types[u->id];
+        const bool rate = u->name.endsWith(QStringLiteral(" per second")) || u->name.endsWith(QStringLiteral(" per year"));
+        const int dimension = rate                                ? 0
+                              : type == QLatin1String("length") ? 1
+                              : type == QLatin1String("angle")  ? 2
+                                                                : 3;
+        EXPECT_EQ(u->dimension, dimension) << u->id << " " << u->name.toStdString();
         ++checked;
     }
     EXPECT_EQ(checked, epsg.size());

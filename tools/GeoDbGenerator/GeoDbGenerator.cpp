@@ -479,6 +479,10 @@ int main(int argc, char** argv)
             else if (u.type == "angle") { target = 9101; dimension = 2; }
             else if (u.type == "scale") { target = 9201; dimension = 3; }
             else continue;
+            // Rates (metres per year, radians per second, ...) share the type of their quantity in
+            // the dataset but are no lengths, angles or scales: they stay out of those lists.
+            if (u.name.endsWith(QLatin1String(" per second")) || u.name.endsWith(QLatin1String(" per year")))
+                dimension = 0;
             QString shortName = shortNames.value(code, u.projShort);
             if (shortName.isEmpty())
                 shortName = u.name;
@@ -789,6 +793,29 @@ int main(int argc, char** argv)
             d->second.file = it->second.first;
         }
     }
+    // Systems that differ from a Greenwich system only by their prime meridian (NTF (Paris),
+    // S-JTSK (Ferro), Monte Mario (Rome), ...) are tied to it by a longitude rotation, and the
+    // parameters to WGS 84 are given for the Greenwich system only. The pipeline turns longitudes
+    // to Greenwich before the datum step, so such a system takes its partner's parameters.
+    {
+        Stmt q(src, "SELECT source_crs_code, target_crs_code FROM other_transformation WHERE auth_name = 'EPSG' "
+                    "AND deprecated = 0 AND method_code = '9601' AND source_crs_auth_name = 'EPSG' "
+                    "AND target_crs_auth_name = 'EPSG' ORDER BY code");
+        while (q.Step()) {
+            auto from = datums.find(q.Text(0).toInt());
+            auto to = datums.find(q.Text(1).toInt());
+            if (from == datums.end() || to == datums.end())
+                continue;
+            Datum& d = from->second;
+            const Datum& partner = to->second;
+            if (d.method != 0 || partner.method == 0 || d.prime == 8901 || partner.prime != 8901 ||
+                d.ellipsoid != partner.ellipsoid)
+                continue;
+            d.method = partner.method;
+            std::copy(std::begin(partner.p), std::end(partner.p), d.p);
+            d.file = partner.file;
+        }
+    }
     {
         Stmt ins(dst, "INSERT INTO tblDatums ( numId, strDatum, strFile, numEllipsoid, numPrime, numMethod, "
                       "dblDeltaX, dblDeltaY, dblDeltaZ, dblRotationX, dblRotationY, dblRotationZ, dblScaleFactor ) "
@@ -895,6 +922,10 @@ int main(int argc, char** argv)
                 projection = 190;
                 v[F_AZ] = v[F_RECT] = 0.0;
             }
+            // Methods without a scale parameter of their own but a scale in their mask work at
+            // unity (the pseudo Mercator, the polar stereographic given by its standard parallel).
+            if ((q.Text(3).toInt() == 1024 || q.Text(3).toInt() == 9829) && v[F_SCALE] == 0.0)
+                v[F_SCALE] = 1.0;
             // Bonne's standard parallel is its latitude of origin.
             if (projection == 321)
                 v[F_SP1] = v[F_LATO];
@@ -967,6 +998,10 @@ int main(int argc, char** argv)
             if (frame)
                 for (int i : {3, 4, 5, 10, 11, 12})
                     *vals[i] = -*vals[i];
+            // Rotations and the scale term are kept in thousandths of the units the program shows:
+            // milli-arc-seconds and parts per billion (and the same per year).
+            for (int i : {3, 4, 5, 6, 10, 11, 12, 13})
+                *vals[i] *= 1000.0;
             done.insert(code);
             ins.Bind(1, code).Bind(2, q.Int(2)).Bind(3, q.Int(3)).Bind(4, q.Text(1)).Bind(5, q.Double(5));
             for (int i = 0; i < 14; ++i)
