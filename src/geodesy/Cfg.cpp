@@ -991,12 +991,11 @@ bool CCfg::CheckDatumGridFiles()
                                    "map datum transformations, but the correction grid file [%s] could not be found!",
                                    qUtf8Printable(StripFolder(map.datumGridFile))));
     }
-    auto names = [](const QString& f) { return f.indexOf(QLatin1Char('.'), 1) > 0; };
-    if (names(map.eastingsGridFile) && !FileExists(map.eastingsGridFile))
+    if (NamesGridFile(map.eastingsGridFile) && !FileExists(map.eastingsGridFile))
         return warn(FormatText("WARNING: The map coordinate system defined with the current project uses a correction "
                                "grid, but the 'Eastings' correction grid file [%s] could not be found!",
                                qUtf8Printable(StripFolder(map.eastingsGridFile))));
-    if (names(map.northingsGridFile) && !FileExists(map.northingsGridFile))
+    if (NamesGridFile(map.northingsGridFile) && !FileExists(map.northingsGridFile))
         return warn(FormatText("WARNING: The map coordinate system defined with the current project uses a correction "
                                "grid, but the 'Northings' correction grid file [%s] could not be found!",
                                qUtf8Printable(StripFolder(map.northingsGridFile))));

@@ -78,6 +78,12 @@ double UnitsToMetres(std::int32_t unitCode, double value)
     return value * MetresPerUnit(unitCode);
 }
 
+bool NamesGridFile(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.indexOf(QLatin1Char('.'), slash + 2) > slash + 1;
+}
+
 void GeodeticToGeocentric(double latitude, double longitude, double height, const CCoordSys& record,
                           double& X, double& Y, double& Z)
 {
@@ -217,7 +223,7 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
         WriteLogF(LogTime(), LOG_WARNING, "General",
                   "[Geodesy] datum grid \"%s\" of the %s system could not be loaded; points are not shifted",
                   qUtf8Printable(record.datumGridFile), sideName);
-    if (!record.eastingsGridFile.isEmpty() && !record.northingsGridFile.isEmpty()) {
+    if (NamesGridFile(record.eastingsGridFile) && NamesGridFile(record.northingsGridFile)) {
         side.hasCorrectionGrid = true;
         const int e = side.correctionGrid->LoadEastings(record.eastingsGridFile);
         const int n = side.correctionGrid->LoadNorthings(record.northingsGridFile);

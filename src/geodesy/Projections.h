@@ -14,6 +14,9 @@
 // Lengths by EPSG linear unit code; unknown codes and 0 are the metre.
 double MetresToUnits(std::int32_t unitCode, double value);
 double UnitsToMetres(std::int32_t unitCode, double value);
+// True when a grid file field names a file: its last path element holds a "." after its first
+// character. Catalogue records carry the bare grid folder when a system has no such grid.
+bool NamesGridFile(const QString& path);
 
 // Geodetic (radians, metres) <-> geocentric on the record's ellipsoid.
 void GeodeticToGeocentric(double latitude, double longitude, double height, const CCoordSys& record,

@@ -4,6 +4,7 @@
 #include <Projections.h>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <cmath>
 
 using geotest::Args;
@@ -215,4 +216,27 @@ TEST(ProjectedPipeline, RoundTripsReturnThePoint)
     // Equal projected systems: no datum step, but both projections run.
     const std::vector<Point3> grid = Forward(CCoordSys(), Ed50(Utm31(9003)), kGeographic);
     ExpectGridClose(GridToGrid(Ed50(Utm31(9003)), Ed50(Utm31(9003)), grid), grid, 0.0001, "same system");
+}
+
+// Catalogue records carry the bare grid folder in the correction grid fields when a system has no
+// correction grid: such a field names no file, so nothing is loaded or logged and points convert.
+TEST(ProjectedPipeline, GridFolderWithoutAFileNamesNoCorrectionGrid)
+{
+    EXPECT_FALSE(NamesGridFile(QString()));
+    EXPECT_FALSE(NamesGridFile(QStringLiteral("/data/v1.2/Grids/")));
+    EXPECT_FALSE(NamesGridFile(QStringLiteral("/data/Grids/.hidden")));
+    EXPECT_TRUE(NamesGridFile(QStringLiteral("/data/Grids/east.grd")));
+    EXPECT_TRUE(NamesGridFile(QStringLiteral("east.grd")));
+
+    const QString trace = bvtest::TempRoot() + QStringLiteral("/data/Tracing/Trace_General.txt");
+    QFile::remove(trace);
+    CCoordSys utm = Utm31();
+    utm.eastingsGridFile = bvtest::TempRoot() + QStringLiteral("/data/Grids/");
+    utm.northingsGridFile = utm.eastingsGridFile;
+    CCoordSys wgs84;
+    const std::vector<Point3> grid = Forward(wgs84, utm, {{3.0, 48.0, 0.0}});
+    EXPECT_NEAR(grid[0][0], 500000.0, 1e-6);
+    QFile f(trace);
+    const QByteArray logged = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    EXPECT_FALSE(logged.contains("correction grids")) << logged.constData();
 }
