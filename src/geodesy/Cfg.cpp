@@ -1067,16 +1067,16 @@ QString CCfg::GetFixQualityName(int quality)
 // ---------------------------------------------------------------------------------------------
 // Time texts
 
-bool CCfg::SystemFormats(int& locale, QString& dateLong, QString& dateShort, QString& time) const
+bool CCfg::SystemFormats(TimeFormats& formats) const
 {
     if (!m_configuration)
         return false;
     CSystemSettings system;
     m_configuration->GetSystem(system);
-    locale = system.locale;
-    dateLong = system.formatDateLong;
-    dateShort = system.formatDateShort;
-    time = system.formatTime;
+    formats.locale = LocaleOf(system.locale);
+    formats.dateLong = system.formatDateLong;
+    formats.dateShort = system.formatDateShort;
+    formats.time = system.formatTime;
     return true;
 }
 
@@ -1086,39 +1086,35 @@ QString& CCfg::FormatDateLong(std::int64_t time, QString& out, bool utc) const
         out = QStringLiteral("N/A");
         return out;
     }
-    int lcid = 0;
-    QString dl, ds, tf;
-    if (!SystemFormats(lcid, dl, ds, tf))
+    TimeFormats f;
+    if (!SystemFormats(f))
         return out;
-    const QLocale locale = LocaleOf(lcid);
-    const QDateTime t = ShownTime(time, utc);
-    out = (dl.isEmpty() ? locale.toString(t.date(), QLocale::LongFormat) : locale.toString(t.date(), QtPattern(dl)))
+    const QDate date = ShownTime(time, utc).date();
+    out = (f.dateLong.isEmpty() ? f.locale.toString(date, QLocale::LongFormat)
+                                : f.locale.toString(date, QtPattern(f.dateLong)))
               .left(255);
     return out;
 }
 
 QString& CCfg::FormatDateShort(std::int64_t time, QString& out, bool utc) const
 {
-    int lcid = 0;
-    QString dl, ds, tf;
-    if (!SystemFormats(lcid, dl, ds, tf))
+    TimeFormats f;
+    if (!SystemFormats(f))
         return out;
-    const QLocale locale = LocaleOf(lcid);
-    const QDateTime t = ShownTime(time, utc);
-    out = (ds.isEmpty() ? locale.toString(t.date(), QLocale::ShortFormat) : locale.toString(t.date(), QtPattern(ds)))
+    const QDate date = ShownTime(time, utc).date();
+    out = (f.dateShort.isEmpty() ? f.locale.toString(date, QLocale::ShortFormat)
+                                 : f.locale.toString(date, QtPattern(f.dateShort)))
               .left(255);
     return out;
 }
 
 QString& CCfg::FormatTime(std::int64_t time, QString& out, bool utc) const
 {
-    int lcid = 0;
-    QString dl, ds, tf;
-    if (!SystemFormats(lcid, dl, ds, tf))
+    TimeFormats f;
+    if (!SystemFormats(f))
         return out;
-    const QLocale locale = LocaleOf(lcid);
-    const QDateTime t = ShownTime(time, utc);
-    out = locale.toString(t.time(), tf.isEmpty() ? LocaleTimeFormat(locale) : QtPattern(tf)).left(255);
+    const QTime clock = ShownTime(time, utc).time();
+    out = f.locale.toString(clock, f.time.isEmpty() ? LocaleTimeFormat(f.locale) : QtPattern(f.time)).left(255);
     return out;
 }
 

@@ -12,6 +12,7 @@
 // Every statement that carries a value from outside (names, file names) binds it as a parameter.
 #include "CoordSys.h"
 #include "Projections.h"
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -131,7 +132,12 @@ private:
     void ApplyDatumFolder(CCoordSys& record) const;
     int NextUserNumber(const char* sql, std::int32_t first);
     bool QueryName(const char* sql, std::int32_t id, const char* column, QString& out);
-    bool SystemFormats(int& locale, QString& dateLong, QString& dateShort, QString& time) const;
+    // The locale and the date and time patterns of the "system" settings.
+    struct TimeFormats {
+        QLocale locale;
+        QString dateLong, dateShort, time;
+    };
+    bool SystemFormats(TimeFormats& formats) const;
 
     std::unique_ptr<CSQLite> m_db;
     bool m_libraryLoaded = false;
