@@ -107,6 +107,12 @@ QDateTime ShownTime(std::int64_t time, bool utc)
                : QDateTime::fromSecsSinceEpoch(time).toLocalTime();
 }
 
+// A date in the user's pattern, or in the locale's own format when no pattern is set.
+QString FormatDate(const QLocale& locale, const QDate& date, const QString& pattern, QLocale::FormatType fallback)
+{
+    return (pattern.isEmpty() ? locale.toString(date, fallback) : locale.toString(date, QtPattern(pattern))).left(255);
+}
+
 // The locale's time format without a time-zone field.
 QString LocaleTimeFormat(const QLocale& locale)
 {
@@ -1087,24 +1093,16 @@ QString& CCfg::FormatDateLong(std::int64_t time, QString& out, bool utc) const
         return out;
     }
     TimeFormats f;
-    if (!SystemFormats(f))
-        return out;
-    const QDate date = ShownTime(time, utc).date();
-    out = (f.dateLong.isEmpty() ? f.locale.toString(date, QLocale::LongFormat)
-                                : f.locale.toString(date, QtPattern(f.dateLong)))
-              .left(255);
+    if (SystemFormats(f))
+        out = FormatDate(f.locale, ShownTime(time, utc).date(), f.dateLong, QLocale::LongFormat);
     return out;
 }
 
 QString& CCfg::FormatDateShort(std::int64_t time, QString& out, bool utc) const
 {
     TimeFormats f;
-    if (!SystemFormats(f))
-        return out;
-    const QDate date = ShownTime(time, utc).date();
-    out = (f.dateShort.isEmpty() ? f.locale.toString(date, QLocale::ShortFormat)
-                                 : f.locale.toString(date, QtPattern(f.dateShort)))
-              .left(255);
+    if (SystemFormats(f))
+        out = FormatDate(f.locale, ShownTime(time, utc).date(), f.dateShort, QLocale::ShortFormat);
     return out;
 }
 

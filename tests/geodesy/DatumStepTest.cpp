@@ -6,9 +6,10 @@
 #include <cmath>
 
 using geotest::Args;
-using geotest::GroundDistance;
 using geotest::Point3;
 using geotest::RunPeer;
+using geotest::ExpectGeographicClose;
+using geotest::TransformPoints;
 
 namespace {
 
@@ -49,33 +50,6 @@ const std::vector<Point3> kPoints = {
     {2.0, 48.0, 100.0},   {-5.5, 36.2, 0.0},   {12.3, 55.7, 2500.0},
     {25.0, 70.0, -30.0},  {-70.0, -33.0, 500.0}, {179.5, -12.0, 10.0},
 };
-
-std::vector<Point3> Convert(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points)
-{
-    CProjections t;
-    t.SetSource(source);
-    t.SetTarget(target);
-    std::vector<Point3> out;
-    for (const Point3& p : points) {
-        t.longitude = p[0];
-        t.latitude = p[1];
-        t.height = p[2];
-        t.Transform();
-        out.push_back({t.longitude, t.latitude, t.height});
-    }
-    return out;
-}
-
-void ExpectClose(const std::vector<Point3>& ours, const std::vector<Point3>& peer, double tolerance, const char* what)
-{
-    ASSERT_EQ(ours.size(), peer.size()) << what;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        EXPECT_LT(GroundDistance(peer[i][1], peer[i][0], ours[i][1], ours[i][0]), tolerance)
-            << what << " point " << i << ": " << ours[i][1] << " " << ours[i][0] << " vs " << peer[i][1] << " "
-            << peer[i][0];
-        EXPECT_NEAR(ours[i][2], peer[i][2], tolerance) << what << " height of point " << i;
-    }
-}
 
 } // namespace
 
@@ -124,8 +98,9 @@ TEST(DatumStep, ParameterShiftsAgreeWithCs2cs)
         // For a system with a prime meridian PROJ counts longitudes from that meridian, as we do.
         const std::vector<Point3> peer = RunPeer(QStringLiteral("cs2cs"), args, kPoints);
         ASSERT_FALSE(peer.empty()) << c.what;
-        ExpectClose(Convert(Geographic(c.source, c.sourceId), Geographic(c.target, c.targetId), kPoints), peer,
-                    0.001, c.what);
+        ExpectGeographicClose(
+            TransformPoints(Geographic(c.source, c.sourceId), Geographic(c.target, c.targetId), kPoints), peer, 0.001,
+            c.what);
     }
 }
 
@@ -145,13 +120,15 @@ TEST(DatumStep, CoordinateFrameRotationsAreNegatedPositionVectorRotations)
         "+step +proj=unitconvert +xy_in=rad +xy_out=deg";
     const std::vector<Point3> toHub = RunPeer(QStringLiteral("cct"), QStringList{QStringLiteral("-d"), QStringLiteral("12")} << Args(pipeline), kPoints);
     ASSERT_FALSE(toHub.empty());
-    ExpectClose(Convert(Geographic(frame, 4314), Geographic(kWgs84, 4326), kPoints), toHub, 0.001, "to the hub");
+    ExpectGeographicClose(TransformPoints(Geographic(frame, 4314), Geographic(kWgs84, 4326), kPoints), toHub, 0.001,
+                          "to the hub");
 
     const std::vector<Point3> fromHub = RunPeer(
         QStringLiteral("cct"), QStringList{QStringLiteral("-I"), QStringLiteral("-d"), QStringLiteral("12")} << Args(pipeline),
         kPoints);
     ASSERT_FALSE(fromHub.empty());
-    ExpectClose(Convert(Geographic(kWgs84, 4326), Geographic(frame, 4314), kPoints), fromHub, 0.001, "from the hub");
+    ExpectGeographicClose(TransformPoints(Geographic(kWgs84, 4326), Geographic(frame, 4314), kPoints), fromHub, 0.001,
+                          "from the hub");
 }
 
 TEST(DatumStep, RoundTripsReturnThePoint)
@@ -163,9 +140,9 @@ TEST(DatumStep, RoundTripsReturnThePoint)
     for (const Datum& d : datums) {
         const CCoordSys local = Geographic(d, 4230);
         const CCoordSys hub = Geographic(kWgs84, 4326);
-        const std::vector<Point3> there = Convert(local, hub, kPoints);
-        const std::vector<Point3> back = Convert(hub, local, there);
-        ExpectClose(back, kPoints, 0.0001, "round trip");
+        const std::vector<Point3> there = TransformPoints(local, hub, kPoints);
+        const std::vector<Point3> back = TransformPoints(hub, local, there);
+        ExpectGeographicClose(back, kPoints, 0.0001, "round trip");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PeerTools.h"
+#include <Projections.h>
 #include <TestSupport.h>
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +48,43 @@ double GroundDistance(double lat1, double lon1, double lat2, double lon2)
     const double dN = (lat2 - lat1) * metresPerDegree;
     const double dE = std::remainder(lon2 - lon1, 360.0) * metresPerDegree * std::cos(lat1 * M_PI / 180.0);
     return std::hypot(dN, dE);
+}
+
+std::vector<Point3> TransformPoints(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points,
+                                    Coords in, Coords out)
+{
+    CProjections t;
+    t.SetSource(source);
+    t.SetTarget(target);
+    std::vector<Point3> result;
+    for (const Point3& p : points) {
+        if (in == Coords::Geographic) {
+            t.longitude = p[0];
+            t.latitude = p[1];
+        } else {
+            t.easting = p[0];
+            t.northing = p[1];
+        }
+        t.height = p[2];
+        t.Transform();
+        if (out == Coords::Geographic)
+            result.push_back({t.longitude, t.latitude, t.height});
+        else
+            result.push_back({t.easting, t.northing, t.height});
+    }
+    return result;
+}
+
+void ExpectGeographicClose(const std::vector<Point3>& ours, const std::vector<Point3>& peer, double tolerance,
+                           const char* what)
+{
+    ASSERT_EQ(ours.size(), peer.size()) << what;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_LT(GroundDistance(peer[i][1], peer[i][0], ours[i][1], ours[i][0]), tolerance)
+            << what << " point " << i << ": " << ours[i][1] << " " << ours[i][0] << " vs " << peer[i][1] << " "
+            << peer[i][0];
+        EXPECT_NEAR(ours[i][2], peer[i][2], tolerance) << what << " height of point " << i;
+    }
 }
 
 } // namespace geotest

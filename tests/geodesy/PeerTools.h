@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+class CCoordSys;
+
 namespace geotest {
 
 using Point3 = std::array<double, 3>;
@@ -19,5 +21,16 @@ QStringList Args(const char* definition);
 // Distance in metres between two geographic positions (degrees) that lie close together;
 // longitudes that differ by whole turns are the same.
 double GroundDistance(double lat1, double lon1, double lat2, double lon2);
+
+// Which coordinates a point list holds: (longitude, latitude, height) or (easting, northing, height).
+enum class Coords { Geographic, Grid };
+
+// Converts every point from the source system to the target system with one transformer.
+std::vector<Point3> TransformPoints(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points,
+                                    Coords in = Coords::Geographic, Coords out = Coords::Geographic);
+
+// Expects each geographic point within the tolerance (metres on the ground and in height) of the peer's.
+void ExpectGeographicClose(const std::vector<Point3>& ours, const std::vector<Point3>& peer, double tolerance,
+                           const char* what);
 
 } // namespace geotest

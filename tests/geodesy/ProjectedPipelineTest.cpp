@@ -8,9 +8,11 @@
 #include <cmath>
 
 using geotest::Args;
-using geotest::GroundDistance;
 using geotest::Point3;
 using geotest::RunPeer;
+using geotest::Coords;
+using geotest::ExpectGeographicClose;
+using geotest::TransformPoints;
 
 namespace {
 
@@ -55,57 +57,6 @@ const std::vector<Point3> kGeographic = {
     {3.0, 48.0, 0.0}, {1.2, 43.5, 150.0}, {4.9, 51.9, -20.0}, {2.35, 0.5, 0.0}, {3.7, 71.0, 40.0}, {1.05, -33.3, 5.0},
 };
 
-// Geographic in, grid out.
-std::vector<Point3> Forward(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points)
-{
-    CProjections t;
-    t.SetSource(source);
-    t.SetTarget(target);
-    std::vector<Point3> out;
-    for (const Point3& p : points) {
-        t.longitude = p[0];
-        t.latitude = p[1];
-        t.height = p[2];
-        t.Transform();
-        out.push_back({t.easting, t.northing, t.height});
-    }
-    return out;
-}
-
-// Grid in, geographic out.
-std::vector<Point3> Inverse(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points)
-{
-    CProjections t;
-    t.SetSource(source);
-    t.SetTarget(target);
-    std::vector<Point3> out;
-    for (const Point3& p : points) {
-        t.easting = p[0];
-        t.northing = p[1];
-        t.height = p[2];
-        t.Transform();
-        out.push_back({t.longitude, t.latitude, t.height});
-    }
-    return out;
-}
-
-// Grid in, grid out.
-std::vector<Point3> GridToGrid(const CCoordSys& source, const CCoordSys& target, const std::vector<Point3>& points)
-{
-    CProjections t;
-    t.SetSource(source);
-    t.SetTarget(target);
-    std::vector<Point3> out;
-    for (const Point3& p : points) {
-        t.easting = p[0];
-        t.northing = p[1];
-        t.height = p[2];
-        t.Transform();
-        out.push_back({t.easting, t.northing, t.height});
-    }
-    return out;
-}
-
 void ExpectGridClose(const std::vector<Point3>& ours, const std::vector<Point3>& peer, double tolerance,
                      const char* what)
 {
@@ -113,17 +64,6 @@ void ExpectGridClose(const std::vector<Point3>& ours, const std::vector<Point3>&
     for (size_t i = 0; i < ours.size(); ++i) {
         EXPECT_NEAR(ours[i][0], peer[i][0], tolerance) << what << " easting of point " << i;
         EXPECT_NEAR(ours[i][1], peer[i][1], tolerance) << what << " northing of point " << i;
-        EXPECT_NEAR(ours[i][2], peer[i][2], tolerance) << what << " height of point " << i;
-    }
-}
-
-void ExpectGeographicClose(const std::vector<Point3>& ours, const std::vector<Point3>& peer, double tolerance,
-                           const char* what)
-{
-    ASSERT_EQ(ours.size(), peer.size()) << what;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        EXPECT_LT(GroundDistance(peer[i][1], peer[i][0], ours[i][1], ours[i][0]), tolerance)
-            << what << " point " << i;
         EXPECT_NEAR(ours[i][2], peer[i][2], tolerance) << what << " height of point " << i;
     }
 }
@@ -163,20 +103,23 @@ TEST(ProjectedPipeline, UnitsAndDatumsAgreeWithCs2cs)
         const std::vector<Point3> peer = RunPeer(QStringLiteral("cs2cs"), Cs2cs(c.from, c.to), kGeographic);
         ASSERT_FALSE(peer.empty()) << c.what;
         const double feet = c.target.horizontalUnit == 9003 ? 1.0 / 0.3048006096012192 : 1.0;
-        ExpectGridClose(Forward(c.source, c.target, kGeographic), peer, 0.001 * feet, c.what);
+        ExpectGridClose(TransformPoints(c.source, c.target, kGeographic, Coords::Geographic, Coords::Grid), peer,
+                        0.001 * feet, c.what);
 
         // And back again: the peer's grid coordinates to geographic.
-        const std::vector<Point3> back = Inverse(c.target, c.source, peer);
+        const std::vector<Point3> back = TransformPoints(c.target, c.source, peer, Coords::Grid, Coords::Geographic);
         const std::vector<Point3> peerBack = RunPeer(QStringLiteral("cs2cs"), Cs2cs(c.to, c.from), peer);
         ASSERT_FALSE(peerBack.empty()) << c.what;
         ExpectGeographicClose(back, peerBack, 0.001, c.what);
     }
 
     // Grid to grid across datums, feet on one side.
-    const std::vector<Point3> grid = Forward(CCoordSys(), Utm31(), kGeographic);
+    const std::vector<Point3> grid =
+        TransformPoints(CCoordSys(), Utm31(), kGeographic, Coords::Geographic, Coords::Grid);
     const std::vector<Point3> peer = RunPeer(QStringLiteral("cs2cs"), Cs2cs(utm, utmEd50), grid);
     ASSERT_FALSE(peer.empty());
-    ExpectGridClose(GridToGrid(Utm31(), Ed50(Utm31()), grid), peer, 0.001, "UTM WGS84 to UTM ED50");
+    ExpectGridClose(TransformPoints(Utm31(), Ed50(Utm31()), grid, Coords::Grid, Coords::Grid), peer, 0.001,
+                    "UTM WGS84 to UTM ED50");
 }
 
 TEST(ProjectedPipeline, LocalGridAgreesWithProjPipeline)
@@ -194,14 +137,15 @@ TEST(ProjectedPipeline, LocalGridAgreesWithProjPipeline)
     const CCoordSys local = WithLocalGrid(Utm31());
     const std::vector<Point3> peer = RunPeer(QStringLiteral("cct"), pipeline, kGeographic);
     ASSERT_FALSE(peer.empty());
-    const std::vector<Point3> ours = Forward(CCoordSys(), local, kGeographic);
+    const std::vector<Point3> ours = TransformPoints(CCoordSys(), local, kGeographic, Coords::Geographic, Coords::Grid);
     ExpectGridClose(ours, peer, 0.001, "to the local grid");
 
     QStringList inverse = pipeline;
     inverse.prepend(QStringLiteral("-I"));
     const std::vector<Point3> peerBack = RunPeer(QStringLiteral("cct"), inverse, peer);
     ASSERT_FALSE(peerBack.empty());
-    ExpectGeographicClose(Inverse(local, CCoordSys(), peer), peerBack, 0.001, "from the local grid");
+    ExpectGeographicClose(TransformPoints(local, CCoordSys(), peer, Coords::Grid, Coords::Geographic), peerBack, 0.001,
+                          "from the local grid");
 }
 
 TEST(ProjectedPipeline, RoundTripsReturnThePoint)
@@ -209,13 +153,16 @@ TEST(ProjectedPipeline, RoundTripsReturnThePoint)
     const CCoordSys systems[] = {Utm31(), Utm31(9003), Ed50(Utm31()), WithLocalGrid(Utm31()),
                                  WithLocalGrid(Ed50(Utm31(9002)))};
     for (const CCoordSys& grid : systems) {
-        const std::vector<Point3> there = Forward(CCoordSys(), grid, kGeographic);
-        const std::vector<Point3> back = Inverse(grid, CCoordSys(), there);
+        const std::vector<Point3> there =
+            TransformPoints(CCoordSys(), grid, kGeographic, Coords::Geographic, Coords::Grid);
+        const std::vector<Point3> back = TransformPoints(grid, CCoordSys(), there, Coords::Grid, Coords::Geographic);
         ExpectGeographicClose(back, kGeographic, 0.0001, "geographic round trip");
     }
     // Equal projected systems: no datum step, but both projections run.
-    const std::vector<Point3> grid = Forward(CCoordSys(), Ed50(Utm31(9003)), kGeographic);
-    ExpectGridClose(GridToGrid(Ed50(Utm31(9003)), Ed50(Utm31(9003)), grid), grid, 0.0001, "same system");
+    const std::vector<Point3> grid =
+        TransformPoints(CCoordSys(), Ed50(Utm31(9003)), kGeographic, Coords::Geographic, Coords::Grid);
+    ExpectGridClose(TransformPoints(Ed50(Utm31(9003)), Ed50(Utm31(9003)), grid, Coords::Grid, Coords::Grid), grid,
+                    0.0001, "same system");
 }
 
 // Catalogue records carry the bare grid folder in the correction grid fields when a system has no
@@ -234,7 +181,7 @@ TEST(ProjectedPipeline, GridFolderWithoutAFileNamesNoCorrectionGrid)
     utm.eastingsGridFile = bvtest::TempRoot() + QStringLiteral("/data/Grids/");
     utm.northingsGridFile = utm.eastingsGridFile;
     CCoordSys wgs84;
-    const std::vector<Point3> grid = Forward(wgs84, utm, {{3.0, 48.0, 0.0}});
+    const std::vector<Point3> grid = TransformPoints(wgs84, utm, {{3.0, 48.0, 0.0}}, Coords::Geographic, Coords::Grid);
     EXPECT_NEAR(grid[0][0], 500000.0, 1e-6);
     QFile f(trace);
     const QByteArray logged = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
