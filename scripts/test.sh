@@ -16,5 +16,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 export LC_NUMERIC=C
+# A test whose peer program is missing fails here instead of skipping.
+export BV_REQUIRE_PEERS=1
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"

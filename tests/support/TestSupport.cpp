@@ -63,6 +63,12 @@ bool HaveProgram(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+bool PeersRequired()
+{
+    const char* v = std::getenv("BV_REQUIRE_PEERS");
+    return v && v[0] == '1';
+}
+
 CDecimalCommaLocale::CDecimalCommaLocale(int category) : m_category(category)
 {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {

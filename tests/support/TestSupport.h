@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for the test suites.
+#include <QFileInfo>
 #include <QString>
 #include <clocale>
 
@@ -54,3 +55,35 @@ private:
 };
 
 } // namespace bvtest
+
+namespace bvtest {
+
+// True when missing peers must fail the tests (BV_REQUIRE_PEERS=1, set by scripts/test.sh).
+bool PeersRequired();
+
+} // namespace bvtest
+
+// Stops the current test when a peer program is not on the PATH: a failure when peers are required,
+// a skip with a message otherwise. Use at the top of a test body.
+#define BV_REQUIRE_PEER(program)                                                                       \
+    do {                                                                                               \
+        if (!bvtest::HaveProgram(QStringLiteral(program))) {                                           \
+            if (bvtest::PeersRequired()) {                                                             \
+                GTEST_FAIL() << "peer program " << (program) << " is missing (install it with "       \
+                             << "scripts/install-deps.sh)";                                            \
+            }                                                                                          \
+            GTEST_SKIP() << "peer program " << (program) << " is missing";                             \
+        }                                                                                              \
+    } while (0)
+
+// The same for a peer's data file (for example PROJ's proj.db).
+#define BV_REQUIRE_PEER_FILE(path)                                                                     \
+    do {                                                                                               \
+        if (!QFileInfo::exists(path)) {                                                                \
+            if (bvtest::PeersRequired()) {                                                             \
+                GTEST_FAIL() << "peer file " << qPrintable(QString(path)) << " is missing (install " \
+                             << "it with scripts/install-deps.sh)";                                    \
+            }                                                                                          \
+            GTEST_SKIP() << "peer file " << qPrintable(QString(path)) << " is missing";             \
+        }                                                                                              \
+    } while (0)
