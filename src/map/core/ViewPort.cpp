@@ -55,8 +55,11 @@ void CViewPort::SetScreenSize(int width, int height)
 
 void CViewPort::SetRotation(double degrees)
 {
+    // An angle that is not a number would never leave the loops below; a huge one would take
+    // forever: fmod takes whole turns off exactly.
     if (!std::isfinite(degrees))
         degrees = 0.0;
+    degrees = std::fmod(degrees, 360.0);
     while (degrees < 0.0)
         degrees += 360.0;
     while (degrees >= 360.0)

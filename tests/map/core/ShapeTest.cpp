@@ -151,6 +151,7 @@ TEST(ShapeTest, IsTinyMeasuresTheScreenSpan)
         {{{10, 10}, {14, 110}}, false},       // 4 by 100 pixels
         {{{10.2, 10.2}, {14.1, 14.1}}, true}, // 4 by 4 pixels
         {{{10, 10}, {15, 12}}, false},        // 5 wide is not below 5
+        {{{10, 10}, {1e15, 10}}, false},      // beyond what a pixel number holds: large
     };
     for (const auto& c : cases) {
         CShapePolyline line;

@@ -2,6 +2,7 @@
 
 #include <QTransform>
 #include <cfloat>
+#include <cmath>
 #include <random>
 
 #include "map/core/ViewPort.h"
@@ -82,6 +83,14 @@ TEST(ViewPortTest, RotationIsNormalised)
         v.SetRotation(c.in);
         EXPECT_DOUBLE_EQ(v.GetRotation(), c.out) << c.in;
     }
+    // Angles that are not numbers or huge do not hang the normalisation.
+    for (double bad : {INFINITY, -INFINITY, NAN}) {
+        v.SetRotation(bad);
+        EXPECT_EQ(v.GetRotation(), 0.0);
+    }
+    v.SetRotation(1e300);
+    EXPECT_GE(v.GetRotation(), 0.0);
+    EXPECT_LT(v.GetRotation(), 360.0);
     // SetView puts the rotation back to 0.
     v.SetView(0, 0, 10, 10, 10, 10);
     EXPECT_EQ(v.GetRotation(), 0.0);
