@@ -15,6 +15,7 @@ PACKAGES=(
   # reference peers and data used by tests and the build
   proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb
   geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
+  fonts-dejavu-core python3-shapely qt6-image-formats-plugins
 )
 
 missing=()

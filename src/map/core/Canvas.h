@@ -1,0 +1,183 @@
+#pragma once
+// The one drawing surface of the program: map passes, echograms, graphs, symbol bitmaps, clipboard
+// and print images are all drawn through a CCanvas.
+//
+// A canvas paints with QPainter on one of three surfaces: a window (a widget or paint-device
+// window, painted from its paint handler), a device (a printer, or any paint device bound to a
+// rectangle of it) or an off-screen bitmap (a premultiplied ARGB32 image) of its own. One unit is one
+// device-independent pixel (1/96 inch): x right, y down, (0, 0) the top-left corner of the surface;
+// angles are degrees, clockwise on the screen. Drawing is antialiased.
+//
+// Every operation is null-safe: without a bound surface, outside a drawing pass, or with a missing
+// brush, text format, geometry, bitmap or point list it does nothing, or returns a null object or
+// false. Objects returned (brushes, text formats, geometries) belong to the caller.
+#include <QBrush>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QPaintDevice;
+class QPainter;
+
+// A colour as four components 0 .. 1.
+struct CColorF {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 1.0f;
+};
+
+// A rectangle of floats (left, top, right, bottom).
+struct CRectF {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+// A font of a given family and size in pixels, with the alignments used by DrawText.
+class CTextFormat {
+public:
+    // Text alignment: leading, trailing, centre, justified.
+    enum { AlignLeading = 0, AlignTrailing = 1, AlignCenter = 2, AlignJustified = 3 };
+    // Paragraph alignment: near (top), far (bottom), centre.
+    enum { ParagraphNear = 0, ParagraphFar = 1, ParagraphCenter = 2 };
+
+    QString family;       // the family as asked for
+    QString systemFamily; // the installed family that stands for it
+    float size = 0.0f;    // pixels
+    int weight = 400;
+    int textAlignment = AlignLeading;
+    int paragraphAlignment = ParagraphNear;
+    bool wordWrap = true;
+
+    void SetTextAlignment(int alignment) { textAlignment = alignment; }
+    void SetParagraphAlignment(int alignment) { paragraphAlignment = alignment; }
+};
+
+using CBrushPtr = std::unique_ptr<QBrush>;
+using CTextFormatPtr = std::unique_ptr<CTextFormat>;
+using CGeometryPtr = std::unique_ptr<QPainterPath>;
+
+class CCanvas {
+public:
+    CCanvas();
+    virtual ~CCanvas();
+    CCanvas(const CCanvas&) = delete;
+    CCanvas& operator=(const CCanvas&) = delete;
+
+    // Binding. Create takes a window (a QWidget or QPaintDeviceWindow); it fails with an error text
+    // when the window is null or not paintable. Its passes must run inside the window's paint handler.
+    bool Create(QObject* window);
+    // A device (printer, image) and the rectangle of it in device pixels that the canvas covers.
+    bool CreateForDC(QPaintDevice* device, const QRect& rect);
+    // An off-screen bitmap of width × height, or of the parent's size when both are 0.
+    bool CreateCompatible(const QPaintDevice* parent, int width = 0, int height = 0);
+    // A new off-screen canvas of this canvas's size; null on failure. The caller deletes it.
+    CCanvas* CreateCompatibleCanvas() const;
+    void ReleaseResources();
+    void Resize(int width, int height);
+
+    bool IsBound() const;
+    bool IsDrawing() const;
+    const QString& GetLastError() const { return m_lastError; }
+    // Size of the surface in device-independent pixels.
+    QSizeF GetSize() const;
+    // The off-screen image (null for window and device canvases).
+    const QImage& GetImage() const { return m_image; }
+
+    // Drawing pass.
+    void BeginDraw();
+    bool EndDraw();
+    void Clear(const CColorF& color);
+    void ClearRgb(uint32_t rgb);
+    void PushClip(const CRectF& rect);
+    void PopClip();
+    void SetRotation(float cx, float cy, float angle);
+    // 0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot.
+    void SetDashStyle(int style);
+
+    // Resources.
+    static CColorF ToColorF(uint32_t rgb);
+    static void SetBrushColor(QBrush* brush, const CColorF& color);
+    CBrushPtr CreateBrush(const CColorF& color) const;
+    CBrushPtr CreateBrush(float r, float g, float b, float a) const { return CreateBrush(CColorF{r, g, b, a}); }
+    CBrushPtr CreateBrushRgb(uint32_t rgb) const;
+    CBrushPtr CreateGradientBrush(uint32_t topColor, uint32_t bottomColor, float left, float top, float right,
+                                  float bottom) const;
+    CTextFormatPtr CreateTextFormat(const QString& family, float size) const;
+    CGeometryPtr CreatePathGeometry() const;
+    QImage CreateWicBitmap(int width, int height, QImage::Format format) const;
+    QImage LoadResourceBitmap(const QString& name, const QString& type) const;
+    QImage CreateSharedBitmap(const QImage& bitmap);
+    QImage CopyToBitmap() const;
+    QImage ApplyBrightness(const QImage& bitmap, float level) const;
+
+    // Primitives.
+    void DrawLine(const QBrush* brush, float x1, float y1, float x2, float y2, float width);
+    void DrawRectangle(const QBrush* brush, float left, float top, float right, float bottom, float width);
+    void FillRectangle(const QBrush* brush, float left, float top, float right, float bottom);
+    void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
+    void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
+    // points: count pairs of x, y.
+    void DrawPolyline(const QBrush* brush, const float* points, int count, float width);
+    void FillPolygon(const QBrush* brush, const float* points, int count);
+    void FillTriangle(const QBrush* brush, float x, float y, float heading, float radius);
+    void DrawArc(const QBrush* brush, float cx, float cy, float radius, float startAngle, float endAngle, float width);
+    void DrawGeometry(const QPainterPath* geometry, const QBrush* brush, float width);
+    void FillGeometry(const QPainterPath* geometry, const QBrush* brush);
+
+    // Text.
+    void MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const;
+    void DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
+    void DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
+                  const QString& text);
+
+    // Bitmaps.
+    void DrawBitmap(const QImage& bitmap);
+    void DrawBitmapScaled(const QImage& bitmap, float left, float top, float right, float bottom, float opacity);
+    void DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity);
+
+    // The installed family that stands for a family name of the drawing code.
+    static QString MapFontFamily(const QString& family);
+    // Pure geometry of FillTriangle and DrawArc, in canvas units.
+    static void TrianglePoints(float x, float y, float heading, float radius, float out[6]);
+    static bool ArcIsLarge(float startAngle, float endAngle) { return endAngle - startAngle > 180.0f; }
+    static QPainterPath ArcPath(float cx, float cy, float radius, float startAngle, float endAngle);
+
+private:
+    enum class Kind { None, Window, Device, Bitmap };
+    QPaintDevice* Device() const;
+    QPen MakePen(const QBrush& brush, float width, bool useStyle) const;
+    QFont MakeFont(const CTextFormat& format) const;
+    void ApplyClip();
+
+    QString m_lastError;
+    Kind m_kind = Kind::None;
+    QPointer<QObject> m_window;
+    QPaintDevice* m_windowDevice = nullptr;
+    QPaintDevice* m_device = nullptr;
+    QRect m_deviceRect;
+    QImage m_image;
+    std::unique_ptr<QPainter> m_painter;
+    QTransform m_base;   // device-independent pixels to device pixels
+    int m_dashStyle = 0;
+    std::vector<QPainterPath> m_clips; // in device pixels, each the intersection of all below it
+    float m_dpiX = 96.0f;
+    float m_dpiY = 96.0f;
+};
+
+// Grows a rectangle in place by dx to the left and right and dy to the top and bottom.
+CRectF& InflateRectF(CRectF& rect, float dx, float dy);
+
+// Writes a bitmap to an image file whose type follows the file's extension in any case: ".bmp",
+// ".png", ".jpg"/".jpeg", ".tif"/".tiff", ".gif"; PNG for any other. False with the reason in
+// errorText when the file could not be written.
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText);
