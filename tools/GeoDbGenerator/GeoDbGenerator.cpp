@@ -23,6 +23,9 @@
 #include <QtEndian>
 #include <sqlite3.h>
 
+#include "DatumShift.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -655,98 +658,582 @@ void ReadDatums(Generator& g)
     }
 }
 
-// Best parameters to WGS 84. A datum row serves every grid on the datum, so the choice is made
-// among the transformations covering at least three quarters of the largest area of use found
-// for the datum (a fit for one oil field or island must not stand for a continent): the smallest
-// stated accuracy, then the larger area, then the lower code. Geocentric translations and
-// position-vector or coordinate-frame Helmert transformations are taken; coordinate-frame
-// rotations are turned into position-vector ones.
-void ChooseHelmertShifts(Generator& g)
+// ---------------------------------------------------------------------------------------------
+// Datum shifts to WGS 84.
+//
+// A datum row serves every grid on the datum, so a shift is chosen among the ways to WGS 84 that
+// cover at least three quarters of the largest area of use found for the datum (a fit for one oil
+// field or island must not stand for a continent): the smallest stated accuracy, then the larger
+// area, then the lower code. The ways are tried in tiers, a later tier only for datums the earlier
+// ones left without a shift:
+//   1. one Helmert or Molodensky-Badekas transformation to or from WGS 84 (a Molodensky-Badekas
+//      shift is a Helmert shift whose translations take up the pivot point; a shift given from
+//      WGS 84 is inverted);
+//   2. a chain of steps the dataset names (concatenated operation), or one geographic offset;
+//   3. two transformations through an intermediate system.
+// Chains of geocentric steps compose into one shift (to a billionth of the rotations); chains with
+// geographic offsets get the seven parameters that fit them best over the area of use, and the
+// generator prints the largest residual. Transformations the dataset marks as superseded by one
+// that can be used here are left out.
+
+struct Operation {
+    enum Kind { Helmert, MolodenskyBadekas, LongitudeRotation, GeographicOffset };
+    int code = 0;
+    Kind kind = Helmert;
+    int source = 0, target = 0;
+    double accuracy = 1e9;   // metres; an unknown accuracy ranks last
+    double area = 0.0;       // square degrees of the largest area of use
+    datumshift::Box box;     // that area
+    datumshift::Helmert helmert;     // position vector convention, about the origin
+    double dLat = 0.0, dLon = 0.0;   // arc-seconds
+};
+
+struct Chain {
+    int code = 0;
+    int source = 0, target = 0;
+    double accuracy = 1e9;
+    double area = 0.0;
+    datumshift::Box box;
+    std::vector<int> steps;
+};
+
+// One way from a datum to WGS 84.
+struct Route {
+    std::vector<std::pair<const Operation*, bool>> steps;   // operation, run backwards
+    int code = 0;             // the EPSG code of the operation or chain; 0 when composed here
+    QString label;
+    double accuracy = 1e9;
+    double area = 0.0;
+    datumshift::Box box;
+};
+
+struct ShiftData {
+    std::map<int, Operation> operations;
+    std::map<int, Chain> chains;
+    std::map<int, std::vector<int>> replacements;   // superseded code -> replacing codes
+    std::set<int> usable;                           // codes that can be used here
+    std::map<int, std::vector<const Operation*>> byCrs;   // system code -> operations from or to it
+};
+
+constexpr int kWgs84 = 4326;
+
+struct Extent {
+    double area = -1.0;
+    datumshift::Box box;
+};
+
+// The largest area of use of every EPSG object of the table, by code.
+std::map<int, Extent> ReadExtents(Generator& g, const char* table)
 {
+    Stmt q(g.src, "SELECT u.object_code, e.south_lat, e.north_lat, e.west_lon, e.east_lon FROM usage u "
+                  "JOIN extent e ON e.auth_name = u.extent_auth_name AND e.code = u.extent_code "
+                  "WHERE u.object_table_name = ?1 AND u.object_auth_name = 'EPSG' ORDER BY u.object_code, e.code");
+    q.Bind(1, QString::fromLatin1(table));
+    std::map<int, Extent> extents;
+    while (q.Step()) {
+        datumshift::Box b{q.Double(1), q.Double(2), q.Double(3), q.Double(4)};
+        const double width = b.east >= b.west ? b.east - b.west : b.east - b.west + 360;
+        if (b.east < b.west)
+            b.east += 360.0;
+        const double area = (b.north - b.south) * width;
+        Extent& e = extents[q.Text(0).toInt()];
+        if (area > e.area)
+            e = {area, b};
+    }
+    return extents;
+}
+
+void ReadHelmertOperations(Generator& g, ShiftData& data)
+{
+    const std::map<int, Extent> extents = ReadExtents(g, "helmert_transformation");
     Stmt q(g.src,
            "SELECT h.code, h.method_code, h.source_crs_code, h.target_crs_code, h.accuracy, "
            "h.tx, h.ty, h.tz, h.translation_uom_code, h.rx, h.ry, h.rz, h.rotation_uom_code, "
-           "h.scale_difference, h.scale_difference_uom_code, "
-           "(SELECT MAX((e.north_lat - e.south_lat) * (CASE WHEN e.east_lon >= e.west_lon THEN e.east_lon - e.west_lon "
-           "  ELSE e.east_lon - e.west_lon + 360 END)) FROM usage u JOIN extent e ON e.auth_name = u.extent_auth_name "
-           "  AND e.code = u.extent_code WHERE u.object_table_name = 'helmert_transformation' "
-           "  AND u.object_auth_name = h.auth_name AND u.object_code = h.code) AS area "
+           "h.scale_difference, h.scale_difference_uom_code, h.px, h.py, h.pz, h.pivot_uom_code "
            "FROM helmert_transformation h WHERE h.auth_name = 'EPSG' AND h.deprecated = 0 "
            "AND h.source_crs_auth_name = 'EPSG' AND h.target_crs_auth_name = 'EPSG' "
-           "AND h.method_code IN (9603, 1031, 9606, 1033, 1037, 9607, 1032, 1038) "
-           "AND (h.target_crs_code = '4326' OR h.source_crs_code = '4326') "
-           "AND h.rate_tx IS NULL AND h.px IS NULL ORDER BY h.code");
-    struct Candidate {
-        double accuracy;
-        double area;
-        int code;
-        double p[7];
-    };
-    std::map<int, std::vector<Candidate>> candidates;
+           "AND h.method_code IN (9603, 1031, 9606, 1033, 1037, 9607, 1032, 1038, "
+           "  9636, 1034, 1039, 1061, 1062, 1063) "
+           "AND h.rate_tx IS NULL ORDER BY h.code");
+    const std::set<int> translationsOnly = {9603, 1031};
+    const std::set<int> coordinateFrame = {9607, 1032, 1038, 9636, 1034, 1039};
+    const std::set<int> molodenskyBadekas = {9636, 1034, 1039, 1061, 1062, 1063};
     while (q.Step()) {
         const int method = q.Int(1);
-        const int srcCrs = q.Text(2).toInt(), dstCrs = q.Text(3).toInt();
-        const bool reverse = srcCrs == 4326;
-        const int crs = reverse ? dstCrs : srcCrs;
-        if (crs == 4326 || !g.datums.count(crs))
-            continue;
-        Candidate c;
-        c.accuracy = q.IsNull(4) ? 1e9 : q.Double(4);
-        c.area = q.IsNull(15) ? 0.0 : q.Double(15);
-        c.code = q.Int(0);
+        Operation op;
+        op.code = q.Int(0);
+        op.source = q.Text(2).toInt();
+        op.target = q.Text(3).toInt();
+        op.accuracy = q.IsNull(4) ? 1e9 : q.Double(4);
+        if (auto e = extents.find(op.code); e != extents.end()) {
+            op.area = e->second.area;
+            op.box = e->second.box;
+        }
         const int tu = q.IsNull(8) ? 9001 : q.Text(8).toInt();
         bool ok = true;
         for (int i = 0; i < 3; ++i) {
             auto v = LengthTo(q.IsNull(5 + i) ? 0.0 : q.Double(5 + i), tu, 9001);
             ok = ok && v.has_value();
-            c.p[i] = v.value_or(0.0);
+            op.helmert.t[i] = v.value_or(0.0);
         }
-        const bool sevenParameters = method != 9603 && method != 1031;
-        if (sevenParameters) {
+        if (!translationsOnly.count(method)) {
             const int ru = q.Text(12).toInt();
             for (int i = 0; i < 3; ++i) {
                 auto v = AngleToArcSeconds(q.IsNull(9 + i) ? 0.0 : q.Double(9 + i), ru);
                 ok = ok && v.has_value();
-                c.p[3 + i] = v.value_or(0.0);
+                op.helmert.r[i] = v.value_or(0.0);
             }
             auto s = ScaleToPpm(q.IsNull(13) ? 0.0 : q.Double(13), q.Text(14).toInt());
             ok = ok && s.has_value();
-            c.p[6] = s.value_or(0.0);
-            if (method == 9607 || method == 1032 || method == 1038)
-                for (int i = 3; i < 6; ++i)
-                    c.p[i] = -c.p[i];
-        } else {
-            c.p[3] = c.p[4] = c.p[5] = c.p[6] = 0.0;
+            op.helmert.s = s.value_or(0.0);
+            if (coordinateFrame.count(method))
+                for (double& r : op.helmert.r)
+                    r = -r;
         }
-        if (!ok)
-            continue;
-        if (reverse)   // WGS 84 -> datum: the inverse to first order
-            for (double& v : c.p)
-                v = -v;
-        candidates[crs].push_back(c);
+        if (molodenskyBadekas.count(method)) {
+            op.kind = Operation::MolodenskyBadekas;
+            datumshift::Vec3 pivot{};
+            const int pu = q.IsNull(18) ? 9001 : q.Text(18).toInt();
+            for (int i = 0; i < 3; ++i) {
+                auto v = LengthTo(q.IsNull(15 + i) ? 0.0 : q.Double(15 + i), pu, 9001);
+                ok = ok && v.has_value();
+                pivot[i] = v.value_or(0.0);
+            }
+            op.helmert = datumshift::FromMolodenskyBadekas(op.helmert, pivot);
+        }
+        if (ok)
+            data.operations[op.code] = op;
     }
-    std::map<int, Candidate> best;
-    for (const auto& [crs, list] : candidates) {
-        double largest = 0.0;
-        for (const Candidate& c : list)
-            largest = std::max(largest, c.area);
-        const Candidate* chosen = nullptr;
-        for (const Candidate& c : list) {
-            if (c.area < 0.75 * largest)
+}
+
+// Longitude rotations and geographic offsets.
+void ReadGeographicOperations(Generator& g, ShiftData& data)
+{
+    const std::map<int, Extent> extents = ReadExtents(g, "other_transformation");
+    Stmt q(g.src,
+           "SELECT code, method_code, source_crs_code, target_crs_code, accuracy, "
+           "param1_code, param1_value, param1_uom_code, param2_code, param2_value, param2_uom_code, "
+           "param3_code, param3_value, param3_uom_code FROM other_transformation WHERE auth_name = 'EPSG' "
+           "AND deprecated = 0 AND method_code IN ('9601', '9619', '9618') AND source_crs_auth_name = 'EPSG' "
+           "AND target_crs_auth_name = 'EPSG' ORDER BY code");
+    while (q.Step()) {
+        Operation op;
+        op.code = q.Int(0);
+        op.kind = q.Int(1) == 9601 ? Operation::LongitudeRotation : Operation::GeographicOffset;
+        op.source = q.Text(2).toInt();
+        op.target = q.Text(3).toInt();
+        op.accuracy = q.IsNull(4) ? 1e9 : q.Double(4);
+        if (auto e = extents.find(op.code); e != extents.end()) {
+            op.area = e->second.area;
+            op.box = e->second.box;
+        }
+        bool ok = true;
+        for (int i = 0; i < 3; ++i) {
+            const int base = 5 + 3 * i;
+            if (q.IsNull(base))
                 continue;
-            if (!chosen || c.accuracy < chosen->accuracy ||
-                (c.accuracy == chosen->accuracy &&
-                 (c.area > chosen->area || (c.area == chosen->area && c.code < chosen->code))))
-                chosen = &c;
+            const int param = q.Text(base).toInt();
+            if (param != 8601 && param != 8602)
+                continue;   // the height offset of 9618 does not move a position
+            auto v = AngleToArcSeconds(q.Double(base + 1), q.Text(base + 2).toInt());
+            ok = ok && v.has_value();
+            (param == 8601 ? op.dLat : op.dLon) = v.value_or(0.0);
         }
-        if (chosen)
-            best[crs] = *chosen;
+        if (ok && g.datums.count(op.source) && g.datums.count(op.target))
+            data.operations[op.code] = op;
     }
-    for (auto& [crs, c] : best) {
-        Datum& d = g.datums[crs];
-        std::copy(std::begin(c.p), std::end(c.p), d.p);
-        const bool seven = c.p[3] != 0 || c.p[4] != 0 || c.p[5] != 0 || c.p[6] != 0;
-        d.method = seven ? 2 : 1;
+}
+
+void ReadChains(Generator& g, ShiftData& data)
+{
+    const std::map<int, Extent> extents = ReadExtents(g, "concatenated_operation");
+    Stmt q(g.src, "SELECT c.code, c.source_crs_code, c.target_crs_code, c.accuracy, s.step_code "
+                  "FROM concatenated_operation c JOIN concatenated_operation_step s "
+                  "ON s.operation_auth_name = c.auth_name AND s.operation_code = c.code "
+                  "WHERE c.auth_name = 'EPSG' AND c.deprecated = 0 AND c.source_crs_auth_name = 'EPSG' "
+                  "AND c.target_crs_auth_name = 'EPSG' AND s.step_auth_name = 'EPSG' "
+                  "ORDER BY c.code, s.step_number");
+    while (q.Step()) {
+        Chain& c = data.chains[q.Int(0)];
+        c.code = q.Int(0);
+        c.source = q.Text(1).toInt();
+        c.target = q.Text(2).toInt();
+        c.accuracy = q.IsNull(3) ? 1e9 : q.Double(3);
+        c.steps.push_back(q.Text(4).toInt());
+        if (auto e = extents.find(c.code); e != extents.end()) {
+            c.area = e->second.area;
+            c.box = e->second.box;
+        }
+    }
+}
+
+// The EPSG grid names of NTv2 grids shipped with PROJ -> (file, inverse).
+std::map<QString, std::pair<QString, bool>> ShippedGrids(const Generator& g)
+{
+    std::map<QString, std::pair<QString, bool>> shipped;
+    const QStringList files = QDir(g.opt.projDir).entryList({"*.gsb"}, QDir::Files, QDir::Name);
+    for (const QString& f : files)
+        shipped[f] = {f, false};
+    Stmt q(g.src, "SELECT original_grid_name, old_proj_grid_name, inverse_direction FROM grid_alternatives "
+                  "WHERE old_proj_grid_name IS NOT NULL ORDER BY original_grid_name");
+    while (q.Step()) {
+        const QString old = q.Text(1);
+        if (files.contains(old))
+            shipped[q.Text(0)] = {old, q.Int(2) != 0};
+    }
+    return shipped;
+}
+
+// Walks a chain from its source; empty when its steps do not join up or one cannot be used.
+std::vector<std::pair<const Operation*, bool>> ChainSteps(const ShiftData& data, const Chain& c)
+{
+    std::vector<std::pair<const Operation*, bool>> steps;
+    int at = c.source;
+    for (int code : c.steps) {
+        auto it = data.operations.find(code);
+        if (it == data.operations.end())
+            return {};
+        const Operation& op = it->second;
+        if (op.source == at) {
+            steps.push_back({&op, false});
+            at = op.target;
+        } else if (op.target == at) {
+            steps.push_back({&op, true});
+            at = op.source;
+        } else {
+            return {};
+        }
+    }
+    if (at != c.target)
+        return {};
+    return steps;
+}
+
+void ReadSupersession(Generator& g, ShiftData& data)
+{
+    for (const auto& [code, op] : data.operations)
+        data.usable.insert(code);
+    for (const auto& [code, c] : data.chains)
+        if (!ChainSteps(data, c).empty())
+            data.usable.insert(code);
+    const auto shipped = ShippedGrids(g);
+    {
+        Stmt q(g.src, "SELECT code, grid_name FROM grid_transformation WHERE auth_name = 'EPSG' AND deprecated = 0 "
+                      "AND method_code = 9615 ORDER BY code");
+        while (q.Step())
+            if (shipped.count(q.Text(1)))
+                data.usable.insert(q.Int(0));
+    }
+    Stmt q(g.src, "SELECT superseded_code, replacement_code FROM supersession WHERE superseded_auth_name = 'EPSG' "
+                  "AND replacement_auth_name = 'EPSG' AND same_source_target_crs = 1 AND superseded_table_name IN "
+                  "('helmert_transformation', 'other_transformation', 'concatenated_operation', 'grid_transformation') "
+                  "ORDER BY superseded_code, replacement_code");
+    while (q.Step())
+        data.replacements[q.Text(0).toInt()].push_back(q.Text(1).toInt());
+}
+
+// True when a transformation that supersedes this one, directly or through others, can be used.
+bool IsReplaced(const ShiftData& data, int code)
+{
+    std::vector<int> open{code};
+    std::set<int> seen{code};
+    while (!open.empty()) {
+        const int c = open.back();
+        open.pop_back();
+        auto it = data.replacements.find(c);
+        if (it == data.replacements.end())
+            continue;
+        for (int r : it->second) {
+            if (data.usable.count(r))
+                return true;
+            if (seen.insert(r).second)
+                open.push_back(r);
+        }
+    }
+    return false;
+}
+
+// The route turned around (from WGS 84 to the datum becomes from the datum to WGS 84).
+void Reverse(Route& r)
+{
+    std::reverse(r.steps.begin(), r.steps.end());
+    for (auto& s : r.steps)
+        s.second = !s.second;
+}
+
+QString OperationLabel(int code)
+{
+    return QStringLiteral("EPSG:%1").arg(code);
+}
+
+// The route from a datum to WGS 84 the rule above prefers, among those given.
+const Route* ChooseRoute(const std::vector<Route>& routes)
+{
+    double largest = 0.0;
+    for (const Route& r : routes)
+        largest = std::max(largest, r.area);
+    const Route* chosen = nullptr;
+    for (const Route& r : routes) {
+        if (r.area < 0.75 * largest)
+            continue;
+        if (!chosen || r.accuracy < chosen->accuracy ||
+            (r.accuracy == chosen->accuracy &&
+             (r.area > chosen->area ||
+              (r.area == chosen->area && (r.code < chosen->code || (r.code == chosen->code && r.label < chosen->label))))))
+            chosen = &r;
+    }
+    return chosen;
+}
+
+std::vector<Route> DirectRoutes(const ShiftData& data, int crs, bool (*take)(const Operation&))
+{
+    std::vector<Route> routes;
+    for (const auto& [code, op] : data.operations) {
+        const bool forward = op.source == crs && op.target == kWgs84;
+        const bool backward = op.target == crs && op.source == kWgs84;
+        if ((!forward && !backward) || !take(op) || IsReplaced(data, code))
+            continue;
+        Route r;
+        r.steps = {{&op, backward}};
+        r.code = code;
+        r.label = OperationLabel(code);
+        r.accuracy = op.accuracy;
+        r.area = op.area;
+        r.box = op.box;
+        routes.push_back(r);
+    }
+    return routes;
+}
+
+std::vector<Route> ChainRoutes(const ShiftData& data, int crs)
+{
+    std::vector<Route> routes;
+    for (const auto& [code, c] : data.chains) {
+        const bool forward = c.source == crs && c.target == kWgs84;
+        const bool backward = c.target == crs && c.source == kWgs84;
+        if ((!forward && !backward) || IsReplaced(data, code))
+            continue;
+        Route r;
+        r.steps = ChainSteps(data, c);
+        if (r.steps.empty())
+            continue;
+        if (backward)
+            Reverse(r);
+        r.code = code;
+        r.label = OperationLabel(code);
+        r.accuracy = c.accuracy;
+        r.area = c.area;
+        r.box = c.box;
+        routes.push_back(r);
+    }
+    return routes;
+}
+
+// Two operations through an intermediate system; the area is where both apply.
+std::vector<Route> ComposedRoutes(const ShiftData& data, int crs)
+{
+    std::vector<Route> routes;
+    auto other = [](const Operation& op, int end) { return op.source == end ? op.target : op.source; };
+    auto at = [&](int code) -> const std::vector<const Operation*>& {
+        static const std::vector<const Operation*> none;
+        auto it = data.byCrs.find(code);
+        return it == data.byCrs.end() ? none : it->second;
+    };
+    for (const Operation* p1 : at(crs)) {
+        const Operation& first = *p1;
+        const int c1 = first.code;
+        if (IsReplaced(data, c1))
+            continue;
+        const int via = other(first, crs);
+        if (via == crs || via == kWgs84)
+            continue;
+        for (const Operation* p2 : at(via)) {
+            const Operation& second = *p2;
+            const int c2 = second.code;
+            if (other(second, via) != kWgs84 || second.source == second.target || IsReplaced(data, c2))
+                continue;
+            datumshift::Box box{std::max(first.box.south, second.box.south), std::min(first.box.north, second.box.north),
+                                std::max(first.box.west, second.box.west), std::min(first.box.east, second.box.east)};
+            if (box.south > box.north || box.west > box.east)
+                continue;   // (areas across the antimeridian are not joined)
+            Route r;
+            r.steps = {{&first, first.source != crs}, {&second, second.source != via}};
+            r.label = OperationLabel(c1) + " + " + OperationLabel(c2) + QStringLiteral(" through EPSG:%1").arg(via);
+            r.accuracy = first.accuracy + second.accuracy;
+            r.box = box;
+            const double width = box.east - box.west;
+            r.area = (box.north - box.south) * width;
+            routes.push_back(r);
+        }
+    }
+    return routes;
+}
+
+datumshift::Ellipsoid EllipsoidOf(const Generator& g, int crs)
+{
+    const auto& e = g.ellipsoids.at(g.datums.at(crs).ellipsoid);
+    return {e.first, e.second};
+}
+
+// The route as steps between geocentric coordinates referred to Greenwich; false when a system on
+// the way is unknown.
+bool RouteSteps(const Generator& g, const Route& r, int crs, std::vector<datumshift::Step>& out)
+{
+    int at = crs;
+    for (const auto& [op, backwards] : r.steps) {
+        const int from = backwards ? op->target : op->source;
+        const int to = backwards ? op->source : op->target;
+        if (from != at)
+            return false;
+        at = to;
+        datumshift::Step s;
+        if (op->kind == Operation::Helmert || op->kind == Operation::MolodenskyBadekas) {
+            s.affine = datumshift::ToAffine(op->helmert);
+            if (backwards)
+                s.affine = datumshift::Inverse(s.affine);
+            out.push_back(s);
+            continue;
+        }
+        if (!g.datums.count(from) || !g.datums.count(to))
+            return false;
+        // Offsets of longitudes referred to each system's own prime meridian, turned to Greenwich.
+        const double sign = backwards ? -1.0 : 1.0;
+        const double pmFrom = g.meridians.at(g.datums.at(from).prime) * 3600.0;
+        const double pmTo = g.meridians.at(g.datums.at(to).prime) * 3600.0;
+        const double dLon = sign * op->dLon + pmTo - pmFrom;
+        const double dLat = sign * op->dLat;
+        const datumshift::Ellipsoid eFrom = EllipsoidOf(g, from), eTo = EllipsoidOf(g, to);
+        if (dLat == 0.0 && eFrom.a == eTo.a && eFrom.invf == eTo.invf) {
+            s.affine = datumshift::LongitudeRotation(dLon);
+        } else {
+            s.geographic = true;
+            s.dLat = dLat / 3600.0;
+            s.dLon = dLon / 3600.0;
+            s.from = eFrom;
+            s.to = eTo;
+        }
+        out.push_back(s);
+    }
+    return at == kWgs84;
+}
+
+struct ShiftCounts {
+    int molodensky = 0, inverted = 0, composed = 0, fitted = 0;
+    double worstComposed = 0.0, worstFitted = 0.0;
+};
+
+// Sets the datum's parameters from the route; false when the route cannot be followed.
+bool ApplyRoute(Generator& g, int crs, const Route& r, ShiftCounts& counts)
+{
+    Datum& d = g.datums[crs];
+    const Operation& first = *r.steps.front().first;
+    datumshift::Helmert h;
+    const bool plain = r.steps.size() == 1 && !r.steps.front().second &&
+                       (first.kind == Operation::Helmert || first.kind == Operation::MolodenskyBadekas);
+    double residual = 0.0;
+    const char* how = nullptr;
+    if (plain) {
+        h = first.helmert;
+        if (first.kind == Operation::MolodenskyBadekas) {
+            ++counts.molodensky;
+            how = "Molodensky-Badekas";
+        }
+    } else {
+        std::vector<datumshift::Step> steps;
+        if (!RouteSteps(g, r, crs, steps))
+            return false;
+        const std::vector<datumshift::Vec3> points = datumshift::SamplePoints(r.box, EllipsoidOf(g, crs));
+        if (datumshift::IsAffine(steps)) {
+            h = datumshift::ToHelmert(datumshift::Compose(steps));
+            residual = datumshift::Residual(steps, h, points);
+            if (r.steps.size() == 1) {
+                ++counts.inverted;
+                how = "inverted";
+            } else {
+                ++counts.composed;
+                counts.worstComposed = std::max(counts.worstComposed, residual);
+                how = "composed";
+            }
+        } else {
+            h = datumshift::Fit(steps, points);
+            residual = datumshift::Residual(steps, h, points);
+            ++counts.fitted;
+            counts.worstFitted = std::max(counts.worstFitted, residual);
+            how = "fitted";
+        }
+    }
+    const double p[7] = {h.t[0], h.t[1], h.t[2], h.r[0], h.r[1], h.r[2], h.s};
+    std::copy(std::begin(p), std::end(p), d.p);
+    const bool seven = p[3] != 0 || p[4] != 0 || p[5] != 0 || p[6] != 0;
+    d.method = seven ? 2 : 1;
+    if (how && std::strcmp(how, "inverted") != 0)
+        std::printf("datum %d %s: %s (%s), largest residual %.4f m over the area of use\n", crs,
+                    qPrintable(d.name), qPrintable(r.label), how, residual);
+    return true;
+}
+
+bool TakeHelmert(const Operation& op)
+{
+    return op.kind == Operation::Helmert || op.kind == Operation::MolodenskyBadekas;
+}
+
+bool TakeGeographic(const Operation& op)
+{
+    return op.kind == Operation::LongitudeRotation || op.kind == Operation::GeographicOffset;
+}
+
+ShiftData ReadShiftData(Generator& g)
+{
+    ShiftData data;
+    ReadHelmertOperations(g, data);
+    ReadGeographicOperations(g, data);
+    ReadChains(g, data);
+    ReadSupersession(g, data);
+    for (const auto& [code, op] : data.operations) {
+        data.byCrs[op.source].push_back(&op);
+        data.byCrs[op.target].push_back(&op);
+    }
+    return data;
+}
+
+// Tier 1: one Helmert or Molodensky-Badekas transformation.
+void ChooseHelmertShifts(Generator& g, const ShiftData& data, ShiftCounts& counts)
+{
+    for (const auto& [crs, d] : g.datums) {
+        if (crs == kWgs84)
+            continue;
+        const std::vector<Route> routes = DirectRoutes(data, crs, TakeHelmert);
+        if (const Route* r = ChooseRoute(routes))
+            ApplyRoute(g, crs, *r, counts);
+    }
+}
+
+// Tiers 2 and 3, for datums still without a shift.
+void ChooseChainedShifts(Generator& g, const ShiftData& data, ShiftCounts& counts)
+{
+    for (const auto& [crs, d] : g.datums) {
+        if (crs == kWgs84 || d.method != 0)
+            continue;
+        std::vector<Route> routes = ChainRoutes(data, crs);
+        for (Route& r : DirectRoutes(data, crs, TakeGeographic))
+            routes.push_back(std::move(r));
+        // A chain that cannot be followed gives way to the next best.
+        bool done = false;
+        while (!routes.empty() && !done) {
+            const Route* r = ChooseRoute(routes);
+            done = ApplyRoute(g, crs, *r, counts);
+            if (!done)
+                routes.erase(routes.begin() + (r - routes.data()));
+        }
+        if (done)
+            continue;
+        routes = ComposedRoutes(data, crs);
+        while (!routes.empty() && !done) {
+            const Route* r = ChooseRoute(routes);
+            done = ApplyRoute(g, crs, *r, counts);
+            if (!done)
+                routes.erase(routes.begin() + (r - routes.data()));
+        }
     }
 }
 
@@ -754,19 +1241,7 @@ void ChooseHelmertShifts(Generator& g)
 // coincides with WGS 84 at the grid's accuracy: ETRS89, RGF93, NZGD2000).
 void ApplyShiftGrids(Generator& g)
 {
-    std::map<QString, std::pair<QString, bool>> shipped;   // EPSG grid name -> (file, inverse)
-    const QStringList files = QDir(g.opt.projDir).entryList({"*.gsb"}, QDir::Files, QDir::Name);
-    for (const QString& f : files)
-        shipped[f] = {f, false};
-    {
-        Stmt q(g.src, "SELECT original_grid_name, old_proj_grid_name, inverse_direction FROM grid_alternatives "
-                    "WHERE old_proj_grid_name IS NOT NULL ORDER BY original_grid_name");
-        while (q.Step()) {
-            const QString old = q.Text(1);
-            if (files.contains(old))
-                shipped[q.Text(0)] = {old, q.Int(2) != 0};
-        }
-    }
+    const auto shipped = ShippedGrids(g);
     const std::set<int> nearWgs84 = {4326, 4258, 4171, 4167};
     Stmt q(g.src, "SELECT code, source_crs_code, target_crs_code, grid_name FROM grid_transformation "
                 "WHERE auth_name = 'EPSG' AND deprecated = 0 AND method_code = 9615 "
@@ -1090,9 +1565,12 @@ int main(int argc, char** argv)
     WriteEllipsoids(g);
     WritePrimeMeridians(g);
     ReadDatums(g);
-    ChooseHelmertShifts(g);
+    const ShiftData shiftData = ReadShiftData(g);
+    ShiftCounts shiftCounts;
+    ChooseHelmertShifts(g, shiftData, shiftCounts);
     ApplyShiftGrids(g);
     ApplyPrimeMeridianPartners(g);
+    ChooseChainedShifts(g, shiftData, shiftCounts);
     WriteDatums(g);
     WriteProjectionMethods(g);
     WriteProjectedSystems(g);
@@ -1106,5 +1584,9 @@ int main(int argc, char** argv)
     if (!QFile::rename(tmpPath, dbPath))
         Fail("cannot write " + dbPath.toStdString());
     PrintSummary(g);
+    std::printf("datum shifts: %d from Molodensky-Badekas, %d inverted from WGS 84, %d composed from chains "
+                "(largest residual %.4f m), %d fitted to chains with geographic offsets (largest residual %.3f m)\n",
+                shiftCounts.molodensky, shiftCounts.inverted, shiftCounts.composed, shiftCounts.worstComposed,
+                shiftCounts.fitted, shiftCounts.worstFitted);
     return 0;
 }
