@@ -21,9 +21,9 @@ const QString kProjDb = QStringLiteral("/usr/share/proj/proj.db");
 QStringList OperationPipeline(int code)
 {
     int exitCode = 0;
-    const QString text = QString::fromUtf8(bvtest::RunProgram(
-        QStringLiteral("projinfo"), {"-k", "operation", QStringLiteral("EPSG:%1").arg(code), "-o", "PROJ", "-q", "--single-line"},
-        {}, &exitCode));
+    const QStringList args = {"-k", "operation", QStringLiteral("EPSG:%1").arg(code), "-o", "PROJ", "-q",
+                              "--single-line"};
+    const QString text = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("projinfo"), args, {}, &exitCode));
     if (exitCode != 0)
         return {};
     return text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -158,7 +158,8 @@ TEST(GeoDbDatumShift, RdNewConvertsAsPeersBestTransformation)
                                       {30000.0, 390000.0, 0}};
     const QStringList pipeline = BestPipeline(28992, 4326);
     ASSERT_FALSE(pipeline.isEmpty());
-    ASSERT_TRUE(pipeline.join(' ').contains("+x=565.4171")) << "PROJ's best is not EPSG:4833: " << qPrintable(pipeline.join(' '));
+    ASSERT_TRUE(pipeline.join(' ').contains("+x=565.4171"))
+        << "PROJ's best is not EPSG:4833: " << qPrintable(pipeline.join(' '));
     QStringList args{"-d", "9"};
     args += pipeline;
     std::vector<Point3> peer = geotest::RunPeer(QStringLiteral("cct"), args, grid);

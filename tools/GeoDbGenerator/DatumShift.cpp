@@ -64,7 +64,8 @@ Affine Compose(const Affine& first, const Affine& second)
     for (int i = 0; i < 3; ++i) {
         r.t[i] = second.t[i] + t[i];
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = second.m[i][0] * first.m[0][j] + second.m[i][1] * first.m[1][j] + second.m[i][2] * first.m[2][j];
+            r.m[i][j] =
+                second.m[i][0] * first.m[0][j] + second.m[i][1] * first.m[1][j] + second.m[i][2] * first.m[2][j];
     }
     return r;
 }

@@ -966,6 +966,18 @@ QString OperationLabel(int code)
     return QStringLiteral("EPSG:%1").arg(code);
 }
 
+// Smaller accuracy, then larger area, then lower code (then the steps' codes) first.
+bool Better(const Route& r, const Route& c)
+{
+    if (r.accuracy != c.accuracy)
+        return r.accuracy < c.accuracy;
+    if (r.area != c.area)
+        return r.area > c.area;
+    if (r.code != c.code)
+        return r.code < c.code;
+    return r.label < c.label;
+}
+
 // The route from a datum to WGS 84 the rule above prefers, among those given.
 const Route* ChooseRoute(const std::vector<Route>& routes)
 {
@@ -976,10 +988,7 @@ const Route* ChooseRoute(const std::vector<Route>& routes)
     for (const Route& r : routes) {
         if (r.area < 0.75 * largest)
             continue;
-        if (!chosen || r.accuracy < chosen->accuracy ||
-            (r.accuracy == chosen->accuracy &&
-             (r.area > chosen->area ||
-              (r.area == chosen->area && (r.code < chosen->code || (r.code == chosen->code && r.label < chosen->label))))))
+        if (!chosen || Better(r, *chosen))
             chosen = &r;
     }
     return chosen;
@@ -1052,8 +1061,10 @@ std::vector<Route> ComposedRoutes(const ShiftData& data, int crs)
             const int c2 = second.code;
             if (other(second, via) != kWgs84 || second.source == second.target || IsReplaced(data, c2))
                 continue;
-            datumshift::Box box{std::max(first.box.south, second.box.south), std::min(first.box.north, second.box.north),
-                                std::max(first.box.west, second.box.west), std::min(first.box.east, second.box.east)};
+            const datumshift::Box& b1 = first.box;
+            const datumshift::Box& b2 = second.box;
+            datumshift::Box box{std::max(b1.south, b2.south), std::min(b1.north, b2.north), std::max(b1.west, b2.west),
+                                std::min(b1.east, b2.east)};
             if (box.south > box.north || box.west > box.east)
                 continue;   // (areas across the antimeridian are not joined)
             Route r;
@@ -1166,7 +1177,9 @@ bool ApplyRoute(Generator& g, int crs, const Route& r, ShiftCounts& counts)
     std::copy(std::begin(p), std::end(p), d.p);
     const bool seven = p[3] != 0 || p[4] != 0 || p[5] != 0 || p[6] != 0;
     d.method = seven ? 2 : 1;
-    if (how && std::strcmp(how, "inverted") != 0)
+    if (plain && how)
+        std::printf("datum %d %s: %s (%s, exact)\n", crs, qPrintable(d.name), qPrintable(r.label), how);
+    else if (how && std::strcmp(how, "inverted") != 0)
         std::printf("datum %d %s: %s (%s), largest residual %.4f m over the area of use\n", crs,
                     qPrintable(d.name), qPrintable(r.label), how, residual);
     return true;
