@@ -12,10 +12,14 @@ PACKAGES=(
   zlib1g-dev libbz2-dev liblzma-dev libproj-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # reference peers and data used by tests and the build
+  # reference peers and data used by tests and the build (a missing peer fails the tests run by
+  # scripts/test.sh): cs2cs/cct/projinfo and proj.db, GeodSolve/GeodesicProj, xmllint, sqlite3,
+  # python3, valgrind; date (coreutils), iconv and localedef (libc-bin) with the de_DE locale
+  # source (locales)
   proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb
   geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
   fonts-dejavu-core python3-shapely qt6-image-formats-plugins
+  coreutils libc-bin locales
 )
 
 missing=()

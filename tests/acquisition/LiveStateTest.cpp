@@ -1,7 +1,10 @@
 // Live state copies, change detection and freshness; global options and their profile switches.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 
 #include "GlobalData.h"
@@ -159,12 +162,29 @@ TEST(GlobalOptions, DefaultsCopyAndReset)
     EXPECT_EQ(o.elevation, 0);
     EXPECT_EQ(o.autoSelect, 1);
 
-    // The lock can be taken again by the thread that holds it.
+    // The lock can be taken again by the thread that holds it, and another thread gets it only
+    // once every Lock() has had its Unlock(). (The pauses only give a wrong lock the chance to show;
+    // a right one passes whatever the timing.)
     o.Lock();
     o.Lock();
     o.recording = 1;
+    std::atomic<bool> otherHasIt{false};
+    std::thread other([&] {
+        o.Lock();
+        otherHasIt = true;
+        o.recording = 2;
+        o.Unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(otherHasIt.load());
     o.Unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(otherHasIt.load()) << "one Unlock() released a lock taken twice";
+    EXPECT_EQ(o.recording, 1);
     o.Unlock();
+    other.join();
+    EXPECT_TRUE(otherHasIt.load());
+    EXPECT_EQ(o.recording, 2);
 }
 
 TEST(GlobalOptions, SwitchesPersistInTheProfile)

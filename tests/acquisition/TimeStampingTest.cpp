@@ -66,8 +66,7 @@ TEST(TimeStamping, FileTimes)
 
 TEST(TimeStamping, LocalDatesAgainstDate)
 {
-    if (!bvtest::HaveProgram("date"))
-        GTEST_SKIP() << "date(1) is not available";
+    BV_REQUIRE_PEER("date");
     struct Day {
         int d, m, y;
     };
@@ -93,8 +92,7 @@ TEST(TimeStamping, LocalDatesAgainstDate)
 
 TEST(TimeStamping, BaseIsTodaysLocalMidnight)
 {
-    if (!bvtest::HaveProgram("date"))
-        GTEST_SKIP() << "date(1) is not available";
+    BV_REQUIRE_PEER("date");
     for (const char* zone : {"Europe/Berlin", "Pacific/Auckland"}) {
         SCOPED_TRACE(zone);
         ScopedTimeZone tz(zone);
@@ -121,8 +119,7 @@ TEST(TimeStamping, BaseIsTodaysLocalMidnight)
 
 TEST(TimeStamping, TimesOfDayAcrossMidnight)
 {
-    if (!bvtest::HaveProgram("date"))
-        GTEST_SKIP() << "date(1) is not available";
+    BV_REQUIRE_PEER("date");
     // Days with a daylight-saving change, a new year, and the midnights around them.
     const std::pair<const char*, const char*> zones[] = {{"Europe/Berlin", "2024-03-31"}, {"America/New_York", "2024-11-03"},
                                                      {"Pacific/Auckland", "2025-01-01"}};

@@ -231,9 +231,26 @@ TEST(VesselUpdate, StatusValuesFollowTheirBits)
     UpdateVesselData(nullptr, &speed, ctx);
     EXPECT_FALSE(live.Differs(&before));
     EXPECT_EQ(live.speed, before.speed);
+
+    // A vessel without live state gets none, and its records go nowhere else: not into another
+    // vessel's state, not to the geoid look-up of a position.
     CMobile bare;
     bare.liveData.reset();
-    UpdateVesselData(&bare, &speed, ctx);
+    CRawDataSpeed otherSpeed;
+    otherSpeed.speed = 3.5;
+    CRawDataPosition pos;
+    pos.flags = 0x1 | 0x2 | 0x4;
+    pos.latitude = 53.5;
+    pos.longitude = 8.1;
+    pos.ellipsoidHeight = 45.0;
+    ctx.settings.rtk.enableTides = 1;
+    const int geoidCalls = ctx.geoidCalls;
+    UpdateVesselData(&bare, &otherSpeed, ctx);
+    UpdateVesselData(&bare, &pos, ctx);
+    EXPECT_EQ(bare.liveData, nullptr);
+    EXPECT_EQ(ctx.geoidCalls, geoidCalls);
+    EXPECT_FALSE(live.Differs(&before));
+    EXPECT_EQ(live.speed, 9.26);
 }
 
 TEST(VesselUpdate, RtkTideFromEllipsoidHeights)
@@ -386,8 +403,8 @@ public:
 
 TEST(VesselUpdate, PositionCompletionMatchesGeodesicDirectProblem)
 {
-    if (!bvtest::HaveProgram("GeodSolve") || !bvtest::HaveProgram("GeodesicProj"))
-        GTEST_SKIP() << "GeographicLib tools (GeodSolve, GeodesicProj) are not installed";
+    BV_REQUIRE_PEER("GeodSolve");
+    BV_REQUIRE_PEER("GeodesicProj");
 
     const double lat0 = 53.55, lon0 = 8.12;
     const QStringList centre = {"-z", QString::number(lat0, 'f', 6), QString::number(lon0, 'f', 6)};

@@ -35,8 +35,7 @@ TEST_F(ConfigurationTest, NewStoreWritesTheHandWrittenDefaultFile)
     ASSERT_EQ(store.Save(), 0);
     EXPECT_EQ(ReadAll(MainPath()), Golden());
 
-    if (!bvtest::HaveProgram(QStringLiteral("xmllint")))
-        GTEST_SKIP() << "xmllint is not installed; well-formedness not checked by the peer";
+    BV_REQUIRE_PEER("xmllint");
     int exitCode = -1;
     const QByteArray report = bvtest::RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}, {}, &exitCode);
     EXPECT_EQ(exitCode, 0) << report.constData();
@@ -592,8 +591,7 @@ TEST_F(ConfigurationTest, DecimalCommaLocaleWritesTheSameFile)
     ASSERT_EQ(store.SaveFile(inC), 0);
 
     bvtest::CDecimalCommaLocale german(LC_ALL);
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
     const bool comma = std::string(buffer) == "1,5";

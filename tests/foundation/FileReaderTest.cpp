@@ -158,8 +158,7 @@ TEST(FileBase, ProgressIsPostedOncePerPercent)
 
 TEST(FileAscii, ByteOrderMarksAndEncodingsAgainstIconv)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("iconv")))
-        GTEST_SKIP() << "iconv is not installed";
+    BV_REQUIRE_PEER("iconv");
     // Accented Latin letters, the euro sign (0x80 in Windows-1252), CR LF and a final line
     // without a line feed.
     const QByteArray utf8 = "Stra\xc3\x9f" "e caf\xc3\xa9 \xe2\x82\xac 12,5\r\nzweite Zeile";

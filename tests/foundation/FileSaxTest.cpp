@@ -39,11 +39,11 @@ QString XmllintProblems(const QString& path)
     return QStringLiteral("xmllint exit %1: %2").arg(exitCode).arg(QString::fromUtf8(out));
 }
 
+// Ends the test at this point when xmllint is missing (a failure when peers are required).
 #define EXPECT_XMLLINT_CLEAN(path)                                                                           \
     do {                                                                                                       \
-        if (bvtest::HaveProgram(QStringLiteral("xmllint"))) {                                                 \
-            EXPECT_EQ(XmllintProblems(path), QString()) << qPrintable(path);                                  \
-        }                                                                                                      \
+        BV_REQUIRE_PEER("xmllint");                                                                            \
+        EXPECT_EQ(XmllintProblems(path), QString()) << qPrintable(path);                                      \
     } while (0)
 
 // Records every event as one line of text.
@@ -173,8 +173,7 @@ TEST(FileSaxWriter, NumbersUseAPointUnderADecimalCommaLocale)
 {
     // The application object switches the C library to the user's locale; files must not follow it.
     bvtest::CDecimalCommaLocale german;
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
 
@@ -266,8 +265,6 @@ TEST(FileSaxRoundTrip, ValuesSurviveWriteAndParse)
         w.WriteEndElement(QStringLiteral("root"));
         ASSERT_EQ(w.CloseFile(), 0);
     }
-    EXPECT_XMLLINT_CLEAN(path);
-
     // The file is plain ASCII.
     for (char c : ReadAll(path))
         ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80);
@@ -282,6 +279,7 @@ TEST(FileSaxRoundTrip, ValuesSurviveWriteAndParse)
     EXPECT_EQ(r.values.value(QStringLiteral("spaces")), QStringLiteral("  padded  "));
     EXPECT_EQ(r.attributes.value(QStringLiteral("group")).value(QStringLiteral("label")), values.value(QStringLiteral("astral")));
     EXPECT_EQ(r.attributes.value(QStringLiteral("leaf")).value(QStringLiteral("v")), QStringLiteral("a<\"b\">"));
+    EXPECT_XMLLINT_CLEAN(path);
 }
 
 TEST(FileSaxReader, EventStreamAndTextChunks)
@@ -366,21 +364,25 @@ TEST(FileSaxReader, ErrorsCarryLineAndColumn)
         EXPECT_FALSE(r.errorMessage.isEmpty()) << c.name;
         EXPECT_EQ(r.errorLine, c.line) << c.name << " " << qPrintable(r.errorMessage);
         EXPECT_EQ(r.errorColumn, c.column) << c.name << " " << qPrintable(r.errorMessage);
-
-        // xmllint rejects the same file and points at the same line.
-        if (bvtest::HaveProgram(QStringLiteral("xmllint")) && !c.content.isEmpty()) {
-            int rc = 0;
-            const QByteArray report = bvtest::RunProgram(
-                QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xmllint --noout \"$0\" 2>&1"), path}, {}, &rc);
-            EXPECT_NE(rc, 0) << c.name;
-            EXPECT_TRUE(report.contains(":" + QByteArray::number(c.line) + ":")) << c.name << " " << report.constData();
-        }
     }
 
     CRecordingSax missing;
     EXPECT_EQ(missing.Parse(folder + QStringLiteral("/does-not-exist.xml")), -1);
     EXPECT_EQ(missing.Parse(QString()), -1);
     EXPECT_EQ(missing.errors, 0);
+
+    // xmllint rejects the same files and points at the same lines.
+    BV_REQUIRE_PEER("xmllint");
+    for (const auto& c : cases) {
+        if (c.content.isEmpty())
+            continue;
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        int rc = 0;
+        const QByteArray report = bvtest::RunProgram(
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xmllint --noout \"$0\" 2>&1"), path}, {}, &rc);
+        EXPECT_NE(rc, 0) << c.name;
+        EXPECT_TRUE(report.contains(":" + QByteArray::number(c.line) + ":")) << c.name << " " << report.constData();
+    }
 }
 
 TEST(FileSaxReader, ExternalEntitiesAreNotResolved)

@@ -368,14 +368,24 @@ TEST(HelperFileTests, IsFileWritable)
 
 TEST(HelperFileTests, ReadOnlyFileIsNotWritable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not stop writing";
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("readonly"));
+    // Permissions do not stop root: when the tests run as root the check runs as an unprivileged
+    // user. A new file beside the locked one shows that this user can write in the folder at all.
+    const QString folder = bvtest::NewUnprivilegedFolder(QStringLiteral("readonly"));
     const QString readOnly = folder + QStringLiteral("/locked.xml");
-    WriteFile(readOnly, "keep");
-    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    EXPECT_FALSE(IsFileWritable(readOnly));
+    const QString beside = folder + QStringLiteral("/new.xml");
+    const std::string outcome = bvtest::RunUnprivileged([&] {
+        QFile file(readOnly);
+        if (!file.open(QIODevice::WriteOnly) || file.write("keep") != 4)
+            return std::string("error: the file could not be written");
+        file.close();
+        if (!QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther))
+            return std::string("error: the permissions could not be set");
+        return std::string("locked ") + (IsFileWritable(readOnly) ? "writable" : "read-only") + ", new file " +
+               (IsFileWritable(beside) ? "writable" : "read-only");
+    });
+    EXPECT_EQ(outcome, "locked read-only, new file writable");
     EXPECT_EQ(ReadFile(readOnly), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(beside));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,8 +99,7 @@ QByteArray Line(std::initializer_list<double> values)
 
 TEST(HelperGeometry, VincentyDistanceAgreesWithGeodSolve)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("GeodSolve")))
-        GTEST_SKIP() << "GeodSolve (geographiclib-tools) is not installed";
+    BV_REQUIRE_PEER("GeodSolve");
     const std::vector<Pair> pairs = GlobePairs();
     QByteArray input;
     for (const Pair& p : pairs)
@@ -118,8 +117,7 @@ TEST(HelperGeometry, VincentyDistanceAgreesWithGeodSolve)
 
 TEST(HelperGeometry, VincentyDirectAgreesWithGeodSolve)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("GeodSolve")))
-        GTEST_SKIP() << "GeodSolve (geographiclib-tools) is not installed";
+    BV_REQUIRE_PEER("GeodSolve");
     // Start points of the globe pairs, each with an azimuth and a length from the same sequence,
     // from a metre to about 19000 km.
     const std::vector<Pair> pairs = GlobePairs();
@@ -202,8 +200,7 @@ TEST(HelperGeometry, VincentyEndsOnInputThatCannotSettle)
 
 TEST(HelperGeometry, VincentyDistanceNearTheAntipode)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("GeodSolve")))
-        GTEST_SKIP() << "GeodSolve (geographiclib-tools) is not installed";
+    BV_REQUIRE_PEER("GeodSolve");
     // Around the antipode the inverse iteration may not settle; every distance it does give must be
     // right, the others NaN (never the last swing's value, which can be 100 km off).
     std::vector<Pair> pairs;
@@ -231,8 +228,7 @@ TEST(HelperGeometry, VincentyDistanceNearTheAntipode)
 
 TEST(HelperGeometry, GreatCircleBearingAgreesWithGeodSolveOnTheSphere)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("GeodSolve")))
-        GTEST_SKIP() << "GeodSolve (geographiclib-tools) is not installed";
+    BV_REQUIRE_PEER("GeodSolve");
     const std::vector<Pair> pairs = GlobePairs();
     QByteArray input;
     for (const Pair& p : pairs)

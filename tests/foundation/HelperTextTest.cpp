@@ -102,6 +102,7 @@ TEST(HelperTime, CurrentTimeHasWholeMilliseconds)
 
 TEST(HelperTime, MakeUtcTimeAgreesWithDate)
 {
+    BV_REQUIRE_PEER("date");
     struct Case {
         int day, month, year, hour, minute, second;
     };
@@ -132,6 +133,7 @@ TEST(HelperTime, MakeUtcTimeAgreesWithDate)
 
 TEST(HelperTime, MakeLocalTimeUsesDaylightSavingOfTheDate)
 {
+    BV_REQUIRE_PEER("date");
     CTimeZoneScope zone("Europe/Amsterdam");
     // Dates on both sides of the spring and autumn changes, seen from winter and summer alike.
     const char* dates[] = {"2024-01-15 12:00:00", "2024-07-15 12:00:00", "2024-03-31 01:59:59",
@@ -147,6 +149,7 @@ TEST(HelperTime, MakeLocalTimeUsesDaylightSavingOfTheDate)
 
 TEST(HelperTime, UnixTimeToSystemTimeSplitsFieldsAndDayOfYear)
 {
+    BV_REQUIRE_PEER("date");
     const double times[] = {0.0, 951782400.5, 1709164800.999, 1735689599.001, 4102444800.25, -1.5, 1700000000.123};
     for (double t : times) {
         SYSTEMTIME st;
@@ -615,8 +618,7 @@ TEST(HelperTextSplit, NumericCharactersAndCodePages)
 TEST(HelperTextSplit, DecimalCommaLocaleChangesNothing)
 {
     bvtest::CDecimalCommaLocale german;
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5");   // the locale is really in force

@@ -14,11 +14,7 @@ QByteArray Sqlite3(const QString& db, const QByteArray& sql, int* exitCode = nul
     return bvtest::RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), db}, sql, exitCode);
 }
 
-#define REQUIRE_SQLITE3()                                                                   \
-    do {                                                                                    \
-        if (!bvtest::HaveProgram(QStringLiteral("sqlite3")))                                \
-            GTEST_SKIP() << "sqlite3 command line tool not installed";                      \
-    } while (0)
+#define REQUIRE_SQLITE3() BV_REQUIRE_PEER("sqlite3")
 
 // A small unit table made by the sqlite3 tool, with a NULL, a non-ASCII name and an empty table.
 QString MakeFixture()

@@ -147,8 +147,7 @@ TEST(TraceLog, DefaultServicesWriteTheTraceLog)
 TEST(TraceLog, TimeAndTextKeepAPointUnderADecimalCommaLocale)
 {
     bvtest::CDecimalCommaLocale german;
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     WriteLogF(12.5, LOG_INFO, "Locale", "[Survey] depth %.2f", 3.25);
     german.Restore();
     const auto lines = ReadLines(QStringLiteral("Locale"));

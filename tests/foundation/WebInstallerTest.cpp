@@ -275,8 +275,7 @@ TEST_F(WebInstallerTest, ProxySettingsAreUsedAndThePasswordIsNotLogged)
 
 TEST_F(WebInstallerTest, UnzipExtractsOnlyInsideTheFolder)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("python3")))
-        GTEST_SKIP() << "python3 not installed (used to build the test archive)";
+    BV_REQUIRE_PEER("python3");
 
     // An outside folder reachable through a link that sits inside the target folder.
     const QString outside = bvtest::NewTempFolder(QStringLiteral("outside"));

@@ -8,6 +8,7 @@
 #include <TestSupport.h>
 #include <UnitConverter.h>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
@@ -370,11 +371,31 @@ TEST_F(CfgCatalogue, WritabilityProbeLeavesNoTrace)
 
 TEST_F(CfgCatalogue, ReadOnlyDatabaseFailsTheProbe)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: a read-only file stays writable";
-    QFile::setPermissions(path, QFileDevice::ReadOwner);
-    EXPECT_FALSE(cfg.IsDatabaseWritable());
-    EXPECT_EQ(cfg.CheckWritable(), 0);
+    // Permissions do not stop root: when the tests run as root the probe runs as an unprivileged
+    // user, with the database and the data folder where that user can reach them. The probe first
+    // meets the file writable, so a refusal afterwards comes from its permissions alone.
+    const QString folder = bvtest::NewUnprivilegedFolder(QStringLiteral("readonly-geodb"));
+    const QString db = folder + QStringLiteral("/geo.db");
+    const QString data = folder + QStringLiteral("/data");
+    ASSERT_TRUE(QFile::copy(path, db));
+    ASSERT_TRUE(bvtest::HandOverToUnprivileged(db));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(bvtest::HandOverToUnprivileged(data));
+    const std::string outcome = bvtest::RunUnprivileged([&] {
+        const QByteArray previousData = qgetenv("BATHOVISTA_DATA");
+        qputenv("BATHOVISTA_DATA", QFile::encodeName(data));
+        CCfg probe;
+        probe.SetDatabasePath(db);
+        std::string result = std::string("before ") + (probe.IsDatabaseWritable() ? "writable" : "read-only");
+        QFile::setPermissions(db, QFileDevice::ReadOwner);
+        result += std::string(", after ") + (probe.IsDatabaseWritable() ? "writable" : "read-only");
+        result += ", check " + std::to_string(probe.CheckWritable());
+        result += std::string(", config folder ") +
+                  (IsFileWritable(GetConfigFolder() + QStringLiteral("probe.xml")) ? "writable" : "read-only");
+        qputenv("BATHOVISTA_DATA", previousData);
+        return result;
+    });
+    EXPECT_EQ(outcome, "before writable, after read-only, check 0, config folder writable");
 }
 
 TEST(CfgDatabase, FactoryCopyIsMadeOnFirstUseAndAMissingFileIsNeverCreated)

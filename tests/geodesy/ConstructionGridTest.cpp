@@ -71,8 +71,7 @@ TEST(ConstructionGrid, WithoutParametersOrScaleNothingIsConverted)
 
 TEST(ConstructionGrid, AgreesWithProjHelmertAndRoundTrips)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("cct")))
-        GTEST_SKIP() << "cct (PROJ) is not installed";
+    BV_REQUIRE_PEER("cct");
     struct Case {
         double rotation, scale, ox, oy, tx, ty;
     };

@@ -2,7 +2,11 @@
 #include <DatumGrid.h>
 #include <DatumSubGrid.h>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <cmath>
+#include <cstdint>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -82,11 +86,43 @@ TEST(DatumGrid, ShiftsInSecondsMoveRadians)
     EXPECT_EQ(grid.SetShiftUnits(17), 60.0);
 }
 
-TEST(DatumGrid, UnrecognisedFilesAreRefused)
+// Files that are not shift grids are refused and leave the grid as it was: a name without a grid
+// extension, a missing file, and files named as grids that hold something else (text, a file too
+// short for a header, an NTv2 header that promises more than the file holds).
+TEST(DatumGrid, FilesThatAreNotGridsAreRefused)
 {
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("notgrids"));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
+        return path;
+    };
+    // An NTv2 overview record that announces one sub-grid, and nothing after it.
+    QByteArray header;
+    auto record = [&](const char* key, const QByteArray& value) {
+        header += QByteArray(key).leftJustified(8, ' ') + value.leftJustified(8, '\0');
+    };
+    auto number = [](std::int32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4) + QByteArray(4, '\0'); };
+    record("NUM_OREC", number(11));
+    record("NUM_SREC", number(11));
+    record("NUM_FILE", number(1));
+    record("GS_TYPE", "SECONDS");
+
+    const QString paths[] = {
+        write("grid.txt", "ntv2 grid as text\n"),
+        folder + QStringLiteral("/missing.gsb"),
+        write("text.gsb", "NUM_OREC is not a header\n"),
+        write("short.gsb", "NUM_OREC"),
+        write("truncated.gsb", header),
+        write("text.las", "NADCON EXTRACTED REGION\n"),
+        write("empty.los", QByteArray()),
+        QString(),
+    };
     CDatumGrid grid;
-    for (const char* path : {"grid.txt", "grid.Gsb", "", "folder/none.LAS"})
-        EXPECT_EQ(grid.Load(QString::fromLatin1(path)), -1) << path;
-    EXPECT_EQ(grid.GridKind(), CDatumGrid::KindNone);
-    EXPECT_EQ(grid.SubGridCount(), 0u);
+    for (const QString& path : paths) {
+        EXPECT_EQ(grid.Load(path), -1) << qPrintable(path);
+        EXPECT_EQ(grid.GridKind(), CDatumGrid::KindNone) << qPrintable(path);
+        EXPECT_EQ(grid.SubGridCount(), 0u) << qPrintable(path);
+    }
 }

@@ -55,8 +55,7 @@ const std::vector<Point3> kPoints = {
 
 TEST(DatumStep, ParameterShiftsAgreeWithCs2cs)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("cs2cs")))
-        GTEST_SKIP() << "cs2cs (PROJ) is not installed";
+    BV_REQUIRE_PEER("cs2cs");
     struct Case {
         const char* what;
         Datum source;
@@ -108,8 +107,7 @@ TEST(DatumStep, CoordinateFrameRotationsAreNegatedPositionVectorRotations)
 {
     // A datum published with coordinate-frame rotations is stored with the rotations negated;
     // PROJ applies the published values with its coordinate-frame convention.
-    if (!bvtest::HaveProgram(QStringLiteral("cct")))
-        GTEST_SKIP() << "cct (PROJ) is not installed";
+    BV_REQUIRE_PEER("cct");
     const double rx = 0.35, ry = -1.1, rz = 2.4;
     Datum frame{6377397.155, 299.1528128, 2, 582.0, 105.0, 414.0, -rx, -ry, -rz, 8.3};
     const char* pipeline =

@@ -3,7 +3,6 @@
 // equal the EPSG dataset's, and the staged EGM96 grid gives the separations of cct's vgridshift.
 #include "PeerTools.h"
 #include <Cfg.h>
-#include <DatumGrid.h>
 #include <GeoidGrid.h>
 #include <HelperFiles.h>
 #include <PlatformPaths.h>
@@ -21,7 +20,7 @@
 
 namespace {
 
-const QString kProjDb = QStringLiteral("/usr/share/proj/proj.db");
+const QString kProjDb = geotest::ProjDatabase();
 
 QString StagedGeoDb()
 {
@@ -38,6 +37,15 @@ struct Sample {
 // Projection codes that have a projection class today.
 const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
 
+// Systems known to differ from the peer by more than a millimetre, with the reason. The list must
+// match exactly: a system missing from it that differs fails the test, and so does a listed system
+// that has come right (then remove it here). These are always among the systems compared.
+const std::map<int, const char*> kExpectedFailures = {
+    {27562, "NTF (Paris) / Lambert Centre France: the NTv2 grid ntf_r93.gsb cannot be read yet"},
+    {27232, "NZGD49 / Bluff Circuit: the NTv2 grid nzgd2kgrid0005.gsb cannot be read yet"},
+    {3068, "DHDN / Soldner Berlin: the NTv2 grid BETA2007.gsb cannot be read yet"},
+};
+
 // A spread of systems per method: all of a small method, every n-th of a large one.
 std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
 {
@@ -49,38 +57,44 @@ std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
         if (kServed.count(method))
             byMethod[method].push_back(id);
     }
-    std::vector<Sample> samples;
+    // Every listed expected failure is compared, whatever the spread picks.
+    std::vector<std::pair<int, int>> picked;   // (method, code)
     for (const auto& [method, codes] : byMethod) {
         const std::size_t want = method == 160 ? 90 : method == 110 || method == 100 ? 30 : codes.size();
         const std::size_t step = std::max<std::size_t>(1, codes.size() / want);
-        for (std::size_t i = 0; i < codes.size() && i / step < want; i += step) {
-            Sample s;
-            s.code = codes[i];
-            s.method = method;
-            if (proj.PrepareA("SELECT e.south_lat, e.north_lat, e.west_lon, e.east_lon FROM usage u JOIN extent e ON "
-                              "e.auth_name = u.extent_auth_name AND e.code = u.extent_code WHERE u.object_table_name "
-                              "= 'projected_crs' AND u.object_auth_name = 'EPSG' AND u.object_code = ?1 ORDER BY "
-                              "e.code LIMIT 1") != 0 ||
-                proj.BindString(1, QString::number(s.code)) != 0 || proj.Step() != 1)
-                continue;
-            double south = 0, north = 0, west = 0, east = 0;
-            proj.GetFieldDouble("south_lat", south);
-            proj.GetFieldDouble("north_lat", north);
-            proj.GetFieldDouble("west_lon", west);
-            proj.GetFieldDouble("east_lon", east);
-            proj.EndQuery();
-            if (east < west)
-                east += 360.0;
-            // The middle of the area and a point between it and the south-west corner.
-            s.lat[0] = (south + north) / 2.0;
-            s.lon[0] = (west + east) / 2.0;
-            s.lat[1] = (south + s.lat[0]) / 2.0;
-            s.lon[1] = (west + s.lon[0]) / 2.0;
-            for (double& l : s.lon)
-                if (l > 180.0)
-                    l -= 360.0;
-            samples.push_back(s);
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]))
+                picked.push_back({method, codes[i]});
         }
+    }
+    std::vector<Sample> samples;
+    for (const auto& [method, code] : picked) {
+        Sample s;
+        s.code = code;
+        s.method = method;
+        if (proj.PrepareA("SELECT e.south_lat, e.north_lat, e.west_lon, e.east_lon FROM usage u JOIN extent e ON "
+                          "e.auth_name = u.extent_auth_name AND e.code = u.extent_code WHERE u.object_table_name "
+                          "= 'projected_crs' AND u.object_auth_name = 'EPSG' AND u.object_code = ?1 ORDER BY "
+                          "e.code LIMIT 1") != 0 ||
+            proj.BindString(1, QString::number(s.code)) != 0 || proj.Step() != 1)
+            continue;
+        double south = 0, north = 0, west = 0, east = 0;
+        proj.GetFieldDouble("south_lat", south);
+        proj.GetFieldDouble("north_lat", north);
+        proj.GetFieldDouble("west_lon", west);
+        proj.GetFieldDouble("east_lon", east);
+        proj.EndQuery();
+        if (east < west)
+            east += 360.0;
+        // The middle of the area and a point between it and the south-west corner.
+        s.lat[0] = (south + north) / 2.0;
+        s.lon[0] = (west + east) / 2.0;
+        s.lat[1] = (south + s.lat[0]) / 2.0;
+        s.lon[1] = (west + s.lon[0]) / 2.0;
+        for (double& l : s.lon)
+            if (l > 180.0)
+                l -= 360.0;
+        samples.push_back(s);
     }
     return samples;
 }
@@ -146,8 +160,9 @@ QStringList PeerDefinition(int code, const CCoordSys& r)
 
 TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
 {
-    if (!bvtest::HaveProgram("cs2cs") || !bvtest::HaveProgram("projinfo") || !QFileInfo::exists(kProjDb))
-        GTEST_SKIP() << "cs2cs, projinfo or proj.db missing";
+    BV_REQUIRE_PEER("cs2cs");
+    BV_REQUIRE_PEER("projinfo");
+    BV_REQUIRE_PEER_FILE(kProjDb);
     ASSERT_TRUE(QFileInfo::exists(StagedGeoDb())) << "the generated geo.db is not staged";
 
     CSQLite geo, proj;
@@ -159,9 +174,6 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     geo.Close();
     proj.Close();
     ASSERT_GE(samples.size(), 200u);
-
-    // Systems that knowingly differ from the peer, with the reason; they are listed, not failed.
-    const std::map<int, const char*> known = {};
 
     // The records first, then the peer's answers for all of them on a few threads (the peer runs
     // two processes per system), then the comparison.
@@ -209,7 +221,9 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
         t.join();
 
     std::map<int, int> perMethod;
-    QStringList differing;
+    QStringList differing;      // not listed, yet more than 1 mm off
+    QStringList cameRight;      // listed, yet within 1 mm
+    std::set<int> seen;
     int compared = 0;
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const Sample& s = samples[k];
@@ -240,15 +254,16 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
         }
         ++compared;
         ++perMethod[s.method];
-        // Datums shifted by an NTv2 grid need the grid reader.
-        CDatumGrid grid;
-        const bool noGrid = record.datumMethod >= 5 && grid.Load(record.datumGridFile) != 0;
-        if (worst > 0.001 && (known.count(s.code) || noGrid))
-            std::printf("  known: EPSG:%d %.4f m: %s\n", s.code, worst,
-                        noGrid ? "the NTv2 grid could not be read" : known.at(s.code));
+        seen.insert(s.code);
+        const auto listed = kExpectedFailures.find(s.code);
+        const QString line = QString::asprintf("EPSG:%d (method %d, %s): %.4f m", s.code, s.method,
+                                               qUtf8Printable(record.projectedName), worst);
+        if (worst > 0.001 && listed != kExpectedFailures.end())
+            std::printf("  expected failure: %s: %s\n", qUtf8Printable(line), listed->second);
         else if (worst > 0.001)
-            differing << QString::asprintf("EPSG:%d (method %d, %s): %.4f m", s.code, s.method,
-                                           qUtf8Printable(record.projectedName), worst);
+            differing << line;
+        else if (listed != kExpectedFailures.end())
+            cameRight << line;
     }
     QString summary;
     for (const auto& [method, count] : perMethod)
@@ -256,15 +271,20 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     std::printf("compared %d systems, per method:%s\n", compared, qUtf8Printable(summary));
     for (const QString& d : differing)
         std::printf("  differs: %s\n", qUtf8Printable(d));
-    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm";
+    EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm:\n"
+                                     << qUtf8Printable(differing.join(QLatin1Char('\n')));
+    EXPECT_TRUE(cameRight.isEmpty()) << "now within 1 mm of the peer; remove from kExpectedFailures:\n"
+                                     << qUtf8Printable(cameRight.join(QLatin1Char('\n')));
+    for (const auto& [code, reason] : kExpectedFailures)
+        EXPECT_TRUE(seen.count(code)) << "EPSG:" << code << " is listed in kExpectedFailures but was not compared "
+                                      << "(not in geo.db, no projection class or no area of use): remove it";
 }
 
 TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
 {
     // A system on Paris or Ferro gets its datum step from its Greenwich partner: NTF (Paris) the
     // grid of NTF, MGI (Ferro) the Helmert parameters of MGI, which PROJ chooses as well.
-    if (!bvtest::HaveProgram("cs2cs"))
-        GTEST_SKIP() << "cs2cs missing";
+    BV_REQUIRE_PEER("cs2cs");
     CCfg cfg;
     CCoordSys paris, ntf, ferro, mgi;
     ASSERT_EQ(cfg.LoadGrid(27572, paris), 0);
@@ -299,8 +319,7 @@ TEST(GeoDbPeer, FrameRotationsAndScalesAreStoredInThousandths)
 {
     // tblFrames holds rotations in milli-arc-seconds and the scale in parts per billion (rates per
     // year): the EPSG rows given in those units come out unchanged.
-    if (!QFileInfo::exists(kProjDb))
-        GTEST_SKIP() << "proj.db missing";
+    BV_REQUIRE_PEER_FILE(kProjDb);
     CSQLite geo, proj;
     ASSERT_EQ(geo.Initialize(), 0);
     ASSERT_EQ(proj.Initialize(), 0);
@@ -366,8 +385,7 @@ TEST(GeoDbPeer, EveryScaleTheMethodUsesIsGiven)
 
 TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
 {
-    if (!QFileInfo::exists(kProjDb))
-        GTEST_SKIP() << "proj.db missing";
+    BV_REQUIRE_PEER_FILE(kProjDb);
     CSQLite proj;
     ASSERT_EQ(proj.Initialize(), 0);
     ASSERT_EQ(proj.Open(kProjDb), 0);
@@ -420,8 +438,8 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
 
 TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
 {
-    if (!bvtest::HaveProgram("cct"))
-        GTEST_SKIP() << "cct missing";
+    BV_REQUIRE_PEER("cct");
+    BV_REQUIRE_PEER_FILE(geotest::ProjDataFile(QStringLiteral("egm96_15.gtx")));
     CCfg cfg;
     ASSERT_EQ(cfg.OpenDatabase(), 0);
     QString file;

@@ -12,8 +12,7 @@ using geotest::RunPeer;
 
 TEST(Geocentric, AgreesWithCctAndRoundTrips)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("cct")))
-        GTEST_SKIP() << "cct (PROJ) is not installed";
+    BV_REQUIRE_PEER("cct");
     CCoordSys intl;
     intl.axisA = 6378388.0;
     intl.inverseFlattening = 297.0;
@@ -78,9 +77,9 @@ TEST(Geocentric, SphereUsesTheRadius)
 
 TEST(Units, FactorsAreThoseOfTheEpsgDataset)
 {
-    const QString db = QStringLiteral("/usr/share/proj/proj.db");
-    if (!bvtest::HaveProgram(QStringLiteral("sqlite3")) || !QFileInfo::exists(db))
-        GTEST_SKIP() << "sqlite3 or PROJ's proj.db is not installed";
+    const QString db = geotest::ProjDatabase();
+    BV_REQUIRE_PEER("sqlite3");
+    BV_REQUIRE_PEER_FILE(db);
     const int codes[] = {9001, 9002, 9003, 9005, 9031, 9033, 9034, 9035, 9036, 9037, 9038, 9039,
                          9040, 9041, 9042, 9043, 9062, 9080, 9084, 9093, 9094, 9095, 9097, 9098,
                          9300, 9301, 9302};

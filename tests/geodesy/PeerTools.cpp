@@ -7,8 +7,23 @@
 
 namespace geotest {
 
+QString ProjDatabase()
+{
+    return ProjDataFile(QStringLiteral("proj.db"));
+}
+
+QString ProjDataFile(const QString& name)
+{
+    return QStringLiteral("/usr/share/proj/") + name;
+}
+
 std::vector<Point3> RunPeer(const QString& program, const QStringList& args, const std::vector<Point3>& points)
 {
+    if (!bvtest::HaveProgram(program)) {
+        ADD_FAILURE() << "peer program " << qPrintable(program)
+                      << " is missing (the test must state it with BV_REQUIRE_PEER)";
+        return {};
+    }
     QByteArray input;
     char line[128];
     for (const Point3& p : points) {

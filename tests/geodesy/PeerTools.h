@@ -11,8 +11,13 @@ namespace geotest {
 
 using Point3 = std::array<double, 3>;
 
+// PROJ's database and its data files (grids), as the peer's packages install them.
+QString ProjDatabase();
+QString ProjDataFile(const QString& name);
+
 // Feeds "x y z" lines to the program and returns the first three numbers of each output line.
-// Empty on failure.
+// Empty on failure. The test states the program with BV_REQUIRE_PEER first; a program missing here
+// is a failure of the test.
 std::vector<Point3> RunPeer(const QString& program, const QStringList& args, const std::vector<Point3>& points);
 
 // Splits a PROJ definition into arguments ("+proj=longlat +ellps=intl" -> two arguments).

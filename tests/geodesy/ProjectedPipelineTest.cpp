@@ -79,8 +79,7 @@ QStringList Cs2cs(const char* from, const char* to)
 
 TEST(ProjectedPipeline, UnitsAndDatumsAgreeWithCs2cs)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("cs2cs")))
-        GTEST_SKIP() << "cs2cs (PROJ) is not installed";
+    BV_REQUIRE_PEER("cs2cs");
     const char* wgs84 = "+proj=longlat +datum=WGS84 +type=crs";
     const char* ed50 = "+proj=longlat +a=6378388 +rf=297 +towgs84=-87,-98,-121 +type=crs";
     const char* utm = "+proj=utm +zone=31 +datum=WGS84 +approx +type=crs";
@@ -124,8 +123,7 @@ TEST(ProjectedPipeline, UnitsAndDatumsAgreeWithCs2cs)
 
 TEST(ProjectedPipeline, LocalGridAgreesWithProjPipeline)
 {
-    if (!bvtest::HaveProgram(QStringLiteral("cct")))
-        GTEST_SKIP() << "cct (PROJ) is not installed";
+    BV_REQUIRE_PEER("cct");
     // The map grid is UTM in metres; the local grid follows it: shift to the origin, turn by
     // 30 degrees (108000 seconds of arc), scale and translate.
     const QStringList pipeline =

@@ -3,6 +3,18 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <typeinfo>
+
+#include "geodesy/ProjectionCassiniSoldner.h"
+#include "geodesy/ProjectionKrovak.h"
+#include "geodesy/ProjectionLambert.h"
+#include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionObliqueMercator.h"
+#include "geodesy/ProjectionObliqueStereo.h"
+#include "geodesy/ProjectionPolarStereo.h"
+#include "geodesy/ProjectionSwissMercator.h"
+#include "geodesy/ProjectionTransverseMercator.h"
 
 namespace {
 
@@ -56,11 +68,50 @@ TEST(ProjectionFactory, GeographicAndUnknownCodesGiveTheEmptyBase)
     }
 }
 
-TEST(ProjectionFactory, EveryTableCodeGivesAnObject)
+// Each code yields the class that serves it and that class converts a point there and back; a
+// code whose class is not built yet yields the geographic base, which the transformer refuses.
+// A new projection class moves its codes from the second group to the first.
+TEST(ProjectionFactory, EveryTableCodeGivesItsClass)
 {
+    const struct {
+        std::vector<int> codes;
+        const std::type_info& type;
+    } served[] = {
+        {{100, 101, 110, 111, 112}, typeid(CProjectionLambert)},
+        {{140, 150, 155}, typeid(CProjectionMercator)},
+        {{160, 161}, typeid(CProjectionTransverseMercator)},
+        {{170, 180}, typeid(CProjectionObliqueMercator)},
+        {{190}, typeid(CProjectionSwissMercator)},
+        {{210}, typeid(CProjectionObliqueStereo)},
+        {{220}, typeid(CProjectionPolarStereo)},
+        {{230}, typeid(CProjectionCassiniSoldner)},
+        {{240, 241}, typeid(CProjectionKrovak)},
+    };
+    std::set<int> withClass;
+    for (const auto& c : served) {
+        for (int code : c.codes) {
+            withClass.insert(code);
+            std::unique_ptr<CProjection> p(CProjections::CreateProjection(Projected(code)));
+            ASSERT_TRUE(p) << code;
+            EXPECT_EQ(typeid(*p), c.type) << code << " gives " << typeid(*p).name();
+            const double lat = 45.5 * M_PI / 180.0, lon = 3.5 * M_PI / 180.0;
+            p->latitude = lat;
+            p->longitude = lon;
+            p->Forward();
+            EXPECT_TRUE(std::isfinite(p->x) && std::isfinite(p->y)) << code;
+            EXPECT_GT(std::hypot(p->x, p->y), 1000.0) << code << ": the point was not projected";
+            p->latitude = p->longitude = 0.0;
+            p->Inverse();
+            EXPECT_NEAR(p->latitude, lat, 1e-9) << code;
+            EXPECT_NEAR(p->longitude, lon, 1e-9) << code;
+        }
+    }
     for (int code : KnownCodes()) {
+        if (withClass.count(code))
+            continue;
         std::unique_ptr<CProjection> p(CProjections::CreateProjection(Projected(code)));
-        EXPECT_TRUE(p) << code;
+        ASSERT_TRUE(p) << code;
+        EXPECT_EQ(typeid(*p), typeid(CProjection)) << code << " has a class now: add it to the table above";
     }
 }
 

@@ -353,8 +353,7 @@ class ConformalPeer : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override
     {
-        if (!bvtest::HaveProgram("cct"))
-            GTEST_SKIP() << "PROJ's cct is not installed (Debian proj-bin)";
+        BV_REQUIRE_PEER("cct");
     }
 };
 
@@ -379,8 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConformalPeer, ::testing::Range<size_t>(0, Cases
 // compared with PROJ's own series (+approx) to show which way it goes.
 TEST(ConformalPeerWide, TransverseMercatorSeriesAwayFromCentralMeridian)
 {
-    if (!bvtest::HaveProgram("cct"))
-        GTEST_SKIP() << "PROJ's cct is not installed (Debian proj-bin)";
+    BV_REQUIRE_PEER("cct");
     struct Band {
         double offset;
         double forwardBound;   // metres
@@ -408,8 +406,7 @@ TEST(ConformalPeerWide, TransverseMercatorSeriesAwayFromCentralMeridian)
 // of the difference is measured (and printed) at 1 and 2 degrees.
 TEST(ConformalPeerWide, CassiniSeriesAwayFromCentralMeridian)
 {
-    if (!bvtest::HaveProgram("cct"))
-        GTEST_SKIP() << "PROJ's cct is not installed (Debian proj-bin)";
+    BV_REQUIRE_PEER("cct");
     struct Band {
         double offset;
         double bound;   // metres

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <typeinfo>
 
 namespace {
@@ -205,12 +208,24 @@ TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
     EXPECT_EQ(p.y, q.y);
 }
 
+// Results that are not positions: an inverse latitude beyond the poles, a forward grid position
+// that stands for infinity (a pole of Mercator, the far pole of a conic or polar stereographic), or
+// a latitude that is no latitude projected to a huge number.
+const std::set<std::pair<int, std::string>> kFarAndPoleFaults = {
+    {100, "south pole"}, {101, "south pole"}, {110, "south pole"}, {111, "south pole"}, {112, "south pole"},
+    {140, "north pole"}, {150, "north pole"}, {155, "north pole"},
+    {160, "forward far"}, {160, "inverse far"}, {161, "forward far"}, {161, "inverse far"},
+    {220, "south pole"},
+    {230, "forward far"}, {230, "inverse far"},
+};
+
 // Non-numbers must come out as non-numbers (no hang, no plausible-looking result); infinities,
 // huge and polar values must return.
 TEST(ConformalRobustness, BadPointsEndAsNonNumbers)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
+    std::set<std::pair<int, std::string>> found;
     for (const int code : kCodes) {
         auto p = Create(TypicalRecord(code));
         ASSERT_TRUE(p);
@@ -228,21 +243,39 @@ TEST(ConformalRobustness, BadPointsEndAsNonNumbers)
         p->Inverse();
         EXPECT_FALSE(std::isfinite(p->latitude) && std::isfinite(p->longitude)) << code << " y";
 
-        // Far outside every domain: any result, but the call returns.
+        // Far outside every domain and at the poles the calls return, and what comes back is a
+        // non-number or a real position: a latitude between the poles, a grid position nearer than
+        // 100,000 km (a pole that has no image must not come out as a huge number).
+        auto realPosition = [](double lat, double lon) {
+            return !(std::isfinite(lat) && std::isfinite(lon)) || std::fabs(lat) <= M_PI / 2;
+        };
+        auto realGridPosition = [](double x, double y) {
+            return !(std::isfinite(x) && std::isfinite(y)) || (std::fabs(x) < 1e8 && std::fabs(y) < 1e8);
+        };
         for (const double far : {inf, -inf, 1e300, -1e300, 1e15}) {
             p->x = far;
             p->y = far;
             p->Inverse();
+            if (!realPosition(p->latitude, p->longitude))
+                found.insert({code, "inverse far"});
             p->latitude = far;
             p->longitude = far;
             p->Forward();
+            if (!realGridPosition(p->x, p->y))
+                found.insert({code, "forward far"});
         }
         for (const double pole : {M_PI / 2, -M_PI / 2}) {
             p->latitude = pole;
             p->longitude = 0.3;
             p->Forward();
+            if (!realGridPosition(p->x, p->y))
+                found.insert({code, pole > 0 ? "north pole" : "south pole"});
         }
     }
+    // Known today; the list must match exactly (remove an entry once its projection gives a
+    // non-number there).
+    const std::set<std::pair<int, std::string>> known = kFarAndPoleFaults;
+    EXPECT_EQ(found, known);
 }
 
 TEST(ConformalRobustness, SphereRecordGivesNonNumbersWithoutSphericalFormulas)

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -90,25 +92,39 @@ TEST(WindowHandles, WindowDestroyedWhileThreadPosts)
     std::atomic<bool> go{true};
     std::atomic<int> failed{0};
     std::atomic<int> sent{0};
+    std::atomic<int> sentAfterFailure{0};   // a dead handle that comes back to life
     std::thread sender([&] {
         while (go.load()) {
-            if (PostMessageW(handle, WM_USER, 1074, 0))
+            if (PostMessageW(handle, WM_USER, 1074, 0)) {
                 ++sent;
-            else
+                if (failed.load() > 0)
+                    ++sentAfterFailure;
+            } else {
                 ++failed;
+            }
             if (failed.load() > 100)
                 break;
         }
     });
-    while (sent.load() < 500)
-        std::this_thread::yield();
+    // Bounded waits: a handle that outlives its window fails the test instead of hanging it.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return done();
+    };
+    const bool postsArrived = waitFor([&] { return sent.load() >= 500; });
     delete window;   // queued messages go with it
-    while (failed.load() == 0)
-        std::this_thread::yield();
+    const bool postsFailed = waitFor([&] { return failed.load() > 0; });
     go = false;
     sender.join();
+    EXPECT_TRUE(postsArrived) << "posts to a live window failed";
+    EXPECT_TRUE(postsFailed) << "posts to the destroyed window still succeed";
+    EXPECT_EQ(sentAfterFailure.load(), 0);
     EXPECT_FALSE(IsWindow(handle));
-    EXPECT_GT(failed.load(), 0);
+    EXPECT_FALSE(PostMessageW(handle, WM_USER, 1074, 0));
+    // Nothing is left queued for the freed object (a delivery now would touch freed memory).
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace

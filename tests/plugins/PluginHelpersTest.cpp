@@ -96,8 +96,7 @@ TEST(PluginParameters, NumbersKeepAPointUnderADecimalCommaLocale)
 {
     // A host built on Qt runs with the user's locale; the parameter string always holds points.
     bvtest::CDecimalCommaLocale german;
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     const QString p = QStringLiteral("scale=0.5;offset=-12.25;");
     const double scale = GetParameterDouble(p, QStringLiteral("scale"), 1.0);
     const double offset = GetParameterDouble(p, QStringLiteral("offset"), 1.0);
@@ -228,8 +227,7 @@ TEST(PluginTraceLog, EntryTextKeepsAPointUnderADecimalCommaLocale)
         CLocalApp() : CPluginApp(QStringLiteral("Local")) {}
     } app;
     bvtest::CDecimalCommaLocale german;
-    if (!german.IsActive())
-        GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+    BV_REQUIRE_DECIMAL_COMMA(german);
     app.WriteLog(12.5, 4, QStringLiteral("PluginLocale"), "depth %.2f m", 3.25);
     german.Restore();
 

@@ -5,8 +5,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bvtest {
 
@@ -67,6 +76,118 @@ bool PeersRequired()
 {
     const char* v = std::getenv("BV_REQUIRE_PEERS");
     return v && v[0] == '1';
+}
+
+namespace {
+
+struct UnprivilegedUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+};
+
+UnprivilegedUser Nobody()
+{
+    UnprivilegedUser user;
+    if (const passwd* pw = ::getpwnam("nobody")) {
+        user.uid = pw->pw_uid;
+        user.gid = pw->pw_gid;
+    }
+    return user;
+}
+
+bool WriteAllTo(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string RunUnprivileged(const std::function<std::string()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::string("error: no pipe to the unprivileged child: ") + std::strerror(errno);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::string("error: the unprivileged child could not be started: ") + std::strerror(errno);
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const UnprivilegedUser user = Nobody();
+        std::string result;
+        // Groups first, then the group, then the user; a child still able to become root again
+        // would make every permission check pass, so that counts as a failure too.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0 ||
+            ::geteuid() == 0 || ::getegid() == 0 || ::setuid(0) == 0) {
+            result = "error: the child could not switch to the unprivileged user";
+        } else {
+            try {
+                result = check();
+            } catch (const std::exception& e) {
+                result = std::string("error: the check threw: ") + e.what();
+            } catch (...) {
+                result = "error: the check threw";
+            }
+        }
+        const bool written = WriteAllTo(fds[1], result);
+        ::close(fds[1]);
+        // No exit handlers: they belong to the parent (its temporary folder among them).
+        ::_exit(written ? 0 : 3);
+    }
+
+    ::close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "error: the unprivileged child ended abnormally (wait status " + std::to_string(status) + ")";
+    return output;
+}
+
+QString NewUnprivilegedFolder(const QString& name)
+{
+    const QString folder = NewTempFolder(name.isEmpty() ? QStringLiteral("unprivileged") : name);
+    if (::geteuid() == 0) {
+        // The way down stays closed to listing but open to passing through.
+        for (const QString& step : {g_tempRoot, g_tempRoot + QStringLiteral("/cases")})
+            ::chmod(QFile::encodeName(step).constData(), 0711);
+        HandOverToUnprivileged(folder);
+    }
+    return folder;
+}
+
+bool HandOverToUnprivileged(const QString& path)
+{
+    if (::geteuid() != 0)
+        return true;
+    const UnprivilegedUser user = Nobody();
+    return ::chown(QFile::encodeName(path).constData(), user.uid, user.gid) == 0;
 }
 
 CDecimalCommaLocale::CDecimalCommaLocale(int category) : m_category(category)

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <clocale>
+#include <functional>
+#include <string>
 
 namespace bvtest {
 
@@ -43,6 +45,7 @@ public:
     CDecimalCommaLocale(const CDecimalCommaLocale&) = delete;
     CDecimalCommaLocale& operator=(const CDecimalCommaLocale&) = delete;
 
+    // False when no such locale could be had: BV_REQUIRE_DECIMAL_COMMA fails or skips the test then.
     bool IsActive() const { return m_active; }
     // Ends the locale early (before assertions that must run under "C").
     void Restore();
@@ -60,6 +63,22 @@ namespace bvtest {
 
 // True when missing peers must fail the tests (BV_REQUIRE_PEERS=1, set by scripts/test.sh).
 bool PeersRequired();
+
+// File permissions do not stop root. A check of how the system meets a read-only file runs in a
+// child process switched to the unprivileged user "nobody" when the tests run as root, and in
+// this process otherwise. The check must not use test assertions (they would stay in the child):
+// it returns a text that the test compares. A child that cannot drop root, or that dies, gives a
+// text beginning with "error:".
+std::string RunUnprivileged(const std::function<std::string()>& check);
+
+// A fresh, empty folder below TempRoot() that the check of RunUnprivileged() can reach and write
+// (owned by "nobody" when the tests run as root). Files the test puts there itself must be handed
+// over with HandOverToUnprivileged().
+QString NewUnprivilegedFolder(const QString& name = QString());
+
+// Gives a file or folder made by the test to the user RunUnprivileged() switches to (nothing when
+// the tests do not run as root). False when that fails.
+bool HandOverToUnprivileged(const QString& path);
 
 } // namespace bvtest
 
@@ -85,5 +104,18 @@ bool PeersRequired();
                              << "it with scripts/install-deps.sh)";                                    \
             }                                                                                          \
             GTEST_SKIP() << "peer file " << qPrintable(QString(path)) << " is missing";             \
+        }                                                                                              \
+    } while (0)
+
+// Stops the current test when no decimal-comma locale could be had (the locale definitions or
+// localedef are missing): a failure when peers are required, a skip otherwise.
+#define BV_REQUIRE_DECIMAL_COMMA(locale)                                                               \
+    do {                                                                                               \
+        if (!(locale).IsActive()) {                                                                    \
+            if (bvtest::PeersRequired()) {                                                             \
+                GTEST_FAIL() << bvtest::CDecimalCommaLocale::SkipMessage()                             \
+                             << " (install the locales package with scripts/install-deps.sh)";        \
+            }                                                                                          \
+            GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();                                \
         }                                                                                              \
     } while (0)
