@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference peers and data used by tests and the build
   proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb
-  geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
+  geographiclib-tools libxml2-utils sqlite3 python3 python3-scipy iso-codes famfamfam-flag-png valgrind
 )
 
 missing=()
