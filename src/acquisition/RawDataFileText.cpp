@@ -381,7 +381,8 @@ bool CRawDataFile::WriteRecordLine(const CRawData* record, std::string& out)
 {
     if (!record)
         return false;
-    std::string line;
+    const CLocaleScope cLocale;
+    thread_local std::string line;   // keeps its buffer from record to record
     if (!record->FormatRawLine(line))
         return false;
     // A received text or label never breaks the line structure of the file.

@@ -43,6 +43,11 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
     QString folder = projectFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
+    if (folder.isEmpty()) {
+        // Without a project there is no RawData folder to record into.
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No project folder: no raw data file can be created");
+        return nullptr;
+    }
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
         const QString path = folder + QStringLiteral("/RawData/") + name;

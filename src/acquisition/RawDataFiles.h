@@ -20,7 +20,7 @@ public:
     // A new recording file in <project folder>/RawData/ named "RAW%05ld" with the first number
     // from 1 to 10000 that neither a file of the collection nor a RAW or BIN file on disk has
     // taken; its time zone is the system's ("<bias in minutes> \"<standard name>\""). It joins
-    // the collection; nothing is written. Null when every number is taken.
+    // the collection; nothing is written. Null when every number is taken or no project is open.
     CRawDataFile* NewFile();
     // The same in a given project folder.
     CRawDataFile* NewFile(const QString& projectFolder);

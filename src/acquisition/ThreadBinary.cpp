@@ -30,8 +30,10 @@ CThreadBinary::CThreadBinary() : CProcessThread(QStringLiteral("CThreadBinary"),
 
 CThreadBinary::~CThreadBinary()
 {
+    if (GetState() != StateIdle && Stop(2000) != 1)
+        WaitForState(StateIdle, 60000);
     if (GetState() != StateIdle)
-        Stop(2000);
+        return;   // the worker is stuck in a write: leave the queue to it rather than race it
     Flush();
     for (CRawData* r : m_queue)
         delete r;
