@@ -6,9 +6,22 @@
 #include <string>
 
 #include "acquisition/RawDataFile.h"
+#include "foundation/AppServices.h"
+
+namespace {
+
+// The reader logs every line it cannot read; the fuzzer keeps those messages to itself.
+class CSilentServices : public IAppServices {
+public:
+    void WriteLog(double, int, const QString&, const QString&) override {}
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static CSilentServices silent;
+    SetAppServices(&silent);
     if (size == 0)
         return 0;
     std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");

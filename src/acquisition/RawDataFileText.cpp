@@ -693,7 +693,7 @@ public:
     bool Error() const { return std::ferror(m_stream) != 0; }
 
 private:
-    static constexpr std::size_t kChunk = 1u << 20;
+    static constexpr std::size_t kChunk = 64 * 1024;
     std::FILE* m_stream;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
