@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -155,7 +156,7 @@ void BM_SaveRawFile(benchmark::State& state)
     state.counters["records"] = kRecords;
     state.counters["fileMB"] = static_cast<double>(d.size) / 1e6;
 }
-BENCHMARK(BM_SaveRawFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveRawFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_LoadRawFile(benchmark::State& state)
 {
@@ -163,6 +164,7 @@ void BM_LoadRawFile(benchmark::State& state)
     double peakOverBase = 0.0, heldByRecords = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        malloc_trim(0);   // give freed pages back so that resident memory shows what the load takes
         const std::uint64_t base = CurrentRss();
         ResetPeakRss();
         state.ResumeTiming();
@@ -180,7 +182,7 @@ void BM_LoadRawFile(benchmark::State& state)
     state.counters["recordsMB"] = heldByRecords;
     state.counters["peakMB"] = peakOverBase;
 }
-BENCHMARK(BM_LoadRawFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadRawFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_CopyWithCp(benchmark::State& state)
 {
@@ -196,7 +198,7 @@ void BM_CopyWithCp(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.size));
 }
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
