@@ -20,6 +20,7 @@ PACKAGES=(
   geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
   fonts-dejavu-core python3-shapely qt6-image-formats-plugins
   coreutils libc-bin locales
+  python3-scipy
 )
 
 missing=()

@@ -1,0 +1,780 @@
+// The RAW text of a raw data file: header lines, then one line per record, every line ending in
+// CR LF. Numbers are written and read in the C locale whatever the user's locale is.
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <memory>
+
+#include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataBottom.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFileHost.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataText.h"
+#include "acquisition/RawDataTide.h"
+#include "acquisition/RawDataTimeSync.h"
+#include "acquisition/RawDataTrace.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "platform/AnsiCodec.h"
+
+namespace {
+
+// Lines longer than this are skipped when reading (no writer of this system comes near it).
+constexpr std::size_t kMaxLineBytes = 1u << 20;
+// Unreadable lines logged one by one per file; the rest are only counted.
+constexpr int kLoggedBadLines = 10;
+
+locale_t CNumericLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Switches the calling thread to the C locale while it lives, so that printf-style numbers have
+// a decimal point.
+class CLocaleScope {
+public:
+    CLocaleScope() : m_previous(CNumericLocale() ? uselocale(CNumericLocale()) : static_cast<locale_t>(nullptr)) {}
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous;
+};
+
+// ---- reading fields with the rules of scanf: white space before a number is skipped, and the
+// fields are counted up to the first that does not convert.
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+class CFieldReader {
+public:
+    CFieldReader(const char* p, const char* end) : m_p(p), m_end(end) {}
+
+    int Count() const { return m_count; }
+    bool Failed() const { return m_failed; }
+
+    CFieldReader& Hex16(WORD& out)
+    {
+        unsigned long v = 0;
+        if (Unsigned(16, v))
+            out = static_cast<WORD>(v);
+        return *this;
+    }
+    CFieldReader& Hex32(DWORD& out)
+    {
+        unsigned long v = 0;
+        if (Unsigned(16, v))
+            out = static_cast<DWORD>(v);
+        return *this;
+    }
+    CFieldReader& Dec16(WORD& out)
+    {
+        unsigned long v = 0;
+        if (Unsigned(10, v))
+            out = static_cast<WORD>(v);
+        return *this;
+    }
+    CFieldReader& Double(double& out)
+    {
+        if (m_failed)
+            return *this;
+        char* stop = nullptr;
+        const double v = CNumericLocale() ? strtod_l(m_p, &stop, CNumericLocale()) : std::strtod(m_p, &stop);
+        if (stop == m_p || stop > m_end)
+            return Fail();
+        out = v;
+        m_p = stop;
+        ++m_count;
+        return *this;
+    }
+    // The rest of the line after white space, up to a CR or LF; fails when empty.
+    CFieldReader& Text(const char*& text, std::size_t& length)
+    {
+        if (m_failed)
+            return *this;
+        SkipSpace();
+        const char* start = m_p;
+        while (m_p < m_end && *m_p != '\r' && *m_p != '\n')
+            ++m_p;
+        if (m_p == start)
+            return Fail();
+        text = start;
+        length = static_cast<std::size_t>(m_p - start);
+        ++m_count;
+        return *this;
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (m_p < m_end && IsSpace(*m_p))
+            ++m_p;
+    }
+    CFieldReader& Fail()
+    {
+        m_failed = true;
+        return *this;
+    }
+    bool Unsigned(int base, unsigned long& out)
+    {
+        if (m_failed)
+            return false;
+        SkipSpace();
+        if (m_p >= m_end) {
+            Fail();
+            return false;
+        }
+        char* stop = nullptr;
+        errno = 0;
+        const unsigned long v = std::strtoul(m_p, &stop, base);
+        if (stop == m_p || stop > m_end) {
+            Fail();
+            return false;
+        }
+        out = v;
+        m_p = stop;
+        ++m_count;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    int m_count = 0;
+    bool m_failed = false;
+};
+
+// Text of a header value: UTF-8 when the bytes are valid UTF-8, else the ANSI code page.
+QString DecodeText(const char* text, std::size_t length)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QByteArrayView bytes(text, static_cast<qsizetype>(length));
+    QString decoded = utf8(bytes);
+    if (!utf8.hasError())
+        return decoded;
+    return bvplatform::AnsiToUnicode(text, static_cast<qsizetype>(length));
+}
+
+// The value of a line after its four-character key, without a final CR.
+void ValueOf(const char* line, std::size_t length, const char*& value, std::size_t& valueLength)
+{
+    value = line + std::min<std::size_t>(4, length);
+    valueLength = length > 4 ? length - 4 : 0;
+    while (valueLength > 0 && (value[valueLength - 1] == '\r' || value[valueLength - 1] == '\n'))
+        --valueLength;
+}
+
+// CR and LF become spaces so that a value stays on its line.
+QString OneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+void AppendUtf8(std::string& out, const QString& text)
+{
+    const QByteArray utf8 = OneLine(text).toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+// The device parameter string without the entries that hold passwords.
+QString WithoutSecrets(const QString& options)
+{
+    QStringList kept;
+    const QStringList entries = options.split(QLatin1Char(';'));
+    for (const QString& entry : entries) {
+        const QString key = entry.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        if (key.contains(QLatin1String("password")) || key.contains(QLatin1String("passwd")))
+            continue;
+        kept.append(entry);
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+// What one line turned out to be.
+enum class LineKind { Record, Header, Ignored, Bad };
+
+// Tags of lines that are recognised but not read: they are rewritten from the running program.
+bool IsIgnoredTag(const char* line, std::size_t length)
+{
+    static const char* const tags[] = {"MOD ", "PRJ ", "DTM ", "ELL ", "PRM ", "DEV "};
+    if (length < 4)
+        return false;
+    for (const char* t : tags)
+        if (std::memcmp(line, t, 4) == 0)
+            return true;
+    return false;
+}
+
+// Parses a line that is followed by a NUL byte in memory (strtod and strtoul stop there).
+CRawData* ParseRecord(const char* line, std::size_t length)
+{
+    if (length < 3)
+        return nullptr;
+    const char* fields = line + std::min<std::size_t>(4, length);
+    const char* end = line + length;
+    auto tagIs = [line](const char* tag) { return std::memcmp(line, tag, 3) == 0; };
+
+    if (tagIs("TRC")) {
+        auto r = std::make_unique<CRawDataTrace>();
+        const char* text = nullptr;
+        std::size_t textLength = 0;
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Text(text, textLength);
+        if (f.Count() != 5 || !r->SetText(text, textLength))
+            return nullptr;
+        return r.release();
+    }
+    if (tagIs("DPT")) {
+        auto r = std::make_unique<CRawDataDepth>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->depthLo).Double(r->depthHi);
+        return f.Count() == 6 ? r.release() : nullptr;
+    }
+    if (tagIs("POS")) {
+        auto r = std::make_unique<CRawDataPosition>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
+            .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
+            .Double(r->latitude).Double(r->utcTime);
+        if (f.Count() < 8)
+            return nullptr;
+        if (r->ellipsoidHeight != 0.0 && r->mslHeight != 0.0)
+            r->flags |= 0x4;
+        if (r->latitude == 0.0 && r->longitude == 0.0)
+            r->flags &= static_cast<WORD>(~0x1);
+        return r.release();
+    }
+    if (tagIs("DOP")) {
+        auto r = std::make_unique<CRawDataDop>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->hdop).Double(r->vdop)
+            .Double(r->pdop);
+        return f.Count() == 7 ? r.release() : nullptr;
+    }
+    if (tagIs("GPS")) {
+        auto r = std::make_unique<CRawDataGps>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Dec16(r->fixQuality)
+            .Dec16(r->satellites).Dec16(r->stationId).Dec16(r->correctionAge);
+        return f.Count() >= 7 ? r.release() : nullptr;
+    }
+    if (tagIs("HDG")) {
+        auto r = std::make_unique<CRawDataHeading>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->trueHeading)
+            .Double(r->magneticHeading);
+        return f.Count() == 6 ? r.release() : nullptr;
+    }
+    if (tagIs("SPD")) {
+        auto r = std::make_unique<CRawDataSpeed>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->speed);
+        return f.Count() == 5 ? r.release() : nullptr;
+    }
+    if (tagIs("MOT")) {
+        auto r = std::make_unique<CRawDataMotion>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->heave).Double(r->pitch)
+            .Double(r->roll);
+        return f.Count() == 7 ? r.release() : nullptr;
+    }
+    if (tagIs("TID")) {
+        auto r = std::make_unique<CRawDataTide>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->tide);
+        return f.Count() == 5 ? r.release() : nullptr;
+    }
+    if (tagIs("SVS")) {
+        auto r = std::make_unique<CRawDataSound>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->soundVelocity);
+        return f.Count() == 5 ? r.release() : nullptr;
+    }
+    if (tagIs("ANN")) {
+        auto r = std::make_unique<CRawDataAnnotation>();
+        const char* text = nullptr;
+        std::size_t textLength = 0;
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Text(text, textLength);
+        if (f.Count() < 4)
+            return nullptr;
+        if (text)
+            r->label = QString::fromUtf8(text, static_cast<qsizetype>(textLength));
+        return r.release();
+    }
+    if (tagIs("BTM")) {
+        auto r = std::make_unique<CRawDataBottom>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency);
+        for (double& v : r->values)
+            f.Double(v);
+        return f.Count() == 12 ? r.release() : nullptr;
+    }
+    if (tagIs("SYN")) {
+        // Time-sync records are read back so that a load and save keeps them.
+        auto r = std::make_unique<CRawDataTimeSync>();
+        CFieldReader f(fields, end);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->gnssTime)
+            .Double(r->receiveTime).Double(r->syncValue1).Dec16(r->day).Dec16(r->month).Dec16(r->year)
+            .Double(r->syncValue2);
+        return f.Count() == 11 ? r.release() : nullptr;
+    }
+    return nullptr;
+}
+
+bool IsRecordTag(const char* line, std::size_t length)
+{
+    static const char* const tags[] = {"TRC", "DPT", "POS", "DOP", "GPS", "HDG", "SPD",
+                                       "MOT", "TID", "SVS", "ANN", "BTM", "SYN"};
+    if (length < 3)
+        return false;
+    for (const char* t : tags)
+        if (std::memcmp(line, t, 3) == 0)
+            return true;
+    return false;
+}
+
+// A line for the log: at most 80 bytes, control bytes shown as '.'.
+QByteArray Printable(const char* line, std::size_t length)
+{
+    QByteArray out(line, static_cast<qsizetype>(std::min<std::size_t>(length, 80)));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '.';
+    if (length > 80)
+        out += "...";
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool CRawDataFile::WriteRecordLine(const CRawData* record, std::string& out)
+{
+    if (!record)
+        return false;
+    const CLocaleScope cLocale;
+    thread_local std::string line;   // keeps its buffer from record to record
+    if (!record->FormatRawLine(line))
+        return false;
+    // A received text or label never breaks the line structure of the file.
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    out += line;
+    out += "\r\n";
+    return true;
+}
+
+int CRawDataFile::WriteRecordLine(const CRawData* record, std::FILE* stream)
+{
+    std::string line;
+    if (stream && WriteRecordLine(record, line))
+        std::fwrite(line.data(), 1, line.size(), stream);
+    return 0;
+}
+
+void CRawDataFile::AddDepthStartMarkers()
+{
+    double firstLo = 0.0, firstHi = 0.0;
+    bool haveLo = false, haveHi = false, haveMarkerLo = false, haveMarkerHi = false;
+    for (const CRawData* r : records) {
+        if (r->type != RAWDATA_DEPTH || !(r->time > 0.0))
+            continue;
+        if (!haveLo && (r->flags & 0x1)) {
+            firstLo = r->time;
+            haveLo = true;
+        }
+        if (!haveHi && (r->flags & 0x2)) {
+            firstHi = r->time;
+            haveHi = true;
+        }
+        if (r->flags & 0x4)
+            haveMarkerLo = true;
+        if (r->flags & 0x8)
+            haveMarkerHi = true;
+        if (haveMarkerLo && haveMarkerHi)
+            return;
+    }
+    if (!haveMarkerLo && haveLo) {
+        auto* marker = new CRawDataDepth;
+        marker->flags = 0x4;
+        marker->time = firstLo;
+        records.insert(records.begin(), marker);
+    }
+    if (!haveMarkerHi && haveHi) {
+        auto* marker = new CRawDataDepth;
+        marker->flags = 0x8;
+        marker->time = firstHi;
+        records.insert(records.begin(), marker);
+    }
+}
+
+void CRawDataFile::AppendHeader(std::string& out, const QString& target)
+{
+    const CLocaleScope cLocale;
+    out += "NAM ";
+    AppendUtf8(out, name);
+    out += "\r\nCMT ";
+    AppendUtf8(out, comment);
+    out += "\r\n";
+    bvraw::AppendF(out, "MOD %d\r\n", target.contains(QLatin1String("Modified")) ? 1 : 0);
+    bvraw::AppendF(out, "VIS %d\r\n", static_cast<int>(visible));
+    out += "TZI ";
+    AppendUtf8(out, timeZone);
+    out += "\r\n";
+
+    IRawDataFileHost* host = RawDataFileHost();
+    CRawDataFileCoordSys map;
+    if (host && host->GetMapCoordSys(map)) {
+        CCalibrationSettings calibration;
+        CRtkSettings rtk;
+        host->GetSettings(calibration, rtk);
+        bvraw::AppendF(out, "HUN %ld\r\n", static_cast<long>(map.horizontalUnit));
+        bvraw::AppendF(out, "VUN %ld\r\n", static_cast<long>(map.verticalUnit));
+        bvraw::AppendF(out, "PRJ %ld\r\n", static_cast<long>(map.projection));
+        bvraw::AppendF(out, "DTM %ld\r\n", static_cast<long>(map.datum));
+        bvraw::AppendF(out, "ELL %ld\r\n", static_cast<long>(map.ellipsoid));
+        bvraw::AppendF(out, "PRM %ld\r\n", static_cast<long>(map.primeMeridian));
+        if (geoidText.isEmpty()) {
+            bvraw::AppendF(out, "GEO %ld \"", static_cast<long>(rtk.geoidModel));
+            AppendUtf8(out, rtk.geoidFile);
+            out += "\"\r\n";
+        } else {
+            out += "GEO ";
+            AppendUtf8(out, geoidText);
+            out += "\r\n";
+        }
+        const double antenna = antennaHeight == -9999.0 ? host->MetresToVerticalUnits(rtk.antennaHeight) : antennaHeight;
+        bvraw::AppendF(out, "ANT %.3lf\r\n", antenna);
+        const double offset = draft == -9999.0
+            ? host->MetresToVerticalUnits(calibration.enableOffsetSounder ? calibration.offsetSounder : 0.0)
+            : draft;
+        bvraw::AppendF(out, "DFT %.3lf\r\n", offset);
+        out += "VER ";
+        AppendUtf8(out, version.isEmpty() ? QStringLiteral("9.4") : version);
+        out += "\r\nBLD ";
+        AppendUtf8(out, build.isEmpty() ? QStringLiteral("9.4.32.1118") : build);
+        out += "\r\n";
+    }
+    if (host) {
+        for (const CRawDataFileDevice& device : host->GetRunningDevices()) {
+            bvraw::AppendF(out, "DEV %ld %ld \"", static_cast<long>(device.id), static_cast<long>(device.protocol));
+            AppendUtf8(out, device.pluginName);
+            out += "\" \"";
+            AppendUtf8(out, WithoutSecrets(device.advancedOptions));
+            out += "\"\r\n";
+        }
+    }
+}
+
+int CRawDataFile::Save(const QString* target)
+{
+    const QString where = target ? *target : path;
+    if (records.empty()) {
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Raw data file [%s] has no records: not saved",
+                  qUtf8Printable(where));
+        return -1;
+    }
+    IRawDataFileHost* host = RawDataFileHost();
+    CCalibrationSettings calibration;
+    CRtkSettings rtk;
+    if (!host || !host->GetSettings(calibration, rtk)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No settings store: raw data file [%s] not saved",
+                  qUtf8Printable(where));
+        return -1;
+    }
+
+    QSaveFile file(where);
+    if (where.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot create raw data file [%s]: %s",
+                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
+        return -1;
+    }
+
+    name = OneLine(name).trimmed();
+    comment = OneLine(comment).trimmed();
+
+    std::string text;
+    text.reserve(1u << 20);
+    AppendHeader(text, where);
+    AddDepthStartMarkers();
+
+    bool ok = true;
+    {
+        const CLocaleScope cLocale;
+        for (const CRawData* r : records) {
+            WriteRecordLine(r, text);
+            if (text.size() >= (1u << 20)) {
+                ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+                text.clear();
+                if (!ok)
+                    break;
+            }
+        }
+    }
+    if (ok && !text.empty())
+        ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    if (!ok) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write raw data file [%s]: %s",
+                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
+        file.cancelWriting();
+        file.commit();
+        return -1;
+    }
+    if (!file.commit()) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to save raw data file [%s]: %s",
+                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
+        return -1;
+    }
+    modified = 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool CRawDataFile::ParseHeaderLine(const char* line, std::size_t length)
+{
+    if (length < 4)
+        return false;
+    const char* value = nullptr;
+    std::size_t valueLength = 0;
+    ValueOf(line, length, value, valueLength);
+    const std::string number(value, valueLength);   // NUL-terminated for the number readers
+    auto keyIs = [line](const char* key) { return std::memcmp(line, key, 4) == 0; };
+
+    if (keyIs("NAM ")) {
+        name = QString::fromUtf8(value, static_cast<qsizetype>(valueLength)).trimmed();
+        return true;
+    }
+    if (keyIs("CMT ")) {
+        comment = QString::fromUtf8(value, static_cast<qsizetype>(valueLength)).trimmed();
+        return true;
+    }
+    if (keyIs("VIS ")) {
+        char* stop = nullptr;
+        const long v = std::strtol(number.c_str(), &stop, 10);
+        if (stop != number.c_str())
+            visible = v != 0 ? 1 : 0;
+        return true;
+    }
+    if (keyIs("TZI ")) {
+        timeZone = DecodeText(value, valueLength);
+        return true;
+    }
+    if (keyIs("HUN ") || keyIs("VUN ")) {
+        char* stop = nullptr;
+        const long v = std::strtol(number.c_str(), &stop, 10);
+        if (stop != number.c_str())
+            (keyIs("HUN ") ? horizontalUnit : verticalUnit) = static_cast<std::int32_t>(v);
+        return true;
+    }
+    if (keyIs("GEO ")) {
+        char* stop = nullptr;
+        const long v = std::strtol(number.c_str(), &stop, 10);
+        if (stop != number.c_str())
+            geoidModel = static_cast<std::int32_t>(v);
+        geoidText = DecodeText(value, valueLength);
+        return true;
+    }
+    if (keyIs("ANT ") || keyIs("DFT ")) {
+        char* stop = nullptr;
+        const double v = StrToDoubleC(number.c_str(), &stop);
+        if (stop != number.c_str())
+            (keyIs("ANT ") ? antennaHeight : draft) = v;
+        return true;
+    }
+    if (keyIs("VER ")) {
+        version = DecodeText(value, valueLength);
+        return true;
+    }
+    if (keyIs("BLD ")) {
+        build = DecodeText(value, valueLength);
+        return true;
+    }
+    return false;
+}
+
+CRawData* CRawDataFile::ParseLine(const char* line, std::size_t length)
+{
+    if (!line)
+        return nullptr;
+    const std::string copy(line, length);   // the readers need a NUL after the line
+    if (IsRecordTag(copy.data(), copy.size()))
+        return ParseRecord(copy.data(), copy.size());
+    ParseHeaderLine(copy.data(), copy.size());
+    return nullptr;
+}
+
+namespace {
+
+// Reads the lines of a stream, each followed by a NUL in the buffer, with no limit but
+// kMaxLineBytes on a line's length.
+class CLineReader {
+public:
+    explicit CLineReader(std::FILE* stream) : m_stream(stream) { m_buffer.resize(kChunk + 1); }
+
+    // The next line ended by LF (without the LF). False at the end of the data; 'partial' then
+    // tells whether bytes without a final LF were left over. 'tooLong' is set for a line that
+    // was skipped because it exceeded the limit (the call then returns an empty line).
+    bool Next(const char*& line, std::size_t& length, bool& tooLong)
+    {
+        tooLong = false;
+        for (;;) {
+            if (m_begin < m_end) {
+                char* lf = static_cast<char*>(std::memchr(m_buffer.data() + m_begin, '\n', m_end - m_begin));
+                if (lf) {
+                    const std::size_t at = static_cast<std::size_t>(lf - m_buffer.data());
+                    *lf = '\0';
+                    line = m_buffer.data() + m_begin;
+                    length = at - m_begin;
+                    m_begin = at + 1;
+                    if (m_skipping) {
+                        m_skipping = false;
+                        tooLong = true;
+                        length = 0;
+                    }
+                    return true;
+                }
+            }
+            // No line feed in what is left: keep the partial line and read more.
+            if (m_skipping || m_end - m_begin > kMaxLineBytes) {
+                m_skipping = true;
+                m_begin = m_end = 0;
+            } else if (m_begin > 0) {
+                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+                m_end -= m_begin;
+                m_begin = 0;
+            }
+            if (m_buffer.size() < m_end + kChunk + 1)
+                m_buffer.resize(m_end + kChunk + 1);
+            const std::size_t got = m_eof ? 0 : std::fread(m_buffer.data() + m_end, 1, kChunk, m_stream);
+            m_total += got;
+            if (got == 0) {
+                m_eof = true;
+                m_partial = m_end > m_begin || m_skipping;
+                return false;
+            }
+            m_end += got;
+        }
+    }
+
+    bool Partial() const { return m_partial; }
+    std::uint64_t Total() const { return m_total; }
+    bool Error() const { return std::ferror(m_stream) != 0; }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::FILE* m_stream;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::uint64_t m_total = 0;
+    bool m_eof = false;
+    bool m_skipping = false;
+    bool m_partial = false;
+};
+
+} // namespace
+
+int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
+{
+    CLineReader reader(stream);
+    const char* line = nullptr;
+    std::size_t length = 0;
+    bool tooLong = false;
+    std::uint64_t lineNumber = 0;
+    std::uint64_t bad = 0;
+    auto report = [&](const char* what, const char* text, std::size_t textLength) {
+        ++bad;
+        if (bad <= kLoggedBadLines)
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Raw data file [%s] line %llu %s: %s",
+                      qUtf8Printable(label), static_cast<unsigned long long>(lineNumber), what,
+                      Printable(text, textLength).constData());
+    };
+    while (reader.Next(line, length, tooLong)) {
+        ++lineNumber;
+        if (tooLong) {
+            report("is too long and was skipped", "", 0);
+            continue;
+        }
+        std::size_t content = length;
+        while (content > 0 && IsSpace(line[content - 1]))
+            --content;
+        if (content == 0)
+            continue;
+        if (IsRecordTag(line, length)) {
+            if (CRawData* r = ParseRecord(line, length))
+                records.push_back(r);
+            else
+                report("cannot be read", line, length);
+        } else if (!ParseHeaderLine(line, length) && !IsIgnoredTag(line, length)) {
+            report("is not a raw data line", line, length);
+        }
+    }
+    if (reader.Partial()) {
+        ++lineNumber;
+        report("is incomplete (no line end) and was not read", "", 0);
+    }
+    if (reader.Error())
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Read error in raw data file [%s]",
+                  qUtf8Printable(label));
+    if (bad > kLoggedBadLines)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Raw data file [%s]: %llu lines could not be read",
+                  qUtf8Printable(label), static_cast<unsigned long long>(bad));
+    if (reader.Total() == 0)
+        return -1;
+    std::stable_sort(records.begin(), records.end(),
+                     [](const CRawData* a, const CRawData* b) { return a->time < b->time; });
+    modified = 0;
+    return 0;
+}
+
+int CRawDataFile::Load(const QString* source)
+{
+    ClearRecords(true);
+    if (source)
+        path = *source;
+    std::FILE* stream = path.isEmpty() ? nullptr : std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot open raw data file [%s]: %s",
+                  qUtf8Printable(path), std::strerror(errno));
+        return -1;
+    }
+    const int result = LoadStream(stream, path);
+    std::fclose(stream);
+    if (result != 0) {
+        modified = 1;
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Raw data file [%s] is empty", qUtf8Printable(path));
+    }
+    return result;
+}

@@ -1,0 +1,175 @@
+#include "acquisition/RawDataFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <ctime>
+
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataPosition.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+
+CRawDataFiles::CRawDataFiles() = default;
+
+CRawDataFiles::~CRawDataFiles()
+{
+    for (CRawDataFile* f : m_files)
+        delete f;
+}
+
+QString CRawDataFiles::CurrentTimeZone()
+{
+    // The bias counts minutes from local standard time to UTC (west positive).
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    long offset = local.tm_gmtoff;   // seconds east of UTC, with summer time
+    if (local.tm_isdst > 0)
+        offset -= 3600;
+    const int bias = static_cast<int>(-offset / 60);
+    return QStringLiteral("%1 \"%2\"").arg(bias).arg(QString::fromLocal8Bit(tzname[0]));
+}
+
+CRawDataFile* CRawDataFiles::NewFile()
+{
+    return NewFile(GetProjectFolder());
+}
+
+CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
+{
+    QString folder = projectFolder;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty()) {
+        // Without a project there is no RawData folder to record into.
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No project folder: no raw data file can be created");
+        return nullptr;
+    }
+    for (long n = 1; n <= 10000; ++n) {
+        const QString name = QString::asprintf("RAW%05ld", n);
+        const QString path = folder + QStringLiteral("/RawData/") + name;
+        const bool taken = std::any_of(m_files.begin(), m_files.end(), [&](const CRawDataFile* f) {
+            return f->name == name || f->path == path;
+        });
+        // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
+        // never saved) is never overwritten or appended to by a new recording.
+        if (taken || QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path)))
+            continue;
+        auto* file = new CRawDataFile;
+        file->timeZone = CurrentTimeZone();
+        file->name = name;
+        file->path = path;
+        m_files.push_back(file);
+        return file;
+    }
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No free raw data file name in [%s/RawData]",
+              qUtf8Printable(folder));
+    return nullptr;
+}
+
+void CRawDataFiles::LoadFolder(const QString& folder, bool read)
+{
+    QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("RAW*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        auto* file = new CRawDataFile;
+        file->path = AppendBackslash(folder) + entry.fileName();
+        file->name = entry.fileName();
+        if (read && file->Load() != 0) {
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Raw data file [%s] could not be read: skipped",
+                      qUtf8Printable(file->path));
+            delete file;
+            continue;
+        }
+        m_files.push_back(file);
+    }
+}
+
+void CRawDataFiles::Add(CRawDataFile* file)
+{
+    if (file)
+        m_files.push_back(file);
+}
+
+CRawDataFile* CRawDataFiles::FindByName(const QString& name) const
+{
+    for (CRawDataFile* f : m_files)
+        if (f->name == name)
+            return f;
+    return nullptr;
+}
+
+CRawDataFile* CRawDataFiles::GetLast() const
+{
+    return m_files.empty() ? nullptr : m_files.back();
+}
+
+bool CRawDataFiles::Contains(const CRawDataFile* file) const
+{
+    if (!file)
+        return false;
+    return std::any_of(m_files.begin(), m_files.end(), [file](const CRawDataFile* f) {
+        return f == file || f->name == file->name || f->path == file->path;
+    });
+}
+
+void CRawDataFiles::DeleteFile(CRawDataFile* file)
+{
+    const auto it = std::find(m_files.begin(), m_files.end(), file);
+    if (it != m_files.end())
+        m_files.erase(it);
+    if (file) {
+        file->DeleteFiles();
+        delete file;
+    }
+}
+
+void CRawDataFiles::RemoveAll(bool deleteFromDisk)
+{
+    for (CRawDataFile* f : m_files) {
+        if (deleteFromDisk)
+            f->DeleteFiles();
+        delete f;
+    }
+    m_files.clear();
+}
+
+int CRawDataFiles::SaveModified()
+{
+    int result = 0;
+    for (CRawDataFile* f : m_files)
+        if (f->modified && f->Save() != 0)
+            result = -1;
+    return result;
+}
+
+void CRawDataFiles::SetSelected(const CRawDataFile* file)
+{
+    for (CRawDataFile* f : m_files)
+        f->selected = f == file ? 1 : 0;
+}
+
+void CRawDataFiles::GetExtent(double& minEasting, double& minNorthing, double& maxEasting, double& maxNorthing)
+{
+    if (!visible)
+        return;
+    for (CRawDataFile* f : m_files) {
+        if (!f->visible || f->GetRecordCount() == 0)
+            continue;
+        for (CRawData* r = f->GetFirstRecord(); r; r = f->GetNextRecord()) {
+            if (r->type != RAWDATA_POSITION || !(r->flags & 0x2))
+                continue;
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            if (p->easting == 0.0 || p->northing == 0.0)
+                continue;
+            minEasting = std::min(minEasting, p->easting);
+            maxEasting = std::max(maxEasting, p->easting);
+            minNorthing = std::min(minNorthing, p->northing);
+            maxNorthing = std::max(maxNorthing, p->northing);
+        }
+    }
+}

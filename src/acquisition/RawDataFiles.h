@@ -1,0 +1,65 @@
+#pragma once
+// The raw data files of the open project, in the order they were added: the files of the
+// project's RawData folder, every recording and every imported file. Names new recording files,
+// loads a folder, finds, saves and deletes files and answers extent and selection questions.
+// Owns its files (the files on disk stay when the collection goes).
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class CRawDataFile;
+
+class CRawDataFiles {
+public:
+    CRawDataFiles();
+    virtual ~CRawDataFiles();
+
+    CRawDataFiles(const CRawDataFiles&) = delete;
+    CRawDataFiles& operator=(const CRawDataFiles&) = delete;
+
+    // A new recording file in <project folder>/RawData/ named "RAW%05ld" with the first number
+    // from 1 to 10000 that neither a file of the collection nor a RAW or BIN file on disk has
+    // taken; its time zone is the system's ("<bias in minutes> \"<standard name>\""). It joins
+    // the collection; nothing is written. Null when every number is taken or no project is open.
+    CRawDataFile* NewFile();
+    // The same in a given project folder.
+    CRawDataFile* NewFile(const QString& projectFolder);
+
+    // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/"). With
+    // the read flag the contents are loaded and a file that cannot be read is left out (and
+    // logged); without it the files are added empty and modified.
+    void LoadFolder(const QString& folder, bool read);
+
+    // Appends a file (owned from then on); null is ignored.
+    void Add(CRawDataFile* file);
+
+    CRawDataFile* FindByName(const QString& name) const;
+    CRawDataFile* GetLast() const;
+    // True for the very object or a file with the same name or path.
+    bool Contains(const CRawDataFile* file) const;
+    // Takes the file out of the list, removes its RAW, BIN and edited files from disk and
+    // destroys it.
+    void DeleteFile(CRawDataFile* file);
+    // Destroys every file (first removing it from disk when the flag is set).
+    void RemoveAll(bool deleteFromDisk);
+    // Saves every modified file to its own path. 0, or -1 when any save failed (each failure is
+    // logged by the file).
+    int SaveModified();
+    // Selects that file and no other (null clears the selection).
+    void SetSelected(const CRawDataFile* file);
+    // Widens the bounds by the grid coordinates (both non-zero) of the position records with
+    // bit 0x2 of every visible file, when the collection is visible. Walks each file with its
+    // cursor.
+    void GetExtent(double& minEasting, double& minNorthing, double& maxEasting, double& maxNorthing);
+
+    // The current time zone as a raw data file stores it.
+    static QString CurrentTimeZone();
+
+    const std::vector<CRawDataFile*>& Files() const { return m_files; }
+    std::size_t GetCount() const { return m_files.size(); }
+
+    std::uint8_t visible = 1;
+
+private:
+    std::vector<CRawDataFile*> m_files;
+};

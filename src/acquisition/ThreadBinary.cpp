@@ -1,0 +1,176 @@
+#include "acquisition/ThreadBinary.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataFile.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+
+namespace {
+
+template <class T>
+void PutLittleEndian(unsigned char* out, T value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out[i] = bytes[sizeof(T) - 1 - i];
+#else
+    std::memcpy(out, bytes, sizeof(T));
+#endif
+}
+
+} // namespace
+
+CThreadBinary::CThreadBinary() : CProcessThread(QStringLiteral("CThreadBinary"), kPeriodMs) {}
+
+CThreadBinary::~CThreadBinary()
+{
+    if (GetState() != StateIdle && Stop(2000) != 1)
+        WaitForState(StateIdle, 60000);
+    if (GetState() != StateIdle)
+        return;   // the worker is stuck in a write: leave the queue to it rather than race it
+    Flush();
+    for (CRawData* r : m_queue)
+        delete r;
+    m_queue.clear();
+}
+
+int CThreadBinary::PostSetLogging(bool logging)
+{
+    return PostCommand(1, logging ? 1 : 0);
+}
+
+int CThreadBinary::PostSetFile(const CRawDataFile* file)
+{
+    auto* rawPath = new QString(file ? file->path : QString());
+    if (PostCommand(2, reinterpret_cast<LPARAM>(rawPath)) != 0) {
+        delete rawPath;
+        return -1;
+    }
+    return 0;
+}
+
+int CThreadBinary::PostQueue(CRawData* record)
+{
+    return PostCommand(3, reinterpret_cast<LPARAM>(record));
+}
+
+void CThreadBinary::SetLogging(bool logging)
+{
+    m_logging = logging;
+    if (!logging)
+        Flush();
+}
+
+int CThreadBinary::SetFile(const CRawDataFile* file)
+{
+    return file ? SetFilePath(file->path) : -1;
+}
+
+int CThreadBinary::SetFilePath(const QString& rawPath)
+{
+    if (rawPath.isEmpty())
+        return -1;
+    Flush();
+    m_binPath = CRawDataFile::BinPathOf(rawPath);
+    return 0;
+}
+
+void CThreadBinary::Queue(CRawData* record)
+{
+    if (!record)
+        return;
+    if (m_logging)
+        m_queue.push_back(record);
+    else
+        delete record;
+}
+
+int CThreadBinary::Flush()
+{
+    if (m_queue.empty()) {
+        if (m_stream) {
+            std::fclose(m_stream);
+            m_stream = nullptr;
+        }
+        return -1;
+    }
+    if (!m_stream && !m_binPath.isEmpty())
+        m_stream = std::fopen(QFile::encodeName(m_binPath).constData(), "ab");
+    if (!m_stream) {
+        // Kept for the next period.
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot open BIN file [%s]: %s",
+                  qUtf8Printable(m_binPath), m_binPath.isEmpty() ? "no file" : std::strerror(errno));
+        return -1;
+    }
+    bool ok = true;
+    for (const CRawData* r : m_queue) {
+        if (r->type != RAWDATA_BIN)
+            continue;
+        const auto* bin = static_cast<const CRawDataBin*>(r);
+        if (bin->size == 0 || !bin->data)
+            continue;
+        unsigned char prefix[kPrefixSize];
+        PutLittleEndian(prefix, static_cast<WORD>(bin->flags));
+        PutLittleEndian(prefix + 2, static_cast<DWORD>(bin->word));
+        PutLittleEndian(prefix + 6, bin->time);
+        PutLittleEndian(prefix + 14, bin->latency);
+        PutLittleEndian(prefix + 22, static_cast<DWORD>(bin->size));
+        if (ok)
+            ok = std::fwrite(prefix, 1, kPrefixSize, m_stream) == kPrefixSize
+                && std::fwrite(bin->data, 1, bin->size, m_stream) == bin->size;
+    }
+    for (CRawData* r : m_queue)
+        delete r;
+    m_queue.clear();
+    ok = std::fflush(m_stream) == 0 && ok;
+    ok = std::fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+    if (!ok) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write echo data to BIN file [%s]",
+                  qUtf8Printable(m_binPath));
+        return -1;
+    }
+    return 0;
+}
+
+void CThreadBinary::OnInterval(int)
+{
+    Flush();
+}
+
+void CThreadBinary::OnCommand1(LPARAM argument)
+{
+    SetLogging(argument != 0);
+}
+
+void CThreadBinary::OnCommand2(LPARAM argument)
+{
+    auto* rawPath = reinterpret_cast<QString*>(argument);
+    if (rawPath)
+        SetFilePath(*rawPath);
+    delete rawPath;
+}
+
+void CThreadBinary::OnCommand3(LPARAM argument)
+{
+    Queue(reinterpret_cast<CRawData*>(argument));
+}
+
+void CThreadBinary::OnStop()
+{
+    Flush();
+}
+
+void CThreadBinary::OnCommandDiscarded(int n, LPARAM argument)
+{
+    if (n == 2)
+        delete reinterpret_cast<QString*>(argument);
+    else if (n == 3)
+        delete reinterpret_cast<CRawData*>(argument);
+}

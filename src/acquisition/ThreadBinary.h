@@ -1,0 +1,75 @@
+#pragma once
+// The binary logger: a worker thread that appends the echo-sample blocks of the recording to the
+// BIN file beside the recording RAW file, in one batch every 5 seconds, so the user-interface
+// thread never waits for the disk.
+//
+// The user-interface thread talks to it only through thread commands (PostSetLogging,
+// PostSetFile, PostQueue: codes 1028, 1029 and 1030); the handlers and every member run on the
+// worker, so no lock is needed. Commands are handled in the order posted: a file change flushes
+// the blocks of the previous file into the previous BIN file first.
+//
+// BIN record: flags (2 bytes), word (4), time (8, double), latency (8, double), payload length n
+// (4), then the n bytes of the block; little-endian, no file header.
+#include <QString>
+#include <cstdio>
+#include <vector>
+
+#include "foundation/ProcessThread.h"
+
+class CRawData;
+class CRawDataFile;
+
+class CThreadBinary : public CProcessThread {
+public:
+    static constexpr DWORD kPeriodMs = 5000;
+    static constexpr std::size_t kPrefixSize = 26;
+
+    CThreadBinary();
+    // Stops the worker when it still runs and writes what is left in the queue.
+    ~CThreadBinary() override;
+
+    // ---- posting from the user-interface thread; -1 when the command could not be posted (the
+    // caller then keeps what it passed)
+
+    // Switches logging on or off (1028); switching off writes the queue at once.
+    int PostSetLogging(bool logging);
+    // The BIN file of this RAW file from now on (1029). The file's path is copied at once, so
+    // the file object may go before the command is handled. A null file or an empty path is
+    // ignored by the worker.
+    int PostSetFile(const CRawDataFile* file);
+    // Hands an echo-sample record to the logger (1030); the logger owns it from then on.
+    int PostQueue(CRawData* record);
+
+    // ---- the handlers (worker thread; tests call them directly on a thread that is not running)
+
+    // logging takes the flag; clearing it flushes the queue.
+    void SetLogging(bool logging);
+    // -1 for a null file or an empty path (binPath kept); otherwise flushes the queue to the
+    // current BIN file and takes the BIN path of the file's path. 0.
+    int SetFile(const CRawDataFile* file);
+    int SetFilePath(const QString& rawPath);
+    // Keeps the record while logging (owned), deletes it otherwise; null is ignored.
+    void Queue(CRawData* record);
+    // Appends the queued echo blocks to the BIN file and empties the queue. -1 when the queue
+    // was empty (nothing is created), or when the file could not be opened (the queue is kept
+    // for the next try) or written (logged); 0 when written.
+    int Flush();
+
+    const QString& GetBinPath() const { return m_binPath; }
+    bool IsLogging() const { return m_logging; }
+    std::size_t GetQueueSize() const { return m_queue.size(); }
+
+protected:
+    void OnInterval(int argument) override;
+    void OnCommand1(LPARAM argument) override;
+    void OnCommand2(LPARAM argument) override;
+    void OnCommand3(LPARAM argument) override;
+    void OnStop() override;
+    void OnCommandDiscarded(int n, LPARAM argument) override;
+
+private:
+    std::vector<CRawData*> m_queue;
+    QString m_binPath;
+    std::FILE* m_stream = nullptr;
+    bool m_logging = false;
+};

@@ -1,0 +1,148 @@
+// The binary logger: echo blocks queued while logging, appended to the BIN file beside the RAW
+// file with the 26-byte little-endian prefix, checked against Python's struct module.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include "RawFileTestSupport.h"
+#include "TestSupport.h"
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/ThreadBinary.h"
+
+using bvtest::ReadAll;
+
+namespace {
+
+CRawDataBin* Block(WORD flags, DWORD word, double time, double latency, const QByteArray& payload)
+{
+    auto* r = new CRawDataBin;
+    r->flags = flags;
+    r->word = word;
+    r->time = time;
+    r->latency = latency;
+    if (!payload.isEmpty())
+        r->SetData(payload.constData(), static_cast<DWORD>(payload.size()));
+    return r;
+}
+
+// The BIN records Python's struct module packs for the same values.
+QByteArray PythonBinRecords(const QString& tuples)
+{
+    const QString script = QStringLiteral(
+        "import struct, sys\n"
+        "out = b''\n"
+        "for flags, word, t, lat, payload in [%1]:\n"
+        "    out += struct.pack('<HIddI', flags, word, t, lat, len(payload)) + payload\n"
+        "sys.stdout.write(out.hex())\n").arg(tuples);
+    int code = -1;
+    const QByteArray hex = bvtest::RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script}, {}, &code);
+    EXPECT_EQ(code, 0);
+    return QByteArray::fromHex(hex);
+}
+
+// Waits (without asserting any speed) until the file has the size, or 20 s have passed.
+void WaitForSize(const QString& path, qint64 size)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo(path).size() < size && timer.elapsed() < 20000)
+        QThread::msleep(10);
+}
+
+} // namespace
+
+TEST(ThreadBinary, HandlersQueueOnlyWhileLoggingAndWriteBesideTheRawFile)
+{
+    BV_REQUIRE_PEER("python3");
+    const QString folder = bvtest::NewTempFolder() + QStringLiteral("/RAW SURVEYS/RawData");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CRawDataFile raw;
+    raw.path = folder + QStringLiteral("/RAW00001");
+    const QString bin = folder + QStringLiteral("/BIN00001");
+
+    CThreadBinary logger;
+    logger.Queue(Block(1, 2, 3.0, 0.0, "x"));   // not logging: deleted at once
+    EXPECT_EQ(logger.GetQueueSize(), 0u);
+    logger.Queue(nullptr);
+    EXPECT_EQ(logger.SetFile(nullptr), -1);
+    CRawDataFile unnamed;
+    EXPECT_EQ(logger.SetFile(&unnamed), -1);
+    EXPECT_TRUE(logger.GetBinPath().isEmpty());
+    ASSERT_EQ(logger.SetFile(&raw), 0);
+    EXPECT_EQ(logger.GetBinPath(), bin);
+    EXPECT_EQ(logger.SetFile(&unnamed), -1);
+    EXPECT_EQ(logger.GetBinPath(), bin);
+
+    logger.SetLogging(true);
+    EXPECT_EQ(logger.Flush(), -1);
+    EXPECT_FALSE(QFileInfo::exists(bin)) << "an empty period creates no file";
+
+    logger.Queue(Block(0x0001, 0x00000103, 1700000000.5, 0.25, QByteArray("\x00\x01HF1echo", 9)));
+    logger.Queue(Block(0x0001, 0x00000103, 1700000000.75, 0.25, QByteArray()));   // size 0: not written
+    logger.Queue(Block(0xBEEF, 0x10000007, -2.125, 1e-3, QByteArray(1000, '\xAB')));
+    EXPECT_EQ(logger.GetQueueSize(), 3u);
+    EXPECT_EQ(logger.Flush(), 0);
+    EXPECT_EQ(logger.GetQueueSize(), 0u);
+    logger.Queue(Block(2, 3, 4.0, 0.0, "tail"));
+    logger.SetLogging(false);   // flushes at once
+    EXPECT_EQ(logger.GetQueueSize(), 0u);
+
+    const QByteArray expected = PythonBinRecords(QStringLiteral(
+        "(1, 0x103, 1700000000.5, 0.25, b'\\x00\\x01HF1echo'),"
+        "(0xBEEF, 0x10000007, -2.125, 1e-3, b'\\xab' * 1000),"
+        "(2, 3, 4.0, 0.0, b'tail')"));
+    ASSERT_EQ(expected.size(), 3 * 26 + 9 + 1000 + 4);
+    EXPECT_EQ(ReadAll(bin), expected);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/../../BIN SURVEYS")));
+}
+
+TEST(ThreadBinary, AnUnopenableFileKeepsTheQueueForTheNextPeriod)
+{
+    CThreadBinary logger;
+    logger.SetLogging(true);
+    logger.Queue(Block(1, 1, 1.0, 0.0, "abc"));
+    EXPECT_EQ(logger.Flush(), -1);   // no file yet
+    EXPECT_EQ(logger.GetQueueSize(), 1u);
+    const QString folder = bvtest::NewTempFolder();
+    ASSERT_EQ(logger.SetFilePath(folder + QStringLiteral("/missing/RAW00001")), 0);
+    EXPECT_EQ(logger.Flush(), -1);
+    EXPECT_EQ(logger.GetQueueSize(), 1u);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/missing")));
+    EXPECT_EQ(logger.Flush(), 0);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/missing/BIN00001")).size(), 26 + 3);
+}
+
+TEST(ThreadBinary, CommandsFromTheUserInterfaceThreadInOrder)
+{
+    BV_REQUIRE_PEER("python3");
+    const QString folder = bvtest::NewTempFolder();
+    auto first = std::make_unique<CRawDataFile>();
+    first->path = folder + QStringLiteral("/RAW00001");
+    CRawDataFile second;
+    second.path = folder + QStringLiteral("/RAW00002");
+
+    CThreadBinary logger;
+    ASSERT_EQ(logger.Start(5000), 1);
+    EXPECT_EQ(logger.PostQueue(Block(9, 9, 9.0, 0.0, "dropped")), 0);   // before logging: deleted
+    EXPECT_EQ(logger.PostSetLogging(true), 0);
+    EXPECT_EQ(logger.PostSetFile(first.get()), 0);
+    first.reset();   // the path was copied when posting
+    EXPECT_EQ(logger.PostQueue(Block(1, 1, 1.5, 0.0, "one")), 0);
+    EXPECT_EQ(logger.PostQueue(Block(1, 1, 2.5, 0.0, "two")), 0);
+    // A file change writes the blocks of the previous file first.
+    EXPECT_EQ(logger.PostSetFile(&second), 0);
+    EXPECT_EQ(logger.PostQueue(Block(1, 2, 3.5, 0.0, "three")), 0);
+    // Stopping the recording writes what is still queued.
+    EXPECT_EQ(logger.PostSetLogging(false), 0);
+    WaitForSize(folder + QStringLiteral("/BIN00002"), 26 + 5);
+    EXPECT_EQ(logger.Stop(5000), 1);
+
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/BIN00001")),
+              PythonBinRecords(QStringLiteral("(1, 1, 1.5, 0.0, b'one'), (1, 1, 2.5, 0.0, b'two')")));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/BIN00002")),
+              PythonBinRecords(QStringLiteral("(1, 2, 3.5, 0.0, b'three')")));
+}
