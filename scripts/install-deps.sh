@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
+  # fuzzing: clang with the libFuzzer and sanitizer run-times
+  clang libclang-rt-14-dev llvm-14
   # libraries
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev libgdal-dev libarchive-dev libcurl4-openssl-dev libtcd-dev

@@ -14,9 +14,19 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+# The fuzz targets run first, so that CTest's summary stays the last thing printed; a finding
+# fails the script after the tests have run.
+fuzz_status=0
+JOBS="$JOBS" bash scripts/fuzz.sh || fuzz_status=$?
+
 export QT_QPA_PLATFORM=offscreen
 export LC_NUMERIC=C
 # A test whose peer program is missing fails here instead of skipping.
 export BV_REQUIRE_PEERS=1
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"
+ctest_status=0
+ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" || ctest_status=$?
+if [ "$ctest_status" -ne 0 ]; then
+  exit "$ctest_status"
+fi
+exit "$fuzz_status"

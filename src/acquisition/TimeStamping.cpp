@@ -29,9 +29,12 @@ std::int64_t CTimeStamping::LocalDateToUtcSeconds(int day, int month, int year)
 
 double CTimeStamping::FileTimeToSeconds(std::uint64_t fileTime)
 {
-    constexpr std::int64_t kEpochDifference = 116444736000000000LL;   // 1601 to 1970 in 100 ns
-    const std::int64_t milliseconds = (static_cast<std::int64_t>(fileTime) - kEpochDifference) / 10000;
-    return static_cast<double>(milliseconds) / 1000.0;
+    constexpr std::uint64_t kEpochDifference = 116444736000000000ULL;   // 1601 to 1970 in 100 ns
+    // Unsigned on both sides of 1970, so file times up to 2^64 - 1 convert without overflow;
+    // whole milliseconds are kept, the rest is cut toward 1970.
+    if (fileTime >= kEpochDifference)
+        return static_cast<double>((fileTime - kEpochDifference) / 10000) / 1000.0;
+    return -static_cast<double>((kEpochDifference - fileTime) / 10000) / 1000.0;
 }
 
 std::int64_t CTimeStamping::LocalDayStart(std::int64_t utcSeconds, int dayOffset)
@@ -79,6 +82,12 @@ double CTimeStamping::ParseTimeOfDay(const char* text, double now)
         return 0.0;
     int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
     if (std::sscanf(text, "%d:%d:%d.%d", &hours, &minutes, &seconds, &milliseconds) != 4)
+        return 0.0;
+    // 'now' must be an instant the calendar holds (file times: 1601 to 30828), else no day can
+    // be found for it.
+    constexpr double kEarliest = -11644473600.0;
+    constexpr double kLatest = 910692730085.0;
+    if (!(now >= kEarliest && now <= kLatest))
         return 0.0;
     const double timeOfDay = hours * 3600.0 + minutes * 60.0 + seconds + milliseconds / 1000.0;
     const std::int64_t nowSeconds = static_cast<std::int64_t>(std::floor(now));

@@ -23,7 +23,8 @@ public:
     // the local day it belongs to: the day of 'now' (UTC seconds), or the day before or after
     // when that puts the stamp within 12 hours of 'now', so a line read just after midnight
     // with a time from just before it lands on the old day and nothing is ever stamped a day
-    // early. 0 when the text does not hold all four numbers.
+    // early. 0 when the text does not hold all four numbers, or when 'now' is not finite or
+    // lies outside the years 1601 to 30828.
     double ParseTimeOfDay(const char* text, double now);
     // The same at the current time.
     double ParseTimeOfDay(const char* text);

@@ -251,33 +251,24 @@ bool HasKey(std::span<const KeyDef<R>> keys, const QString& name)
 }
 
 // Applies element text to the record. A key that the table holds more than once (written twice)
-// is filled by position: the n-th element of that name in the section sets the n-th field, and
-// the first element also sets the later ones, so a file with a single element fills them all.
+// sets every field of that name, so after a load they all hold the value of the last element.
 // 'secret' is set when a secret key received text, 'unreadable' when a number could not be read.
 // False when the key is unknown.
 template <class R>
-bool ReadKey(R& record, std::span<const KeyDef<R>> keys, const QString& name, int occurrence,
-             const QString& text, bool firstChunk, bool* secret, bool* unreadable = nullptr)
+bool ReadKey(R& record, std::span<const KeyDef<R>> keys, const QString& name, const QString& text,
+             bool firstChunk, bool* secret, bool* unreadable = nullptr)
 {
-    int matches = 0;
-    for (const KeyDef<R>& key : keys)
-        matches += name == QLatin1String(key.name) ? 1 : 0;
-    if (matches == 0)
-        return false;
-    int index = 0;
+    bool known = false;
     for (const KeyDef<R>& key : keys) {
         if (name != QLatin1String(key.name))
             continue;
-        ++index;
-        const bool applies = matches == 1 || occurrence <= 1 || index == std::min(occurrence, matches);
-        if (!applies)
-            continue;
+        known = true;
         if (!ReadValue(record, key, text, firstChunk) && unreadable)
             *unreadable = true;
         if (key.kind == Kind::Secret && secret && !text.isEmpty())
             *secret = true;
     }
-    return true;
+    return known;
 }
 
 template <class R>
@@ -944,9 +935,7 @@ bool ScrubPassword(const QString& path)
 struct ConfigSectionBinding {
     virtual ~ConfigSectionBinding() = default;
     virtual bool HasKey(const QString& name) const = 0;
-    virtual bool IsRepeatedKey(const QString& name) const = 0;
-    virtual bool Read(const QString& name, int occurrence, const QString& text, bool firstChunk, bool* secret,
-                      bool* unreadable) = 0;
+    virtual bool Read(const QString& name, const QString& text, bool firstChunk, bool* secret, bool* unreadable) = 0;
     virtual void Write(CFileSax& writer) const = 0;
 
     QString element;
@@ -964,14 +953,9 @@ struct SectionBinding final : ConfigSectionBinding {
         writer = by;
     }
     bool HasKey(const QString& name) const override { return ::HasKey(keys, name); }
-    bool IsRepeatedKey(const QString& name) const override
+    bool Read(const QString& name, const QString& text, bool firstChunk, bool* secret, bool* unreadable) override
     {
-        return std::count_if(keys.begin(), keys.end(), [&](const KeyDef<R>& k) { return name == QLatin1String(k.name); }) > 1;
-    }
-    bool Read(const QString& name, int occurrence, const QString& text, bool firstChunk, bool* secret,
-              bool* unreadable) override
-    {
-        return ReadKey(record, keys, name, occurrence, text, firstChunk, secret, unreadable);
+        return ReadKey(record, keys, name, text, firstChunk, secret, unreadable);
     }
     void Write(CFileSax& out) const override
     {
@@ -1274,7 +1258,6 @@ void CConfiguration::ResetReader()
     m_currentSection = kNoSection;
     m_depth = -1;
     m_firstChunk = false;
-    m_keyOccurrence = 0;
     m_passwordRead = false;
     m_device.reset();
     m_mobile.reset();
@@ -1317,7 +1300,6 @@ void CConfiguration::OnStartElement(const QString& name, SaxAttributes)
                 HasKey(std::span<const KeyDef<M>>(kMobileShapeKeys), name);
     const bool mayBeSection = !isKey || m_depth <= 1;
 
-    bool switched = false;
     if (mayBeSection) {
         if (name == QLatin1String("devices")) {
             m_devices.clear();
@@ -1326,34 +1308,21 @@ void CConfiguration::OnStartElement(const QString& name, SaxAttributes)
         } else if (name == QLatin1String("device")) {
             m_currentSection = kDeviceSection;
             m_device = std::make_unique<CDeviceConfig>();
-            switched = true;
         } else if (name == QLatin1String("mobile")) {
             m_currentSection = kMobileSection;
             m_mobile = std::make_unique<CMobileConfig>();
-            switched = true;
         } else if (name == QLatin1String("heatmap")) {
             m_currentSection = kHeatmapSection;
             m_heatmapColors.clear();
-            switched = true;
         } else {
             for (size_t i = 0; i < m_bindings.size(); ++i) {
                 if (m_bindings[i]->element == name) {
                     m_currentSection = static_cast<int>(i);
-                    switched = true;
                     break;
                 }
             }
         }
     }
-    if (switched) {
-        m_keyOccurrence = 0;
-        m_repeatedKeys.clear();
-    } else if (isKey && m_currentSection >= 0 && m_bindings[static_cast<size_t>(m_currentSection)]->IsRepeatedKey(name)) {
-        m_keyOccurrence = ++m_repeatedKeys[name];
-    } else {
-        m_keyOccurrence = 0;
-    }
-
     m_currentElement = name;
     m_firstChunk = true;
 }
@@ -1383,7 +1352,7 @@ void CConfiguration::OnCharacters(const QString& text)
         if (!m_device)
             return;
         section = QStringLiteral("device");
-        ReadKey(*m_device, std::span<const KeyDef<D>>(kDeviceKeys), m_currentElement, 0, text, first, nullptr, &unreadable);
+        ReadKey(*m_device, std::span<const KeyDef<D>>(kDeviceKeys), m_currentElement, text, first, nullptr, &unreadable);
         break;
     case kMobileSection:
         if (!m_mobile)
@@ -1398,9 +1367,9 @@ void CConfiguration::OnCharacters(const QString& text)
                 m_mobile->plugins.push_back(id);
             else if (!m_mobile->plugins.empty())
                 m_mobile->plugins.back() = id;
-        } else if (!ReadKey(*m_mobile, std::span<const KeyDef<M>>(kMobileKeys), m_currentElement, 0, text, first,
+        } else if (!ReadKey(*m_mobile, std::span<const KeyDef<M>>(kMobileKeys), m_currentElement, text, first,
                             nullptr, &unreadable)) {
-            ReadKey(*m_mobile, std::span<const KeyDef<M>>(kMobileShapeKeys), m_currentElement, 0, text, first, nullptr,
+            ReadKey(*m_mobile, std::span<const KeyDef<M>>(kMobileShapeKeys), m_currentElement, text, first, nullptr,
                     &unreadable);
         }
         break;
@@ -1417,7 +1386,7 @@ void CConfiguration::OnCharacters(const QString& text)
         const auto& binding = m_bindings[static_cast<size_t>(m_currentSection)];
         section = binding->element;
         bool secret = false;
-        binding->Read(m_currentElement, m_keyOccurrence, text, first, &secret, &unreadable);
+        binding->Read(m_currentElement, text, first, &secret, &unreadable);
         if (secret)
             m_passwordRead = true;
         break;

@@ -13,7 +13,6 @@
 //
 // The matrix viewer uses the same class with its own files (tscope.xml, tscope.bak) and writes
 // only its own section.
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -153,8 +152,6 @@ private:
     int m_currentSection;           // index into m_bindings, or one of the list sections
     int m_depth = 0;                // element depth; the root element is 0
     bool m_firstChunk = false;      // no text seen yet for the current element
-    int m_keyOccurrence = 0;        // position of the current element among same-named keys
-    QHash<QString, int> m_repeatedKeys;   // keys written more than once: elements seen so far
     bool m_passwordRead = false;    // the file being read held a proxy password
     QStringList m_readWarnings;     // problems met while reading, logged afterwards
     std::unique_ptr<CDeviceConfig> m_device;   // device being read

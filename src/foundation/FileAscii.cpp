@@ -100,6 +100,12 @@ bool CFileAscii::ReadLine(char16_t* out, int capacity)
         ++m_position; // the line filled the buffer exactly
         return true;
     }
+    if (room == 0) {
+        // A buffer with no room for a single character can never take the line: it is passed
+        // over whole, so that a reading loop still moves on.
+        while (m_position < m_length && data[m_position++] != QLatin1Char('\n')) {
+        }
+    }
     return false;
 }
 

@@ -27,6 +27,8 @@ public:
     // with 0. True for a whole line: one ended by a line feed (consumed, not copied) or the last
     // line of the text. False when nothing is left, or when the line did not fit: then out holds
     // the first capacity - 1 characters and the next call continues in the same line.
+    // A capacity of 1 holds no characters at all: a line that is not empty is then passed over
+    // whole (false, out empty) and the next call starts at the following line.
     bool ReadLine(char16_t* out, int capacity);
 
     // True when, among the first 64 characters, the printable ones (0x20..0x7E, above 0xFF, CR

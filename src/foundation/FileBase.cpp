@@ -99,6 +99,12 @@ bool CFileBase::ReadLine(char* out, int capacity)
         ++m_position; // the line filled the buffer exactly
         return true;
     }
+    if (room == 0) {
+        // A buffer with no room for a single byte can never take the line: it is passed over
+        // whole, so that a reading loop still moves on.
+        while (m_position < m_size && data[m_position++] != '\n') {
+        }
+    }
     return false;
 }
 

@@ -23,7 +23,9 @@ public:
     // Copies the next line into out (at most capacity - 1 bytes) and always terminates it with 0.
     // True for a whole line: one ended by a line feed (consumed, not copied) or the last line of
     // the data. False when nothing is left, or when the line did not fit: then out holds the
-    // first capacity - 1 bytes and the next call continues in the same line. Carriage returns
+    // first capacity - 1 bytes and the next call continues in the same line.
+    // A capacity of 1 holds no bytes at all: a line that is not empty is then passed over
+    // whole (false, out empty) and the next call starts at the following line. Carriage returns
     // are copied like other bytes.
     bool ReadLine(char* out, int capacity);
 

@@ -32,6 +32,44 @@ void AppendCharRef(QString& out, char32_t c)
     out.append(QLatin1StringView(buffer, n));
 }
 
+bool IsNameStartChar(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
+        || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+        || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A name without a colon (the prefix or the local part of a qualified name).
+bool IsNcName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    bool first = true;
+    for (char32_t c : name.toUcs4()) {
+        if (first ? !IsNameStartChar(c) : !IsNameChar(c))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+// "prefix:local" or "local", each part a name.
+bool IsQualifiedName(QStringView name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return IsNcName(name);
+    return IsNcName(name.left(colon)) && IsNcName(name.mid(colon + 1));
+}
+
 bool IsOnlySpaces(const QString& text)
 {
     for (QChar c : text) {
@@ -97,14 +135,30 @@ int CFileSax::Parse(const QString& path)
         pending.clear();
     };
 
+    auto reportError = [this, &reader](const QString& message, int code) {
+        const int line = static_cast<int>(reader.lineNumber());
+        // The reader counts the characters consumed on the line, which is the 1-based column
+        // of the character it stopped at.
+        const int column = std::max(1, static_cast<int>(reader.columnNumber()));
+        OnError(message, line, column, code);
+    };
+
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             flushText();
             SaxAttributes attributes;
             const QXmlStreamAttributes attrs = reader.attributes();
-            for (const QXmlStreamAttribute& a : attrs)
+            for (const QXmlStreamAttribute& a : attrs) {
+                // The reader checks the name of an attribute without a prefix but takes the part
+                // after a prefix as it comes ("xml:8", control characters). Such a name would be
+                // passed on and written back into a file that no longer parses.
+                if (!IsQualifiedName(a.qualifiedName())) {
+                    reportError(QStringLiteral("Invalid XML name."), QXmlStreamReader::NotWellFormedError);
+                    return -1;
+                }
                 attributes.insert(a.name().toString(), a.value().toString());
+            }
             OnStartElement(reader.name().toString(), std::move(attributes));
             break;
         }
@@ -126,11 +180,7 @@ int CFileSax::Parse(const QString& path)
     }
 
     if (reader.hasError()) {
-        const int line = static_cast<int>(reader.lineNumber());
-        // The reader counts the characters consumed on the line, which is the 1-based column
-        // of the character it stopped at.
-        const int column = std::max(1, static_cast<int>(reader.columnNumber()));
-        OnError(reader.errorString(), line, column, static_cast<int>(reader.error()));
+        reportError(reader.errorString(), static_cast<int>(reader.error()));
         return -1;
     }
     return 0;

@@ -869,12 +869,18 @@ COLORREF HsvToColor(double hue, double saturation, double value)
 
 namespace {
 
+// The low 8 bits of the integer part of 0.75 t + 63. Worked out on the double itself (fmod is
+// exact), so an intensity far outside 0..255 wraps like any other instead of overflowing an
+// integer conversion.
 int RampLevel(double t)
 {
     const double k = 0.75 * t + 63.0;
     if (!std::isfinite(k))
         return 0;
-    return static_cast<int>(static_cast<long long>(k) & 0xFF);
+    double low = std::fmod(std::trunc(k), 256.0);
+    if (low < 0.0)
+        low += 256.0;
+    return static_cast<int>(low);
 }
 
 } // namespace

@@ -39,8 +39,9 @@ double CDatumSubGrid::Interpolate(const std::vector<double>& values, double lati
         return 0.0;
     // Cells are clamped to the grid, so a point on the last row or column is interpolated from the
     // edge nodes (weight 1) instead of reaching past them.
-    const std::int64_t col = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(cx)), 0, cols - 1);
-    const std::int64_t row = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(cy)), 0, rowCount - 1);
+    // Clamped while still a double: with a tiny step the cell index can lie far beyond any integer.
+    const auto col = static_cast<std::int64_t>(std::clamp(std::floor(cx), 0.0, static_cast<double>(cols - 1)));
+    const auto row = static_cast<std::int64_t>(std::clamp(std::floor(cy), 0.0, static_cast<double>(rowCount - 1)));
     const std::int64_t colE = std::min(col + 1, cols - 1);
     const std::int64_t rowN = std::min(row + 1, rowCount - 1);
     const double fx = std::clamp(cx - static_cast<double>(col), 0.0, 1.0);

@@ -115,7 +115,8 @@ bool CGeoidGrid::Node(int i, int j, double& v) const
 
 bool CGeoidGrid::Contains(double longitude, double latitude) const
 {
-    if (latitude < minLat || latitude > maxLat)
+    // Written so that NaN fails: it lies inside no bounds, not even those of a grid round the globe.
+    if (!(latitude >= minLat && latitude <= maxLat) || !std::isfinite(longitude))
         return false;
     return Period() != 0 || (longitude >= minLon && longitude <= maxLon);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -62,6 +63,13 @@ TEST(TimeStamping, FileTimes)
     EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(epoch), 0.0);
     // 2023-11-14 22:13:20.123 UTC, sub-millisecond units dropped.
     EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(epoch + 17000000001234567ULL), 1700000000.123);
+    // Before 1970 the sub-millisecond units are cut toward 1970 as well.
+    EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(epoch - 15000), -0.001);
+    EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(0), -11644473600.0);
+    // The top half of the range: (2^63 - epoch) / 10^4 = 910692730085477 ms and
+    // (2^64 - 1 - epoch) / 10^4 = 1833029933770955 ms, far in the future, never negative.
+    EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(1ULL << 63), 910692730085.477);
+    EXPECT_DOUBLE_EQ(CTimeStamping::FileTimeToSeconds(~0ULL), 1833029933770.955);
 }
 
 TEST(TimeStamping, LocalDatesAgainstDate)
@@ -154,6 +162,17 @@ TEST(TimeStamping, TimesOfDayAcrossMidnight)
         EXPECT_EQ(base.ParseTimeOfDay("", today + 100.0), 0.0);
         EXPECT_EQ(base.ParseTimeOfDay(nullptr, today + 100.0), 0.0);
     }
+}
+
+TEST(TimeStamping, TimeOfDayNeedsANowTheCalendarHolds)
+{
+    ScopedTimeZone tz("Europe/Berlin");
+    CTimeStamping base;
+    for (double now : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e20, -1e20, 1e300, 9.3e11, -1.2e10})
+        EXPECT_EQ(base.ParseTimeOfDay("12:00:00.000", now), 0.0) << now;
+    // The ends of the range still give a stamp within half a day of 'now'.
+    for (double now : {-11644473600.0 + 86400.0, 910692730085.0 - 86400.0})
+        EXPECT_NEAR(base.ParseTimeOfDay("12:00:00.000", now), now, 43200.0 + 3600.0) << now;
 }
 
 TEST(TimeStamping, TimeOfDayNowIsNearTheClock)

@@ -65,7 +65,18 @@ TEST_F(ConfigurationRoundTripTest, EveryKeyOfTheDefaultFileReadsAndWritesBack)
         changed[i] = "  <" + key.toLatin1() + ">" + other + "</" + key.toLatin1() + ">";
         const QByteArray input = changed.join('\n');
         // The proxy password is read but never written back.
-        const QByteArray expected = key == QLatin1String("proxyServerPassword") ? golden : input;
+        QByteArray expected = key == QLatin1String("proxyServerPassword") ? golden : input;
+        if (key == QLatin1String("maxAngleV")) {
+            // Each "maxAngleV" element sets both angle limits: both come back with the last one.
+            QList<QByteArray> both = changed;
+            QList<qsizetype> at;
+            for (qsizetype j = 0; j < both.size(); ++j)
+                if (both[j].startsWith("  <maxAngleV>"))
+                    at.append(j);
+            ASSERT_EQ(at.size(), 2);
+            both[at[0]] = both[at[1]];
+            expected = both.join('\n');
+        }
 
         const QString in = TempFile(QStringLiteral("in.xml"));
         ASSERT_TRUE(WriteAll(in, input));

@@ -420,8 +420,10 @@ TEST_F(ConfigurationTest, SectionRulesOnLoadAndSave)
     const LoadCase cases[] = {
         {"gps flag 5 becomes 1", "<gpsAlarms><enabled>5</enabled></gpsAlarms>", "  <enabled>1</enabled>\n  <pause>0</pause>\n  <sound>0</sound>\n  <maxDop>"},
         {"dredging switch keeps 5", "<dredgingAlarms><enabled>5</enabled></dredgingAlarms>", "  <enabled>5</enabled>\n  <pause>0</pause>\n  <sound>0</sound>\n  <underDredge>"},
-        {"both angle limits kept", "<dredgingAlarms><maxAngleV>10.00</maxAngleV><maxAngleV>20.00</maxAngleV></dredgingAlarms>",
-         "  <maxAngleV>10.00</maxAngleV>\n  <maxAngleV>20.00</maxAngleV>\n"},
+        {"each angle limit sets both", "<dredgingAlarms><maxAngleV>10.00</maxAngleV><maxAngleV>20.00</maxAngleV></dredgingAlarms>",
+         "  <maxAngleV>20.00</maxAngleV>\n  <maxAngleV>20.00</maxAngleV>\n"},
+        {"the last angle limit wins", "<dredgingAlarms><maxAngleV>20.00</maxAngleV><maxDepth>3</maxDepth><maxAngleV>7.25</maxAngleV></dredgingAlarms>",
+         "  <maxDepth>3.00</maxDepth>\n  <maxAngleV>7.25</maxAngleV>\n  <maxAngleV>7.25</maxAngleV>\n"},
         {"one angle limit fills both", "<dredgingAlarms><maxAngleV>15.5</maxAngleV></dredgingAlarms>",
          "  <maxAngleV>15.50</maxAngleV>\n  <maxAngleV>15.50</maxAngleV>\n"},
         {"auto-save 30 raised", "<autoSave><interval>30</interval></autoSave>", "<interval>120</interval>"},

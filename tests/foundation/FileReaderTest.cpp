@@ -70,6 +70,8 @@ TEST(FileBase, ReadLineCases)
         {"empty lines", "\n\nx\n", true, 64, {{true, ""}, {true, ""}, {true, "x"}}},
         {"longer than the buffer", "abcdefgh\nij\n", true, 4, {{false, "abc"}, {false, "def"}, {true, "gh"}, {true, "ij"}}},
         {"fills the buffer exactly", "abc\nde", true, 4, {{true, "abc"}, {true, "de"}}},
+        // A buffer that holds only the terminator passes over every line that is not empty.
+        {"buffer of one byte", "ab\n\ncd", true, 1, {{false, ""}, {true, ""}, {false, ""}}},
         {"binary keeps carriage returns", "a\r\nb\r\n", true, 64, {{true, "a\r"}, {true, "b\r"}}},
         {"text mode drops CR before LF", "a\r\nb\rc\r\n", false, 64, {{true, "a"}, {true, "b\rc"}}},
     };
@@ -218,6 +220,18 @@ TEST(FileAscii, LengthsLinesAndFailures)
         EXPECT_EQ(file.ReadLine(buffer, 4), whole) << text;
         EXPECT_EQ(QString::fromUtf16(buffer), QString::fromLatin1(text));
         EXPECT_EQ(buffer[4], u'#') << "wrote past the capacity";
+    }
+
+    // A buffer of one character holds no text: lines are passed over, and the reading ends.
+    ASSERT_TRUE(file.Open(WriteFile(QStringLiteral("tiny.txt"), "ab\n\ncd")));
+    const std::pair<bool, std::int64_t> steps[] = {{false, 3}, {true, 4}, {false, 6}, {false, 6}};
+    for (const auto& [whole, position] : steps) {
+        buffer[0] = u'#';
+        buffer[1] = u'#';
+        EXPECT_EQ(file.ReadLine(buffer, 1), whole) << position;
+        EXPECT_EQ(buffer[0], 0);
+        EXPECT_EQ(buffer[1], u'#') << "wrote past the capacity";
+        EXPECT_EQ(file.GetPosition(), position);
     }
 
     EXPECT_FALSE(file.Open(QString()));

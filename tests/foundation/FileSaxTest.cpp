@@ -385,6 +385,43 @@ TEST(FileSaxReader, ErrorsCarryLineAndColumn)
     }
 }
 
+TEST(FileSaxReader, AttributeNamesMustBeNames)
+{
+    BV_REQUIRE_PEER("xmllint");
+    const QString folder = bvtest::NewTempFolder();
+    // After a prefix the part must be a name too: a digit or "-" cannot start it, control
+    // characters and NUL cannot be in it, and it cannot be empty.
+    const QByteArray refused[] = {
+        "xml:8=\"\"", "xml:-b=\"\"", "xmlns:p=\"u\" p:=\"\"", QByteArray("xml:a\x01" "b=\"\"", 11), QByteArray("xml:a\0b=\"\"", 11),
+        "xml:a\x1f=\"\"",
+    };
+    int index = 0;
+    for (const QByteArray& attribute : refused) {
+        const QString path = folder + QStringLiteral("/refused%1.xml").arg(++index);
+        WriteAll(path, "<root>\n <a ok=\"1\" " + attribute + "/>\n</root>\n");
+        CRecordingSax r;
+        EXPECT_EQ(r.Parse(path), -1) << index;
+        EXPECT_EQ(r.errors, 1) << index;
+        EXPECT_EQ(r.errorLine, 2) << index;
+        EXPECT_GT(r.errorColumn, 1) << index;
+        EXPECT_EQ(r.events, QStringList{QStringLiteral("start root")}) << index << " the element is not passed on";
+        // xmllint finds fault with the same line (some of these only as namespace errors).
+        int rc = 0;
+        const QByteArray report = bvtest::RunProgram(
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xmllint --noout \"$0\" 2>&1"), path}, {}, &rc);
+        EXPECT_TRUE(report.contains(":2:")) << index << " " << report.constData();
+    }
+
+    // Prefixed names that are names are read, by their local part as before.
+    const QString path = folder + QStringLiteral("/accepted.xml");
+    WriteAll(path, "<root xmlns:p=\"u\">\n <a xml:lang=\"en\" p:b.c-1=\"2\" xml:\xC3\xA9t\xC3\xA9=\"3\" _x=\"4\"/>\n</root>\n");
+    EXPECT_XMLLINT_CLEAN(path);
+    CRecordingSax r;
+    ASSERT_EQ(r.Parse(path), 0) << qPrintable(r.errorMessage);
+    ASSERT_EQ(r.events.size(), 4);
+    EXPECT_EQ(r.events.at(1), QString::fromUtf8("start a _x=[4] b.c-1=[2] lang=[en] \xC3\xA9t\xC3\xA9=[3]"));
+}
+
 TEST(FileSaxReader, ExternalEntitiesAreNotResolved)
 {
     const QString folder = bvtest::NewTempFolder();

@@ -713,6 +713,17 @@ TEST(HelperColors, HsvAndRamps)
     EXPECT_EQ(GreenRampColor(100.0), RGB(0, 138, 0));
     EXPECT_EQ(CyanRampColor(255.0), RGB(0, 254, 254));
     EXPECT_EQ(RedBlueRampColor(55.0), RGB(55, 0, 200));
+
+    // Intensities far outside 0..255 keep the low 8 bits of int(0.75 t + 63), two's complement
+    // for negative values: -1000 -> -687 -> 81, 4e12 -> 3000000000063 -> 63, 1000 -> 813 -> 45.
+    // From 2^60 on every double is a multiple of 256, so the low bits are 0.
+    EXPECT_EQ(RedRampColor(-1000.0), RGB(81, 0, 0));
+    EXPECT_EQ(GreenRampColor(4e12), RGB(0, 63, 0));
+    EXPECT_EQ(CyanRampColor(1000.0), RGB(0, 45, 45));
+    EXPECT_EQ(RedRampColor(1e20), RGB(0, 0, 0));
+    EXPECT_EQ(GreenRampColor(-1e20), RGB(0, 0, 0));
+    EXPECT_EQ(CyanRampColor(1e300), RGB(0, 0, 0));
+    EXPECT_EQ(RedRampColor(std::nan("")), RGB(0, 0, 0));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,23 @@ TEST(DatumGrid, BilinearLookupIncludingTheEdges)
     EXPECT_FALSE(grid.FindShift(std::nan(""), 10.5, dLon, dLat));
 }
 
+TEST(DatumGrid, TinyStepsClampToTheEdgeNodes)
+{
+    // Steps so small that the cell index of any point away from the origin lies far beyond
+    // every integer: the index is clamped to the last node, which then gives its value whole.
+    CDatumSubGrid* g = MakeSubGrid();
+    g->latitudeStep = 1e-300;
+    g->longitudeStep = 1e-300;
+    CDatumGrid grid;
+    grid.AddSubGrid(g);
+    double dLon = 0, dLat = 0;
+    ASSERT_TRUE(grid.FindShift(21.5, 10.5, dLon, dLat));
+    EXPECT_EQ(dLat, 12.0);
+    EXPECT_EQ(dLon, 102.0);
+    EXPECT_EQ(g->InterpolateLongitude(9.0, 19.0), 100.0) << "south-west node";
+    EXPECT_EQ(g->InterpolateLatitude(12.0, 19.0), 10.0) << "north-west node";
+}
+
 TEST(DatumGrid, ShiftsInSecondsMoveRadians)
 {
     CDatumGrid grid;

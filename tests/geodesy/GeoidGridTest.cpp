@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QtEndian>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -112,6 +113,31 @@ TEST(GeoidGrid, BilinearAndBicubicLookups)
     EXPECT_NEAR(n, 10.0 + 2.5 + 500.0, 1e-9);
     grid.method = 2;
     EXPECT_FALSE(grid.GetHeight(12.0, 42.0, n));
+}
+
+TEST(GeoidGrid, NonFinitePositionsAreOutside)
+{
+    CGeoidGrid regional;
+    ASSERT_EQ(regional.Load(WriteGeo(10, 40, 15, 45, 1, 1, 6, 6, Plane)), 0);
+    // Round the globe: any finite longitude is inside, but NaN and infinity are not longitudes.
+    CGeoidGrid global;
+    ASSERT_EQ(global.Load(WriteGeo(-180, -90, 180, 90, 45, 45, 5, 9, Plane)), 0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::pair<double, double> positions[] = {{nan, 42.0}, {12.0, nan}, {nan, nan}, {inf, 42.0}, {-inf, 42.0}, {12.0, inf}};
+    for (CGeoidGrid* grid : {&regional, &global}) {
+        for (int method : {1, 3}) {
+            grid->method = method;
+            for (const auto& [lon, lat] : positions) {
+                double n = 7.0;
+                EXPECT_FALSE(grid->Contains(lon, lat)) << lon << " " << lat;
+                EXPECT_FALSE(grid->GetHeight(lon, lat, n)) << lon << " " << lat;
+                EXPECT_EQ(n, 7.0);
+                EXPECT_EQ(grid->GetHeight(lon, lat), 0.0);
+            }
+        }
+    }
+    global.method = 1;
+    EXPECT_TRUE(global.Contains(1000.0, 0.0));
 }
 
 TEST(GeoidGrid, NoDataIsToldApartFromZero)

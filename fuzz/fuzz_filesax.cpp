@@ -1,0 +1,130 @@
+// The XML reading base: any bytes as a file. A file that reads without error is written back
+// through the writer (elements, attributes, leaf text) and must read again to the same tree, so
+// the reader hands on nothing the writer turns into a broken file.
+#include <memory>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "foundation/FileSax.h"
+
+namespace {
+
+struct Node {
+    QString name;
+    SaxAttributes attributes;
+    QString text;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+bool SameTree(const Node& a, const Node& b)
+{
+    if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size())
+        return false;
+    // Text between child elements is not written back.
+    if (a.children.empty() && a.text != b.text)
+        return false;
+    for (size_t i = 0; i < a.children.size(); ++i)
+        if (!SameTree(*a.children[i], *b.children[i]))
+            return false;
+    return true;
+}
+
+// Names the writer cannot give back as they were read: too long for it, or "xmlns", which
+// would turn an attribute into a namespace declaration.
+bool Writable(const Node& n)
+{
+    if (n.name.size() >= 256)
+        return false;
+    for (auto it = n.attributes.cbegin(); it != n.attributes.cend(); ++it)
+        if (it.key().size() >= 256 || it.key() == QLatin1String("xmlns"))
+            return false;
+    for (const auto& c : n.children)
+        if (!Writable(*c))
+            return false;
+    return true;
+}
+
+class CTreeSax : public CFileSax {
+public:
+    Node root;
+    int errors = 0;
+    int errorLine = 0;
+    int errorColumn = 0;
+
+    void Write(const Node& n)
+    {
+        if (n.children.empty()) {
+            const QByteArray text = n.text.toUtf8();
+            if (n.attributes.isEmpty())
+                WriteElement(n.name, "%s", text.constData());
+            else
+                WriteElementAttributes(n.name, n.attributes, "%s", text.constData());
+            return;
+        }
+        if (n.attributes.isEmpty())
+            WriteStartElement(n.name);
+        else
+            WriteStartElementAttributes(n.name, n.attributes);
+        for (const auto& c : n.children)
+            Write(*c);
+        WriteEndElement(n.name);
+    }
+
+protected:
+    void OnStartElement(const QString& name, SaxAttributes attributes) override
+    {
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->attributes = std::move(attributes);
+        Node* raw = node.get();
+        m_open.back()->children.push_back(std::move(node));
+        m_open.push_back(raw);
+    }
+    void OnEndElement(const QString&) override
+    {
+        if (m_open.size() > 1)
+            m_open.pop_back();
+    }
+    void OnCharacters(const QString& text) override { m_open.back()->text += text; }
+    void OnError(const QString& message, int line, int column, int) override
+    {
+        BV_FUZZ_CHECK(!message.isEmpty());
+        ++errors;
+        errorLine = line;
+        errorColumn = column;
+    }
+
+private:
+    std::vector<Node*> m_open{&root};
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    bvfuzz::Setup();
+    const QString path = bvfuzz::WriteScratch("input.xml", data, size);
+    CTreeSax first;
+    const int result = first.Parse(path);
+    if (result != 0) {
+        BV_FUZZ_CHECK(result == -1 && first.errors == 1 && first.errorLine >= 1 && first.errorColumn >= 1);
+        return 0;
+    }
+    BV_FUZZ_CHECK(first.errors == 0);
+    if (first.root.children.size() != 1 || !Writable(first.root))
+        return 0;
+
+    const QString copy = bvfuzz::ScratchFolder() + QStringLiteral("/written.xml");
+    CTreeSax writer;
+    BV_FUZZ_CHECK(writer.OpenFile(copy) == 0);
+    writer.WriteDeclaration(QStringLiteral("UTF-8"));
+    writer.Write(*first.root.children.front());
+    BV_FUZZ_CHECK(writer.CloseFile() == 0);
+
+    CTreeSax second;
+    if (second.Parse(copy) != 0 || !SameTree(first.root, second.root)) {
+        std::fprintf(stderr, "written back:\n%s\n", bvfuzz::ReadScratch(copy).constData());
+        BV_FUZZ_CHECK(!"the written file reads back as it was read");
+    }
+    return 0;
+}
