@@ -102,9 +102,9 @@ int CTcp::Connect(const char* host, long port)
         }
     }
     connected = 1;
-    const int size = kSocketBuffer;
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    // The socket keeps the system's buffer sizes: fixing them small turns off the kernel's
+    // window tuning, and with delayed acknowledgements a 4 kB window carries only some hundred
+    // lines a second.
     return 0;
 }
 

@@ -47,7 +47,6 @@ public:
 
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kLineTimeoutMs = 1000;
-    static constexpr int kSocketBuffer = 4096;
 
 private:
     // Receives what is there into the buffer; false when nothing came (the connection is closed

@@ -66,9 +66,8 @@ int CUdp::Open(long port)
         errno = error;
         return 10234;
     }
-    const int size = kSocketBuffer;
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    // The system's buffer sizes stay: a 4 kB receive buffer holds a single large datagram and
+    // drops the next ones of a burst.
     open = true;
     return 0;
 }

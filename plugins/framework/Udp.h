@@ -44,8 +44,6 @@ public:
     sockaddr_in localAddress{};
     sockaddr_in remoteAddress{};
 
-    static constexpr int kSocketBuffer = 4096;
-
 private:
     std::vector<in_addr_t> m_senders;
     long m_rejected = 0;
