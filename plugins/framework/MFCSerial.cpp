@@ -263,6 +263,7 @@ int CMFCSerial::ReadLine(QString* text)
         return finish(-1);
     std::uint64_t deadline = bvplatform::TickCount64() + static_cast<std::uint64_t>(std::max(0, readTimeout));
     bool begun = false;
+    unsigned received = 0;
     for (;;) {
         const std::uint64_t now = bvplatform::TickCount64();
         if (now >= deadline)
@@ -279,6 +280,9 @@ int CMFCSerial::ReadLine(QString* text)
             continue;
         }
         begun = true;
+        // A device that streams without ever ending a line must not hold off a stop.
+        if ((++received & 63) == 0 && m_stop && m_stop->IsSet())
+            return finish(-1);
         deadline = bvplatform::TickCount64() + static_cast<std::uint64_t>(std::max(0, readTimeout));
         if (c == '\r' || c == '\n')
             return finish(collected.isEmpty() ? -1 : 0);

@@ -36,9 +36,9 @@ public:
     // 0 when one byte was delivered, -1 when none is there now.
     int ReadChar(BYTE* c);
     // Reads one line of printable characters (0x20..0x7F, at most 4096) ended by CR or LF.
-    // 0 for a non-empty line; -1 for an empty one, when readTimeout passes without a byte, or
-    // when an interrupt event is set before the line has begun. The text received so far is
-    // always assigned.
+    // 0 for a non-empty line; -1 for an empty one, when readTimeout passes without a byte, when
+    // an interrupt event is set before the line has begun, or when the stop event is set while
+    // bytes keep coming. The text received so far is always assigned.
     int ReadLine(QString* text);
     // Writes the bytes, waiting at most the time-out for room; 0 when at least one byte went.
     int Write(const char* bytes, int count, int timeoutMs);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <atomic>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -333,6 +334,31 @@ TEST_F(SerialLinkTest, PluginReceivesLinesServesWakesAndReopensAVanishedPort)
 
     EXPECT_EQ(probe.StopPlugin(), 0);
     EXPECT_GE(FindTrace(NewTrace(), QStringLiteral("|4|[LinkProbe] Closing serial port...")), 0);
+}
+
+TEST_F(SerialLinkTest, StopIsServedWhileADeviceStreamsWithoutLineEnds)
+{
+    CLinkProbe probe;
+    probe.config.connection = 0;
+    probe.config.serialPort = kPort;
+    MarkTrace();
+    ASSERT_EQ(probe.StartPlugin(), 0);
+    ASSERT_TRUE(WaitTrace(QStringLiteral("Successfully opened serial port: [COM42].")));
+    std::atomic<bool> streaming{true};
+    // The device writes as fast as the line takes it, and gives up waiting once told to.
+    ::fcntl(m_peer, F_SETFL, ::fcntl(m_peer, F_GETFL) | O_NONBLOCK);
+    std::thread device([&] {
+        const QByteArray block(256, 'x');
+        while (streaming.load()) {
+            if (::write(m_peer, block.constData(), static_cast<size_t>(block.size())) < 0)
+                bvplatform::SleepMilliseconds(1);
+        }
+    });
+    bvplatform::SleepMilliseconds(300);
+    EXPECT_EQ(probe.StopPlugin(), 0);   // not held off by the endless line
+    streaming = false;
+    device.join();
+    EXPECT_TRUE(probe.Lines().empty());
 }
 
 TEST_F(LinkTest, SerialPortNumbersOutsideTheRangeAreRefusedWithTheirNumber)
