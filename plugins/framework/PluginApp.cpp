@@ -9,6 +9,9 @@
 
 #include "AppServices.h"
 #include "Clock.h"
+#include "framework/MFCSerial.h"
+#include "framework/Tcp.h"
+#include "framework/Udp.h"
 #include "GlobalData.h"
 #include "HelperText.h"
 #include "PluginHelpers.h"
@@ -58,6 +61,10 @@ CPluginApp::CPluginApp(const QString& name)
     : shortName(name)
 {
     s_app = this;
+    serial = new CMFCSerial;
+    tcp = new CTcp;
+    udpLocal = new CUdp;
+    udpRemote = new CUdp;
     // The host creates the trace lock with its first trace entry; without a host, entries are
     // dropped.
     traceMutex = QFile::exists(bvtrace::TraceLockFilePath());
@@ -73,6 +80,17 @@ CPluginApp::~CPluginApp()
             startStopEvent->Set();
         EndWorker(m_thread1, kStopTimeoutMs);
         EndWorker(m_thread2, kStopTimeoutMs);
+    }
+    // A thread abandoned above may still use its link; the links then stay (the process is
+    // ending anyway).
+    if (!m_abandoned) {
+        delete serial;
+        delete udpLocal;
+        delete udpRemote;
+        delete tcp;
+        serial = nullptr;
+        udpLocal = udpRemote = nullptr;
+        tcp = nullptr;
     }
     if (s_app == this)
         s_app = nullptr;
@@ -140,6 +158,7 @@ int CPluginApp::StartPlugin()
     OnCreateWindow();
     if (started == 1)
         return -1;
+    ApplyPendingConfig();
 
     startStopEvent = std::make_shared<bvplatform::CSyncEvent>(true, false);
     wakeEvent = std::make_shared<bvplatform::CSyncEvent>(true, false);
@@ -188,6 +207,8 @@ int CPluginApp::StopPlugin()
                 WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"),
                          "All plugin background processes have been stopped.");
                 result = 0;
+                // No thread reads the settings now.
+                ApplyPendingConfig();
             }
         }
     }
@@ -225,6 +246,7 @@ bool CPluginApp::EndWorker(Worker& worker, unsigned milliseconds)
     }
     // Never kill a thread: it is abandoned and ends by itself when its pass returns.
     worker.thread.detach();
+    m_abandoned = true;
     worker.finished.reset();
     return false;
 }
@@ -452,32 +474,38 @@ int CPluginApp::ReceiveLine(QByteArray& line, double& time)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Links. The link classes attach themselves through the four link pointers; without them
-// nothing can be opened.
+// Settings
 
-int CPluginApp::OpenConnection()
+void CPluginApp::PutConfig(const CDeviceConfig& record)
 {
-    return -1;
+    std::lock_guard<std::mutex> guard(m_configLock);
+    if (started) {
+        m_pendingConfig.CopyFrom(record);
+        m_hasPendingConfig = true;
+        return;
+    }
+    config.CopyFrom(record);
+    m_hasPendingConfig = false;
 }
 
-void CPluginApp::CloseConnection()
+void CPluginApp::GetConfig(CDeviceConfig& record) const
 {
+    std::lock_guard<std::mutex> guard(m_configLock);
+    record.CopyFrom(m_hasPendingConfig ? m_pendingConfig : config);
 }
 
-int CPluginApp::WaitForData()
+bool CPluginApp::HasPendingConfig() const
 {
-    return -1;
+    std::lock_guard<std::mutex> guard(m_configLock);
+    return m_hasPendingConfig;
 }
 
-int CPluginApp::ReadLine(QString& line)
+void CPluginApp::ApplyPendingConfig()
 {
-    line.clear();
-    return -1;
-}
-
-int CPluginApp::Write(const char* bytes, int count)
-{
-    return -1;
+    std::lock_guard<std::mutex> guard(m_configLock);
+    if (m_hasPendingConfig)
+        config.CopyFrom(m_pendingConfig);
+    m_hasPendingConfig = false;
 }
 
 // ---------------------------------------------------------------------------------------------

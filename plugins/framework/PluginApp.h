@@ -106,11 +106,24 @@ public:
     // 2 when woken for a command, -1 when nothing was read.
     int ReceiveLine(QByteArray& line, double& time);
 
+    // The device settings as the host sees them. While the worker threads run, a new record is
+    // kept aside and becomes the one the threads read when they are stopped (or at the next
+    // start), so a link session never sees its settings change under it; GetConfig returns
+    // the newest record.
+    void PutConfig(const CDeviceConfig& record);
+    void GetConfig(CDeviceConfig& record) const;
+    // True while a record waits for the threads to stop.
+    bool HasPendingConfig() const;
+
     // The links (serial, TCP, UDP) selected by the device settings. Without link objects every
-    // operation fails at once (-1) and CloseConnection does nothing.
+    // operation fails at once (-1) and CloseConnection does nothing. A link that breaks during
+    // a session (a serial device that goes away, a TCP connection the peer closes) is logged,
+    // and WaitForData opens it again after a growing pause (1 s up to 30 s), serving the stop
+    // and wake signals meanwhile.
     virtual int OpenConnection();
     virtual void CloseConnection();
-    // 0 data can be read now, 1 stop signal, 2 wake signal, -1 nothing.
+    // 0 data can be read now, 1 stop signal, 2 wake signal (the wake signal is reset when it
+    // is reported), -1 nothing.
     virtual int WaitForData();
     virtual int ReadLine(QString& line);
     virtual int Write(const char* bytes, int count);
@@ -166,6 +179,20 @@ private:
         bool Valid() const { return thread.joinable(); }
     };
 
+    // Link sessions (PluginLinks.cpp).
+    enum class Link { None, Serial, Tcp, Udp };
+    Link SelectedLink() const;
+    int OpenSerial();
+    int OpenTcp();
+    int OpenUdp();
+    // Checks the open link for a break and, after one, tries to open it again when its time
+    // has come. Returns the wait result to report meanwhile (1, 2 or -1), or 0 when the link
+    // is up.
+    int ServeBrokenLink();
+    // Result of the stop and wake signals without waiting: 1, 2 (wake reset) or 0.
+    int TestSignals();
+    void ApplyPendingConfig();
+
     void RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> confirm,
                    std::shared_ptr<bvplatform::CSyncEvent> finished);
     bool StartWorker(Worker& worker, int number);
@@ -178,4 +205,14 @@ private:
     void* m_eventObject = nullptr;
     QString m_rawCategory;
     bool m_initialised = false;
+    bool m_abandoned = false;          // a worker thread was left to end by itself
+
+    mutable std::mutex m_configLock;   // guards the pending record
+    CDeviceConfig m_pendingConfig;
+    bool m_hasPendingConfig = false;
+
+    bool m_sessionOpen = false;        // OpenConnection succeeded, CloseConnection not called yet
+    bool m_linkBroken = false;         // the session's link broke; it is being reopened
+    std::uint64_t m_reopenTick = 0;    // when the next reopen is due
+    unsigned m_reopenDelayMs = 0;
 };

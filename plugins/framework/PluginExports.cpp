@@ -45,14 +45,14 @@ void put_Config(CDeviceConfig* config)
 {
     CPluginApp* app = CPluginApp::ForExport();
     if (app && config)
-        app->config.CopyFrom(*config);
+        app->PutConfig(*config);
 }
 
 void get_Config(CDeviceConfig* config)
 {
     CPluginApp* app = CPluginApp::ForExport();
     if (app && config)
-        config->CopyFrom(app->config);
+        app->GetConfig(*config);
 }
 
 int StartPlugin()

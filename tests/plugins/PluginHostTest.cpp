@@ -23,6 +23,7 @@
 #include "RawData.h"
 #include "RawDataDepth.h"
 #include "RawDataTrace.h"
+#include "PluginTestSupport.h"
 #include "TestSupport.h"
 #include "TraceLog.h"
 
@@ -62,46 +63,9 @@ public:
     std::vector<Seen> seen;
 };
 
-// Runs the host's event loop until the condition holds or the time is up.
-template <typename Condition>
-bool PumpUntil(Condition done, unsigned timeoutMs = 20000)
-{
-    const std::uint64_t end = bvplatform::TickCount64() + timeoutMs;
-    while (!done()) {
-        if (bvplatform::TickCount64() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    }
-    return true;
-}
-
-QStringList TraceLines(const QString& category)
-{
-    QFile f(bvtrace::TraceFilePath(category));
-    QStringList lines;
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    const QList<QByteArray> raw = f.readAll().split('\n');
-    for (int i = 1; i < raw.size(); ++i) {
-        QByteArray l = raw[i];
-        while (l.endsWith('\r'))
-            l.chop(1);
-        if (!l.isEmpty())
-            lines << QString::fromLatin1(l);
-    }
-    return lines;
-}
-
-// Index of the first trace line at or after 'from' that holds the text, or -1.
-int FindTrace(const QStringList& lines, const QString& text, int from = 0)
-{
-    for (int i = from; i < lines.size(); ++i) {
-        if (lines[i].contains(text))
-            return i;
-    }
-    return -1;
-}
+using bvtest::FindTrace;
+using bvtest::PumpUntil;
+using bvtest::TraceLines;
 
 class PluginHostTest : public ::testing::Test {
 protected:

@@ -1,0 +1,57 @@
+#pragma once
+// Peers of the link tests: a socat pseudo-terminal pair and loopback sockets made by the test.
+#include <QProcess>
+#include <QString>
+#include <memory>
+#include <netinet/in.h>
+
+namespace bvtest {
+
+// Two pseudo-terminals joined by socat, reachable at two link paths. The link under test opens
+// one end; the test writes and reads at the other (OpenPeerEnd).
+class CSocatPair {
+public:
+    CSocatPair(const QString& linkA, const QString& linkB);
+    ~CSocatPair();
+    // Starts socat and waits until both ends exist; false when it did not come up.
+    bool Start();
+    // Ends socat: both pseudo-terminals go away.
+    void Stop();
+    // Opens the test's end raw (blocking); -1 on failure. The caller closes it.
+    int OpenPeerEnd() const;
+
+    QString linkA;
+    QString linkB;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// Writes all bytes to a descriptor (blocking); false on failure.
+bool WriteAll(int fd, const QByteArray& bytes);
+
+// A listening TCP socket on 127.0.0.1 at a port the system chose (or the given one).
+class CTcpServer {
+public:
+    explicit CTcpServer(int port = 0);
+    ~CTcpServer();
+    bool Listening() const { return m_listen >= 0; }
+    int Port() const { return m_port; }
+    // Waits for a client; the accepted connection's descriptor or -1.
+    int Accept(int timeoutMs);
+    void Close();
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens (TCP) at the moment of the call.
+int UnusedTcpPort();
+// A UDP port free at the moment of the call.
+int UnusedUdpPort();
+
+// Sends one datagram to 127.0.0.1:port from a socket bound to the given local address.
+bool SendDatagram(int port, const QByteArray& bytes, const char* from = "127.0.0.1");
+
+} // namespace bvtest
