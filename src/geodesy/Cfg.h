@@ -101,6 +101,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         edit(m_map);
+        ++m_mapRevision;
     }
     bool CheckDatumGridFiles();
 
@@ -150,6 +151,11 @@ private:
     const CCoordSys m_hub;
     std::array<std::unique_ptr<CProjections>, 5> m_transformers;
     mutable std::mutex m_lock;
+    // Counts the changes of the map system; transformers 0 and 1 remember the count they were set
+    // up for (all three under the lock).
+    std::uint64_t m_mapRevision = 1;
+    std::uint64_t m_toMapRevision = 0;
+    std::uint64_t m_fromMapRevision = 0;
 
     CUnitConverter* m_units = nullptr;
     CConfiguration* m_configuration = nullptr;
