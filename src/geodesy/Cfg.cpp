@@ -1041,22 +1041,22 @@ std::int32_t CCfg::GetVerticalUnits() const
 
 double CCfg::MetresToHorizontalUnits(double value) const
 {
-    return m_units ? m_units->Convert(9001, GetHorizontalUnits(), value) : value;
+    return m_units ? m_units->Convert(LinearUnit::Metre, GetHorizontalUnits(), value) : value;
 }
 
 double CCfg::MetresToVerticalUnits(double value) const
 {
-    return m_units ? m_units->Convert(9001, GetVerticalUnits(), value) : value;
+    return m_units ? m_units->Convert(LinearUnit::Metre, GetVerticalUnits(), value) : value;
 }
 
 double CCfg::HorizontalUnitsToMetres(double value) const
 {
-    return m_units ? m_units->Convert(GetHorizontalUnits(), 9001, value) : value;
+    return m_units ? m_units->Convert(GetHorizontalUnits(), LinearUnit::Metre, value) : value;
 }
 
 double CCfg::VerticalUnitsToMetres(double value) const
 {
-    return m_units ? m_units->Convert(GetVerticalUnits(), 9001, value) : value;
+    return m_units ? m_units->Convert(GetVerticalUnits(), LinearUnit::Metre, value) : value;
 }
 
 QString& CCfg::GetUnitName(std::int32_t id, QString& out) const
@@ -1209,8 +1209,8 @@ void CCfg::ExpandPlaceholders(QString& text)
         replace("<%RAWFILE%>", [&] { return rawFile; });
     replace("<%MAPDATUM%>", [&] { QString s; return GetDatumName(map.datumId, s); });
     replace("<%PROJECTION%>", [&] { QString s; return GetGridName(map.gridId, s); });
-    replace("<%VUNITS%>", [&] { QString s; return GetUnitName(map.verticalUnit == 0 ? 9001 : map.verticalUnit, s); });
-    replace("<%HUNITS%>", [&] { QString s; return GetUnitName(map.horizontalUnit == 0 ? 9001 : map.horizontalUnit, s); });
+    replace("<%VUNITS%>", [&] { QString s; return GetUnitName(map.verticalUnit == 0 ? LinearUnit::Metre : map.verticalUnit, s); });
+    replace("<%HUNITS%>", [&] { QString s; return GetUnitName(map.horizontalUnit == 0 ? LinearUnit::Metre : map.horizontalUnit, s); });
     const std::int64_t now = static_cast<std::int64_t>(bvplatform::UtcNowMilliseconds() / 1000);
     replace("<%TIME%>", [&] { QString s; return FormatTime(now, s, false); });
     replace("<%DATE_SHORT%>", [&] { QString s; return FormatDateShort(now, s, false); });
