@@ -85,6 +85,9 @@ public:
     int CheckWritable();                 // 1 when the configuration and the database are writable
 
     // ---- conversions
+    // 0 on success. -1 when the position cannot be converted (a projection method or unit that is
+    // not available, a result that is not a finite number): the locked ones then deliver 0 and 0,
+    // Transform leaves x and y as they were.
     int WGS84ToMap(double latitude, double longitude, double& northing, double& easting);
     int MapToWGS84(double a, double b, double& latitude, double& longitude);
     int CoordSysToWGS84(double a, double b, double& latitude, double& longitude, const CCoordSys& source);
