@@ -203,7 +203,7 @@ TEST(HelperGeometry, VincentyEndsOnInputThatCannotSettle)
         EXPECT_EQ(VincentyDirect(b.lat, b.lon, b.azimuth, b.distance, lat2, lon2), -1);
         // The start point comes back, not a half-computed one.
         EXPECT_TRUE(lat2 == b.lat || (std::isnan(lat2) && std::isnan(b.lat)));
-        EXPECT_EQ(lon2, b.lon);
+        EXPECT_TRUE(lon2 == b.lon || (std::isnan(lon2) && std::isnan(b.lon)));
     }
 
     EXPECT_TRUE(std::isnan(VincentyDistance(nan, 0.0, 1.0, 1.0)));
