@@ -29,11 +29,10 @@ void KruegerSum(const double (&c)[6], double sin2xi, double cos2xi, double sinh2
     im = b1r * si + b1i * sr;
 }
 
-} // namespace
-
-double CProjectionTransverseMercator::Sigma(double x) const
+// sinh(e atanh(e x)) for |x| <= 1.
+inline double Sigma(double x, double e, double e2, bool series)
 {
-    if (m_seriesSigma) {
+    if (series) {
         // e atanh(e x) = e2 x (1 + u/3 + u^2/5 + ...) with u = e2 x^2, and its sinh by the odd
         // series; for e2 <= 0.01 the omitted terms lie below 1e-17 of the value.
         const double u = e2 * x * x;
@@ -48,12 +47,15 @@ double CProjectionTransverseMercator::Sigma(double x) const
     return std::sinh(e * std::atanh(e * x));
 }
 
-double CProjectionTransverseMercator::ConformalTan(double sinPhi, double cosPhi) const
+// tan of the conformal latitude from sin and cos of the geodetic latitude:
+// tan chi = tan phi sqrt(1 + sigma^2) - sigma sqrt(1 + tan^2 phi), with sqrt(1 + tan^2) = 1/cos.
+inline double ConformalTan(double sinPhi, double cosPhi, double e, double e2, bool series)
 {
-    // tan chi = tan phi sqrt(1 + sigma^2) - sigma sqrt(1 + tan^2 phi), with sqrt(1 + tan^2) = 1/cos.
-    const double sigma = Sigma(sinPhi);
+    const double sigma = Sigma(sinPhi, e, e2, series);
     return (sinPhi * std::sqrt(1.0 + sigma * sigma) - sigma) / cosPhi;
 }
+
+} // namespace
 
 double CProjectionTransverseMercator::GeodeticFromConformalTan(double tauPrime) const
 {
@@ -64,7 +66,7 @@ double CProjectionTransverseMercator::GeodeticFromConformalTan(double tauPrime) 
     double tau = tauPrime / e2m;
     for (int i = 0; i < 5; ++i) {
         const double tau1 = std::sqrt(1.0 + tau * tau);
-        const double sigma = Sigma(tau / tau1);
+        const double sigma = Sigma(tau / tau1, e, e2, m_seriesSigma);
         const double tauPrimeI = tau * std::sqrt(1.0 + sigma * sigma) - sigma * tau1;
         const double step = (tauPrime - tauPrimeI) * (1.0 + e2m * tau * tau) /
                             (e2m * tau1 * std::sqrt(1.0 + tauPrimeI * tauPrimeI));
@@ -81,7 +83,7 @@ double CProjectionTransverseMercator::MeridianXi(double phi) const
         return 0.0;
     if (std::fabs(phi) >= std::numbers::pi / 2.0)
         return std::copysign(std::numbers::pi / 2.0, phi);
-    const double chi = std::atan(ConformalTan(std::sin(phi), std::cos(phi)));
+    const double chi = std::atan(ConformalTan(std::sin(phi), std::cos(phi), e, e2, m_seriesSigma));
     double xi = chi;
     for (int j = 1; j <= 6; ++j)
         xi += m_alpha[j - 1] * std::sin(2.0 * j * chi);
@@ -127,8 +129,10 @@ void CProjectionTransverseMercator::Init(const CCoordSys& record)
 void CProjectionTransverseMercator::Forward()
 {
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
-    const double L = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
-    const double tp = ConformalTan(std::sin(latitude), std::cos(latitude));
+    double L = longitude - centralMeridian;
+    if (std::fabs(L) > std::numbers::pi)
+        L = std::remainder(L, 2.0 * std::numbers::pi);
+    const double tp = ConformalTan(std::sin(latitude), std::cos(latitude), e, e2, m_seriesSigma);
     const double sL = std::sin(L), cL = std::cos(L);
 
     // The conformal sphere projected by the exact spherical formulas: xi' = atan2(tan chi, cos L),
@@ -138,7 +142,8 @@ void CProjectionTransverseMercator::Forward()
     const double r2 = tp2 + cL * cL;
     const double r = std::sqrt(r2);
     const double secChi = std::sqrt(1.0 + tp2);   // r cosh eta'
-    const double xiP = std::atan2(tp, cL);
+    // atan is cheaper than atan2 and equal to it on the near side of the globe.
+    const double xiP = cL > 0.0 ? std::atan(tp / cL) : std::atan2(tp, cL);
     const double etaP = std::copysign(std::log((std::fabs(sL) + secChi) / r), sL);
     const double invR2 = 1.0 / r2;
     const double sin2xi = 2.0 * tp * cL * invR2;

@@ -13,12 +13,8 @@ public:
     void Init(const CCoordSys& record) override;
 
 private:
-    // tan of the conformal latitude from sin and cos of the geodetic latitude.
-    double ConformalTan(double sinPhi, double cosPhi) const;
     // The geodetic latitude whose conformal latitude has the given tangent.
     double GeodeticFromConformalTan(double tauPrime) const;
-    // sinh(e atanh(e x)) for |x| <= 1.
-    double Sigma(double x) const;
     // Northing-direction coordinate xi (over the rectifying radius) of a point on the central
     // meridian: the meridian arc in units of the rectifying radius.
     double MeridianXi(double phi) const;
