@@ -52,7 +52,10 @@ inline double Sigma(double x, double e, double e2, bool series)
 inline double ConformalTan(double sinPhi, double cosPhi, double e, double e2, bool series)
 {
     const double sigma = Sigma(sinPhi, e, e2, series);
-    return (sinPhi * std::sqrt(1.0 + sigma * sigma) - sigma) / cosPhi;
+    const double s2 = sigma * sigma;
+    // sqrt(1 + sigma^2) by its series where sigma is as small as e2 (the next term is below 1e-17).
+    const double root = series ? 1.0 + s2 * (0.5 - s2 * (0.125 - s2 * 0.0625)) : std::sqrt(1.0 + s2);
+    return (sinPhi * root - sigma) / cosPhi;
 }
 
 } // namespace
@@ -140,11 +143,12 @@ void CProjectionTransverseMercator::Forward()
     // follow from the same numbers without further trigonometry.
     const double tp2 = tp * tp;
     const double r2 = tp2 + cL * cL;
-    const double r = std::sqrt(r2);
     const double secChi = std::sqrt(1.0 + tp2);   // r cosh eta'
     // atan is cheaper than atan2 and equal to it on the near side of the globe.
     const double xiP = cL > 0.0 ? std::atan(tp / cL) : std::atan2(tp, cL);
-    const double etaP = std::copysign(std::log((std::fabs(sL) + secChi) / r), sL);
+    // eta' = atanh(sin L cos chi), the log taken of the side that keeps its digits.
+    const double aL = std::fabs(sL);
+    const double etaP = std::copysign(0.5 * std::log1p(2.0 * aL / (secChi - aL)), sL);
     const double invR2 = 1.0 / r2;
     const double sin2xi = 2.0 * tp * cL * invR2;
     const double cos2xi = (cL * cL - tp2) * invR2;
