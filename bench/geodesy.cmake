@@ -1,10 +1,12 @@
-# The geodesy benchmark runs PROJ beside our own transformer on the same points.
+# The geodesy benchmarks run PROJ beside our own transformer on the same points.
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
   pkg_check_modules(PROJ proj)
 endif()
-if(TARGET bench_geodesy AND PROJ_FOUND)
-  target_include_directories(bench_geodesy PRIVATE ${PROJ_INCLUDE_DIRS})
-  target_link_libraries(bench_geodesy PRIVATE ${PROJ_LIBRARIES})
-  target_compile_definitions(bench_geodesy PRIVATE BV_BENCH_WITH_PROJ=1)
-endif()
+foreach(_target bench_geodesy bench_map_conversion)
+  if(TARGET ${_target} AND PROJ_FOUND)
+    target_include_directories(${_target} PRIVATE ${PROJ_INCLUDE_DIRS})
+    target_link_libraries(${_target} PRIVATE ${PROJ_LIBRARIES})
+    target_compile_definitions(${_target} PRIVATE BV_BENCH_WITH_PROJ=1)
+  endif()
+endforeach()

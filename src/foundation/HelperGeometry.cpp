@@ -20,6 +20,10 @@ constexpr int kInverseRepetitions = 100;
 // never settle (NaN, infinities, absurd distances).
 constexpr int kDirectRepetitions = 200;
 constexpr double kTolerance = 1e-12;
+// Above 4096 radians of arc (about 650 turns of the earth, 2.6e10 m) neighbouring doubles of the
+// arc lie further apart than the tolerance: the iteration may stop by chance on a position that is
+// not the answer, so such distances are refused instead.
+constexpr double kMaxDirectArc = 4096.0;
 
 inline double VincentyA(double u2)
 {
@@ -93,6 +97,11 @@ double VincentyDistance(double lat1, double lon1, double lat2, double lon2)
 
 int VincentyDirect(double lat1, double lon1, double azimuth, double distance, double& lat2, double& lon2)
 {
+    if (!std::isfinite(lat1) || !std::isfinite(lon1) || !std::isfinite(azimuth) || !std::isfinite(distance)) {
+        lat2 = lat1;
+        lon2 = lon1;
+        return -1;
+    }
     if (distance == 0.0) {
         lat2 = lat1;
         lon2 = lon1;
@@ -111,6 +120,11 @@ int VincentyDirect(double lat1, double lon1, double azimuth, double distance, do
     const double B = VincentyB(u2);
 
     const double sigma0 = distance / (kB * A);
+    if (std::fabs(sigma0) > kMaxDirectArc) {
+        lat2 = lat1;
+        lon2 = lon1;
+        return -1;
+    }
     double sigma = sigma0;
     double sinSigma = std::sin(sigma), cosSigma = std::cos(sigma);
     double cos2SigmaM = std::cos(2.0 * sigma1 + sigma);

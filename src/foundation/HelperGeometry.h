@@ -19,8 +19,9 @@ double VincentyDistance(double lat1, double lon1, double lat2, double lon2);
 // End point of the geodesic leaving (lat1, lon1) at the azimuth (degrees clockwise from north) for
 // the distance in metres (Vincenty's direct method). A distance of exactly 0 returns the start point.
 // lon2 is lon1 plus the computed difference, not wrapped into -180 .. 180.
-// Returns 0; -1 when the iteration does not settle (an argument that is not a finite number, or a
-// distance of many times the earth's circumference): lat2 and lon2 are then the start point.
+// Returns 0; -1 for what it cannot serve: an argument that is not a finite number, a distance
+// beyond about 650 times the earth's circumference (2.6e10 m), or an iteration that does not
+// settle; lat2 and lon2 are then the start point.
 int VincentyDirect(double lat1, double lon1, double azimuth, double distance, double& lat2, double& lon2);
 
 // Initial great-circle course from the first to the second position, degrees 0 .. 360.

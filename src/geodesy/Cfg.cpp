@@ -236,9 +236,9 @@ void CCfg::ApplyDatumFolder(CCoordSys& r) const
 {
     const QString name = r.datumGridFile;
     QString folder;
-    if (r.datumMethod == 3 || r.datumMethod == 4)
+    if (r.datumMethod == DatumMethod::Nadcon || r.datumMethod == DatumMethod::Harn)
         folder = QStringLiteral("Nadcon");
-    else if (r.datumMethod == 5)
+    else if (r.datumMethod == DatumMethod::NTv2)
         folder = QStringLiteral("NTv2");
     else
         return;
@@ -814,14 +814,20 @@ int CCfg::WGS84ToMap(double latitude, double longitude, double& northing, double
     northing = easting = 0.0;
     std::lock_guard<std::mutex> lock(m_lock);
     CProjections* t = m_transformers[0].get();
-    if (!t || m_map.projectionMethod == 0)
+    if (!t || m_map.projectionMethod == ProjectionMethod::Geographic)
         return 0;
+    // The transformer keeps its systems between calls; they are set again only after the map
+    // system changed, so a position costs one pipeline run and no comparison of records.
+    if (m_toMapRevision != m_mapRevision) {
+        t->SetSource(m_hub);
+        t->SetTarget(m_map);
+        m_toMapRevision = m_mapRevision;
+    }
     t->latitude = latitude;
     t->longitude = longitude;
     t->height = 0.0;
-    t->SetSource(m_hub);
-    t->SetTarget(m_map);
-    t->Transform();
+    if (t->Transform() != 0)
+        return -1;
     northing = t->northing;
     easting = t->easting;
     return 0;
@@ -843,9 +849,13 @@ int CCfg::MapToWGS84(double a, double b, double& latitude, double& longitude)
         t->easting = b;
     }
     t->height = 0.0;
-    t->SetSource(m_map);
-    t->SetTarget(m_hub);
-    t->Transform();
+    if (m_fromMapRevision != m_mapRevision) {
+        t->SetSource(m_map);
+        t->SetTarget(m_hub);
+        m_fromMapRevision = m_mapRevision;
+    }
+    if (t->Transform() != 0)
+        return -1;
     latitude = t->latitude;
     longitude = t->longitude;
     return 0;
@@ -863,7 +873,8 @@ int CCfg::CoordSysToWGS84(double a, double b, double& latitude, double& longitud
     t->height = 0.0;
     t->SetSource(source);
     t->SetTarget(m_hub);
-    t->Transform();
+    if (t->Transform() != 0)
+        return -1;
     latitude = t->latitude;
     longitude = t->longitude;
     return 0;
@@ -882,7 +893,8 @@ int CCfg::WGS84ToCoordSys(double latitude, double longitude, double& northing, d
     t->height = 0.0;
     t->SetSource(m_hub);
     t->SetTarget(target);
-    t->Transform();
+    if (t->Transform() != 0)
+        return -1;
     northing = t->northing;
     easting = t->easting;
     return 0;
@@ -893,7 +905,7 @@ int CCfg::Transform(double& x, double& y, CCoordSys source, CCoordSys target)
     CProjections* t = m_transformers[4].get();
     if (!t || source.IsEqual(target))
         return -1;
-    if (source.projectionMethod != 0) {
+    if (source.projectionMethod != ProjectionMethod::Geographic) {
         t->easting = x;
         t->northing = y;
     } else {
@@ -903,8 +915,10 @@ int CCfg::Transform(double& x, double& y, CCoordSys source, CCoordSys target)
     t->height = 0.0;
     t->SetSource(source);
     t->SetTarget(target);
-    t->Transform();
-    if (target.projectionMethod != 0) {
+    // A point that cannot be converted leaves x and y as they were.
+    if (t->Transform() != 0)
+        return -1;
+    if (target.projectionMethod != ProjectionMethod::Geographic) {
         x = t->easting;
         y = t->northing;
     } else {
@@ -934,6 +948,7 @@ void CCfg::SetMapCoordSys(const CCoordSys& r)
         // Conversions running on other threads see either the old or the new system, never a mix.
         std::lock_guard<std::mutex> lock(m_lock);
         m_map = loaded;
+        ++m_mapRevision;
     }
     if (!wasOpen)
         CloseDatabase();
@@ -943,6 +958,7 @@ void CCfg::ResetMapCoordSys()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_map.SetDefaults();
+    ++m_mapRevision;
 }
 
 CCoordSys CCfg::GetMapCoordSys() const
@@ -984,11 +1000,11 @@ bool CCfg::CheckDatumGridFiles()
                                    kind, qUtf8Printable(StripFolder(los))));
         return true;
     };
-    if (map.datumMethod == 3 && !nadcon("NADCON"))
+    if (map.datumMethod == DatumMethod::Nadcon && !nadcon("NADCON"))
         return false;
-    if (map.datumMethod == 4 && !nadcon("HARN (HPGN)"))
+    if (map.datumMethod == DatumMethod::Harn && !nadcon("HARN (HPGN)"))
         return false;
-    if (map.datumMethod == 5) {
+    if (map.datumMethod == DatumMethod::NTv2) {
         if (map.datumGridFile.isEmpty())
             return warn(QStringLiteral("WARNING: The map coordinate system defined with the current project uses NTv2 "
                                        "for map datum transformations, but no correction grid has been selected!"));
@@ -1025,22 +1041,22 @@ std::int32_t CCfg::GetVerticalUnits() const
 
 double CCfg::MetresToHorizontalUnits(double value) const
 {
-    return m_units ? m_units->Convert(9001, GetHorizontalUnits(), value) : value;
+    return m_units ? m_units->Convert(LinearUnit::Metre, GetHorizontalUnits(), value) : value;
 }
 
 double CCfg::MetresToVerticalUnits(double value) const
 {
-    return m_units ? m_units->Convert(9001, GetVerticalUnits(), value) : value;
+    return m_units ? m_units->Convert(LinearUnit::Metre, GetVerticalUnits(), value) : value;
 }
 
 double CCfg::HorizontalUnitsToMetres(double value) const
 {
-    return m_units ? m_units->Convert(GetHorizontalUnits(), 9001, value) : value;
+    return m_units ? m_units->Convert(GetHorizontalUnits(), LinearUnit::Metre, value) : value;
 }
 
 double CCfg::VerticalUnitsToMetres(double value) const
 {
-    return m_units ? m_units->Convert(GetVerticalUnits(), 9001, value) : value;
+    return m_units ? m_units->Convert(GetVerticalUnits(), LinearUnit::Metre, value) : value;
 }
 
 QString& CCfg::GetUnitName(std::int32_t id, QString& out) const
@@ -1193,8 +1209,8 @@ void CCfg::ExpandPlaceholders(QString& text)
         replace("<%RAWFILE%>", [&] { return rawFile; });
     replace("<%MAPDATUM%>", [&] { QString s; return GetDatumName(map.datumId, s); });
     replace("<%PROJECTION%>", [&] { QString s; return GetGridName(map.gridId, s); });
-    replace("<%VUNITS%>", [&] { QString s; return GetUnitName(map.verticalUnit == 0 ? 9001 : map.verticalUnit, s); });
-    replace("<%HUNITS%>", [&] { QString s; return GetUnitName(map.horizontalUnit == 0 ? 9001 : map.horizontalUnit, s); });
+    replace("<%VUNITS%>", [&] { QString s; return GetUnitName(map.verticalUnit == 0 ? LinearUnit::Metre : map.verticalUnit, s); });
+    replace("<%HUNITS%>", [&] { QString s; return GetUnitName(map.horizontalUnit == 0 ? LinearUnit::Metre : map.horizontalUnit, s); });
     const std::int64_t now = static_cast<std::int64_t>(bvplatform::UtcNowMilliseconds() / 1000);
     replace("<%TIME%>", [&] { QString s; return FormatTime(now, s, false); });
     replace("<%DATE_SHORT%>", [&] { QString s; return FormatDateShort(now, s, false); });

@@ -85,6 +85,9 @@ public:
     int CheckWritable();                 // 1 when the configuration and the database are writable
 
     // ---- conversions
+    // 0 on success. -1 when the position cannot be converted (a projection method or unit that is
+    // not available, a result that is not a finite number): the locked ones then deliver 0 and 0,
+    // Transform leaves x and y as they were.
     int WGS84ToMap(double latitude, double longitude, double& northing, double& easting);
     int MapToWGS84(double a, double b, double& latitude, double& longitude);
     int CoordSysToWGS84(double a, double b, double& latitude, double& longitude, const CCoordSys& source);
@@ -101,6 +104,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         edit(m_map);
+        ++m_mapRevision;
     }
     bool CheckDatumGridFiles();
 
@@ -150,6 +154,11 @@ private:
     const CCoordSys m_hub;
     std::array<std::unique_ptr<CProjections>, 5> m_transformers;
     mutable std::mutex m_lock;
+    // Counts the changes of the map system; transformers 0 and 1 remember the count they were set
+    // up for (all three under the lock).
+    std::uint64_t m_mapRevision = 1;
+    std::uint64_t m_toMapRevision = 0;
+    std::uint64_t m_fromMapRevision = 0;
 
     CUnitConverter* m_units = nullptr;
     CConfiguration* m_configuration = nullptr;

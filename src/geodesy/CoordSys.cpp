@@ -1,4 +1,5 @@
-#include "CoordSys.h"
+#include "geodesy/CoordSys.h"
+#include "geodesy/GeodesyCodes.h"
 
 CCoordSys::CCoordSys()
     : geographicName(QStringLiteral("Unknown GCS")), projectedName(QStringLiteral("Unknown PCS"))
@@ -15,10 +16,10 @@ void CCoordSys::SetNumbers(bool defaults)
     primeMeridian = 0.0;
     scalePpm = 0.0;
 
-    datumMethod = 0;
-    projectionMethod = 0;
-    verticalUnit = defaults ? 9001 : 0;
-    horizontalUnit = defaults ? 9001 : 0;
+    datumMethod = DatumMethod::None;
+    projectionMethod = ProjectionMethod::Geographic;
+    verticalUnit = defaults ? LinearUnit::Metre : LinearUnit::Unset;
+    horizontalUnit = defaults ? LinearUnit::Metre : LinearUnit::Unset;
     datumId = defaults ? 4326 : 0;
     gridId = 0;
     countryId = defaults ? 1 : 0;

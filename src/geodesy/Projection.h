@@ -4,7 +4,8 @@
 // place: Forward takes latitude/longitude (radians, on the record's ellipsoid) to x/y (metres, false
 // origin included), Inverse goes back. The base itself is the geographic "projection": all three
 // operations leave the fields untouched. Failures show as non-finite numbers, never as errors.
-#include "CoordSys.h"
+#include "geodesy/CoordSys.h"
+#include "geodesy/GeodesyCodes.h"
 #include <cstdint>
 
 inline double DegToRad(double x) { return x * 0.017453292519943295; }

@@ -47,7 +47,7 @@ void CProjectionKrovak::Forward()
     const double r = m_r0 * std::pow(m_tanP, m_n) / std::pow(std::tan(T / 2.0 + kQuarterPi), m_n);
     const double xp = r * std::cos(theta);
     const double yp = r * std::sin(theta);
-    if (method == 241) {
+    if (method == ProjectionMethod::KrovakNorthEast) {
         x = falseEasting - yp;
         y = falseNorthing - xp;
     } else {
@@ -59,7 +59,7 @@ void CProjectionKrovak::Forward()
 void CProjectionKrovak::Inverse()
 {
     double xp, yp;
-    if (method == 241) {
+    if (method == ProjectionMethod::KrovakNorthEast) {
         xp = -(y - falseNorthing);
         yp = -(x - falseEasting);
     } else {

@@ -19,13 +19,14 @@ void CProjectionLambert::Init(const CCoordSys& record)
     if (k0 == 0.0)
         k0 = 1.0;
 
-    if (method == 110 || method == 111 || method == 112) {
+    if (method == ProjectionMethod::LambertTwoParallels || method == ProjectionMethod::LambertBelgium ||
+        method == ProjectionMethod::LambertTwoParallelsAlt) {
         m_n = (std::log(SmallM(parallel1)) - std::log(SmallM(parallel2))) /
               (std::log(SmallT(parallel1)) - std::log(SmallT(parallel2)));
     } else {
         m_n = std::sin(latitudeOrigin);
     }
-    m_alpha = method == 111 ? DegToRad(0.008138472222222222) : 0.0;
+    m_alpha = method == ProjectionMethod::LambertBelgium ? DegToRad(0.008138472222222222) : 0.0;
     m_F = SmallM(parallel1) / (m_n * std::pow(SmallT(parallel1), m_n));
     m_rho0 = k0 * a * m_F * std::pow(SmallT(latitudeOrigin), m_n);
 }
@@ -36,13 +37,13 @@ void CProjectionLambert::Forward()
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
     const double theta = m_n * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi) - m_alpha;
     const double east = rho * std::sin(theta);
-    x = method == 101 ? falseEasting - east : falseEasting + east;
+    x = method == ProjectionMethod::LambertOneParallelWest ? falseEasting - east : falseEasting + east;
     y = falseNorthing + m_rho0 - rho * std::cos(theta);
 }
 
 void CProjectionLambert::Inverse()
 {
-    double dx = method == 101 ? falseEasting - x : x - falseEasting;
+    double dx = method == ProjectionMethod::LambertOneParallelWest ? falseEasting - x : x - falseEasting;
     double dy = m_rho0 - (y - falseNorthing);
     double rho = std::sqrt(dx * dx + dy * dy);
     if (m_n < 0.0) {

@@ -6,14 +6,14 @@ void CProjectionMercator::Init(const CCoordSys& record)
 {
     InitEllipsoid(record);
     InitParameters(record);
-    if (method == 155)
+    if (method == ProjectionMethod::MercatorSpherical)
         sphere = 1;
 
     const double scale = k0;
     k0 = 1.0;
-    if ((method == 140 || method == 155) && scale != 0.0)
+    if ((method == ProjectionMethod::Mercator || method == ProjectionMethod::MercatorSpherical) && scale != 0.0)
         k0 = scale;
-    if (method == 150) {
+    if (method == ProjectionMethod::MercatorStandardParallel) {
         const double phi1 = std::fabs(parallel1);
         if (sphere)
             k0 = std::cos(phi1);

@@ -46,7 +46,7 @@ void CProjectionObliqueMercator::Forward()
     // atan2 keeps u continuous where the natural origin lies a quarter turn away (azimuth near
     // 90 degrees); elsewhere the cosine is positive and this is the plain arc tangent of the ratio.
     double u = (m_A / m_B) * std::atan2(S * m_cosGamma0 + V * m_sinGamma0, std::cos(bl));
-    if (method == 180)
+    if (method == ProjectionMethod::HotineCentre)
         u -= m_uc;
     x = falseEasting + v * m_cosGammaC + u * m_sinGammaC;
     y = falseNorthing + u * m_cosGammaC - v * m_sinGammaC;
@@ -57,7 +57,7 @@ void CProjectionObliqueMercator::Inverse()
     const double dx = x - falseEasting, dy = y - falseNorthing;
     const double v = dx * m_cosGammaC - dy * m_sinGammaC;
     double u = dy * m_cosGammaC + dx * m_sinGammaC;
-    if (method == 180)
+    if (method == ProjectionMethod::HotineCentre)
         u += m_uc;
     const double Q = std::exp(-m_B * v / m_A);
     const double S = (Q - 1.0 / Q) / 2.0;

@@ -34,26 +34,28 @@ void CProjectionObliqueStereo::Init(const CCoordSys& record)
 
 void CProjectionObliqueStereo::Forward()
 {
-    const double phi = latitude;
-    const double bs =
-        2.0 * std::atan(std::exp(m_alpha * (std::log(std::tan(kQuarterPi + phi / 2.0)) -
-                                            e / 2.0 * EccentricTerm(phi, e)) +
-                                 m_K)) -
-        kHalfPi;
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
-    const double l = m_alpha * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
-    const double sl = std::sin(l / 2.0), sb = std::sin((bs - m_b0) / 2.0);
-    const double h = sl * sl * std::cos(bs) * m_cosB0 + sb * sb;
-    const double c = 2.0 * std::atan(std::sqrt(h) / std::sqrt(1.0 - h));
-    if (c == 0.0) {
+    const double L = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
+    if (latitude == latitudeOrigin && L == 0.0) {
         x = falseEasting;
         y = falseNorthing;
         return;
     }
-    const double k = 2.0 * m_R * k0 * std::tan(c / 2.0);
-    const double sc = std::sin(c);
-    x = falseEasting + k * std::sin(l) * std::cos(bs) / sc;
-    y = falseNorthing + k * (std::sin(bs) - m_sinB0 * std::cos(c)) / (m_cosB0 * sc);
+    // Latitude b on the conformal sphere: tan(pi/4 + b/2) = exp(u) with
+    // u = alpha (atanh(sin phi) - e atanh(e sin phi)) + K, so sin b = tanh u and cos b = 1/cosh u,
+    // both from one exponential (exp(-|u|) stays finite at the poles, where u is infinite).
+    const double s = std::sin(latitude);
+    const double u = m_alpha * (std::atanh(s) - e * std::atanh(e * s)) + m_K;
+    const double q = std::exp(-std::fabs(u));
+    const double q2 = q * q;
+    const double sinB = std::copysign((1.0 - q2) / (1.0 + q2), u);
+    const double cosB = 2.0 * q / (1.0 + q2);
+    // Stereographic projection of the sphere from the antipode of (b0, 0).
+    const double l = m_alpha * L;
+    const double sl = std::sin(l), cl = std::cos(l);
+    const double k = 2.0 * m_R * k0 / (1.0 + sinB * m_sinB0 + cosB * m_cosB0 * cl);
+    x = falseEasting + k * cosB * sl;
+    y = falseNorthing + k * (sinB * m_cosB0 - cosB * m_sinB0 * cl);
 }
 
 void CProjectionObliqueStereo::Inverse()

@@ -1,15 +1,96 @@
-#include "ProjectionTransverseMercator.h"
+#include "geodesy/ProjectionTransverseMercator.h"
 #include <cmath>
 #include <numbers>
 
-inline double CProjectionTransverseMercator::Arc(double phi, double sin2, double cos2) const
+namespace {
+
+// Sum of c[j-1] sin(2j zeta) for j = 1..6 at the complex angle zeta = xi + i eta, by Clenshaw's
+// recurrence on the complex number z = 2 zeta. The caller hands over sin and cos of 2 xi and sinh
+// and cosh of 2 eta, so the whole sum costs no further trigonometry. Written out in real and
+// imaginary parts: std::complex multiplication checks for infinities on every product.
+void KruegerSum(const double (&c)[6], double sin2xi, double cos2xi, double sinh2eta, double cosh2eta, double& re,
+                double& im)
 {
-    // sin(2k phi) = sin 2phi U(k-1)(cos 2phi) with the Chebyshev polynomials U0 = 1, U1 = 2c,
-    // U2 = 4c^2 - 1, U3 = 8c^3 - 4c: the four sine terms are sin 2phi times a cubic in cos 2phi
-    // whose coefficients Init gathers.
-    const double c2 = cos2 * cos2;
-    const double cubic = (m_B0 + m_B1 * cos2) + c2 * (m_B2 + m_B3 * cos2);
-    return m_A0 * phi - sin2 * cubic;
+    // 2 cos z and sin z.
+    const double ar = 2.0 * cos2xi * cosh2eta;
+    const double ai = -2.0 * sin2xi * sinh2eta;
+    const double sr = sin2xi * cosh2eta;
+    const double si = cos2xi * sinh2eta;
+    double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
+    for (int k = 5; k >= 0; --k) {
+        const double nr = c[k] + ar * b1r - ai * b1i - b2r;
+        const double ni = ar * b1i + ai * b1r - b2i;
+        b2r = b1r;
+        b2i = b1i;
+        b1r = nr;
+        b1i = ni;
+    }
+    re = b1r * sr - b1i * si;
+    im = b1r * si + b1i * sr;
+}
+
+// sinh(e atanh(e x)) for |x| <= 1.
+inline double Sigma(double x, double e, double e2, bool series)
+{
+    if (series) {
+        // e atanh(e x) = e2 x (1 + u/3 + u^2/5 + ...) with u = e2 x^2, and its sinh by the odd
+        // series; for e2 <= 0.01 the omitted terms lie below 1e-17 of the value.
+        const double u = e2 * x * x;
+        const double psi =
+            e2 * x *
+            (1.0 + u * (1.0 / 3.0 +
+                        u * (1.0 / 5.0 +
+                             u * (1.0 / 7.0 + u * (1.0 / 9.0 + u * (1.0 / 11.0 + u * (1.0 / 13.0)))))));
+        const double p2 = psi * psi;
+        return psi * (1.0 + p2 * (1.0 / 6.0 + p2 * (1.0 / 120.0 + p2 * (1.0 / 5040.0))));
+    }
+    return std::sinh(e * std::atanh(e * x));
+}
+
+// tan of the conformal latitude from sin and cos of the geodetic latitude:
+// tan chi = tan phi sqrt(1 + sigma^2) - sigma sqrt(1 + tan^2 phi), with sqrt(1 + tan^2) = 1/cos.
+inline double ConformalTan(double sinPhi, double cosPhi, double e, double e2, bool series)
+{
+    const double sigma = Sigma(sinPhi, e, e2, series);
+    const double s2 = sigma * sigma;
+    // sqrt(1 + sigma^2) by its series where sigma is as small as e2 (the next term is below 1e-17).
+    const double root = series ? 1.0 + s2 * (0.5 - s2 * (0.125 - s2 * 0.0625)) : std::sqrt(1.0 + s2);
+    return (sinPhi * root - sigma) / cosPhi;
+}
+
+} // namespace
+
+double CProjectionTransverseMercator::GeodeticFromConformalTan(double tauPrime) const
+{
+    // Newton's method on tan phi; it converges quadratically from tan chi / (1 - e2), and a step
+    // below 1.5e-9 (relative) leaves an error far under the double's resolution.
+    const double e2m = 1.0 - e2;
+    const double tolerance = 1.5e-9 * std::fmax(1.0, std::fabs(tauPrime));
+    double tau = tauPrime / e2m;
+    for (int i = 0; i < 5; ++i) {
+        const double tau1 = std::sqrt(1.0 + tau * tau);
+        const double sigma = Sigma(tau / tau1, e, e2, m_seriesSigma);
+        const double tauPrimeI = tau * std::sqrt(1.0 + sigma * sigma) - sigma * tau1;
+        const double step = (tauPrime - tauPrimeI) * (1.0 + e2m * tau * tau) /
+                            (e2m * tau1 * std::sqrt(1.0 + tauPrimeI * tauPrimeI));
+        tau += step;
+        if (!(std::fabs(step) >= tolerance))
+            break;
+    }
+    return std::atan(tau);
+}
+
+double CProjectionTransverseMercator::MeridianXi(double phi) const
+{
+    if (phi == 0.0)
+        return 0.0;
+    if (std::fabs(phi) >= std::numbers::pi / 2.0)
+        return std::copysign(std::numbers::pi / 2.0, phi);
+    const double chi = std::atan(ConformalTan(std::sin(phi), std::cos(phi), e, e2, m_seriesSigma));
+    double xi = chi;
+    for (int j = 1; j <= 6; ++j)
+        xi += m_alpha[j - 1] * std::sin(2.0 * j * chi);
+    return xi;
 }
 
 void CProjectionTransverseMercator::Init(const CCoordSys& record)
@@ -17,66 +98,69 @@ void CProjectionTransverseMercator::Init(const CCoordSys& record)
     InitEllipsoid(record);
     InitParameters(record);
     b = (1.0 - f) * a;
-    m_n = (a - b) / (a + b);
-    m_ep2 = 1.0 / (1.0 - e2) - 1.0;
     if (k0 == 0.0)
         k0 = 1.0;
+    m_seriesSigma = e2 <= 0.01;
 
-    const double n = m_n, n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
-    m_A0 = a * (1.0 - n + 5.0 / 4.0 * (n2 - n3) + 81.0 / 64.0 * (n4 - n5));
-    m_A2 = 3.0 / 2.0 * a * (n - n2 + 7.0 / 8.0 * (n3 - n4) + 55.0 / 64.0 * n5);
-    m_A4 = 15.0 / 16.0 * a * (n2 - n3 + 3.0 / 4.0 * (n4 - n5));
-    m_A6 = 35.0 / 48.0 * a * (n3 - n4 + 11.0 / 16.0 * n5);
-    m_A8 = 315.0 / 512.0 * a * (n4 - n5);
-    // A2 sin 2phi - A4 sin 4phi + A6 sin 6phi - A8 sin 8phi = sin 2phi (B0 + B1 c + B2 c^2 + B3 c^3).
-    m_B0 = m_A2 - m_A6;
-    m_B1 = 4.0 * m_A8 - 2.0 * m_A4;
-    m_B2 = 4.0 * m_A6;
-    m_B3 = -8.0 * m_A8;
-    m_arc0 = Arc(latitudeOrigin);
+    const double n = (a - b) / (a + b);
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+    m_n = n;
+    m_radius = a / (1.0 + n) * (1.0 + n2 / 4.0 + n4 / 64.0 + n6 / 256.0);
+    m_kRadius = k0 * m_radius;
+    m_invKRadius = 1.0 / m_kRadius;
 
-    m_rho0 = Rho(0.0);
-    m_invA1e2 = 1.0 / (a * (1.0 - e2));
-    m_invAk0 = 1.0 / (a * k0);
-    m_inv1e2 = 1.0 / (1.0 - e2);
-}
+    m_alpha[0] = n / 2.0 - 2.0 * n2 / 3.0 + 5.0 * n3 / 16.0 + 41.0 * n4 / 180.0 - 127.0 * n5 / 288.0 +
+                 7891.0 * n6 / 37800.0;
+    m_alpha[1] = 13.0 * n2 / 48.0 - 3.0 * n3 / 5.0 + 557.0 * n4 / 1440.0 + 281.0 * n5 / 630.0 -
+                 1983433.0 * n6 / 1935360.0;
+    m_alpha[2] = 61.0 * n3 / 240.0 - 103.0 * n4 / 140.0 + 15061.0 * n5 / 26880.0 + 167603.0 * n6 / 181440.0;
+    m_alpha[3] = 49561.0 * n4 / 161280.0 - 179.0 * n5 / 168.0 + 6601661.0 * n6 / 7257600.0;
+    m_alpha[4] = 34729.0 * n5 / 80640.0 - 3418889.0 * n6 / 1995840.0;
+    m_alpha[5] = 212378941.0 * n6 / 319334400.0;
 
-double CProjectionTransverseMercator::Arc(double phi) const
-{
-    return Arc(phi, std::sin(2.0 * phi), std::cos(2.0 * phi));
+    m_beta[0] = n / 2.0 - 2.0 * n2 / 3.0 + 37.0 * n3 / 96.0 - n4 / 360.0 - 81.0 * n5 / 512.0 +
+                96199.0 * n6 / 604800.0;
+    m_beta[1] = n2 / 48.0 + n3 / 15.0 - 437.0 * n4 / 1440.0 + 46.0 * n5 / 105.0 - 1118711.0 * n6 / 3870720.0;
+    m_beta[2] = 17.0 * n3 / 480.0 - 37.0 * n4 / 840.0 - 209.0 * n5 / 4480.0 + 5569.0 * n6 / 90720.0;
+    m_beta[3] = 4397.0 * n4 / 161280.0 - 11.0 * n5 / 504.0 - 830251.0 * n6 / 7257600.0;
+    m_beta[4] = 4583.0 * n5 / 161280.0 - 108847.0 * n6 / 3991680.0;
+    m_beta[5] = 20648693.0 * n6 / 638668800.0;
+
+    m_arc0 = m_kRadius * MeridianXi(latitudeOrigin);
 }
 
 void CProjectionTransverseMercator::Forward()
 {
-    const double phi = latitude;
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
-    const double L = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
-    // One sine/cosine pair serves tan, nu and the arc series.
-    const double s = std::sin(phi), c = std::cos(phi);
-    const double tn = s / c;
-    const double T = tn * tn, T2 = T * T, T3 = T2 * T;
-    const double c2 = c * c, c3 = c2 * c, c5 = c3 * c2, c7 = c5 * c2;
-    const double h2 = m_ep2 * c2, h4 = h2 * h2, h6 = h4 * h2, h8 = h4 * h4;
-    const double nu = a / std::sqrt(1.0 - e2 * s * s);
-    const double knu = k0 * nu;
-    const double L2 = L * L, L3 = L2 * L, L4 = L2 * L2, L5 = L4 * L, L6 = L4 * L2, L7 = L6 * L,
-                 L8 = L4 * L4;
+    double L = longitude - centralMeridian;
+    if (std::fabs(L) > std::numbers::pi)
+        L = std::remainder(L, 2.0 * std::numbers::pi);
+    const double tp = ConformalTan(std::sin(latitude), std::cos(latitude), e, e2, m_seriesSigma);
+    const double sL = std::sin(L), cL = std::cos(L);
 
-    const double e0 =
-        knu *
-        (c * L + c3 * (1.0 - T + h2) * L3 * (1.0 / 6.0) +
-         c5 * (5.0 - 18.0 * T + T2 + 14.0 * h2 - 58.0 * T * h2 + 13.0 * h4 + 4.0 * h6 - 64.0 * T * h4 -
-               24.0 * T * h6) * L5 * (1.0 / 120.0) +
-         c7 * (61.0 - 479.0 * T + 179.0 * T2 - T3) * L7 * (1.0 / 5040.0));
-    const double n0 =
-        k0 * (Arc(phi, 2.0 * s * c, (c - s) * (c + s)) - m_arc0) +
-        knu * s *
-            (c * L2 * 0.5 + c3 * (5.0 - T + 9.0 * h2 + 4.0 * h4) * L4 * (1.0 / 24.0) +
-             c5 * (61.0 - 58.0 * T + T2 + 270.0 * h2 - 330.0 * T * h2 + 445.0 * h4 + 324.0 * h6 -
-                   680.0 * T * h4 + 88.0 * h8 - 600.0 * T * h6 - 192.0 * T * h8) * L6 * (1.0 / 720.0) +
-             c7 * (1385.0 - 3111.0 * T + 543.0 * T2 - T3) * L8 * (1.0 / 40320.0));
+    // The conformal sphere projected by the exact spherical formulas: xi' = atan2(tan chi, cos L),
+    // eta' = asinh(sin L / r) with r = hypot(tan chi, cos L). The double angles the series needs
+    // follow from the same numbers without further trigonometry.
+    const double tp2 = tp * tp;
+    const double r2 = tp2 + cL * cL;
+    const double secChi = std::sqrt(1.0 + tp2);   // r cosh eta'
+    // atan is cheaper than atan2 and equal to it on the near side of the globe.
+    const double xiP = cL > 0.0 ? std::atan(tp / cL) : std::atan2(tp, cL);
+    // eta' = atanh(sin L cos chi), the log taken of the side that keeps its digits.
+    const double aL = std::fabs(sL);
+    const double etaP = std::copysign(0.5 * std::log1p(2.0 * aL / (secChi - aL)), sL);
+    const double invR2 = 1.0 / r2;
+    const double sin2xi = 2.0 * tp * cL * invR2;
+    const double cos2xi = (cL * cL - tp2) * invR2;
+    const double sinh2eta = 2.0 * sL * secChi * invR2;
+    const double cosh2eta = (1.0 + tp2 + sL * sL) * invR2;
 
-    if (method == 161) {
+    double dXi, dEta;
+    KruegerSum(m_alpha, sin2xi, cos2xi, sinh2eta, cosh2eta, dXi, dEta);
+    const double e0 = m_kRadius * (etaP + dEta);
+    const double n0 = m_kRadius * (xiP + dXi) - m_arc0;
+
+    if (method == ProjectionMethod::TransverseMercatorSouth) {
         x = falseEasting - e0;
         y = falseNorthing - n0;
     } else {
@@ -87,94 +171,30 @@ void CProjectionTransverseMercator::Forward()
 
 void CProjectionTransverseMercator::Inverse()
 {
-    const bool south = method == 161;
-    const double arc = south ? m_arc0 - (y - falseNorthing) / k0 : m_arc0 + (y - falseNorthing) / k0;
-
-    // Footpoint latitude: Newton steps on the meridian arc, a fixed number of them. Each step
-    // divides by rho(phi) = a (1 - e2) / w^1.5 with w = 1 - e2 sin^2 phi; sin^2 phi comes from
-    // cos 2phi, so the arc and rho share one sine/cosine pair. That pair is carried from step to
-    // step by the angle sum; the steps after the first estimate are small (well under 0.01 rad on
-    // the ellipsoids in use), and for them a short series gives sin and cos of the step to full
-    // precision. A larger step takes the library functions.
-    double fp = arc / m_rho0;
-    double sin2 = std::sin(2.0 * fp), cos2 = std::cos(2.0 * fp);
-    for (int i = 0; i < 6; ++i) {
-        const double w = 1.0 - e2 * 0.5 * (1.0 - cos2);
-        const double previous = fp;
-        fp += (arc - Arc(fp, sin2, cos2)) * (w * std::sqrt(w)) * m_invA1e2;
-        // A step that leaves the footpoint unchanged leaves the sine/cosine pair unchanged too, so
-        // every further step would repeat it exactly: the result is that of all six steps.
-        if (fp == previous)
-            break;
-        const double u = 2.0 * (fp - previous);
-        const double u2 = u * u;
-        double su, cu;
-        if (std::fabs(u) <= 1e-4) {
-            // Remainders below u^5/5! and u^6/6!: under 1e-22.
-            su = u * (1.0 - u2 * (1.0 / 6.0));
-            cu = 1.0 - u2 * 0.5 * (1.0 - u2 * (1.0 / 12.0));
-        } else if (std::fabs(u) <= 0.02) {
-            // Remainders below u^9/9! and u^10/10!: under 1e-20.
-            su = u * (1.0 - u2 * (1.0 / 6.0) * (1.0 - u2 * (1.0 / 20.0) * (1.0 - u2 * (1.0 / 42.0))));
-            cu = 1.0 - u2 * 0.5 *
-                           (1.0 - u2 * (1.0 / 12.0) * (1.0 - u2 * (1.0 / 30.0) * (1.0 - u2 * (1.0 / 56.0))));
-        } else {
-            su = std::sin(u);
-            cu = std::cos(u);
-        }
-        const double nextSin2 = sin2 * cu + cos2 * su;
-        cos2 = cos2 * cu - sin2 * su;
-        sin2 = nextSin2;
-    }
-
+    const bool south = method == ProjectionMethod::TransverseMercatorSouth;
     double dx = south ? falseEasting - x : x - falseEasting;
+    const double dy = south ? falseNorthing - y : y - falseNorthing;
+    // An easting within a tenth of a millimetre of the false easting lies on the central meridian.
     if (std::fabs(dx) < 1e-4)
         dx = 0.0;
 
-    // tan, 1/cos and cos^2 of the footpoint from the pair of 2 phi by the half-angle formulas,
-    // each in the form that keeps its precision (tan = sin 2phi/(1 + cos 2phi) below 45 degrees,
-    // (1 - cos 2phi)/sin 2phi above). Outside the latitude range the library functions serve.
-    double t, invCos, cosSq, sinSq;
-    if (std::fabs(fp) <= std::numbers::pi / 2.0) {
-        cosSq = 0.5 * (1.0 + cos2);
-        sinSq = 0.5 * (1.0 - cos2);
-        if (cos2 >= 0.0) {
-            t = sin2 / (1.0 + cos2);
-            invCos = 1.0 / std::sqrt(cosSq);
-        } else {
-            const double r = 1.0 / std::fabs(sin2);
-            t = std::copysign((1.0 - cos2) * r, sin2);
-            invCos = 2.0 * std::sqrt(sinSq) * r;
-        }
-    } else {
-        const double s = std::sin(fp), c = std::cos(fp);
-        invCos = 1.0 / c;
-        t = s * invCos;
-        cosSq = c * c;
-        sinSq = s * s;
-    }
-    const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-    const double h2 = m_ep2 * cosSq, h4 = h2 * h2, h6 = h4 * h2, h8 = h4 * h4;
-    const double w = 1.0 - e2 * sinSq;
-    // With X = x / (nu' k0) every term of the series is a power of X: the latitude terms
-    // x^2m / (rho' nu'^(2m-1) k0^2m) are X^2m nu'/rho', the longitude terms x^k / (nu'^k k0^k) are X^k.
-    const double X = dx * (std::sqrt(w) * m_invAk0);
-    const double nuOverRho = w * m_inv1e2;
-    const double X2 = X * X, X3 = X2 * X, X4 = X2 * X2, X5 = X4 * X, X6 = X4 * X2, X7 = X6 * X,
-                 X8 = X4 * X4;
+    const double xi = (dy + m_arc0) * m_invKRadius;
+    const double eta = dx * m_invKRadius;
+    const double sin2xi = std::sin(2.0 * xi), cos2xi = std::cos(2.0 * xi);
+    // sinh and cosh of 2 eta from one exponential; expm1 keeps sinh exact for small eta.
+    const double em1 = std::expm1(2.0 * eta);
+    const double inv = 1.0 / (em1 + 1.0);
+    const double sinh2eta = 0.5 * em1 * (1.0 + inv);
+    const double cosh2eta = sinh2eta + inv;
 
-    latitude = fp - t * nuOverRho *
-                        (X2 * 0.5 -
-                         (5.0 + 3.0 * t2 + h2 - 4.0 * h4 - 9.0 * t2 * h2) * X4 * (1.0 / 24.0) +
-                         (61.0 + 90.0 * t2 + 46.0 * h2 + 45.0 * t4 - 252.0 * t2 * h2 - 3.0 * h4 + 100.0 * h6 -
-                          66.0 * t2 * h4 - 90.0 * t4 * h2 + 88.0 * h8 + 225.0 * t4 * h4 + 84.0 * t2 * h6 -
-                          192.0 * t2 * h8) *
-                             X6 * (1.0 / 720.0) -
-                         (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * X8 * (1.0 / 40320.0));
-    longitude = centralMeridian +
-                (X - (1.0 + 2.0 * t2 + h2) * X3 * (1.0 / 6.0) +
-                 (5.0 + 6.0 * h2 + 28.0 * t2 - 3.0 * h4 + 8.0 * t2 * h2 + 24.0 * t4 - 4.0 * h6 +
-                  4.0 * t2 * h4 + 24.0 * t2 * h6) * X5 * (1.0 / 120.0) -
-                 (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) * X7 * (1.0 / 5040.0)) *
-                    invCos;
+    double dXi, dEta;
+    KruegerSum(m_beta, sin2xi, cos2xi, sinh2eta, cosh2eta, dXi, dEta);
+    const double xiP = xi - dXi;
+    const double etaP = eta - dEta;
+
+    const double sXi = std::sin(xiP), cXi = std::cos(xiP);
+    const double shEta = std::sinh(etaP);
+    const double tauPrime = sXi / std::sqrt(shEta * shEta + cXi * cXi);
+    latitude = GeodeticFromConformalTan(tauPrime);
+    longitude = centralMeridian + std::atan2(shEta, cXi);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Transverse Mercator by the eighth-order series in the longitude difference, meridian arc in the
-// third flattening. Code 160: easting and northing positive east and north; code 161: the south
-// orientated form (westing and southing from the false origin).
-#include "Projection.h"
+// Transverse Mercator by Krüger's series in the third flattening n to the sixth order: the
+// conformal latitude is mapped onto the sphere, projected exactly there (Gauss-Schreiber), and the
+// series maps that plane onto the ellipsoid's. Within 12 degrees of the central meridian the
+// series keeps well under a tenth of a millimetre. Code 160: easting and northing positive east and
+// north; code 161: the south orientated form (westing and southing from the false origin).
+#include "geodesy/Projection.h"
 
 class CProjectionTransverseMercator : public CProjection {
 public:
@@ -11,20 +13,18 @@ public:
     void Init(const CCoordSys& record) override;
 
 private:
-    // Meridian arc from the equator in metres.
-    double Arc(double phi) const;
-    // The same arc from phi and the sine and cosine of 2 phi; the higher multiples of 2 phi
-    // are polynomials in those, so one sincos serves the whole series.
-    double Arc(double phi, double sin2, double cos2) const;
+    // The geodetic latitude whose conformal latitude has the given tangent.
+    double GeodeticFromConformalTan(double tauPrime) const;
+    // Northing-direction coordinate xi (over the rectifying radius) of a point on the central
+    // meridian: the meridian arc in units of the rectifying radius.
+    double MeridianXi(double phi) const;
 
-    double m_n = 0.0;     // third flattening (a - b)/(a + b)
-    double m_ep2 = 0.0;   // second eccentricity squared
-    double m_A0 = 0.0, m_A2 = 0.0, m_A4 = 0.0, m_A6 = 0.0, m_A8 = 0.0;
-    double m_B0 = 0.0, m_B1 = 0.0, m_B2 = 0.0, m_B3 = 0.0;  // the sine terms of the arc as a cubic
-    double m_arc0 = 0.0;  // Arc(phi0)
-    // Per-system constants kept so that a point costs no repeated division or trigonometry.
-    double m_rho0 = 0.0;        // Rho(0), the first footpoint divisor
-    double m_invA1e2 = 0.0;     // 1 / (a (1 - e2)): 1/rho = w^1.5 times this
-    double m_invAk0 = 0.0;      // 1 / (a k0): 1/(nu k0) = sqrt(w) times this
-    double m_inv1e2 = 0.0;      // 1 / (1 - e2): nu/rho = w times this
+    double m_n = 0.0;           // third flattening (a - b)/(a + b)
+    double m_radius = 0.0;      // rectifying radius A (a sphere of that radius has the meridian's length)
+    double m_kRadius = 0.0;     // k0 A
+    double m_invKRadius = 0.0;  // 1 / (k0 A)
+    double m_arc0 = 0.0;        // meridian arc of the latitude of origin, metres on the grid (k0 included)
+    double m_alpha[6] = {};     // forward series coefficients (sphere plane -> ellipsoid plane)
+    double m_beta[6] = {};      // inverse series coefficients
+    bool m_seriesSigma = true;  // e small enough for the polynomial form of Sigma
 };

@@ -1,4 +1,5 @@
-#include "Projections.h"
+#include "geodesy/Projections.h"
+#include "geodesy/GeodesyCodes.h"
 #include <AppServices.h>
 #include <Clock.h>
 #include <cmath>
@@ -13,40 +14,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double LogTime()
 {
     return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
-}
-
-// Metres per unit, from the EPSG dataset.
-double MetresPerUnit(std::int32_t code)
-{
-    switch (code) {
-    case 9002: return 0.3048;                 // foot
-    case 9003: return 0.3048006096012192;     // US survey foot
-    case 9005: return 0.3047972654;           // Clarke's foot
-    case 9031: return 1.0000135965;           // German legal metre
-    case 9033: return 20.11684023368047;      // US survey chain
-    case 9034: return 0.2011684023368046;     // US survey link
-    case 9035: return 1609.347218694437;      // US survey mile
-    case 9036: return 1000.0;                 // kilometre
-    case 9037: return 0.9143917962;           // Clarke's yard
-    case 9038: return 20.1166195164;          // Clarke's chain
-    case 9039: return 0.201166195164;         // Clarke's link
-    case 9040: return 0.9143984146160286;     // British yard (Sears 1922)
-    case 9041: return 0.3047994715386762;     // British foot (Sears 1922)
-    case 9042: return 20.11676512155263;      // British chain (Sears 1922)
-    case 9043: return 0.2011676512155262;     // British link (Sears 1922)
-    case 9062: return 20.11678249437587;      // British chain (Benoit 1895 B)
-    case 9080: return 0.3047995102481469;     // Indian foot
-    case 9084: return 0.9143985307444407;     // Indian yard
-    case 9093: return 1609.344;               // statute mile
-    case 9094: return 0.3047997101815088;     // Gold Coast foot
-    case 9095: return 0.3048007491;           // British foot (1936)
-    case 9097: return 20.1168;                // chain
-    case 9098: return 0.201168;               // link
-    case 9300: return 0.3047993333333333;     // British foot (Sears 1922 truncated)
-    case 9301: return 20.116756;              // British chain (Sears 1922 truncated)
-    case 9302: return 0.20116756;             // British link (Sears 1922 truncated)
-    default: return 1.0;                      // the metre, and every code not listed
-    }
 }
 
 bool DatumsDiffer(const CCoordSys& s, const CCoordSys& t)
@@ -68,14 +35,91 @@ double SquaredEccentricity(const CCoordSys& record)
 
 } // namespace
 
+bool MetresPerLinearUnit(std::int32_t unitCode, double& metres)
+{
+    // Lengths of the EPSG dataset. The US survey units are exact fractions (1200/3937 m to the
+    // foot), the Benoit 1895 B units fractions of 39.370113 inches to the metre.
+    constexpr double kUsFoot = 1200.0 / 3937.0;
+    constexpr double kBenoitB = 1.0 / 39.370113;   // metres per inch
+    switch (unitCode) {
+    case LinearUnit::Unset:
+    case LinearUnit::Metre: metres = 1.0; return true;
+    case 1025: metres = 0.001; return true;                    // millimetre
+    case 1033: metres = 0.01; return true;                     // centimetre
+    case 9002: metres = 0.3048; return true;                   // foot
+    case 9003: metres = kUsFoot; return true;                  // US survey foot
+    case 9005: metres = 0.3047972654; return true;             // Clarke's foot
+    case 9014: metres = 1.8288; return true;                   // fathom
+    case 9030: metres = 1852.0; return true;                   // nautical mile
+    case 9031: metres = 1.0000135965; return true;             // German legal metre
+    case 9033: metres = 66.0 * kUsFoot; return true;           // US survey chain
+    case 9034: metres = 0.66 * kUsFoot; return true;           // US survey link
+    case 9035: metres = 5280.0 * kUsFoot; return true;         // US survey mile
+    case 9036: metres = 1000.0; return true;                   // kilometre
+    case 9037: metres = 0.9143917962; return true;             // Clarke's yard
+    case 9038: metres = 20.1166195164; return true;            // Clarke's chain
+    case 9039: metres = 0.201166195164; return true;           // Clarke's link
+    case 9040: metres = 0.9143984146160286; return true;       // British yard (Sears 1922)
+    case 9041: metres = 0.3047994715386762; return true;       // British foot (Sears 1922)
+    case 9042: metres = 20.11676512155263; return true;        // British chain (Sears 1922)
+    case 9043: metres = 0.2011676512155262; return true;       // British link (Sears 1922)
+    case 9050: metres = 0.9143992; return true;                // British yard (Benoit 1895 A)
+    case 9051: metres = 0.9143992 / 3.0; return true;          // British foot (Benoit 1895 A)
+    case 9052: metres = 20.1167824; return true;               // British chain (Benoit 1895 A)
+    case 9053: metres = 0.201167824; return true;              // British link (Benoit 1895 A)
+    case 9060: metres = 36.0 * kBenoitB; return true;          // British yard (Benoit 1895 B)
+    case 9061: metres = 12.0 * kBenoitB; return true;          // British foot (Benoit 1895 B)
+    case 9062: metres = 792.0 * kBenoitB; return true;         // British chain (Benoit 1895 B)
+    case 9063: metres = 7.92 * kBenoitB; return true;          // British link (Benoit 1895 B)
+    case 9070: metres = 0.9144025 / 3.0; return true;          // British foot (1865)
+    case 9080: metres = 0.3047995102481469; return true;       // Indian foot
+    case 9081: metres = 0.30479841; return true;               // Indian foot (1937)
+    case 9082: metres = 0.3047996; return true;                // Indian foot (1962)
+    case 9083: metres = 0.3047995; return true;                // Indian foot (1975)
+    case 9084: metres = 0.9143985307444407; return true;       // Indian yard
+    case 9085: metres = 0.91439523; return true;               // Indian yard (1937)
+    case 9086: metres = 0.9143988; return true;                // Indian yard (1962)
+    case 9087: metres = 0.9143985; return true;                // Indian yard (1975)
+    case 9093: metres = 1609.344; return true;                 // statute mile
+    case 9094: metres = 0.3047997101815088; return true;       // Gold Coast foot
+    case 9095: metres = 0.3048007491; return true;             // British foot (1936)
+    case 9096: metres = 0.9144; return true;                   // yard
+    case 9097: metres = 20.1168; return true;                  // chain
+    case 9098: metres = 0.201168; return true;                 // link
+    case 9099: metres = 0.914398; return true;                 // British yard (Sears 1922 truncated)
+    case 9204: metres = 330.0 * kUsFoot; return true;          // bin width 330 US survey feet
+    case 9205: metres = 165.0 * kUsFoot; return true;          // bin width 165 US survey feet
+    case 9206: metres = 82.5 * kUsFoot; return true;           // bin width 82.5 US survey feet
+    case 9207: metres = 37.5; return true;                     // bin width 37.5 metres
+    case 9208: metres = 25.0; return true;                     // bin width 25 metres
+    case 9209: metres = 12.5; return true;                     // bin width 12.5 metres
+    case 9210: metres = 6.25; return true;                     // bin width 6.25 metres
+    case 9211: metres = 3.125; return true;                    // bin width 3.125 metres
+    case 9300: metres = 0.3047993333333333; return true;       // British foot (Sears 1922 truncated)
+    case 9301: metres = 20.116756; return true;                // British chain (Sears 1922 truncated)
+    case 9302: metres = 0.20116756; return true;               // British link (Sears 1922 truncated)
+    case 9901: metres = 0.01; return true;                     // centimetre
+    case 9902: metres = 0.0254; return true;                   // inch
+    case 9903: metres = 0.001; return true;                    // millimetre
+    case 9904: metres = 0.1; return true;                      // decimetre
+    case 9906: metres = 3.0 * kUsFoot; return true;            // US survey yard
+    case 9907: metres = 20.11669506; return true;              // Indian chain
+    default: metres = kNaN; return false;
+    }
+}
+
 double MetresToUnits(std::int32_t unitCode, double value)
 {
-    return value / MetresPerUnit(unitCode);
+    double metres;
+    MetresPerLinearUnit(unitCode, metres);
+    return value / metres;
 }
 
 double UnitsToMetres(std::int32_t unitCode, double value)
 {
-    return value * MetresPerUnit(unitCode);
+    double metres;
+    MetresPerLinearUnit(unitCode, metres);
+    return value * metres;
 }
 
 bool NamesGridFile(const QString& path)
@@ -196,6 +240,8 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
         return;
     side.record = record;
     side.localGrid = HasLocalGrid(record);
+    side.onHubEllipsoid = record.axisA == m_hub.axisA && record.inverseFlattening == m_hub.inverseFlattening;
+    const bool knownUnit = MetresPerLinearUnit(record.horizontalUnit, side.metresPerUnit);
     // A new system starts with empty grids of its own.
     side.datumGrid = std::make_unique<CDatumGrid>();
     side.correctionGrid = std::make_unique<CCorrectionGrid>();
@@ -211,15 +257,24 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
         return;
     }
     side.projection = std::move(projection);
-    side.usable = record.projectionMethod == 0 || typeid(*side.projection) != typeid(CProjection);
+    side.usable = record.projectionMethod == ProjectionMethod::Geographic ||
+                  typeid(*side.projection) != typeid(CProjection);
     if (!side.usable) {
         WriteLogF(LogTime(), LOG_ERROR, "General",
                   "[Geodesy] projection method %d of the %s system is not available; its points cannot be converted",
                   static_cast<int>(record.projectionMethod), sideName);
         return;
     }
+    // Grid coordinates in a unit the table does not know would be wrong by an unknown factor.
+    if (record.projectionMethod != ProjectionMethod::Geographic && !knownUnit) {
+        side.usable = false;
+        WriteLogF(LogTime(), LOG_ERROR, "General",
+                  "[Geodesy] linear unit %d of the %s system is unknown; its points cannot be converted",
+                  static_cast<int>(record.horizontalUnit), sideName);
+        return;
+    }
 
-    if (record.datumMethod > 2 && side.datumGrid->Load(record.datumGridFile) != 0)
+    if (record.datumMethod > DatumMethod::BursaWolf && side.datumGrid->Load(record.datumGridFile) != 0)
         WriteLogF(LogTime(), LOG_WARNING, "General",
                   "[Geodesy] datum grid \"%s\" of the %s system could not be loaded; points are not shifted",
                   qUtf8Printable(record.datumGridFile), sideName);
@@ -244,60 +299,95 @@ void CProjections::DatumStep(double& phi, double& lambda, double& h) const
     if (src.primeMeridian != 0.0)
         lambda += DegToRad(src.primeMeridian);
 
-    double X, Y, Z;
+    // The position on the hub is carried as geodetic or as geocentric coordinates: when both sides
+    // work geocentrically they meet there without a detour through geodetic coordinates on the hub,
+    // and a side without shift on the hub's own ellipsoid needs no conversion at all.
+    double X = 0.0, Y = 0.0, Z = 0.0;
+    bool geocentric = false;
     switch (src.datumMethod) {
-    case 0:
-        GeodeticToGeocentric(phi, lambda, h, src, X, Y, Z);
-        GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
+    case DatumMethod::None:
+        if (!m_source.onHubEllipsoid) {
+            GeodeticToGeocentric(phi, lambda, h, src, X, Y, Z);
+            geocentric = true;
+        } else {
+            // The longitude in -180..180, as the geocentric road would give it.
+            lambda = std::remainder(lambda, 2.0 * M_PI);
+        }
         break;
-    case 1:
+    case DatumMethod::Molodensky:
         GeodeticToGeocentric(phi, lambda, h, src, X, Y, Z);
         X += src.deltaX;
         Y += src.deltaY;
         Z += src.deltaZ;
-        GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
+        geocentric = true;
         break;
-    case 2:
+    case DatumMethod::BursaWolf:
         GeodeticToGeocentric(phi, lambda, h, src, X, Y, Z);
         HelmertForward(X, Y, Z, src, X, Y, Z);
-        GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
+        geocentric = true;
         break;
-    case 3:
-    case 5: m_source.datumGrid->ShiftForward(lambda, phi); break;
-    case 4:
-    case 6: m_source.datumGrid->ShiftInverse(lambda, phi); break;
+    case DatumMethod::Nadcon:
+    case DatumMethod::NTv2: m_source.datumGrid->ShiftForward(lambda, phi); break;
+    case DatumMethod::Harn:
+    case DatumMethod::NTv2Reversed: m_source.datumGrid->ShiftInverse(lambda, phi); break;
     default: break;
     }
 
+    auto toGeocentric = [&] {
+        if (!geocentric)
+            GeodeticToGeocentric(phi, lambda, h, m_hub, X, Y, Z);
+        geocentric = true;
+    };
+    auto toGeodeticOnHub = [&] {
+        if (geocentric)
+            GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
+        geocentric = false;
+    };
     switch (dst.datumMethod) {
-    case 0:
-        GeodeticToGeocentric(phi, lambda, h, m_hub, X, Y, Z);
-        GeocentricToGeodetic(X, Y, Z, dst, phi, lambda, h);
+    case DatumMethod::None:
+        if (!m_target.onHubEllipsoid) {
+            toGeocentric();
+            GeocentricToGeodetic(X, Y, Z, dst, phi, lambda, h);
+            geocentric = false;
+        } else if (!geocentric) {
+            lambda = std::remainder(lambda, 2.0 * M_PI);
+        }
         break;
-    case 1:
-        GeodeticToGeocentric(phi, lambda, h, m_hub, X, Y, Z);
+    case DatumMethod::Molodensky:
+        toGeocentric();
         X -= dst.deltaX;
         Y -= dst.deltaY;
         Z -= dst.deltaZ;
         GeocentricToGeodetic(X, Y, Z, dst, phi, lambda, h);
+        geocentric = false;
         break;
-    case 2:
-        GeodeticToGeocentric(phi, lambda, h, m_hub, X, Y, Z);
+    case DatumMethod::BursaWolf:
+        toGeocentric();
         HelmertInverse(X, Y, Z, dst, X, Y, Z);
         GeocentricToGeodetic(X, Y, Z, dst, phi, lambda, h);
+        geocentric = false;
         break;
-    case 3:
-    case 5: m_target.datumGrid->ShiftInverse(lambda, phi); break;
-    case 4:
-    case 6: m_target.datumGrid->ShiftForward(lambda, phi); break;
+    case DatumMethod::Nadcon:
+    case DatumMethod::NTv2:
+        toGeodeticOnHub();
+        m_target.datumGrid->ShiftInverse(lambda, phi);
+        break;
+    case DatumMethod::Harn:
+    case DatumMethod::NTv2Reversed:
+        toGeodeticOnHub();
+        m_target.datumGrid->ShiftForward(lambda, phi);
+        break;
     default: break;
     }
+    // The target keeps the hub's ellipsoid (or has a method code that changes nothing).
+    if (geocentric)
+        GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
 
     if (dst.primeMeridian != 0.0)
         lambda -= DegToRad(dst.primeMeridian);
 }
 
-void CProjections::Transform()
+int CProjections::Transform()
 {
     const CCoordSys& src = m_source.record;
     const CCoordSys& dst = m_target.record;
@@ -305,7 +395,7 @@ void CProjections::Transform()
     sp.height = height;
 
     double phi, lambda, h;
-    if (src.projectionMethod == 0) {
+    if (src.projectionMethod == ProjectionMethod::Geographic) {
         phi = DegToRad(latitude);
         lambda = DegToRad(longitude);
         h = height;
@@ -322,8 +412,8 @@ void CProjections::Transform()
             e -= dE;
             n -= dN;
         }
-        sp.x = UnitsToMetres(src.horizontalUnit, e);
-        sp.y = UnitsToMetres(src.horizontalUnit, n);
+        sp.x = e * m_source.metresPerUnit;
+        sp.y = n * m_source.metresPerUnit;
         if (m_source.datumGrid->ShiftUnits() == CDatumGrid::UnitMetres)
             m_source.datumGrid->ShiftForward(sp.x, sp.y);
         sp.Inverse();
@@ -334,15 +424,15 @@ void CProjections::Transform()
 
     DatumStep(phi, lambda, h);
 
-    if (dst.projectionMethod == 0) {
+    if (dst.projectionMethod == ProjectionMethod::Geographic) {
         latitude = RadToDeg(phi);
         longitude = RadToDeg(lambda);
         height = h;
-        return;
+        return std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(height) ? 0 : -1;
     }
     if (!m_target.usable) {
         easting = northing = height = kNaN;
-        return;
+        return -1;
     }
     CProjection& tp = *m_target.projection;
     tp.latitude = phi;
@@ -357,11 +447,12 @@ void CProjections::Transform()
         x += dE;
         y += dN;
     }
-    easting = MetresToUnits(dst.horizontalUnit, x);
-    northing = MetresToUnits(dst.horizontalUnit, y);
+    easting = x / m_target.metresPerUnit;
+    northing = y / m_target.metresPerUnit;
     if (m_target.localGrid) {
         m_localGrid.Init(dst);
         m_localGrid.Forward(easting, northing);
     }
     height = tp.height;
+    return std::isfinite(easting) && std::isfinite(northing) && std::isfinite(height) ? 0 : -1;
 }

@@ -3,15 +3,19 @@
 // source grid -> source geographic -> WGS84 hub -> target geographic -> target grid, with local
 // construction grids, correction grids, datum shift grids and projections at fixed places.
 // Not thread-safe: the point and the projections are working state.
-#include "ConstructionGrid.h"
-#include "CoordSys.h"
-#include "CorrectionGrid.h"
-#include "DatumGrid.h"
-#include "Projection.h"
+#include "geodesy/ConstructionGrid.h"
+#include "geodesy/CoordSys.h"
+#include "geodesy/CorrectionGrid.h"
+#include "geodesy/DatumGrid.h"
+#include "geodesy/GeodesyCodes.h"
+#include "geodesy/Projection.h"
 #include <cstdint>
 #include <memory>
 
-// Lengths by EPSG linear unit code; unknown codes and 0 are the metre.
+// The one table of lengths by EPSG linear unit code: metres per unit; 0 stands for the metre. An
+// unknown code gives false and NaN, never the metre.
+bool MetresPerLinearUnit(std::int32_t unitCode, double& metres);
+// Conversions through that table; an unknown code gives NaN.
 double MetresToUnits(std::int32_t unitCode, double value);
 double UnitsToMetres(std::int32_t unitCode, double value);
 // True when a grid file field names a file: its last path element holds a "." after its first
@@ -51,9 +55,10 @@ public:
 
     // Converts the point in place. Reads easting/northing for a projected source, else
     // latitude/longitude, and the height; writes easting/northing for a projected target, else
-    // latitude/longitude, and the height; the other pair keeps its value. A point that cannot be
-    // converted comes out as NaN.
-    void Transform();
+    // latitude/longitude, and the height; the other pair keeps its value. Returns 0, or -1 when the
+    // point cannot be converted (a side whose projection or unit is not available, a point off the
+    // projection, a result that is not a finite number); the outputs then hold NaN.
+    int Transform();
 
     const CCoordSys& Source() const { return m_source.record; }
     const CCoordSys& Target() const { return m_target.record; }
@@ -76,6 +81,8 @@ private:
         bool hasCorrectionGrid = false;   // both correction files named
         bool usable = true;               // false when the projection method cannot be served
         bool localGrid = false;           // HasLocalGrid(record), kept when the record is set
+        bool onHubEllipsoid = true;       // same a and 1/f as the WGS84 hub
+        double metresPerUnit = 1.0;       // of the record's horizontal unit
     };
 
     void SetSide(Side& side, const CCoordSys& record, const char* sideName);

@@ -186,16 +186,39 @@ TEST(HelperGeometry, VincentyEndsOnInputThatCannotSettle)
         {52.0, 4.0, nan, 1000.0},
         {52.0, 4.0, 45.0, nan},
         {52.0, 4.0, 45.0, inf},
+        // A longitude that is not a number never enters the iteration, yet it cannot be served.
+        {52.0, nan, 45.0, 1000.0},
+        {52.0, inf, 45.0, 1000.0},
+        {-inf, 4.0, 45.0, 1000.0},
+        {52.0, 4.0, inf, 1000.0},
+        // Thousands of turns round the earth: beyond what the arc's resolution serves.
+        {52.0, 4.0, 45.0, 1e11},
+        {52.0, 4.0, 45.0, -1e11},
+        {52.0, 4.0, 45.0, 1e300},
     };
     for (const auto& b : bad) {
         double lat2 = 7.0, lon2 = 7.0;
         EXPECT_EQ(VincentyDirect(b.lat, b.lon, b.azimuth, b.distance, lat2, lon2), -1);
         // The start point comes back, not a half-computed one.
         EXPECT_TRUE(lat2 == b.lat || (std::isnan(lat2) && std::isnan(b.lat)));
-        EXPECT_EQ(lon2, b.lon);
+        EXPECT_TRUE(lon2 == b.lon || (std::isnan(lon2) && std::isnan(b.lon)));
     }
 
     EXPECT_TRUE(std::isnan(VincentyDistance(nan, 0.0, 1.0, 1.0)));
+}
+
+TEST(HelperGeometry, VincentyDirectServesManyTurnsAlongAMeridian)
+{
+    // A meridian closes: ten times its length (four times the quarter meridian of WGS 84,
+    // 10001965.7293 m) from the equator northwards comes back to the start.
+    const double meridian = 4.0 * 10001965.729312733;
+    double lat2 = 7.0, lon2 = 7.0;
+    ASSERT_EQ(VincentyDirect(0.0, 4.0, 0.0, 10.0 * meridian, lat2, lon2), 0);
+    EXPECT_NEAR(lat2, 0.0, 1e-8);
+    EXPECT_NEAR(std::remainder(lon2 - 4.0, 360.0), 0.0, 1e-8);
+    // A quarter further ends at the pole.
+    ASSERT_EQ(VincentyDirect(0.0, 4.0, 0.0, 10.25 * meridian, lat2, lon2), 0);
+    EXPECT_NEAR(lat2, 90.0, 1e-8);
 }
 
 TEST(HelperGeometry, VincentyDistanceNearTheAntipode)

@@ -108,10 +108,15 @@ TEST(Units, FactorsAreThoseOfTheEpsgDataset)
     EXPECT_EQ(seen, static_cast<int>(std::size(codes)));
 }
 
-TEST(Units, UnknownCodesAreMetresAndRoundTripsAreExact)
+TEST(Units, UnknownCodesAreRefusedAndRoundTripsAreExact)
 {
-    for (int code : {0, 9001, 1234, 9999, -5})
+    for (int code : {0, 9001})
         EXPECT_EQ(UnitsToMetres(code, 123.456), 123.456) << code;
+    // A code the table does not know is not a metre: the value cannot be converted.
+    for (int code : {1234, 9999, -5}) {
+        EXPECT_TRUE(std::isnan(UnitsToMetres(code, 123.456))) << code;
+        EXPECT_TRUE(std::isnan(MetresToUnits(code, 123.456))) << code;
+    }
     // Both directions share one factor, so a value survives the way to metres and back.
     for (int code : {9002, 9003, 9037, 9095}) {
         for (double v : {0.1, 1234567.891, -98765.4321, 5e6}) {

@@ -373,9 +373,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConformalPeer, ::testing::Range<size_t>(0, Cases
                              return std::string(Cases()[info.param].name);
                          });
 
-// The series is good near the central meridian; further out it parts from PROJ's exact algorithm.
-// The size of that difference at 5 and 10 degrees is measured and bounded here (and printed), and
-// compared with PROJ's own series (+approx) to show which way it goes.
+// Away from the central meridian: the difference from PROJ's exact algorithm at 5 and 10 degrees
+// is measured and bounded here (and printed), beside PROJ's own short series (+approx), which parts
+// from both by centimetres at 10 degrees.
 TEST(ConformalPeerWide, TransverseMercatorSeriesAwayFromCentralMeridian)
 {
     BV_REQUIRE_PEER("cct");
@@ -383,7 +383,7 @@ TEST(ConformalPeerWide, TransverseMercatorSeriesAwayFromCentralMeridian)
         double offset;
         double forwardBound;   // metres
     };
-    for (const Band band : {Band{5.0, 1e-3}, Band{10.0, 0.1}}) {
+    for (const Band band : {Band{5.0, 1e-4}, Band{10.0, 1e-4}}) {
         PeerCase c{"tm_wide", 160, kGrs80, {0, 9, 500000, 0, 0, 0, 0, 0, 0.9996}, "", 0, 0, 0, 0};
         const QString base = "+proj=tmerc +lat_0=0 +lon_0=9 +k=0.9996 +x_0=500000 +y_0=0 " + EllipsoidArgs(kGrs80);
         std::vector<Pt> pts;
