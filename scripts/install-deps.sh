@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libbz2-dev liblzma-dev libproj-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # headers the platform layer is compiled beside in the type-name test
+  libx11-dev
   # reference peers and data used by tests and the build
   proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb
   geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
