@@ -4,8 +4,59 @@
 #   bv_add_library(NAME bv_foundation DIR ${CMAKE_CURRENT_SOURCE_DIR} [SHARED|STATIC] LIBS ...)
 #   bv_add_test(NAME test_foundation DIR ... LIBS ... [GUI])
 
-set(BV_QT_PCH <QString> <QByteArray> <QList> <QMap> <QHash> <QFile> <QDir> <QFileInfo>
+# Precompiled headers: one per kind of target, built once by a small donor target and reused by
+# every target of that kind. GCC takes a precompiled header only from a compilation with the same
+# code generation flags (position independence, visibility, optimisation), so each kind's flags
+# are set in one place, bv_target_kind(), for the donor and for its users alike, and a header
+# that does not fit is an error instead of a silent full parse. The kinds:
+#   library  shared libraries: position independent, default visibility, -O2 -g
+#   plugin   plug-in code (the static framework and the plug-in modules): hidden visibility
+#   program  executables: benchmarks, build tools, companion programs, the main program
+#   test     test executables and the test main: less optimisation (-Og -g) for a faster build
+set(BV_PCH_HEADERS <QString> <QByteArray> <QList> <QMap> <QHash> <QFile> <QDir> <QFileInfo>
     <vector> <string> <memory> <mutex> <functional> <cstdint> <cmath>)
+set(BV_TEST_PCH_HEADERS <gtest/gtest.h> ${BV_PCH_HEADERS})
+# Tests compile with less optimisation than the code they test; -g is kept.
+set(BV_TEST_OPTIMISATION -Og)
+
+function(bv_target_kind TARGET KIND)
+  if(KIND STREQUAL "library")
+    set_target_properties(${TARGET} PROPERTIES POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET default)
+  elseif(KIND STREQUAL "plugin")
+    set_target_properties(${TARGET} PROPERTIES POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  elseif(KIND STREQUAL "program")
+  elseif(KIND STREQUAL "test")
+    target_compile_options(${TARGET} PRIVATE ${BV_TEST_OPTIMISATION})
+  else()
+    message(FATAL_ERROR "bv_target_kind: unknown kind '${KIND}' for ${TARGET}")
+  endif()
+  # Qt's interface adds -fPIC to every user, executables included; say so for all kinds so that
+  # the flags agree whatever order they come in.
+  target_compile_options(${TARGET} PRIVATE -fPIC -Werror=invalid-pch)
+endfunction()
+
+# Gives TARGET the precompiled header of its kind, creating the kind's donor on first use.
+function(bv_use_pch TARGET KIND)
+  set(_donor bv_pch_${KIND})
+  if(NOT TARGET ${_donor})
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/${_donor}.cpp
+         CONTENT "// Donor of the precompiled header for @KIND@ targets.\n" @ONLY)
+    add_library(${_donor} OBJECT ${CMAKE_BINARY_DIR}/pch/${_donor}.cpp)
+    set_target_properties(${_donor} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    if(KIND STREQUAL "test")
+      target_link_libraries(${_donor} PRIVATE Qt6::Core GTest::gtest)
+      target_precompile_headers(${_donor} PRIVATE ${BV_TEST_PCH_HEADERS})
+    else()
+      target_link_libraries(${_donor} PRIVATE Qt6::Core)
+      target_precompile_headers(${_donor} PRIVATE ${BV_PCH_HEADERS})
+    endif()
+    bv_target_kind(${_donor} ${KIND})
+  endif()
+  bv_target_kind(${TARGET} ${KIND})
+  target_precompile_headers(${TARGET} REUSE_FROM ${_donor})
+endfunction()
 
 function(bv_add_library)
   cmake_parse_arguments(A "SHARED;STATIC" "NAME;DIR" "LIBS;PCH" ${ARGN})
@@ -18,10 +69,14 @@ function(bv_add_library)
   # Includes are rooted at src/ ("geodesy/Projection.h") and, for plug-ins, at plugins/.
   target_include_directories(${A_NAME} PUBLIC ${A_DIR} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/plugins)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
-  set_target_properties(${A_NAME} PROPERTIES
-    BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN"
-    CXX_VISIBILITY_PRESET default)
-  target_precompile_headers(${A_NAME} PRIVATE ${BV_QT_PCH})
+  set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
+  # Static libraries are plug-in code (the framework and its window helpers), compiled into the
+  # plug-ins with their hidden visibility.
+  if(A_STATIC)
+    bv_use_pch(${A_NAME} plugin)
+  else()
+    bv_use_pch(${A_NAME} library)
+  endif()
 endfunction()
 
 # An executable staged in the program root (or a sub-folder of it).
@@ -38,6 +93,7 @@ function(bv_add_program)
     set_target_properties(${A_NAME} PROPERTIES
       BUILD_RPATH "\$ORIGIN/lib" INSTALL_RPATH "\$ORIGIN/lib")
   endif()
+  bv_use_pch(${A_NAME} program)
 endfunction()
 
 # A plug-in shared object in the program root's Plugins folder, named as the deliverable.
@@ -57,9 +113,9 @@ function(bv_add_plugin)
   endif()
   set_target_properties(${A_NAME} PROPERTIES
     PREFIX "" OUTPUT_NAME ${A_NAME}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${_out}
     BUILD_RPATH "${_rpath}" INSTALL_RPATH "\$ORIGIN/../lib")
+  bv_use_pch(${A_NAME} plugin)
 endfunction()
 
 # One GoogleTest executable per source folder. GUI selects the widget-capable test main.
@@ -81,7 +137,7 @@ function(bv_add_test)
   set_target_properties(${A_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${BV_STAGE_DIR}/lib")
-  target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h> ${BV_QT_PCH})
+  bv_use_pch(${A_NAME} test)
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C"

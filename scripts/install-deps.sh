@@ -14,6 +14,8 @@ PACKAGES=(
   zlib1g-dev libbz2-dev liblzma-dev libproj-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # headers the platform layer is compiled beside in the type-name test
+  libx11-dev
   # reference peers and data used by tests and the build (a missing peer fails the tests run by
   # scripts/test.sh): cs2cs/cct/projinfo and proj.db, GeodSolve/GeodesicProj, xmllint, sqlite3,
   # python3, valgrind; date (coreutils), iconv and localedef (libc-bin) with the de_DE locale
