@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "Configuration.h"
+#include "foundation/Configuration.h"
 
 namespace {
 

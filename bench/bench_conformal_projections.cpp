@@ -1,6 +1,6 @@
 // Single-point forward and inverse conversions of the conformal projections, as the pipeline calls
 // them: one object, one point at a time.
-#include "Projections.h"
+#include "geodesy/Projections.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "FileAscii.h"
-#include "FileBase.h"
-#include "FileSax.h"
+#include "foundation/FileAscii.h"
+#include "foundation/FileBase.h"
+#include "foundation/FileSax.h"
 
 namespace {
 

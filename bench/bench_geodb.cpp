@@ -1,7 +1,7 @@
 // The geodesy service's per-position work: WGS84 to the map system under the conversion lock,
 // and geoid separations from the EGM96 grid. Reads the staged factory files of the build.
-#include <Cfg.h>
-#include <GeoidGrid.h>
+#include "geodesy/Cfg.h"
+#include "geodesy/GeoidGrid.h"
 #include <benchmark/benchmark.h>
 #include <QFileInfo>
 #include <unistd.h>

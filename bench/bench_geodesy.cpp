@@ -1,5 +1,5 @@
 // WGS84 geographic <-> UTM zone 31 on one million points: our transformer beside PROJ.
-#include <Projections.h>
+#include "geodesy/Projections.h"
 #include <benchmark/benchmark.h>
 #include <random>
 #include <vector>

@@ -1,6 +1,6 @@
 // Speed of the geometry helpers on the paths that call them for every fix or every vertex.
-#include "HelperGeometry.h"
-#include "RegExp.h"
+#include "foundation/HelperGeometry.h"
+#include "foundation/RegExp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "HelperText.h"
+#include "foundation/HelperText.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Messages.h"
-#include "PluginApp.h"
-#include "RawData.h"
-#include "RawDataDepth.h"
-#include "SyncEvent.h"
+#include "platform/Messages.h"
+#include "framework/PluginApp.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataDepth.h"
+#include "platform/SyncEvent.h"
 
 namespace {
 

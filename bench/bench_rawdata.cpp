@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "Mobile.h"
-#include "RawDataBin.h"
-#include "RawDataDepth.h"
-#include "RawDataPosition.h"
-#include "RawDataTrace.h"
-#include "VesselUpdate.h"
+#include "acquisition/Mobile.h"
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataTrace.h"
+#include "acquisition/VesselUpdate.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 
-#include "Clock.h"
-#include "ProcessThread.h"
-#include "SQLite.h"
+#include "platform/Clock.h"
+#include "foundation/ProcessThread.h"
+#include "foundation/SQLite.h"
 
 namespace {
 

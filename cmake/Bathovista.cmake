@@ -66,8 +66,9 @@ function(bv_add_library)
   else()
     add_library(${A_NAME} SHARED ${_src})
   endif()
-  # Includes are rooted at src/ ("geodesy/Projection.h") and, for plug-ins, at plugins/.
-  target_include_directories(${A_NAME} PUBLIC ${A_DIR} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/plugins)
+  # Includes are rooted at src/ ("geodesy/Projection.h") and, for plug-ins, at plugins/
+  # ("framework/PluginApp.h"); a folder's own headers are not on the path of its users.
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/plugins)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
   # Static libraries are plug-in code (the framework and its window helpers), compiled into the

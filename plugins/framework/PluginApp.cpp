@@ -1,4 +1,4 @@
-#include "PluginApp.h"
+#include "framework/PluginApp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,17 +7,17 @@
 #include <dlfcn.h>
 #include <vector>
 
-#include "AppServices.h"
-#include "Clock.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
 #include "framework/MFCSerial.h"
 #include "framework/Tcp.h"
 #include "framework/Udp.h"
-#include "GlobalData.h"
-#include "HelperText.h"
-#include "PluginHelpers.h"
-#include "RawData.h"
-#include "RawDataTrace.h"
-#include "TraceLog.h"
+#include "acquisition/GlobalData.h"
+#include "foundation/HelperText.h"
+#include "framework/PluginHelpers.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataTrace.h"
+#include "foundation/TraceLog.h"
 
 namespace {
 

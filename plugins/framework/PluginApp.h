@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "DeviceConfig.h"
-#include "Messages.h"
-#include "PluginTypes.h"
-#include "SyncEvent.h"
+#include "foundation/DeviceConfig.h"
+#include "platform/Messages.h"
+#include "acquisition/PluginTypes.h"
+#include "platform/SyncEvent.h"
 
 class CRawData;
 class CGlobalData;

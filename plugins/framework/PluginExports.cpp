@@ -1,4 +1,4 @@
-#include "PluginExports.h"
+#include "framework/PluginExports.h"
 
 void get_Name(QString* name)
 {

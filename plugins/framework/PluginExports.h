@@ -7,9 +7,9 @@
 // caller.
 #include <QString>
 
-#include "DeviceConfig.h"
-#include "Messages.h"
-#include "PluginApp.h"
+#include "foundation/DeviceConfig.h"
+#include "platform/Messages.h"
+#include "framework/PluginApp.h"
 
 class CGlobalData;
 

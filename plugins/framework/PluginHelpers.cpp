@@ -1,4 +1,4 @@
-#include "PluginHelpers.h"
+#include "framework/PluginHelpers.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "HelperText.h"
+#include "foundation/HelperText.h"
 
 // The message of a result code, assigned to text and returned. 0 gives "Succes"; an unknown
 // code gives "Unknown Error".

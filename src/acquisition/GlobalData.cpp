@@ -1,4 +1,4 @@
-#include "GlobalData.h"
+#include "acquisition/GlobalData.h"
 
 #include <new>
 

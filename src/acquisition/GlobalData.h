@@ -4,7 +4,7 @@
 // the active vessel's state from every record; displays, alarms and output plug-ins read it.
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 // Slots of CGlobalData::fresh and CGlobalData::stamps.
 enum : int {

@@ -1,6 +1,6 @@
-#include "GlobalOptions.h"
+#include "acquisition/GlobalOptions.h"
 
-#include "Profile.h"
+#include "platform/Profile.h"
 
 using bvplatform::CProfile;
 

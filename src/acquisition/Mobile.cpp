@@ -1,4 +1,4 @@
-#include "Mobile.h"
+#include "acquisition/Mobile.h"
 
 CMobile::CMobile() : liveData(std::make_unique<CGlobalData>()) {}
 

@@ -3,8 +3,8 @@
 // settings, the offsets of its sensors and its live state.
 #include <memory>
 
-#include "GlobalData.h"
-#include "MobileConfig.h"
+#include "acquisition/GlobalData.h"
+#include "foundation/MobileConfig.h"
 
 // A point in the vessel's own frame: x to starboard, y forward, z up, in the outline's unit.
 struct CVesselOffset {

@@ -1,8 +1,8 @@
-#include "Mobiles.h"
+#include "acquisition/Mobiles.h"
 
 #include <algorithm>
 
-#include "Configuration.h"
+#include "foundation/Configuration.h"
 
 CMobiles::CMobiles() = default;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mobile.h"
+#include "acquisition/Mobile.h"
 
 class CConfiguration;
 

@@ -1,12 +1,12 @@
-#include "Plugin.h"
+#include "acquisition/Plugin.h"
 
 #include <QFile>
 #include <dlfcn.h>
 
-#include "AppServices.h"
-#include "DeviceConfig.h"
-#include "GlobalData.h"
-#include "HelperText.h"
+#include "foundation/AppServices.h"
+#include "foundation/DeviceConfig.h"
+#include "acquisition/GlobalData.h"
+#include "foundation/HelperText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // fixed value.
 #include <QString>
 
-#include "Messages.h"
-#include "PluginTypes.h"
+#include "platform/Messages.h"
+#include "acquisition/PluginTypes.h"
 
 class CDeviceConfig;
 class CGlobalData;

@@ -1,10 +1,10 @@
-#include "PluginManager.h"
+#include "acquisition/PluginManager.h"
 
 #include <QDir>
 #include <algorithm>
 
-#include "Plugin.h"
-#include "PlatformPaths.h"
+#include "acquisition/Plugin.h"
+#include "platform/PlatformPaths.h"
 
 namespace {
 

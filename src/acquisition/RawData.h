@@ -5,7 +5,7 @@
 // host and every plug-in, so a record made in a plug-in is deleted safely by the host.
 #include <string>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 class QObject;
 

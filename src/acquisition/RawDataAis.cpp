@@ -1,4 +1,4 @@
-#include "RawDataAis.h"
+#include "acquisition/RawDataAis.h"
 
 #include <new>
 

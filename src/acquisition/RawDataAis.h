@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Kinds of AIS report carried in flags.
 enum : WORD {

@@ -1,4 +1,4 @@
-#include "RawDataAnnotation.h"
+#include "acquisition/RawDataAnnotation.h"
 
 #include <new>
 

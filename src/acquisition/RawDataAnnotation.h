@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // An annotation label placed by the user. No validity bits.
 class CRawDataAnnotation : public CRawData {

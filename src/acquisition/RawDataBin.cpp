@@ -1,4 +1,4 @@
-#include "RawDataBin.h"
+#include "acquisition/RawDataBin.h"
 
 #include <cstdlib>
 #include <cstring>

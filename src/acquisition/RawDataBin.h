@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // One echo-sample block (big-endian header and samples) in a C-heap buffer owned by the record;
 // null when empty. Written to the BIN file, never to the RAW file.

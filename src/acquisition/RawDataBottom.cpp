@@ -1,8 +1,8 @@
-#include "RawDataBottom.h"
+#include "acquisition/RawDataBottom.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataBottom::CRawDataBottom() : CRawData(RAWDATA_BOTTOM) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Eight bottom values, shown as "HFBL", "LFBL", "rHF", "rLF", "dHF", "dLF", "pHF", "pLF".
 // No validity bits; only RAW files produce these records.

@@ -1,8 +1,8 @@
-#include "RawDataDepth.h"
+#include "acquisition/RawDataDepth.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataDepth::CRawDataDepth() : CRawData(RAWDATA_DEPTH) {}
 

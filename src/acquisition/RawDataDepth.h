@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Depths of the two echosounder frequencies. Flags: 0x1 depthLo, 0x2 depthHi; 0x4 and 0x8 mark
 // the low- and high-frequency start markers a raw data file inserts before it is saved.

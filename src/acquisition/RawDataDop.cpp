@@ -1,8 +1,8 @@
-#include "RawDataDop.h"
+#include "acquisition/RawDataDop.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataDop::CRawDataDop() : CRawData(RAWDATA_DOP) {}
 

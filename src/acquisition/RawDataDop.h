@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Dilution of precision. Flags: 0x1 hdop, 0x2 vdop, 0x4 pdop.
 class CRawDataDop : public CRawData {

@@ -1,4 +1,4 @@
-#include "RawDataDredging.h"
+#include "acquisition/RawDataDredging.h"
 
 #include <new>
 

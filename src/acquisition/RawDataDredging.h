@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // One sensor channel value of a dredging plug-in. flags holds the channel bit of the value the
 // record carries (bits of the dredging channel mask). The dredging plug-ins place 0x1 in slot 0,

@@ -1,8 +1,8 @@
-#include "RawDataGps.h"
+#include "acquisition/RawDataGps.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataGps::CRawDataGps() : CRawData(RAWDATA_GPS) {}
 

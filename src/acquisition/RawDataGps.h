@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // GNSS receiver status. Flags: 0x1 fixQuality, 0x2 satellites, 0x4 stationId, 0x8 correctionAge.
 // Fix codes: 0 no fix, 1 GNSS fix, 2 differential, 4 RTK float, 5 RTK fixed.

@@ -1,8 +1,8 @@
-#include "RawDataHeading.h"
+#include "acquisition/RawDataHeading.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataHeading::CRawDataHeading() : CRawData(RAWDATA_HEADING) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Headings in degrees. Flags: 0x1 trueHeading, 0x2 magneticHeading.
 class CRawDataHeading : public CRawData {

@@ -1,4 +1,4 @@
-#include "RawDataHeartbeat.h"
+#include "acquisition/RawDataHeartbeat.h"
 
 #include <new>
 

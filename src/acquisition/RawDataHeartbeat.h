@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Posted by a plug-in that has nothing to measure, so that its device still counts as
 // delivering data. No payload; flags 0.

@@ -1,8 +1,8 @@
-#include "RawDataMotion.h"
+#include "acquisition/RawDataMotion.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataMotion::CRawDataMotion() : CRawData(RAWDATA_MOTION) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Motion sample. Flags: 0x1 heave (metres), 0x2 pitch, 0x4 roll (degrees).
 class CRawDataMotion : public CRawData {

@@ -1,8 +1,8 @@
-#include "RawDataPosition.h"
+#include "acquisition/RawDataPosition.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataPosition::CRawDataPosition() : CRawData(RAWDATA_POSITION) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // A position fix. Flags: 0x1 longitude/latitude, 0x2 easting/northing, 0x4 heights.
 class CRawDataPosition : public CRawData {

@@ -1,8 +1,8 @@
-#include "RawDataSound.h"
+#include "acquisition/RawDataSound.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataSound::CRawDataSound() : CRawData(RAWDATA_SOUND) {}
 

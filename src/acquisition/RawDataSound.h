@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Sound velocity in metres per second. No validity bits.
 class CRawDataSound : public CRawData {

@@ -1,8 +1,8 @@
-#include "RawDataSpeed.h"
+#include "acquisition/RawDataSpeed.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataSpeed::CRawDataSpeed() : CRawData(RAWDATA_SPEED) {}
 

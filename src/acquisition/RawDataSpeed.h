@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Kilometres per hour in one knot (one nautical mile of 1852 m per hour). Producers that read
 // knots convert with this factor.

@@ -1,8 +1,8 @@
-#include "RawDataTide.h"
+#include "acquisition/RawDataTide.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataTide::CRawDataTide() : CRawData(RAWDATA_TIDE) {}
 

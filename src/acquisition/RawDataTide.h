@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // Water level offset in metres. No validity bits.
 class CRawDataTide : public CRawData {

@@ -1,8 +1,8 @@
-#include "RawDataTimeSync.h"
+#include "acquisition/RawDataTimeSync.h"
 
 #include <new>
 
-#include "RawDataText.h"
+#include "acquisition/RawDataText.h"
 
 CRawDataTimeSync::CRawDataTimeSync() : CRawData(RAWDATA_TIMESYNC) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // The time a GNSS sentence states against the time it was received.
 class CRawDataTimeSync : public CRawData {

@@ -1,4 +1,4 @@
-#include "RawDataTrace.h"
+#include "acquisition/RawDataTrace.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "RawData.h"
+#include "acquisition/RawData.h"
 
 // One text line received from a device. The text is a NUL-terminated narrow string on the C heap,
 // owned by the record; null when empty.

@@ -1,11 +1,11 @@
-#include "TimeStamping.h"
+#include "acquisition/TimeStamping.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include "Clock.h"
-#include "HelperText.h"
+#include "platform/Clock.h"
+#include "foundation/HelperText.h"
 
 // Timers on this platform already have millisecond resolution: nothing to raise or lower for
 // the lifetime of a time base.

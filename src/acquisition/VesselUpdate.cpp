@@ -1,19 +1,19 @@
-#include "VesselUpdate.h"
+#include "acquisition/VesselUpdate.h"
 
 #include <cmath>
 
-#include "Configuration.h"
-#include "HelperText.h"
-#include "Mobile.h"
-#include "RawDataDepth.h"
-#include "RawDataDop.h"
-#include "RawDataGps.h"
-#include "RawDataHeading.h"
-#include "RawDataMotion.h"
-#include "RawDataPosition.h"
-#include "RawDataSound.h"
-#include "RawDataSpeed.h"
-#include "RawDataTide.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperText.h"
+#include "acquisition/Mobile.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataTide.h"
 
 void CVesselUpdateSettings::LoadFrom(const CConfiguration& config)
 {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "SurveySettings.h"
+#include "foundation/SurveySettings.h"
 
 class CConfiguration;
 class CMobile;

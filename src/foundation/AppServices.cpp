@@ -1,13 +1,13 @@
-#include "AppServices.h"
+#include "foundation/AppServices.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "Clock.h"
-#include "HelperText.h"
-#include "TraceLog.h"
+#include "platform/Clock.h"
+#include "foundation/HelperText.h"
+#include "foundation/TraceLog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Configuration.h"
+#include "foundation/Configuration.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,12 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "Clock.h"
-#include "Credentials.h"
-#include "HelperFiles.h"
-#include "HelperText.h"
-#include "PlatformPaths.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
+#include "foundation/Credentials.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "platform/PlatformPaths.h"
 
 const char* const CConfiguration::ProxyPasswordOwner = "system/proxyServerPassword";
 

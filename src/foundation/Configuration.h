@@ -20,14 +20,14 @@
 #include <mutex>
 #include <vector>
 
-#include "AlarmSettings.h"
-#include "DeviceConfig.h"
-#include "DisplaySettings.h"
-#include "FileSax.h"
-#include "MobileConfig.h"
-#include "SurveySettings.h"
-#include "SystemSettings.h"
-#include "WinTypes.h"
+#include "foundation/AlarmSettings.h"
+#include "foundation/DeviceConfig.h"
+#include "foundation/DisplaySettings.h"
+#include "foundation/FileSax.h"
+#include "foundation/MobileConfig.h"
+#include "foundation/SurveySettings.h"
+#include "foundation/SystemSettings.h"
+#include "platform/WinTypes.h"
 
 struct ConfigSectionBinding;
 

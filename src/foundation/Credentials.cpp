@@ -1,4 +1,4 @@
-#include "Credentials.h"
+#include "foundation/Credentials.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "HelperFiles.h"
+#include "foundation/HelperFiles.h"
 
 namespace {
 

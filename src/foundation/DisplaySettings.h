@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 // "globals": the chart, its grid overlays and the pane sizes.
 struct CGlobalSettings {

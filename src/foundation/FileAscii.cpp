@@ -1,11 +1,11 @@
-#include "FileAscii.h"
+#include "foundation/FileAscii.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include "AnsiCodec.h"
-#include "AppServices.h"
+#include "platform/AnsiCodec.h"
+#include "foundation/AppServices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileBase.h"
+#include "foundation/FileBase.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-#include "AppServices.h"
+#include "foundation/AppServices.h"
 
 CFileBase::CFileBase() = default;
 

@@ -1,4 +1,4 @@
-#include "FileSax.h"
+#include "foundation/FileSax.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "HelperText.h"
+#include "foundation/HelperText.h"
 
 namespace {
 

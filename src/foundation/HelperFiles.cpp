@@ -1,4 +1,4 @@
-#include "HelperFiles.h"
+#include "foundation/HelperFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "PlatformPaths.h"
-#include "Process.h"
-#include "Profile.h"
+#include "foundation/AppServices.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Process.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 // ---------------------------------------------------------------------------------------------
 // Data folders below the product's common data folder (bvplatform::CommonDataFolder()).

@@ -1,4 +1,4 @@
-#include "HelperGeometry.h"
+#include "foundation/HelperGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "HelperText.h"
+#include "foundation/HelperText.h"
 
 #include <QFile>
 #include <QVarLengthArray>
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 namespace {
 

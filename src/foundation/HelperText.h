@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "AnsiCodec.h"
-#include "WinTypes.h"
+#include "platform/AnsiCodec.h"
+#include "platform/WinTypes.h"
 
 // ---------------------------------------------------------------------------------------------
 // Time and dates

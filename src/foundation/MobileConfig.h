@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 class CMobileConfig {
 public:

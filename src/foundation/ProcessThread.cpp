@@ -1,4 +1,4 @@
-#include "ProcessThread.h"
+#include "foundation/ProcessThread.h"
 
 #include <QHash>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "AppServices.h"
+#include "foundation/AppServices.h"
 
 namespace {
 

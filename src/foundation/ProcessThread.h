@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 class CProcessThread {
 public:

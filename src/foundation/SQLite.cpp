@@ -1,9 +1,9 @@
-#include "SQLite.h"
+#include "foundation/SQLite.h"
 
 #include <sqlite3.h>
 #include <strings.h>
 
-#include "AppServices.h"
+#include "foundation/AppServices.h"
 
 CSQLite::CSQLite() = default;
 

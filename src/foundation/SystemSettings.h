@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 // "system": start-up behaviour, date and time formats, proxy server. The proxy password is held
 // here in memory only; on disk it lives in the credentials file of the Config folder.

@@ -1,4 +1,4 @@
-#include "TraceLog.h"
+#include "foundation/TraceLog.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AppServices.h"
-#include "Clock.h"
-#include "PlatformPaths.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
+#include "platform/PlatformPaths.h"
 
 namespace bvtrace {
 namespace {

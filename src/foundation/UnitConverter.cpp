@@ -1,7 +1,7 @@
-#include "UnitConverter.h"
-#include "HelperFiles.h"
-#include "PlatformPaths.h"
-#include "SQLite.h"
+#include "foundation/UnitConverter.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
+#include "foundation/SQLite.h"
 
 int CUnitConverter::Load()
 {

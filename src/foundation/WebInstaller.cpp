@@ -1,4 +1,4 @@
-#include "WebInstaller.h"
+#include "foundation/WebInstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "HelperFiles.h"
-#include "HelperText.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 // operation stay on the user-interface thread.
 //
 // Every statement that carries a value from outside (names, file names) binds it as a parameter.
-#include "CoordSys.h"
-#include "Projections.h"
+#include "geodesy/CoordSys.h"
+#include "geodesy/Projections.h"
 #include <QLocale>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ConstructionGrid.h"
+#include "geodesy/ConstructionGrid.h"
 #include <cmath>
 #include <limits>
 

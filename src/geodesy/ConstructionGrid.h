@@ -1,7 +1,7 @@
 #pragma once
 // Local construction grid: a plane similarity transform (shift, rotation, scale) between the
 // projected map grid and a site's local grid, both in the record's horizontal unit.
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CConstructionGrid : public CProjection {
 public:

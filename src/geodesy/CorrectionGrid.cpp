@@ -1,6 +1,6 @@
-#include "CorrectionGrid.h"
-#include <AppServices.h>
-#include <Clock.h>
+#include "geodesy/CorrectionGrid.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
 
 int CCorrectionGrid::LoadEastings(const QString& path)
 {

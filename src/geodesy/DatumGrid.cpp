@@ -1,7 +1,7 @@
-#include "DatumGrid.h"
-#include "DatumGridNTv2.h"
-#include "DatumGridNadcon.h"
-#include "DatumSubGrid.h"
+#include "geodesy/DatumGrid.h"
+#include "geodesy/DatumGridNTv2.h"
+#include "geodesy/DatumGridNadcon.h"
+#include "geodesy/DatumSubGrid.h"
 
 CDatumGrid::CDatumGrid() = default;
 CDatumGrid::~CDatumGrid() = default;

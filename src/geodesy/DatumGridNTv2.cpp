@@ -1,7 +1,7 @@
-#include "DatumGridNTv2.h"
-#include "DatumGrid.h"
-#include <AppServices.h>
-#include <Clock.h>
+#include "geodesy/DatumGridNTv2.h"
+#include "geodesy/DatumGrid.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
 
 int CDatumGridNTv2::Read(const QString& path, CDatumGrid&)
 {

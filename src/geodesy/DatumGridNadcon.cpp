@@ -1,7 +1,7 @@
-#include "DatumGridNadcon.h"
-#include "DatumGrid.h"
-#include <AppServices.h>
-#include <Clock.h>
+#include "geodesy/DatumGridNadcon.h"
+#include "geodesy/DatumGrid.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
 
 int CDatumGridNadcon::Read(const QString& path, CDatumGrid&)
 {

@@ -1,4 +1,4 @@
-#include "DatumSubGrid.h"
+#include "geodesy/DatumSubGrid.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "GeoidGrid.h"
+#include "geodesy/GeoidGrid.h"
 #include <QFile>
 #include <QtEndian>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "Projection.h"
-#include "Projections.h"
+#include "geodesy/Projection.h"
+#include "geodesy/Projections.h"
 #include <cmath>
 
 void CProjection::Forward() {}

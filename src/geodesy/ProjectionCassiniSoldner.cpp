@@ -1,4 +1,4 @@
-#include "ProjectionCassiniSoldner.h"
+#include "geodesy/ProjectionCassiniSoldner.h"
 #include <cmath>
 #include <numbers>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Cassini-Soldner, with spherical formulas when the record describes a sphere.
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionCassiniSoldner : public CProjection {
 public:

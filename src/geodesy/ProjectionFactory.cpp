@@ -3,15 +3,15 @@
 #include <new>
 
 // ===== Conformal projection classes: includes =====
-#include "ProjectionCassiniSoldner.h"
-#include "ProjectionKrovak.h"
-#include "ProjectionLambert.h"
-#include "ProjectionMercator.h"
-#include "ProjectionObliqueMercator.h"
-#include "ProjectionObliqueStereo.h"
-#include "ProjectionPolarStereo.h"
-#include "ProjectionSwissMercator.h"
-#include "ProjectionTransverseMercator.h"
+#include "geodesy/ProjectionCassiniSoldner.h"
+#include "geodesy/ProjectionKrovak.h"
+#include "geodesy/ProjectionLambert.h"
+#include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionObliqueMercator.h"
+#include "geodesy/ProjectionObliqueStereo.h"
+#include "geodesy/ProjectionPolarStereo.h"
+#include "geodesy/ProjectionSwissMercator.h"
+#include "geodesy/ProjectionTransverseMercator.h"
 // ===== end of conformal projection includes =====
 
 // ===== Conic, azimuthal, cylindrical and world projection classes: includes =====

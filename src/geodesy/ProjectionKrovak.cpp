@@ -1,4 +1,4 @@
-#include "ProjectionKrovak.h"
+#include "geodesy/ProjectionKrovak.h"
 #include <cmath>
 #include <numbers>
 

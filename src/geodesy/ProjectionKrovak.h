@@ -1,7 +1,7 @@
 #pragma once
 // Krovak oblique conformal conic. Code 240: southing and westing axes; code 241: both axes negated
 // (east and north positive).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionKrovak : public CProjection {
 public:

@@ -1,4 +1,4 @@
-#include "ProjectionLambert.h"
+#include "geodesy/ProjectionLambert.h"
 #include <cmath>
 #include <limits>
 #include <numbers>

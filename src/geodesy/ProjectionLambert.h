@@ -2,7 +2,7 @@
 // Lambert conformal conic. Code 100: one standard parallel (n = sin phi0); 101: as 100 with the
 // easting counted westwards; 110 and 112: two standard parallels; 111: two standard parallels with
 // the angle reduced by 29.2985 arc-seconds (the Belgian variant).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionLambert : public CProjection {
 public:

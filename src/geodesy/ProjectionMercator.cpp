@@ -1,4 +1,4 @@
-#include "ProjectionMercator.h"
+#include "geodesy/ProjectionMercator.h"
 #include <cmath>
 #include <numbers>
 

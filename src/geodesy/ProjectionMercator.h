@@ -1,7 +1,7 @@
 #pragma once
 // Normal Mercator. Code 140: scale from the record (1 when 0); code 150: scale from the standard
 // parallel; code 155: spherical formulas on the semi-major axis (the web map form).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionMercator : public CProjection {
 public:

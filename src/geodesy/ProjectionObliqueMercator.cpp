@@ -1,5 +1,5 @@
-#include "ProjectionObliqueMercator.h"
-#include "ProjectionMercator.h"
+#include "geodesy/ProjectionObliqueMercator.h"
+#include "geodesy/ProjectionMercator.h"
 #include <cmath>
 #include <numbers>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hotine oblique Mercator. Code 170: coordinates counted from the natural origin; code 180:
 // counted from the projection centre.
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionObliqueMercator : public CProjection {
 public:

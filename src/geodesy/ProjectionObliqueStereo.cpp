@@ -1,4 +1,4 @@
-#include "ProjectionObliqueStereo.h"
+#include "geodesy/ProjectionObliqueStereo.h"
 #include <cmath>
 #include <numbers>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Oblique stereographic on the Gauss conformal sphere (double stereographic).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionObliqueStereo : public CProjection {
 public:

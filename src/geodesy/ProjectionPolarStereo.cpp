@@ -1,5 +1,5 @@
-#include "ProjectionPolarStereo.h"
-#include "ProjectionLambert.h"
+#include "geodesy/ProjectionPolarStereo.h"
+#include "geodesy/ProjectionLambert.h"
 #include <cmath>
 #include <numbers>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Polar stereographic, north or south aspect by the sign of the latitude of true scale (or of the
 // pole itself, in which case the scale factor at the pole applies).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionPolarStereo : public CProjection {
 public:

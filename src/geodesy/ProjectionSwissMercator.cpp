@@ -1,4 +1,4 @@
-#include "ProjectionSwissMercator.h"
+#include "geodesy/ProjectionSwissMercator.h"
 #include <cmath>
 #include <limits>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 // Oblique conformal cylinder on the Gauss conformal sphere (the Swiss national grid method).
-#include "Projection.h"
+#include "geodesy/Projection.h"
 
 class CProjectionSwissMercator : public CProjection {
 public:

@@ -1,7 +1,7 @@
 #include "geodesy/Projections.h"
 #include "geodesy/GeodesyCodes.h"
-#include <AppServices.h>
-#include <Clock.h>
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
 #include <cmath>
 #include <limits>
 #include <typeinfo>

@@ -2,7 +2,7 @@
 // Time sources: the UTC wall clock and a monotonic tick counter.
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 namespace bvplatform {
 

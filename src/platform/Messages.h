@@ -11,8 +11,8 @@
 // posted.
 #include <QString>
 
-#include "WinTypes.h"
-#include "WindowMessage.h"
+#include "platform/WinTypes.h"
+#include "platform/WindowMessage.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <mutex>
 
-#include "Profile.h"
+#include "platform/Profile.h"
 
 namespace bvplatform {
 namespace {

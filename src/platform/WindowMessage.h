@@ -4,7 +4,7 @@
 // belongs to the receiver once the message is posted.
 #include <QEvent>
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 class QObject;
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <memory>
 
-#include "GlobalData.h"
-#include "GlobalOptions.h"
-#include "Profile.h"
+#include "acquisition/GlobalData.h"
+#include "acquisition/GlobalOptions.h"
+#include "platform/Profile.h"
 
 TEST(GlobalData, DefaultsAndCloneCarryEverything)
 {

@@ -1,9 +1,9 @@
 // The vessel list: configuration round trip, default vessel, active vessel and change detection.
 #include <gtest/gtest.h>
 
-#include "Configuration.h"
-#include "Mobiles.h"
-#include "VesselUpdate.h"
+#include "foundation/Configuration.h"
+#include "acquisition/Mobiles.h"
+#include "acquisition/VesselUpdate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "RawFileTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataPosition.h"

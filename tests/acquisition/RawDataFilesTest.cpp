@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "RawFileTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"

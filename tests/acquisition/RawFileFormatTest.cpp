@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 
 #include "RawFileTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataBottom.h"

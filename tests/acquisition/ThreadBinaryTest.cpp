@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "RawFileTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/ThreadBinary.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Clock.h"
-#include "TestSupport.h"
-#include "TimeStamping.h"
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+#include "acquisition/TimeStamping.h"
 
 namespace {
 

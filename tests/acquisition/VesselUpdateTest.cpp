@@ -5,19 +5,19 @@
 #include <cmath>
 #include <map>
 
-#include "Mobile.h"
-#include "RawDataBin.h"
-#include "RawDataDepth.h"
-#include "RawDataDop.h"
-#include "RawDataGps.h"
-#include "RawDataHeading.h"
-#include "RawDataMotion.h"
-#include "RawDataPosition.h"
-#include "RawDataSound.h"
-#include "RawDataSpeed.h"
-#include "RawDataTide.h"
-#include "TestSupport.h"
-#include "VesselUpdate.h"
+#include "acquisition/Mobile.h"
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataTide.h"
+#include "support/TestSupport.h"
+#include "acquisition/VesselUpdate.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Credentials.h"
+#include "foundation/Credentials.h"
 
 using namespace cfgtest;
 

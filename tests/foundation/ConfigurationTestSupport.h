@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QStringList>
 
-#include "AppServices.h"
-#include "Configuration.h"
-#include "HelperFiles.h"
-#include "TestSupport.h"
+#include "foundation/AppServices.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperFiles.h"
+#include "support/TestSupport.h"
 
 namespace cfgtest {
 

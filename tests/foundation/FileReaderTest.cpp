@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "AppServices.h"
-#include "FileAscii.h"
-#include "FileBase.h"
-#include "TestSupport.h"
+#include "foundation/AppServices.h"
+#include "foundation/FileAscii.h"
+#include "foundation/FileBase.h"
+#include "support/TestSupport.h"
 
 namespace {
 

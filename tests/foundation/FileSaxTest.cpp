@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FileSax.h"
-#include "TestSupport.h"
+#include "foundation/FileSax.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "HelperFiles.h"
-#include "PlatformPaths.h"
-#include "Profile.h"
-#include "TestSupport.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "support/TestSupport.h"
 
 using bvplatform::CProfile;
 

@@ -1,6 +1,6 @@
-#include "HelperGeometry.h"
+#include "foundation/HelperGeometry.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

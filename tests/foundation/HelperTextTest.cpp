@@ -14,8 +14,8 @@
 #include <limits>
 #include <string>
 
-#include "HelperText.h"
-#include "TestSupport.h"
+#include "foundation/HelperText.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "AppServices.h"
-#include "Clock.h"
-#include "ProcessThread.h"
-#include "SyncEvent.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
+#include "foundation/ProcessThread.h"
+#include "platform/SyncEvent.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RegExp.h"
+#include "foundation/RegExp.h"
 
 #include <gtest/gtest.h>
 

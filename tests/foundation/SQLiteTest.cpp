@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "SQLite.h"
-#include "TestSupport.h"
+#include "foundation/SQLite.h"
+#include "support/TestSupport.h"
 
 namespace {
 

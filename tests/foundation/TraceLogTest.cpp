@@ -6,9 +6,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "TestSupport.h"
-#include "TraceLog.h"
+#include "foundation/AppServices.h"
+#include "support/TestSupport.h"
+#include "foundation/TraceLog.h"
 
 using namespace bvtrace;
 

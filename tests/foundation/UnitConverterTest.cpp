@@ -1,7 +1,7 @@
 // The unit table: direct and reverse rows, no conversion through a third unit, repeated loads.
-#include <SQLite.h>
-#include <TestSupport.h>
-#include <UnitConverter.h>
+#include "foundation/SQLite.h"
+#include "support/TestSupport.h"
+#include "foundation/UnitConverter.h"
 #include <gtest/gtest.h>
 #include <QFileInfo>
 

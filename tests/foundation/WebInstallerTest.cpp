@@ -13,9 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "AppServices.h"
-#include "TestSupport.h"
-#include "WebInstaller.h"
+#include "foundation/AppServices.h"
+#include "support/TestSupport.h"
+#include "foundation/WebInstaller.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The geodesy service over a copy of the generated geo.db: loading systems by number, names,
 // user-defined entries (with names that would break a formatted statement), finding catalogue
 // numbers, the writability probe, the map system and the unlocked conversion.
-#include <Cfg.h>
-#include <HelperFiles.h>
-#include <PlatformPaths.h>
-#include <SQLite.h>
-#include <TestSupport.h>
-#include <UnitConverter.h>
+#include "geodesy/Cfg.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
+#include "foundation/SQLite.h"
+#include "support/TestSupport.h"
+#include "foundation/UnitConverter.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

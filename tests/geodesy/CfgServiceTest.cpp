@@ -1,15 +1,15 @@
 // The geodesy service: map system management, locked and unlocked conversions, unit scaling and
 // names, fix quality texts, time texts, label placeholders and the companion-program launcher.
-#include <AppServices.h>
-#include <Cfg.h>
-#include <CfgHost.h>
-#include <Configuration.h>
-#include <HelperFiles.h>
-#include <HelperText.h>
-#include <PlatformPaths.h>
-#include <SystemSettings.h>
-#include <TestSupport.h>
-#include <UnitConverter.h>
+#include "foundation/AppServices.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CfgHost.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "platform/PlatformPaths.h"
+#include "foundation/SystemSettings.h"
+#include "support/TestSupport.h"
+#include "foundation/UnitConverter.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>

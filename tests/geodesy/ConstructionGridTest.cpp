@@ -1,7 +1,7 @@
 // Local construction grids against PROJ's two-dimensional Helmert transformation.
 #include "PeerTools.h"
-#include <ConstructionGrid.h>
-#include <TestSupport.h>
+#include "geodesy/ConstructionGrid.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -5,10 +5,10 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/GeodesyCodes.h"
 #include "geodesy/Projections.h"
-#include <AppServices.h>
-#include <PlatformPaths.h>
-#include <SQLite.h>
-#include <UnitConverter.h>
+#include "foundation/AppServices.h"
+#include "platform/PlatformPaths.h"
+#include "foundation/SQLite.h"
+#include "foundation/UnitConverter.h"
 #include <gtest/gtest.h>
 #include <QStringList>
 #include <cmath>

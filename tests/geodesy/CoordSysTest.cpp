@@ -1,5 +1,5 @@
-#include <CoordSys.h>
-#include <Projections.h>
+#include "geodesy/CoordSys.h"
+#include "geodesy/Projections.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>

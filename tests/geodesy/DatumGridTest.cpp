@@ -1,12 +1,12 @@
 // Datum shift grid lookups on a sub-grid built in memory (the file readers come separately).
-#include <DatumGrid.h>
-#include <DatumSubGrid.h>
+#include "geodesy/DatumGrid.h"
+#include "geodesy/DatumSubGrid.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <cmath>
 #include <cstdint>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Datum shifts through the WGS84 hub, checked against PROJ (cs2cs with +towgs84, cct pipelines).
 #include "PeerTools.h"
-#include <Projections.h>
-#include <TestSupport.h>
+#include "geodesy/Projections.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "geodesy/CoordSys.h"
 #include "geodesy/Projections.h"
 #include "platform/PlatformPaths.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFileInfo>
 

@@ -2,13 +2,13 @@
 // positions inside their areas of use as cs2cs does with the same datum parameters, unit factors
 // equal the EPSG dataset's, and the staged EGM96 grid gives the separations of cct's vgridshift.
 #include "PeerTools.h"
-#include <Cfg.h>
-#include <GeoidGrid.h>
-#include <HelperFiles.h>
-#include <PlatformPaths.h>
-#include <SQLite.h>
-#include <UnitConverter.h>
-#include <TestSupport.h>
+#include "geodesy/Cfg.h"
+#include "geodesy/GeoidGrid.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
+#include "foundation/SQLite.h"
+#include "foundation/UnitConverter.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>

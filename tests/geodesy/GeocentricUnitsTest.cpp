@@ -1,7 +1,7 @@
 // Geocentric conversion against cct, unit factors against the EPSG dataset.
 #include "PeerTools.h"
-#include <Projections.h>
-#include <TestSupport.h>
+#include "geodesy/Projections.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFileInfo>
 #include <cmath>

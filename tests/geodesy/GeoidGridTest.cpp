@@ -1,6 +1,6 @@
 // Acceptance of ".geo" files and look-ups in small hand-made grids.
-#include <GeoidGrid.h>
-#include <TestSupport.h>
+#include "geodesy/GeoidGrid.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "PeerTools.h"
-#include <Projections.h>
-#include <TestSupport.h>
+#include "geodesy/Projections.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>

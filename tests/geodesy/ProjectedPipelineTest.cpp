@@ -1,8 +1,8 @@
 // The whole road with projected systems: units, local grids and datum shifts around a transverse
 // Mercator grid, checked against PROJ.
 #include "PeerTools.h"
-#include <Projections.h>
-#include <TestSupport.h>
+#include "geodesy/Projections.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <cmath>

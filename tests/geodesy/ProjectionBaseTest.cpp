@@ -1,5 +1,5 @@
 // The projection base, the factory and the transformer's handling of systems it cannot serve.
-#include <Projections.h>
+#include "geodesy/Projections.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>

@@ -1,17 +1,17 @@
 // The conformal projections (and Cassini-Soldner) against PROJ's cct: forward and inverse at a grid
 // of points across each projection's domain, plus our own round trips. Every case feeds all its
 // points to one cct run. Ellipsoids are given to cct as +a/+rf so both sides use the same numbers.
-#include "ProjectionCassiniSoldner.h"
-#include "ProjectionKrovak.h"
-#include "ProjectionLambert.h"
-#include "ProjectionMercator.h"
-#include "ProjectionObliqueMercator.h"
-#include "ProjectionObliqueStereo.h"
-#include "ProjectionPolarStereo.h"
-#include "ProjectionSwissMercator.h"
+#include "geodesy/ProjectionCassiniSoldner.h"
+#include "geodesy/ProjectionKrovak.h"
+#include "geodesy/ProjectionLambert.h"
+#include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionObliqueMercator.h"
+#include "geodesy/ProjectionObliqueStereo.h"
+#include "geodesy/ProjectionPolarStereo.h"
+#include "geodesy/ProjectionSwissMercator.h"
 #include "PeerTools.h"
-#include "ProjectionTransverseMercator.h"
-#include "TestSupport.h"
+#include "geodesy/ProjectionTransverseMercator.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

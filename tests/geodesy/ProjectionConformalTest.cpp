@@ -1,15 +1,15 @@
 // Behaviour of the conformal projections that a peer cannot show: variant rules, exact origins,
 // defaults, and that bad points end as non-numbers instead of hanging.
-#include "ProjectionCassiniSoldner.h"
-#include "ProjectionKrovak.h"
-#include "ProjectionLambert.h"
-#include "ProjectionMercator.h"
-#include "ProjectionObliqueMercator.h"
-#include "ProjectionObliqueStereo.h"
-#include "ProjectionPolarStereo.h"
-#include "ProjectionSwissMercator.h"
-#include "ProjectionTransverseMercator.h"
-#include "Projections.h"
+#include "geodesy/ProjectionCassiniSoldner.h"
+#include "geodesy/ProjectionKrovak.h"
+#include "geodesy/ProjectionLambert.h"
+#include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionObliqueMercator.h"
+#include "geodesy/ProjectionObliqueStereo.h"
+#include "geodesy/ProjectionPolarStereo.h"
+#include "geodesy/ProjectionSwissMercator.h"
+#include "geodesy/ProjectionTransverseMercator.h"
+#include "geodesy/Projections.h"
 
 #include <gtest/gtest.h>
 

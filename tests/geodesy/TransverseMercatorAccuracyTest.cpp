@@ -4,7 +4,7 @@
 // the meridian over the latitudes a grid is used at; our own round trips besides.
 #include "geodesy/ProjectionTransverseMercator.h"
 #include "PeerTools.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QStringList>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "AnsiCodec.h"
-#include "Clock.h"
-#include "PlatformPaths.h"
-#include "Profile.h"
-#include "SyncEvent.h"
-#include "TestSupport.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Clock.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "platform/SyncEvent.h"
+#include "support/TestSupport.h"
 
 using namespace bvplatform;
 

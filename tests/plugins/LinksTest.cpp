@@ -25,7 +25,7 @@
 #include "PluginTestSupport.h"
 #include "platform/SerialPorts.h"
 #include "framework/Tcp.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "framework/Udp.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "PluginApp.h"
-#include "PluginHelpers.h"
-#include "TestSupport.h"
-#include "TraceLog.h"
+#include "framework/PluginApp.h"
+#include "framework/PluginHelpers.h"
+#include "support/TestSupport.h"
+#include "foundation/TraceLog.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 #include <memory>
 #include <vector>
 
-#include "AppServices.h"
-#include "Clock.h"
-#include "DeviceConfig.h"
-#include "GlobalData.h"
-#include "HelperText.h"
-#include "Messages.h"
-#include "PlatformPaths.h"
-#include "Plugin.h"
-#include "PluginManager.h"
-#include "RawData.h"
-#include "RawDataDepth.h"
-#include "RawDataTrace.h"
+#include "foundation/AppServices.h"
+#include "platform/Clock.h"
+#include "foundation/DeviceConfig.h"
+#include "acquisition/GlobalData.h"
+#include "foundation/HelperText.h"
+#include "platform/Messages.h"
+#include "platform/PlatformPaths.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataTrace.h"
 #include "PluginTestSupport.h"
-#include "TestSupport.h"
-#include "TraceLog.h"
+#include "support/TestSupport.h"
+#include "foundation/TraceLog.h"
 
 namespace {
 

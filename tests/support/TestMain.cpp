@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #endif
 
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 namespace bvtest {
 extern QString g_tempRoot;

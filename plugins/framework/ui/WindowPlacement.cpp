@@ -1,10 +1,10 @@
-#include "WindowPlacement.h"
+#include "framework/ui/WindowPlacement.h"
 
 #include <QByteArray>
 #include <QWidget>
 #include <QtEndian>
 
-#include "Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WindowHelpers.h"
+#include "foundation/ui/WindowHelpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <cstring>
 
-#include "HelperFiles.h"
-#include "Profile.h"
+#include "foundation/HelperFiles.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "HelperFiles.h"
-#include "Profile.h"
-#include "TestSupport.h"
-#include "WindowHelpers.h"
+#include "foundation/HelperFiles.h"
+#include "platform/Profile.h"
+#include "support/TestSupport.h"
+#include "foundation/ui/WindowHelpers.h"
 
 namespace {
 

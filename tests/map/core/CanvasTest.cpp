@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "MapCoreTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "map/core/Canvas.h"
 
 using mapcoretest::CSurface;

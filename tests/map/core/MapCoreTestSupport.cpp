@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace mapcoretest {
 

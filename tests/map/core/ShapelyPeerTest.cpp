@@ -10,7 +10,7 @@
 #include <random>
 
 #include "MapCoreTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "map/core/ShapePolygon.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "AppServices.h"
-#include "GlobalData.h"
-#include "HelperText.h"
-#include "PluginExports.h"
-#include "PluginHelpers.h"
-#include "RawDataDepth.h"
+#include "foundation/AppServices.h"
+#include "acquisition/GlobalData.h"
+#include "foundation/HelperText.h"
+#include "framework/PluginExports.h"
+#include "framework/PluginHelpers.h"
+#include "acquisition/RawDataDepth.h"
 
 #ifndef TEST_PLUGIN_NAME
 #define TEST_PLUGIN_NAME "Probe"

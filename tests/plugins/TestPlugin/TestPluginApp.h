@@ -9,8 +9,8 @@
 #include <deque>
 #include <mutex>
 
-#include "PluginApp.h"
-#include "SyncEvent.h"
+#include "framework/PluginApp.h"
+#include "platform/SyncEvent.h"
 
 class CTestPluginApp : public CPluginApp {
 public:

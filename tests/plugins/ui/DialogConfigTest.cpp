@@ -16,7 +16,7 @@
 #include "framework/PluginApp.h"
 #include "framework/ui/DialogConfig.h"
 #include "platform/SerialPorts.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <QtEndian>
 
-#include "Profile.h"
-#include "WindowPlacement.h"
+#include "platform/Profile.h"
+#include "framework/ui/WindowPlacement.h"
 
 namespace {
 
