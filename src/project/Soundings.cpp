@@ -1,0 +1,574 @@
+#include "project/Soundings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "foundation/AppServices.h"
+#include "foundation/DisplaySettings.h"
+#include "foundation/HelperText.h"
+#include "map/core/Canvas.h"
+#include "map/core/ViewPort.h"
+#include "project/TextFile.h"
+
+// ---- record ----
+
+CSoundingRecord* CSoundingRecord::Clone() const
+{
+    auto* r = new CSoundingRecord(*this);
+    r->selected = false;
+    r->reserved2 = 0;
+    return r;
+}
+
+double CSoundingRecord::Corrected(double depth, double svCorr) const
+{
+    if (depth == kNoData)
+        return kNoData;
+    double d = depth;
+    if (svCorr != kNoData)
+        d += svCorr;
+    if (draft != kNoData)
+        d += draft;
+    if (heave != kNoData)
+        d -= heave;
+    return d;
+}
+
+double CSoundingRecord::Reduced(double corrected, int mode) const
+{
+    if (corrected == kNoData || tide == kNoData)
+        return corrected;
+    return mode == 1 ? corrected - tide : tide - corrected;
+}
+
+// ---- file format ----
+
+namespace {
+
+// The SND fields in file order, with their decimals (-1: the flags).
+struct Field {
+    double CSoundingRecord::*member;
+    int decimals;
+};
+const Field kSnd[20] = {
+    {&CSoundingRecord::time, 3},         {&CSoundingRecord::easting, 3},  {&CSoundingRecord::northing, 3},
+    {&CSoundingRecord::depthHi, 3},      {&CSoundingRecord::depthLo, 3},  {&CSoundingRecord::value1, 8},
+    {&CSoundingRecord::value2, 8},       {&CSoundingRecord::value3, 8},   {&CSoundingRecord::heave, 3},
+    {&CSoundingRecord::pitch, 3},        {&CSoundingRecord::roll, 3},     {&CSoundingRecord::ellipsoidHeight, 3},
+    {&CSoundingRecord::tide, 3},         {&CSoundingRecord::speed, 2},    {&CSoundingRecord::heading, 2},
+    {&CSoundingRecord::draft, 3},        {&CSoundingRecord::msl, 3},      {&CSoundingRecord::svCorrHi, 3},
+    {&CSoundingRecord::svCorrLo, 3},     {&CSoundingRecord::orthoHeight, 3},
+};
+double CSoundingRecord::*const kBtm[8] = {
+    &CSoundingRecord::bottomLossHi,   &CSoundingRecord::bottomLossLo, &CSoundingRecord::reflectivityHi,
+    &CSoundingRecord::reflectivityLo, &CSoundingRecord::porosityHi,   &CSoundingRecord::porosityLo,
+    &CSoundingRecord::densityHi,      &CSoundingRecord::densityLo,
+};
+
+QByteArray CleanText(QString& text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = text.trimmed();
+    return UnicodeToUtf8(text);
+}
+
+// Parses the hexadecimal flags (an optional 0x prefix, as "%lx" takes it).
+bool ParseFlags(const char* p, const char* end, uint32_t& flags)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        p += 2;
+    unsigned long long v = 0;
+    auto r = std::from_chars(p, end, v, 16);
+    if (r.ec != std::errc())
+        return false;
+    flags = static_cast<uint32_t>(v);
+    return true;
+}
+
+} // namespace
+
+QByteArray CSounding::Serialize()
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(200 + m_records.size() * 240));
+    out.append("NAM ").append(CleanText(name)).append("\r\n");
+    out.append("CMT ").append(CleanText(comment)).append("\r\n");
+    // The source is written on one line too: a line break in it would start a line of its own.
+    QString src = source;
+    out.append("SRC ").append(CleanText(src)).append("\r\n");
+    out.append("ACT ").append(active ? "1" : "0").append("\r\n");
+    out.append("VIS ").append(visible ? "1" : "0").append("\r\n");
+    out.append("NDT -9999.00\r\n");
+    char hex[16];
+    for (const CSoundingRecord* r : m_records) {
+        out.append("SND");
+        for (const Field& f : kSnd) {
+            out.append(' ');
+            AppendFixed(out, r->*(f.member), f.decimals);
+        }
+        std::snprintf(hex, sizeof(hex), " %08X\r\n", r->flags);
+        out.append(hex);
+        if (r->flags & CSoundingRecord::SubBottomMask) {
+            out.append("BTM");
+            for (auto m : kBtm) {
+                out.append(' ');
+                AppendFixed(out, r->*m, 3);
+            }
+            out.append("\r\n");
+        }
+    }
+    return out;
+}
+
+int CSounding::Save(const QString& target)
+{
+    const QString file = target.isEmpty() ? path : target;
+    if (file.isEmpty() || !SaveFileAtomic(file, Serialize()))
+        return -1;
+    modified = false;
+    return 0;
+}
+
+bool CSounding::Load(const QString& file)
+{
+    std::vector<QByteArray> lines;
+    if (!ReadTextLines(file, lines)) {
+        WriteLogF(0, LOG_ERROR, "General", "[Project] Cannot open sounding file: [%s].", qUtf8Printable(file));
+        return false;
+    }
+    int dropped = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const char* p = line.constData();
+        const char* end = p + line.size();
+        if (line.startsWith("SND ")) {
+            auto* r = new CSoundingRecord;
+            double v[20];
+            const char* rest = nullptr;
+            const int n = ScanDoubles(p + 4, end, v, 20, &rest);
+            if (n == 0) {
+                delete r;
+                ++dropped;
+                WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
+                          qUtf8Printable(file), static_cast<int>(i + 1));
+                continue;
+            }
+            for (int k = 0; k < n; ++k)
+                r->*(kSnd[k].member) = v[k];
+            if (n == 20)
+                ParseFlags(rest, end, r->flags);
+            if (r->flags & CSoundingRecord::SubBottomMask) {
+                if (i + 1 >= lines.size()) {
+                    delete r;
+                    WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: sub-bottom line missing, sounding dropped.",
+                              qUtf8Printable(file), static_cast<int>(i + 1));
+                    continue;
+                }
+                const QByteArray& btm = lines[++i];
+                double b[8];
+                const int m = btm.size() > 4 ? ScanDoubles(btm.constData() + 4, btm.constData() + btm.size(), b, 8) : 0;
+                for (int k = 0; k < m; ++k)
+                    r->*(kBtm[k]) = b[k];
+            }
+            m_records.push_back(r);
+            continue;
+        }
+        const QByteArray key = line.left(4);
+        const QString text = Utf8ToUnicode(line.mid(4)).trimmed();
+        if (key == "NAM ")
+            name = text;
+        else if (key == "CMT ")
+            comment = text;
+        else if (key == "SRC ")
+            source = text;
+        else if (key == "ACT " || key == "VIS ") {
+            const bool on = line.mid(4).trimmed().toLong() != 0;
+            (key == "ACT " ? active : visible) = on;
+        } else if (key != "NDT " && key != "BTM " && !line.trimmed().isEmpty()) {
+            ++dropped;
+            WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unknown line ignored.",
+                      qUtf8Printable(file), static_cast<int>(i + 1));
+        }
+    }
+    (void)dropped;
+    return true;
+}
+
+// ---- set ----
+
+CSounding::~CSounding()
+{
+    for (CSoundingRecord* r : m_records)
+        delete r;
+}
+
+void CSounding::AddRecord(CSoundingRecord* record)
+{
+    if (!record)
+        return;
+    m_records.push_back(record);
+    modified = true;
+}
+
+void CSounding::AppendRecords(CSounding& other)
+{
+    for (CSoundingRecord* r = other.GetFirstRecord(); r; r = other.GetNextRecord())
+        m_records.push_back(r->Clone());
+    modified = true;
+}
+
+void CSounding::RemoveRecord(CSoundingRecord* record)
+{
+    auto it = std::find(m_records.begin(), m_records.end(), record);
+    if (it != m_records.end())
+        m_records.erase(it);
+    delete record;
+    modified = true;
+}
+
+void CSounding::RemoveAllRecords()
+{
+    for (CSoundingRecord* r : m_records)
+        delete r;
+    m_records.clear();
+    m_cursor = 0;
+}
+
+void CSounding::SelectRecord(const CSoundingRecord* record)
+{
+    for (CSoundingRecord* r : m_records)
+        r->selected = (r == record);
+}
+
+CSoundingRecord* CSounding::GetFirstRecord()
+{
+    m_cursor = 1;
+    return m_records.empty() ? nullptr : m_records.front();
+}
+
+CSoundingRecord* CSounding::GetNextRecord()
+{
+    return m_cursor < m_records.size() ? m_records[m_cursor++] : nullptr;
+}
+
+CSoundingRecord* CSounding::GetRecord(int index) const
+{
+    return index >= 0 && index < GetRecordCount() ? m_records[static_cast<size_t>(index)] : nullptr;
+}
+
+bool CSounding::HasRecord(const CSoundingRecord* record) const
+{
+    return record && std::find(m_records.begin(), m_records.end(), record) != m_records.end();
+}
+
+CSounding* CSounding::Clone()
+{
+    auto* s = new CSounding;
+    s->visible = visible;
+    s->path = path;
+    s->name = name;
+    s->comment = comment;
+    s->source = source;
+    for (const CSoundingRecord* r : m_records)
+        s->m_records.push_back(r->Clone());
+    s->modified = true;
+    modified = true;
+    return s;
+}
+
+bool CSounding::HasTide() const
+{
+    return std::any_of(m_records.begin(), m_records.end(), [](const CSoundingRecord* r) { return r->tide != kNoData; });
+}
+
+void CSounding::GetDepthRange(double& min, double& max, int mode) const
+{
+    min = DBL_MAX;
+    max = -DBL_MAX;
+    for (const CSoundingRecord* r : m_records) {
+        if (r->depthHi != kNoData) {
+            const double d = r->GetReducedDepthHi(mode);
+            min = std::min(min, d);
+            max = std::max(max, d);
+        }
+        if (r->depthLo != kNoData) {
+            const double d = r->GetReducedDepthLo(mode);
+            min = std::min(min, d);
+            max = std::max(max, d);
+        }
+    }
+}
+
+void CSounding::GetBounds(double& minX, double& minY, double& maxX, double& maxY) const
+{
+    for (const CSoundingRecord* r : m_records) {
+        if (r->easting == 0.0 && r->northing == 0.0)
+            continue;
+        minX = std::min(minX, r->easting);
+        maxX = std::max(maxX, r->easting);
+        minY = std::min(minY, r->northing);
+        maxY = std::max(maxY, r->northing);
+    }
+}
+
+qint64 CSounding::GetFileSize() const
+{
+    QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+double CSounding::DisplayValue(const CSoundingRecord& r, bool lowFreq, bool reversed)
+{
+    double v = lowFreq ? r.GetCorrectedDepthLo() : r.GetCorrectedDepthHi();
+    if (v != kNoData && r.tide != kNoData) {
+        v = r.tide - v;
+        if (reversed)
+            v = -v;
+    }
+    return v;
+}
+
+QString CSounding::FormatValue(double value, int resolution)
+{
+    switch (resolution) {
+    case 0: return FormatText("%.0f", value);
+    case 1: return FormatText("%.1f", value);
+    case 2: return FormatText("%.2f", value);
+    case 3: return FormatText("%.3f", value);
+    default: break;
+    }
+    QString text = value <= 31.0 ? FormatText("%.1f", value) : FormatText("%.0f", value);
+    text.remove(QStringLiteral(".0"));
+    return text;
+}
+
+void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
+{
+    const CSoundingsSettings* st = ctx.settings;
+    if (!visible || !viewport || !viewport->GetCanvas() || !st || !(st->showPositions || st->showValues || st->showTrack))
+        return;
+    CCanvas* canvas = viewport->GetCanvas();
+    auto mark = canvas->CreateBrush(0, 0, 0, 1);
+    auto yellow = canvas->CreateBrush(1, 1, 0, 1);
+    if (!mark || !yellow)
+        return;
+    for (CSoundingRecord* r : m_records) {
+        r->screenX = static_cast<float>(viewport->WorldToScreenX(r->easting, r->northing));
+        r->screenY = static_cast<float>(viewport->WorldToScreenY(r->easting, r->northing));
+    }
+    auto colorOf = [&](double value) {
+        uint32_t rgb = 0;
+        if (!ctx.colorFor || !ctx.colorFor(value, rgb))
+            rgb = 0;
+        return rgb;
+    };
+    if (st->showTrack) {
+        CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(st->trackColor));
+        std::vector<float> pts;
+        for (const CSoundingRecord* r : m_records)
+            if (r->depthHi != kNoData) {
+                pts.push_back(r->screenX);
+                pts.push_back(r->screenY);
+            }
+        const int n = static_cast<int>(pts.size() / 2);
+        if (n > 1) {
+            if (selected)
+                canvas->DrawPolyline(yellow.get(), pts.data(), n, 4.0f);
+            canvas->DrawPolyline(mark.get(), pts.data(), n, 2.0f);
+        }
+    }
+    float lastX = 0.0f, lastY = 0.0f;
+    if (st->showPositions) {
+        const float s = static_cast<float>(std::max(1, st->fixShapeSize));
+        for (const CSoundingRecord* r : m_records) {
+            if (!(std::fabs(r->screenX - lastX) > 4.0f || std::fabs(r->screenY - lastY) > 4.0f))
+                continue;
+            CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(DisplayValue(*r, ctx.showLowFreq, ctx.reversed))));
+            if (r->selected || selected) {
+                if (st->fixShape == 0)
+                    canvas->FillRectangle(yellow.get(), r->screenX - s - 3, r->screenY - s - 3, r->screenX + s + 3, r->screenY + s + 3);
+                else
+                    canvas->FillEllipse(yellow.get(), r->screenX, r->screenY, s + 3, s + 3);
+            }
+            if (st->fixShape == 0)
+                canvas->FillRectangle(mark.get(), r->screenX - s, r->screenY - s, r->screenX + s, r->screenY + s);
+            else
+                canvas->FillEllipse(mark.get(), r->screenX, r->screenY, s, s);
+            lastX = r->screenX;
+            lastY = r->screenY;
+        }
+    }
+    if (st->showValues) {
+        double size = st->fontSize;
+        if (st->fontUnits == 1)
+            size = viewport->WorldToScreenDY(st->fontSize);
+        else if (st->fontUnits == 2)
+            size = viewport->WorldToScreenDY(st->fontSize * 0.3048);
+        auto format = canvas->CreateTextFormat(QStringLiteral("Consolas"), static_cast<float>(size));
+        if (!format)
+            return;
+        const char* ref = st->depthResolution == 0 ? "99" : st->depthResolution == 2 ? "99.99" : st->depthResolution == 3 ? "99.999" : "99.9";
+        float w = 0, h = 0;
+        canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
+        CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
+        for (const CSoundingRecord* r : m_records) {
+            const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
+            if (depth == kNoData || !viewport->IsPointVisible(r->easting, r->northing, 0))
+                continue;
+            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
+            const float cx = r->screenX - w / 2, cy = r->screenY - h / 2 - 10;
+            if (std::hypot(cx - lastX, cy - lastY) < w)
+                continue;
+            if (st->showTextInColor)
+                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
+            canvas->DrawTextAt(mark.get(), cx, cy, format.get(), FormatValue(value, st->depthResolution));
+            lastX = cx;
+            lastY = cy;
+        }
+    }
+}
+
+// ---- list ----
+
+CSounding* CSoundings::GetActive() const
+{
+    for (CSounding* s : m_elements)
+        if (s->active)
+            return s;
+    return nullptr;
+}
+
+CSounding* CSoundings::AddNew(const QString& folder)
+{
+    QString dir = folder;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    for (int n = 1; n <= 10000; ++n) {
+        const QString name = QStringLiteral("SNDG%1").arg(n, 5, 10, QLatin1Char('0'));
+        if (NameUsed(name) || QFileInfo::exists(dir + name))
+            continue;
+        auto* s = new CSounding;
+        s->name = name;
+        s->path = dir + name;
+        s->Save();
+        Append(s);
+        return s;
+    }
+    return nullptr;
+}
+
+int CSoundings::LoadFolder(const QString& folder)
+{
+    QDir dir(folder);
+    int loaded = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        auto* s = new CSounding;
+        s->path = info.absoluteFilePath();
+        s->name = info.fileName();
+        if (!s->Load(s->path)) {
+            delete s;
+            continue;
+        }
+        // Two files naming the same set are both kept; the later one is renamed as a copy is.
+        if (NameUsed(s->name)) {
+            const QString old = s->name;
+            s->name = FreeCopyName(old, [this](const QString& n) { return NameUsed(n); });
+            WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s]: the name [%s] is taken, loaded as [%s].",
+                      qUtf8Printable(s->path), qUtf8Printable(old), qUtf8Printable(s->name));
+        }
+        s->modified = false;
+        Append(s);
+        ++loaded;
+    }
+    return loaded;
+}
+
+bool CSoundings::SaveModified()
+{
+    bool ok = true;
+    for (CSounding* s : m_elements)
+        if (s->modified && s->Save() != 0)
+            ok = false;
+    return ok;
+}
+
+void CSoundings::Delete(CSounding* set)
+{
+    if (!set)
+        return;
+    auto it = std::find(m_elements.begin(), m_elements.end(), set);
+    if (it != m_elements.end())
+        m_elements.erase(it);
+    set->modified = false;
+    if (!set->path.isEmpty())
+        QFile::remove(set->path);
+    delete set;
+}
+
+void CSoundings::RemoveAll(bool deleteFiles)
+{
+    if (deleteFiles)
+        for (CSounding* s : m_elements) {
+            s->modified = false;
+            if (!s->path.isEmpty())
+                QFile::remove(s->path);
+        }
+    DeleteAll();
+}
+
+CSounding* CSoundings::FindByRecord(const CSoundingRecord* record) const
+{
+    for (CSounding* s : m_elements)
+        if (s->HasRecord(record))
+            return s;
+    return nullptr;
+}
+
+CSounding* CSoundings::GetNextOf(const CSounding* set) const
+{
+    auto it = std::find(m_elements.begin(), m_elements.end(), set);
+    if (it == m_elements.end())
+        return nullptr;
+    return (it + 1 == m_elements.end()) ? *it : *(it + 1);
+}
+
+CSounding* CSoundings::GetPreviousOf(const CSounding* set) const
+{
+    if (m_elements.empty())
+        return nullptr;
+    auto it = std::find(m_elements.begin(), m_elements.end(), set);
+    if (it == m_elements.end())
+        return m_elements.back();
+    return it == m_elements.begin() ? *it : *(it - 1);
+}
+
+void CSoundings::GetBounds(double& minX, double& minY, double& maxX, double& maxY) const
+{
+    for (const CSounding* s : m_elements)
+        if (s->visible)
+            s->GetBounds(minX, minY, maxX, maxY);
+}
+
+CSoundings* CSoundings::Clone() const
+{
+    auto* list = new CSoundings;
+    for (CSounding* s : m_elements)
+        list->Append(s->Clone());
+    return list;
+}
+
+void CSoundings::Draw(CViewPort* viewport, const CSoundingDrawContext& context)
+{
+    if (!visible || !viewport)
+        return;
+    for (CSounding* s : m_elements)
+        s->Draw(viewport, context);
+}

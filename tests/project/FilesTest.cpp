@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "TestSupport.h"
+#include "map/core/ShapeVertex.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "project/Tides.h"
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QString Copy(const QString& fixture, const QString& folder, const QString& name)
+{
+    const QString target = folder + QLatin1Char('/') + name;
+    QFile::copy(bvtest::FixturePath(QStringLiteral("project/") + fixture), target);
+    return target;
+}
+} // namespace
+
+TEST(SoundingFile, GoldenFileLoadsAndSavesUnchanged)
+{
+    const QString dir = bvtest::NewTempFolder();
+    const QString path = Copy(QStringLiteral("SNDG00001"), dir, QStringLiteral("SNDG00001"));
+    CSoundings list;
+    ASSERT_EQ(list.LoadFolder(dir), 1);
+    CSounding* s = list.GetAt(0);
+    EXPECT_EQ(s->name, QStringLiteral("Line 7"));
+    EXPECT_EQ(s->comment, QStringLiteral("Harbour entrance"));
+    EXPECT_EQ(s->source, QStringLiteral("echosounder"));
+    EXPECT_TRUE(s->active);
+    EXPECT_FALSE(s->modified);
+    ASSERT_EQ(s->GetRecordCount(), 2);
+    const CSoundingRecord* r = s->GetRecord(0);
+    EXPECT_EQ(r->easting, 431000.125);
+    EXPECT_EQ(r->speed, 7.25);
+    EXPECT_EQ(r->flags, 1u);
+    EXPECT_NEAR(r->GetCorrectedDepthHi(), 12.6, 1e-12);
+    EXPECT_NEAR(r->GetReducedDepthHi(0), -11.1, 1e-12);
+    EXPECT_NEAR(r->GetReducedDepthHi(1), 11.1, 1e-12);
+    const CSoundingRecord* b = s->GetRecord(1);
+    EXPECT_EQ(b->flags, 0x1000u);
+    EXPECT_EQ(b->bottomLossHi, 0.1);
+    EXPECT_EQ(b->densityLo, 0.8);
+    EXPECT_EQ(b->GetCorrectedDepthLo(), kNoData);
+
+    const QString again = dir + QStringLiteral("/again");
+    ASSERT_EQ(s->Save(again), 0);
+    EXPECT_EQ(ReadAll(again), ReadAll(path));
+    CSounding reread;
+    ASSERT_TRUE(reread.Load(again));
+    const QString third = dir + QStringLiteral("/third");
+    reread.name = s->name;
+    ASSERT_EQ(reread.Save(third), 0);
+    EXPECT_EQ(ReadAll(third), ReadAll(again));
+}
+
+TEST(SoundingFile, LongLinesLineBreaksAndFailures)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CSounding s;
+    s.path = dir + QStringLiteral("/SNDG00002");
+    s.name = QStringLiteral("two\r\nlines");
+    s.comment = QString(400, QLatin1Char('c'));
+    auto* r = new CSoundingRecord;
+    r->time = 1e300; // a sounding line far beyond 255 characters
+    r->depthHi = 5;
+    s.AddRecord(r);
+    ASSERT_EQ(s.Save(), 0);
+    EXPECT_FALSE(s.modified);
+    EXPECT_EQ(s.name, QStringLiteral("two  lines"));
+    const QByteArray data = ReadAll(s.path);
+    const QList<QByteArray> lines = data.split('\n');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_GT(lines[6].size(), 255);
+    EXPECT_EQ(lines[1].size(), 4 + 400 + 1);
+    CSounding back;
+    ASSERT_TRUE(back.Load(s.path));
+    EXPECT_EQ(back.comment, s.comment);
+    ASSERT_EQ(back.GetRecordCount(), 1);
+    EXPECT_EQ(back.GetRecord(0)->time, 1e300);
+    EXPECT_EQ(back.GetRecord(0)->depthHi, 5.0);
+
+    // A file that cannot be written reports failure and the set stays modified.
+    s.SetModified(true);
+    EXPECT_EQ(s.Save(dir + QStringLiteral("/missing/folder/SNDG")), -1);
+    EXPECT_TRUE(s.modified);
+}
+
+TEST(SoundingFile, GarbageLinesLoadWhatIsReadable)
+{
+    const QString dir = bvtest::NewTempFolder();
+    Copy(QStringLiteral("SNDG_bad"), dir, QStringLiteral("SNDG00009"));
+    CSoundings list;
+    ASSERT_EQ(list.LoadFolder(dir), 1);
+    CSounding* s = list.GetAt(0);
+    EXPECT_EQ(s->name, QStringLiteral("Bad"));
+    ASSERT_EQ(s->GetRecordCount(), 1); // "SND 5 1 2 3"; the BTM-flagged last line lacks its BTM line
+    EXPECT_EQ(s->GetRecord(0)->depthHi, 3.0);
+    EXPECT_EQ(s->GetRecord(0)->depthLo, kNoData);
+}
+
+TEST(SoundingFile, NewNamesAndDuplicateNamesOnLoad)
+{
+    const QString dir = bvtest::NewTempFolder();
+    Copy(QStringLiteral("SNDG00001"), dir, QStringLiteral("SNDG00001"));
+    Copy(QStringLiteral("SNDG00001"), dir, QStringLiteral("SNDG00003")); // also named "Line 7"
+    CSoundings list;
+    ASSERT_EQ(list.LoadFolder(dir), 2);
+    EXPECT_EQ(list.GetAt(0)->name, QStringLiteral("Line 7"));
+    EXPECT_EQ(list.GetAt(1)->name, QStringLiteral("Line 7 - Copy (1)"));
+    CSounding* fresh = list.AddNew(dir);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->name, QStringLiteral("SNDG00002"));
+    EXPECT_FALSE(fresh->modified);
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/SNDG00002")));
+    EXPECT_EQ(list.GetPreviousOf(list.GetAt(0)), list.GetAt(0));
+    EXPECT_EQ(list.GetNextOf(fresh), fresh);
+    list.Delete(fresh);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/SNDG00002")));
+}
+
+TEST(ChannelTemplate, GoldenFilesAndMissingFields)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CSection s(0, 0, 0, 40);
+    s.AddProfilePoint(99, 99);
+    ASSERT_EQ(s.LoadProfile(bvtest::FixturePath(QStringLiteral("project/channel_in.tpl"))), 0);
+    ASSERT_EQ(s.GetProfileCount(), 2); // the comment, "x" and the lone "12" are skipped
+    const QString out = dir + QStringLiteral("/out.tpl");
+    ASSERT_EQ(s.SaveProfile(out), 0);
+    EXPECT_EQ(ReadAll(out), ReadAll(bvtest::FixturePath(QStringLiteral("project/channel.tpl"))));
+    CSection t;
+    ASSERT_EQ(t.LoadProfile(out), 0);
+    const QString out2 = dir + QStringLiteral("/out2.tpl");
+    ASSERT_EQ(t.SaveProfile(out2), 0);
+    EXPECT_EQ(ReadAll(out2), ReadAll(out));
+    EXPECT_EQ(t.LoadProfile(dir + QStringLiteral("/none.tpl")), -1);
+    EXPECT_EQ(t.GetProfileCount(), 2);
+}
+
+TEST(TideFile, GoldenFileAndRoundTrip)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CTides tides;
+    tides.Add(new CTide(0, -0.5));
+    tides.Add(new CTide(3600, 1.25));
+    const QString path = dir + QStringLiteral("/t.tid");
+    ASSERT_EQ(tides.SaveFile(path), 0);
+    EXPECT_EQ(ReadAll(path), ReadAll(bvtest::FixturePath(QStringLiteral("project/tides.tid"))));
+    CTides back;
+    ASSERT_EQ(back.LoadFile(path), 0);
+    EXPECT_EQ(back.GetCount(), 2);
+    const QString again = dir + QStringLiteral("/u.tid");
+    ASSERT_EQ(back.SaveFile(again), 0);
+    EXPECT_EQ(ReadAll(again), ReadAll(path));
+
+    CTides many;
+    for (int i = 0; i < 97; ++i)
+        many.Add(new CTide(i * 600.0, 0.01 * i));
+    ASSERT_EQ(many.SaveFile(path), 0);
+    const QByteArray data = ReadAll(path);
+    EXPECT_EQ(data.count("\r\n"), 97);
+    EXPECT_TRUE(data.endsWith("m\r\n"));
+    CTides empty;
+    ASSERT_EQ(empty.SaveFile(path), 0);
+    EXPECT_TRUE(ReadAll(path).isEmpty());
+    EXPECT_EQ(empty.SaveFile(dir + QStringLiteral("/no/such/dir/t.tid")), -1);
+}
