@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "map/core/ShapeVertex.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "map/core/ShapePolyline.h"
 #include "map/core/Shapes.h"
 #include "project/FileVessel.h"
