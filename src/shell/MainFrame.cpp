@@ -28,6 +28,18 @@
 
 namespace {
 
+// Holds the recording switches' lock for a scope.
+class COptionsLock {
+public:
+    explicit COptionsLock(CGlobalOptions& options) : m_options(options) { m_options.Lock(); }
+    ~COptionsLock() { m_options.Unlock(); }
+    COptionsLock(const COptionsLock&) = delete;
+    COptionsLock& operator=(const COptionsLock&) = delete;
+
+private:
+    CGlobalOptions& m_options;
+};
+
 constexpr double kNoValue = -9999.0;
 
 void Log(int level, const QString& text)
@@ -296,7 +308,7 @@ int CMainFrame::OnToggleRecording()
     if (!m_app || !m_app->options || !m_app->rawDataFiles || !m_app->threadBinary)
         return -1;
     CGlobalOptions* options = m_app->options.get();
-    std::lock_guard<CGlobalOptions> lock(*options);
+    COptionsLock lock(*options);
     if (options->recording) {
         if (m_activeFile) {
             if (m_activeFile->Save() != 0) {
@@ -331,7 +343,7 @@ bool CMainFrame::OnTogglePause()
     if (!m_app || !m_app->options)
         return false;
     CGlobalOptions* options = m_app->options.get();
-    std::lock_guard<CGlobalOptions> lock(*options);
+    COptionsLock lock(*options);
     if (options->recording)
         options->paused = options->paused ? 0 : 1;
     return options->paused != 0;
