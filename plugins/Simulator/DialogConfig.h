@@ -34,6 +34,9 @@ public:
     void SaveProfile();
     void LoadProfile();
 
+    // The window has no close button; Escape does not close it either.
+    void reject() override {}
+
     double currentLatitude = 0.0;
     double currentLongitude = 0.0;
     CDeviceConfig config;

@@ -124,10 +124,10 @@ void CSurveyApp::StartPlugins()
             device->typeMask = static_cast<std::uint32_t>(type);
             device->plugin = plugin;
         } else {
-            // A failed start may have left a worker thread of the plug-in running; the library
-            // stays loaded (the object is kept aside, never unloaded while the program runs).
-            static std::vector<std::unique_ptr<CPlugin>> failed;
-            failed.emplace_back(plugin);
+            // A failed start may have left a worker thread of the plug-in running, so its
+            // library must stay loaded: the object is kept aside for the life of the program.
+            static std::vector<CPlugin*> failed;
+            failed.push_back(plugin);
         }
     }
     Log(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));

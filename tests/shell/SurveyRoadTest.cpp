@@ -81,6 +81,8 @@ TEST(SurveyRoad, SimulatorRecordsThreeSecondsIntoARawFile)
     CProfile::WriteString(section, QStringLiteral("Speed"), QStringLiteral("12.0"));
     CProfile::WriteString(section, QStringLiteral("DepthL"), QStringLiteral("12.25"));
     CProfile::WriteString(section, QStringLiteral("DepthH"), QStringLiteral("11.50"));
+    for (const char* on : {"EnableSounder", "EnableMotion", "EnableVelocity"})
+        CProfile::WriteInt(section, QString::fromLatin1(on), 1);
 
     CSurveyApp app;
     app.InitCollections();
