@@ -1,0 +1,445 @@
+#include "Simulator/DialogConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Simulator/SimulatorApp.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataSpeed.h"
+#include "foundation/HelperGeometry.h"
+#include "foundation/HelperText.h"
+#include "foundation/ui/EditLatLon.h"
+#include "foundation/ui/WindowHelpers.h"
+#include "platform/Profile.h"
+
+using bvplatform::CProfile;
+
+namespace {
+
+const QString kSection = QStringLiteral("Preferences/Simulator");
+constexpr double kDefaultLongitude = 4.111888;
+constexpr double kDefaultLatitude = 51.925635;
+
+// wcstod: the leading number of the text, 0 when there is none.
+double ToDouble(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return std::strtod(bytes.constData(), nullptr);
+}
+
+QByteArray DoubleBytes(double v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+} // namespace
+
+CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      m_app(app)
+{
+    if (m_app)
+        config.CopyFrom(m_app->config);
+    setObjectName(QStringLiteral("SimulatorWindow"));
+    setWindowTitle(QStringLiteral("Tervaloquine Bathovista Simulator"));
+    setModal(false);
+    auto* top = new QVBoxLayout(this);
+
+    // Initial position
+    auto* posBox = new QGroupBox(QStringLiteral("Initial Position"), this);
+    auto* pos = new QGridLayout(posBox);
+    m_longitude = new CEditLatLon(posBox);
+    m_longitude->setObjectName(QStringLiteral("1000"));
+    m_latitude = new CEditLatLon(posBox);
+    m_latitude->setObjectName(QStringLiteral("1001"));
+    pos->addWidget(new QLabel(QStringLiteral("Longitude:")), 0, 0);
+    pos->addWidget(m_longitude, 0, 1, 1, 3);
+    pos->addWidget(new QLabel(QStringLiteral("Latitude:")), 1, 0);
+    pos->addWidget(m_latitude, 1, 1, 1, 3);
+    const char* styles[3] = {"DD.DDDDDDDD", "DD.MM.MMM", "DD.MM.SS.SS"};
+    for (int i = 0; i < 3; ++i) {
+        auto* r = new QRadioButton(QString::fromLatin1(styles[i]), posBox);
+        r->setObjectName(QString::number(1017 + i));
+        r->setChecked(i == 0);
+        pos->addWidget(r, 2, 1 + i);
+        connect(r, &QRadioButton::clicked, this, [this, i]() { SetDisplayStyle(i); });
+    }
+    int row = 3;
+    AddValue(pos, row++, 1026, QStringLiteral("EHT:"), QStringLiteral("meter"), &m_elevation, 0);
+    m_fix = new QComboBox(posBox);
+    m_fix->setObjectName(QStringLiteral("1028"));
+    const std::pair<const char*, int> fixes[] = {{"No Position Fix", 0}, {"Autonomous Fix", 1},
+        {"Differential Fix", 2}, {"Floating RTK Fix", 4}, {"Fixed RTK Fix", 5}};
+    for (const auto& f : fixes)
+        m_fix->addItem(QString::fromLatin1(f.first), f.second);
+    pos->addWidget(new QLabel(QStringLiteral("Fix:")), row, 0);
+    pos->addWidget(m_fix, row, 1, 1, 3);
+    top->addWidget(posBox);
+
+    auto* moveBox = new QGroupBox(QStringLiteral("Movement"), this);
+    auto* move = new QGridLayout(moveBox);
+    AddValue(move, 0, 1002, QStringLiteral("Heading:"), QStringLiteral("degrees"), &m_heading, 1004);
+    AddValue(move, 1, 1003, QStringLiteral("Speed:"), QStringLiteral("knots"), &m_speed, 1005);
+    top->addWidget(moveBox);
+
+    auto group = [&](const QString& title, int checkId, const QString& checkText, QCheckBox*& check,
+                     QGridLayout*& grid) {
+        auto* box = new QGroupBox(title, this);
+        grid = new QGridLayout(box);
+        check = new QCheckBox(checkText, box);
+        check->setObjectName(QString::number(checkId));
+        grid->addWidget(check, 0, 0, 1, 4);
+        connect(check, &QCheckBox::clicked, this, [this]() {
+            ReadControls();
+            EnableGroups();
+            SaveProfile();
+        });
+        top->addWidget(box);
+    };
+    QGridLayout* g = nullptr;
+    QLabel *l1, *u1, *l2, *u2, *l3, *u3;
+    group(QStringLiteral("Echo Sounder"), 1029, QStringLiteral("Simulate echo sounder"), m_checkSounder, g);
+    auto* e1 = AddValue(g, 1, 1006, QStringLiteral("Depth Hi:"), QStringLiteral("meter"), &m_depthHi, 1010, &l1, &u1);
+    auto* e2 = AddValue(g, 2, 1007, QStringLiteral("Depth Lo:"), QStringLiteral("meter"), &m_depthLo, 1011, &l2, &u2);
+    m_sounderControls = {l1, u1, e1, l2, u2, e2, findChild<QWidget*>(QStringLiteral("1010")),
+                         findChild<QWidget*>(QStringLiteral("1011"))};
+    group(QStringLiteral("Motion Sensor"), 1030, QStringLiteral("Simulate motion sensor"), m_checkMotion, g);
+    auto* e3 = AddValue(g, 1, 1020, QStringLiteral("Roll:"), QStringLiteral("degrees"), &m_roll, 1023, &l1, &u1);
+    auto* e4 = AddValue(g, 2, 1021, QStringLiteral("Pitch:"), QStringLiteral("degrees"), &m_pitch, 1024, &l2, &u2);
+    auto* e5 = AddValue(g, 3, 1022, QStringLiteral("Heave:"), QStringLiteral("meter"), &m_heave, 1025, &l3, &u3);
+    m_motionControls = {l1, u1, e3, l2, u2, e4, l3, u3, e5, findChild<QWidget*>(QStringLiteral("1023")),
+                        findChild<QWidget*>(QStringLiteral("1024")), findChild<QWidget*>(QStringLiteral("1025"))};
+    group(QStringLiteral("Sound Velocity"), 1031, QStringLiteral("Simulate sound velocity"), m_checkVelocity, g);
+    auto* e6 = AddValue(g, 1, 1027, QStringLiteral("Sound Velocity:"), QStringLiteral("meters/second"), &m_velocity,
+                        1012, &l1, &u1);
+    m_velocityControls = {l1, e6, u1, findChild<QWidget*>(QStringLiteral("1012"))};
+
+    auto* help = new QLabel(QStringLiteral("Click the \"Reset\" button to return to the initial position. When interfering "
+                                           "with real hardware, the echo sounder, motion sensor or sound velocity "
+                                           "simulator can be disabled."), this);
+    help->setWordWrap(true);
+    top->addWidget(help);
+    auto* link = new QLabel(QStringLiteral("<a href=\"https://www.bathovista.example/manual/plugins/simulator\">"
+                                           "Click here to read more on this plugin in the online manual.</a>"), this);
+    link->setObjectName(QStringLiteral("1032"));
+    link->setOpenExternalLinks(true);
+    link->setToolTip(QStringLiteral("https://www.bathovista.example/manual/plugins/simulator"));
+    top->addWidget(link);
+
+    auto* buttons = new QHBoxLayout();
+    m_start = new QPushButton(QStringLiteral("&Start"), this);
+    m_start->setObjectName(QStringLiteral("1014"));
+    m_stopButton = new QPushButton(QStringLiteral("&Stop"), this);
+    m_stopButton->setObjectName(QStringLiteral("1015"));
+    m_stopButton->setEnabled(false);
+    m_reset = new QPushButton(QStringLiteral("&Reset"), this);
+    m_reset->setObjectName(QStringLiteral("1016"));
+    for (QPushButton* b : {m_start, m_stopButton, m_reset}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+    connect(m_start, &QPushButton::clicked, this, &CDialogConfig::OnStart);
+    connect(m_stopButton, &QPushButton::clicked, this, &CDialogConfig::OnStop);
+    connect(m_reset, &QPushButton::clicked, this, &CDialogConfig::OnReset);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &CDialogConfig::OnTimer);
+
+    m_longitude->SetFormat(0);
+    m_latitude->SetFormat(0);
+    LoadProfile();
+    EnableGroups();
+    for (CEditLatLon* e : {m_longitude, m_latitude})
+        connect(e, &QLineEdit::textEdited, this, [this]() { SaveProfile(); });
+}
+
+CDialogConfig::~CDialogConfig()
+{
+    m_timer->stop();
+}
+
+QLineEdit* CDialogConfig::AddValue(QGridLayout* grid, int row, int id, const QString& label, const QString& unit,
+                                   QString* member, int spinId, QLabel** labelOut, QLabel** unitOut)
+{
+    auto* l = new QLabel(label);
+    auto* e = new QLineEdit();
+    e->setObjectName(QString::number(id));
+    auto* u = new QLabel(unit);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(e, row, 1);
+    if (spinId) {
+        auto* spin = new QWidget();
+        spin->setObjectName(QString::number(spinId));
+        auto* sl = new QVBoxLayout(spin);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->setSpacing(0);
+        auto* up = new QToolButton(spin);
+        up->setArrowType(Qt::UpArrow);
+        up->setObjectName(QStringLiteral("up"));
+        auto* down = new QToolButton(spin);
+        down->setArrowType(Qt::DownArrow);
+        down->setObjectName(QStringLiteral("down"));
+        up->setFixedSize(16, 10);
+        down->setFixedSize(16, 10);
+        sl->addWidget(up);
+        sl->addWidget(down);
+        connect(up, &QToolButton::clicked, this, [this, spinId]() { OnSpin(spinId, -1); });
+        connect(down, &QToolButton::clicked, this, [this, spinId]() { OnSpin(spinId, 1); });
+        grid->addWidget(spin, row, 2);
+    }
+    grid->addWidget(u, row, 3);
+    m_values.append({e, member});
+    connect(e, &QLineEdit::textEdited, this, [this]() { SaveProfile(); });
+    if (labelOut)
+        *labelOut = l;
+    if (unitOut)
+        *unitOut = u;
+    return e;
+}
+
+void CDialogConfig::ReadControls()
+{
+    for (const Value& v : m_values)
+        *v.text = v.edit->text();
+    m_enableSounder = m_checkSounder->isChecked() ? 1 : 0;
+    m_enableMotion = m_checkMotion->isChecked() ? 1 : 0;
+    m_enableVelocity = m_checkVelocity->isChecked() ? 1 : 0;
+}
+
+void CDialogConfig::ShowMembers()
+{
+    for (const Value& v : m_values)
+        v.edit->setText(*v.text);
+    m_checkSounder->setChecked(m_enableSounder != 0);
+    m_checkMotion->setChecked(m_enableMotion != 0);
+    m_checkVelocity->setChecked(m_enableVelocity != 0);
+}
+
+void CDialogConfig::EnableGroups()
+{
+    for (QWidget* w : m_sounderControls)
+        if (w) w->setEnabled(m_enableSounder != 0);
+    for (QWidget* w : m_motionControls)
+        if (w) w->setEnabled(m_enableMotion != 0);
+    for (QWidget* w : m_velocityControls)
+        if (w) w->setEnabled(m_enableVelocity != 0);
+}
+
+void CDialogConfig::SetDisplayStyle(int style)
+{
+    const double lon = m_longitude->GetLongitude();
+    const double lat = m_latitude->GetLatitude();
+    m_longitude->SetFormat(style);
+    m_latitude->SetFormat(style);
+    m_longitude->SetLongitude(lon);
+    m_latitude->SetLatitude(lat);
+}
+
+void CDialogConfig::OnSpin(int spinId, int delta)
+{
+    ReadControls();
+    struct Rule { int id; QString* value; double step; int limit; const char* format; };
+    const Rule rules[] = {
+        {1004, &m_heading, 1.0, 2, "%3.1lf"}, {1005, &m_speed, 0.5, 1, "%3.1lf"},
+        {1010, &m_depthHi, 0.05, 1, "%3.2lf"}, {1011, &m_depthLo, 0.05, 1, "%3.2lf"},
+        {1023, &m_roll, 0.5, 0, "%3.1lf"}, {1024, &m_pitch, 0.5, 0, "%3.1lf"},
+        {1025, &m_heave, 0.05, 0, "%3.2lf"}, {1012, &m_velocity, 0.5, 0, "%3.2lf"},
+    };
+    for (const Rule& r : rules) {
+        if (r.id != spinId)
+            continue;
+        double v = ToDouble(*r.value);
+        v += delta < 0 ? r.step : -r.step;
+        if (r.limit == 2) {
+            if (v < 0.0)
+                v += 360.0;
+            else if (v >= 360.0)
+                v -= 360.0;
+        } else if (r.limit == 1 && v < 0.0) {
+            v = 0.0;
+        }
+        *r.value = QString::asprintf(r.format, v);
+    }
+    ShowMembers();
+    SaveProfile();
+}
+
+void CDialogConfig::OnStart()
+{
+    m_timer->start();
+    if (!m_timer->isActive())
+        return;
+    m_start->setEnabled(false);
+    m_stopButton->setEnabled(true);
+}
+
+void CDialogConfig::OnStop()
+{
+    if (!m_timer->isActive())
+        return;
+    m_timer->stop();
+    m_start->setEnabled(true);
+    m_stopButton->setEnabled(false);
+}
+
+void CDialogConfig::OnReset()
+{
+    currentLatitude = 0.0;
+    currentLongitude = 0.0;
+}
+
+void CDialogConfig::OnTimer()
+{
+    const double t = GetTimeSeconds();
+    if (currentLatitude == 0.0 && currentLongitude == 0.0) {
+        currentLatitude = m_latitude->GetLatitude();
+        currentLongitude = m_longitude->GetLongitude();
+    }
+    ReadControls();
+    const double heading = ToDouble(m_heading);
+    const double speed = ToDouble(m_speed);
+    const double depthHi = ToDouble(m_depthHi), depthLo = ToDouble(m_depthLo);
+    const double roll = ToDouble(m_roll), pitch = ToDouble(m_pitch), heave = ToDouble(m_heave);
+    const double elevation = ToDouble(m_elevation), velocity = ToDouble(m_velocity);
+
+    double lat2 = currentLatitude, lon2 = currentLongitude;
+    VincentyDirect(currentLatitude, currentLongitude, heading, speed * 0.05144444444, lat2, lon2);
+    currentLatitude = lat2;
+    currentLongitude = lon2;
+
+    HWND owner = m_app ? m_app->hostWindow.load() : nullptr;
+    if (!owner)
+        return;
+    const DWORD word = static_cast<DWORD>(config.id) & 0xFF;
+    auto post = [&](CRawData* r, WORD flags) {
+        r->word = word;
+        r->time = t;
+        r->latency = 0.0;
+        r->flags = flags;
+        if (!PostMessageW(owner, WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(r)))
+            delete r;
+    };
+
+    auto* p = new CRawDataPosition();
+    p->longitude = currentLongitude;
+    p->latitude = currentLatitude;
+    p->ellipsoidHeight = elevation;
+    const double s = std::fmod(GetTimeSeconds(), 86400.0);
+    const double h = std::floor(s / 3600.0);
+    const double m = std::floor((s - 3600.0 * h) / 60.0);
+    p->utcTime = 10000.0 * h + 100.0 * m + (s - 3600.0 * h - 60.0 * m);
+    post(p, 5);
+
+    auto* dop = new CRawDataDop();
+    dop->hdop = dop->vdop = dop->pdop = 1.0;
+    post(dop, 7);
+
+    auto* gps = new CRawDataGps();
+    gps->fixQuality = static_cast<WORD>(m_fix->currentIndex() >= 0 ? m_fix->currentData().toInt() : 0);
+    gps->satellites = 15;
+    gps->stationId = 21;
+    gps->correctionAge = 1;
+    post(gps, 15);
+
+    if (m_enableSounder) {
+        auto* d = new CRawDataDepth();
+        d->depthLo = depthLo;
+        d->depthHi = depthHi;
+        post(d, static_cast<WORD>((depthLo != 0.0 ? 1 : 0) | (depthHi != 0.0 ? 2 : 0)));
+    }
+    auto* sp = new CRawDataSpeed();
+    sp->speed = speed * 1.852;
+    post(sp, 0);
+    auto* hd = new CRawDataHeading();
+    hd->trueHeading = heading;
+    post(hd, 1);
+    if (m_enableMotion) {
+        auto* mo = new CRawDataMotion();
+        mo->heave = heave;
+        mo->pitch = pitch;
+        mo->roll = roll;
+        post(mo, 7);
+    }
+    if (m_enableVelocity) {
+        auto* sv = new CRawDataSound();
+        sv->soundVelocity = velocity;
+        post(sv, 0);
+    }
+}
+
+void CDialogConfig::SaveProfile()
+{
+    if (!m_app || m_loading)
+        return;
+    ReadControls();
+    const double lon = m_longitude->GetLongitude();
+    const double lat = m_latitude->GetLatitude();
+    CProfile::WriteString(kSection, QStringLiteral("Heading"), m_heading);
+    CProfile::WriteString(kSection, QStringLiteral("Speed"), m_speed);
+    CProfile::WriteString(kSection, QStringLiteral("DepthL"), m_depthLo);
+    CProfile::WriteString(kSection, QStringLiteral("DepthH"), m_depthHi);
+    CProfile::WriteString(kSection, QStringLiteral("Roll"), m_roll);
+    CProfile::WriteString(kSection, QStringLiteral("Pitch"), m_pitch);
+    CProfile::WriteString(kSection, QStringLiteral("Heave"), m_heave);
+    CProfile::WriteString(kSection, QStringLiteral("Elevation"), m_elevation);
+    CProfile::WriteString(kSection, QStringLiteral("Velocity"), m_velocity);
+    CProfile::WriteInt(kSection, QStringLiteral("EnableSounder"), m_enableSounder);
+    CProfile::WriteInt(kSection, QStringLiteral("EnableMotion"), m_enableMotion);
+    CProfile::WriteInt(kSection, QStringLiteral("EnableVelocity"), m_enableVelocity);
+    CProfile::WriteBinary(kSection, QStringLiteral("Lon"), DoubleBytes(lon));
+    CProfile::WriteBinary(kSection, QStringLiteral("Lat"), DoubleBytes(lat));
+    SaveWindowPlacement(this, QStringLiteral("Simulator"));
+    const int fix = m_fix->currentIndex() >= 0 ? m_fix->currentData().toInt() : 0;
+    if (fix > 0)
+        CProfile::WriteInt(kSection, QStringLiteral("Fix"), fix);
+}
+
+void CDialogConfig::LoadProfile()
+{
+    if (!m_app)
+        return;
+    m_loading = true;
+    m_heading = CProfile::GetString(kSection, QStringLiteral("Heading"), QStringLiteral("0.0"));
+    m_speed = CProfile::GetString(kSection, QStringLiteral("Speed"), QStringLiteral("0.0"));
+    m_depthHi = CProfile::GetString(kSection, QStringLiteral("DepthH"), QStringLiteral("0.00"));
+    m_depthLo = CProfile::GetString(kSection, QStringLiteral("DepthL"), QStringLiteral("0.00"));
+    m_roll = CProfile::GetString(kSection, QStringLiteral("Roll"), QStringLiteral("0.0"));
+    m_pitch = CProfile::GetString(kSection, QStringLiteral("Pitch"), QStringLiteral("0.0"));
+    m_heave = CProfile::GetString(kSection, QStringLiteral("Heave"), QStringLiteral("0.00"));
+    m_elevation = CProfile::GetString(kSection, QStringLiteral("Elevation"), QStringLiteral("0.00"));
+    m_velocity = CProfile::GetString(kSection, QStringLiteral("Velocity"), QStringLiteral("1500.00"));
+    m_enableSounder = CProfile::GetInt(kSection, QStringLiteral("EnableSounder"), 1);
+    m_enableMotion = CProfile::GetInt(kSection, QStringLiteral("EnableMotion"), 1);
+    m_enableVelocity = CProfile::GetInt(kSection, QStringLiteral("EnableVelocity"), 1);
+    RestoreWindowPlacement(this, QStringLiteral("Simulator"), false);
+    ShowMembers();
+    double lon = kDefaultLongitude, lat = kDefaultLatitude;
+    QByteArray b;
+    if (CProfile::GetBinary(kSection, QStringLiteral("Lon"), b) && b.size() == 8)
+        std::memcpy(&lon, b.constData(), 8);
+    if (CProfile::GetBinary(kSection, QStringLiteral("Lat"), b) && b.size() == 8)
+        std::memcpy(&lat, b.constData(), 8);
+    m_longitude->SetLongitude(lon);
+    m_latitude->SetLatitude(lat);
+    const int fix = CProfile::GetInt(kSection, QStringLiteral("Fix"), 5);
+    m_fix->setCurrentIndex(m_fix->findData(fix));
+    m_loading = false;
+}

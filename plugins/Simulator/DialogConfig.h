@@ -1,0 +1,73 @@
+#pragma once
+// The simulator window: start position, movement, the simulated sensors' values and switches,
+// and the Start, Stop and Reset buttons of the 100 ms simulation timer. Every change is kept in
+// the profile section "Preferences/Simulator".
+#include <QDialog>
+#include <QString>
+
+#include "foundation/DeviceConfig.h"
+
+class CEditLatLon;
+class CSimulatorApp;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class CDialogConfig : public QDialog {
+public:
+    explicit CDialogConfig(CSimulatorApp* app, QWidget* parent = nullptr);
+    ~CDialogConfig() override;
+
+    // One simulation step (what each timer tick does).
+    void OnTimer();
+    void OnStart();
+    void OnStop();
+    void OnReset();
+    // Steps a value as its spin buttons do: delta -1 is the upper arrow (the value grows).
+    void OnSpin(int spinId, int delta);
+    void SetDisplayStyle(int style);
+    void EnableGroups();
+    void SaveProfile();
+    void LoadProfile();
+
+    // The window has no close button; Escape does not close it either.
+    void reject() override {}
+
+    double currentLatitude = 0.0;
+    double currentLongitude = 0.0;
+    CDeviceConfig config;
+
+private:
+    struct Value {
+        QLineEdit* edit;
+        QString* text;
+    };
+    void ReadControls();
+    void ShowMembers();
+    QLineEdit* AddValue(class QGridLayout* grid, int row, int id, const QString& label, const QString& unit,
+                        QString* member, int spinId, QLabel** labelOut = nullptr, QLabel** unitOut = nullptr);
+
+    CSimulatorApp* m_app;
+    bool m_loading = false;
+    QString m_heading = QStringLiteral("0.0"), m_speed = QStringLiteral("0.0"), m_depthHi = QStringLiteral("0.00"),
+            m_depthLo = QStringLiteral("0.00"), m_roll = QStringLiteral("0.0"), m_pitch = QStringLiteral("0.0"),
+            m_heave = QStringLiteral("0.00"), m_elevation = QStringLiteral("0.00"),
+            m_velocity = QStringLiteral("1500.00");
+    int m_enableSounder = 1, m_enableMotion = 1, m_enableVelocity = 1;
+    CEditLatLon* m_longitude = nullptr;
+    CEditLatLon* m_latitude = nullptr;
+    QComboBox* m_fix = nullptr;
+    QCheckBox* m_checkSounder = nullptr;
+    QCheckBox* m_checkMotion = nullptr;
+    QCheckBox* m_checkVelocity = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_reset = nullptr;
+    QTimer* m_timer = nullptr;
+    QList<Value> m_values;
+    QList<QWidget*> m_sounderControls, m_motionControls, m_velocityControls;
+};

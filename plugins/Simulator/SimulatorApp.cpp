@@ -1,0 +1,65 @@
+#include "Simulator/SimulatorApp.h"
+
+#include "Simulator/DialogConfig.h"
+#include "acquisition/PluginTypes.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "framework/PluginExports.h"
+
+namespace {
+CSimulatorApp theApp;
+} // namespace
+
+CSimulatorApp::CSimulatorApp() : CPluginApp(QStringLiteral("Simulator")) {}
+
+QString CSimulatorApp::GetPluginName() const
+{
+    return QStringLiteral("Bathovista Simulator Plugin");
+}
+
+QString CSimulatorApp::GetPluginDesc() const
+{
+    return GetPluginName();
+}
+
+QString CSimulatorApp::GetPluginVersion() const
+{
+    return QStringLiteral("9.4.32.1118");
+}
+
+int CSimulatorApp::GetPluginType() const
+{
+    return PLUGIN_TYPE_NMEA;
+}
+
+void CSimulatorApp::OnStart()
+{
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin started.");
+}
+
+void CSimulatorApp::Process()
+{
+    WaitForStop(100);
+}
+
+void CSimulatorApp::OnStop()
+{
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin stopped.");
+}
+
+void CSimulatorApp::OnCreateWindow()
+{
+    if (window)
+        return;
+    window = new CDialogConfig(this);
+    window->show();
+}
+
+void CSimulatorApp::OnDestroyWindow()
+{
+    if (!window)
+        return;
+    CDialogConfig* w = window;
+    window = nullptr;
+    delete w;
+}

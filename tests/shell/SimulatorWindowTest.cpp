@@ -1,0 +1,170 @@
+// The Simulator's window as a user meets it: its controls and defaults with no settings, the spin
+// buttons' steps and limits, the group switches, the display styles of the start position, and
+// what a run posts with the echo sounder off and "No Position Fix" chosen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "support/TestSupport.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataGps.h"
+#include "foundation/Configuration.h"
+#include "foundation/DeviceConfig.h"
+#include "foundation/HelperFiles.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "shell/MainFrame.h"
+#include "shell/SurveyApp.h"
+
+using bvplatform::CProfile;
+
+namespace {
+
+void Pump(unsigned ms)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + ms;
+    while (bvplatform::TickCount64() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        bvplatform::SleepMilliseconds(1);
+    }
+}
+
+void SaveScreen(QWidget* w, const QString& name)
+{
+    const QString dir = QStringLiteral(BV_STAGE_DIR) + QStringLiteral("/../screens");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
+}
+
+struct SimulatorHost {
+    SimulatorHost()
+    {
+        app.InitCollections();
+        auto* device = new CDeviceConfig();
+        device->id = 5;
+        device->pluginName = QStringLiteral("Bathovista Simulator Plugin");
+        app.config->SetDevices({device});
+        delete device;
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("simwin"));
+        CreateProjectFolders(folder);
+        app.OpenProject(folder + QStringLiteral("/Sim.prj"));
+        app.StartPlugins();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
+                window = w;
+    }
+    ~SimulatorHost() { app.StopPlugins(); }
+    QLineEdit* Edit(int id) { return window->findChild<QLineEdit*>(QString::number(id)); }
+    void Spin(int id, bool up)
+    {
+        window->findChild<QWidget*>(QString::number(id))
+            ->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down"))
+            ->click();
+    }
+    CSurveyApp app;
+    CMainFrame frame{&app};
+    QWidget* window = nullptr;
+};
+
+} // namespace
+
+TEST(SimulatorWindow, DefaultsWithNoSettings)
+{
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    SimulatorHost h;
+    ASSERT_NE(h.window, nullptr);
+    SaveScreen(h.window, QStringLiteral("Simulator_defaults"));
+    EXPECT_FALSE(h.window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(h.window->windowFlags() & Qt::WindowStaysOnTopHint);
+    const std::pair<int, const char*> texts[] = {{1002, "0.0"}, {1003, "0.0"}, {1006, "0.00"}, {1007, "0.00"},
+        {1020, "0.0"}, {1021, "0.0"}, {1022, "0.00"}, {1026, "0.00"}, {1027, "1500.00"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(h.Edit(t.first)->text(), QString::fromLatin1(t.second)) << t.first;
+    EXPECT_EQ(h.Edit(1000)->displayText(), QString::fromUtf8("E 004.11188800°"));
+    EXPECT_EQ(h.Edit(1001)->displayText(), QString::fromUtf8("N 51.92563500°"));
+    auto* fix = h.window->findChild<QComboBox*>(QStringLiteral("1028"));
+    ASSERT_EQ(fix->count(), 5);
+    EXPECT_EQ(fix->currentText(), QStringLiteral("Fixed RTK Fix"));
+    EXPECT_EQ(fix->itemData(3).toInt(), 4);
+    for (int id : {1029, 1030, 1031})
+        EXPECT_TRUE(h.window->findChild<QCheckBox*>(QString::number(id))->isChecked()) << id;
+    EXPECT_TRUE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
+    EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1015"))->isEnabled());
+    EXPECT_TRUE(h.window->findChild<QRadioButton*>(QStringLiteral("1017"))->isChecked());
+
+    // The second display style shows the same start position in degrees and minutes.
+    h.window->findChild<QRadioButton*>(QStringLiteral("1018"))->click();
+    EXPECT_EQ(h.Edit(1001)->displayText(), QString::fromUtf8("N 51°55.53810'"));
+    EXPECT_EQ(h.Edit(1000)->displayText(), QString::fromUtf8("E 004°06.71328'"));
+}
+
+TEST(SimulatorWindow, SpinStepsAndLimits)
+{
+    SimulatorHost h;
+    ASSERT_NE(h.window, nullptr);
+    struct Case {
+        int edit, spin;
+        const char* before;
+        bool up;
+        const char* after;
+    };
+    const Case cases[] = {
+        {1002, 1004, "359.5", true, "0.5"}, {1002, 1004, "0.0", false, "359.0"},
+        {1003, 1005, "0.2", false, "0.0"}, {1003, 1005, "1.0", true, "1.5"},
+        {1006, 1010, "0.03", false, "0.00"}, {1022, 1025, "0.00", false, "-0.05"},
+        {1027, 1012, "1500.00", true, "1500.50"},
+    };
+    for (const Case& c : cases) {
+        h.Edit(c.edit)->setText(QString::fromLatin1(c.before));
+        h.Spin(c.spin, c.up);
+        EXPECT_EQ(h.Edit(c.edit)->text(), QString::fromLatin1(c.after)) << c.edit << " " << c.before;
+    }
+    EXPECT_EQ(CProfile::GetString(QStringLiteral("Preferences/Simulator"), QStringLiteral("Velocity")),
+              QStringLiteral("1500.50"));
+}
+
+TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
+{
+    CProfile::WriteInt(QStringLiteral("Preferences/Simulator"), QStringLiteral("Fix"), 2);
+    SimulatorHost h;
+    ASSERT_NE(h.window, nullptr);
+    h.window->findChild<QCheckBox*>(QStringLiteral("1029"))->click();
+    EXPECT_FALSE(h.Edit(1006)->isEnabled());
+    EXPECT_FALSE(h.Edit(1007)->isEnabled());
+    EXPECT_TRUE(h.Edit(1020)->isEnabled());
+    EXPECT_EQ(CProfile::GetInt(QStringLiteral("Preferences/Simulator"), QStringLiteral("EnableSounder"), 1), 0);
+    auto* fix = h.window->findChild<QComboBox*>(QStringLiteral("1028"));
+    EXPECT_EQ(fix->currentData().toInt(), 2);
+    fix->setCurrentIndex(0);   // "No Position Fix"
+
+    ASSERT_EQ(h.frame.OnToggleRecording(), 1);
+    CRawDataFile* file = h.frame.GetActiveRawDataFile();
+    h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
+    EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
+    Pump(600);
+    h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
+    Pump(50);
+    SaveScreen(h.window, QStringLiteral("Simulator_running_no_sounder"));
+    int gps = 0;
+    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
+        EXPECT_NE(r->type, RAWDATA_DEPTH);
+        if (r->type == RAWDATA_GPS) {
+            ++gps;
+            EXPECT_EQ(static_cast<CRawDataGps*>(r)->fixQuality, 0);
+        }
+        EXPECT_EQ(r->GetDevice(), 5);
+    }
+    EXPECT_GE(gps, 3);
+    ASSERT_EQ(h.frame.OnToggleRecording(), 0);
+    // "No Position Fix" is used while running but never stored.
+    h.Spin(1004, true);
+    EXPECT_EQ(CProfile::GetInt(QStringLiteral("Preferences/Simulator"), QStringLiteral("Fix"), 5), 2);
+}
