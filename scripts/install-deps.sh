@@ -20,7 +20,7 @@ PACKAGES=(
   # scripts/test.sh): cs2cs/cct/projinfo and proj.db, GeodSolve/GeodesicProj, xmllint, sqlite3,
   # python3, valgrind; date (coreutils), iconv and localedef (libc-bin) with the de_DE locale
   # source (locales)
-  proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb
+  proj-data proj-bin gdal-bin gdal-data xtide-data socat xvfb gpsd-clients
   geographiclib-tools libxml2-utils sqlite3 python3 iso-codes famfamfam-flag-png valgrind
   fonts-dejavu-core python3-shapely qt6-image-formats-plugins
   coreutils libc-bin locales

@@ -1,0 +1,778 @@
+#include "acquisition/NMEAParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataTimeSync.h"
+#include "acquisition/RawDataTrace.h"
+#include "foundation/HelperText.h"
+
+namespace {
+
+constexpr double FEET = 0.3048;
+constexpr std::size_t MIN_LENGTH = 6;
+constexpr std::size_t MAX_LENGTH = 256;
+
+// The field without its checksum suffix.
+std::string_view Value(const std::string& field)
+{
+    std::string_view v(field);
+    const std::size_t star = v.find('*');
+    if (star != std::string_view::npos)
+        v = v.substr(0, star);
+    return v;
+}
+
+// A C-locale number at the start of the field; false for an empty field or one that does not
+// begin with a number.
+bool ReadNumber(const std::string& field, double& out)
+{
+    std::string_view v = Value(field);
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty())
+        return false;
+    double value = 0.0;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
+    if (res.ec != std::errc() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool ReadInt(const std::string& field, long& out)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    long value = 0;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, 10);
+    if (res.ec != std::errc())
+        return false;
+    out = value;
+    return true;
+}
+
+// The one-letter content of a field (0 when the field is empty or longer).
+char Letter(const std::string& field)
+{
+    const std::string_view v = Value(field);
+    return v.size() == 1 ? v.front() : '\0';
+}
+
+// Degrees from the ddmm.mmmm / dddmm.mmmm form. A first character that is not a digit is read as
+// "0". False for an empty field, one that is not a number, or minutes or degrees out of range.
+bool ReadDegrees(const std::string& field, double limit, double& out)
+{
+    std::string text(Value(field));
+    if (text.empty())
+        return false;
+    if (text[0] < '0' || text[0] > '9')
+        text[0] = '0';
+    double v = 0.0;
+    if (!ReadNumber(text, v) || v < 0.0)
+        return false;
+    const double d = std::floor(v / 100.0);
+    const double minutes = v - 100.0 * d;
+    if (minutes >= 60.0)
+        return false;
+    const double result = d + minutes / 60.0;
+    if (result > limit)
+        return false;
+    out = result;
+    return true;
+}
+
+// Latitude or longitude with its hemisphere letter; the letter must be one of the two
+// (compared without regard to case when asked).
+bool ReadCoordinate(const std::string& value, const std::string& hemisphere, bool latitude,
+                    bool anyCase, double& out)
+{
+    char h = Letter(hemisphere);
+    if (anyCase && h >= 'a' && h <= 'z')
+        h = static_cast<char>(h - 'a' + 'A');
+    const char positive = latitude ? 'N' : 'E';
+    const char negative = latitude ? 'S' : 'W';
+    if (h != positive && h != negative)
+        return false;
+    double degrees = 0.0;
+    if (!ReadDegrees(value, latitude ? 90.0 : 180.0, degrees))
+        return false;
+    out = h == negative ? -degrees : degrees;
+    return true;
+}
+
+// Seconds of the day of an hhmmss.sss field; false when it does not read as a time of day.
+bool ReadTimeOfDay(const std::string& field, double& out)
+{
+    const std::string_view v = Value(field);
+    if (v.size() < 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    const int hh = (v[0] - '0') * 10 + (v[1] - '0');
+    const int mm = (v[2] - '0') * 10 + (v[3] - '0');
+    double ss = 0.0;
+    if (!ReadNumber(std::string(v.substr(4)), ss))
+        return false;
+    if (hh > 23 || mm > 59 || ss < 0.0 || ss >= 61.0)
+        return false;
+    out = hh * 3600.0 + mm * 60.0 + ss;
+    return true;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long DaysFromCivil(long y, long m, long d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(long z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+void SplitFields(const std::string& text, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) {
+            fields.emplace_back(text.substr(start));
+            return;
+        }
+        fields.emplace_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+bool Matches(const std::string& text, std::size_t at, const char* code)
+{
+    return text.compare(at, std::strlen(code), code) == 0;
+}
+
+} // namespace
+
+CNMEAParser::CNMEAParser() = default;
+CNMEAParser::~CNMEAParser() = default;
+
+double CNMEAParser::DateSeconds(int d, int m, int y)
+{
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1970 || y > 9999)
+        return -1.0;
+    int cy = 0, cm = 0, cd = 0;
+    const long days = DaysFromCivil(y, m, d);
+    CivilFromDays(days, cy, cm, cd);
+    if (cd != d || cm != m)
+        return -1.0;   // 31 April and the like
+    return static_cast<double>(days) * 86400.0;
+}
+
+void CNMEAParser::SetDate(int d, int m, int y)
+{
+    day = d & 0xFFFF;
+    month = m & 0xFFFF;
+    year = y & 0xFFFF;
+    dateFromCaller = true;
+}
+
+void CNMEAParser::LearnDate(int d, int m, int y)
+{
+    if (dateFromCaller || DateSeconds(d, m, y) < 0.0)
+        return;
+    day = d;
+    month = m;
+    year = y;
+}
+
+double CNMEAParser::DateBase() const
+{
+    return DateSeconds(day, month, year);
+}
+
+void CNMEAParser::Stamp(CRawData* record, WORD flags) const
+{
+    record->time = sentenceTime;
+    record->latency = latency;
+    record->flags = flags;
+}
+
+bool CNMEAParser::FixTimeRule(const std::string& timeField)
+{
+    if (sentenceTime != 0.0)
+        return true;
+    double base = DateBase();
+    double tod = 0.0;
+    if (base < 0.0 || !ReadTimeOfDay(timeField, tod))
+        return false;   // without a date a fix would be stamped in 1970
+    double t = base + tod;
+    // A date followed from the sentences moves on at midnight, before the next dated sentence.
+    if (!dateFromCaller && lastFixTime > 0.0 && t < lastFixTime - 43200.0) {
+        t += 86400.0;
+        CivilFromDays(static_cast<long>(std::floor(t / 86400.0)), year, month, day);
+    }
+    if (t < 1.0)
+        return false;
+    sentenceTime = t;
+    lastFixTime = t;
+    return true;
+}
+
+bool CNMEAParser::LastFixRule()
+{
+    if (sentenceTime != 0.0)
+        return true;
+    if (lastFixTime < 1.0)
+        return false;
+    sentenceTime = lastFixTime;
+    return true;
+}
+
+bool CNMEAParser::DepthRule()
+{
+    if (sentenceTime != 0.0)
+        return true;
+    if (depthSinceFix == 1)
+        return false;
+    return LastFixRule();
+}
+
+void CNMEAParser::EvaluateTimeLine()
+{
+    unsigned long count = 0;
+    char extra = 0;
+    if (timeLine.empty() || std::sscanf(timeLine.c_str(), "Time,%lu%c", &count, &extra) < 1)
+        return;
+    if (count >= 86400000ul)
+        return;
+    if (timeLineBase == 0.0) {
+        if (lastFixTime <= 0.0)
+            return;
+        timeLineBase = lastFixTime - count / 1000.0;
+    }
+    timeLineTime = count / 1000.0 + timeLineBase;
+    depthSinceFix = 0;
+}
+
+int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, double time)
+{
+    sentenceTime = time;
+    if (time < 0.0 || !std::isfinite(time)) {
+        sentenceTime = 0.0;
+        return -1;
+    }
+    if (!sentence) {
+        sentenceTime = 0.0;
+        return -1;
+    }
+    const std::size_t length = strnlen(sentence, MAX_LENGTH + 1);
+    if (length < MIN_LENGTH || length > MAX_LENGTH) {
+        sentenceTime = 0.0;
+        return -1;
+    }
+    std::string copy;
+    copy.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(sentence[i]);
+        if (c >= 0x20 && c < 0x80)
+            copy.push_back(static_cast<char>(c));
+    }
+    auto refuse = [this]() {
+        sentenceTime = 0.0;
+        return -1;
+    };
+    if (copy.empty() || (copy[0] != '$' && copy[0] != '!' && copy[0] != 'T'))
+        return refuse();
+
+    // Checksum: the hexadecimal number after the last "*" against the XOR of the characters
+    // between the first one and the first "*".
+    const std::size_t lastStar = copy.rfind('*');
+    if (copy.back() != '*' && lastStar != std::string::npos && copy.size() - lastStar > 2) {
+        const char* hex = copy.c_str() + lastStar + 1;
+        char* end = nullptr;
+        const unsigned long stated = std::strtoul(hex, &end, 16);
+        if (end == hex || *hex == '-' || *hex == '+' || *hex == ' ')
+            return refuse();
+        unsigned char sum = 0;
+        for (std::size_t i = 1; i < copy.size() && copy[i] != '*'; ++i)
+            sum ^= static_cast<unsigned char>(copy[i]);
+        if ((stated & 0xFF) != sum)
+            return refuse();
+    }
+
+    if (!talkerFilter.isEmpty()) {
+        const std::string filter = talkerFilter.toLocal8Bit().toStdString();
+        if (filter.find(copy.substr(1, 2)) == std::string::npos)
+            return refuse();
+    }
+
+    if (copy.compare(0, 4, "Time") == 0)
+        timeLine = copy;
+
+    Fields f;
+    SplitFields(copy, f);
+    int result = -1;
+    struct Kind {
+        const char* code;
+        std::uint32_t bit;
+    };
+    static const Kind kinds[] = {
+        {"GGA", NMEA_GGA}, {"RMC", NMEA_RMC}, {"VTG", NMEA_VTG}, {"GSA", NMEA_GSA},
+        {"DBK", NMEA_DBK}, {"DBS", NMEA_DBS}, {"DBT", NMEA_DBT}, {"DPT", NMEA_DPT},
+        {"HDG", NMEA_HDG}, {"HDM", NMEA_HDM}, {"HDT", NMEA_HDT}, {"XDR", NMEA_XDR},
+        {"ZDA", NMEA_ZDA},
+    };
+    for (const Kind& kind : kinds) {
+        if (!Matches(copy, 3, kind.code) || !(sentenceMask & kind.bit))
+            continue;
+        bool ok = false;
+        switch (kind.bit) {
+        case NMEA_GGA: ok = DoGGA(f, records); break;
+        case NMEA_RMC: ok = DoRMC(f, records); break;
+        case NMEA_VTG: ok = DoVTG(f, records); break;
+        case NMEA_GSA: ok = DoGSA(f, records); break;
+        case NMEA_DBK:
+        case NMEA_DBS:
+        case NMEA_DBT: ok = DoDBx(f, records); break;
+        case NMEA_DPT: ok = DoDPT(f, records); break;
+        case NMEA_HDG:
+        case NMEA_HDM: ok = DoHeading(f, records, true); break;
+        case NMEA_HDT: ok = DoHeading(f, records, false); break;
+        case NMEA_XDR: ok = DoXDR(f, records); break;
+        case NMEA_ZDA: ok = DoZDA(f, records); break;
+        default: break;
+        }
+        result = ok ? static_cast<int>(kind.bit) : -1;
+    }
+    if (Matches(copy, 0, "$PTNL,GGK") && (sentenceMask & NMEA_GGK))
+        result = DoGGK(f, records) ? static_cast<int>(NMEA_GGK) : -1;
+
+    if (sentenceTime > 0.0) {
+        auto* trace = new CRawDataTrace();
+        trace->time = sentenceTime;
+        trace->latency = 0.0;
+        trace->SetText(copy.c_str());
+        records.push_back(trace);
+    }
+    sentenceTime = 0.0;
+    if (result == static_cast<int>(NMEA_DBK) || result == static_cast<int>(NMEA_DBS) ||
+        result == static_cast<int>(NMEA_DBT) || result == static_cast<int>(NMEA_DPT))
+        depthSinceFix = 1;
+    return result;
+}
+
+int CNMEAParser::ParseToFile(const char* sentence, CRawDataFile* file, double time)
+{
+    if (!sentence || !file)
+        return -1;
+    std::vector<CRawData*> records;
+    Parse(sentence, records, time);
+    for (CRawData* record : records)
+        file->AddRecord(record);
+    return 0;
+}
+
+bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 13)
+        return false;
+    double lat = 0.0, lon = 0.0;
+    if (!ReadCoordinate(f[2], f[3], true, true, lat) || !ReadCoordinate(f[4], f[5], false, true, lon))
+        return false;
+    if (lat == 0.0 && lon == 0.0)
+        return false;
+    if (!FixTimeRule(f[1]))
+        return false;
+    EvaluateTimeLine();
+    depthSinceFix = 0;
+
+    auto* pos = new CRawDataPosition();
+    WORD posFlags = 0x1;
+    double utc = 0.0;
+    ReadNumber(f[1], utc);
+    pos->utcTime = utc;
+    pos->latitude = lat;
+    pos->longitude = lon;
+    double msl = 0.0, sep = 0.0;
+    if (ReadNumber(f[9], msl) && ReadNumber(f[11], sep)) {
+        const char mslUnit = Letter(f[10]);
+        const char sepUnit = Letter(f[12]);
+        if (mslUnit == 'f' || mslUnit == 'F')
+            msl *= FEET;
+        if (sepUnit == 'f' || sepUnit == 'F')
+            sep *= FEET;
+        pos->mslHeight = msl;
+        pos->geoidSeparation = sep;
+        pos->ellipsoidHeight = msl + sep;
+        posFlags |= 0x4;
+    }
+    Stamp(pos, posFlags);
+    out.push_back(pos);
+
+    auto* gps = new CRawDataGps();
+    WORD gpsFlags = 0;
+    long quality = 0, sats = 0, number = 0;
+    if (ReadInt(f[6], quality)) {
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(static_cast<int>(quality)));
+        gpsFlags |= 0x1;
+    }
+    if (ReadInt(f[7], sats) && sats >= 0 && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
+        gpsFlags |= 0x2;
+    }
+    if (f.size() > 13 && ReadInt(f[13], number) && number >= 0 && number < 0x10000) {
+        gps->correctionAge = static_cast<WORD>(number);
+        gpsFlags |= 0x8;
+    }
+    if (f.size() > 14 && ReadInt(f[14], number) && number >= 0 && number < 0x10000) {
+        gps->stationId = static_cast<WORD>(number);
+        gpsFlags |= 0x4;
+    }
+    Stamp(gps, gpsFlags);
+    out.push_back(gps);
+
+    double hdop = 0.0;
+    if (ReadNumber(f[8], hdop)) {
+        auto* dop = new CRawDataDop();
+        dop->hdop = hdop;
+        Stamp(dop, 0x1);
+        out.push_back(dop);
+    }
+
+    double tod = 0.0;
+    const double base = DateBase();
+    if (base >= 0.0 && ReadTimeOfDay(f[1], tod)) {
+        auto* sync = new CRawDataTimeSync();
+        sync->gnssTime = base + tod;
+        sync->receiveTime = sentenceTime;
+        Stamp(sync, 0);
+        out.push_back(sync);
+    }
+    return true;
+}
+
+bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 12)
+        return false;
+    double lat = 0.0, lon = 0.0;
+    if (!ReadCoordinate(f[4], f[5], true, false, lat) || !ReadCoordinate(f[6], f[7], false, false, lon))
+        return false;
+    if (lat == 0.0 && lon == 0.0)
+        return false;
+    if (!FixTimeRule(f[2]))
+        return false;
+    depthSinceFix = 0;
+
+    auto* pos = new CRawDataPosition();
+    WORD posFlags = 0x1;
+    double utc = 0.0;
+    ReadNumber(f[2], utc);
+    pos->utcTime = utc;
+    pos->latitude = lat;
+    pos->longitude = lon;
+    double eht = 0.0;
+    if (f[11].compare(0, 3, "EHT") == 0 && ReadNumber(f[11].substr(3), eht)) {
+        const char unit = f.size() > 12 ? Letter(f[12]) : '\0';
+        pos->ellipsoidHeight = (unit == 'f' || unit == 'F') ? eht * FEET : eht;
+        posFlags |= 0x4;
+    }
+    Stamp(pos, posFlags);
+    out.push_back(pos);
+
+    auto* gps = new CRawDataGps();
+    WORD gpsFlags = 0;
+    long type = 0, sats = 0;
+    if (ReadInt(f[8], type)) {
+        int code = 1;
+        switch (type) {
+        case 0: code = 0; break;
+        case 1: case 12: code = 1; break;
+        case 2: case 6: case 8: code = 4; break;
+        case 3: case 7: case 9: code = 5; break;
+        case 4: case 5: case 10: case 11: case 13: code = 2; break;
+        default: code = 1; break;
+        }
+        gps->fixQuality = static_cast<WORD>(code);
+        gpsFlags |= 0x1;
+    }
+    if (ReadInt(f[9], sats) && sats >= 0 && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
+        gpsFlags |= 0x2;
+    }
+    Stamp(gps, gpsFlags);
+    out.push_back(gps);
+
+    double dopValue = 0.0;
+    if (ReadNumber(f[10], dopValue)) {
+        auto* dop = new CRawDataDop();
+        dop->hdop = dopValue;
+        Stamp(dop, 0x1);
+        out.push_back(dop);
+    }
+
+    double tod = 0.0;
+    const double base = DateBase();
+    if (base >= 0.0 && ReadTimeOfDay(f[2], tod)) {
+        auto* sync = new CRawDataTimeSync();
+        sync->gnssTime = base + tod;
+        sync->receiveTime = sentenceTime;
+        Stamp(sync, 0);
+        out.push_back(sync);
+    }
+    return true;
+}
+
+bool CNMEAParser::DoRMC(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 10)
+        return false;
+    double lat = 0.0, lon = 0.0;
+    if (!ReadCoordinate(f[3], f[4], true, false, lat) || !ReadCoordinate(f[5], f[6], false, false, lon))
+        return false;
+    if (lat == 0.0 && lon == 0.0)
+        return false;
+    if (!f[2].empty() && f[2][0] == 'V')
+        return false;
+    // The date of the sentence (ddmmyy) carries a log without a date of its own.
+    const std::string_view date = Value(f[9]);
+    if (date.size() == 6) {
+        long ddmmyy = 0;
+        if (ReadInt(f[9], ddmmyy) && ddmmyy >= 0) {
+            const int yy = static_cast<int>(ddmmyy % 100);
+            LearnDate(static_cast<int>(ddmmyy / 10000), static_cast<int>(ddmmyy / 100 % 100),
+                      yy < 80 ? 2000 + yy : 1900 + yy);
+        }
+    }
+    if (sentenceTime == 0.0) {
+        // The fix's own time when it reads, else the last fix's.
+        double tod = 0.0;
+        const double base = DateBase();
+        if (base >= 0.0 && ReadTimeOfDay(f[1], tod) && base + tod >= 1.0)
+            sentenceTime = base + tod;
+        else if (!LastFixRule())
+            return false;
+    }
+
+    auto* pos = new CRawDataPosition();
+    pos->latitude = lat;
+    pos->longitude = lon;
+    Stamp(pos, 0x1);
+    out.push_back(pos);
+
+    double knots = 0.0;
+    if (ReadNumber(f[7], knots)) {
+        auto* speed = new CRawDataSpeed();
+        speed->speed = knots * KMH_PER_KNOT;
+        Stamp(speed, 0);
+        out.push_back(speed);
+    }
+    double course = 0.0;
+    if (ReadNumber(f[8], course)) {
+        auto* heading = new CRawDataHeading();
+        heading->trueHeading = course;
+        Stamp(heading, 0x1);
+        out.push_back(heading);
+    }
+    return true;
+}
+
+bool CNMEAParser::DoVTG(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 8)
+        return false;
+    double kmh = 0.0, course = 0.0;
+    const bool haveSpeed = ReadNumber(f[7], kmh);
+    const bool haveCourse = ReadNumber(f[1], course);
+    if ((!haveSpeed && !haveCourse) || !LastFixRule())
+        return false;
+    if (haveSpeed) {
+        auto* speed = new CRawDataSpeed();
+        speed->speed = kmh;
+        Stamp(speed, 0);
+        out.push_back(speed);
+    }
+    if (haveCourse) {
+        auto* heading = new CRawDataHeading();
+        heading->trueHeading = course;
+        Stamp(heading, 0x1);
+        out.push_back(heading);
+    }
+    return true;
+}
+
+bool CNMEAParser::DoGSA(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 18)
+        return false;
+    auto* dop = new CRawDataDop();
+    WORD flags = 0;
+    if (ReadNumber(f[15], dop->pdop))
+        flags |= 0x4;
+    if (ReadNumber(f[16], dop->hdop))
+        flags |= 0x1;
+    if (ReadNumber(f[17], dop->vdop))
+        flags |= 0x2;
+    if (flags == 0 || !LastFixRule()) {
+        delete dop;
+        return false;
+    }
+    Stamp(dop, flags);
+    out.push_back(dop);
+    return true;
+}
+
+bool CNMEAParser::DoDBx(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 4)
+        return false;
+    double metres = 0.0;
+    if (!ReadNumber(f[3], metres)) {
+        // Some sounders fill only the feet.
+        double feet = 0.0;
+        if (!ReadNumber(f[1], feet))
+            return false;
+        metres = feet * FEET;
+    }
+    if (!DepthRule())
+        return false;
+    auto* depth = new CRawDataDepth();
+    depth->depthHi = metres;
+    Stamp(depth, 0x2);
+    out.push_back(depth);
+    return true;
+}
+
+bool CNMEAParser::DoDPT(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 3)
+        return false;
+    double depthValue = 0.0, offset = 0.0;
+    if (!ReadNumber(f[1], depthValue))
+        return false;
+    ReadNumber(f[2], offset);   // no offset given: none
+    EvaluateTimeLine();
+    if (!DepthRule())
+        return false;
+    if (timeLineTime != 0.0 && depthSinceFix == 0)
+        sentenceTime = timeLineTime;
+    auto* depth = new CRawDataDepth();
+    depth->depthHi = depthValue + offset;
+    Stamp(depth, 0x2);
+    out.push_back(depth);
+    return true;
+}
+
+bool CNMEAParser::DoHeading(const Fields& f, std::vector<CRawData*>& out, bool magnetic)
+{
+    if (f.size() < 2)
+        return false;
+    double value = 0.0;
+    if (!ReadNumber(f[1], value) || !LastFixRule())
+        return false;
+    auto* heading = new CRawDataHeading();
+    if (magnetic)
+        heading->magneticHeading = value;
+    else
+        heading->trueHeading = value;
+    Stamp(heading, magnetic ? 0x2 : 0x1);
+    out.push_back(heading);
+    return true;
+}
+
+bool CNMEAParser::DoXDR(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 5)
+        return false;
+    EvaluateTimeLine();
+    if (!DepthRule())
+        return false;
+    if (timeLineTime != 0.0 && depthSinceFix == 0)
+        sentenceTime = timeLineTime;
+    auto* depth = new CRawDataDepth();
+    auto* motion = new CRawDataMotion();
+    for (std::size_t g = 1; g + 3 < f.size(); g += 4) {
+        double value = 0.0;
+        if (!ReadNumber(f[g + 1], value))
+            continue;
+        const double factor = (!f[g + 2].empty() && f[g + 2][0] == 'F') ? FEET : 1.0;
+        const std::string& name = f[g + 3];
+        if (name.find("XDHI") != std::string::npos) {
+            depth->depthHi = value * factor;
+            depth->flags |= 0x2;
+            depth->time = sentenceTime;
+            depthSinceFix = 1;
+        } else if (name.find("XDLO") != std::string::npos) {
+            depth->depthLo = value * factor;
+            depth->flags |= 0x1;
+            depth->time = sentenceTime;
+        } else if (name.find("ROLL") != std::string::npos) {
+            motion->roll = value;
+            motion->flags |= 0x4;
+            motion->time = sentenceTime;
+        } else if (name.find("PTCH") != std::string::npos) {
+            motion->pitch = value;
+            motion->flags |= 0x2;
+            motion->time = sentenceTime;
+        }
+    }
+    for (CRawData* record : {static_cast<CRawData*>(depth), static_cast<CRawData*>(motion)}) {
+        if (record->flags == 0)
+            delete record;
+        else
+            out.push_back(record);
+    }
+    return true;
+}
+
+bool CNMEAParser::DoZDA(const Fields& f, std::vector<CRawData*>& out)
+{
+    if (f.size() < 5)
+        return false;
+    long d = 0, m = 0, y = 0;
+    double tod = 0.0;
+    if (!ReadInt(f[2], d) || !ReadInt(f[3], m) || !ReadInt(f[4], y) || !ReadTimeOfDay(f[1], tod))
+        return false;
+    LearnDate(static_cast<int>(d), static_cast<int>(m), static_cast<int>(y));
+    const double base = DateBase();
+    if (base < 0.0)
+        return false;
+    auto* sync = new CRawDataTimeSync();
+    sync->day = static_cast<WORD>(d);
+    sync->month = static_cast<WORD>(m);
+    sync->year = static_cast<WORD>(y);
+    sync->gnssTime = base + tod;
+    sync->receiveTime = sentenceTime;
+    // Never a record of 1970: without a receive time the sentence's own time stamps it.
+    sync->time = sentenceTime > 0.0 ? sentenceTime : sync->gnssTime;
+    sync->latency = latency;
+    out.push_back(sync);
+    depthSinceFix = 0;
+    return true;
+}

@@ -1,0 +1,289 @@
+// The NMEA 0183 input plug-in: its sentence parser case by case, then the real plug-in fed
+// through a socat pseudo-terminal and a loopback TCP server, records arriving at a test host.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <memory>
+#include <unistd.h>
+
+#include "foundation/AppServices.h"
+#include "foundation/DeviceConfig.h"
+#include "foundation/HelperText.h"
+#include "LinkPeers.h"
+#include "platform/Messages.h"
+#include "NmeaInput/NmeaSentenceParser.h"
+#include "platform/PlatformPaths.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "PluginTestSupport.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataTrace.h"
+#include "platform/SerialPorts.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Collected {
+    CNmeaSentenceParser parser;
+    std::vector<std::unique_ptr<CRawData>> records;
+    Collected()
+    {
+        parser.sink = [this](CRawData* r) { records.emplace_back(r); };
+    }
+    void Parse(const char* text, double time = 1e9)
+    {
+        records.clear();
+        parser.ParseSentence(time, text);
+    }
+    template <class T>
+    T* Find(WORD type) const
+    {
+        for (const auto& r : records)
+            if (r->type == type)
+                return static_cast<T*>(r.get());
+        return nullptr;
+    }
+    std::size_t ValueRecords() const
+    {
+        std::size_t n = 0;
+        for (const auto& r : records)
+            n += r->type != RAWDATA_TRACE;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(NmeaSentenceParserTest, SentenceCases)
+{
+    Collected c;
+    c.parser.source = 7;
+    c.parser.latency = 0.25;
+    c.Parse("$GPGGA,123519,5230.5000,N,01131.000,E,4,08,0.9,545.4,M,46.9,M,,*47", 100.0);
+    // wrong checksum: nothing, not even the trace
+    EXPECT_TRUE(c.records.empty());
+    c.Parse("$GPGGA,123519,5230.5000,N,01131.000,E,4,08,0.9,545.4,M,46.9,M,2.0,0133", 100.0);
+    ASSERT_EQ(c.records.size(), 4u);
+    EXPECT_EQ(c.records[0]->type, RAWDATA_TRACE);
+    EXPECT_EQ(c.records[0]->word, 7u);
+    EXPECT_DOUBLE_EQ(c.records[0]->time, 100.0);
+    EXPECT_DOUBLE_EQ(c.records[0]->latency, 0.25);
+    auto* pos = c.Find<CRawDataPosition>(RAWDATA_POSITION);
+    EXPECT_NEAR(pos->latitude, 52.508333333, 1e-9);
+    EXPECT_EQ(pos->flags, 5);
+    auto* gps = c.Find<CRawDataGps>(RAWDATA_GPS);
+    EXPECT_EQ(gps->fixQuality, 5);
+    EXPECT_EQ(gps->flags, 0xF);
+    EXPECT_EQ(gps->stationId, 133);
+    c.Parse("$GPGGA,123519,5230.5000,s,01131.000,E,5,08,0.9,545.4,M,46.9,M,,");
+    EXPECT_NEAR(c.Find<CRawDataPosition>(RAWDATA_POSITION)->latitude, -52.508333333, 1e-9);
+    EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 4);
+    EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->flags, 3);   // empty age and station: not zero values
+
+    // Depth below transducer: the feet when the metres have one decimal only.
+    c.Parse("$SDDBT,40.4,f,12.3,M,6.7,F");
+    EXPECT_NEAR(c.Find<CRawDataDepth>(RAWDATA_DEPTH)->depthHi, 12.31392, 1e-9);
+    c.Parse("$SDDBT,40.4,f,12.34,M,6.7,F");
+    EXPECT_DOUBLE_EQ(c.Find<CRawDataDepth>(RAWDATA_DEPTH)->depthHi, 12.34);
+    c.Parse("$SDDBT,,f,,M,,F");
+    EXPECT_EQ(c.ValueRecords(), 0u);
+
+    c.Parse("$SDXDR,D,10.5,M,XDHI,D,12.0,M,XDLO,A,1.5,D,PTCH");
+    auto* depth = c.Find<CRawDataDepth>(RAWDATA_DEPTH);
+    EXPECT_EQ(depth->flags, 3);
+    EXPECT_DOUBLE_EQ(depth->depthHi, 10.5);
+    EXPECT_DOUBLE_EQ(depth->depthLo, 12.0);
+    auto* motion = c.Find<CRawDataMotion>(RAWDATA_MOTION);
+    EXPECT_EQ(motion->flags, 2);
+    EXPECT_DOUBLE_EQ(motion->pitch, 1.5);
+
+    // Knots of 1852 m.
+    c.Parse("$GPRMC,123520,A,4807.038,N,01131.000,E,10,084.4,140324,003.1,W");
+    EXPECT_DOUBLE_EQ(c.Find<CRawDataSpeed>(RAWDATA_SPEED)->speed, 18.52);
+
+    c.Parse(("$GPGGA," + std::string(250, '1')).c_str());
+    EXPECT_TRUE(c.records.empty());   // 257 characters
+
+    // "$PASHR,POS" only under its own bit; the "$PASHR" entry excludes it.
+    const char* pos2 = "$PASHR,POS,0,10,123519.00,4807.038,N,01131.000,E,545.4,,84.4,10,0,1.5,0.9,1.2,";
+    c.parser.sentenceMask = 0xFFFFFFFFu & ~NMEAIN_PASHR_POS;
+    c.Parse(pos2);
+    EXPECT_EQ(c.ValueRecords(), 0u);
+    c.parser.sentenceMask = 0xFFFFFFFFu;
+    c.Parse(pos2);
+    EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 1);
+    EXPECT_EQ(c.Find<CRawDataDop>(RAWDATA_DOP)->flags, 7);
+
+    // Unchecking the ground speed of VTG keeps its course.
+    c.parser.sentenceMask = 0xFFFFFFFFu & ~NMEAIN_VTG_SPEED;
+    c.Parse("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    EXPECT_EQ(c.Find<CRawDataSpeed>(RAWDATA_SPEED), nullptr);
+    EXPECT_DOUBLE_EQ(c.Find<CRawDataHeading>(RAWDATA_HEADING)->trueHeading, 54.7);
+    // No sentence selected: traces only.
+    c.parser.sentenceMask = 0;
+    c.Parse("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    ASSERT_EQ(c.records.size(), 1u);
+    EXPECT_EQ(c.records[0]->type, RAWDATA_TRACE);
+}
+
+TEST(NmeaSentenceParserTest, FuzzyCasesPostNothingInvalid)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("nmea/nmea-fuzzy-cases.log"));
+    BV_REQUIRE_PEER_FILE(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Collected c;
+    int positions = 0;
+    while (!file.atEnd()) {
+        c.Parse(file.readLine().constData());
+        for (const auto& r : c.records) {
+            if (r->type == RAWDATA_POSITION) {
+                auto* p = static_cast<CRawDataPosition*>(r.get());
+                EXPECT_NEAR(p->latitude, 41.575, 0.01);
+                ++positions;
+            }
+        }
+    }
+    EXPECT_GT(positions, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real plug-in on real links
+
+namespace {
+
+class CSink : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CWindowMessage::EventType())
+            return QObject::event(e);
+        auto* m = static_cast<CWindowMessage*>(e);
+        if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
+            records.emplace_back(reinterpret_cast<CRawData*>(m->lParam));
+        return true;
+    }
+    std::vector<std::unique_ptr<CRawData>> records;
+    std::vector<double> Depths() const
+    {
+        std::vector<double> out;
+        for (const auto& r : records)
+            if (r->type == RAWDATA_DEPTH)
+                out.push_back(static_cast<CRawDataDepth*>(r.get())->depthHi);
+        return out;
+    }
+};
+
+class NmeaInputPluginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
+        s_root = bvtest::NewTempFolder(QStringLiteral("nmearoot"));
+        QDir().mkpath(s_root + QStringLiteral("/Plugins"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BV_NMEAINPUT_SO), s_root + QStringLiteral("/Plugins/NmeaInput.so")));
+        bvplatform::SetProgramRootOverride(s_root);
+        s_manager = new CPluginManager;
+        s_plugin = s_manager->CreatePlugin(QStringLiteral("Bathovista NMEA0183 plugin #1"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_plugin;
+        delete s_manager;
+        s_plugin = nullptr;
+        s_manager = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_plugin, nullptr);
+        m_sink = std::make_unique<CSink>();
+        m_window = RegisterMessageWindow(m_sink.get());
+    }
+    void TearDown() override { s_plugin->StopPlugin(); }
+
+    int Start(CDeviceConfig& config)
+    {
+        config.id = 3;
+        config.pluginName = QStringLiteral("Bathovista NMEA0183 plugin #1");
+        s_plugin->PutConfig(&config);
+        s_plugin->PutParent(m_window);
+        return s_plugin->StartPlugin();
+    }
+    void ExpectInOrder(int lines)
+    {
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->Depths().size() >= static_cast<size_t>(lines); }));
+        const std::vector<double> depths = m_sink->Depths();
+        ASSERT_EQ(depths.size(), static_cast<size_t>(lines));
+        for (int i = 0; i < lines; ++i)
+            EXPECT_DOUBLE_EQ(depths[i], 1.0 + i * 0.5);
+        for (const auto& r : m_sink->records)
+            EXPECT_EQ(r->word, 3u);
+    }
+    static QByteArray Lines(int count)
+    {
+        QByteArray out;
+        for (int i = 0; i < count; ++i) {
+            QByteArray s = QByteArray("$SDDPT,") + QByteArray::number(1.0 + i * 0.5, 'f', 1) + ",0.0***";
+            InsertSentenceChecksum(s);
+            out += "junk" + s + "\r\n";   // text before the "$" is skipped
+        }
+        return out;
+    }
+
+    static QString s_root;
+    static CPluginManager* s_manager;
+    static CPlugin* s_plugin;
+    std::unique_ptr<CSink> m_sink;
+    HWND m_window = nullptr;
+};
+QString NmeaInputPluginTest::s_root;
+CPluginManager* NmeaInputPluginTest::s_manager = nullptr;
+CPlugin* NmeaInputPluginTest::s_plugin = nullptr;
+
+} // namespace
+
+TEST_F(NmeaInputPluginTest, SerialPseudoTerminal)
+{
+    BV_REQUIRE_PEER("socat");
+    bvtest::CSocatPair pair(bvtest::NewTempFolder() + "/devA", bvtest::NewTempFolder() + "/devB");
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(bvplatform::MapSerialPort(44, pair.linkA));
+    const int peer = pair.OpenPeerEnd();
+    ASSERT_GE(peer, 0);
+    CDeviceConfig config;
+    config.connection = 0;
+    config.serialPort = 44;
+    config.serialSpeed = 9600;
+    ASSERT_EQ(Start(config), 0);
+    bvplatform::SleepMilliseconds(300);
+    ASSERT_TRUE(bvtest::WriteAll(peer, Lines(20)));
+    ExpectInOrder(20);
+    s_plugin->StopPlugin();
+    ::close(peer);
+}
+
+TEST_F(NmeaInputPluginTest, LoopbackTcpServer)
+{
+    bvtest::CTcpServer server;
+    ASSERT_TRUE(server.Listening());
+    CDeviceConfig config;
+    config.connection = 1;
+    config.socketType = 0;
+    config.hostName = QStringLiteral("127.0.0.1");
+    config.socketPortLocal = server.Port();
+    ASSERT_EQ(Start(config), 0);
+    const int client = server.Accept(10000);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(bvtest::WriteAll(client, Lines(20)));
+    ExpectInOrder(20);
+    s_plugin->StopPlugin();
+    ::close(client);
+}
