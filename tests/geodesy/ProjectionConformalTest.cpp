@@ -214,7 +214,6 @@ TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
 const std::set<std::pair<int, std::string>> kFarAndPoleFaults = {
     {100, "south pole"}, {101, "south pole"}, {110, "south pole"}, {111, "south pole"}, {112, "south pole"},
     {140, "north pole"}, {150, "north pole"}, {155, "north pole"},
-    {160, "forward far"}, {160, "inverse far"}, {161, "forward far"}, {161, "inverse far"},
     {220, "south pole"},
     {230, "forward far"}, {230, "inverse far"},
 };
