@@ -1,6 +1,6 @@
 // WGS84 to the map system through the geodesy service (CCfg::WGS84ToMap: lock, transformer,
 // pipeline), one point per call on one thread, beside PROJ's proj_trans on the same points:
-// UTM zone 31N, the British National Grid and RD New. The map systems come from the staged geo.db
+// UTM zones 31N and 32N, the British National Grid, RD New and DHDN Soldner Berlin (NTv2 shift). The map systems come from the staged geo.db
 // of the build; PROJ builds its own operation from the EPSG codes.
 #include "geodesy/Cfg.h"
 #include <benchmark/benchmark.h>
@@ -25,6 +25,8 @@ const MapSystem kSystems[] = {
     {"UTM 31N", 32631, "EPSG:32631", 0.0, 80.0, 0.0, 6.0},
     {"British National Grid", 27700, "EPSG:27700", 50.0, 58.5, -7.0, 1.7},
     {"RD New", 28992, "EPSG:28992", 50.8, 53.5, 3.4, 7.2},
+    {"DHDN Soldner Berlin (NTv2 BETA2007)", 3068, "EPSG:3068", 52.3, 52.7, 13.1, 13.7},
+    {"UTM 32N", 32632, "EPSG:32632", 47.3, 55.0, 6.0, 12.0},
 };
 
 constexpr size_t kPoints = 4096;   // cycled through; a power of two
@@ -85,7 +87,7 @@ void BM_Ours_WGS84ToMap(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_Ours_WGS84ToMap)->DenseRange(0, 2);
+BENCHMARK(BM_Ours_WGS84ToMap)->DenseRange(0, 4);
 
 #ifdef BV_BENCH_WITH_PROJ
 void BM_Proj_Trans(benchmark::State& state)
@@ -117,7 +119,7 @@ void BM_Proj_Trans(benchmark::State& state)
     proj_destroy(raw);
     proj_context_destroy(ctx);
 }
-BENCHMARK(BM_Proj_Trans)->DenseRange(0, 2);
+BENCHMARK(BM_Proj_Trans)->DenseRange(0, 4);
 #endif
 
 } // namespace

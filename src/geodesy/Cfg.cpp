@@ -238,7 +238,7 @@ void CCfg::ApplyDatumFolder(CCoordSys& r) const
     QString folder;
     if (r.datumMethod == DatumMethod::Nadcon || r.datumMethod == DatumMethod::Harn)
         folder = QStringLiteral("Nadcon");
-    else if (r.datumMethod == DatumMethod::NTv2)
+    else if (r.datumMethod == DatumMethod::NTv2 || r.datumMethod == DatumMethod::NTv2Reversed)
         folder = QStringLiteral("NTv2");
     else
         return;

@@ -27,7 +27,8 @@ public:
     // in place; false and unchanged when no sub-grid covers the point.
     bool ShiftForward(double& x, double& y) const;
     bool ShiftInverse(double& x, double& y) const;
-    // Shifts (file unit) at a point in degrees, from the first sub-grid that holds it.
+    // Shifts (file unit) at a point in degrees, from the innermost sub-grid that holds it (the
+    // first top-level one in load order, then its nested children).
     bool FindShift(double longitude, double latitude, double& longitudeShift, double& latitudeShift) const;
     // Appends a sub-grid (owned); null is ignored.
     void AddSubGrid(CDatumSubGrid* subGrid);
@@ -38,8 +39,12 @@ public:
     size_t SubGridCount() const { return m_subGrids.size(); }
 
 private:
-    // Applies the shift found at (x, y) with the given sign (+1 forward, -1 inverse).
-    bool ApplyShift(double& x, double& y, double sign) const;
+    // The shift (radians or metres) at a point given as ShiftForward takes it. With a sub-grid
+    // index, that sub-grid serves while it holds the point; the index of the one used comes back.
+    bool ShiftAt(double x, double y, double& dx, double& dy, int* subGrid = nullptr) const;
+    // Index of the innermost sub-grid holding the point (longitude as the sub-grids count it), with
+    // the longitude moved by whole turns into that sub-grid; -1 when none holds it.
+    int FindSubGrid(double longitude, double latitude, double& wrapped) const;
     friend class CDatumGridNadcon;
     friend class CDatumGridNTv2;
 

@@ -30,6 +30,8 @@ public:
     std::int32_t count = 0;
     std::int32_t rows = 0;
     std::int32_t columns = 0;
+    // Index (in the owning grid) of the sub-grid this one refines; -1 for a top-level sub-grid.
+    std::int32_t parent = -1;
     // Node index = column + columns * row; row 0 at the minimum latitude, column 0 at the minimum longitude.
     std::vector<double> latitudeShifts;
     std::vector<double> longitudeShifts;

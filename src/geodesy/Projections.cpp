@@ -239,6 +239,7 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
     if (side.record.IsEqual(record))
         return;
     side.record = record;
+    side.datumMethod = record.datumMethod;
     side.localGrid = HasLocalGrid(record);
     side.onHubEllipsoid = record.axisA == m_hub.axisA && record.inverseFlattening == m_hub.inverseFlattening;
     const bool knownUnit = MetresPerLinearUnit(record.horizontalUnit, side.metresPerUnit);
@@ -274,10 +275,24 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
         return;
     }
 
-    if (record.datumMethod > DatumMethod::BursaWolf && side.datumGrid->Load(record.datumGridFile) != 0)
-        WriteLogF(LogTime(), LOG_WARNING, "General",
-                  "[Geodesy] datum grid \"%s\" of the %s system could not be loaded; points are not shifted",
-                  qUtf8Printable(record.datumGridFile), sideName);
+    if (record.datumMethod > DatumMethod::BursaWolf && side.datumGrid->Load(record.datumGridFile) != 0) {
+        // Without its grid the datum still has the parameters its row holds: a shift of a few
+        // metres is far better than none.
+        const bool rotates = record.rotationX != 0.0 || record.rotationY != 0.0 || record.rotationZ != 0.0 ||
+                             record.scalePpm != 0.0;
+        const bool translates = record.deltaX != 0.0 || record.deltaY != 0.0 || record.deltaZ != 0.0;
+        if (rotates || translates) {
+            side.datumMethod = rotates ? DatumMethod::BursaWolf : DatumMethod::Molodensky;
+            WriteLogF(LogTime(), LOG_WARNING, "General",
+                      "[Geodesy] datum grid \"%s\" of the %s system could not be loaded; its datum parameters "
+                      "are used instead",
+                      qUtf8Printable(record.datumGridFile), sideName);
+        } else {
+            WriteLogF(LogTime(), LOG_WARNING, "General",
+                      "[Geodesy] datum grid \"%s\" of the %s system could not be loaded; points are not shifted",
+                      qUtf8Printable(record.datumGridFile), sideName);
+        }
+    }
     if (NamesGridFile(record.eastingsGridFile) && NamesGridFile(record.northingsGridFile)) {
         side.hasCorrectionGrid = true;
         const int e = side.correctionGrid->LoadEastings(record.eastingsGridFile);
@@ -304,7 +319,7 @@ void CProjections::DatumStep(double& phi, double& lambda, double& h) const
     // and a side without shift on the hub's own ellipsoid needs no conversion at all.
     double X = 0.0, Y = 0.0, Z = 0.0;
     bool geocentric = false;
-    switch (src.datumMethod) {
+    switch (m_source.datumMethod) {
     case DatumMethod::None:
         if (!m_source.onHubEllipsoid) {
             GeodeticToGeocentric(phi, lambda, h, src, X, Y, Z);
@@ -343,7 +358,7 @@ void CProjections::DatumStep(double& phi, double& lambda, double& h) const
             GeocentricToGeodetic(X, Y, Z, m_hub, phi, lambda, h);
         geocentric = false;
     };
-    switch (dst.datumMethod) {
+    switch (m_target.datumMethod) {
     case DatumMethod::None:
         if (!m_target.onHubEllipsoid) {
             toGeocentric();

@@ -83,6 +83,9 @@ private:
         bool localGrid = false;           // HasLocalGrid(record), kept when the record is set
         bool onHubEllipsoid = true;       // same a and 1/f as the WGS84 hub
         double metresPerUnit = 1.0;       // of the record's horizontal unit
+        // The record's datum method, or the parameters' method its row also holds when the
+        // grid file cannot be loaded.
+        std::int32_t datumMethod = 0;
     };
 
     void SetSide(Side& side, const CCoordSys& record, const char* sideName);

@@ -341,7 +341,8 @@ TEST_F(CfgCatalogue, AFlagNameLeadingOutOfTheFlagsFolderGetsTheWorldPicture)
     EXPECT_GE(cfg.FindFlagIndex(528), 0) << "the countries after it still get their flags";
 }
 
-TEST_F(CfgCatalogue, ReversedNtv2DatumKeepsItsFileAsStored)
+// The reversed NTv2 method reads its file from the NTv2 folder, as the forward one does.
+TEST_F(CfgCatalogue, ReversedNtv2DatumLooksInTheNtv2Folder)
 {
     {
         CSQLite db;
@@ -358,7 +359,7 @@ TEST_F(CfgCatalogue, ReversedNtv2DatumKeepsItsFileAsStored)
     CCoordSys r;
     ASSERT_EQ(cfg.LoadGrid(140000, r), 0);
     EXPECT_EQ(r.datumMethod, 6);
-    EXPECT_EQ(r.datumGridFile, QStringLiteral("shift.gsb"));
+    EXPECT_EQ(r.datumGridFile, GetNtv2Folder() + QStringLiteral("shift.gsb"));
 }
 
 TEST_F(CfgCatalogue, WritabilityProbeLeavesNoTrace)

@@ -183,3 +183,28 @@ TEST(DatumStep, SkippedForEqualDatumsAndSpheres)
         EXPECT_EQ(t.northing, 8.0) << c.what;
     }
 }
+
+// A datum on an NTv2 grid whose file is missing uses the seven parameters its row also holds,
+// in both directions, instead of passing positions through unshifted.
+TEST(DatumStep, MissingGridFileFallsBackToTheDatumParameters)
+{
+    CCoordSys gridDatum = Geographic(kBessel7, 6314);
+    gridDatum.datumMethod = 5;
+    gridDatum.datumGridFile = bvtest::NewTempFolder(QStringLiteral("nogrid")) + QStringLiteral("/BETA2007.gsb");
+    const CCoordSys parameters = Geographic(kBessel7, 6314);
+    const CCoordSys wgs84 = Geographic(kWgs84, 6326);
+    const std::vector<Point3> points = {{13.4, 52.5, 0.0}, {8.7, 49.1, 120.0}};
+    for (bool fromGrid : {true, false}) {
+        const std::vector<Point3> ours = fromGrid ? TransformPoints(gridDatum, wgs84, points)
+                                                  : TransformPoints(wgs84, gridDatum, points);
+        const std::vector<Point3> expected = fromGrid ? TransformPoints(parameters, wgs84, points)
+                                                      : TransformPoints(wgs84, parameters, points);
+        ASSERT_EQ(ours.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(ours[i][0], expected[i][0], 1e-12);
+            EXPECT_NEAR(ours[i][1], expected[i][1], 1e-12);
+            // The shift is there: about a hundred metres in Germany.
+            EXPECT_GT(geotest::GroundDistance(ours[i][1], ours[i][0], points[i][1], points[i][0]), 50.0);
+        }
+    }
+}

@@ -40,11 +40,10 @@ const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170,
 // Systems known to differ from the peer by more than a millimetre, with the reason. The list must
 // match exactly: a system missing from it that differs fails the test, and so does a listed system
 // that has come right (then remove it here). These are always among the systems compared.
-const std::map<int, const char*> kExpectedFailures = {
-    {27562, "NTF (Paris) / Lambert Centre France: the NTv2 grid ntf_r93.gsb cannot be read yet"},
-    {27232, "NZGD49 / Bluff Circuit: the NTv2 grid nzgd2kgrid0005.gsb cannot be read yet"},
-    {3068, "DHDN / Soldner Berlin: the NTv2 grid BETA2007.gsb cannot be read yet"},
-};
+const std::map<int, const char*> kExpectedFailures = {};
+
+// Systems on datums shifted by NTv2 grids, compared whatever the spread picks.
+const std::set<int> kGridDatumSystems = {27562, 27232, 3068};
 
 // A spread of systems per method: all of a small method, every n-th of a large one.
 std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
@@ -63,7 +62,8 @@ std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
         const std::size_t want = method == 160 ? 90 : method == 110 || method == 100 ? 30 : codes.size();
         const std::size_t step = std::max<std::size_t>(1, codes.size() / want);
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]))
+            if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]) ||
+                kGridDatumSystems.count(codes[i]))
                 picked.push_back({method, codes[i]});
         }
     }
