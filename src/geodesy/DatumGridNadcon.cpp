@@ -81,9 +81,10 @@ int CDatumGridNadcon::Read(const QString& path, CDatumGrid& grid)
         Refuse(losPath, "DX or DY (step) is not positive");
         return -1;
     }
+    // The node count is bounded first, so that the file size computed next cannot overflow.
     const qint64 record = (static_cast<qint64>(columns) + 1) * 4;
-    const qint64 expected = record * (static_cast<qint64>(rows) + 1);
-    if (los.size() < expected || static_cast<qint64>(columns) * rows > INT32_MAX) {
+    if (static_cast<qint64>(columns) * rows > INT32_MAX ||
+        los.size() < record * (static_cast<qint64>(rows) + 1)) {
         Refuse(losPath, "NC and NR (columns and rows) do not fit the file");
         return -1;
     }

@@ -144,11 +144,18 @@ TEST(DatumGridNadcon, HandPairShiftsAndBadPairsAreRefused)
              qToLittleEndian<std::int32_t>(1000000000, b.data() + 68);
              return b;
          }()},
+        // Columns and rows both near 2^31: the file size they call for does not fit 64 bits.
+        {"hugeboth", good.left(200), [&] {
+             QByteArray b = good.left(200);
+             qToLittleEndian<std::int32_t>(INT32_MAX, b.data() + 64);
+             qToLittleEndian<std::int32_t>(INT32_MAX, b.data() + 68);
+             return b;
+         }()},
     };
     for (const Bad& b : bad) {
         const QString base = folder + QLatin1Char('/') + QLatin1String(b.name);
         QByteArray lasBytes = b.las;
-        if (QByteArray(b.name) == "huge")
+        if (QByteArray(b.name).startsWith("huge"))
             lasBytes = b.los;
         Write(base + QStringLiteral(".las"), lasBytes);
         Write(base + QStringLiteral(".los"), b.los);

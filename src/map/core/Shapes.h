@@ -2,6 +2,7 @@
 // An owning list of shapes in drawing order, with one iteration cursor and a view code (a vessel
 // outline keeps one list per view). Missing entries (shapes that could not be copied) are kept in
 // place but skipped by iteration, drawing and selection.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,7 @@ public:
     CShapes& operator=(const CShapes&) = delete;
 
     void Add(CShape* shape);
-    size_t GetCount() const { return m_shapes.size(); }
+    std::size_t GetCount() const { return m_shapes.size(); }
     CShape* GetAt(const unsigned& index) const;
     CShape* GetFirst();
     CShape* GetNext();
