@@ -174,7 +174,8 @@ void SplitFields(const std::string& text, std::vector<std::string>& fields)
 
 bool Matches(const std::string& text, std::size_t at, const char* code)
 {
-    return text.compare(at, std::strlen(code), code) == 0;
+    // A line too short to hold the code does not match (compare would throw past the end).
+    return at <= text.size() && text.compare(at, std::strlen(code), code) == 0;
 }
 
 } // namespace
