@@ -41,24 +41,7 @@ CComments* CComments::Clone() const
 
 void CComments::GetBounds(CCfg* cfg, double& minX, double& minY, double& maxX, double& maxY) const
 {
-    if (!cfg)
-        return;
-    for (const CComment* c : m_elements) {
-        double n = 0, e = 0;
-        cfg->WGS84ToMap(c->latitude, c->longitude, n, e);
-        minX = std::min(minX, e);
-        maxX = std::max(maxX, e);
-        minY = std::min(minY, n);
-        maxY = std::max(maxY, n);
-    }
-    if (minX == maxX) {
-        minX -= 1;
-        maxX += 1;
-    }
-    if (minY == maxY) {
-        minY -= 1;
-        maxY += 1;
-    }
+    MapBoundsOfPositions(m_elements, cfg, minX, minY, maxX, maxY);
 }
 
 void CComments::BoxAround(double x, double y, double w, double h, double box[4])

@@ -105,3 +105,28 @@ QString FreeGeneratedName(const char* prefix, int digits, int first, int last, T
     }
     return {};
 }
+
+// Map-grid bounds of elements that carry a latitude and longitude; a single point or a straight
+// line gets one unit of room either way so that the box is never empty.
+template <class Elements, class Cfg>
+void MapBoundsOfPositions(const Elements& elements, Cfg* cfg, double& minX, double& minY, double& maxX, double& maxY)
+{
+    if (!cfg)
+        return;
+    for (const auto* p : elements) {
+        double n = 0, e = 0;
+        cfg->WGS84ToMap(p->latitude, p->longitude, n, e);
+        minX = std::min(minX, e);
+        maxX = std::max(maxX, e);
+        minY = std::min(minY, n);
+        maxY = std::max(maxY, n);
+    }
+    if (minX == maxX) {
+        minX -= 1;
+        maxX += 1;
+    }
+    if (minY == maxY) {
+        minY -= 1;
+        maxY += 1;
+    }
+}

@@ -259,24 +259,7 @@ void CWaypoints::DrawRoute(CViewPort* viewport, CCfg* cfg, const CRouteSettings*
 
 void CWaypoints::GetBounds(CCfg* cfg, double& minX, double& minY, double& maxX, double& maxY)
 {
-    if (!cfg)
-        return;
-    for (const CWaypoint* w : m_elements) {
-        double n = 0, e = 0;
-        cfg->WGS84ToMap(w->latitude, w->longitude, n, e);
-        minX = std::min(minX, e);
-        maxX = std::max(maxX, e);
-        minY = std::min(minY, n);
-        maxY = std::max(maxY, n);
-    }
-    if (minX == maxX) {
-        minX -= 1;
-        maxX += 1;
-    }
-    if (minY == maxY) {
-        minY -= 1;
-        maxY += 1;
-    }
+    MapBoundsOfPositions(m_elements, cfg, minX, minY, maxX, maxY);
 }
 
 void CRoutes::Draw(CViewPort* viewport, CCfg* cfg, const CRouteSettings* settings)
