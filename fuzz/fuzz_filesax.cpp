@@ -35,13 +35,6 @@ bool Writable(const Node& n)
 {
     if (n.name.size() >= 256)
         return false;
-    // Bytes that were not valid in the file's encoding were already replaced while reading;
-    // such a tree is not compared (it cannot come back byte for byte).
-    if (n.text.contains(QChar(0xFFFD)))
-        return false;
-    for (auto it = n.attributes.cbegin(); it != n.attributes.cend(); ++it)
-        if (it.value().contains(QChar(0xFFFD)))
-            return false;
     for (auto it = n.attributes.cbegin(); it != n.attributes.cend(); ++it)
         if (it.key().size() >= 256 || it.key() == QLatin1String("xmlns"))
             return false;

@@ -70,6 +70,30 @@ bool IsQualifiedName(QStringView name)
     return IsNcName(name.left(colon)) && IsNcName(name.mid(colon + 1));
 }
 
+// True when every code point of the text may stand in a document. The reader checks this for
+// UTF-8 files, but a file in another declared encoding can decode into lone surrogates, which
+// the writer could only give back as U+FFFD.
+bool IsXmlText(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            c = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+            ++i;
+        }
+        else if (QChar::isLowSurrogate(u)) {
+            return false;
+        }
+        if (!IsXmlChar(c))
+            return false;
+    }
+    return true;
+}
+
 bool IsOnlySpaces(const QString& text)
 {
     for (QChar c : text) {
@@ -157,6 +181,10 @@ int CFileSax::Parse(const QString& path)
                     reportError(QStringLiteral("Invalid XML name."), QXmlStreamReader::NotWellFormedError);
                     return -1;
                 }
+                if (!IsXmlText(a.value())) {
+                    reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
+                    return -1;
+                }
                 attributes.insert(a.name().toString(), a.value().toString());
             }
             OnStartElement(reader.name().toString(), std::move(attributes));
@@ -167,6 +195,10 @@ int CFileSax::Parse(const QString& path)
             OnEndElement(reader.name().toString());
             break;
         case QXmlStreamReader::Characters:
+            if (!IsXmlText(reader.text())) {
+                reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
+                return -1;
+            }
             pending.append(reader.text());
             break;
         case QXmlStreamReader::EndDocument:

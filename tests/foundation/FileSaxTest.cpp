@@ -422,6 +422,39 @@ TEST(FileSaxReader, AttributeNamesMustBeNames)
     EXPECT_EQ(r.events.at(1), QString::fromUtf8("start a _x=[4] b.c-1=[2] lang=[en] \xC3\xA9t\xC3\xA9=[3]"));
 }
 
+// A file in another declared encoding can decode into code points a document cannot hold (here
+// UTF-7 giving a lone surrogate). They are refused as an error instead of being passed on, so
+// nothing read can be written back differently; the same file with a real character reads.
+TEST(FileSaxReader, CharactersADocumentCannotHoldAreRefused)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<root>\n";
+    const struct {
+        const char* body;
+        int result;
+    } cases[] = {
+        {" <a>x+AOk-y</a>\n</root>\n", 0},
+        {" <a>x+3AA-y</a>\n</root>\n", -1},
+        {" <a v=\"x+3AA-y\"/>\n</root>\n", -1},
+        {" <a>x+2D0-y</a>\n</root>\n", -1},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString path = folder + QStringLiteral("/case%1.xml").arg(++index);
+        WriteAll(path, head + c.body);
+        CRecordingSax r;
+        EXPECT_EQ(r.Parse(path), c.result) << index << " " << qPrintable(r.errorMessage);
+        if (c.result == 0) {
+            EXPECT_EQ(r.events.at(1), QStringLiteral("start a"));
+            EXPECT_EQ(r.events.at(2), QString::fromUtf8("text [x\xC3\xA9y]"));
+        }
+        else {
+            EXPECT_EQ(r.errors, 1) << index;
+            EXPECT_EQ(r.errorLine, 3) << index;
+        }
+    }
+}
+
 TEST(FileSaxReader, ExternalEntitiesAreNotResolved)
 {
     const QString folder = bvtest::NewTempFolder();
