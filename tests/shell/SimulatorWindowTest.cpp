@@ -36,6 +36,26 @@ void Pump(unsigned ms)
     }
 }
 
+// Pumps until the condition holds or the time is up (a loaded machine may need longer than the
+// simulator's nominal rate suggests).
+template <typename Condition>
+void PumpUntil(Condition done, unsigned ms)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + ms;
+    while (!done() && bvplatform::TickCount64() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        bvplatform::SleepMilliseconds(1);
+    }
+}
+
+int CountRecords(CRawDataFile* file, int type)
+{
+    int n = 0;
+    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord())
+        n += r->type == type ? 1 : 0;
+    return n;
+}
+
 void SaveScreen(QWidget* w, const QString& name)
 {
     const QString dir = QStringLiteral(BV_STAGE_DIR) + QStringLiteral("/../screens");
@@ -150,6 +170,7 @@ TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
     h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
     Pump(600);
+    PumpUntil([file] { return CountRecords(file, RAWDATA_GPS) >= 3; }, 10000);
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     Pump(50);
     SaveScreen(h.window, QStringLiteral("Simulator_running_no_sounder"));
