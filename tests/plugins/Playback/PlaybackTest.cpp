@@ -97,9 +97,22 @@ TEST(PlaybackTest, ReplayAtFiftyMillisecondsKeepsTheSentenceTimes)
     EXPECT_EQ(window.interval, 50);
 
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= 4; }, 20000));
+    // The picture of the running replay is taken while it runs: Start and Browse off, the rest on.
+    SaveScreen(&window, QStringLiteral("playback_running"));
+    EXPECT_FALSE(window.startButton->isEnabled());
+    EXPECT_FALSE(window.browseButton->isEnabled());
+    for (QPushButton* b : {window.rewindButton, window.stopButton, window.defaultSpeedButton,
+                           window.increaseButton, window.decreaseButton, window.viewButton})
+        EXPECT_TRUE(b->isEnabled()) << qPrintable(b->text());
     QTest::mouseClick(window.stopButton, Qt::LeftButton);
     const qint64 stoppedAt = window.file.pos();
-    SaveScreen(&window, QStringLiteral("playback_running"));
+    SaveScreen(&window, QStringLiteral("playback_stopped"));
+    EXPECT_TRUE(window.startButton->isEnabled());
+    EXPECT_TRUE(window.browseButton->isEnabled());
+    EXPECT_TRUE(window.viewButton->isEnabled());
+    for (QPushButton* b : {window.rewindButton, window.stopButton, window.defaultSpeedButton,
+                           window.increaseButton, window.decreaseButton})
+        EXPECT_FALSE(b->isEnabled()) << qPrintable(b->text());
 
     // 2017-01-10 00:09:41 UTC and the seconds after it: the sentences' times, not the clock's.
     const double first = QDateTime(QDate(2017, 1, 10), QTime(0, 9, 41), Qt::UTC).toSecsSinceEpoch();
