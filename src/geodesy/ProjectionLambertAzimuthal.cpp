@@ -18,8 +18,8 @@ void CProjectionLambertAzimuthal::Init(const CCoordSys& record)
     m_Rq = a * std::sqrt(m_qp / 2.0);
     if (std::fabs(phi1) >= std::numbers::pi / 2.0 - 1e-10) {
         // A polar centre exactly: q(-pi/2) rounds a little off -qp, which would leave the map
-        // some decimetres off. D tends to 1 towards either pole (taking -1
-        // at the south pole would mirror the map east to west and no longer invert).
+        // some decimetres off. D tends to 1 towards either pole (taking -1 at the south pole
+        // would mirror the map east to west and no longer invert).
         m_sinBeta1 = phi1 > 0.0 ? 1.0 : -1.0;
         m_cosBeta1 = 0.0;
         m_D = 1.0;
