@@ -14,6 +14,18 @@
 #include "geodesy/ProjectionTransverseMercator.h"
 // ===== end of conformal projection includes =====
 
+// ===== Conic and azimuthal projection classes: includes =====
+#include "geodesy/ProjectionAlbers.h"
+#include "geodesy/ProjectionAzimuthalEq.h"
+#include "geodesy/ProjectionBonne.h"
+#include "geodesy/ProjectionEquidistantConic.h"
+#include "geodesy/ProjectionGnomonic.h"
+#include "geodesy/ProjectionGuam.h"
+#include "geodesy/ProjectionLambertAzimuthal.h"
+#include "geodesy/ProjectionOrthographic.h"
+#include "geodesy/ProjectionPolyconic.h"
+// ===== end of conic and azimuthal projection includes =====
+
 // ===== Conic, azimuthal, cylindrical and world projection classes: includes =====
 // ===== end of conic, azimuthal, cylindrical and world projection includes =====
 
@@ -49,15 +61,15 @@ CProjection* CProjections::CreateProjection(const CCoordSys& record)
     // ===== end of conformal projections =====
 
     // ===== Conic and azimuthal projections =====
-    case PM::LambertAzimuthal: projection = Make<CProjection>(); break;            // CProjectionLambertAzimuthal
-    case PM::Albers: projection = Make<CProjection>(); break;            // CProjectionAlbers
-    case PM::Polyconic: projection = Make<CProjection>(); break;            // CProjectionPolyconic
-    case PM::Bonne: case PM::BonneSouth: projection = Make<CProjection>(); break;  // CProjectionBonne
-    case PM::Orthographic: projection = Make<CProjection>(); break;            // CProjectionOrthographic
-    case PM::Gnomonic: projection = Make<CProjection>(); break;            // CProjectionGnomonic
-    case PM::AzimuthalEquidistant: projection = Make<CProjection>(); break;            // CProjectionAzimuthalEq
-    case PM::Guam: projection = Make<CProjection>(); break;            // CProjectionGuam
-    case PM::EquidistantConic: projection = Make<CProjection>(); break;            // CProjectionEquidistantConic
+    case PM::LambertAzimuthal: projection = Make<CProjectionLambertAzimuthal>(); break;
+    case PM::Albers: projection = Make<CProjectionAlbers>(); break;
+    case PM::Polyconic: projection = Make<CProjectionPolyconic>(); break;
+    case PM::Bonne: case PM::BonneSouth: projection = Make<CProjectionBonne>(); break;
+    case PM::Orthographic: projection = Make<CProjectionOrthographic>(); break;
+    case PM::Gnomonic: projection = Make<CProjectionGnomonic>(); break;
+    case PM::AzimuthalEquidistant: projection = Make<CProjectionAzimuthalEq>(); break;
+    case PM::Guam: projection = Make<CProjectionGuam>(); break;
+    case PM::EquidistantConic: projection = Make<CProjectionEquidistantConic>(); break;
     // ===== end of conic and azimuthal projections =====
 
     // ===== Cylindrical and world projections =====

@@ -33,7 +33,17 @@ void CProjectionLambert::Init(const CCoordSys& record)
 
 void CProjectionLambert::Forward()
 {
-    const double rho = k0 * a * m_F * std::pow(SmallT(latitude), m_n);
+    // The pole towards which the cone opens is its apex; the other pole lies at infinity and has
+    // no image (the formulas would give some 1e18 m there).
+    if (std::fabs(std::fabs(latitude) - std::numbers::pi / 2.0) <= 1e-10 && !(latitude * m_n > 0.0)) {
+        x = y = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    // The apex exactly: t of a pole is not quite 0 or infinity in floating point, which would
+    // leave it up to some 100 m off.
+    const double rho = std::fabs(std::fabs(latitude) - std::numbers::pi / 2.0) <= 1e-10
+                           ? 0.0
+                           : k0 * a * m_F * std::pow(SmallT(latitude), m_n);
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
     const double theta = m_n * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi) - m_alpha;
     const double east = rho * std::sin(theta);

@@ -1,6 +1,7 @@
 #include "geodesy/ProjectionPolarStereo.h"
 #include "geodesy/ProjectionLambert.h"
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 void CProjectionPolarStereo::Init(const CCoordSys& record)
@@ -29,6 +30,11 @@ void CProjectionPolarStereo::Forward()
 {
     const double phi = m_s * latitude;
     const double lam = m_s * longitude;
+    // The opposite pole lies at infinity (the formulas would give some 1e22 m there).
+    if (phi <= -std::numbers::pi / 2.0 + 1e-10) {
+        x = y = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     const double rho = AtPole() ? 2.0 * a * k0 * SmallT(phi) / m_poleFactor : a * m_mc * SmallT(phi) / m_tc;
     x = falseEasting + m_s * rho * std::sin(lam - centralMeridian);
     y = falseNorthing - m_s * rho * std::cos(lam - centralMeridian);

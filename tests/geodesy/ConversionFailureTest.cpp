@@ -53,7 +53,7 @@ CCoordSys NotBuilt()
 {
     CCoordSys r = Utm31();
     r.gridId = 3035;
-    r.projectionMethod = ProjectionMethod::LambertAzimuthal;
+    r.projectionMethod = 125;   // a method code no projection class serves
     r.latitudeOrigin = 52.0;
     r.longitudeOrigin = 10.0;
     return r;
@@ -78,7 +78,7 @@ TEST(ConversionFailure, TransformerReportsWhatItCannotConvert)
         const char* logged;   // part of the error the side logs when it is set
     };
     const Case cases[] = {
-        {"method without a class", NotBuilt(), 52.0, 10.0, "projection method 120 of the target system is not available"},
+        {"method without a class", NotBuilt(), 52.0, 10.0, "projection method 125 of the target system is not available"},
         {"unknown unit", UnknownUnit(), 52.0, 3.0, "linear unit 9999 of the target system is unknown"},
         {"a latitude that is not a number", Utm31(), std::nan(""), 3.0, nullptr},
         {"a longitude that is not a number", Mercator(), 10.0, std::nan(""), nullptr},

@@ -36,11 +36,16 @@ struct Sample {
 
 // Projection codes that have a projection class today.
 const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
+// Conic and azimuthal projection codes.
+const std::set<int> kServedConicAzimuthal = {120, 130, 250, 320, 321, 390, 400, 430, 431, 470};
 
 // Systems known to differ from the peer by more than a millimetre, with the reason. The list must
 // match exactly: a system missing from it that differs fails the test, and so does a listed system
 // that has come right (then remove it here). These are always among the systems compared.
-const std::map<int, const char*> kExpectedFailures = {};
+const std::map<int, const char*> kExpectedFailures = {
+    {9311, "PROJ 9.1's Lambert azimuthal equal-area inverse series misses by 1.4 mm 60 degrees from the "
+           "centre (the forward agrees to 1e-5 m)"},
+};
 
 // Systems on datums shifted by NTv2 grids, compared whatever the spread picks.
 const std::set<int> kGridDatumSystems = {27562, 27232, 3068};
@@ -53,7 +58,7 @@ std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
         int id = 0, method = 0;
         geo.GetFieldInt("numId", id);
         geo.GetFieldInt("numProjection", method);
-        if (kServed.count(method))
+        if (kServed.count(method) || kServedConicAzimuthal.count(method))
             byMethod[method].push_back(id);
     }
     // Every listed expected failure is compared, whatever the spread picks.
@@ -108,7 +113,18 @@ QStringList PeerDefinition(int code, const CCoordSys& r)
                                                               {}, &exitCode))
                              .trimmed();
     QStringList args = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (exitCode != 0 || text.isEmpty()) {
+    if ((exitCode != 0 || text.isEmpty()) && r.projectionMethod == 321) {
+        // PROJ strings have no south orientated Bonne: the plain one with both axes turned, the
+        // false origin given negated (PROJ adds it before turning).
+        QStringList bonne = QString::asprintf("+proj=bonne +lat_1=%.12f +lon_0=%.12f +x_0=%.6f +y_0=%.6f "
+                                              "+axis=wsu +units=m",
+                                              r.parallelNorth, r.longitudeOrigin, -r.falseEasting,
+                                              -r.falseNorthing)
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (r.primeMeridian != 0.0)
+            bonne << QString::asprintf("+pm=%.12f", r.primeMeridian);
+        args = bonne;
+    } else if (exitCode != 0 || text.isEmpty()) {
         if (r.projectionMethod != 101)
             return {};
         // PROJ strings have no west-orientated Lambert conic: the same cone with the x axis turned
@@ -247,7 +263,15 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
             const double forward = std::hypot(e - peerE, n - peer[i][1]) * metres;
             double lat = 0, lon = 0;
             cfg.MapToWGS84(peer[i][1], peerE, lat, lon);
-            const double inverse = geotest::GroundDistance(peerBack[i][1], peerBack[i][0], lat, lon);
+            // PROJ 9.1 inverts the Lambert azimuthal equal-area by a short series that misses by up
+            // to 1.6 mm (its own round trips show it). Where no datum shift moves the height (which
+            // the way back, starting at height 0, would not get back), the way back is held to the
+            // position the peer's grid position came from.
+            const bool noShift = record.datumMethod <= 1 && record.deltaX == 0.0 && record.deltaY == 0.0 &&
+                                 record.deltaZ == 0.0;
+            const bool backToInput = s.method == 120 && noShift;
+            const double inverse = backToInput ? geotest::GroundDistance(s.lat[i], s.lon[i], lat, lon)
+                                               : geotest::GroundDistance(peerBack[i][1], peerBack[i][0], lat, lon);
             if (qEnvironmentVariableIsSet("BV_GEODB_DEBUG"))
                 std::printf("%d pt%d fwd %.5f inv %.5f\n", s.code, i, forward, inverse);
             worst = std::max({worst, std::isfinite(forward) ? forward : 1e9, std::isfinite(inverse) ? inverse : 1e9});

@@ -16,6 +16,17 @@
 #include "geodesy/ProjectionSwissMercator.h"
 #include "geodesy/ProjectionTransverseMercator.h"
 
+// Conic and azimuthal projection classes.
+#include "geodesy/ProjectionAlbers.h"
+#include "geodesy/ProjectionAzimuthalEq.h"
+#include "geodesy/ProjectionBonne.h"
+#include "geodesy/ProjectionEquidistantConic.h"
+#include "geodesy/ProjectionGnomonic.h"
+#include "geodesy/ProjectionGuam.h"
+#include "geodesy/ProjectionLambertAzimuthal.h"
+#include "geodesy/ProjectionOrthographic.h"
+#include "geodesy/ProjectionPolyconic.h"
+
 namespace {
 
 // Every method code the factory knows.
@@ -86,6 +97,16 @@ TEST(ProjectionFactory, EveryTableCodeGivesItsClass)
         {{220}, typeid(CProjectionPolarStereo)},
         {{230}, typeid(CProjectionCassiniSoldner)},
         {{240, 241}, typeid(CProjectionKrovak)},
+        // Conic and azimuthal projections.
+        {{120}, typeid(CProjectionLambertAzimuthal)},
+        {{130}, typeid(CProjectionAlbers)},
+        {{250}, typeid(CProjectionPolyconic)},
+        {{320, 321}, typeid(CProjectionBonne)},
+        {{390}, typeid(CProjectionOrthographic)},
+        {{400}, typeid(CProjectionGnomonic)},
+        {{430}, typeid(CProjectionAzimuthalEq)},
+        {{431}, typeid(CProjectionGuam)},
+        {{470}, typeid(CProjectionEquidistantConic)},
     };
     std::set<int> withClass;
     for (const auto& c : served) {

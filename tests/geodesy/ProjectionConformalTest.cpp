@@ -212,9 +212,7 @@ TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
 // that stands for infinity (a pole of Mercator, the far pole of a conic or polar stereographic), or
 // a latitude that is no latitude projected to a huge number.
 const std::set<std::pair<int, std::string>> kFarAndPoleFaults = {
-    {100, "south pole"}, {101, "south pole"}, {110, "south pole"}, {111, "south pole"}, {112, "south pole"},
     {140, "north pole"}, {150, "north pole"}, {155, "north pole"},
-    {220, "south pole"},
     {230, "forward far"}, {230, "inverse far"},
 };
 
@@ -290,6 +288,61 @@ TEST(ConformalRobustness, SphereRecordGivesNonNumbersWithoutSphericalFormulas)
         p->Forward();
         EXPECT_FALSE(std::isfinite(p->x) && std::isfinite(p->y)) << code;
     }
+}
+
+// A conic's or polar stereographic's own pole is a point (the apex, the centre): every longitude
+// gives the same position and it inverts to the pole. The opposite pole lies at infinity and gives
+// non-numbers.
+TEST(ConformalRobustness, PolesGiveTheApexOrNonNumbers)
+{
+    CCoordSys southCone = Record(110);
+    southCone.latitudeOrigin = -30; southCone.longitudeOrigin = 134;
+    southCone.parallelNorth = -18; southCone.parallelSouth = -36;
+    CCoordSys southOneParallel = Record(100);
+    southOneParallel.latitudeOrigin = -18; southOneParallel.longitudeOrigin = -77;
+    southOneParallel.falseEasting = 250000; southOneParallel.falseNorthing = 150000;
+    CCoordSys southPolar = TypicalRecord(220);
+    southPolar.latitudeOrigin = -90;
+    CCoordSys southTrueScale = Record(220);
+    southTrueScale.latitudeOrigin = -71; southTrueScale.longitudeOrigin = 70;
+    const struct {
+        const char* what;
+        CCoordSys r;
+        double apex;   // the pole with an image
+    } table[] = {
+        {"lcc 1sp north", TypicalRecord(100), M_PI / 2},   {"lcc 2sp north", TypicalRecord(110), M_PI / 2},
+        {"lcc belgian", TypicalRecord(111), M_PI / 2},     {"lcc 2sp south", southCone, -M_PI / 2},
+        {"lcc 1sp south", southOneParallel, -M_PI / 2},    {"ups north", TypicalRecord(220), M_PI / 2},
+        {"ups south", southPolar, -M_PI / 2},              {"polar south, true scale", southTrueScale, -M_PI / 2},
+    };
+    for (const auto& t : table) {
+        auto p = Create(t.r);
+        double x0 = 0, y0 = 0;
+        for (const double lon : {-2.0, 0.3, 2.9}) {
+            p->latitude = t.apex;
+            p->longitude = lon;
+            p->Forward();
+            ASSERT_TRUE(std::isfinite(p->x) && std::isfinite(p->y)) << t.what;
+            if (lon == -2.0) {
+                x0 = p->x;
+                y0 = p->y;
+            }
+            EXPECT_NEAR(p->x, x0, 1e-6) << t.what;
+            EXPECT_NEAR(p->y, y0, 1e-6) << t.what;
+            p->Inverse();
+            EXPECT_NEAR(p->latitude, t.apex, 1e-9) << t.what;
+            p->latitude = -t.apex;
+            p->Forward();
+            EXPECT_TRUE(std::isnan(p->x) && std::isnan(p->y)) << t.what << ": " << p->x << " " << p->y;
+        }
+    }
+    // The UPS centre is the false origin itself.
+    auto ups = Create(TypicalRecord(220));
+    ups->latitude = M_PI / 2;
+    ups->longitude = 1.0;
+    ups->Forward();
+    EXPECT_NEAR(ups->x, 2000000.0, 1e-6);
+    EXPECT_NEAR(ups->y, 2000000.0, 1e-6);
 }
 
 } // namespace

@@ -323,6 +323,9 @@ const std::map<int, int> kEpsgMethods = {
     {9804, 140}, {9805, 150}, {1024, 155}, {9807, 160}, {9808, 161}, {9812, 170}, {9815, 180},
     {9809, 210}, {9810, 220}, {9829, 220}, {9806, 230}, {9819, 240}, {1041, 241}, {9818, 250},
     {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290},
+    // Conic and azimuthal methods (the EPSG orthographic is ellipsoidal while ours works on a
+    // sphere, so it stays out).
+    {9821, 120}, {9827, 320}, {9832, 430},
 };
 
 enum Field { F_NONE, F_FE, F_FN, F_LATO, F_LONO, F_SP1, F_SP2, F_AZ, F_RECT, F_SCALE };
@@ -1416,7 +1419,7 @@ void WriteProjectedSystems(Generator& g)
         if ((q.Text(3).toInt() == 1024 || q.Text(3).toInt() == 9829) && v[F_SCALE] == 0.0)
             v[F_SCALE] = 1.0;
         // Bonne's standard parallel is its latitude of origin.
-        if (projection == 321)
+        if (projection == 320 || projection == 321)
             v[F_SP1] = v[F_LATO];
         ins.Bind(1, code).Bind(2, q.Text(1)).Bind(3, g.CountryOfArea(q.Text(26))).Bind(4, projection)
             .Bind(5, datum).Bind(6, unitH).Bind(7, v[F_SCALE]).Bind(8, v[F_FE]).Bind(9, v[F_FN])

@@ -1,0 +1,10 @@
+# The conic and azimuthal projection benchmark runs PROJ's projections beside ours.
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+  pkg_check_modules(PROJ proj)
+endif()
+if(TARGET bench_conic_projections AND PROJ_FOUND)
+  target_include_directories(bench_conic_projections PRIVATE ${PROJ_INCLUDE_DIRS})
+  target_link_libraries(bench_conic_projections PRIVATE ${PROJ_LIBRARIES})
+  target_compile_definitions(bench_conic_projections PRIVATE BV_BENCH_WITH_PROJ=1)
+endif()
