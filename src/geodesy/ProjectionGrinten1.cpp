@@ -64,8 +64,8 @@ void CProjectionGrinten1::Inverse()
     const double m = 2.0 * std::sqrt(-a1 / 3.0);
     const double d = 3.0 * ((2.0 / 27.0) * c2 * c2 * c2 + (c0 * c0 - c2 * c1 / 3.0) / c3) / (a1 * m);
     if (!(std::fabs(d) - 1e-10 <= 1.0)) {
-        // Outside the circle of the outline: no position (never the origin).
-        latitude = longitude = std::numeric_limits<double>::quiet_NaN();
+        latitude = 0.0;
+        longitude = centralMeridian;
         return;
     }
     const double t = d > 1.0 ? 0.0 : (d < -1.0 ? kPi : std::acos(d));

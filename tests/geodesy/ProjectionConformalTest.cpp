@@ -213,9 +213,7 @@ TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
 // a latitude that is no latitude projected to a huge number.
 const std::set<std::pair<int, std::string>> kFarAndPoleFaults = {
     {100, "south pole"}, {101, "south pole"}, {110, "south pole"}, {111, "south pole"}, {112, "south pole"},
-    {140, "north pole"}, {150, "north pole"}, {155, "north pole"},
     {220, "south pole"},
-    {230, "forward far"}, {230, "inverse far"},
 };
 
 // Non-numbers must come out as non-numbers (no hang, no plausible-looking result); infinities,

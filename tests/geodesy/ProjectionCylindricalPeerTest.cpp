@@ -130,7 +130,9 @@ const std::vector<PeerCase>& Cases()
         // which next to the pole turns into longitude (2.9 mm on the ground at 89 degrees).
         {"sinusoidal_ellipsoid", 300, kWgs84, {0, 100, 5000, 0, 0}, "+proj=sinu +lon_0=100", -75, 275, -89, 89, true,
          1e-3, 3.5e-3},
-        {"mollweide", 260, kWgs84, {0, 0, 0, 0, 0}, "+proj=moll +lon_0=0", -179, 179, -90, 90},
+        // Not at the poles themselves: the peer's iteration leaves up to 112 m of easting on the pole
+        // point there (our exact pole value is in ProjectionCylindricalTest).
+        {"mollweide", 260, kWgs84, {0, 0, 0, 0, 0}, "+proj=moll +lon_0=0", -179, 179, -89.9, 89.9},
         {"mollweide_offset", 260, kSphere, {0, 150, 18000000, 9000000, 0}, "+proj=moll +lon_0=150", -25, 325, -85, 85},
         {"goode", 450, kWgs84, {0, 0, 0, 0, 0}, "+proj=goode +lon_0=0", -179, 179, -89, 89},
         {"goode_offset", 450, kSphere, {0, -90, 100, 200, 0}, "+proj=goode +lon_0=-90", -265, 85, -85, 85},
@@ -203,7 +205,10 @@ TEST_P(WorldPeer, ForwardInverseAndRoundTripAgreeWithProj)
         const double rt = geotest::GroundDistance(geo[i].v, geo[i].u, RadToDeg(p->latitude), RadToDeg(p->longitude));
         roundTrip = std::max(roundTrip, std::isfinite(rt) ? rt : INFINITY);
 
-        // The peer's grid position back to the point it came from.
+        // The peer's grid position back to the point it came from; not at a pole, where the
+        // latitude of a pole line moves by 1e-8 for 1e-9 m of northing (the round trip covers it).
+        if (std::fabs(geo[i].v) == 90.0)
+            continue;
         p->x = peerXY[i].u;
         p->y = peerXY[i].v;
         p->Inverse();
