@@ -163,8 +163,9 @@ QStringList PeerDefinition(int code, const CCoordSys& r)
         out << QString::asprintf("+b=%.17g", r.axisA);
     else
         out << QString::asprintf("+rf=%.17g", r.inverseFlattening);
+    // Outside its grid a position passes unshifted, on both sides.
     if (r.datumMethod == DatumMethod::NTv2 || r.datumMethod == DatumMethod::NTv2Reversed)
-        out << QStringLiteral("+nadgrids=") + r.datumGridFile;
+        out << QStringLiteral("+nadgrids=@") + r.datumGridFile + QStringLiteral(",@null");
     else
         out << QString::asprintf("+towgs84=%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", r.deltaX, r.deltaY, r.deltaZ,
                                  r.rotationX, r.rotationY, r.rotationZ, r.scalePpm);
