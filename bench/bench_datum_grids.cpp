@@ -1,6 +1,8 @@
 // One NTv2 shift per call on the staged BETA2007 grid: our grid forward and inverse, beside
-// PROJ's hgridshift on the same points.
+// PROJ's hgridshift on the same points. And one whole conversion per call from WGS84 to a system
+// on that grid (DHDN / Soldner Berlin, EPSG:3068) beside one without a grid (UTM zone 32).
 #include "geodesy/DatumGrid.h"
+#include "geodesy/Projections.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -53,7 +55,87 @@ void BM_Ours_NTv2(benchmark::State& state)
 }
 BENCHMARK(BM_Ours_NTv2)->DenseRange(0, 1);
 
+// Argument 0: DHDN / Soldner Berlin on BETA2007; 1: WGS 84 / UTM zone 32N.
+CCoordSys System(int which)
+{
+    CCoordSys r;
+    if (which == 0) {
+        r.gridId = 3068;
+        r.projectionMethod = 230;
+        r.axisA = 6377397.155;
+        r.inverseFlattening = 299.1528128;
+        r.latitudeOrigin = 52.4186482777778;
+        r.longitudeOrigin = 13.6272036666667;
+        r.falseEasting = 40000.0;
+        r.falseNorthing = 10000.0;
+        r.datumMethod = 5;
+        r.datumGridFile = QString::fromLatin1(kGrid);
+    } else {
+        r.gridId = 32632;
+        r.projectionMethod = 160;
+        r.longitudeOrigin = 9.0;
+        r.scaleFactor = 0.9996;
+        r.falseEasting = 500000.0;
+    }
+    return r;
+}
+
+void BM_Ours_Wgs84ToSystem(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(which == 0 ? "EPSG:3068 (NTv2)" : "UTM 32");
+    CProjections t;
+    t.SetSource(CCoordSys());
+    t.SetTarget(System(which));
+    const auto& p = Points();
+    size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        t.latitude = p[i].second;
+        t.longitude = p[i].first;
+        t.height = 0.0;
+        t.Transform();
+        sum += t.easting + t.northing;
+        i = (i + 1) & (kPoints - 1);
+    }
+    if (!std::isfinite(sum))
+        state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Ours_Wgs84ToSystem)->DenseRange(0, 1);
+
 #ifdef BV_BENCH_WITH_PROJ
+void BM_Proj_Wgs84ToSystem(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(which == 0 ? "EPSG:3068 (NTv2)" : "UTM 32");
+    const std::string target =
+        which == 0 ? std::string("+proj=cass +lat_0=52.4186482777778 +lon_0=13.6272036666667 +x_0=40000 +y_0=10000 "
+                                 "+ellps=bessel +nadgrids=") + kGrid + " +units=m +no_defs +type=crs"
+                   : std::string("+proj=utm +zone=32 +datum=WGS84 +units=m +no_defs +type=crs");
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* pj = proj_create_crs_to_crs(ctx, "+proj=longlat +datum=WGS84 +no_defs +type=crs", target.c_str(), nullptr);
+    if (!pj) {
+        state.SkipWithError("PROJ could not create the conversion");
+        proj_context_destroy(ctx);
+        return;
+    }
+    const auto& p = Points();
+    size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(p[i].first, p[i].second, 0.0, 0.0));
+        sum += out.xy.x + out.xy.y;
+        i = (i + 1) & (kPoints - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    proj_destroy(pj);
+    proj_context_destroy(ctx);
+}
+BENCHMARK(BM_Proj_Wgs84ToSystem)->DenseRange(0, 1);
+
 void BM_Proj_Hgridshift(benchmark::State& state)
 {
     PJ_CONTEXT* ctx = proj_context_create();

@@ -1,5 +1,6 @@
 #include "geodesy/ProjectionCassiniSoldner.h"
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 void CProjectionCassiniSoldner::Init(const CCoordSys& record)
@@ -21,6 +22,11 @@ void CProjectionCassiniSoldner::Init(const CCoordSys& record)
 void CProjectionCassiniSoldner::Forward()
 {
     const double phi = latitude;
+    // A value beyond the poles is no latitude: non-numbers rather than what the series make of it.
+    if (!(std::fabs(phi) <= std::numbers::pi / 2.0)) {
+        x = y = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
     const double dl = std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);
     if (sphere) {
@@ -64,4 +70,8 @@ void CProjectionCassiniSoldner::Inverse()
     const double D = (x - falseEasting) / nu1, D2 = D * D, D3 = D2 * D, D4 = D2 * D2, D5 = D4 * D;
     latitude = phi1 - (nu1 * t1 / rho1) * (D2 / 2.0 - (1.0 + 3.0 * T1) * D4 / 24.0);
     longitude = centralMeridian + (D - T1 * D3 / 3.0 + (1.0 + 3.0 * T1) * T1 * D5 / 15.0) / std::cos(phi1);
+    // Far from the central meridian the series run away: a latitude beyond the poles is no
+    // position.
+    if (!(std::fabs(latitude) <= std::numbers::pi / 2.0))
+        latitude = longitude = std::numeric_limits<double>::quiet_NaN();
 }

@@ -29,6 +29,39 @@
 // ===== Conic, azimuthal, cylindrical and world projection classes: includes =====
 // ===== end of conic, azimuthal, cylindrical and world projection includes =====
 
+// ===== Cylindrical and world projection classes: includes =====
+#include "geodesy/ProjectionAitoff.h"
+#include "geodesy/ProjectionBehrmann.h"
+#include "geodesy/ProjectionCraster.h"
+#include "geodesy/ProjectionCylEqArea.h"
+#include "geodesy/ProjectionEckert1.h"
+#include "geodesy/ProjectionEckert2.h"
+#include "geodesy/ProjectionEckert3.h"
+#include "geodesy/ProjectionEckert4.h"
+#include "geodesy/ProjectionEckert5.h"
+#include "geodesy/ProjectionEckert6.h"
+#include "geodesy/ProjectionEquirectangular.h"
+#include "geodesy/ProjectionGallStereo.h"
+#include "geodesy/ProjectionGoode.h"
+#include "geodesy/ProjectionGrinten1.h"
+#include "geodesy/ProjectionHammer.h"
+#include "geodesy/ProjectionLoximuthal.h"
+#include "geodesy/ProjectionMiller.h"
+#include "geodesy/ProjectionMollweide.h"
+#include "geodesy/ProjectionPlateCarree.h"
+#include "geodesy/ProjectionQuarticAuthalic.h"
+#include "geodesy/ProjectionRobinson.h"
+#include "geodesy/ProjectionSinusoidal.h"
+#include "geodesy/ProjectionWagner1.h"
+#include "geodesy/ProjectionWagner2.h"
+#include "geodesy/ProjectionWagner3.h"
+#include "geodesy/ProjectionWagner4.h"
+#include "geodesy/ProjectionWagner5.h"
+#include "geodesy/ProjectionWinkel1.h"
+#include "geodesy/ProjectionWinkel2.h"
+#include "geodesy/ProjectionWinkel3.h"
+// ===== end of cylindrical and world projection includes =====
+
 namespace {
 
 namespace PM = ProjectionMethod;
@@ -73,37 +106,37 @@ CProjection* CProjections::CreateProjection(const CCoordSys& record)
     // ===== end of conic and azimuthal projections =====
 
     // ===== Cylindrical and world projections =====
-    case PM::Mollweide: projection = Make<CProjection>(); break;            // CProjectionMollweide
-    case PM::Eckert1: projection = Make<CProjection>(); break;            // CProjectionEckert1
-    case PM::Eckert2: projection = Make<CProjection>(); break;            // CProjectionEckert2
-    case PM::Eckert3: projection = Make<CProjection>(); break;            // CProjectionEckert3
-    case PM::Eckert4: projection = Make<CProjection>(); break;            // CProjectionEckert4
-    case PM::Eckert5: projection = Make<CProjection>(); break;            // CProjectionEckert5
-    case PM::Eckert6: projection = Make<CProjection>(); break;            // CProjectionEckert6
-    case PM::Winkel1: projection = Make<CProjection>(); break;            // CProjectionWinkel1
-    case PM::Winkel2: projection = Make<CProjection>(); break;            // CProjectionWinkel2
-    case PM::WinkelTripel: projection = Make<CProjection>(); break;            // CProjectionWinkel3
-    case PM::Aitoff: projection = Make<CProjection>(); break;            // CProjectionAitoff
-    case PM::CylindricalEqualArea: projection = Make<CProjection>(); break;            // CProjectionCylEqArea
-    case PM::Behrmann: projection = Make<CProjection>(); break;            // CProjectionBehrmann
-    case PM::Sinusoidal: projection = Make<CProjection>(); break;            // CProjectionSinusoidal
-    case PM::Miller: projection = Make<CProjection>(); break;            // CProjectionMiller
-    case PM::GallStereographic: projection = Make<CProjection>(); break;            // CProjectionGallStereo
-    case PM::Robinson: projection = Make<CProjection>(); break;            // CProjectionRobinson
-    case PM::Equirectangular: projection = Make<CProjection>(); break;            // CProjectionEquirectangular
-    case PM::Loximuthal: projection = Make<CProjection>(); break;            // CProjectionLoximuthal
-    case PM::PlateCarree: projection = Make<CProjection>(); break;            // CProjectionPlateCarree
-    case PM::VanDerGrinten1: projection = Make<CProjection>(); break;            // CProjectionGrinten1
-    case PM::Hammer: projection = Make<CProjection>(); break;            // CProjectionHammer
-    case PM::QuarticAuthalic: projection = Make<CProjection>(); break;            // CProjectionQuarticAuthalic
-    case PM::Craster: projection = Make<CProjection>(); break;            // CProjectionCraster
-    case PM::Goode: projection = Make<CProjection>(); break;            // CProjectionGoode
-    case PM::Wagner1: projection = Make<CProjection>(); break;            // CProjectionWagner1
-    case PM::Wagner2: projection = Make<CProjection>(); break;            // CProjectionWagner2
-    case PM::Wagner3: projection = Make<CProjection>(); break;            // CProjectionWagner3
-    case PM::Wagner4: projection = Make<CProjection>(); break;            // CProjectionWagner4
-    case PM::Wagner5: projection = Make<CProjection>(); break;            // CProjectionWagner5
-    case PM::Wagner6: projection = Make<CProjection>(); break;            // CProjectionEckert3 with Wagner VI constants
+    case PM::Mollweide: projection = Make<CProjectionMollweide>(); break;
+    case PM::Eckert1: projection = Make<CProjectionEckert1>(); break;
+    case PM::Eckert2: projection = Make<CProjectionEckert2>(); break;
+    case PM::Eckert3: projection = Make<CProjectionEckert3>(); break;
+    case PM::Eckert4: projection = Make<CProjectionEckert4>(); break;
+    case PM::Eckert5: projection = Make<CProjectionEckert5>(); break;
+    case PM::Eckert6: projection = Make<CProjectionEckert6>(); break;
+    case PM::Winkel1: projection = Make<CProjectionWinkel1>(); break;
+    case PM::Winkel2: projection = Make<CProjectionWinkel2>(); break;
+    case PM::WinkelTripel: projection = Make<CProjectionWinkel3>(); break;
+    case PM::Aitoff: projection = Make<CProjectionAitoff>(); break;
+    case PM::CylindricalEqualArea: projection = Make<CProjectionCylEqArea>(); break;
+    case PM::Behrmann: projection = Make<CProjectionBehrmann>(); break;
+    case PM::Sinusoidal: projection = Make<CProjectionSinusoidal>(); break;
+    case PM::Miller: projection = Make<CProjectionMiller>(); break;
+    case PM::GallStereographic: projection = Make<CProjectionGallStereo>(); break;
+    case PM::Robinson: projection = Make<CProjectionRobinson>(); break;
+    case PM::Equirectangular: projection = Make<CProjectionEquirectangular>(); break;
+    case PM::Loximuthal: projection = Make<CProjectionLoximuthal>(); break;
+    case PM::PlateCarree: projection = Make<CProjectionPlateCarree>(); break;
+    case PM::VanDerGrinten1: projection = Make<CProjectionGrinten1>(); break;
+    case PM::Hammer: projection = Make<CProjectionHammer>(); break;
+    case PM::QuarticAuthalic: projection = Make<CProjectionQuarticAuthalic>(); break;
+    case PM::Craster: projection = Make<CProjectionCraster>(); break;
+    case PM::Goode: projection = Make<CProjectionGoode>(); break;
+    case PM::Wagner1: projection = Make<CProjectionWagner1>(); break;
+    case PM::Wagner2: projection = Make<CProjectionWagner2>(); break;
+    case PM::Wagner3: projection = Make<CProjectionWagner3>(); break;
+    case PM::Wagner4: projection = Make<CProjectionWagner4>(); break;
+    case PM::Wagner5: projection = Make<CProjectionWagner5>(); break;
+    case PM::Wagner6: projection = Make<CProjectionEckert3>(); break;
     // ===== end of cylindrical and world projections =====
 
     default: projection = Make<CProjection>(); break;             // geographic: no conversion

@@ -1,5 +1,6 @@
 #include "geodesy/ProjectionMercator.h"
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 void CProjectionMercator::Init(const CCoordSys& record)
@@ -26,6 +27,12 @@ void CProjectionMercator::Init(const CCoordSys& record)
 
 void CProjectionMercator::Forward()
 {
+    // The poles have no image (the northing grows without bound), and a value beyond them is no
+    // latitude: non-numbers rather than a huge or wrapped-around northing.
+    if (!(std::fabs(latitude) < std::numbers::pi / 2.0)) {
+        x = y = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     const double ak = a * k0;
     // Longitude difference the short way round: -157 degrees lies 53 degrees east of 150.
     x = falseEasting + ak * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi);

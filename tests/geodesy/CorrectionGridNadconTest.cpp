@@ -2,6 +2,7 @@
 #include "foundation/AppServices.h"
 #include "geodesy/CorrectionGrid.h"
 #include "geodesy/DatumGrid.h"
+#include "PeerTools.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -90,6 +91,7 @@ QByteArray Nadcon(int cols, int rows, float lon0, float dx, float lat0, float dy
     const int record = (cols + 1) * 4;
     QByteArray b(record * (rows + 1), '\0');
     b.replace(0, 20, "NADCON HAND WRITTEN ");
+    b.replace(56, 6, "NADGRD");   // the mark GDAL's reader looks for
     char* h = b.data() + 64;
     qToLittleEndian<std::int32_t>(cols, h);
     qToLittleEndian<std::int32_t>(rows, h + 4);
@@ -162,5 +164,90 @@ TEST(DatumGridNadcon, HandPairShiftsAndBadPairsAreRefused)
         CDatumGrid g;
         EXPECT_EQ(g.Load(base + QStringLiteral(".los")), -1) << b.name;
         EXPECT_EQ(g.SubGridCount(), 0u) << b.name;
+    }
+}
+
+// A pair written by hand against GDAL's NADCON reader (nodes) and against cs2cs on the same pair
+// turned into an NTv2 file by GDAL (shifts between the nodes, both ways).
+TEST(DatumGridNadcon, HandPairAgreesWithGdalAndCs2cs)
+{
+    BV_REQUIRE_PEER("gdallocationinfo");
+    BV_REQUIRE_PEER("gdal_translate");
+    BV_REQUIRE_PEER("cs2cs");
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("nadconpeer"));
+    // 24 columns (the 92-byte header fits the first record) and 5 rows, a quarter degree apart.
+    const int cols = 24, rows = 5;
+    auto las = [](int c, int r) { return 0.5f + 0.1f * c + 0.25f * r - 0.01f * c * r; };
+    auto los = [](int c, int r) { return -1.0f + 0.05f * c * r + 0.3f * r; };
+    const QString lasPath = Write(folder + QStringLiteral("/hand.las"), Nadcon(cols, rows, -100.0f, 0.25f, 30.0f, 0.25f, las));
+    const QString losPath = Write(folder + QStringLiteral("/hand.los"), Nadcon(cols, rows, -100.0f, 0.25f, 30.0f, 0.25f, los));
+    CDatumGrid grid;
+    ASSERT_EQ(grid.Load(losPath), 0);
+
+    // Every node as GDAL reads it.
+    QByteArray nodes;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            nodes += QByteArray::number(-100.0 + 0.25 * c, 'f', 6) + ' ' + QByteArray::number(30.0 + 0.25 * r, 'f', 6) + '\n';
+    for (const bool latitude : {true, false}) {
+        int code = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("gdallocationinfo"),
+                                                  {"-valonly", "-geoloc", latitude ? lasPath : losPath}, nodes, &code);
+        ASSERT_EQ(code, 0);
+        const QList<QByteArray> values = out.trimmed().split('\n');
+        ASSERT_EQ(values.size(), cols * rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                double dLon = 0, dLat = 0;
+                ASSERT_TRUE(grid.FindShift(-100.0 + 0.25 * c, 30.0 + 0.25 * r, dLon, dLat));
+                EXPECT_NEAR(latitude ? dLat : dLon, values[r * cols + c].toDouble(), 1e-6)
+                    << (latitude ? "latitude" : "longitude") << " node " << c << " " << r;
+            }
+    }
+
+    // The pair as NTv2: four bands (latitude and longitude shifts in seconds, positive west as in
+    // the pair, and two accuracies) gathered from GDAL's reading of the pair in a VRT.
+    QString vrt = QStringLiteral("<VRTDataset rasterXSize=\"%1\" rasterYSize=\"%2\">\n"
+                                 "<GeoTransform>-100.125, 0.25, 0, %3, 0, -0.25</GeoTransform>\n")
+                      .arg(cols)
+                      .arg(rows)
+                      .arg(30.0 + 0.25 * (rows - 1) + 0.125, 0, 'f', 6);
+    const char* sources[] = {"hand.las", "hand.los", "hand.las", "hand.las"};
+    for (int band = 0; band < 4; ++band)
+        vrt += QStringLiteral("<VRTRasterBand dataType=\"Float32\" band=\"%1\"><ComplexSource><SourceFilename "
+                              "relativeToVRT=\"1\">%2</SourceFilename><SourceBand>1</SourceBand><ScaleOffset>0"
+                              "</ScaleOffset><ScaleRatio>%3</ScaleRatio></ComplexSource></VRTRasterBand>\n")
+                   .arg(band + 1)
+                   .arg(QLatin1String(sources[band]))
+                   .arg(band < 2 ? 1 : 0);
+    vrt += QStringLiteral("</VRTDataset>\n");
+    const QString vrtPath = Write(folder + QStringLiteral("/hand.vrt"), vrt.toLatin1());
+    const QString gsb = folder + QStringLiteral("/hand.gsb");
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_translate"), {"-q", "-of", "NTv2", vrtPath, gsb}, {}, &code);
+    ASSERT_EQ(code, 0);
+
+    // Inside the pair (an inverse from its west edge starts outside, where the readers differ),
+    // nodes included.
+    std::vector<geotest::Point3> points;
+    for (double lat = 30.0; lat <= 31.0; lat += 0.13)
+        for (double lon = -99.99; lon <= -94.25; lon += 0.37)
+            points.push_back({lon, lat, 0.0});
+    points.push_back({-94.25, 31.0, 0.0});   // the north-east node
+    points.push_back({-99.5, 30.5, 0.0});
+    for (const bool inverse : {false, true}) {
+        QStringList args = {"-f", "%.12f"};
+        if (inverse)
+            args << "-I";
+        args << "+proj=longlat" << "+ellps=WGS84" << QStringLiteral("+nadgrids=@%1").arg(gsb) << "+to"
+             << "+proj=longlat" << "+datum=WGS84";
+        const std::vector<geotest::Point3> peer = geotest::RunPeer(QStringLiteral("cs2cs"), args, points);
+        ASSERT_EQ(peer.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            double x = points[i][0] * M_PI / 180.0, y = points[i][1] * M_PI / 180.0;
+            ASSERT_TRUE(inverse ? grid.ShiftInverse(x, y) : grid.ShiftForward(x, y));
+            EXPECT_LT(geotest::GroundDistance(y * 180.0 / M_PI, x * 180.0 / M_PI, peer[i][1], peer[i][0]), 0.001)
+                << (inverse ? "inverse" : "forward") << " at " << points[i][0] << " " << points[i][1];
+        }
     }
 }

@@ -38,6 +38,13 @@ struct Sample {
 const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
 // Conic and azimuthal projection codes.
 const std::set<int> kServedConicAzimuthal = {120, 130, 250, 320, 321, 390, 400, 430, 431, 470};
+// Cylindrical and world projections with EPSG systems.
+const std::set<int> kServedCylindrical = {290, 350};
+
+bool Served(int method)
+{
+    return kServed.count(method) || kServedConicAzimuthal.count(method) || kServedCylindrical.count(method);
+}
 
 // Systems known to differ from the peer by more than a millimetre, with the reason. The list must
 // match exactly: a system missing from it that differs fails the test, and so does a listed system
@@ -47,19 +54,26 @@ const std::map<int, const char*> kExpectedFailures = {
            "centre (the forward agrees to 1e-5 m)"},
 };
 
-// Systems on datums shifted by NTv2 grids, compared whatever the spread picks.
+// Systems on datums shifted by NTv2 grids are all compared, whatever the spread picks; these are
+// among them.
 const std::set<int> kGridDatumSystems = {27562, 27232, 3068};
 
 // A spread of systems per method: all of a small method, every n-th of a large one.
-std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
+std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj, std::set<int>& onGridDatums)
 {
     std::map<int, std::vector<int>> byMethod;
-    for (int rc = geo.QueryA("SELECT numId, numProjection FROM tblGrids ORDER BY numId"); rc == 1; rc = geo.NextRow()) {
-        int id = 0, method = 0;
+    for (int rc = geo.QueryA("SELECT g.numId, g.numProjection, d.numMethod FROM tblGrids g LEFT JOIN tblDatums d "
+                             "ON d.numId = g.numDatum ORDER BY g.numId");
+         rc == 1; rc = geo.NextRow()) {
+        int id = 0, method = 0, datumMethod = 0;
         geo.GetFieldInt("numId", id);
         geo.GetFieldInt("numProjection", method);
-        if (kServed.count(method) || kServedConicAzimuthal.count(method))
-            byMethod[method].push_back(id);
+        geo.GetFieldInt("numMethod", datumMethod);
+        if (!Served(method))
+            continue;
+        byMethod[method].push_back(id);
+        if (datumMethod == DatumMethod::NTv2 || datumMethod == DatumMethod::NTv2Reversed)
+            onGridDatums.insert(id);
     }
     // Every listed expected failure is compared, whatever the spread picks.
     std::vector<std::pair<int, int>> picked;   // (method, code)
@@ -68,7 +82,7 @@ std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj)
         const std::size_t step = std::max<std::size_t>(1, codes.size() / want);
         for (std::size_t i = 0; i < codes.size(); ++i) {
             if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]) ||
-                kGridDatumSystems.count(codes[i]))
+                onGridDatums.count(codes[i]))
                 picked.push_back({method, codes[i]});
         }
     }
@@ -164,12 +178,47 @@ QStringList PeerDefinition(int code, const CCoordSys& r)
         out << QString::asprintf("+b=%.17g", r.axisA);
     else
         out << QString::asprintf("+rf=%.17g", r.inverseFlattening);
-    if (r.datumMethod == 5)
-        out << QStringLiteral("+nadgrids=") + r.datumGridFile;
+    // Outside its grid a position passes unshifted, on both sides.
+    if (r.datumMethod == DatumMethod::NTv2 || r.datumMethod == DatumMethod::NTv2Reversed)
+        out << QStringLiteral("+nadgrids=@") + r.datumGridFile + QStringLiteral(",@null");
     else
         out << QString::asprintf("+towgs84=%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", r.deltaX, r.deltaY, r.deltaZ,
                                  r.rotationX, r.rotationY, r.rotationZ, r.scalePpm);
     return out;
+}
+
+// The peer's conversion of WGS84 positions to the system (toSystem) or of grid positions back to
+// WGS84. cs2cs applies a grid named in +nadgrids from the system's datum to WGS84; a reversed grid
+// (method 6) shifts WGS84 onto the datum instead, which a cct pipeline says: the grid forward, then
+// the projection, and back through both inverses.
+std::vector<geotest::Point3> PeerConvert(const QStringList& definition, const CCoordSys& r,
+                                         const std::vector<geotest::Point3>& points, bool toSystem)
+{
+    if (r.datumMethod != DatumMethod::NTv2Reversed) {
+        const QStringList wgs84{"+proj=longlat", "+datum=WGS84", "+no_defs"};
+        QStringList args{"-f", toSystem ? "%.6f" : "%.10f"};
+        args += toSystem ? wgs84 : definition;
+        args << "+to";
+        args += toSystem ? definition : wgs84;
+        return geotest::RunPeer("cs2cs", args, points);
+    }
+    QString grid;
+    QStringList projection;
+    for (const QString& a : definition) {
+        if (a.startsWith("+nadgrids="))
+            grid = a.mid(10);
+        else if (!a.startsWith("+towgs84=") && a != "+no_defs" && !a.startsWith("+type="))
+            projection << a;
+    }
+    const QStringList shift{"+proj=hgridshift", "+grids=" + grid};
+    QStringList args{"-d", toSystem ? "6" : "10", "+proj=pipeline"};
+    if (toSystem)
+        args << "+step" << "+proj=unitconvert" << "+xy_in=deg" << "+xy_out=rad" << "+step" << shift << "+step"
+             << projection;
+    else
+        args << "+step" << "+inv" << projection << "+step" << "+inv" << shift << "+step" << "+proj=unitconvert"
+             << "+xy_in=rad" << "+xy_out=deg";
+    return geotest::RunPeer("cct", args, points);
 }
 
 } // namespace
@@ -186,10 +235,14 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     ASSERT_EQ(proj.Initialize(), 0);
     ASSERT_EQ(geo.Open(StagedGeoDb()), 0);
     ASSERT_EQ(proj.Open(kProjDb), 0);
-    const std::vector<Sample> samples = PickSamples(geo, proj);
+    std::set<int> onGridDatums;
+    const std::vector<Sample> samples = PickSamples(geo, proj, onGridDatums);
     geo.Close();
     proj.Close();
     ASSERT_GE(samples.size(), 200u);
+    ASSERT_GE(onGridDatums.size(), 60u);
+    for (int code : kGridDatumSystems)
+        EXPECT_TRUE(onGridDatums.count(code)) << "EPSG:" << code << " is not on a grid datum in geo.db";
 
     // The records first, then the peer's answers for all of them on a few threads (the peer runs
     // two processes per system), then the comparison.
@@ -213,21 +266,14 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
             p.target = PeerDefinition(s.code, records[k]);
             if (p.target.isEmpty())
                 continue;
-            QStringList args{"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to"};
-            args += p.target;
-            p.forward = geotest::RunPeer("cs2cs", args, {{s.lon[0], s.lat[0], 0.0}, {s.lon[1], s.lat[1], 0.0}});
+            p.forward = PeerConvert(p.target, records[k], {{s.lon[0], s.lat[0], 0.0}, {s.lon[1], s.lat[1], 0.0}}, true);
             if (p.forward.size() != 2)
                 continue;
             // The way back starts from the peer's grid position at height 0 on the system's own
             // ellipsoid, as a map position carries no height.
-            QStringList back{"-f", "%.10f"};
-            back += p.target;
-            back << "+to"
-                 << "+proj=longlat"
-                 << "+datum=WGS84"
-                 << "+no_defs";
-            p.back = geotest::RunPeer("cs2cs", back,
-                                      {{p.forward[0][0], p.forward[0][1], 0.0}, {p.forward[1][0], p.forward[1][1], 0.0}});
+            p.back = PeerConvert(p.target, records[k],
+                                 {{p.forward[0][0], p.forward[0][1], 0.0}, {p.forward[1][0], p.forward[1][1], 0.0}},
+                                 false);
         }
     };
     std::vector<std::thread> threads;
@@ -236,7 +282,7 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     for (std::thread& t : threads)
         t.join();
 
-    std::map<int, int> perMethod;
+    std::map<int, int> perMethod, gridDatumPerMethod;
     QStringList differing;      // not listed, yet more than 1 mm off
     QStringList cameRight;      // listed, yet within 1 mm
     std::set<int> seen;
@@ -278,6 +324,8 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
         }
         ++compared;
         ++perMethod[s.method];
+        if (onGridDatums.count(s.code))
+            ++gridDatumPerMethod[s.method];
         seen.insert(s.code);
         const auto listed = kExpectedFailures.find(s.code);
         const QString line = QString::asprintf("EPSG:%d (method %d, %s): %.4f m", s.code, s.method,
@@ -293,6 +341,14 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     for (const auto& [method, count] : perMethod)
         summary += QString::asprintf(" %d:%d", method, count);
     std::printf("compared %d systems, per method:%s\n", compared, qUtf8Printable(summary));
+    QString gridSummary;
+    int gridCompared = 0;
+    for (const auto& [method, count] : gridDatumPerMethod) {
+        gridSummary += QString::asprintf(" %d:%d", method, count);
+        gridCompared += count;
+    }
+    std::printf("of them on NTv2 grid datums: %d, per method:%s\n", gridCompared, qUtf8Printable(gridSummary));
+    EXPECT_EQ(gridCompared, static_cast<int>(onGridDatums.size())) << "every system on a grid datum is compared";
     for (const QString& d : differing)
         std::printf("  differs: %s\n", qUtf8Printable(d));
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm:\n"
@@ -302,6 +358,59 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     for (const auto& [code, reason] : kExpectedFailures)
         EXPECT_TRUE(seen.count(code)) << "EPSG:" << code << " is listed in kExpectedFailures but was not compared "
                                       << "(not in geo.db, no projection class or no area of use): remove it";
+}
+
+// The same systems with their grid read the other way round (method 6: the grid shifts WGS84 onto
+// the datum) convert as the peer's pipeline with the grid forward and the projection after it.
+TEST(GeoDbPeer, ReversedGridDatumsConvertAsThePeersPipeline)
+{
+    BV_REQUIRE_PEER("cct");
+    BV_REQUIRE_PEER("projinfo");
+    ASSERT_TRUE(QFileInfo::exists(StagedGeoDb())) << "the generated geo.db is not staged";
+    const struct {
+        int code;
+        double lat[2], lon[2];
+    } systems[] = {
+        {3068, {52.52, 52.31}, {13.40, 13.12}},       // Cassini-Soldner on DHDN (BETA2007)
+        {27562, {46.80, 47.40}, {2.30, 0.90}},        // Lambert on NTF (Paris) (ntf_r93)
+        {27232, {-46.40, -46.10}, {168.35, 168.90}},  // transverse Mercator on NZGD49 (nzgd2kgrid0005)
+    };
+    CCfg cfg;
+    for (const auto& sys : systems) {
+        CCoordSys record;
+        ASSERT_EQ(cfg.LoadGrid(sys.code, record), 0) << sys.code;
+        ASSERT_EQ(record.datumMethod, DatumMethod::NTv2) << sys.code;
+        record.datumMethod = DatumMethod::NTv2Reversed;
+        const QStringList definition = PeerDefinition(sys.code, record);
+        ASSERT_FALSE(definition.isEmpty()) << sys.code;
+        const std::vector<geotest::Point3> peer =
+            PeerConvert(definition, record, {{sys.lon[0], sys.lat[0], 0.0}, {sys.lon[1], sys.lat[1], 0.0}}, true);
+        ASSERT_EQ(peer.size(), 2u) << sys.code;
+        const std::vector<geotest::Point3> back =
+            PeerConvert(definition, record, {{peer[0][0], peer[0][1], 0.0}, {peer[1][0], peer[1][1], 0.0}}, false);
+        ASSERT_EQ(back.size(), 2u) << sys.code;
+        const std::vector<geotest::Point3> wgs84{{sys.lon[0], sys.lat[0], 0.0}, {sys.lon[1], sys.lat[1], 0.0}};
+        const std::vector<geotest::Point3> ours =
+            geotest::TransformPoints(CCoordSys(), record, wgs84, geotest::Coords::Geographic, geotest::Coords::Grid);
+        const std::vector<geotest::Point3> oursBack = geotest::TransformPoints(
+            record, CCoordSys(), {{peer[0][0], peer[0][1], 0.0}, {peer[1][0], peer[1][1], 0.0}}, geotest::Coords::Grid,
+            geotest::Coords::Geographic);
+        // Read forward, the same grid moves the position by its shift: the reading matters.
+        CCoordSys forward = record;
+        forward.datumMethod = DatumMethod::NTv2;
+        const std::vector<geotest::Point3> notReversed =
+            geotest::TransformPoints(CCoordSys(), forward, wgs84, geotest::Coords::Geographic, geotest::Coords::Grid);
+        ASSERT_EQ(ours.size(), 2u);
+        ASSERT_EQ(oursBack.size(), 2u);
+        ASSERT_EQ(notReversed.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(std::hypot(ours[i][0] - peer[i][0], ours[i][1] - peer[i][1]), 0.001) << sys.code << " point " << i;
+            EXPECT_LE(geotest::GroundDistance(back[i][1], back[i][0], oursBack[i][1], oursBack[i][0]), 0.001)
+                << sys.code << " point " << i;
+            EXPECT_GT(std::hypot(notReversed[i][0] - ours[i][0], notReversed[i][1] - ours[i][1]), 1.0)
+                << sys.code << " point " << i;
+        }
+    }
 }
 
 TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)

@@ -26,6 +26,38 @@
 #include "geodesy/ProjectionLambertAzimuthal.h"
 #include "geodesy/ProjectionOrthographic.h"
 #include "geodesy/ProjectionPolyconic.h"
+// ===== Cylindrical and world projection classes =====
+#include "geodesy/ProjectionAitoff.h"
+#include "geodesy/ProjectionBehrmann.h"
+#include "geodesy/ProjectionCraster.h"
+#include "geodesy/ProjectionCylEqArea.h"
+#include "geodesy/ProjectionEckert1.h"
+#include "geodesy/ProjectionEckert2.h"
+#include "geodesy/ProjectionEckert3.h"
+#include "geodesy/ProjectionEckert4.h"
+#include "geodesy/ProjectionEckert5.h"
+#include "geodesy/ProjectionEckert6.h"
+#include "geodesy/ProjectionEquirectangular.h"
+#include "geodesy/ProjectionGallStereo.h"
+#include "geodesy/ProjectionGoode.h"
+#include "geodesy/ProjectionGrinten1.h"
+#include "geodesy/ProjectionHammer.h"
+#include "geodesy/ProjectionLoximuthal.h"
+#include "geodesy/ProjectionMiller.h"
+#include "geodesy/ProjectionMollweide.h"
+#include "geodesy/ProjectionPlateCarree.h"
+#include "geodesy/ProjectionQuarticAuthalic.h"
+#include "geodesy/ProjectionRobinson.h"
+#include "geodesy/ProjectionSinusoidal.h"
+#include "geodesy/ProjectionWagner1.h"
+#include "geodesy/ProjectionWagner2.h"
+#include "geodesy/ProjectionWagner3.h"
+#include "geodesy/ProjectionWagner4.h"
+#include "geodesy/ProjectionWagner5.h"
+#include "geodesy/ProjectionWinkel1.h"
+#include "geodesy/ProjectionWinkel2.h"
+#include "geodesy/ProjectionWinkel3.h"
+// ===== end of cylindrical and world projection classes =====
 
 namespace {
 
@@ -107,6 +139,22 @@ TEST(ProjectionFactory, EveryTableCodeGivesItsClass)
         {{430}, typeid(CProjectionAzimuthalEq)},
         {{431}, typeid(CProjectionGuam)},
         {{470}, typeid(CProjectionEquidistantConic)},
+        // ===== Cylindrical and world projections (282, 283, 285 have no inverse: below) =====
+        {{260}, typeid(CProjectionMollweide)}, {{271}, typeid(CProjectionEckert1)},
+        {{272}, typeid(CProjectionEckert2)}, {{273, 466}, typeid(CProjectionEckert3)},
+        {{274}, typeid(CProjectionEckert4)}, {{275}, typeid(CProjectionEckert5)},
+        {{276}, typeid(CProjectionEckert6)}, {{281}, typeid(CProjectionWinkel1)},
+        {{290}, typeid(CProjectionCylEqArea)}, {{291}, typeid(CProjectionBehrmann)},
+        {{300}, typeid(CProjectionSinusoidal)}, {{310}, typeid(CProjectionMiller)},
+        {{330}, typeid(CProjectionGallStereo)}, {{340}, typeid(CProjectionRobinson)},
+        {{350}, typeid(CProjectionEquirectangular)}, {{360}, typeid(CProjectionLoximuthal)},
+        {{370}, typeid(CProjectionPlateCarree)}, {{381}, typeid(CProjectionGrinten1)},
+        {{410}, typeid(CProjectionHammer)}, {{420}, typeid(CProjectionQuarticAuthalic)},
+        {{440}, typeid(CProjectionCraster)}, {{450}, typeid(CProjectionGoode)},
+        {{461}, typeid(CProjectionWagner1)}, {{462}, typeid(CProjectionWagner2)},
+        {{463}, typeid(CProjectionWagner3)}, {{464}, typeid(CProjectionWagner4)},
+        {{465}, typeid(CProjectionWagner5)},
+        // ===== end of cylindrical and world projections =====
     };
     std::set<int> withClass;
     for (const auto& c : served) {
@@ -127,6 +175,26 @@ TEST(ProjectionFactory, EveryTableCodeGivesItsClass)
             EXPECT_NEAR(p->longitude, lon, 1e-9) << code;
         }
     }
+    // ===== Cylindrical and world projections without an inverse: their class, a projected point,
+    // and non-numbers back (never the point they were given). =====
+    const struct {
+        int code;
+        const std::type_info& type;
+    } forwardOnly[] = {{282, typeid(CProjectionWinkel2)}, {283, typeid(CProjectionWinkel3)},
+                       {285, typeid(CProjectionAitoff)}};
+    for (const auto& c : forwardOnly) {
+        withClass.insert(c.code);
+        std::unique_ptr<CProjection> p(CProjections::CreateProjection(Projected(c.code)));
+        ASSERT_TRUE(p) << c.code;
+        EXPECT_EQ(typeid(*p), c.type) << c.code;
+        p->latitude = 0.8;
+        p->longitude = 0.1;
+        p->Forward();
+        EXPECT_GT(std::hypot(p->x, p->y), 1000.0) << c.code;
+        p->Inverse();
+        EXPECT_TRUE(std::isnan(p->latitude) && std::isnan(p->longitude)) << c.code;
+    }
+    // ===== end of cylindrical and world projections without an inverse =====
     for (int code : KnownCodes()) {
         if (withClass.count(code))
             continue;

@@ -212,8 +212,6 @@ TEST(Krovak, ZeroPseudoParallelAndScaleTakeTheUsualValues)
 // that stands for infinity (a pole of Mercator, the far pole of a conic or polar stereographic), or
 // a latitude that is no latitude projected to a huge number.
 const std::set<std::pair<int, std::string>> kFarAndPoleFaults = {
-    {140, "north pole"}, {150, "north pole"}, {155, "north pole"},
-    {230, "forward far"}, {230, "inverse far"},
 };
 
 // Non-numbers must come out as non-numbers (no hang, no plausible-looking result); infinities,
