@@ -18,8 +18,9 @@ void KruegerSum(const double (&c)[6], double sin2xi, double cos2xi, double sinh2
     const double si = cos2xi * sinh2eta;
     double b1r = 0.0, b1i = 0.0, b2r = 0.0, b2i = 0.0;
     for (int k = 5; k >= 0; --k) {
-        const double nr = c[k] + ar * b1r - ai * b1i - b2r;
-        const double ni = ar * b1i + ai * b1r - b2i;
+        // Grouped so that only one product and two sums wait for the previous step.
+        const double nr = (c[k] - b2r) + (ar * b1r - ai * b1i);
+        const double ni = (ar * b1i + ai * b1r) - b2i;
         b2r = b1r;
         b2i = b1i;
         b1r = nr;
@@ -35,27 +36,37 @@ inline double Sigma(double x, double e, double e2, bool series)
     if (series) {
         // e atanh(e x) = e2 x (1 + u/3 + u^2/5 + ...) with u = e2 x^2, and its sinh by the odd
         // series; for e2 <= 0.01 the omitted terms lie below 1e-17 of the value.
-        const double u = e2 * x * x;
+        // Both polynomials are summed in pairs of terms (Estrin's scheme) rather than nested, which
+        // halves the chain of dependent operations.
+        const double ex = e2 * x;
+        const double u = ex * x;
+        const double u2 = u * u;
+        const double u4 = u2 * u2;
         const double psi =
-            e2 * x *
-            (1.0 + u * (1.0 / 3.0 +
-                        u * (1.0 / 5.0 +
-                             u * (1.0 / 7.0 + u * (1.0 / 9.0 + u * (1.0 / 11.0 + u * (1.0 / 13.0)))))));
+            ex * (((1.0 + u * (1.0 / 3.0)) + u2 * (1.0 / 5.0 + u * (1.0 / 7.0))) +
+                  u4 * ((1.0 / 9.0 + u * (1.0 / 11.0)) + u2 * (1.0 / 13.0)));
         const double p2 = psi * psi;
-        return psi * (1.0 + p2 * (1.0 / 6.0 + p2 * (1.0 / 120.0 + p2 * (1.0 / 5040.0))));
+        return psi + psi * p2 * ((1.0 / 6.0 + p2 * (1.0 / 120.0)) + (p2 * p2) * (1.0 / 5040.0));
     }
     return std::sinh(e * std::atanh(e * x));
 }
 
 // tan of the conformal latitude from sin and cos of the geodetic latitude:
 // tan chi = tan phi sqrt(1 + sigma^2) - sigma sqrt(1 + tan^2 phi), with sqrt(1 + tan^2) = 1/cos.
-inline double ConformalTan(double sinPhi, double cosPhi, double e, double e2, bool series)
+// ConformalTanTimesCos leaves out the final division by cos phi for callers that can fold it
+// into their own.
+inline double ConformalTanTimesCos(double sinPhi, double e, double e2, bool series)
 {
     const double sigma = Sigma(sinPhi, e, e2, series);
     const double s2 = sigma * sigma;
     // sqrt(1 + sigma^2) by its series where sigma is as small as e2 (the next term is below 1e-17).
-    const double root = series ? 1.0 + s2 * (0.5 - s2 * (0.125 - s2 * 0.0625)) : std::sqrt(1.0 + s2);
-    return (sinPhi * root - sigma) / cosPhi;
+    const double root = series ? 1.0 + (s2 * 0.5 - (s2 * s2) * (0.125 - s2 * 0.0625)) : std::sqrt(1.0 + s2);
+    return sinPhi * root - sigma;
+}
+
+inline double ConformalTan(double sinPhi, double cosPhi, double e, double e2, bool series)
+{
+    return ConformalTanTimesCos(sinPhi, e, e2, series) / cosPhi;
 }
 
 } // namespace
@@ -135,25 +146,29 @@ void CProjectionTransverseMercator::Forward()
     double L = longitude - centralMeridian;
     if (std::fabs(L) > std::numbers::pi)
         L = std::remainder(L, 2.0 * std::numbers::pi);
-    const double tp = ConformalTan(std::sin(latitude), std::cos(latitude), e, e2, m_seriesSigma);
+    const double sPhi = std::sin(latitude), cPhi = std::cos(latitude);
     const double sL = std::sin(L), cL = std::cos(L);
 
     // The conformal sphere projected by the exact spherical formulas: xi' = atan2(tan chi, cos L),
     // eta' = asinh(sin L / r) with r = hypot(tan chi, cos L). The double angles the series needs
-    // follow from the same numbers without further trigonometry.
-    const double tp2 = tp * tp;
-    const double r2 = tp2 + cL * cL;
-    const double secChi = std::sqrt(1.0 + tp2);   // r cosh eta'
+    // follow from the same numbers without further trigonometry. tan chi is carried as the
+    // fraction T / C (C = cos phi >= 0), so its division merges with the ones that follow.
+    const double T = ConformalTanTimesCos(sPhi, e, e2, m_seriesSigma);
+    const double C = cPhi;
+    const double T2 = T * T, C2 = C * C;
+    const double CcL = C * cL;
+    const double D = T2 + CcL * CcL;   // (tan^2 chi + cos^2 L) C^2
+    const double H = std::sqrt(T2 + C2);   // sec chi C
     // atan is cheaper than atan2 and equal to it on the near side of the globe.
-    const double xiP = cL > 0.0 ? std::atan(tp / cL) : std::atan2(tp, cL);
+    const double xiP = cL > 0.0 ? std::atan(T / CcL) : std::atan2(T, CcL);
     // eta' = atanh(sin L cos chi), the log taken of the side that keeps its digits.
-    const double aL = std::fabs(sL);
-    const double etaP = std::copysign(0.5 * std::log1p(2.0 * aL / (secChi - aL)), sL);
-    const double invR2 = 1.0 / r2;
-    const double sin2xi = 2.0 * tp * cL * invR2;
-    const double cos2xi = (cL * cL - tp2) * invR2;
-    const double sinh2eta = 2.0 * sL * secChi * invR2;
-    const double cosh2eta = (1.0 + tp2 + sL * sL) * invR2;
+    const double aLC = std::fabs(sL) * C;
+    const double etaP = std::copysign(0.5 * std::log1p(2.0 * aLC / (H - aLC)), sL);
+    const double invD = 1.0 / D;
+    const double sin2xi = 2.0 * T * CcL * invD;
+    const double cos2xi = (CcL * CcL - T2) * invD;
+    const double sinh2eta = 2.0 * sL * H * C * invD;
+    const double cosh2eta = (T2 + C2 * (1.0 + sL * sL)) * invD;
 
     double dXi, dEta;
     KruegerSum(m_alpha, sin2xi, cos2xi, sinh2eta, cosh2eta, dXi, dEta);

@@ -306,8 +306,6 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
 
 void CProjections::DatumStep(double& phi, double& lambda, double& h) const
 {
-    if (!m_datumStep)
-        return;
     const CCoordSys& src = m_source.record;
     const CCoordSys& dst = m_target.record;
 
@@ -437,7 +435,8 @@ int CProjections::Transform()
         h = sp.height;
     }
 
-    DatumStep(phi, lambda, h);
+    if (m_datumStep)
+        DatumStep(phi, lambda, h);
 
     if (dst.projectionMethod == ProjectionMethod::Geographic) {
         latitude = RadToDeg(phi);
@@ -462,8 +461,13 @@ int CProjections::Transform()
         x += dE;
         y += dN;
     }
-    easting = x / m_target.metresPerUnit;
-    northing = y / m_target.metresPerUnit;
+    // Most grids count in metres: no division then.
+    if (m_target.metresPerUnit != 1.0) {
+        x /= m_target.metresPerUnit;
+        y /= m_target.metresPerUnit;
+    }
+    easting = x;
+    northing = y;
     if (m_target.localGrid) {
         m_localGrid.Init(dst);
         m_localGrid.Forward(easting, northing);

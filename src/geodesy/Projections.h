@@ -89,7 +89,7 @@ private:
     };
 
     void SetSide(Side& side, const CCoordSys& record, const char* sideName);
-    void DatumStep(double& phi, double& lambda, double& h) const;
+    void DatumStep(double& phi, double& lambda, double& h) const;   // when m_datumStep
 
     Side m_source;
     Side m_target;
