@@ -936,7 +936,8 @@ void CFileProject::WriteSections(const CSections& sections)
         for (const CShapeVertex* p = s->GetFirstProfilePoint(); p; p = s->GetNextProfilePoint()) {
             SaxAttributes pa;
             pa.insert(QStringLiteral("X"), QString::asprintf("%.3lf", p->x));
-            pa.insert(QStringLiteral("Z"), QString::asprintf("%.3lf", p->z));
+            // Profile points keep the level in y.
+            pa.insert(QStringLiteral("Z"), QString::asprintf("%.3lf", p->y));
             WriteElementAttributes(QStringLiteral("vertex"), pa, "%s", "");
         }
         WriteEndElement(QStringLiteral("profile"));
