@@ -95,7 +95,7 @@ BENCHMARK(BM_BoundaryInsideTest);
 } // namespace
 
 // A large project: 2,000 waypoints, 100 routes of 50 points, 500 boundaries of 200 vertices,
-// 1,000 sections with 20 profile points and 1,000 comments (about 12 MB of project file).
+// 1,000 sections with 20 profile points and 1,000 comments (about 7.7 MB of project file).
 void FillLargeProject(SAppProject& p)
 {
     for (int i = 0; i < 2000; ++i) {
