@@ -1,13 +1,16 @@
-// Project objects: writing and reading a sounding set of one million soundings, and the inside
-// test of a 10,000-vertex boundary.
+// Project objects: writing and reading a sounding set of one million soundings, the inside test
+// of a 10,000-vertex boundary, and saving and loading the project file of a large project.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "project/Areas.h"
+#include "map/core/ShapeVertex.h"
+#include "../tests/project/ProjectTestSupport.h"
 #include "project/Soundings.h"
 
 namespace {
@@ -90,5 +93,93 @@ void BM_BoundaryInsideTest(benchmark::State& state)
 BENCHMARK(BM_BoundaryInsideTest);
 
 } // namespace
+
+// A large project: 2,000 waypoints, 100 routes of 50 points, 500 boundaries of 200 vertices,
+// 1,000 sections with 20 profile points and 1,000 comments (about 7.7 MB of project file).
+void FillLargeProject(SAppProject& p)
+{
+    for (int i = 0; i < 2000; ++i) {
+        auto* w = new CWaypoint;
+        w->name = QStringLiteral("WPT%1").arg(i, 5, 10, QLatin1Char('0'));
+        w->latitude = 52.0 + i * 1e-4;
+        w->longitude = 4.0 + i * 1e-4;
+        p.waypoints.Add(w);
+    }
+    for (int r = 0; r < 100; ++r) {
+        auto* route = new CRoute;
+        route->name = QStringLiteral("ROUTE%1").arg(r);
+        for (int i = 0; i < 50; ++i) {
+            auto* w = new CWaypoint;
+            w->name = QStringLiteral("P%1").arg(i);
+            w->latitude = 52.0 + i * 1e-3;
+            w->longitude = 4.0 + r * 1e-3;
+            route->Add(w);
+        }
+        p.routes.Add(route);
+    }
+    for (int a = 0; a < 500; ++a) {
+        auto* area = new CArea;
+        area->name = QStringLiteral("BOUNDARY%1").arg(a, 4, 10, QLatin1Char('0'));
+        for (int i = 0; i < 200; ++i)
+            area->AppendVertex(new CShapeVertex(431000.0 + a + std::cos(i * 0.0314) * 100.0,
+                                                5811000.0 + std::sin(i * 0.0314) * 100.0, -5.0 - i * 0.01));
+        p.areas.Add(area);
+    }
+    for (int s = 0; s < 1000; ++s) {
+        auto* section = new CSection(431000.0 + s, 5811000.0, 431000.0 + s, 5811200.0);
+        section->name = QStringLiteral("SECTION%1").arg(s, 4, 10, QLatin1Char('0'));
+        for (int i = 0; i < 20; ++i)
+            section->AddProfilePoint(i * 10.0, -8.0 + std::abs(i - 10) * 0.5);
+        p.sections.Add(section);
+    }
+    for (int c = 0; c < 1000; ++c) {
+        auto* comment = new CComment;
+        comment->text = QStringLiteral("Obstruction %1 reported by the harbour master").arg(c);
+        comment->latitude = 52.0 + c * 1e-4;
+        comment->longitude = 4.0;
+        p.comments.Add(comment);
+    }
+}
+
+void BM_ProjectFileSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/large.bvp");
+    SAppProject project;
+    FillLargeProject(project);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        if (CFileProject().Save(path) != 0)
+            state.SkipWithError("save failed");
+        bytes += QFileInfo(path).size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ProjectFileSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProjectFileLoad(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/large.bvp");
+    {
+        SAppProject project;
+        FillLargeProject(project);
+        if (CFileProject().Save(path) != 0) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    const qint64 size = QFileInfo(path).size();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        SAppProject project;
+        if (CFileProject().Load(path) != 0 || project.areas.GetCount() != 500)
+            state.SkipWithError("load failed");
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ProjectFileLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 
 BENCHMARK_MAIN();

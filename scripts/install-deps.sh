@@ -25,6 +25,8 @@ PACKAGES=(
   fonts-dejavu-core python3-shapely qt6-image-formats-plugins
   coreutils libc-bin locales
   python3-scipy
+  # project archives are listed by bsdtar and isoinfo in the tests
+  libarchive-tools genisoimage
 )
 
 missing=()

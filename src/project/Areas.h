@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "project/Lifetime.h"
 #include "project/ObjectList.h"
 
 class CShapeVertex;
@@ -57,6 +58,7 @@ public:
     bool isShoreLine = false;
     bool hasValues = false;
     bool digitising = false;
+    CLifetime lifetime;
 
 private:
     uint32_t m_cursor = 0;

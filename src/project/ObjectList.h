@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 template <class T>
 class TObjectList {
 public:
@@ -46,6 +48,8 @@ public:
     const std::vector<T*>& Elements() const { return m_elements; }
 
     bool visible = true;
+    // Lets the undo history notice when the list itself is gone.
+    CLifetime lifetime;
 
 protected:
     void Append(T* element) { m_elements.push_back(element); }

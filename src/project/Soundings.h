@@ -119,6 +119,7 @@ public:
     bool active = false;
     bool selected = false;
     bool modified = true;
+    CLifetime lifetime;
 
 private:
     uint32_t m_cursor = 0;

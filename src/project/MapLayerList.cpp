@@ -1,0 +1,41 @@
+#include "project/MapLayerList.h"
+
+#include <algorithm>
+
+#include "foundation/HelperFiles.h"
+
+void CColorSetRecords::AddColorSet(const SColorSetRecord& set)
+{
+    if (set.selected)
+        for (SColorSetRecord& s : sets)
+            s.selected = false;
+    sets.push_back(set);
+}
+
+void CMapLayerRecords::GetSwitches(uint8_t& maps, uint8_t& grids, uint8_t& sideScan) const
+{
+    maps = showMaps;
+    grids = showGrids;
+    sideScan = showSideScan;
+}
+
+void CMapLayerRecords::SetSwitches(uint8_t maps, uint8_t grids, uint8_t sideScan)
+{
+    showMaps = maps;
+    showGrids = grids;
+    showSideScan = sideScan;
+}
+
+void CMapLayerRecords::OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path)
+{
+    SMapLayerRecord added = layer;
+    if (layer.kind >= 1 && layer.kind <= 4) {
+        added.file = path;
+        added.name = StripFolder(path);
+        added.loadFailed = !FileExists(path);
+    }
+    layers.erase(std::remove_if(layers.begin(), layers.end(),
+                                [&](const SMapLayerRecord& l) { return l.name == added.name; }),
+                 layers.end());
+    layers.push_back(added);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What the project file needs of the map display's layer list and depth colour sets. The map
+// display implements these interfaces over its own classes; CMapLayerRecords and CColorSetRecords
+// are plain stores of the same records for a project that is not open in a map (a project
+// collection) and for the tools that only read and write project files.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// One range of a depth colour set: values lower .. upper get the colour (0x00BBGGRR).
+struct SColorRange {
+    double lower = 0.0;
+    double upper = 0.0;
+    uint32_t color = 0;
+};
+
+struct SColorSetRecord {
+    QString name;
+    bool selected = false;
+    std::vector<SColorRange> ranges;
+};
+
+class IColorSetList {
+public:
+    virtual ~IColorSetList() = default;
+    virtual int GetColorSetCount() const = 0;
+    virtual SColorSetRecord GetColorSet(int index) const = 0;
+    // Appends a set; when it is selected every other set is deselected.
+    virtual void AddColorSet(const SColorSetRecord& set) = 0;
+};
+
+// One map layer as the project file stores it. kind: 1 vector, 2 raster, 3 matrix, 4 side scan.
+struct SMapLayerRecord {
+    QString name;
+    QString file;
+    int32_t kind = 0;
+    int32_t format = 0;
+    bool active = false;
+    bool locked = false;
+    bool visible = true;
+    float opacity = 1.0f;
+    float brightness = 0.5f;
+    int32_t mapDatum = 0;
+    int32_t mapGrid = 0;
+    bool loadFailed = false;
+};
+
+class IMapLayerList {
+public:
+    virtual ~IMapLayerList() = default;
+    virtual void GetSwitches(uint8_t& showMaps, uint8_t& showGrids, uint8_t& showSideScan) const = 0;
+    virtual void SetSwitches(uint8_t showMaps, uint8_t showGrids, uint8_t showSideScan) = 0;
+    virtual int GetLayerCount() const = 0;
+    virtual SMapLayerRecord GetLayer(int index) const = 0;
+    // Opens the file at path by the record's kind (a kind other than 1 .. 4 is not opened) and
+    // appends the layer whatever the opening gave. An opened layer takes the path as its file and
+    // the file name as its name; a layer of the same name already in the list is replaced.
+    virtual void OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path) = 0;
+};
+
+class CColorSetRecords : public IColorSetList {
+public:
+    int GetColorSetCount() const override { return static_cast<int>(sets.size()); }
+    SColorSetRecord GetColorSet(int index) const override { return sets.at(static_cast<size_t>(index)); }
+    void AddColorSet(const SColorSetRecord& set) override;
+
+    std::vector<SColorSetRecord> sets;
+};
+
+class CMapLayerRecords : public IMapLayerList {
+public:
+    void GetSwitches(uint8_t& maps, uint8_t& grids, uint8_t& sideScan) const override;
+    void SetSwitches(uint8_t maps, uint8_t grids, uint8_t sideScan) override;
+    int GetLayerCount() const override { return static_cast<int>(layers.size()); }
+    SMapLayerRecord GetLayer(int index) const override { return layers.at(static_cast<size_t>(index)); }
+    // Without a map display nothing is loaded: the layer is marked failed when its file is missing.
+    void OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path) override;
+
+    uint8_t showMaps = 1;
+    uint8_t showGrids = 1;
+    uint8_t showSideScan = 1;
+    std::vector<SMapLayerRecord> layers;
+};
