@@ -75,8 +75,9 @@ void CSounderApp::OnStart()
     m_skipToLineEnd = false;
     m_datagramLines.clear();
     if (OpenConnection() != 0) {
-        SetState(PLUGIN_STATE_FAILED);
+        // The reason is in the trace before the host can see the failed state.
         WriteLog(GetTimeSeconds(), LOG_ERROR, kGeneral, "%s", m_profile.failedText);
+        SetState(PLUGIN_STATE_FAILED);
         return;
     }
     ReadSessionSettings();
