@@ -324,6 +324,10 @@ TEST_P(SounderTelegrams, RecordsOfHandWrittenTelegrams)
     }
     EXPECT_TRUE(Collect(c.records.size()));
     ExpectRecords(c.records);
+    // The records of one line share its time.
+    for (std::size_t i = 1; i < m_sink->records.size(); ++i)
+        if (m_sink->records[i].record->type != RAWDATA_TRACE)
+            EXPECT_EQ(m_sink->records[i].record->time, m_sink->records[i - 1].record->time);
     // Latency 250 ms: every record carries it, and its time is its arrival time plus it.
     for (const Arrival& a : m_sink->records) {
         EXPECT_DOUBLE_EQ(a.record->latency, 0.25);
@@ -521,4 +525,23 @@ TEST_F(SounderHost, RawLinesAreTracedAsReceivedWhileTheMonitorIsOpen)
     const int at = bvtest::FindTrace(lines, QStringLiteral("[SimradMid] 2.5 %d%%s"));
     ASSERT_GE(at, 0);
     EXPECT_TRUE(lines[at].endsWith(QStringLiteral("|64|[SimradMid] 2.5 %d%%s")));
+}
+
+TEST_F(SounderHost, DatagramsMayCarrySeveralLines)
+{
+    m_plugin = Load(QStringLiteral("SimradMid"));
+    ASSERT_NE(m_plugin, nullptr);
+    CDeviceConfig config;
+    config.id = 3;
+    config.connection = 1;
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    bvplatform::SleepMilliseconds(300);
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "12.5\r\n13.5\r\n"));
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "14.5"));
+    EXPECT_TRUE(Collect(6));
+    ExpectRecords({T("12.5"), D(2, 0, 12.5), T("13.5"), D(2, 0, 13.5), T("14.5"), D(2, 0, 14.5)});
 }
