@@ -325,9 +325,11 @@ TEST_P(SounderTelegrams, RecordsOfHandWrittenTelegrams)
     EXPECT_TRUE(Collect(c.records.size()));
     ExpectRecords(c.records);
     // The records of one line share its time.
-    for (std::size_t i = 1; i < m_sink->records.size(); ++i)
-        if (m_sink->records[i].record->type != RAWDATA_TRACE)
+    for (std::size_t i = 1; i < m_sink->records.size(); ++i) {
+        if (m_sink->records[i].record->type != RAWDATA_TRACE) {
             EXPECT_EQ(m_sink->records[i].record->time, m_sink->records[i - 1].record->time);
+        }
+    }
     // Latency 250 ms: every record carries it, and its time is its arrival time plus it.
     for (const Arrival& a : m_sink->records) {
         EXPECT_DOUBLE_EQ(a.record->latency, 0.25);
@@ -456,10 +458,9 @@ TEST_F(SounderHost, MissingPseudoTerminalAndRefusedPortFailTheStart)
             const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
             // The trace keeps its last entries only: look at those of this start.
             const int from = std::max(0, static_cast<int>(lines.size()) - 30);
-            if (kind == 0)
-                EXPECT_GE(bvtest::FindTrace(lines, tag + QStringLiteral("Failed to open serial port: [COM45]."), from), 0);
-            else
-                EXPECT_GE(bvtest::FindTrace(lines, tag + QStringLiteral("Failed to open TCP connection: "), from), 0);
+            const QString reason = kind == 0 ? QStringLiteral("Failed to open serial port: [COM45].")
+                                             : QStringLiteral("Failed to open TCP connection: ");
+            EXPECT_GE(bvtest::FindTrace(lines, tag + reason, from), 0);
             EXPECT_GE(bvtest::FindTrace(lines, tag + failed, from), 0);
             plugin->StopPlugin();
             EXPECT_TRUE(m_sink->records.empty());

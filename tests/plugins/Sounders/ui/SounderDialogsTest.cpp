@@ -166,8 +166,9 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
         }
         auto* note = dialog->findChild<QLabel*>(QStringLiteral("note"));
         EXPECT_EQ(note != nullptr, c.note);
-        if (note)
+        if (note) {
             EXPECT_TRUE(note->text().contains(QStringLiteral("OdomEthernet")));
+        }
         SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config"));
 
         // The user's choices: each list to the test's item, the box ticked, another latency.
