@@ -254,6 +254,7 @@ int CMFCSerial::ReadChar(BYTE* c)
 int CMFCSerial::ReadLine(QString* text)
 {
     QByteArray collected;
+    m_lineEnded = false;
     auto finish = [&](int result) {
         if (text)
             *text = QString::fromLatin1(collected);
@@ -284,8 +285,10 @@ int CMFCSerial::ReadLine(QString* text)
         if ((++received & 63) == 0 && m_stop && m_stop->IsSet())
             return finish(-1);
         deadline = bvplatform::TickCount64() + static_cast<std::uint64_t>(std::max(0, readTimeout));
-        if (c == '\r' || c == '\n')
+        if (c == '\r' || c == '\n') {
+            m_lineEnded = true;
             return finish(collected.isEmpty() ? -1 : 0);
+        }
         if (c < 0x20 || c >= 0x80)
             continue;
         if (collected.size() < kMaxLine)

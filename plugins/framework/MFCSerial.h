@@ -40,6 +40,9 @@ public:
     // an interrupt event is set before the line has begun, or when the stop event is set while
     // bytes keep coming. The text received so far is always assigned.
     int ReadLine(QString* text);
+    // True when the last ReadLine stopped at a CR or LF (false after a time-out, an interrupt
+    // or a lost device, which may leave the rest of a line unread).
+    bool LineEnded() const { return m_lineEnded; }
     // Writes the bytes, waiting at most the time-out for room; 0 when at least one byte went.
     int Write(const char* bytes, int count, int timeoutMs);
 
@@ -76,4 +79,5 @@ private:
     std::shared_ptr<bvplatform::CSyncEvent> m_wake;
     QString m_path;
     bool m_lost = false;
+    bool m_lineEnded = false;
 };

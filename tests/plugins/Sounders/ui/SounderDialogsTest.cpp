@@ -1,0 +1,236 @@
+// The configuration dialogs of the echosounder plug-ins, opened through each staged plug-in's
+// ConfigurePlugin export and driven offscreen as a user would: captions, groups, lists with their
+// item data, defaults, the saved parameter string; Cancel changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "acquisition/Plugin.h"
+#include "foundation/DeviceConfig.h"
+
+namespace {
+
+using Items = QList<QPair<QString, int>>;
+
+struct ListSpec {
+    const char* key;
+    const char* label;
+    Items items;
+    int defaultData;
+    int chosenIndex;   // what the test picks
+};
+
+struct DialogCase {
+    const char* deliverable;
+    const char* caption;
+    QStringList groups;
+    std::vector<ListSpec> lists;
+    bool swapBox;           // check box 9000 "Swap low and high frequency values"
+    bool note;              // the information note of the ODOM sounder
+    const char* saved;      // the parameter string after the test's choices and OK
+};
+
+const Items kUnits = {{"Meter", 0}, {"Feet", 1}};
+const Items kChannels = {{"Depth Channel D1", 1}, {"Depth Channel D2", 2}, {"Depth Channel D3", 3}};
+
+const std::vector<DialogCase>& Cases()
+{
+    static const std::vector<DialogCase> cases = {
+        {"SimradDual", "Simrad EA500 Series Configuration", {"Connection", "Units", "Device", "Channels"},
+         {{"units", "Depth Units:", kUnits, 0, 1}, {"depthA", "Low Frequency:", kChannels, 1, 2},
+          {"depthB", "High Frequency:", kChannels, 2, 0}},
+         false, false, "units=01;depthA=03;depthB=01;"},
+        {"SimradMid", "Simrad EA300 Configuration", {"Connection", "Units", "Device"},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, false, "units=01;"},
+        {"SimradCompact", "Simrad EA200 Series Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        {"ChartSounder25", "STN Atlas Deso 20/22/25 Configuration", {"Connection", "Device", "Channels"}, {}, true,
+         false, "swap=01;"},
+        {"ChartSounder17", "STN Atlas Deso 17 Configuration", {"Connection", "Device", "Channels"}, {}, true, false,
+         "swap=01;"},
+        {"ChartSounder15", "STN Atlas Deso 11/14/15 Configuration", {"Connection", "Device", "Channels"}, {}, true,
+         false, "swap=01;"},
+        {"OdomSounder", "Odom OdomSounder Configuration", {"Connection", "Device", "Odom OdomSounder Protocol"},
+         {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, true,
+         "protocol=01;"},
+        {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, false, ""},
+    };
+    return cases;
+}
+
+void SaveScreen(QWidget* widget, const QString& name)
+{
+    const QString folder = QStringLiteral(BV_STAGE_DIR "/../screens");
+    QDir().mkpath(folder);
+    widget->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Runs the plug-in's dialog; the action sees it once it shows.
+int RunDialog(CPlugin& plugin, const std::function<void(QDialog*)>& action)
+{
+    bool done = false;
+    std::function<void()> poll;
+    poll = [&]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(10, poll);
+            return;
+        }
+        done = true;
+        action(dialog);
+    };
+    QTimer::singleShot(0, poll);
+    const int result = plugin.ConfigurePlugin();
+    EXPECT_TRUE(done);
+    return result;
+}
+
+QStringList VisibleGroups(QDialog* dialog)
+{
+    QList<QGroupBox*> boxes;
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        if (box->isVisible())
+            boxes << box;
+    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (QGroupBox* box : boxes)
+        titles << box->title();
+    return titles;
+}
+
+bool HasVisibleLabel(QDialog* dialog, const QString& text)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
+class SounderDialogs : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        const DialogCase& c = Cases()[static_cast<std::size_t>(GetParam())];
+        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + c.deliverable + QStringLiteral(".so")), 0);
+    }
+    CPlugin m_plugin;
+};
+
+} // namespace
+
+TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
+{
+    const DialogCase& c = Cases()[static_cast<std::size_t>(GetParam())];
+    CDeviceConfig config;
+    config.connection = 0;
+    config.latency = 250;
+    m_plugin.PutConfig(&config);
+
+    const int result = RunDialog(m_plugin, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(VisibleGroups(dialog), c.groups);
+        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Latency:")));
+        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("ms")));
+        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Serial Port:")));
+        auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
+        ASSERT_NE(latency, nullptr);
+        EXPECT_EQ(latency->text(), QStringLiteral("250"));
+        for (const ListSpec& spec : c.lists) {
+            SCOPED_TRACE(spec.key);
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->isVisible());
+            EXPECT_TRUE(HasVisibleLabel(dialog, QString::fromLatin1(spec.label)));
+            ASSERT_EQ(list->count(), spec.items.size());
+            for (int i = 0; i < list->count(); ++i) {
+                EXPECT_EQ(list->itemText(i), spec.items[i].first);
+                EXPECT_EQ(list->itemData(i).toInt(), spec.items[i].second);
+            }
+            EXPECT_EQ(list->currentData().toInt(), spec.defaultData);
+        }
+        auto* swap = dialog->findChild<QCheckBox*>(QStringLiteral("9000"));
+        EXPECT_EQ(swap != nullptr, c.swapBox);
+        if (swap) {
+            EXPECT_EQ(swap->text(), QStringLiteral("Swap low and high frequency values"));
+            EXPECT_FALSE(swap->isChecked());
+        }
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("note"));
+        EXPECT_EQ(note != nullptr, c.note);
+        if (note) {
+            EXPECT_TRUE(note->text().contains(QStringLiteral("OdomEthernet")));
+        }
+        SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config"));
+
+        // The user's choices: each list to the test's item, the box ticked, another latency.
+        for (const ListSpec& spec : c.lists) {
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
+            list->setFocus();
+            while (list->currentIndex() < spec.chosenIndex)
+                QTest::keyClick(list, Qt::Key_Down);
+            while (list->currentIndex() > spec.chosenIndex)
+                QTest::keyClick(list, Qt::Key_Up);
+        }
+        if (swap)
+            QTest::mouseClick(swap, Qt::LeftButton, {}, QPoint(5, swap->height() / 2));
+        latency->selectAll();
+        QTest::keyClicks(latency, QStringLiteral("120"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 0);
+    CDeviceConfig saved;
+    m_plugin.GetConfig(&saved);
+    EXPECT_EQ(saved.advancedOptions, QString::fromLatin1(c.saved));
+    EXPECT_EQ(saved.latency, 120);
+    EXPECT_EQ(saved.connection, 0);
+}
+
+TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
+{
+    const DialogCase& c = Cases()[static_cast<std::size_t>(GetParam())];
+    CDeviceConfig config;
+    config.connection = 1;
+    config.socketType = 0;
+    config.hostName = QStringLiteral("10.0.0.7");
+    config.socketPortLocal = 4001;
+    config.latency = 40;
+    config.advancedOptions = QString::fromLatin1(c.saved);
+    m_plugin.PutConfig(&config);
+
+    const int result = RunDialog(m_plugin, [&](QDialog* dialog) {
+        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Host IP:")));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->text(), QStringLiteral("10.0.0.7"));
+        for (const ListSpec& spec : c.lists) {
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
+            EXPECT_EQ(list->currentIndex(), spec.chosenIndex) << spec.key;
+        }
+        if (auto* swap = dialog->findChild<QCheckBox*>(QStringLiteral("9000"))) {
+            EXPECT_TRUE(swap->isChecked());
+            QTest::mouseClick(swap, Qt::LeftButton, {}, QPoint(5, swap->height() / 2));
+        }
+        auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
+        EXPECT_EQ(latency->text(), QStringLiteral("40"));
+        latency->selectAll();
+        QTest::keyClicks(latency, QStringLiteral("999"));
+        SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config_network"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, -1);
+    CDeviceConfig after;
+    m_plugin.GetConfig(&after);
+    EXPECT_TRUE(after == config);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, SounderDialogs, ::testing::Range(0, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Cases()[static_cast<std::size_t>(info.param)].deliverable);
+                         });
