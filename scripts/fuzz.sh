@@ -4,6 +4,7 @@
 # script; the input that did it is kept under <build>/artifacts/.
 # Usage: scripts/fuzz.sh [target names...]   (default: every fuzz/fuzz_*.cpp)
 # Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS (30 per target), JOBS (nproc).
+# The decoders of device telegrams run twice as long (listed in fuzz/long-targets).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,9 @@ mkdir -p "$logs" "$FUZZ_BUILD_DIR/artifacts"
 
 run_one() {
   local name=$1 dir=$2 seconds=$3
+  if grep -qx "$name" fuzz/long-targets 2>/dev/null; then
+    seconds=$((seconds * 2))
+  fi
   local corpus="$dir/corpus/$name"
   mkdir -p "$corpus"
   # New inputs go into the build's corpus; the seeds in the tree are only read.
