@@ -1,6 +1,14 @@
 #include "shell/SurveyApp.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+#include <cstring>
+#include <cwchar>
 
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -15,7 +23,17 @@
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/SystemSettings.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "shell/DialogError.h"
 #include "shell/MainFrame.h"
+#include "shell/SurveyDoc.h"
+
+using bvplatform::CProfile;
 
 namespace {
 CSurveyApp* g_app = nullptr;
@@ -33,7 +51,10 @@ CSurveyApp::CSurveyApp()
       config(std::make_unique<CConfiguration>()),
       rawDataFiles(std::make_unique<CRawDataFiles>()),
       mobiles(std::make_unique<CMobiles>()),
-      threadBinary(std::make_unique<CThreadBinary>())
+      threadBinary(std::make_unique<CThreadBinary>()),
+      sections(std::make_unique<CSections>()),
+      soundings(std::make_unique<CSoundings>()),
+      m_doc(std::make_unique<CSurveyDoc>(this))
 {
     cfg->SetUnitConverter(units.get());
     cfg->SetConfiguration(config.get());
@@ -42,6 +63,7 @@ CSurveyApp::CSurveyApp()
 
 CSurveyApp::~CSurveyApp()
 {
+    m_ownedFrame.reset();
     StopPlugins();
     if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
         if (threadBinary->Stop(2000) != 1)
@@ -90,6 +112,8 @@ void CSurveyApp::ExitInstance()
     mobiles->SaveToConfig(config.get());
     config->Save();
     options->Save();
+    CProfile::Flush();
+    QFile::remove(RunMarkerPath());
 }
 
 void CSurveyApp::ClearDevices()
@@ -265,4 +289,279 @@ double CSurveyApp::GeoidSeparation(const QString&, double, double)
 QString CSurveyApp::ActiveDocumentPath() const
 {
     return m_projectPath;
+}
+
+void CSurveyApp::NotifyMainFrame(unsigned code, std::intptr_t value)
+{
+    if (m_mainFrame)
+        PostMessageW(m_mainFrame->WindowHandle(), WM_USER, code, value);
+}
+
+void CSurveyApp::PostProgressLine(const QString& text)
+{
+    HWND window = FindWindowW(QStringLiteral("Working..."));
+    if (!window)
+        return;
+    const std::wstring wide = text.left(2047).toStdWString();
+    wchar_t* copy = wcsdup(wide.c_str());
+    if (copy && !PostMessageW(window, WM_USER, UM_PROGRESS_LINE, reinterpret_cast<LPARAM>(copy)))
+        std::free(copy);
+}
+
+void CSurveyApp::PostProgressPercent(int percent)
+{
+    if (HWND window = FindWindowW(QStringLiteral("Working...")))
+        PostMessageW(window, WM_USER, UM_PROGRESS_PERCENT, percent);
+}
+
+void CSurveyApp::PostProgressEnd()
+{
+    if (HWND window = FindWindowW(QStringLiteral("Working...")))
+        PostMessageW(window, WM_USER, UM_PROGRESS_END, 0);
+}
+
+// ---- Errors and the document
+
+void CSurveyApp::ReportError(int flags, int, const QString& text)
+{
+    if ((flags & 0x8) && m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        CDialogError dialog(m_mainFrame);
+        dialog.SetFlags(flags);
+        dialog.SetExtra(text);
+        dialog.exec();
+    }
+    // The message is logged as text, never used as a format.
+    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::SetModified(bool modified)
+{
+    if (m_mainFrame && m_doc)
+        m_doc->SetModifiedFlag(modified);
+}
+
+namespace {
+const QString kRecentSection = QStringLiteral("Recent File List");
+constexpr int kRecentCount = 8;
+} // namespace
+
+QStringList CSurveyApp::RecentFiles()
+{
+    QStringList list;
+    for (int i = 1; i <= kRecentCount; ++i)
+        list << CProfile::GetString(kRecentSection, QStringLiteral("File%1").arg(i));
+    return list;
+}
+
+void CSurveyApp::AddRecentFile(const QString& path)
+{
+    QStringList list = RecentFiles();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    list.removeAll(full);
+    list.prepend(full);
+    for (int i = 1; i <= kRecentCount; ++i)
+        CProfile::WriteString(kRecentSection, QStringLiteral("File%1").arg(i), i <= list.size() ? list[i - 1] : QString());
+}
+
+// ---- Start-up
+
+CStartOptions CStartOptions::Parse(const QStringList& arguments)
+{
+    CStartOptions o;
+    auto seconds = [&](int& i, double& out) {
+        bool ok = false;
+        if (i + 1 < arguments.size())
+            out = arguments[++i].toDouble(&ok);
+        if (!ok || out < 0) {
+            o.error = QStringLiteral("%1 needs a number of seconds").arg(arguments[i - (ok ? 1 : 0)]);
+            out = -1;
+        }
+    };
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--demo"))
+            o.demo = true;
+        else if (a == QLatin1String("--start-simulator"))
+            o.startSimulator = true;
+        else if (a == QLatin1String("--record"))
+            seconds(i, o.recordSeconds);
+        else if (a == QLatin1String("--quit-after"))
+            seconds(i, o.quitAfterSeconds);
+        else if (a == QLatin1String("--offscreen"))
+            continue;
+        else if (a.startsWith(QLatin1String("--")))
+            o.error = QStringLiteral("unknown option %1").arg(a);
+        else if (o.projectPath.isEmpty())
+            o.projectPath = a;
+        else
+            o.error = QStringLiteral("more than one project named: %1").arg(a);
+    }
+    return o;
+}
+
+namespace {
+
+// Copies source over target through a temporary file in the target's folder: the old target
+// stays whole when the copy fails.
+bool CopyFileSafely(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFile::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+} // namespace
+
+void CSurveyApp::ApplyFactoryResets()
+{
+    const QString section = QStringLiteral("Preferences");
+    auto value = [&](const char* name) { return CProfile::GetInt(section, QString::fromLatin1(name), 0); };
+    if (value("ResetDockingWindows") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
+        CProfile::DeleteSection(QStringLiteral("Workspace"));
+    }
+    if (value("ResetToolbarButtons") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
+        CProfile::DeleteSection(QStringLiteral("Workspace/MFCToolBar-59392"));
+    }
+    if (value("ResetConfiguration") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
+        const QString factory = GetConfigFolder() + QStringLiteral("config.dat");
+        if (QFileInfo::exists(factory))
+            CopyFileSafely(factory, GetConfigFolder() + QStringLiteral("config.xml"));
+    }
+    if (value("ResetGeodesyData") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
+        const QString factory = GetConfigFolder() + QStringLiteral("geo.dat");
+        if (QFileInfo::exists(factory))
+            CopyFileSafely(factory, GetGeoDatabasePath());
+    }
+    for (const char* name : {"ResetToolbarButtons", "ResetDockingWindows", "ResetConfiguration", "ResetGeodesyData"})
+        CProfile::WriteInt(section, QString::fromLatin1(name), 0);
+    CProfile::Flush();
+}
+
+QString CSurveyApp::RunMarkerPath()
+{
+    return bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.running");
+}
+
+void CSurveyApp::WriteRunMarker() const
+{
+    if (!m_installed)
+        return;
+    QDir().mkpath(bvplatform::CommonDataFolder());
+    QSaveFile marker(RunMarkerPath());
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.write(m_projectPath.toUtf8() + '\n');
+        marker.commit();
+    }
+}
+
+QString CSurveyApp::CrashedRunProject()
+{
+    QFile marker(RunMarkerPath());
+    if (!marker.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(marker.readLine()).trimmed();
+}
+
+QString CSurveyApp::InstallDemoProject()
+{
+    const QString target = GetDemoProjectPath();
+    if (QFileInfo::exists(target))
+        return target;
+    const QString source = bvplatform::FactoryFilePath(QStringLiteral("Demo"));
+    const QString folder = QFileInfo(target).absolutePath();
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(file, copy);
+    }
+    CreateProjectFolders(folder);
+    return QFileInfo::exists(target) ? target : QString();
+}
+
+void CSurveyApp::ConfigureDemoDevice()
+{
+    std::vector<CDeviceConfig*> configured;
+    config->GetDevices(configured);
+    const bool none = configured.empty();
+    for (CDeviceConfig* d : configured)
+        delete d;
+    if (none) {
+        CDeviceConfig simulator;
+        simulator.id = 1;
+        simulator.pluginName = QStringLiteral("Bathovista Simulator Plugin");
+        config->SetDevices({&simulator});
+        Log(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
+    }
+    const QString section = QStringLiteral("Preferences/Simulator");
+    if (CProfile::GetString(section, QStringLiteral("Speed"), QStringLiteral("0.0")).toDouble() == 0.0)
+        CProfile::WriteString(section, QStringLiteral("Speed"), QStringLiteral("6.0"));
+}
+
+bool CSurveyApp::InitInstance(const CStartOptions& start)
+{
+    // The factory configuration is installed into the Config folder on first start and becomes
+    // the configuration when there is none yet.
+    bvplatform::EnsureDataFile(QStringLiteral("Config/config.dat"));
+    ApplyFactoryResets();
+    if (!QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.xml")) &&
+        QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.dat")))
+        CopyFileSafely(GetConfigFolder() + QStringLiteral("config.dat"), GetConfigFolder() + QStringLiteral("config.xml"));
+    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
+    InitCollections();
+    CSystemSettings system;
+    config->GetSystem(system);
+
+    QString project = start.projectPath;
+    const QString crashed = CrashedRunProject();
+    if (start.demo) {
+        ConfigureDemoDevice();
+        if (project.isEmpty())
+            project = InstallDemoProject();
+    }
+    if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
+        project = crashed;
+    }
+
+    m_ownedFrame = std::make_unique<CMainFrame>(this);
+    bool opened = false;
+    if (!project.isEmpty()) {
+        opened = m_doc->OnOpenDocument(project);
+    } else if (system.recentOnStartup) {
+        QString recent = RecentFiles().value(0);
+        if (recent.isEmpty())
+            recent = GetDemoProjectPath();
+        if (QFileInfo::exists(recent))
+            opened = m_doc->OnOpenDocument(recent);
+    }
+    if (!opened)
+        m_doc->OnNewDocument();
+    WriteRunMarker();
+    m_ownedFrame->show();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        m_ownedFrame->showMaximized();
+    StartPlugins();
+    return true;
 }
