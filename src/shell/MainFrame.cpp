@@ -339,16 +339,37 @@ int CMainFrame::OnToggleRecording()
     if (!m_app || !m_app->options || !m_app->rawDataFiles || !m_app->threadBinary)
         return -1;
     CGlobalOptions* options = m_app->options.get();
-    COptionsLock lock(*options);
+    QString failedPath;
+    {
+        COptionsLock lock(*options);
+        const int result = ToggleRecordingLocked(failedPath);
+        if (result != -2) {
+            UpdateCommandUI();
+            return result;
+        }
+    }
+    // Reported once the switches' lock is released: the dialog runs its own event loop.
+    AppServices().ReportError(LOG_ERROR | 8, 0,
+        QStringLiteral("[Survey] Failed to save raw data file: [%1]. Recording goes on; "
+                       "free the disk or folder and stop recording again.").arg(failedPath));
+    return -1;
+}
+
+int CMainFrame::ToggleRecordingLocked(QString& failedPath)
+{
+    CGlobalOptions* options = m_app->options.get();
     if (options->recording) {
         if (m_activeFile) {
-            if (m_activeFile->Save() != 0) {
-                AppServices().ReportError(LOG_ERROR | 8, 0,
-                    QStringLiteral("[Survey] Failed to save raw data file: [%1]. Recording goes on; "
-                                   "free the disk or folder and stop recording again.").arg(m_activeFile->path));
-                return -1;
+            if (m_activeFile->GetRecordCount() == 0) {
+                // Nothing arrived while recording: there is nothing to write, and the stop must
+                // not be refused for it.
+                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved").arg(m_activeFile->path));
+            } else if (m_activeFile->Save() != 0) {
+                failedPath = m_activeFile->path;
+                return -2;
+            } else {
+                m_activeFile->CopyToBackups();
             }
-            m_activeFile->CopyToBackups();
             Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
         }
         options->recording = 0;

@@ -99,6 +99,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The recording switch under the switches' lock; -2 when the file could not be saved.
+    int ToggleRecordingLocked(QString& failedPath);
     void CreateMenus();
     void CreateToolBar();
     void CreatePanes();
