@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
@@ -173,6 +174,14 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("419"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    const std::pair<int, QStyle::StandardPixmap> icons[] = {
+        {57600, QStyle::SP_FileIcon}, {57601, QStyle::SP_DialogOpenButton}, {57603, QStyle::SP_DialogSaveButton},
+        {32857, QStyle::SP_MediaPlay}, {33497, QStyle::SP_MediaPause}, {33538, QStyle::SP_FileDialogDetailedView},
+        {33139, QStyle::SP_MessageBoxWarning}, {33156, QStyle::SP_ArrowUp}, {32787, QStyle::SP_BrowserReload},
+        {126, QStyle::SP_FileDialogListView}};
+    for (const auto& [id, icon] : icons)
+        if (QAction* a = Action(id))
+            a->setIcon(style()->standardIcon(icon));
     const int buttons[] = {57600, 57601, 57603, 0, 32857, 33497, 33538, 33139, 0, 33156, 32787, 33196};
     for (int id : buttons) {
         if (id == 0) {
@@ -190,6 +199,7 @@ void CMainFrame::CreateToolBar()
             m_measureButton->setObjectName(QStringLiteral("33196"));
             m_measureButton->setText(QStringLiteral("Measure\rTools").replace(QLatin1Char('\r'), QLatin1Char('\n')));
             m_measureButton->setMenu(menu);
+            m_measureButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
             m_measureButton->setPopupMode(QToolButton::InstantPopup);
             m_measureButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             QAction* holder = m_toolBar->addWidget(m_measureButton);
@@ -279,6 +289,17 @@ void CMainFrame::CreatePanes()
         dock->setWidget(content);
         m_panes[p.id] = dock;
     }
+    // The main map view sits in the middle.
+    QWidget* view = m_app && m_app->shellSlots.createPane ? m_app->shellSlots.createPane(0, this) : nullptr;
+    if (!view) {
+        view = new QWidget(this);
+        view->setObjectName(QStringLiteral("placeholder"));
+        view->setAutoFillBackground(true);
+        QPalette white = view->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        view->setPalette(white);
+    }
+    setCentralWidget(view);
     addDockWidget(Qt::BottomDockWidgetArea, Pane(158));
     addDockWidget(Qt::LeftDockWidgetArea, Pane(156));
     tabifyDockWidget(Pane(156), Pane(157));

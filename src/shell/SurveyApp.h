@@ -42,8 +42,8 @@ public:
 // What later subsystems own and the executable plugs in. An empty slot is skipped; an empty
 // dialog slot tells the user the window is not available yet.
 struct CShellSlots {
-    // The contents of a docking pane (by its caption string id: 156 to 163); empty keeps the
-    // pane's placeholder.
+    // The contents of a docking pane (by its caption string id: 156 to 163) or, for 0, the main
+    // map view; empty keeps a placeholder.
     std::function<QWidget*(int paneId, QWidget* parent)> createPane;
     // The "Create new project" dialog: the new project file's path, empty when cancelled.
     std::function<QString(QWidget* parent)> newProjectDialog;

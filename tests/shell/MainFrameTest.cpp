@@ -272,6 +272,7 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
         EXPECT_EQ(bar->IsPaneEnabled(5), c.enabled) << c.name;
     }
     s.app.options->recording = 0;
+    s.frame->UpdateCommandUI();
     SaveScreen(Grab(s.frame.get()), QStringLiteral("mainframe_window"));
 
     // Widths and tool tips of the panes.
