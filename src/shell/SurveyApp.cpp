@@ -565,3 +565,108 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     StartPlugins();
     return true;
 }
+
+// ---- Map files
+
+#include <QMessageBox>
+#include "foundation/SQLite.h"
+
+int CSurveyApp::AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
+                             int kind, int format)
+{
+    CSQLite db;
+    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
+        return -1;
+    // The file name comes from outside (a file dialog, a project file): it is bound, never
+    // written into the statement.
+    if (db.PrepareA("INSERT INTO tblMaps ( strFile, numMinX, numMaxX, numMinY, numMaxY, numProjection, numType, "
+                    "numFormat ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 )") != 0)
+        return -1;
+    if (db.BindString(1, file) != 0 || db.BindDouble(2, minX) != 0 || db.BindDouble(3, maxX) != 0 ||
+        db.BindDouble(4, minY) != 0 || db.BindDouble(5, maxY) != 0 || db.BindInt(6, projection) != 0 ||
+        db.BindInt(7, kind) != 0 || db.BindInt(8, format) != 0)
+        return -1;
+    return db.Step() == 0 ? 0 : -1;
+}
+
+bool CSurveyApp::IsInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;   // without a project every path counts as inside it
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // "/data/Survey" must not take in "/data/Survey2/map.tif".
+    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+
+int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
+{
+    const bool matrix = QFileInfo(path).suffix().compare(QLatin1String("mtx"), Qt::CaseInsensitive) == 0;
+    const QString project = GetProjectFolder();
+    if (IsInsideFolder(path, project))
+        return -1;
+    if (!confirmed) {
+        const QString question = matrix
+            ? QStringLiteral("Do you want to copy the imported matrix to the matrix folder of the project (recommended) ?")
+            : QStringLiteral("Do you want to copy the imported map(s) to the map folder of the project (recommended) ?");
+        if (QMessageBox::question(m_mainFrame, QStringLiteral("Tervaloquine Bathovista Survey"), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return -1;
+        confirmed = true;
+    }
+    const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
+    QDir().mkpath(folder);
+    const QString target = folder + QFileInfo(path).fileName();
+    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
+    if (!QFile::copy(path, target))   // fails when the destination exists
+        return -1;
+    if (!matrix) {
+        auto companion = [&](const QString& extension) {
+            const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
+                                 QLatin1Char('.') + extension;
+            const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
+            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
+            if (!QFileInfo::exists(from))
+                return false;
+            QFile::remove(to);
+            return QFile::copy(from, to);
+        };
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("shp"))
+            companion(QStringLiteral("shx"));
+        companion(QStringLiteral("prj"));
+        const std::pair<const char*, const char*> worlds[] = {
+            {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
+        for (const auto& [image, world] : worlds)
+            if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
+                companion(QStringLiteral("wld"));
+    }
+    path = target;
+    return 0;
+}
+
+const std::vector<CSurveyApp::CMapFileFilter>& CSurveyApp::MapFileFilters()
+{
+    static const std::vector<CMapFileFilter> filters = {
+        {0, 0, 0, "All Supported Map Files (*.*)|*.000;*.dxf;*.kap;*.shp;*.tif;*.gif;*.bmp;*.png;*.jpg;*,.jpeg;*.kml;*.dgn;|"},
+        {1, 1, 10, "Arc/Info E00 Coverage File (*.e00)|*.e00|"},
+        {2, 1, 22, "Arc/Info Generate File (*.lin)(*.pol)(*.lab)|*.lin;*.lab;*.pol|"},
+        {3, 1, 16, "Atlas BNA Boundaries File (*.bna)|*.bna|"},
+        {4, 1, 2, "AutoCad DXF Drawing File (*.dxf)|*.dxf|"},
+        {5, 2, 4, "BSB Nautical Map File (*.kap)|*.kap|"},
+        {6, 1, 1, "ESRI Shape File (*.shp)|*.shp|"},
+        {7, 1, 23, "GeoJSON Map File (*.json)(*.geojson)|*.json;*.geojson|"},
+        {8, 2, 3, "GeoTIFF / TIFF File (*.tif)|*.tif|"},
+        {9, 2, 6, "Graphical Interchange Format File (*.gif)|*.gif|"},
+        {10, 1, 19, "Idrisi Vector Format File (*.vct)|*.vct|"},
+        {11, 2, 5, "JPEG Image File (*.jpg)(*.jpeg)|*.jpg;*.jpeg;|"},
+        {12, 1, 20, "Keyhole Markup Language (*.kml)|*.kml|"},
+        {13, 1, 21, "Mapinfo TAB files (*.tab)|*.tab;*.mif;*.mid|"},
+        {14, 2, 8, "Microsoft Windows Bitmap File (*.bmp)|*.bmp|"},
+        {15, 1, 11, "MicroStation Design File (*.dgn)|*.dgn|"},
+        {16, 1, 9, "OpenStreetMap Export File (*.osm)|*.osm|"},
+        {17, 2, 7, "Portable Network Graphics File (*.png)|*.png|"},
+        {18, 1, 14, "S57/S63 Electronical Nautical Chart (*.000)|*.000|"},
+    };
+    return filters;
+}

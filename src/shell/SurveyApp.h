@@ -115,6 +115,27 @@ public:
     static QStringList RecentFiles();
     static void AddRecentFile(const QString& path);
 
+    // Records a map file in the map table of the geodesy database (file, extent, reference
+    // system id, layer kind and format code). 0, or -1 when the database or the statement fails.
+    static int AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
+                            int kind, int format);
+    // Offers to copy an imported map or matrix file into the project's Maps or Matrices folder
+    // (with a map's companion files). The path becomes the copy's path. 0 when copied; -1 when
+    // the file is already inside the project, the user declines or the copy fails. confirmed,
+    // once set, suppresses the question for the following files of the same import.
+    int CopyToProjectFolder(QString& path, bool& confirmed);
+    // True when the path lies inside the folder (whole folder names compared).
+    static bool IsInsideFolder(const QString& path, const QString& folder);
+
+    // The map file filters of the map import command, in their fixed order.
+    struct CMapFileFilter {
+        int index;
+        int kind;     // 0 any, 1 vector, 2 raster
+        int format;   // reader format code
+        const char* filter;
+    };
+    static const std::vector<CMapFileFilter>& MapFileFilters();
+
     CShellSlots shellSlots;
     CSurveyDoc* GetDocument() const { return m_doc.get(); }
 
