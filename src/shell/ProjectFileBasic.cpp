@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include "geodesy/Cfg.h"
 
@@ -13,26 +12,8 @@ int CProjectFileBasic::Load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    QXmlStreamReader xml(&file);
-    bool root = false, inProjection = false;
     int grid = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (!root) {
-                if (xml.name() != QLatin1String("project"))
-                    return -1;
-                root = true;
-            } else if (xml.name() == QLatin1String("projection")) {
-                inProjection = true;
-            } else if (inProjection && xml.name() == QLatin1String("grid")) {
-                grid = xml.readElementText().trimmed().toInt();
-            }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("projection")) {
-            inProjection = false;
-        }
-    }
-    if (xml.hasError() || !root)
+    if (ParseGrid(file.readAll(), grid) != 0)
         return -1;
     CCoordSys system = m_app->cfg->GetMapCoordSys();
     system.gridId = grid;

@@ -12,6 +12,10 @@ public:
     // 0 when written (atomically: a temporary file renamed over the old one).
     int Save(const QString& path) override;
 
+    // Reads the grid id of the "projection" element (0 when there is none). 0 for a project
+    // file, -1 for anything else (not XML, another root element).
+    static int ParseGrid(const QByteArray& text, int& grid);
+
 private:
     CSurveyApp* m_app;
 };
