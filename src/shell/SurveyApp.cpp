@@ -325,10 +325,12 @@ void CSurveyApp::PostProgressEnd()
 void CSurveyApp::ReportError(int flags, int, const QString& text)
 {
     if ((flags & 0x8) && m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        CDialogError dialog(m_mainFrame);
-        dialog.SetFlags(flags);
-        dialog.SetExtra(text);
-        dialog.exec();
+        // Shown without blocking the caller: a report from the recording road must not stop it.
+        auto* dialog = new CDialogError(m_mainFrame);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->SetFlags(flags);
+        dialog->SetExtra(text);
+        dialog->open();
     }
     // The message is logged as text, never used as a format.
     WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);

@@ -266,6 +266,7 @@ TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
         });
         closer.start(20);
         EXPECT_FALSE(app.GetDocument()->OnSaveDocument(path));
+        Pump(60);
     }
     EXPECT_TRUE(app.GetDocument()->IsModified()) << "a failed save must leave the document modified";
     EXPECT_TRUE(TraceText().contains(QStringLiteral("Failed to save one or more raw data files of project")));
@@ -312,8 +313,10 @@ TEST(ReportWindows, ErrorDialogFlags)
     });
     closer.start(20);
     app.ReportError(2, 0, QStringLiteral("only logged %s %d"));
+    Pump(60);
     EXPECT_EQ(shown, 0);
     app.ReportError(9, 10002, QStringLiteral("File = a.shp, Unhandled Exception, Error = 100%"));
+    Pump(60);
     EXPECT_EQ(shown, 1);
     const QString trace = TraceText();
     EXPECT_TRUE(trace.contains(QStringLiteral("|2|only logged %s %d")));
