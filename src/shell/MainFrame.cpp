@@ -24,7 +24,12 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
+#include "shell/SurveyDoc.h"
+
+using bvplatform::CProfile;
 
 namespace {
 
@@ -52,13 +57,36 @@ void Log(int level, const QString& text)
 CMainFrame::CMainFrame(CSurveyApp* app, QWidget* parent) : QMainWindow(parent), m_app(app)
 {
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista Survey"));
+    setObjectName(QStringLiteral("MainFrame"));
+    setDockNestingEnabled(true);
     m_handle = RegisterMessageWindow(this);
     if (m_app)
         m_app->SetMainFrame(this);
+    m_look = CProfile::GetInt(QString(), QStringLiteral("ApplicationLook"), 32935);
+    if (m_look < FirstLook || m_look > LastLook)
+        m_look = 32935;
+    ApplyLook(m_look);
+    CreateMenus();
+    CreateToolBar();
+    m_statusBar = new CStatusBarEx(this);
+    setStatusBar(m_statusBar);
+    if (m_app && m_app->options)
+        m_statusBar->cursorMode = &m_app->options->reservedInt2;
+    m_statusBar->onClick = [this](int) { OnUser(UM_REDRAW_MAP, 0); };
+    CreatePanes();
+    resize(1280, 800);
+    RestoreLayout();
+    OnDocumentChanged();
+    UpdateCommandUI();
+
     connect(&m_timer3, &QTimer::timeout, this, [this]() { OnTimer(3); });
     connect(&m_timer4, &QTimer::timeout, this, [this]() { OnTimer(4); });
+    connect(&m_timer5, &QTimer::timeout, this, [this]() { OnTimer(5); });
+    connect(&m_idle, &QTimer::timeout, this, [this]() { UpdateCommandUI(); });
     m_timer3.start(2000);
     m_timer4.start(500);
+    m_timer5.start(1000);
+    m_idle.start(250);
 }
 
 CMainFrame::~CMainFrame()
@@ -76,7 +104,7 @@ bool CMainFrame::event(QEvent* e)
     if (e->type() == CWindowMessage::EventType()) {
         auto* m = static_cast<CWindowMessage*>(e);
         if (m->message == WM_USER)
-            OnUser(m->message, m->wParam, m->lParam);
+            OnUser(m->wParam, m->lParam);
         return true;
     }
     return QMainWindow::event(e);
@@ -90,18 +118,21 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    if (m_app && m_app->GetDocument() && !m_app->GetDocument()->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    SaveLayout();
     QMainWindow::closeEvent(e);
+    if (onClosed)
+        onClosed();
 }
 
-void CMainFrame::OnUser(UINT, WPARAM wParam, LPARAM lParam)
+void CMainFrame::resizeEvent(QResizeEvent* e)
 {
-    switch (wParam) {
-    case UM_RAW_DATA:
-        OnRawData(reinterpret_cast<CRawData*>(lParam));
-        break;
-    default:
-        break;
-    }
+    QMainWindow::resizeEvent(e);
+    if (m_statusBar)
+        m_statusBar->SetPaneWidths(width());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,16 +339,37 @@ int CMainFrame::OnToggleRecording()
     if (!m_app || !m_app->options || !m_app->rawDataFiles || !m_app->threadBinary)
         return -1;
     CGlobalOptions* options = m_app->options.get();
-    COptionsLock lock(*options);
+    QString failedPath;
+    {
+        COptionsLock lock(*options);
+        const int result = ToggleRecordingLocked(failedPath);
+        if (result != -2) {
+            UpdateCommandUI();
+            return result;
+        }
+    }
+    // Reported once the switches' lock is released: the dialog runs its own event loop.
+    AppServices().ReportError(LOG_ERROR | 8, 0,
+        QStringLiteral("[Survey] Failed to save raw data file: [%1]. Recording goes on; "
+                       "free the disk or folder and stop recording again.").arg(failedPath));
+    return -1;
+}
+
+int CMainFrame::ToggleRecordingLocked(QString& failedPath)
+{
+    CGlobalOptions* options = m_app->options.get();
     if (options->recording) {
         if (m_activeFile) {
-            if (m_activeFile->Save() != 0) {
-                AppServices().ReportError(LOG_ERROR | 8, 0,
-                    QStringLiteral("[Survey] Failed to save raw data file: [%1]. Recording goes on; "
-                                   "free the disk or folder and stop recording again.").arg(m_activeFile->path));
-                return -1;
+            if (m_activeFile->GetRecordCount() == 0) {
+                // Nothing arrived while recording: there is nothing to write, and the stop must
+                // not be refused for it.
+                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved").arg(m_activeFile->path));
+            } else if (m_activeFile->Save() != 0) {
+                failedPath = m_activeFile->path;
+                return -2;
+            } else {
+                m_activeFile->CopyToBackups();
             }
-            m_activeFile->CopyToBackups();
             Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
         }
         options->recording = 0;
@@ -369,18 +421,3 @@ void CMainFrame::OnAnnotation()
         delete record;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Periodic work
-
-void CMainFrame::OnTimer(int timerId)
-{
-    if (!m_app || !m_app->options || !m_app->config || !m_app->mobiles)
-        return;
-    CGlobalData* live = m_app->mobiles->GetActiveData();
-    if (!live)
-        return;
-    if (timerId == 3)
-        live->UpdateFreshness(static_cast<std::uint64_t>(GetUnixTime()));
-    else if (timerId == 4)
-        m_app->ForwardGlobalData(live);
-}

@@ -1,16 +1,27 @@
 #pragma once
-// The main window. Records posted by the device plug-ins arrive here as UM_RAW_DATA and go
+// The main window: menu bar, the standard tool bar, the six-pane status bar and the seven docking
+// panes around the map. Records posted by the device plug-ins arrive here as UM_RAW_DATA and go
 // through the router (OnRawData): device stamp, live state, echo blocks, recording. The window
-// also owns the recording switch (start, pause, stop, annotate) and the periodic work of the
-// host on its timers (freshness of the live values, forwarding of the live state).
+// also owns the recording switch (start, pause, stop, annotate), answers the WM_USER codes of
+// worker threads and dialogs and runs the periodic work of the host on three timers.
 #include <QMainWindow>
 #include <QTimer>
+#include <array>
+#include <functional>
+#include <map>
 
 #include "platform/Messages.h"
 
 class CRawData;
 class CRawDataFile;
+class CStatusBarEx;
 class CSurveyApp;
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMenu;
+class QToolBar;
+class QToolButton;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -36,23 +47,88 @@ public:
     bool OnTogglePause();
     // Sends an annotation to the echosounders and records it.
     void OnAnnotation();
+    // Clears the raised alarms.
+    void OnResetAlarms();
 
     // The file opened by the last start of recording (owned by the project's file list).
     CRawDataFile* GetActiveRawDataFile() const { return m_activeFile; }
 
-    // One round of a periodic timer (3: freshness every 2 s, 4: forwarding every 0.5 s).
+    // One round of a periodic timer (3: freshness and section selection every 2 s, 4: forwarding
+    // and navigation values every 0.5 s, 5: auto-save counter every 1 s).
     void OnTimer(int timerId);
+    // A WM_USER message (code, payload); heap payloads belong to the frame from here on.
+    void OnUser(WPARAM code, LPARAM payload);
+
+    // Refreshes the command states and the recording pane (what the framework does when idle).
+    void UpdateCommandUI();
+    // The document's path or title changed.
+    void OnDocumentChanged();
+    // Tells the user that a window of a later part of the program is not available yet.
+    void NotAvailableYet(const QString& what);
+
+    // The application looks (command ids 32929 to 32939).
+    static constexpr int FirstLook = 32929;
+    static constexpr int LastLook = 32939;
+    void ApplyLook(int id);
+    int GetLook() const { return m_look; }
+
+    // The window layout ("Workspace" profile section): saved on close, restored at creation.
+    void SaveLayout() const;
+    bool RestoreLayout();
+
+    // The tool bar customisation dialog: the tool bar's default buttons, each shown or hidden.
+    void OnCustomize();
+
+    // Called when the window accepted a close (the program then ends).
+    std::function<void()> onClosed;
+
+    CStatusBarEx* StatusBar() const { return m_statusBar; }
+    QAction* Action(int id) const;
+    QDockWidget* Pane(int captionId) const;
+    QToolBar* ToolBar() const { return m_toolBar; }
+    QToolButton* MeasureToolsButton() const { return m_measureButton; }
+    bool IsProgressActive() const { return m_progressActive != 0; }
+    int AutoSaveCounter() const { return m_autoSaveCounter; }
+    bool AutoSaveWarningShown() const { return m_autoSaveWarning != 0; }
+    // Alarm flags: raised and armed for GNSS, speed, sounder, boundary and cross-track.
+    std::array<std::uint8_t, 10>& AlarmFlags() { return m_alarms; }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnUser(UINT message, WPARAM wParam, LPARAM lParam);
+    // The recording switch under the switches' lock; -2 when the file could not be saved.
+    int ToggleRecordingLocked(QString& failedPath);
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePanes();
+    void ApplyToolBarCustomisation();
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = QKeySequence());
+    void OnCommand(int id);
+    void OnSectionActivated();
+    void OnAutoSaveTick();
+    void UpdateRecordingPane();
+    void UpdateRecentFiles();
 
     CSurveyApp* m_app;
     HWND m_handle = nullptr;
     CRawDataFile* m_activeFile = nullptr;
+    CStatusBarEx* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QToolButton* m_measureButton = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QActionGroup* m_looks = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, QDockWidget*> m_panes;
+    std::uint8_t m_progressActive = 0;
+    std::uint8_t m_autoSaveWarning = 0;
+    std::int32_t m_autoSaveCounter = 0;
+    std::array<std::uint8_t, 10> m_alarms{};
+    int m_look = 32935;
     QTimer m_timer3;
     QTimer m_timer4;
+    QTimer m_timer5;
+    QTimer m_idle;
 };

@@ -6,6 +6,9 @@
 //
 // Everything here runs on the user-interface thread.
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,8 +24,51 @@ class CGlobalOptions;
 class CMainFrame;
 class CMobiles;
 class CRawDataFiles;
+class CSections;
+class CSoundings;
+class CSurveyDoc;
 class CThreadBinary;
 class CUnitConverter;
+class QWidget;
+
+// Reads and writes a project file into the application's collections. 0 on success.
+class IProjectFile {
+public:
+    virtual ~IProjectFile() = default;
+    virtual int Load(const QString& path) = 0;
+    virtual int Save(const QString& path) = 0;
+};
+
+// What later subsystems own and the executable plugs in. An empty slot is skipped; an empty
+// dialog slot tells the user the window is not available yet.
+struct CShellSlots {
+    // The contents of a docking pane (by its caption string id: 156 to 163) or, for 0, the main
+    // map view; empty keeps a placeholder.
+    std::function<QWidget*(int paneId, QWidget* parent)> createPane;
+    // The "Create new project" dialog: the new project file's path, empty when cancelled.
+    std::function<QString(QWidget* parent)> newProjectDialog;
+    // The coordinate system dialog on the map coordinate system: true when one was chosen.
+    std::function<bool(QWidget* parent)> coordSysDialog;
+    // The project file reader and writer; empty uses the built-in one (projection only).
+    std::function<std::unique_ptr<IProjectFile>()> projectFile;
+    // Modal dialogs and windows by command id.
+    std::map<int, std::function<void(QWidget* parent)>> commands;
+    // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).
+    std::function<void()> refreshProjectExplorer;
+    std::function<void(unsigned code, std::intptr_t payload)> mapView;
+};
+
+// What the command line asks of a start.
+struct CStartOptions {
+    QString projectPath;          // a project named on the command line
+    bool demo = false;            // --demo
+    bool startSimulator = false;  // --start-simulator
+    double recordSeconds = -1;    // --record <s>
+    double quitAfterSeconds = -1; // --quit-after <s>
+    QString error;                // set by Parse for a bad command line
+
+    static CStartOptions Parse(const QStringList& arguments);
+};
 
 class CSurveyApp : public IRawDataFileHost, public IVesselUpdateContext, public IAppServices {
 public:
@@ -37,8 +83,61 @@ public:
     // Loads the unit table and the settings store, rebuilds the vessels and starts the binary
     // logger, and installs this object as the raw data files' host and the application services.
     void InitCollections();
-    // Stops the binary logger and the plug-ins, then saves vessels and settings.
+    // The whole start: factory resets, collections, main window with its saved layout, the
+    // project to open (command line, crashed run, recent or sample project, else a new one) and
+    // the plug-ins. False when the main window could not be made.
+    bool InitInstance(const CStartOptions& options = CStartOptions());
+    // Stops the binary logger and the plug-ins, then saves vessels and settings, and removes the
+    // run marker (a clean end).
     void ExitInstance();
+
+    // Applies the four factory resets of the profile section "Preferences" and writes them back
+    // as 0. Public for the factory settings tests.
+    void ApplyFactoryResets();
+
+    // The run marker: present while the program runs, naming the open project. A marker found at
+    // start means the previous run did not end cleanly.
+    static QString RunMarkerPath();
+    void WriteRunMarker() const;
+    // The project named by a marker left behind by a run that did not end; empty when none.
+    static QString CrashedRunProject();
+
+    // The sample project copied from the factory data when it is not there yet; its path.
+    static QString InstallDemoProject();
+    // --demo: the Simulator as device when none is configured, with a speed.
+    void ConfigureDemoDevice();
+
+    // Shows the message in the error dialog when flags has bit 8 and logs it in any case.
+    void ReportError(int flags, int code, const QString& text) override;
+    // Marks the document modified (nothing without a main window or document).
+    void SetModified(bool modified);
+    // The recent-file list (8 places, the newest first).
+    static QStringList RecentFiles();
+    static void AddRecentFile(const QString& path);
+
+    // Records a map file in the map table of the geodesy database (file, extent, reference
+    // system id, layer kind and format code). 0, or -1 when the database or the statement fails.
+    static int AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
+                            int kind, int format);
+    // Offers to copy an imported map or matrix file into the project's Maps or Matrices folder
+    // (with a map's companion files). The path becomes the copy's path. 0 when copied; -1 when
+    // the file is already inside the project, the user declines or the copy fails. confirmed,
+    // once set, suppresses the question for the following files of the same import.
+    int CopyToProjectFolder(QString& path, bool& confirmed);
+    // True when the path lies inside the folder (whole folder names compared).
+    static bool IsInsideFolder(const QString& path, const QString& folder);
+
+    // The map file filters of the map import command, in their fixed order.
+    struct CMapFileFilter {
+        int index;
+        int kind;     // 0 any, 1 vector, 2 raster
+        int format;   // reader format code
+        const char* filter;
+    };
+    static const std::vector<CMapFileFilter>& MapFileFilters();
+
+    CShellSlots shellSlots;
+    CSurveyDoc* GetDocument() const { return m_doc.get(); }
 
     // Replaces the device list by copies of the configured devices, loads each device's plug-in
     // from the Plugins folder, hands it its settings and the main window and starts it.
@@ -50,9 +149,10 @@ public:
     // Passes the label to every started echosounder plug-in.
     void SendAnnotation(const QString& text);
 
-    // The open project (its .prj file path; empty when none). Opening or creating another project
-    // is refused while recording: false then, and nothing changes.
+    // The open project (its project file path; empty when none). Opening or creating another
+    // project is refused while recording: false then, and nothing changes.
     bool OpenProject(const QString& projectPath);
+    void SetProjectPath(const QString& projectPath) { m_projectPath = projectPath; }
     QString GetProjectPath() const { return m_projectPath; }
     bool IsProjectOpen() const { return !m_projectPath.isEmpty(); }
 
@@ -68,6 +168,8 @@ public:
     std::unique_ptr<CRawDataFiles> rawDataFiles;
     std::unique_ptr<CMobiles> mobiles;
     std::unique_ptr<CThreadBinary> threadBinary;
+    std::unique_ptr<CSections> sections;
+    std::unique_ptr<CSoundings> soundings;
 
     // IRawDataFileHost
     bool GetSettings(CCalibrationSettings& calibration, CRtkSettings& rtk) const override;
@@ -84,6 +186,10 @@ public:
 
     // IAppServices
     QString ActiveDocumentPath() const override;
+    void NotifyMainFrame(unsigned code, std::intptr_t value) override;
+    void PostProgressLine(const QString& text) override;
+    void PostProgressPercent(int percent) override;
+    void PostProgressEnd() override;
 
     // Takes fresh copies of the settings the vessel update reads (once per record batch).
     void RefreshVesselSettings();
@@ -93,5 +199,7 @@ private:
     CVesselUpdateSettings m_vesselSettings;
     QString m_projectPath;
     CMainFrame* m_mainFrame = nullptr;
+    std::unique_ptr<CSurveyDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_ownedFrame;
     bool m_installed = false;
 };

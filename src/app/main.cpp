@@ -1,0 +1,100 @@
+// Bathovista: the program a surveyor starts.
+//
+//   Bathovista [project.bvp] [--demo] [--start-simulator] [--record <s>] [--quit-after <s>] [--offscreen]
+//
+// --demo adds the Simulator as device when none is configured and opens the demo project;
+// --start-simulator presses Start in the Simulator's window; --record starts recording once the
+// program is up and stops it after <s> seconds; --quit-after closes the program after <s> seconds
+// (stopping a recording first). The exit code is 0 when everything ended cleanly.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <clocale>
+#include <cstdio>
+
+#include "acquisition/GlobalOptions.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "shell/MainFrame.h"
+#include "shell/SurveyApp.h"
+
+namespace {
+
+QWidget* FindTopLevel(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == title && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void Log(int level, const QString& text)
+{
+    AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--offscreen") == 0)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "Bathovista: %s\nUsage: Bathovista [project.bvp] [--demo] [--start-simulator] "
+                             "[--record <seconds>] [--quit-after <seconds>] [--offscreen]\n",
+                     qPrintable(options.error));
+        return 2;
+    }
+
+    int exitCode = 0;
+    CSurveyApp app;
+    if (!app.InitInstance(options))
+        return 1;
+    CMainFrame* frame = app.GetMainFrame();
+    frame->onClosed = []() { QCoreApplication::exit(0); };
+
+    if (options.startSimulator) {
+        QTimer::singleShot(500, frame, []() {
+            QWidget* simulator = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
+            auto* start = simulator ? simulator->findChild<QAbstractButton*>(QStringLiteral("1014")) : nullptr;
+            if (start)
+                start->click();
+            else
+                Log(LOG_ERROR, QStringLiteral("[Survey] --start-simulator: the Simulator's window is not open."));
+        });
+    }
+    if (options.recordSeconds >= 0) {
+        QTimer::singleShot(1000, frame, [&, frame]() {
+            if (frame->OnToggleRecording() != 1) {
+                Log(LOG_ERROR, QStringLiteral("[Survey] --record: recording could not be started."));
+                exitCode = 1;
+                return;
+            }
+            QTimer::singleShot(static_cast<int>(options.recordSeconds * 1000), frame, [&, frame]() {
+                if (app.options->recording && frame->OnToggleRecording() != 0)
+                    exitCode = 1;
+            });
+        });
+    }
+    if (options.quitAfterSeconds >= 0) {
+        QTimer::singleShot(static_cast<int>(options.quitAfterSeconds * 1000), frame, [&, frame]() {
+            if (app.options->recording && frame->OnToggleRecording() != 0)
+                exitCode = 1;
+            if (!frame->close()) {
+                exitCode = 1;
+                QCoreApplication::exit(0);
+            }
+        });
+    }
+
+    const int loop = QApplication::exec();
+    app.ExitInstance();
+    return exitCode != 0 ? exitCode : loop;
+}

@@ -1,0 +1,361 @@
+// Start-up (factory resets, the project a start opens), the document (opening a project without
+// coordinate system, saving with failures) and the two small report windows.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cwchar>
+
+#include "ShellTestHelpers.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataPosition.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/SystemSettings.h"
+#include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "shell/DialogError.h"
+#include "shell/DialogProgress.h"
+#include "shell/MainFrame.h"
+#include "shell/SurveyApp.h"
+#include "shell/SurveyDoc.h"
+
+using bvplatform::CProfile;
+using namespace shelltest;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString TraceText()
+{
+    return QString::fromLatin1(ReadFile(GetTracingFolder() + QStringLiteral("Trace_General.txt")));
+}
+
+const QByteArray kUtmProject = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project build=\"9.4.32.1118\" version=\"9.4\">\n"
+                               " <projection>\n  <grid>32631</grid>\n </projection>\n</project>\n";
+const QByteArray kNoProjection = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project build=\"9.4.32.1118\" version=\"9.4\">\n</project>\n";
+
+QString NewProject(const QString& name, const QByteArray& contents = kUtmProject)
+{
+    const QString path = bvtest::NewTempFolder(name) + QLatin1Char('/') + name + QStringLiteral(".bvp");
+    WriteFile(path, contents);
+    return path;
+}
+
+void SetRecentOnStartup(bool on)
+{
+    CConfiguration config;
+    config.Load();
+    CSystemSettings system;
+    config.GetSystem(system);
+    system.recentOnStartup = on ? 1 : 0;
+    config.SetSystem(system);
+    config.Save();
+}
+
+} // namespace
+
+TEST(Start, FactoryResets)
+{
+    const QString config = GetConfigFolder() + QStringLiteral("config.xml");
+    const QString factory = GetConfigFolder() + QStringLiteral("config.dat");
+    const QString geo = GetGeoDatabasePath();
+    const QString geoFactory = GetConfigFolder() + QStringLiteral("geo.dat");
+    struct Case {
+        const char* name;
+        const char* value;
+        int setting;
+        bool factoryPresent;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"configuration", "ResetConfiguration", 1, true, true},
+        {"configuration value 2", "ResetConfiguration", 2, true, false},
+        {"configuration without config.dat", "ResetConfiguration", 1, false, false},
+        {"geodesy data", "ResetGeodesyData", 1, true, true},
+        {"docking windows", "ResetDockingWindows", 1, true, true},
+        {"docking windows value 2", "ResetDockingWindows", 2, true, false},
+        {"tool bar", "ResetToolbarButtons", 1, true, true},
+    };
+    CSurveyApp app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(config, "user configuration");
+        WriteFile(geo, "user geodesy");
+        QFile::remove(factory);
+        QFile::remove(geoFactory);
+        if (c.factoryPresent) {
+            WriteFile(factory, "factory configuration");
+            WriteFile(geoFactory, "factory geodesy");
+        }
+        CProfile::WriteBinary(QStringLiteral("Workspace"), QStringLiteral("State"), "layout");
+        CProfile::WriteString(QStringLiteral("Workspace/MFCToolBar-59392"), QStringLiteral("Hidden"), QStringLiteral("33538"));
+        CProfile::WriteInt(QStringLiteral("Preferences"), QString::fromLatin1(c.value), c.setting);
+
+        app.ApplyFactoryResets();
+
+        const QString v = QString::fromLatin1(c.value);
+        const bool configReset = v == QLatin1String("ResetConfiguration") && c.applies;
+        const bool geoReset = v == QLatin1String("ResetGeodesyData") && c.applies;
+        const bool dockReset = v == QLatin1String("ResetDockingWindows") && c.applies;
+        const bool barReset = (v == QLatin1String("ResetToolbarButtons") || v == QLatin1String("ResetDockingWindows")) && c.applies;
+        EXPECT_EQ(ReadFile(config), configReset ? "factory configuration" : "user configuration");
+        EXPECT_EQ(ReadFile(geo), geoReset ? "factory geodesy" : "user geodesy");
+        EXPECT_EQ(CProfile::HasValue(QStringLiteral("Workspace"), QStringLiteral("State")), !dockReset);
+        EXPECT_EQ(CProfile::HasValue(QStringLiteral("Workspace/MFCToolBar-59392"), QStringLiteral("Hidden")), !barReset);
+        for (const char* name : {"ResetDockingWindows", "ResetToolbarButtons", "ResetConfiguration", "ResetGeodesyData"})
+            EXPECT_EQ(CProfile::GetInt(QStringLiteral("Preferences"), QString::fromLatin1(name), -1), 0) << name;
+    }
+    // A copy that cannot be made leaves the old file whole (config.dat here is a folder).
+    WriteFile(config, "user configuration");
+    QFile::remove(factory);
+    QDir().mkpath(factory);
+    CProfile::WriteInt(QStringLiteral("Preferences"), QStringLiteral("ResetConfiguration"), 1);
+    app.ApplyFactoryResets();
+    EXPECT_EQ(ReadFile(config), "user configuration");
+    QDir(factory).removeRecursively();
+    QFile::remove(config);
+    QFile::remove(geo);
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+}
+
+TEST(Start, TheProjectAStartOpens)
+{
+    const QString named = NewProject(QStringLiteral("Named"));
+    const QString recent = NewProject(QStringLiteral("Recent"));
+    const QString crashed = NewProject(QStringLiteral("Crashed"));
+    const QString demo = GetDemoProjectPath();
+    struct Case {
+        const char* name;
+        bool recentOnStartup;
+        QString commandLine, firstRecent, marker;
+        bool demoExists;
+        QString opened;   // empty: a new, untitled project
+    };
+    const Case cases[] = {
+        {"command line wins over the recent list", true, named, recent, QString(), true, named},
+        {"recent project", true, QString(), recent, QString(), true, recent},
+        {"empty recent entry opens the sample project", true, QString(), QString(), QString(), true, demo},
+        {"no sample project: new project", true, QString(), QString(), QString(), false, QString()},
+        {"recent off: new project", false, QString(), recent, QString(), true, QString()},
+        {"a run that did not end reopens its project", false, QString(), QString(), crashed, true, crashed},
+        {"command line wins over the run marker", false, named, QString(), crashed, true, named},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRecentOnStartup(c.recentOnStartup);
+        CProfile::DeleteSection(QStringLiteral("Recent File List"));
+        if (!c.firstRecent.isEmpty())
+            CSurveyApp::AddRecentFile(c.firstRecent);
+        QDir(QFileInfo(demo).absolutePath()).removeRecursively();
+        if (c.demoExists)
+            WriteFile(demo, kUtmProject);
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        if (!c.marker.isEmpty())
+            WriteFile(CSurveyApp::RunMarkerPath(), c.marker.toUtf8() + '\n');
+
+        CStartOptions start;
+        start.projectPath = c.commandLine;
+        CSurveyApp app;
+        ASSERT_TRUE(app.InitInstance(start));
+        Pump(20);
+        EXPECT_EQ(app.GetProjectPath(), c.opened.isEmpty() ? QString() : QFileInfo(c.opened).absoluteFilePath());
+        bool askedForNewProject = false;
+        for (QMessageBox* box : MessageBoxes()) {
+            askedForNewProject = askedForNewProject || box->text() == QStringLiteral("Create new project: not available yet.");
+            box->accept();
+        }
+        EXPECT_EQ(askedForNewProject, c.opened.isEmpty());
+        // While the program runs, the marker names the open project.
+        EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
+        if (!c.opened.isEmpty())
+            EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 32631);
+        app.ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
+    }
+    SetRecentOnStartup(false);
+}
+
+TEST(Document, ProjectWithoutCoordinateSystem)
+{
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    const QString path = NewProject(QStringLiteral("NoProjection"), kNoProjection);
+
+    // Cancel abandons the open.
+    {
+        CBoxAnswerer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(app.GetDocument()->OnOpenDocument(path));
+        ASSERT_EQ(cancel.texts.size(), 1);
+        EXPECT_EQ(cancel.texts[0], QStringLiteral("The Bathovista project file you are trying to load does not contain projection "
+                                                  "information. It is required to set the correct projection now."));
+    }
+    EXPECT_TRUE(app.GetProjectPath().isEmpty());
+
+    // OK shows the coordinate system dialog; the question comes back until one is chosen.
+    int dialogs = 0;
+    app.shellSlots.coordSysDialog = [&](QWidget*) {
+        if (++dialogs == 2) {
+            CCoordSys utm;
+            utm.gridId = 32631;
+            app.cfg->SetMapCoordSys(utm);
+        }
+        return dialogs == 2;
+    };
+    {
+        CBoxAnswerer ok(QMessageBox::Ok);
+        EXPECT_TRUE(app.GetDocument()->OnOpenDocument(path));
+        EXPECT_EQ(ok.texts.size(), 2);
+    }
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(app.GetProjectPath(), path);
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath() + QStringLiteral("/RawData")).isDir());
+}
+
+TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
+{
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    const QString path = NewProject(QStringLiteral("Saving"));
+    ASSERT_TRUE(app.GetDocument()->OnOpenDocument(path));
+    WriteFile(GetConfigFolder() + QStringLiteral("config.xml"), "<configuration/>");
+
+    // A raw data file that cannot be written (its path is a folder).
+    auto* file = new CRawDataFile();
+    file->path = QFileInfo(path).absolutePath() + QStringLiteral("/RawData/RAW00007");
+    QDir().mkpath(file->path);
+    auto* record = new CRawDataPosition();
+    record->latitude = 51.9;
+    record->longitude = 4.1;
+    file->AddRecord(record);
+    app.rawDataFiles->Add(file);
+    app.SetModified(true);
+    {
+        CBoxAnswerer ok(QMessageBox::Ok);
+        // The error dialog is a dialog of ours: answer it too.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&]() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                    EXPECT_TRUE(d->ShowsErrorIcon());
+                    SaveScreen(Grab(d), QStringLiteral("dialog_error_save"));
+                    d->accept();
+                }
+        });
+        closer.start(20);
+        EXPECT_FALSE(app.GetDocument()->OnSaveDocument(path));
+        Pump(60);
+    }
+    EXPECT_TRUE(app.GetDocument()->IsModified()) << "a failed save must leave the document modified";
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("Failed to save one or more raw data files of project")));
+    EXPECT_EQ(ReadFile(QFileInfo(path).absolutePath() + QStringLiteral("/Backups/config.xml")), "<configuration/>");
+    EXPECT_TRUE(ReadFile(path).contains("<grid>32631</grid>"));
+
+    // With the obstacle gone the save succeeds and clears the flag.
+    QDir(file->path).removeRecursively();
+    EXPECT_TRUE(app.GetDocument()->OnSaveDocument(path));
+    EXPECT_FALSE(app.GetDocument()->IsModified());
+    EXPECT_TRUE(QFileInfo(file->path).isFile());
+}
+
+TEST(ReportWindows, ErrorDialogFlags)
+{
+    struct Case { int flags; const char* caption; bool error; bool warning; };
+    for (const Case& c : {Case{3, "Error!", true, false}, Case{2, "Warning!", false, true}, Case{1, "Error!", true, false},
+                          Case{0, "Error", false, false}}) {
+        CDialogError dialog;
+        dialog.SetFlags(c.flags);
+        dialog.SetExtra(QStringLiteral("Disk full"));
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(c.caption)) << c.flags;
+        EXPECT_EQ(dialog.ShowsErrorIcon(), c.error) << c.flags;
+        EXPECT_EQ(dialog.ShowsWarningIcon(), c.warning) << c.flags;
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1082"))->text(), QStringLiteral("N/A"));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1383"))->text(), QStringLiteral("Disk full"));
+        if (c.flags == 3)
+            SaveScreen(Grab(&dialog), QStringLiteral("dialog_error_flags3"));
+    }
+
+    // Flags without bit 8 only log; with it the dialog shows and the message is logged as text.
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    int shown = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                ++shown;
+                d->accept();
+            }
+    });
+    closer.start(20);
+    app.ReportError(2, 0, QStringLiteral("only logged %s %d"));
+    Pump(60);
+    EXPECT_EQ(shown, 0);
+    app.ReportError(9, 10002, QStringLiteral("File = a.shp, Unhandled Exception, Error = 100%"));
+    Pump(60);
+    EXPECT_EQ(shown, 1);
+    const QString trace = TraceText();
+    EXPECT_TRUE(trace.contains(QStringLiteral("|2|only logged %s %d")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("|9|File = a.shp, Unhandled Exception, Error = 100%")));
+}
+
+TEST(ReportWindows, ProgressWindowQueuesLinesForItsTimer)
+{
+    CDialogProgress dialog;
+    dialog.SetCloseDelay(3);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Working..."));
+    EXPECT_FALSE(dialog.CloseButton()->isEnabled());
+    // Fifty lines from a worker thread: nothing shows before the 100 ms timer, then all at once.
+    const HWND window = FindWindowW(QStringLiteral("Working..."));
+    ASSERT_EQ(window, dialog.WindowHandle());
+    std::thread worker([window]() {
+        for (int i = 1; i <= 50; ++i) {
+            wchar_t* line = wcsdup(QStringLiteral("Line %1").arg(i).toStdWString().c_str());
+            if (!PostMessageW(window, WM_USER, 1046, reinterpret_cast<LPARAM>(line)))
+                free(line);
+        }
+        PostMessageW(window, WM_USER, 1044, 40);
+        PostMessageW(window, WM_USER, 1044, 250);   // ignored
+    });
+    worker.join();
+    QCoreApplication::sendPostedEvents(&dialog, CWindowMessage::EventType());
+    EXPECT_EQ(dialog.List()->count(), 0);
+    dialog.OnTimer(124);
+    ASSERT_EQ(dialog.List()->count(), 50);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(dialog.List()->item(i)->text(), QStringLiteral("Line %1").arg(i + 1));
+    EXPECT_EQ(dialog.List()->currentRow(), 49);
+    EXPECT_EQ(dialog.Bar()->value(), 40);
+    // Quiet for less than the close delay: still disabled; the end mark enables it.
+    dialog.OnTimer(123);
+    EXPECT_FALSE(dialog.CloseButton()->isEnabled());
+    SaveScreen(Grab(&dialog), QStringLiteral("dialog_progress"));
+    dialog.OnUser(1047, 0);
+    EXPECT_EQ(dialog.Bar()->value(), 100);
+    EXPECT_TRUE(dialog.CloseButton()->isEnabled());
+}

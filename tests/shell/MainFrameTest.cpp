@@ -1,0 +1,333 @@
+// The main window as a user meets it: menus and keys, the tool bar with its Measure Tools
+// drop-down and customisation, the looks, the status bar, the WM_USER codes, closing while
+// recording and the layout kept across restarts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstring>
+#include <cwchar>
+
+#include "ShellTestHelpers.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "foundation/HelperFiles.h"
+#include "platform/Profile.h"
+#include "shell/MainFrame.h"
+#include "shell/StatusBarEx.h"
+#include "shell/SurveyApp.h"
+#include "shell/SurveyDoc.h"
+
+using bvplatform::CProfile;
+using namespace shelltest;
+
+namespace {
+
+struct Shell {
+    CSurveyApp app;
+    std::unique_ptr<CMainFrame> frame;
+    QString folder;
+
+    explicit Shell(bool openProject = true)
+    {
+        app.InitCollections();
+        if (openProject) {
+            folder = bvtest::NewTempFolder(QStringLiteral("frame"));
+            CreateProjectFolders(folder);
+            app.OpenProject(folder + QStringLiteral("/Survey.bvp"));
+        }
+        frame = std::make_unique<CMainFrame>(&app);
+        frame->resize(1400, 800);
+        frame->show();
+        Pump(50);
+    }
+};
+
+QString LastTraceLines(int n)
+{
+    QFile f(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+    f.open(QIODevice::ReadOnly);
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines.mid(std::max<qsizetype>(0, lines.size() - n)).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(MainFrame, CommandsHaveTheirTextsKeysAndMenus)
+{
+    Shell s;
+    struct Case { int id; const char* text; const char* key; };
+    const Case cases[] = {
+        {32857, "Toggle Recording", "F9"}, {33497, "Pause Recording", "F10"}, {33538, "Annotation", "F8"},
+        {33139, "Reset Alarm(s)", ""}, {33101, "&Project Explorer", ""}, {33104, "&Navigation Data", ""},
+        {33791, "&Activity View", ""}, {35050, "LR Indicator", ""}, {33606, "Echogram (Lo)", ""},
+        {33607, "Echogram (Hi)", ""}, {33770, "Echogram (Sub-Bottom)", ""}, {126, "Customize...", ""},
+        {33748, "Vessel Designer...", ""}, {33153, "Echosounder", ""}, {33156, "Show heading up", ""},
+        {33137, "Drawing Order...", ""}, {32787, "Enable &Moving Map", ""}, {57600, "&New Project...", "Ctrl+N"},
+        {57601, "&Open Project...", "Ctrl+O"}, {57603, "&Save Project", "Ctrl+S"},
+        {32929, "Windows &2000", ""}, {32935, "&Blue Style", ""}, {32939, "Windows 7", ""},
+        {32811, "Distance", ""}, {33195, "Area", ""}, {33855, "Cross Section", ""},
+    };
+    for (const Case& c : cases) {
+        QAction* a = s.frame->Action(c.id);
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.text)) << c.id;
+        EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.key)) << c.id;
+    }
+    QStringList menus;
+    for (QAction* m : s.frame->menuBar()->actions())
+        menus << m->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Survey", "&Tools"}));
+
+    // F9 from the keyboard starts recording in the open project, F9 again stops it.
+    QTest::keyClick(s.frame.get(), Qt::Key_F9);
+    EXPECT_EQ(s.app.options->recording, 1);
+    QTest::keyClick(s.frame.get(), Qt::Key_F10);
+    EXPECT_EQ(s.app.options->paused, 1);
+    QTest::keyClick(s.frame.get(), Qt::Key_F10);
+    QTest::keyClick(s.frame.get(), Qt::Key_F9);
+    // No device sent anything: the stop is not refused for an empty file, and nothing is written.
+    EXPECT_EQ(s.app.options->recording, 0);
+    ASSERT_NE(s.frame->GetActiveRawDataFile(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(s.frame->GetActiveRawDataFile()->path));
+    EXPECT_TRUE(LastTraceLines(2).contains(QStringLiteral("has no records: not saved")));
+    EXPECT_TRUE(LastTraceLines(1).contains(QStringLiteral("[Survey] Stopped logging raw data to file: [")));
+}
+
+TEST(MainFrame, MeasureToolsDropDownAndCustomisation)
+{
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+    Shell s;
+    QToolButton* measure = s.frame->MeasureToolsButton();
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(measure->text(), QStringLiteral("Measure\nTools"));
+    ASSERT_NE(measure->menu(), nullptr);
+    QStringList ids;
+    for (QAction* a : measure->menu()->actions())
+        ids << a->objectName();
+    EXPECT_EQ(ids, (QStringList{"32811", "33195", "33855"}));
+    // Buttons whose labels are switched off show their icon only.
+    auto* annotate = qobject_cast<QToolButton*>(s.frame->ToolBar()->widgetForAction(s.frame->Action(33538)));
+    ASSERT_NE(annotate, nullptr);
+    EXPECT_EQ(annotate->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    SaveScreen(Grab(s.frame->ToolBar()), QStringLiteral("mainframe_toolbar"));
+
+    // The user hides the Annotation button in our Customize dialog; it stays hidden in the next
+    // window, and the dialog's Cancel changes nothing.
+    auto customise = [&](bool ok, int uncheck) {
+        QTimer::singleShot(50, [&, ok, uncheck]() {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                if (!dialog || dialog->objectName() != QLatin1String("Customize") || !dialog->isVisible())
+                    continue;
+                auto* list = dialog->findChild<QListWidget*>(QStringLiteral("buttons"));
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->data(Qt::UserRole).toInt() == uncheck)
+                        list->item(i)->setCheckState(Qt::Unchecked);
+                SaveScreen(Grab(dialog), QStringLiteral("mainframe_customize"));
+                ok ? dialog->accept() : dialog->reject();
+            }
+        });
+        s.frame->Action(126)->trigger();
+    };
+    customise(false, 33538);
+    EXPECT_TRUE(s.frame->Action(33538)->isVisible());
+    customise(true, 33538);
+    EXPECT_FALSE(s.frame->Action(33538)->isVisible());
+    s.frame.reset();
+    CMainFrame again(&s.app);
+    EXPECT_FALSE(again.Action(33538)->isVisible());
+    // The factory reset of the tool bar brings it back.
+    CProfile::WriteInt(QStringLiteral("Preferences"), QStringLiteral("ResetToolbarButtons"), 1);
+    s.app.ApplyFactoryResets();
+    CMainFrame reset(&s.app);
+    EXPECT_TRUE(reset.Action(33538)->isVisible());
+}
+
+TEST(MainFrame, LooksAreRadioItemsKeptInTheProfile)
+{
+    Shell s;
+    s.frame->Action(32936)->trigger();
+    EXPECT_EQ(CProfile::GetInt(QString(), QStringLiteral("ApplicationLook"), 0), 32936);
+    for (int id = CMainFrame::FirstLook; id <= CMainFrame::LastLook; ++id)
+        EXPECT_EQ(s.frame->Action(id)->isChecked(), id == 32936) << id;
+    // Black: dark frame colour.
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    SaveScreen(Grab(s.frame.get()), QStringLiteral("mainframe_look_black"));
+    CMainFrame next(&s.app);
+    EXPECT_EQ(next.GetLook(), 32936);
+    next.Action(32935)->trigger();
+    SaveScreen(Grab(&next), QStringLiteral("mainframe_look_blue"));
+}
+
+TEST(MainFrame, CommandsOfLaterPartsSayNotAvailableYet)
+{
+    Shell s;
+    s.frame->Action(33153)->trigger();
+    Pump(20);
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), QStringLiteral("Echosounder: not available yet."));
+    boxes[0]->accept();
+    // A filled slot is used instead.
+    int called = 0;
+    s.app.shellSlots.commands[33137] = [&](QWidget*) { ++called; };
+    s.frame->Action(33137)->trigger();
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(MessageBoxes().isEmpty());
+}
+
+TEST(MainFrame, ProgressCodes)
+{
+    Shell s;
+    CStatusBarEx* bar = s.frame->StatusBar();
+    auto text = [](const char* t) { return reinterpret_cast<LPARAM>(strdup(t)); };
+    // Before any 1046 a percentage changes nothing.
+    s.frame->OnUser(1044, 50);
+    EXPECT_EQ(bar->Progress(), nullptr);
+    s.frame->OnUser(1046, text("Loading project file, please wait..."));
+    EXPECT_EQ(bar->GetPaneText(0), QStringLiteral("Loading project file, please wait..."));
+    ASSERT_NE(bar->Progress(), nullptr);
+    EXPECT_TRUE(s.frame->IsProgressActive());
+    struct Step { LPARAM sent; int shown; };
+    for (const Step& step : {Step{40, 40}, Step{0, 40}, Step{150, 100}, Step{-5, 0}, Step{75, 75}}) {
+        s.frame->OnUser(1044, step.sent);
+        EXPECT_EQ(bar->Progress()->value(), step.shown) << step.sent;
+    }
+    s.frame->OnUser(1045, 0);
+    EXPECT_EQ(bar->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(bar->Progress(), nullptr);
+    s.frame->OnUser(1044, 60);
+    EXPECT_EQ(bar->Progress(), nullptr);
+
+    // Texts for the log at levels 4, 2 and 1, freed by the frame.
+    for (auto [code, level] : {std::pair{1224, 4}, std::pair{1225, 2}, std::pair{1226, 1}}) {
+        s.frame->OnUser(code, reinterpret_cast<LPARAM>(wcsdup(L"100% done\tnow")));
+        EXPECT_TRUE(LastTraceLines(1).endsWith(QStringLiteral("|%1|100% done<TAB>now").arg(level))) << code;
+    }
+}
+
+TEST(MainFrame, ClosingWhileRecordingIsRefused)
+{
+    Shell s;
+    ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+    {
+        CBoxAnswerer ok(QMessageBox::Ok);
+        EXPECT_FALSE(s.frame->close());
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_EQ(ok.texts[0], QStringLiteral("You cannot exit the application now, you have to stop recording data first."));
+    }
+    EXPECT_TRUE(s.frame->isVisible());
+    ASSERT_EQ(s.frame->OnToggleRecording(), 0);
+    EXPECT_TRUE(s.frame->close());
+}
+
+TEST(MainFrame, RecordingPaneTextsAndColours)
+{
+    Shell s;
+    CStatusBarEx* bar = s.frame->StatusBar();
+    QLabel* pane = bar->Pane(5);
+    const QRgb red = qRgb(204, 0, 0), yellow = qRgb(255, 255, 0);
+    auto look = [&](const char* name) {
+        s.frame->UpdateCommandUI();
+        Pump(20);
+        const QImage image = Grab(pane);
+        SaveScreen(image, QStringLiteral("statusbar_pane5_") + QString::fromLatin1(name));
+        bool hasYellow = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                hasYellow = hasYellow || image.pixel(x, y) == yellow;
+        // Inside the frame of the pane, away from the text: the background.
+        return std::pair{image.pixel(image.width() - 4, image.height() / 2) == red, hasYellow};
+    };
+
+    struct Case { const char* name; int record; bool pause; bool removeFile; const char* text; bool redYellow; bool enabled; };
+    const Case cases[] = {
+        {"idle", 0, false, false, "NOT RECORDING", false, false},
+        {"recording", 1, false, false, "RAW00001", true, true},
+        {"paused", 1, true, false, "RAW00001 (PAUSED)", false, true},
+        {"file_gone", 1, false, true, "NOT RECORDING", true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.record && !s.app.options->recording)
+            ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+        s.app.options->paused = c.pause ? 1 : 0;
+        if (c.removeFile)
+            s.app.rawDataFiles->RemoveAll(false);
+        const auto [red5, yellow5] = look(c.name);
+        EXPECT_EQ(bar->GetPaneText(5), QString::fromLatin1(c.text)) << c.name;
+        EXPECT_EQ(red5, c.redYellow) << c.name;
+        EXPECT_EQ(yellow5, c.redYellow) << c.name;
+        EXPECT_EQ(bar->IsPaneEnabled(5), c.enabled) << c.name;
+    }
+    s.app.options->recording = 0;
+    s.frame->UpdateCommandUI();
+    SaveScreen(Grab(s.frame.get()), QStringLiteral("mainframe_window"));
+
+    // Widths and tool tips of the panes.
+    s.frame->resize(1500, 800);
+    Pump(20);
+    const int widths[] = {s.frame->width() - 850, 250, 200, 125, 125, 150};
+    const char* tips[] = {"", "Map Projection", "Cursor Position", "Horizontal Units", "Vertical Units", "Active Data File"};
+    for (int i = 0; i < CStatusBarEx::PaneCount; ++i) {
+        EXPECT_EQ(bar->Pane(i)->width(), widths[i]) << i;
+        EXPECT_EQ(bar->Pane(i)->toolTip(), QString::fromLatin1(tips[i])) << i;
+    }
+}
+
+TEST(MainFrame, CursorPaneClickTogglesTheModeAndRedraws)
+{
+    Shell s;
+    std::vector<unsigned> codes;
+    s.app.shellSlots.mapView = [&](unsigned code, std::intptr_t) { codes.push_back(code); };
+    std::int32_t& mode = s.app.options->reservedInt2;
+    struct Case { int pane; std::int32_t before, after; };
+    for (const Case& c : {Case{2, 0, 1}, Case{2, 1, 0}, Case{2, 7, 1}, Case{3, 0, 0}}) {
+        mode = c.before;
+        codes.clear();
+        QTest::mouseClick(s.frame->StatusBar()->Pane(c.pane), Qt::LeftButton);
+        EXPECT_EQ(mode, c.after) << c.pane << " " << c.before;
+        EXPECT_EQ(codes, std::vector<unsigned>{1124});
+    }
+}
+
+TEST(MainFrame, LayoutIsKeptAcrossRestartsAndResetByTheFactoryReset)
+{
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+    {
+        Shell s;
+        EXPECT_TRUE(s.frame->Pane(161)->isHidden());
+        EXPECT_FALSE(s.frame->Pane(158)->isHidden());
+        EXPECT_EQ(s.frame->Pane(158)->windowTitle(), QStringLiteral("Real Time Activity"));
+        s.frame->Action(33606)->trigger();   // Echogram (Lo) shown
+        s.frame->Action(33791)->trigger();   // Activity View hidden
+        EXPECT_TRUE(s.frame->Action(33606)->isChecked());
+        EXPECT_FALSE(s.frame->Action(33791)->isChecked());
+        EXPECT_TRUE(s.frame->close());
+    }
+    {
+        Shell s;
+        EXPECT_FALSE(s.frame->Pane(161)->isHidden());
+        EXPECT_TRUE(s.frame->Pane(158)->isHidden());
+        SaveScreen(Grab(s.frame.get()), QStringLiteral("mainframe_restored_layout"));
+    }
+    CProfile::WriteInt(QStringLiteral("Preferences"), QStringLiteral("ResetDockingWindows"), 1);
+    {
+        Shell s(false);
+        s.app.ApplyFactoryResets();
+        CMainFrame fresh(&s.app);
+        EXPECT_TRUE(fresh.Pane(161)->isHidden());
+        EXPECT_FALSE(fresh.Pane(158)->isHidden());
+    }
+}

@@ -1,0 +1,124 @@
+// The application's map file services: the map table record (a file name is data, never SQL)
+// and copying an imported map into the project (whole folder names decide what is inside).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ShellTestHelpers.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/SQLite.h"
+#include "shell/MainFrame.h"
+#include "shell/SurveyApp.h"
+
+using namespace shelltest;
+
+namespace {
+
+void Touch(const QString& path, const QByteArray& data = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+TEST(MapServices, MapRecordBindsTheFileName)
+{
+    BV_REQUIRE_PEER_FILE(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"));
+    CSurveyApp app;
+    app.InitCollections();
+    QFile::remove(GetGeoDatabasePath());
+    QDir().mkpath(QFileInfo(GetGeoDatabasePath()).absolutePath());
+    ASSERT_TRUE(QFile::copy(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"), GetGeoDatabasePath()));
+    const QString hostile = QStringLiteral("/maps/O'Brien's chart.tif', 0,0,0,0,0,0,0); DROP TABLE tblMaps; --");
+    ASSERT_EQ(CSurveyApp::AddMapRecord(hostile, 1.5, 2.5, 3.5, 4.5, 32631, 2, 3), 0);
+
+    CSQLite db;
+    ASSERT_EQ(db.Initialize(), 0);
+    ASSERT_EQ(db.Open(GetGeoDatabasePath()), 0);
+    ASSERT_EQ(db.QueryA("SELECT strFile, numMaxX, numProjection, numType, numFormat FROM tblMaps ORDER BY numId DESC"), 1);
+    QString file;
+    int projection = 0, type = 0, format = 0;
+    double maxX = 0;
+    db.GetFieldString("strFile", file);
+    db.GetFieldDouble("numMaxX", maxX);
+    db.GetFieldInt("numProjection", projection);
+    db.GetFieldInt("numType", type);
+    db.GetFieldInt("numFormat", format);
+    db.EndQuery();
+    EXPECT_EQ(file, hostile);
+    EXPECT_EQ(maxX, 2.5);
+    EXPECT_EQ(projection, 32631);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(format, 3);
+}
+
+TEST(MapServices, InsideTheProjectComparesWholeFolderNames)
+{
+    struct Case { const char* path; const char* folder; bool inside; };
+    const Case cases[] = {
+        {"/d/Survey/Maps/a.tif", "/d/Survey", true},   {"/d/Survey2/Maps/a.tif", "/d/Survey", false},
+        {"/d/Survey", "/d/Survey", true},              {"/d/Survey/", "/d/Survey", true},
+        {"/d/Surveyor.tif", "/d/Survey", false},       {"/d/other/a.tif", "", true},
+        {"/d/Survey/../x/a.tif", "/d/Survey", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSurveyApp::IsInsideFolder(QString::fromLatin1(c.path), QString::fromLatin1(c.folder)), c.inside)
+            << c.path << " in " << c.folder;
+}
+
+TEST(MapServices, CopyToProjectFolder)
+{
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("Harbour"));
+    CreateProjectFolders(project);
+    app.OpenProject(project + QStringLiteral("/Harbour.bvp"));
+    // A neighbour folder whose name starts like the project's is outside it.
+    const QString source = project + QStringLiteral("2/in");
+    Touch(source + QStringLiteral("/chart.tif"));
+    Touch(source + QStringLiteral("/chart.wld"), "world");
+    Touch(source + QStringLiteral("/chart.prj"), "prj");
+    Touch(source + QStringLiteral("/depth.mtx"));
+
+    bool confirmed = false;
+    QString path = source + QStringLiteral("/chart.tif");
+    {
+        CBoxAnswerer no(QMessageBox::No);
+        EXPECT_EQ(app.CopyToProjectFolder(path, confirmed), -1);
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(no.texts[0], QStringLiteral("Do you want to copy the imported map(s) to the map folder of the project (recommended) ?"));
+    }
+    EXPECT_FALSE(confirmed);
+    {
+        CBoxAnswerer yes(QMessageBox::Yes);
+        EXPECT_EQ(app.CopyToProjectFolder(path, confirmed), 0);
+        EXPECT_EQ(yes.texts.size(), 1);
+    }
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(path, project + QStringLiteral("/Maps/chart.tif"));
+    // Without a "tfw" world file the generic "wld" one comes along, and the projection file.
+    EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Maps/chart.wld")));
+    EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Maps/chart.prj")));
+
+    // Confirmed: no question for the matrix, which goes to Matrices.
+    QString matrix = source + QStringLiteral("/depth.mtx");
+    {
+        CBoxAnswerer none(QMessageBox::No);
+        EXPECT_EQ(app.CopyToProjectFolder(matrix, confirmed), 0);
+        EXPECT_TRUE(none.texts.isEmpty());
+    }
+    EXPECT_EQ(matrix, project + QStringLiteral("/Matrices/depth.mtx"));
+
+    // Already inside, or the destination exists: -1, the path stays.
+    QString inside = path;
+    EXPECT_EQ(app.CopyToProjectFolder(inside, confirmed), -1);
+    EXPECT_EQ(inside, path);
+    QString again = source + QStringLiteral("/chart.tif");
+    EXPECT_EQ(app.CopyToProjectFolder(again, confirmed), -1);
+    EXPECT_EQ(again, source + QStringLiteral("/chart.tif"));
+}

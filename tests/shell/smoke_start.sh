@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts the staged program as a user would on a first start, headless, with fresh data and HOME:
+# the demo project with the Simulator, three seconds of recording, then a clean end.
+set -u
+stage=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config BATHOVISTA_DATA=$root/data
+unset XDG_DATA_HOME XDG_DOCUMENTS_DIR
+mkdir -p "$HOME"
+fail() { echo "FAIL: $*"; echo "--- trace"; cat "$BATHOVISTA_DATA/Tracing/Trace_General.txt" 2>/dev/null; exit 1; }
+
+timeout 120 "$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 6
+code=$?
+[ "$code" -eq 0 ] || fail "exit code $code"
+
+raw=$HOME/Documents/Bathovista/Demo/RawData/RAW00001
+[ -f "$raw" ] || fail "no RAW file in the demo project's RawData folder"
+for kind in POS DOP GPS DPT SPD HDG MOT SVS; do
+  n=$(grep -c "^$kind " "$raw")
+  [ "$n" -ge 15 ] || fail "$kind records: $n"
+done
+grep -q '^DEV 1 0 "Bathovista Simulator Plugin"' "$raw" || fail "the Simulator is not the file's device"
+grep -q '^PRJ 160' "$raw" || fail "the demo project is not in UTM"
+
+trace=$BATHOVISTA_DATA/Tracing/Trace_General.txt
+grep -q '|4|\[Survey\] Starting Tervaloquine Bathovista \[9.4.32.1118\]\.\.\.' "$trace" || fail "start line"
+grep -qF "[Survey] Started logging raw data to file: [$raw]." "$trace" || fail "started logging"
+grep -qF "[Survey] Stopped logging raw data to file: [$raw]." "$trace" || fail "stopped logging"
+grep -qF "[Survey] Finished stopping plugins." "$trace" || fail "plug-ins not stopped"
+[ ! -e "$BATHOVISTA_DATA/Bathovista.running" ] || fail "run marker left after a clean end"
+echo "smoke start: ok"
