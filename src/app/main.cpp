@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "acquisition/GlobalOptions.h"
+#include "app/ProjectObjects.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "shell/MainFrame.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     CSurveyApp app;
+    CProjectObjects projectObjects(&app);
+    app.shellSlots.projectFile = [&projectObjects]() { return projectObjects.CreateProjectFile(); };
+    app.shellSlots.clearProject = [&projectObjects]() { projectObjects.Clear(); };
     if (!app.InitInstance(options))
         return 1;
     CMainFrame* frame = app.GetMainFrame();
@@ -96,5 +100,7 @@ int main(int argc, char** argv)
 
     const int loop = QApplication::exec();
     app.ExitInstance();
+    app.shellSlots.projectFile = nullptr;
+    app.shellSlots.clearProject = nullptr;
     return exitCode != 0 ? exitCode : loop;
 }

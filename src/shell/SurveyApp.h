@@ -51,6 +51,8 @@ struct CShellSlots {
     std::function<bool(QWidget* parent)> coordSysDialog;
     // The project file reader and writer; empty uses the built-in one (projection only).
     std::function<std::unique_ptr<IProjectFile>()> projectFile;
+    // Empties what the project file fills beside the application's own collections.
+    std::function<void()> clearProject;
     // Modal dialogs and windows by command id.
     std::map<int, std::function<void(QWidget* parent)>> commands;
     // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).

@@ -91,6 +91,8 @@ void CSurveyDoc::DeleteContents()
     }
     if (m_app->cfg)
         m_app->cfg->ResetMapCoordSys();
+    if (m_app->shellSlots.clearProject)
+        m_app->shellSlots.clearProject();
     m_modified = false;
     Send(UM_REFRESH_PROJECT);
     Send(UM_REDRAW_MAP);

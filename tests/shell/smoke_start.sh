@@ -28,5 +28,10 @@ grep -q '|4|\[Survey\] Starting Tervaloquine Bathovista \[9.4.32.1118\]\.\.\.' "
 grep -qF "[Survey] Started logging raw data to file: [$raw]." "$trace" || fail "started logging"
 grep -qF "[Survey] Stopped logging raw data to file: [$raw]." "$trace" || fail "stopped logging"
 grep -qF "[Survey] Finished stopping plugins." "$trace" || fail "plug-ins not stopped"
+grep -qF "[Project] Successfully loaded project." "$BATHOVISTA_DATA/Tracing/Trace_Processing.txt" \
+  || fail "the demo project file was not read"
+project=$HOME/Documents/Bathovista/Demo/demo.bvp
+xmllint --noout "$project" || fail "the project file does not parse"
+grep -q '<name>Demo</name>' "$project" || fail "the project's options were lost"
 [ ! -e "$BATHOVISTA_DATA/Bathovista.running" ] || fail "run marker left after a clean end"
 echo "smoke start: ok"

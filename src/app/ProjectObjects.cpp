@@ -1,0 +1,132 @@
+#include "app/ProjectObjects.h"
+
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFiles.h"
+#include "geodesy/Cfg.h"
+#include "map/core/ViewPort.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/MapLayerList.h"
+#include "project/ProjectOptions.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "project/Tides.h"
+#include "project/Waypoints.h"
+
+namespace {
+
+// The project options live in the acquisition layer's global options record.
+class CGlobalProjectOptions : public IProjectOptions {
+public:
+    explicit CGlobalProjectOptions(CGlobalOptions* options) : m_options(options) {}
+
+    SProjectOptions GetProjectOptions() const override
+    {
+        SProjectOptions p;
+        p.name = m_options->projectName;
+        p.description = m_options->projectDescription;
+        p.surveyor = m_options->surveyor;
+        p.gainTimeVariableGain = m_options->gainTimeVariableGain;
+        p.gainAcousticLoss = m_options->gainAcousticLoss;
+        p.colorPalette = m_options->colorPalette;
+        p.underDredge = m_options->underDredge;
+        p.overDredge = m_options->overDredge;
+        p.designMatrix = m_options->designMatrix;
+        p.swapDesignMatrix = m_options->swapDesignMatrix;
+        return p;
+    }
+
+    void SetProjectOptions(const SProjectOptions& p) override
+    {
+        m_options->projectName = p.name;
+        m_options->projectDescription = p.description;
+        m_options->surveyor = p.surveyor;
+        m_options->gainTimeVariableGain = p.gainTimeVariableGain;
+        m_options->gainAcousticLoss = p.gainAcousticLoss;
+        m_options->colorPalette = p.colorPalette;
+        m_options->underDredge = p.underDredge;
+        m_options->overDredge = p.overDredge;
+        m_options->designMatrix = p.designMatrix;
+        m_options->swapDesignMatrix = p.swapDesignMatrix;
+    }
+
+private:
+    CGlobalOptions* m_options;
+};
+
+class CBoundProjectFile : public IProjectFile {
+public:
+    explicit CBoundProjectFile(CProjectObjects* objects) : m_objects(objects) {}
+
+    int Load(const QString& path) override
+    {
+        m_objects->Clear();
+        CFileProject file;
+        return file.Load(path);
+    }
+
+    int Save(const QString& path) override
+    {
+        CFileProject file;
+        return file.Save(path);
+    }
+
+private:
+    CProjectObjects* m_objects;
+};
+
+} // namespace
+
+struct CProjectObjects::Lists {
+    CComments comments;
+    CWaypoints waypoints;
+    CRoutes routes;
+    CAreas areas;
+    CTitleBlockCells cells;
+    CMapLayerRecords layers;
+    CColorSetRecords colorSets;
+    // The view the project file keeps; the chart view takes it over when it exists.
+    CViewPort viewPort;
+    std::unique_ptr<CGlobalProjectOptions> options;
+};
+
+CProjectObjects::CProjectObjects(CSurveyApp* app) : m_lists(std::make_unique<Lists>())
+{
+    m_lists->options = std::make_unique<CGlobalProjectOptions>(app->options.get());
+    SProjectObjects o;
+    o.layers = &m_lists->layers;
+    o.colorSets = &m_lists->colorSets;
+    o.comments = &m_lists->comments;
+    o.waypoints = &m_lists->waypoints;
+    o.routes = &m_lists->routes;
+    o.areas = &m_lists->areas;
+    o.sections = app->sections.get();
+    o.cells = &m_lists->cells;
+    o.options = m_lists->options.get();
+    o.rawFilesVisible = app->rawDataFiles ? &app->rawDataFiles->visible : nullptr;
+    o.soundings = app->soundings.get();
+    o.cfg = app->cfg.get();
+    o.viewPort = &m_lists->viewPort;
+    SetProjectObjects(&o);
+}
+
+CProjectObjects::~CProjectObjects()
+{
+    SetProjectObjects(nullptr);
+}
+
+void CProjectObjects::Clear()
+{
+    m_lists->comments.RemoveAll();
+    m_lists->waypoints.RemoveAll();
+    m_lists->routes.RemoveAll();
+    m_lists->areas.RemoveAll();
+    m_lists->cells.RemoveAll();
+    m_lists->layers = CMapLayerRecords();
+    m_lists->colorSets.sets.clear();
+}
+
+std::unique_ptr<IProjectFile> CProjectObjects::CreateProjectFile()
+{
+    return std::make_unique<CBoundProjectFile>(this);
+}

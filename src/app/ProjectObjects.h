@@ -1,0 +1,25 @@
+#pragma once
+// The open project's objects that no window owns yet (comments, waypoints, routes, areas, title
+// block cells, map layer and colour set records, the view), registered with the project file reader and
+// writer together with the application's own collections.
+#include <memory>
+
+#include "project/FileProject.h"
+#include "shell/SurveyApp.h"
+
+class CProjectObjects {
+public:
+    explicit CProjectObjects(CSurveyApp* app);
+    ~CProjectObjects();
+    CProjectObjects(const CProjectObjects&) = delete;
+    CProjectObjects& operator=(const CProjectObjects&) = delete;
+
+    // Empties the lists this holder owns (the document empties the application's own).
+    void Clear();
+    // The reader and writer the document uses, bound to these objects.
+    std::unique_ptr<IProjectFile> CreateProjectFile();
+
+private:
+    struct Lists;
+    std::unique_ptr<Lists> m_lists;
+};
