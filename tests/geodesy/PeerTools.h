@@ -11,6 +11,32 @@ namespace geotest {
 
 using Point3 = std::array<double, 3>;
 
+// Ellipsoids handed to both sides by their numbers (+a/+rf, or +R for a sphere).
+struct Ellipsoid {
+    double a;
+    double rf;   // 0: sphere
+};
+
+namespace ellipsoids {
+constexpr Ellipsoid kGrs80{6378137.0, 298.257222101};
+constexpr Ellipsoid kWgs84{6378137.0, 298.257223563};
+constexpr Ellipsoid kAiry{6377563.396, 299.3249646};
+constexpr Ellipsoid kBessel{6377397.155, 299.1528128};
+constexpr Ellipsoid kIntl{6378388.0, 297.0};
+constexpr Ellipsoid kClarkeIgn{6378249.2, 293.4660212936269};
+constexpr Ellipsoid kClarke66{6378206.4, 294.9786982138982};
+constexpr Ellipsoid kEverest{6377298.556, 300.8017};
+constexpr Ellipsoid kSphere{6371000.0, 0.0};
+} // namespace ellipsoids
+
+inline QString EllipsoidArgs(const Ellipsoid& el)
+{
+    if (el.rf == 0.0)
+        return QString::asprintf("+R=%.10g", el.a);
+    return QString::asprintf("+a=%.10g +rf=%.16g", el.a, el.rf);
+}
+
+
 // PROJ's database and its data files (grids), as the peer's packages install them.
 QString ProjDatabase();
 QString ProjDataFile(const QString& name);

@@ -15,25 +15,9 @@
 
 namespace {
 
-struct Ellipsoid {
-    double a;
-    double rf;   // 0: sphere
-};
-
-constexpr Ellipsoid kGrs80{6378137.0, 298.257222101};
-constexpr Ellipsoid kWgs84{6378137.0, 298.257223563};
-constexpr Ellipsoid kIntl{6378388.0, 297.0};
-constexpr Ellipsoid kClarke66{6378206.4, 294.9786982138982};
-constexpr Ellipsoid kClarkeIgn{6378249.2, 293.4660212936269};
-constexpr Ellipsoid kBessel{6377397.155, 299.1528128};
-constexpr Ellipsoid kSphere{6371000.0, 0.0};
-
-QString EllipsoidArgs(const Ellipsoid& el)
-{
-    if (el.rf == 0.0)
-        return QString::asprintf("+R=%.10g", el.a);
-    return QString::asprintf("+a=%.10g +rf=%.16g", el.a, el.rf);
-}
+using geotest::Ellipsoid;
+using geotest::EllipsoidArgs;
+using namespace geotest::ellipsoids;
 
 struct Params {
     double lat0 = 0, lon0 = 0, fe = 0, fn = 0, p1 = 0, p2 = 0;

@@ -16,14 +16,12 @@
 
 namespace {
 
-struct Ellipsoid {
-    double a;
-    double rf;   // 0: sphere
-};
+using geotest::Ellipsoid;
+using geotest::EllipsoidArgs;
+using namespace geotest::ellipsoids;
 
-constexpr Ellipsoid kWgs84{6378137.0, 298.257223563};
-constexpr Ellipsoid kIntl{6378388.0, 297.0};
-constexpr Ellipsoid kSphere{6371007.181, 0.0};
+// The authalic sphere of GRS 80, as the world maps use it.
+constexpr Ellipsoid kAuthalic{6371007.181, 0.0};
 
 struct Params {
     double lat0 = 0, lon0 = 0, fe = 0, fn = 0, p1 = 0;
@@ -116,16 +114,16 @@ const std::vector<PeerCase>& Cases()
         // Cylindrical.
         {"cea_ellipsoid_30", 290, kWgs84, {0, 0, 0, 0, 30}, "+proj=cea +lat_ts=30 +lon_0=0", -179, 179, -89, 89},
         {"cea_ellipsoid_0", 290, kIntl, {0, -60, 1000, 2000, 0}, "+proj=cea +lat_ts=0 +lon_0=-60", -230, 110, -80, 80},
-        {"cea_sphere_south", 290, kSphere, {0, 20, 0, 0, -45}, "+proj=cea +lat_ts=45 +lon_0=20", -150, 190, -89, 89},
+        {"cea_sphere_south", 290, kAuthalic, {0, 20, 0, 0, -45}, "+proj=cea +lat_ts=45 +lon_0=20", -150, 190, -89, 89},
         {"behrmann_ellipsoid", 291, kWgs84, {0, 15, 500, -700, 0}, "+proj=cea +lat_ts=30 +lon_0=15", -160, 190, -85, 85},
-        {"behrmann_sphere", 291, kSphere, {0, 0, 0, 0, 0}, "+proj=cea +lat_ts=30 +lon_0=0", -179, 179, -89, 89},
+        {"behrmann_sphere", 291, kAuthalic, {0, 0, 0, 0, 0}, "+proj=cea +lat_ts=30 +lon_0=0", -179, 179, -89, 89},
         {"miller", 310, kWgs84, {0, 10, 100, 200, 0}, "+proj=mill +lon_0=10", -165, 185, -85, 85},
-        {"gall", 330, kSphere, {0, -30, 0, 0, 0}, "+proj=gall +lon_0=-30", -205, 145, -90, 90},
+        {"gall", 330, kAuthalic, {0, -30, 0, 0, 0}, "+proj=gall +lon_0=-30", -205, 145, -90, 90},
         {"equirectangular", 350, kWgs84, {20, 5, 3000, 4000, 40}, "+proj=eqc +lat_ts=40 +lat_0=20 +lon_0=5",
          -170, 180, -90, 90},
         {"plate_carree", 370, kIntl, {-10, 0, 0, 0, 0}, "+proj=eqc +lat_0=-10 +lon_0=0", -179, 179, -90, 90},
         // Pseudo-cylindrical and world.
-        {"sinusoidal_sphere", 300, kSphere, {0, 0, 0, 0, 0}, "+proj=sinu +lon_0=0", -179, 179, -89, 89},
+        {"sinusoidal_sphere", 300, kAuthalic, {0, 0, 0, 0, 0}, "+proj=sinu +lon_0=0", -179, 179, -89, 89},
         // The meridian arc series stops at e^6 (the peer's goes further): up to 1 mm in northing,
         // which next to the pole turns into longitude (2.9 mm on the ground at 89 degrees).
         {"sinusoidal_ellipsoid", 300, kWgs84, {0, 100, 5000, 0, 0}, "+proj=sinu +lon_0=100", -75, 275, -89, 89, true,
@@ -133,41 +131,41 @@ const std::vector<PeerCase>& Cases()
         // Not at the poles themselves: the peer's iteration leaves up to 112 m of easting on the pole
         // point there (our exact pole value is in ProjectionCylindricalTest).
         {"mollweide", 260, kWgs84, {0, 0, 0, 0, 0}, "+proj=moll +lon_0=0", -179, 179, -89.9, 89.9},
-        {"mollweide_offset", 260, kSphere, {0, 150, 18000000, 9000000, 0}, "+proj=moll +lon_0=150", -25, 325, -85, 85},
+        {"mollweide_offset", 260, kAuthalic, {0, 150, 18000000, 9000000, 0}, "+proj=moll +lon_0=150", -25, 325, -85, 85},
         {"goode", 450, kWgs84, {0, 0, 0, 0, 0}, "+proj=goode +lon_0=0", -179, 179, -89, 89},
-        {"goode_offset", 450, kSphere, {0, -90, 100, 200, 0}, "+proj=goode +lon_0=-90", -265, 85, -85, 85},
+        {"goode_offset", 450, kAuthalic, {0, -90, 100, 200, 0}, "+proj=goode +lon_0=-90", -265, 85, -85, 85},
         {"eckert1", 271, kWgs84, {0, 0, 0, 0, 0}, "+proj=eck1 +lon_0=0", -179, 179, -90, 90},
         {"eckert2", 272, kWgs84, {0, 30, 10, 20, 0}, "+proj=eck2 +lon_0=30", -145, 205, -90, 90},
-        {"eckert3", 273, kSphere, {0, 0, 0, 0, 0}, "+proj=eck3 +lon_0=0", -179, 179, -90, 90},
+        {"eckert3", 273, kAuthalic, {0, 0, 0, 0, 0}, "+proj=eck3 +lon_0=0", -179, 179, -90, 90},
         {"eckert4", 274, kWgs84, {0, -20, 0, 0, 0}, "+proj=eck4 +lon_0=-20", -195, 155, -90, 90},
         {"eckert5", 275, kWgs84, {0, 0, 0, 0, 0}, "+proj=eck5 +lon_0=0", -179, 179, -90, 90},
-        {"eckert6", 276, kSphere, {0, 60, 1000, 1000, 0}, "+proj=eck6 +lon_0=60", -115, 235, -90, 90},
+        {"eckert6", 276, kAuthalic, {0, 60, 1000, 1000, 0}, "+proj=eck6 +lon_0=60", -115, 235, -90, 90},
         {"wagner1", 461, kWgs84, {0, 0, 0, 0, 0}, "+proj=wag1 +lon_0=0", -179, 179, -90, 90},
         {"wagner2", 462, kWgs84, {0, 0, 0, 0, 0}, "+proj=wag2 +lon_0=0", -179, 179, -90, 90},
         {"wagner3", 463, kWgs84, {35, 10, 0, 0, 0}, "+proj=wag3 +lat_ts=35 +lon_0=10", -165, 185, -90, 90},
-        {"wagner4", 464, kSphere, {0, 0, 0, 0, 0}, "+proj=wag4 +lon_0=0", -179, 179, -90, 90},
+        {"wagner4", 464, kAuthalic, {0, 0, 0, 0, 0}, "+proj=wag4 +lon_0=0", -179, 179, -90, 90},
         {"wagner5", 465, kWgs84, {0, -100, 300, 400, 0}, "+proj=wag5 +lon_0=-100", -275, 75, -90, 90},
         {"wagner6", 466, kWgs84, {0, 0, 0, 0, 0}, "+proj=wag6 +lon_0=0", -179, 179, -90, 90},
         {"winkel1", 281, kWgs84, {0, 0, 0, 0, 50.4597762521898}, "+proj=wink1 +lat_ts=50.4597762521898 +lon_0=0",
          -179, 179, -90, 90},
         {"winkel2", 282, kWgs84, {0, 10, 0, 0, 40}, "+proj=wink2 +lat_1=40 +lon_0=10", -165, 185, -90, 90, false},
         {"winkel_tripel", 283, kWgs84, {0, 0, 0, 0, 0}, "+proj=wintri +lon_0=0", -179, 179, -90, 90, false},
-        {"winkel_tripel_parallel", 283, kSphere, {0, -45, 100, 100, 45}, "+proj=wintri +lat_1=45 +lon_0=-45",
+        {"winkel_tripel_parallel", 283, kAuthalic, {0, -45, 100, 100, 45}, "+proj=wintri +lat_1=45 +lon_0=-45",
          -220, 130, -90, 90, false},
         {"aitoff", 285, kWgs84, {0, 20, 10, 10, 0}, "+proj=aitoff +lon_0=20", -155, 195, -90, 90, false},
         {"hammer", 410, kWgs84, {0, 0, 0, 0, 0}, "+proj=hammer +lon_0=0", -179, 179, -89, 89},
         {"craster", 440, kWgs84, {0, 0, 0, 0, 0}, "+proj=crast +lon_0=0", -179, 179, -90, 90},
-        {"quartic_authalic", 420, kSphere, {0, 25, 0, 0, 0}, "+proj=qua_aut +lon_0=25", -150, 200, -89, 89},
+        {"quartic_authalic", 420, kAuthalic, {0, 25, 0, 0, 0}, "+proj=qua_aut +lon_0=25", -150, 200, -89, 89},
         // Our node table (0.4968 at 40 degrees and the cubics fitted to it) is an older set than the
         // peer's refitted one (0.4958): up to 8.6 km apart between 35 and 45 degrees, a metre near
         // the equator. The comparison bounds that gap; the round trip holds to 0.1 mm.
         {"robinson", 340, kWgs84, {0, 0, 0, 0, 0}, "+proj=robin +lon_0=0", -179, 179, -90, 90, true, 9e3, 9e3},
-        {"robinson_offset", 340, kSphere, {0, 150, 1000, 2000, 0}, "+proj=robin +lon_0=150", -25, 325, -88, 88, true,
+        {"robinson_offset", 340, kAuthalic, {0, 150, 1000, 2000, 0}, "+proj=robin +lon_0=150", -25, 325, -88, 88, true,
          9e3, 9e3},
         {"van_der_grinten", 381, kWgs84, {0, 0, 0, 0, 0}, "+proj=vandg +lon_0=0", -179, 179, -89, 89},
-        {"van_der_grinten_offset", 381, kSphere, {0, -75, 50, 60, 0}, "+proj=vandg +lon_0=-75", -250, 100, -80, 80},
+        {"van_der_grinten_offset", 381, kAuthalic, {0, -75, 50, 60, 0}, "+proj=vandg +lon_0=-75", -250, 100, -80, 80},
         {"loximuthal", 360, kWgs84, {0, 0, 0, 0, 40}, "+proj=loxim +lat_1=40 +lon_0=0", -179, 179, -85, 85},
-        {"loximuthal_south", 360, kSphere, {0, 120, 100, 100, -30}, "+proj=loxim +lat_1=-30 +lon_0=120", -55, 295,
+        {"loximuthal_south", 360, kAuthalic, {0, 120, 100, 100, -30}, "+proj=loxim +lat_1=-30 +lon_0=120", -55, 295,
          -85, 85},
     };
     return cases;
