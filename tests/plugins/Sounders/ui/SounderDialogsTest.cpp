@@ -23,7 +23,7 @@ namespace {
 
 using Items = QList<QPair<QString, int>>;
 
-struct ListSpec {
+struct ListExpectation {
     const char* key;
     const char* label;
     Items items;
@@ -35,7 +35,7 @@ struct DialogCase {
     const char* deliverable;
     const char* caption;
     QStringList groups;
-    std::vector<ListSpec> lists;
+    std::vector<ListExpectation> lists;
     bool swapBox;           // check box 9000 "Swap low and high frequency values"
     bool note;              // the information note of the ODOM sounder
     const char* saved;      // the parameter string after the test's choices and OK
@@ -145,18 +145,18 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
         auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
         ASSERT_NE(latency, nullptr);
         EXPECT_EQ(latency->text(), QStringLiteral("250"));
-        for (const ListSpec& spec : c.lists) {
-            SCOPED_TRACE(spec.key);
-            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
+        for (const ListExpectation& wanted : c.lists) {
+            SCOPED_TRACE(wanted.key);
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(wanted.key));
             ASSERT_NE(list, nullptr);
             EXPECT_TRUE(list->isVisible());
-            EXPECT_TRUE(HasVisibleLabel(dialog, QString::fromLatin1(spec.label)));
-            ASSERT_EQ(list->count(), spec.items.size());
+            EXPECT_TRUE(HasVisibleLabel(dialog, QString::fromLatin1(wanted.label)));
+            ASSERT_EQ(list->count(), wanted.items.size());
             for (int i = 0; i < list->count(); ++i) {
-                EXPECT_EQ(list->itemText(i), spec.items[i].first);
-                EXPECT_EQ(list->itemData(i).toInt(), spec.items[i].second);
+                EXPECT_EQ(list->itemText(i), wanted.items[i].first);
+                EXPECT_EQ(list->itemData(i).toInt(), wanted.items[i].second);
             }
-            EXPECT_EQ(list->currentData().toInt(), spec.defaultData);
+            EXPECT_EQ(list->currentData().toInt(), wanted.defaultData);
         }
         auto* swap = dialog->findChild<QCheckBox*>(QStringLiteral("9000"));
         EXPECT_EQ(swap != nullptr, c.swapBox);
@@ -172,12 +172,12 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
         SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config"));
 
         // The user's choices: each list to the test's item, the box ticked, another latency.
-        for (const ListSpec& spec : c.lists) {
-            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
+        for (const ListExpectation& wanted : c.lists) {
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(wanted.key));
             list->setFocus();
-            while (list->currentIndex() < spec.chosenIndex)
+            while (list->currentIndex() < wanted.chosenIndex)
                 QTest::keyClick(list, Qt::Key_Down);
-            while (list->currentIndex() > spec.chosenIndex)
+            while (list->currentIndex() > wanted.chosenIndex)
                 QTest::keyClick(list, Qt::Key_Up);
         }
         if (swap)
@@ -209,9 +209,9 @@ TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
     const int result = RunDialog(m_plugin, [&](QDialog* dialog) {
         EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Host IP:")));
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->text(), QStringLiteral("10.0.0.7"));
-        for (const ListSpec& spec : c.lists) {
-            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(spec.key));
-            EXPECT_EQ(list->currentIndex(), spec.chosenIndex) << spec.key;
+        for (const ListExpectation& wanted : c.lists) {
+            auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(wanted.key));
+            EXPECT_EQ(list->currentIndex(), wanted.chosenIndex) << wanted.key;
         }
         if (auto* swap = dialog->findChild<QCheckBox*>(QStringLiteral("9000"))) {
             EXPECT_TRUE(swap->isChecked());
