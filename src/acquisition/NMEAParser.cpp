@@ -458,8 +458,16 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
     Stamp(gps, gpsFlags);
     out.push_back(gps);
 
+    AddFixTail(f[8], f[1], out);
+    return true;
+}
+
+// The records a fix sentence adds after its position and receiver state: the HDOP when given,
+// and the receiver's time of day against the receive time once the date is known.
+void CNMEAParser::AddFixTail(const std::string& hdopField, const std::string& timeField, std::vector<CRawData*>& out)
+{
     double hdop = 0.0;
-    if (ReadNumber(f[8], hdop)) {
+    if (ReadNumber(hdopField, hdop)) {
         auto* dop = new CRawDataDop();
         dop->hdop = hdop;
         Stamp(dop, 0x1);
@@ -468,14 +476,13 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
 
     double tod = 0.0;
     const double base = DateBase();
-    if (base >= 0.0 && ReadTimeOfDay(f[1], tod)) {
+    if (base >= 0.0 && ReadTimeOfDay(timeField, tod)) {
         auto* sync = new CRawDataTimeSync();
         sync->gnssTime = base + tod;
         sync->receiveTime = sentenceTime;
         Stamp(sync, 0);
         out.push_back(sync);
     }
-    return true;
 }
 
 bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
@@ -530,23 +537,7 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
     Stamp(gps, gpsFlags);
     out.push_back(gps);
 
-    double dopValue = 0.0;
-    if (ReadNumber(f[10], dopValue)) {
-        auto* dop = new CRawDataDop();
-        dop->hdop = dopValue;
-        Stamp(dop, 0x1);
-        out.push_back(dop);
-    }
-
-    double tod = 0.0;
-    const double base = DateBase();
-    if (base >= 0.0 && ReadTimeOfDay(f[2], tod)) {
-        auto* sync = new CRawDataTimeSync();
-        sync->gnssTime = base + tod;
-        sync->receiveTime = sentenceTime;
-        Stamp(sync, 0);
-        out.push_back(sync);
-    }
+    AddFixTail(f[10], f[2], out);
     return true;
 }
 

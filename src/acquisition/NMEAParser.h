@@ -107,4 +107,5 @@ private:
     double DateBase() const;
     void LearnDate(int d, int m, int y);
     void Stamp(CRawData* record, WORD flags) const;
+    void AddFixTail(const std::string& hdopField, const std::string& timeField, std::vector<CRawData*>& out);
 };

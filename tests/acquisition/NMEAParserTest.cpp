@@ -231,6 +231,10 @@ TEST(NMEAParserTest, SentenceKinds)
     EXPECT_EQ(pos->flags, 5);
     EXPECT_DOUBLE_EQ(pos->ellipsoidHeight, 150.790);
     EXPECT_EQ(r.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 2);
+    ASSERT_NE(r.Find<CRawDataDop>(RAWDATA_DOP), nullptr);
+    EXPECT_DOUBLE_EQ(r.Find<CRawDataDop>(RAWDATA_DOP)->hdop, 1.9);
+    if (auto* sync = r.Find<CRawDataTimeSync>(RAWDATA_TIMESYNC))
+        EXPECT_DOUBLE_EQ(std::fmod(sync->gnssTime, 86400.0), 10 * 3600 + 29 * 60 + 39);
     r.Clear();
     // The mask turns kinds off.
     parser.SetSentenceMask(~static_cast<std::uint32_t>(NMEA_HDT));
