@@ -104,6 +104,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePanes();
+    // The content a slot gives pane paneId (0: the main map view); null without one.
+    QWidget* CreatePaneContent(int paneId, QWidget* parent);
     void ApplyToolBarCustomisation();
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = QKeySequence());
     void OnCommand(int id);

@@ -271,6 +271,14 @@ void CMainFrame::OnCustomize()
     ApplyToolBarCustomisation();
 }
 
+QWidget* CMainFrame::CreatePaneContent(int paneId, QWidget* parent)
+{
+    if (!m_app)
+        return nullptr;
+    const auto it = m_app->shellSlots.panes.find(paneId);
+    return it != m_app->shellSlots.panes.end() && it->second ? it->second(parent) : nullptr;
+}
+
 void CMainFrame::CreatePanes()
 {
     for (const PaneEntry& p : kPanes) {
@@ -279,8 +287,7 @@ void CMainFrame::CreatePanes()
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
         QWidget* content = nullptr;
-        if (m_app && m_app->shellSlots.createPane)
-            content = m_app->shellSlots.createPane(p.id, dock);
+        content = CreatePaneContent(p.id, dock);
         if (!content) {
             content = new QWidget(dock);
             content->setObjectName(QStringLiteral("placeholder"));
@@ -290,7 +297,7 @@ void CMainFrame::CreatePanes()
         m_panes[p.id] = dock;
     }
     // The main map view sits in the middle.
-    QWidget* view = m_app && m_app->shellSlots.createPane ? m_app->shellSlots.createPane(0, this) : nullptr;
+    QWidget* view = CreatePaneContent(0, this);
     if (!view) {
         view = new QWidget(this);
         view->setObjectName(QStringLiteral("placeholder"));

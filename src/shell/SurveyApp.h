@@ -42,9 +42,9 @@ public:
 // What later subsystems own and the executable plugs in. An empty slot is skipped; an empty
 // dialog slot tells the user the window is not available yet.
 struct CShellSlots {
-    // The contents of a docking pane (by its caption string id: 156 to 163) or, for 0, the main
-    // map view; empty keeps a placeholder.
-    std::function<QWidget*(int paneId, QWidget* parent)> createPane;
+    // The contents of the docking panes by their caption string id (156 to 163) and, under 0, the
+    // main map view; a pane without an entry keeps a placeholder.
+    std::map<int, std::function<QWidget*(QWidget* parent)>> panes;
     // The "Create new project" dialog: the new project file's path, empty when cancelled.
     std::function<QString(QWidget* parent)> newProjectDialog;
     // The coordinate system dialog on the map coordinate system: true when one was chosen.
