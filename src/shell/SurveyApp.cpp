@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QWidget>
 #include <cstring>
@@ -570,7 +571,6 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
 
 // ---- Map files
 
-#include <QMessageBox>
 #include "foundation/SQLite.h"
 
 int CSurveyApp::AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
@@ -671,4 +671,20 @@ const std::vector<CSurveyApp::CMapFileFilter>& CSurveyApp::MapFileFilters()
         {18, 1, 14, "S57/S63 Electronical Nautical Chart (*.000)|*.000|"},
     };
     return filters;
+}
+
+int CSurveyApp::RunDialog(const QString& className, QWidget* parent)
+{
+    const auto it = shellSlots.dialogs.find(className);
+    if (it != shellSlots.dialogs.end() && it->second)
+        return it->second(parent);
+    if (m_mainFrame && (!parent || parent == m_mainFrame)) {
+        m_mainFrame->NotAvailableYet(className);
+        return 0;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tervaloquine Bathovista Survey"),
+                    QStringLiteral("%1: not available yet.").arg(className), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("NotAvailableYet"));
+    box.exec();
+    return 0;
 }

@@ -55,6 +55,9 @@ struct CShellSlots {
     std::function<void()> clearProject;
     // Modal dialogs and windows by command id.
     std::map<int, std::function<void(QWidget* parent)>> commands;
+    // Modal settings dialogs that one window opens for another subsystem, by class name
+    // ("CDialogDataView"): the dialog's result (1 OK, 2 Cancel).
+    std::map<QString, std::function<int(QWidget* parent)>> dialogs;
     // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).
     std::function<void()> refreshProjectExplorer;
     std::function<void(unsigned code, std::intptr_t payload)> mapView;
@@ -139,6 +142,9 @@ public:
     static const std::vector<CMapFileFilter>& MapFileFilters();
 
     CShellSlots shellSlots;
+    // Runs the dialog slot of that class name; without one tells the user that the window is not
+    // available yet and returns 0.
+    int RunDialog(const QString& className, QWidget* parent);
     CSurveyDoc* GetDocument() const { return m_doc.get(); }
 
     // Replaces the device list by copies of the configured devices, loads each device's plug-in
