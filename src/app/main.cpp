@@ -15,6 +15,7 @@
 
 #include "acquisition/GlobalOptions.h"
 #include "app/ProjectObjects.h"
+#include "app/Wiring.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "shell/MainFrame.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     CProjectObjects projectObjects(&app);
     app.shellSlots.projectFile = [&projectObjects]() { return projectObjects.CreateProjectFile(); };
     app.shellSlots.clearProject = [&projectObjects]() { projectObjects.Clear(); };
+    CWiring::PlugAll(app, projectObjects);
     if (!app.InitInstance(options))
         return 1;
     CMainFrame* frame = app.GetMainFrame();
@@ -100,6 +102,7 @@ int main(int argc, char** argv)
 
     const int loop = QApplication::exec();
     app.ExitInstance();
+    CWiring::UnplugAll(app, projectObjects);
     app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;
     return exitCode != 0 ? exitCode : loop;
