@@ -1,5 +1,7 @@
 #include "app/ProjectObjects.h"
 
+#include <QFile>
+
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFiles.h"
 #include "geodesy/Cfg.h"
@@ -11,7 +13,9 @@
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "project/Tides.h"
+#include "project/UndoRedo.h"
 #include "project/Waypoints.h"
+#include "shell/ProjectLists.h"
 
 namespace {
 
@@ -87,6 +91,8 @@ struct CProjectObjects::Lists {
     CColorSetRecords colorSets;
     // The view the project file keeps; the chart view takes it over when it exists.
     CViewPort viewPort;
+    // The undo history of the open project's edits.
+    CUndoRedo history;
     std::unique_ptr<CGlobalProjectOptions> options;
 };
 
@@ -117,6 +123,8 @@ CProjectObjects::~CProjectObjects()
 
 void CProjectObjects::Clear()
 {
+    // Steps of the project that goes must not reach into the next one.
+    m_lists->history.Clear();
     m_lists->comments.RemoveAll();
     m_lists->waypoints.RemoveAll();
     m_lists->routes.RemoveAll();
@@ -129,4 +137,33 @@ void CProjectObjects::Clear()
 std::unique_ptr<IProjectFile> CProjectObjects::CreateProjectFile()
 {
     return std::make_unique<CBoundProjectFile>(this);
+}
+
+void CProjectObjects::Expose(CProjectLists& lists)
+{
+    Lists* l = m_lists.get();
+    lists.comments = &l->comments;
+    lists.waypoints = &l->waypoints;
+    lists.routes = &l->routes;
+    lists.areas = &l->areas;
+    lists.layers = &l->layers;
+    lists.history = &l->history;
+    lists.viewPort = &l->viewPort;
+    auto valid = [l](int index) { return index >= 0 && index < static_cast<int>(l->layers.layers.size()); };
+    lists.removeLayer = [l, valid](int index) {
+        if (valid(index))
+            l->layers.layers.erase(l->layers.layers.begin() + index);
+    };
+    lists.deleteLayerFiles = [l, valid](int index) {
+        if (!valid(index))
+            return;
+        const QString file = l->layers.layers[static_cast<size_t>(index)].file;
+        if (!file.isEmpty())
+            QFile::remove(file);
+        l->layers.layers.erase(l->layers.layers.begin() + index);
+    };
+    lists.setLayerVisible = [l, valid](int index, bool visible) {
+        if (valid(index))
+            l->layers.layers[static_cast<size_t>(index)].visible = visible;
+    };
 }

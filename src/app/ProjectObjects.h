@@ -7,6 +7,8 @@
 #include "project/FileProject.h"
 #include "shell/SurveyApp.h"
 
+struct CProjectLists;
+
 class CProjectObjects {
 public:
     explicit CProjectObjects(CSurveyApp* app);
@@ -18,6 +20,9 @@ public:
     void Clear();
     // The reader and writer the document uses, bound to these objects.
     std::unique_ptr<IProjectFile> CreateProjectFile();
+    // Hands the lists, the undo history, the view and the layer edits to the explorer and the
+    // application commands.
+    void Expose(CProjectLists& lists);
 
 private:
     struct Lists;

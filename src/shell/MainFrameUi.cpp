@@ -28,6 +28,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "platform/Profile.h"
+#include "shell/AppCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
@@ -165,6 +166,14 @@ void CMainFrame::CreateMenus()
     AddCommand(nullptr, 33195, QStringLiteral("Area"));
     AddCommand(nullptr, 33855, QStringLiteral("Cross Section"));
     AddCommand(nullptr, 33196, QStringLiteral("Measure Tools"));
+    CAppCommands::AddMenus(bar, [this](QMenu* menu, int id, const QString& text, const QKeySequence& key) {
+        QAction* a = Action(id);
+        if (!a)
+            return AddCommand(menu, id, text, key);
+        if (menu)
+            menu->addAction(a);
+        return a;
+    });
     UpdateRecentFiles();
 }
 
@@ -487,6 +496,10 @@ void CMainFrame::OnCommand(int id)
             m_app->options->movingChart = m_app->options->movingChart ? 0 : 1;
         break;
     default: {
+        if (CAppCommands::Handles(id)) {
+            CAppCommands::Run(m_app, id, this);
+            break;
+        }
         // Windows of later parts of the program.
         if (m_app) {
             const auto it = m_app->shellSlots.commands.find(id);
@@ -558,6 +571,11 @@ void CMainFrame::UpdateCommandUI()
     set(57600, !o.recording, -1);
     set(57601, !o.recording, -1);
     set(57603, projectOpen, -1);
+    for (const auto& [id, action] : m_actions) {
+        int checked = -1;
+        if (CAppCommands::Handles(id))
+            set(id, CAppCommands::IsEnabled(m_app, id, checked), checked);
+    }
     if (m_recentMenu)
         m_recentMenu->setEnabled(!o.recording && !m_recentMenu->isEmpty());
     UpdateRecordingPane();

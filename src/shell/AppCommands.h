@@ -1,0 +1,48 @@
+#pragma once
+// The application's commands of the main menu and of the project explorer's menus that are not
+// the main frame's own: cursor tools, dialogs of the other parts of the program, companion
+// programs, configuration export and import, section stepping, waypoints and comments at the
+// vessel, routes, map and matrix import, undo and redo, and the rules that enable and check them.
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+
+class CSurveyApp;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+class CAppCommands {
+public:
+    // The window title by which an open route planner is found.
+    static const char* const kRoutePlannerTitle;
+
+    // True when the command is one of these.
+    static bool Handles(int id);
+    // Runs the command (dialogs open over parent).
+    static void Run(CSurveyApp* app, int id, QWidget* parent);
+    // Enabled, and (checked >= 0) checked, as the command-update rules say.
+    static bool IsEnabled(CSurveyApp* app, int id, int& checked);
+
+    // Adds the menus of these commands to the main menu bar with the frame's add function.
+    using AddFunction = std::function<QAction*(QMenu* menu, int id, const QString& text, const QKeySequence& key)>;
+    static void AddMenus(QMenuBar* bar, const AddFunction& add);
+
+    static bool IsRoutePlannerOpen();
+
+    // The grid id the map catalogue holds for the file; 0 when none or the lookup fails.
+    static int LookupGridId(const QString& path);
+    // Loads the catalogued map that covers the map point (x, y) of the project's map system:
+    // the result of loading it (0 on success), or -1 when nothing was found or the lookup failed.
+    static int LoadMapAt(CSurveyApp* app, double x, double y);
+    // Opens the file as a map layer unless a layer of the same file is there already (0 then).
+    static int LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace);
+    // Picks the kind and format of a map file from its name by the map file filters; false when
+    // no filter names its extension.
+    static bool DetectMapFormat(const QString& path, int& kind, int& format);
+
+    // Stores the project folder in a ZIP archive at target (replacing an old archive only once a
+    // complete new one exists). 0, or -1 (logged).
+    static int ArchiveProject(const QString& projectFolder, const QString& target);
+};

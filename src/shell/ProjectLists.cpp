@@ -1,0 +1,7 @@
+#include "shell/ProjectLists.h"
+
+CProjectLists& ProjectLists()
+{
+    static CProjectLists lists;
+    return lists;
+}
