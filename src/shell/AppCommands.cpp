@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "acquisition/GlobalData.h"
@@ -100,6 +102,15 @@ const Command kCommands[] = {
     {57643, "&Undo\tCtrl+Z", kAlways, -1},
     {57644, "&Redo\tCtrl+Y", kAlways, -1},
 };
+
+// Commands of the main window, the map and the document that are enabled only while a project
+// is open.
+const int kProjectOnly[] = {32784, 57609, 33152, 33154, 33155, 33157, 33196, 33137, 32787, 33156};
+
+bool ProjectOnly(int id)
+{
+    return std::find(std::begin(kProjectOnly), std::end(kProjectOnly), id) != std::end(kProjectOnly);
+}
 
 const Command* Find(int id)
 {
@@ -409,13 +420,27 @@ bool CAppCommands::IsRoutePlannerOpen()
     return false;
 }
 
+bool CAppCommands::HasRule(int id)
+{
+    return Find(id) || ProjectOnly(id);
+}
+
 bool CAppCommands::IsEnabled(CSurveyApp* app, int id, int& checked)
 {
     checked = -1;
-    const Command* c = Find(id);
-    if (!c || !app)
+    if (!app)
         return false;
     const bool p = app->IsProjectOpen();
+    if (ProjectOnly(id)) {
+        if (id == 32787)
+            checked = app->options && app->options->movingChart ? 1 : 0;
+        if (id == 33156)
+            checked = p && app->options && app->options->headingUp ? 1 : 0;
+        return p;
+    }
+    const Command* c = Find(id);
+    if (!c)
+        return false;
     const CViewPort* view = ProjectLists().viewPort;
     const bool v = view && view->IsValid() && view->GetWorldWidth() != 0 && view->GetWorldHeight() != 0;
     const bool s = app->sections && app->sections->GetCount() > 0;
@@ -548,7 +573,13 @@ void CAppCommands::AddMenus(QMenuBar* bar, const AddFunction& add)
                 a->setCheckable(true);
         }
     };
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    // Edit sits after File.
+    auto* edit = new QMenu(QStringLiteral("&Edit"), bar);
+    const QList<QAction*> existing = bar->actions();
+    if (existing.size() > 1)
+        bar->insertMenu(existing[1], edit);
+    else
+        bar->addMenu(edit);
     menuItems(edit, {57643, 57644});
     QMenu* map = bar->addMenu(QStringLiteral("&Map"));
     menuItems(map, {32885, 32773, 32776, 32779, 33147, 33124, 0, 33051, 33773, 33052, 33053, 33054, 0, 32860, 33669});

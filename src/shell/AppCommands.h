@@ -22,6 +22,9 @@ public:
     static bool Handles(int id);
     // Runs the command (dialogs open over parent).
     static void Run(CSurveyApp* app, int id, QWidget* parent);
+    // True when an enabling rule of these commands applies to the id (also to commands that other
+    // parts of the program carry out).
+    static bool HasRule(int id);
     // Enabled, and (checked >= 0) checked, as the command-update rules say.
     static bool IsEnabled(CSurveyApp* app, int id, int& checked);
 

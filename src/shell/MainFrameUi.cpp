@@ -573,8 +573,12 @@ void CMainFrame::UpdateCommandUI()
     set(57603, projectOpen, -1);
     for (const auto& [id, action] : m_actions) {
         int checked = -1;
-        if (CAppCommands::Handles(id))
-            set(id, CAppCommands::IsEnabled(m_app, id, checked), checked);
+        if (!CAppCommands::HasRule(id))
+            continue;
+        const bool enabled = CAppCommands::IsEnabled(m_app, id, checked);
+        if (checked >= 0)
+            action->setCheckable(true);
+        set(id, enabled, checked);
     }
     if (m_recentMenu)
         m_recentMenu->setEnabled(!o.recording && !m_recentMenu->isEmpty());

@@ -88,7 +88,8 @@ TEST(MainFrame, CommandsHaveTheirTextsKeysAndMenus)
     QStringList menus;
     for (QAction* m : s.frame->menuBar()->actions())
         menus << m->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Survey", "&Tools"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Survey", "&Tools", "&Map", "&Navigation", "&Utilities",
+                                  "Se&ttings", "&Help"}));
 
     // F9 from the keyboard starts recording in the open project, F9 again stops it.
     QTest::keyClick(s.frame.get(), Qt::Key_F9);
