@@ -82,7 +82,7 @@ CDialogProjectWaypoint::CDialogProjectWaypoint(CSurveyApp* app, QWidget* parent)
     m_bearingEdit = new QLineEdit(this);
     m_bearingEdit->setObjectName(QStringLiteral("1168"));
     grid->addWidget(m_bearingEdit, 5, 1);
-    grid->addWidget(label("\xc2\xb0", nullptr), 5, 2);
+    grid->addWidget(new QLabel(QString(QChar(0x00B0)), this), 5, 2);
 
     auto* link = new QLabel(QStringLiteral("<a href=\"project-waypoint\">How to project a waypoint</a>"), this);
     link->setObjectName(QStringLiteral("1378"));

@@ -461,4 +461,8 @@ TEST_F(AppCommandsFixture, ProjectWaypointGridModeShowsCs2csCoordinates)
     CDialogProjectWaypoint again(&app);
     EXPECT_TRUE(again.findChild<QCheckBox*>(QStringLiteral("1098"))->isChecked()) << "remembered";
     EXPECT_EQ(again.findChild<QLabel*>(QStringLiteral("1099"))->text(), QStringLiteral("Northing:"));
+    again.show();
+    again.findChild<QPushButton*>(QStringLiteral("2"))->click();
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(waypoints.GetCount(), 0);
 }
