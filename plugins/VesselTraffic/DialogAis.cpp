@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "VesselTraffic/VesselTrafficApp.h"
 #include "framework/PluginHelpers.h"

@@ -1,6 +1,7 @@
 #include "VesselTraffic/VesselTrafficApp.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 #include "acquisition/PluginTypes.h"
@@ -86,4 +87,10 @@ void CVesselTrafficApp::Process()
     const QByteArray narrow = WideToAnsi(line);
     decoder.HandleLine(std::string(narrow.constData(), static_cast<std::size_t>(narrow.size())), MonotonicSeconds(),
                        time, static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+void CVesselTrafficApp::OnStop()
+{
+    CloseConnection();
+    WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin stopped.");
 }

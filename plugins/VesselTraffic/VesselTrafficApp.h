@@ -24,6 +24,7 @@ public:
 protected:
     void OnStart() override;
     void Process() override;
+    void OnStop() override;
 };
 
 // True when the parameter string asks for checksum tests ("CRC" absent, empty or 1).

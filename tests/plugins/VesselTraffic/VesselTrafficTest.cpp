@@ -457,14 +457,24 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     ASSERT_EQ(plugin->StartPlugin(), 0);
     const int client = server.Accept(10000);
     ASSERT_GE(client, 0);
+    // With the communications monitor open every line is traced as received.
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(bvtest::WriteAll(client, file.readAll()));
+    ASSERT_TRUE(bvtest::WriteAll(client, "noise 100%d%%s\r\n" + file.readAll()));
 
     const std::vector<Report> expected = WithoutRepeats(ExpectedReports(log + QStringLiteral(".chk")));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return WithoutRepeats(OurReports(sink.records)).size() >= expected.size(); }));
     plugin->StopPlugin();
+    UnregisterMessageWindow(monitorWindow);
     ::close(client);
+    const QStringList trace = bvtest::TraceLines(QStringLiteral("VesselTraffic.so"));
+    const int at = bvtest::FindTrace(trace, QStringLiteral("noise 100%d%%s"));
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(trace[at].contains(QStringLiteral("|64|"))) << trace[at].toStdString();
+    EXPECT_TRUE(trace[at].endsWith(QStringLiteral(" noise 100%d%%s"))) << trace[at].toStdString();
+    EXPECT_GE(bvtest::FindTrace(trace, QStringLiteral("!AIVDM,2,1,9,B,55R3Vn82")), 0);
     const std::vector<Report> ours = WithoutRepeats(OurReports(sink.records));
     ASSERT_EQ(ours.size(), expected.size());
     for (std::size_t i = 0; i < ours.size(); ++i)
