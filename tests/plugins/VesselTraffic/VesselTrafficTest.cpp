@@ -427,6 +427,8 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
 {
     const QString log = bvtest::SharedTestData(QStringLiteral("nmea/ais-nmea.log"));
     BV_REQUIRE_PEER_FILE(log);
+    // The host's first trace entry sets up the trace that plug-ins write into.
+    WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
     const QString root = bvtest::NewTempFolder(QStringLiteral("aisroot"));
     QDir().mkpath(root + QStringLiteral("/Plugins"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(BV_VESSELTRAFFIC_SO), root + QStringLiteral("/Plugins/VesselTraffic.so")));
@@ -462,10 +464,14 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(bvtest::WriteAll(client, "noise 100%d%%s\r\n" + file.readAll()));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bvtest::WriteAll(client, bytes + "noise 100%d%%s\r\n"));
 
     const std::vector<Report> expected = WithoutRepeats(ExpectedReports(log + QStringLiteral(".chk")));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return WithoutRepeats(OurReports(sink.records)).size() >= expected.size(); }));
+    EXPECT_TRUE(bvtest::PumpUntil([&] {
+        return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("VesselTraffic.so")), QStringLiteral("noise 100")) >= 0;
+    }, 5000));
     plugin->StopPlugin();
     UnregisterMessageWindow(monitorWindow);
     ::close(client);
@@ -474,7 +480,9 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     ASSERT_GE(at, 0);
     EXPECT_TRUE(trace[at].contains(QStringLiteral("|64|"))) << trace[at].toStdString();
     EXPECT_TRUE(trace[at].endsWith(QStringLiteral(" noise 100%d%%s"))) << trace[at].toStdString();
-    EXPECT_GE(bvtest::FindTrace(trace, QStringLiteral("!AIVDM,2,1,9,B,55R3Vn82")), 0);
+    // The trace keeps the newest entries: the log's last sentence is there.
+    const QByteArray last = bytes.trimmed().split('\n').last().trimmed();
+    EXPECT_GE(bvtest::FindTrace(trace, QString::fromLatin1(last)), 0) << last.constData();
     const std::vector<Report> ours = WithoutRepeats(OurReports(sink.records));
     ASSERT_EQ(ours.size(), expected.size());
     for (std::size_t i = 0; i < ours.size(); ++i)
