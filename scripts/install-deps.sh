@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm-14
   # libraries
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  qt6-multimedia-dev
   libsqlite3-dev libgdal-dev libarchive-dev libcurl4-openssl-dev libtcd-dev
   zlib1g-dev libbz2-dev liblzma-dev libproj-dev
   # tests and benchmarks

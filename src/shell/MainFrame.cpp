@@ -8,6 +8,8 @@
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawData.h"
+#include "acquisition/RawDataAis.h"
+#include "acquisition/Targets.h"
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataDepth.h"
@@ -172,7 +174,9 @@ void CMainFrame::OnRawData(CRawData* record)
     UpdateVesselData(record);
     OnEchoData(record);
 
-    // AIS records update the target list once it exists; there is none in this program yet.
+    // AIS records update the target list; a station heard for the first time joins it.
+    if (record->type == RAWDATA_AIS && m_app->targets && static_cast<CRawDataAis*>(record)->mmsi != 0)
+        m_app->targets->Update(*static_cast<CRawDataAis*>(record));
 
     if (record->type == RAWDATA_DREDGING || record->type == 14 || record->type == RAWDATA_AIS ||
         record->type == RAWDATA_BIN) {

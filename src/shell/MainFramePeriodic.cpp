@@ -5,10 +5,12 @@
 #include <QProgressBar>
 #include <cstdlib>
 
+#include "acquisition/Alarms.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawData.h"
+#include "acquisition/Targets.h"
 #include <QDockWidget>
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
@@ -16,6 +18,8 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "map/core/ShapeVertex.h"
+#include "project/Areas.h"
+#include "project/FileProject.h"
 #include "project/Sections.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusBarEx.h"
@@ -117,16 +121,7 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
 
 void CMainFrame::OnResetAlarms()
 {
-    bool any = false;
-    for (size_t i = 0; i < m_alarms.size(); i += 2) {
-        if (m_alarms[i]) {
-            m_alarms[i] = 0;
-            m_alarms[i + 1] = 0;
-            any = true;
-        }
-    }
-    if (any)
-        Log(LOG_SUCCESS, QStringLiteral("[Survey] One or more alarms were reset by user."));
+    ResetAlarms(m_alarms);
 }
 
 void CMainFrame::OnSectionActivated()
@@ -154,7 +149,7 @@ void CMainFrame::OnSectionActivated()
 
 void CMainFrame::OnTimer(int timerId)
 {
-    if (!m_app || !m_app->options || !m_app->config || !m_app->mobiles)
+    if (!m_app || !m_app->options || !m_app->config || !m_app->mobiles || !m_app->targets)
         return;
     CGlobalData* live = m_app->mobiles->GetActiveData();
     if (!live)
@@ -163,7 +158,25 @@ void CMainFrame::OnTimer(int timerId)
     CSections* sections = m_app->sections.get();
 
     if (timerId == 3) {
-        live->UpdateFreshness(static_cast<std::uint64_t>(GetUnixTime()));
+        const std::int64_t now = GetUnixTime();
+        live->UpdateFreshness(static_cast<std::uint64_t>(now));
+        m_app->targets->PurgeStale(static_cast<std::uint32_t>(now));
+        CAlarmInputs alarms;
+        alarms.config = m_app->config.get();
+        alarms.options = m_app->options.get();
+        alarms.live = live;
+        alarms.tone = m_app->alarmTone;
+        if (CAreas* areas = GetProjectObjects().areas) {
+            alarms.insideBoundary = [areas](const QString& name, double x, double y) {
+                const CArea* area = areas->FindByName(name);
+                return area ? (area->IsPointInside(x, y) ? 1 : 0) : -1;
+            };
+        }
+        if (cfg) {
+            alarms.metresToVertical = [cfg](double metres) { return cfg->MetresToVerticalUnits(metres); };
+            alarms.metresToHorizontal = [cfg](double metres) { return cfg->MetresToHorizontalUnits(metres); };
+        }
+        EvaluateAlarms(m_alarms, alarms);
         // Automatic section selection: the first section with an end within 5 m of the vessel.
         if (m_app->options->autoSelect && cfg && live->fresh[FRESH_POSITION] && sections) {
             CSection* reached = sections->FindByEndPoint(cfg->MetresToHorizontalUnits(5.0), live->easting, live->northing);
@@ -174,10 +187,7 @@ void CMainFrame::OnTimer(int timerId)
                 OnUser(1104, 0);
             }
         }
-        bool raised = false;
-        for (size_t i = 0; i < m_alarms.size(); i += 2)
-            raised = raised || m_alarms[i];
-        live->alarmActive = raised ? 1 : 0;
+        live->alarmActive = AnyAlarmRaised(m_alarms) ? 1 : 0;
     } else if (timerId == 4) {
         if (!sections || !cfg)
             return;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "acquisition/Targets.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -55,6 +56,7 @@ CSurveyApp::CSurveyApp()
       threadBinary(std::make_unique<CThreadBinary>()),
       sections(std::make_unique<CSections>()),
       soundings(std::make_unique<CSoundings>()),
+      targets(std::make_unique<CTargets>()),
       m_doc(std::make_unique<CSurveyDoc>(this))
 {
     cfg->SetUnitConverter(units.get());

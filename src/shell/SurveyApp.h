@@ -21,6 +21,8 @@ class CConfiguration;
 class CDeviceConfig;
 class CGlobalData;
 class CGlobalOptions;
+class CTargets;
+class IAlarmTone;
 class CMainFrame;
 class CMobiles;
 class CRawDataFiles;
@@ -178,6 +180,9 @@ public:
     std::unique_ptr<CThreadBinary> threadBinary;
     std::unique_ptr<CSections> sections;
     std::unique_ptr<CSoundings> soundings;
+    std::unique_ptr<CTargets> targets;            // AIS stations heard
+    // The alarm tone player the executable plugs in (not owned); null: alarms only log.
+    IAlarmTone* alarmTone = nullptr;
 
     // IRawDataFileHost
     bool GetSettings(CCalibrationSettings& calibration, CRtkSettings& rtk) const override;

@@ -9,7 +9,10 @@
 
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalData.h"
+#include "acquisition/Alarms.h"
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataAis.h"
+#include "acquisition/Targets.h"
 #include "acquisition/Mobiles.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
@@ -19,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/SurveyApp.h"
 #include "shell/SurveyDoc.h"
+#include <QAction>
 
 using namespace shelltest;
 
@@ -241,4 +245,76 @@ TEST(PeriodicWork, AutoSaveEveryIntervalPlusOneSecondAndOneWarningPerFailure)
         s.frame->OnTimer(5);
     EXPECT_TRUE(saved());
     EXPECT_FALSE(s.frame->AutoSaveWarningShown());
+}
+
+namespace {
+
+struct CToneRecorder : IAlarmTone {
+    void PlayTone(int frequency, int) override { played.push_back(frequency); }
+    std::vector<int> played;
+};
+
+} // namespace
+
+TEST(PeriodicWork, AlarmsOnTheTwoSecondTick)
+{
+    Shell s;
+    CToneRecorder tones;
+    s.app.alarmTone = &tones;
+    CGpsAlarmSettings gps;
+    gps.enabled = gps.pause = gps.sound = 1;
+    s.app.config->SetGpsAlarms(gps);
+    const auto now = static_cast<std::uint64_t>(GetUnixTime());
+    s.live->fixQuality = 1;
+    s.live->stamps[FRESH_POSITION] = now;
+    s.frame->OnTimer(3);
+    EXPECT_EQ(s.live->alarmActive, 0);
+    s.frame->UpdateCommandUI();
+    EXPECT_FALSE(s.frame->Action(33139)->isEnabled());
+
+    s.live->stamps[FRESH_POSITION] = now - 10;   // positions stopped
+    s.frame->OnTimer(3);
+    s.frame->OnTimer(3);
+    EXPECT_EQ(s.live->alarmActive, 1);
+    EXPECT_EQ(s.app.options->paused, 1);
+    EXPECT_EQ(tones.played, (std::vector<int>{500, 500}));
+    s.frame->UpdateCommandUI();
+    EXPECT_TRUE(s.frame->Action(33139)->isEnabled());
+
+    s.frame->Action(33139)->trigger();   // "Reset Alarm(s)"
+    EXPECT_EQ(s.frame->AlarmFlags(), CAlarmFlags{});
+    s.frame->OnTimer(3);
+    EXPECT_EQ(s.live->alarmActive, 0);   // not armed again until positions come back
+    EXPECT_EQ(tones.played.size(), 2u);
+    s.app.alarmTone = nullptr;
+}
+
+TEST(PeriodicWork, AisStationsJoinAndLeaveTheTargetList)
+{
+    Shell s;
+    const auto now = static_cast<std::int32_t>(GetUnixTime());
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new CRawDataAis;
+        r->flags = AIS_REPORT_POSITION_A;
+        r->aisClass = 1;
+        r->mmsi = 244660274 + i;
+        r->latitude = 52.8;
+        r->longitude = 5.7;
+        r->received = i == 0 ? now - 301 : now;
+        s.frame->OnRawData(r);
+    }
+    auto* unknownKind = new CRawDataAis;
+    unknownKind->mmsi = 1;
+    unknownKind->flags = 64;
+    s.frame->OnRawData(unknownKind);
+    ASSERT_EQ(s.app.targets->GetCount(), 2);
+    s.frame->OnTimer(3);
+    ASSERT_EQ(s.app.targets->GetCount(), 1);
+    EXPECT_EQ(s.app.targets->GetAt(0)->mmsi, 244660275u);
+
+    // Without the target list the tick does nothing at all.
+    s.app.targets.reset();
+    s.live->stamps[FRESH_SPEED] = static_cast<std::uint64_t>(now);
+    s.frame->OnTimer(3);
+    EXPECT_EQ(s.live->fresh[FRESH_SPEED], 0);
 }

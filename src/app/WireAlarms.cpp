@@ -1,0 +1,52 @@
+// The alarm settings dialogs, reached by class name from the preferences, and the alarm tone
+// player of the main frame.
+#include <memory>
+
+#include "acquisition/ui/AlarmDialogs.h"
+#include "acquisition/ui/AlarmTonePlayer.h"
+#include "app/Wiring.h"
+#include "project/FileProject.h"
+#include "shell/SurveyApp.h"
+
+namespace {
+
+std::unique_ptr<CAlarmTonePlayer> g_tones;
+
+int Result(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+const CWiring wiring(
+    [](CSurveyApp& app, CProjectObjects&) {
+        CSurveyApp* a = &app;
+        g_tones = std::make_unique<CAlarmTonePlayer>();
+        app.alarmTone = g_tones.get();
+        // Constructed without a parent window, as the preferences page runs them.
+        app.shellSlots.dialogs[QStringLiteral("CDialogGpsAlarms")] = [a](QWidget*) {
+            CDialogGpsAlarms dialog(a->config.get());
+            return Result(dialog);
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogSounderAlarms")] = [a](QWidget*) {
+            CDialogSounderAlarms dialog(a->config.get(), a->cfg.get());
+            return Result(dialog);
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogSpeedAlarm")] = [a](QWidget*) {
+            CDialogSpeedAlarm dialog(a->config.get());
+            return Result(dialog);
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogBoundaryAlarm")] = [a](QWidget*) {
+            CDialogBoundaryAlarm dialog(a->config.get(), GetProjectObjects().areas);
+            return Result(dialog);
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogCrossTrackAlarm")] = [a](QWidget*) {
+            CDialogCrossTrackAlarm dialog(a->config.get(), a->cfg.get());
+            return Result(dialog);
+        };
+    },
+    [](CSurveyApp& app, CProjectObjects&) {
+        app.alarmTone = nullptr;
+        g_tones.reset();
+    });
+
+} // namespace
