@@ -80,15 +80,8 @@ void CLayer::ComputeExtents()
     minX = minY = DBL_MAX;
     maxX = maxY = -DBL_MAX;
     for (std::size_t i = 0; i < shapes->GetCount(); ++i) {
-        CShape* shape = shapes->GetAt(static_cast<unsigned>(i));
-        if (!shape)
-            continue;
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        shape->GetBounds(x0, y0, x1, y1);
-        minX = std::min(minX, x0);
-        minY = std::min(minY, y0);
-        maxX = std::max(maxX, x1);
-        maxY = std::max(maxY, y1);
+        if (CShape* shape = shapes->GetAt(static_cast<unsigned>(i)))
+            shape->GetBounds(minX, minY, maxX, maxY);
     }
 }
 

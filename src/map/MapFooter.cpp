@@ -179,7 +179,11 @@ bool CMapFooter::DrawInfoRow(CCanvas* canvas, bool draw)
     float left = static_cast<float>(x);
     for (int i : order) {
         const float r = (i == 3) ? right : left + widths[i];
-        canvas->DrawRectangle(black.get(), left, top, r, bottom, 2.0f);
+        // A cell without width is a single line (a rectangle's corners would stick out there).
+        if (r > left)
+            canvas->DrawRectangle(black.get(), left, top, r, bottom, 2.0f);
+        else
+            canvas->DrawLine(black.get(), left, top, left, bottom, 2.0f);
         canvas->PushClip(CRectF{left, top, r, bottom});
         canvas->DrawText(black.get(), left, top, r, bottom, format.get(), texts[i]);
         canvas->PopClip();
