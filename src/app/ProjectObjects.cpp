@@ -6,6 +6,10 @@
 #include "map/core/ViewPort.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
+#include "map/ChartView.h"
+#include "map/ColorSets.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
 #include "project/MapLayerList.h"
 #include "project/ProjectOptions.h"
 #include "project/Sections.h"
@@ -83,8 +87,8 @@ struct CProjectObjects::Lists {
     CRoutes routes;
     CAreas areas;
     CTitleBlockCells cells;
-    CMapLayerRecords layers;
-    CColorSetRecords colorSets;
+    CLayers layers;
+    CColorSets colorSets;
     // The view the project file keeps; the chart view takes it over when it exists.
     CViewPort viewPort;
     std::unique_ptr<CGlobalProjectOptions> options;
@@ -122,8 +126,21 @@ void CProjectObjects::Clear()
     m_lists->routes.RemoveAll();
     m_lists->areas.RemoveAll();
     m_lists->cells.RemoveAll();
-    m_lists->layers = CMapLayerRecords();
-    m_lists->colorSets.sets.clear();
+    m_lists->layers.RemoveAll();
+    m_lists->layers.SetSwitches(1, 1, 1);
+    m_lists->colorSets.RemoveAll();
+    if (CChartView* chart = MapContext().chartView)
+        chart->ResetView();
+}
+
+CLayers* CProjectObjects::Layers()
+{
+    return &m_lists->layers;
+}
+
+CColorSets* CProjectObjects::ColorSets()
+{
+    return &m_lists->colorSets;
 }
 
 std::unique_ptr<IProjectFile> CProjectObjects::CreateProjectFile()

@@ -1,11 +1,14 @@
 #pragma once
 // The open project's objects that no window owns yet (comments, waypoints, routes, areas, title
-// block cells, map layer and colour set records, the view), registered with the project file reader and
+// block cells, map layers and colour sets, the view), registered with the project file reader and
 // writer together with the application's own collections.
 #include <memory>
 
 #include "project/FileProject.h"
 #include "shell/SurveyApp.h"
+
+class CColorSets;
+class CLayers;
 
 class CProjectObjects {
 public:
@@ -18,6 +21,9 @@ public:
     void Clear();
     // The reader and writer the document uses, bound to these objects.
     std::unique_ptr<IProjectFile> CreateProjectFile();
+    // The project's map layers and depth colour sets.
+    CLayers* Layers();
+    CColorSets* ColorSets();
 
 private:
     struct Lists;
