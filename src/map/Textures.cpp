@@ -1,10 +1,35 @@
 #include "map/Textures.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "map/Layer.h"
 #include "map/core/Canvas.h"
 #include "map/core/ViewPort.h"
+
+namespace {
+
+// True when the rectangle, turned by the view's rotation about (cx, cy), reaches the screen.
+bool OnScreen(const CRectF& r, float cx, float cy, const CViewPort* viewPort)
+{
+    const double a = viewPort->GetRotation() * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    const float xs[2] = {r.left, r.right}, ys[2] = {r.top, r.bottom};
+    for (float x : xs) {
+        for (float y : ys) {
+            const double dx = x - cx, dy = y - cy;
+            const double px = cx + dx * c - dy * s, py = cy + dx * s + dy * c;
+            minX = std::min(minX, px);
+            maxX = std::max(maxX, px);
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
+        }
+    }
+    return maxX >= 0.0 && maxY >= 0.0 && minX <= viewPort->GetScreenWidth() && minY <= viewPort->GetScreenHeight();
+}
+
+} // namespace
 
 CTexture::~CTexture() = default;
 
@@ -82,11 +107,21 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
                           static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
                           static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),
                           static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
-        const QImage bright = canvas->ApplyBrightness(tile->bitmap, layer->brightness);
+        if (!OnScreen(dest, rx, ry, viewPort))
+            continue;
+        // A brighter or darker tile that is drawn smaller than it is gets scaled first, so that the
+        // tone curve runs over the pixels that reach the screen and not over the whole tile.
+        QImage source = tile->bitmap;
+        const int dw = static_cast<int>(std::ceil(std::fabs(dest.right - dest.left)));
+        const int dh = static_cast<int>(std::ceil(std::fabs(dest.bottom - dest.top)));
+        if (layer->brightness != 0.5f && dw > 0 && dh > 0 && dw < bw && dh < bh)
+            source = tile->bitmap.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage bright = canvas->ApplyBrightness(source, layer->brightness);
         canvas->SetRotation(rx, ry, static_cast<float>(viewPort->GetRotation()));
-        canvas->DrawBitmapSection(bright.isNull() ? tile->bitmap : bright,
-                                  CRectF{0.0f, 0.0f, static_cast<float>(bw), static_cast<float>(bh)}, dest,
-                                  layer->opacity);
+        canvas->DrawBitmapSection(bright.isNull() ? source : bright,
+                                  CRectF{0.0f, 0.0f, static_cast<float>(source.width()),
+                                         static_cast<float>(source.height())},
+                                  dest, layer->opacity);
         canvas->SetRotation(0.0f, 0.0f, 0.0f);
     }
 }

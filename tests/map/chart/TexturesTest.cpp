@@ -108,41 +108,45 @@ TEST(MapTextures, TilesSitOnTheirExtentUprightAndTurnWithTheView)
 }
 
 // Brightness 0.5 draws the picture's own bytes; 0.8 lifts every channel along the tone curve
-// through (0.5, 0.8), for tiles and whole bitmaps alike.
+// through (0.5, 0.8), for tiles and whole bitmaps alike, drawn at their size or smaller.
 TEST(MapTextures, BrightnessHalfKeepsTheBytesAndHigherBrightens)
 {
     const QColor grey(100, 100, 100);
-    for (bool tiled : {true, false}) {
-        for (float level : {0.5f, 0.8f}) {
-            CSurface s(40, 40, QColor(0, 0, 0));
-            CLayer layer;
-            layer.kind = LAYER_RASTER;
-            layer.format = MAP_BMP;
-            layer.minX = 0;
-            layer.minY = 0;
-            layer.maxX = 40;
-            layer.maxY = 40;
-            layer.scaleY = -1.0;
-            layer.brightness = level;
-            QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(grey);
-            if (tiled)
-                ASSERT_TRUE(layer.textures->Load(&s.canvas, &layer, picture));
-            else
-                layer.bitmap = picture;
-            layer.DrawRaster(&s.view);
-            const QImage img = s.Finish(QStringLiteral("map_textures_brightness_%1_%2")
-                                            .arg(tiled ? "tiles" : "bitmap")
-                                            .arg(static_cast<int>(level * 10)));
-            const QRgb p = img.pixel(20, 20);
-            if (level == 0.5f) {
-                EXPECT_EQ(qRed(p), 100) << tiled;
-                EXPECT_EQ(qGreen(p), 100) << tiled;
-                EXPECT_EQ(qBlue(p), 100) << tiled;
-            } else {
-                // 100/255 = 0.392 on the curve's lower half: 0.392 × 2 × 0.8 = 0.627 -> 160.
-                EXPECT_NEAR(qRed(p), 160, 2) << tiled;
-                EXPECT_NEAR(qBlue(p), 160, 2) << tiled;
+    for (int pixels : {40, 120}) {
+        for (bool tiled : {true, false}) {
+            for (float level : {0.5f, 0.8f}) {
+                CSurface s(40, 40, QColor(0, 0, 0));
+                CLayer layer;
+                layer.kind = LAYER_RASTER;
+                layer.format = MAP_BMP;
+                layer.minX = 0;
+                layer.minY = 0;
+                layer.maxX = 40;
+                layer.maxY = 40;
+                layer.scaleX = 40.0 / pixels;
+                layer.scaleY = -40.0 / pixels;
+                layer.brightness = level;
+                QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(grey);
+                if (tiled)
+                    ASSERT_TRUE(layer.textures->Load(&s.canvas, &layer, picture));
+                else
+                    layer.bitmap = picture;
+                layer.DrawRaster(&s.view);
+                const QImage img = s.Finish(QStringLiteral("map_textures_brightness_%1_%2_%3")
+                                                .arg(tiled ? "tiles" : "bitmap")
+                                                .arg(static_cast<int>(level * 10))
+                                                .arg(pixels));
+                const QRgb p = img.pixel(20, 20);
+                if (level == 0.5f) {
+                    EXPECT_EQ(qRed(p), 100) << tiled;
+                    EXPECT_EQ(qGreen(p), 100) << tiled;
+                    EXPECT_EQ(qBlue(p), 100) << tiled;
+                } else {
+                    // 100/255 = 0.392 on the curve's lower half: 0.392 × 2 × 0.8 = 0.627 -> 160.
+                    EXPECT_NEAR(qRed(p), 160, 2) << tiled;
+                    EXPECT_NEAR(qBlue(p), 160, 2) << tiled;
+                }
             }
         }
     }
