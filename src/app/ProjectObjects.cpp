@@ -8,6 +8,10 @@
 #include "map/core/ViewPort.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
+#include "map/ChartView.h"
+#include "map/ColorSets.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
 #include "project/MapLayerList.h"
 #include "project/ProjectOptions.h"
 #include "project/Sections.h"
@@ -87,8 +91,8 @@ struct CProjectObjects::Lists {
     CRoutes routes;
     CAreas areas;
     CTitleBlockCells cells;
-    CMapLayerRecords layers;
-    CColorSetRecords colorSets;
+    CLayers layers;
+    CColorSets colorSets;
     // The view the project file keeps; the chart view takes it over when it exists.
     CViewPort viewPort;
     // The undo history of the open project's edits.
@@ -130,8 +134,21 @@ void CProjectObjects::Clear()
     m_lists->routes.RemoveAll();
     m_lists->areas.RemoveAll();
     m_lists->cells.RemoveAll();
-    m_lists->layers = CMapLayerRecords();
-    m_lists->colorSets.sets.clear();
+    m_lists->layers.RemoveAll();
+    m_lists->layers.SetSwitches(1, 1, 1);
+    m_lists->colorSets.RemoveAll();
+    if (CChartView* chart = MapContext().chartView)
+        chart->ResetView();
+}
+
+CLayers* CProjectObjects::Layers()
+{
+    return &m_lists->layers;
+}
+
+CColorSets* CProjectObjects::ColorSets()
+{
+    return &m_lists->colorSets;
 }
 
 std::unique_ptr<IProjectFile> CProjectObjects::CreateProjectFile()
@@ -149,21 +166,21 @@ void CProjectObjects::Expose(CProjectLists& lists)
     lists.layers = &l->layers;
     lists.history = &l->history;
     lists.viewPort = &l->viewPort;
-    auto valid = [l](int index) { return index >= 0 && index < static_cast<int>(l->layers.layers.size()); };
-    lists.removeLayer = [l, valid](int index) {
-        if (valid(index))
-            l->layers.layers.erase(l->layers.layers.begin() + index);
+    lists.removeLayer = [l](int index) {
+        if (CLayer* layer = l->layers.GetAt(index))
+            l->layers.Remove(layer->path);
     };
-    lists.deleteLayerFiles = [l, valid](int index) {
-        if (!valid(index))
-            return;
-        const QString file = l->layers.layers[static_cast<size_t>(index)].file;
-        if (!file.isEmpty())
-            QFile::remove(file);
-        l->layers.layers.erase(l->layers.layers.begin() + index);
+    lists.deleteLayerFiles = [l](int index) {
+        if (CLayer* layer = l->layers.GetAt(index))
+            l->layers.DeleteLayer(layer);
     };
-    lists.setLayerVisible = [l, valid](int index, bool visible) {
-        if (valid(index))
-            l->layers.layers[static_cast<size_t>(index)].visible = visible;
+    lists.setLayerVisible = [l](int index, bool visible) {
+        if (CLayer* layer = l->layers.GetAt(index))
+            layer->visible = visible;
+    };
+    lists.zoomToLayer = [l](int index) {
+        CLayer* layer = l->layers.GetAt(index);
+        if (CChartView* chart = MapContext().chartView; layer && chart)
+            chart->ZoomToLayer(layer);
     };
 }

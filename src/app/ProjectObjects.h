@@ -1,12 +1,14 @@
 #pragma once
 // The open project's objects that no window owns yet (comments, waypoints, routes, areas, title
-// block cells, map layer and colour set records, the view), registered with the project file reader and
+// block cells, map layers and colour sets, the view), registered with the project file reader and
 // writer together with the application's own collections.
 #include <memory>
 
 #include "project/FileProject.h"
 #include "shell/SurveyApp.h"
 
+class CColorSets;
+class CLayers;
 struct CProjectLists;
 
 class CProjectObjects {
@@ -23,6 +25,9 @@ public:
     // Hands the lists, the undo history, the view and the layer edits to the explorer and the
     // application commands.
     void Expose(CProjectLists& lists);
+    // The project's map layers and depth colour sets.
+    CLayers* Layers();
+    CColorSets* ColorSets();
 
 private:
     struct Lists;

@@ -1,0 +1,34 @@
+// The chart: the application's chart view, and what the chart and the map layers reach of the
+// application (settings, geodesy, units, colour sets, options, vessels, the open project).
+#include <memory>
+
+#include "app/ProjectObjects.h"
+#include "app/Wiring.h"
+#include "map/ChartView.h"
+#include "map/MapContext.h"
+#include "shell/SurveyApp.h"
+
+namespace {
+
+std::unique_ptr<CChartView> g_chartView;
+
+const CWiring wireChart(
+    [](CSurveyApp& app, CProjectObjects& objects) {
+        g_chartView = std::make_unique<CChartView>();
+        CMapContext& c = MapContext();
+        c.config = app.config.get();
+        c.cfg = app.cfg.get();
+        c.units = app.units.get();
+        c.options = app.options.get();
+        c.mobiles = app.mobiles.get();
+        c.colorSets = objects.ColorSets();
+        c.layers = objects.Layers();
+        c.chartView = g_chartView.get();
+        c.isProjectOpen = [&app]() { return app.IsProjectOpen(); };
+    },
+    [](CSurveyApp&, CProjectObjects&) {
+        MapContext() = CMapContext();
+        g_chartView.reset();
+    });
+
+} // namespace

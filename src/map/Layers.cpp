@@ -1,0 +1,289 @@
+#include "map/Layers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "map/MapContext.h"
+#include "map/core/Shapes.h"
+#include "map/core/ViewPort.h"
+
+namespace {
+
+std::map<int, CLayerReader>& Readers()
+{
+    static std::map<int, CLayerReader> readers;
+    return readers;
+}
+
+// True when the file lies inside the folder, both taken with links resolved.
+bool IsInside(const QString& file, const QString& folder)
+{
+    if (file.isEmpty() || folder.isEmpty())
+        return false;
+    const QString f = QFileInfo(file).canonicalFilePath();
+    QString d = QFileInfo(folder).canonicalFilePath();
+    if (f.isEmpty() || d.isEmpty())
+        return false;
+    if (!d.endsWith(QLatin1Char('/')))
+        d += QLatin1Char('/');
+    return f.startsWith(d);
+}
+
+void DeleteProjectFile(const QString& file, const QString& projectFolder)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    if (!IsInside(file, projectFolder)) {
+        WriteLogF(0, LOG_INFO, "General", "[Map] The map file [%s] lies outside the project folder and is kept.",
+                  qUtf8Printable(file));
+        return;
+    }
+    if (!QFile::remove(file))
+        WriteLogF(0, LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
+}
+
+} // namespace
+
+CLayers::CLayers() = default;
+
+CLayers::~CLayers()
+{
+    RemoveAll();
+}
+
+void CLayers::RemoveAll()
+{
+    for (CLayer* l : m_layers)
+        delete l;
+    m_layers.clear();
+}
+
+CLayer* CLayers::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_layers[static_cast<size_t>(index)] : nullptr;
+}
+
+CLayer* CLayers::Find(const QString& path) const
+{
+    for (CLayer* l : m_layers)
+        if (l->path == path)
+            return l;
+    return nullptr;
+}
+
+void CLayers::Add(CLayer* layer)
+{
+    if (!layer)
+        return;
+    auto it = std::find_if(m_layers.begin(), m_layers.end(),
+                           [&](const CLayer* l) { return l != layer && l->path == layer->path; });
+    if (it != m_layers.end()) {
+        delete *it;
+        m_layers.erase(it);
+    }
+    m_layers.erase(std::remove(m_layers.begin(), m_layers.end(), layer), m_layers.end());
+    m_layers.push_back(layer);
+}
+
+void CLayers::Remove(const QString& path)
+{
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const CLayer* l) { return l->path == path; });
+    if (it == m_layers.end())
+        return;
+    delete *it;
+    m_layers.erase(it);
+}
+
+void CLayers::DeleteLayer(CLayer* layer)
+{
+    auto it = std::find(m_layers.begin(), m_layers.end(), layer);
+    if (!layer || it == m_layers.end())
+        return;
+    const QString folder = GetProjectFolder();
+    DeleteProjectFile(layer->path, folder);
+    if (layer->kind == LAYER_SIDESCAN)
+        DeleteProjectFile(ChangeFileExtension(layer->path, QStringLiteral("bvs")), folder);
+    m_layers.erase(it);
+    delete layer;
+}
+
+bool CLayers::Contains(const QString& text) const
+{
+    return std::any_of(m_layers.begin(), m_layers.end(),
+                       [&](const CLayer* l) { return l->path == text || l->name == text; });
+}
+
+void CLayers::MoveDown(CLayer* layer)
+{
+    if (!layer || m_layers.size() < 2)
+        return;
+    auto it = std::find(m_layers.begin(), m_layers.end(), layer);
+    if (it == m_layers.end() || it + 1 == m_layers.end())
+        return;
+    std::iter_swap(it, it + 1);
+}
+
+void CLayers::MoveUp(CLayer* layer)
+{
+    if (!layer || m_layers.size() < 2)
+        return;
+    auto it = std::find(m_layers.begin(), m_layers.end(), layer);
+    if (it == m_layers.end() || it == m_layers.begin())
+        return;
+    std::iter_swap(it, it - 1);
+}
+
+void CLayers::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const
+{
+    for (const CLayer* l : m_layers) {
+        if (l->failed)
+            continue;
+        minX = std::min(minX, l->minX);
+        minY = std::min(minY, l->minY);
+        maxX = std::max(maxX, l->maxX);
+        maxY = std::max(maxY, l->maxY);
+    }
+}
+
+void CLayers::ClearSelection()
+{
+    for (CLayer* l : m_layers)
+        if (l->shapes)
+            l->shapes->Select(nullptr);
+}
+
+void CLayers::Draw(CViewPort* viewPort)
+{
+    if (!viewPort)
+        return;
+    IS52Renderer* s52 = MapContext().s52;
+    for (CLayer* l : m_layers) {
+        if (!l->visible)
+            continue;
+        bool shown = false;
+        switch (l->kind) {
+        case LAYER_VECTOR:
+        case LAYER_RASTER: shown = showMaps; break;
+        case LAYER_MATRIX: shown = showGrids; break;
+        case LAYER_SIDESCAN: shown = showSideScan; break;
+        default: break;
+        }
+        if (!shown)
+            continue;
+        if (l->format == MAP_S57) {
+            if (s52)
+                s52->DrawLayer(l, viewPort);
+            continue;
+        }
+        if (l->kind == LAYER_VECTOR) {
+            if (l->shapes)
+                l->shapes->Draw(viewPort, false);
+        } else if (l->kind == LAYER_RASTER) {
+            l->DrawRaster(viewPort);
+        } else if (l->grid && !l->failed) {
+            l->grid->Draw(viewPort);
+        }
+    }
+}
+
+void CLayers::SetReader(int format, CLayerReader reader)
+{
+    if (reader)
+        Readers()[format] = std::move(reader);
+    else
+        Readers().erase(format);
+}
+
+int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
+{
+    if (!layer)
+        return -1;
+    const auto it = Readers().find(format);
+    int result = -1;
+    if (it == Readers().end()) {
+        WriteLogF(0, LOG_ERROR, "General", "[Map] Files of format %d (%s) cannot be opened yet: [%s]", format,
+                  qUtf8Printable(CLayer::FormatName(format)), qUtf8Printable(path));
+    } else {
+        result = it->second(layer, path, format) == 0 ? 0 : -1;
+        if (result != 0)
+            WriteLogF(0, LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened.",
+                      qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)));
+    }
+    if (result != 0) {
+        layer->failed = true;
+        return -1;
+    }
+    layer->failed = false;
+    if (layer->kind == 0)
+        layer->kind = kind;
+    layer->format = format;
+    layer->path = path;
+    layer->name = StripFolder(path);
+    return 0;
+}
+
+void CLayers::GetSwitches(uint8_t& maps, uint8_t& grids, uint8_t& sideScan) const
+{
+    maps = showMaps ? 1 : 0;
+    grids = showGrids ? 1 : 0;
+    sideScan = showSideScan ? 1 : 0;
+}
+
+void CLayers::SetSwitches(uint8_t maps, uint8_t grids, uint8_t sideScan)
+{
+    showMaps = maps != 0;
+    showGrids = grids != 0;
+    showSideScan = sideScan != 0;
+}
+
+SMapLayerRecord CLayers::GetLayer(int index) const
+{
+    SMapLayerRecord r;
+    const CLayer* l = GetAt(index);
+    if (!l)
+        return r;
+    r.name = l->name;
+    r.file = l->path;
+    r.kind = l->kind;
+    r.format = l->format;
+    r.active = l->active;
+    r.locked = l->locked;
+    r.visible = l->visible;
+    r.opacity = l->opacity;
+    r.brightness = l->brightness;
+    r.mapDatum = l->coordinateSystem.datumId;
+    r.mapGrid = l->coordinateSystem.gridId;
+    r.loadFailed = l->failed;
+    return r;
+}
+
+void CLayers::OpenAndAddLayer(const SMapLayerRecord& record, const QString& path)
+{
+    auto* layer = new CLayer;
+    layer->name = record.name;
+    layer->path = record.file;
+    layer->active = record.active;
+    layer->locked = record.locked;
+    layer->visible = record.visible;
+    layer->opacity = std::clamp(record.opacity, 0.0f, 1.0f);
+    layer->brightness = std::clamp(record.brightness, 0.0f, 1.0f);
+    layer->coordinateSystem.datumId = record.mapDatum;
+    layer->coordinateSystem.gridId = record.mapGrid;
+    if (record.kind >= LAYER_VECTOR && record.kind <= LAYER_SIDESCAN) {
+        OpenLayer(layer, path, record.kind, record.format);
+    } else {
+        WriteLogF(0, LOG_ERROR, "General", "[Map] The map layer [%s] has no known kind (%d) and is not opened.",
+                  qUtf8Printable(record.file), record.kind);
+        layer->failed = true;
+    }
+    if (layer->failed) {
+        // The entry stays as the project names it, so that saving the project keeps it.
+        layer->kind = record.kind;
+        layer->format = record.format;
+    }
+    Add(layer);
+}

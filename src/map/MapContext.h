@@ -1,0 +1,46 @@
+#pragma once
+// What the chart and the layer list reach of the application: settings, geodesy, the colour sets,
+// the survey options and the vessels, the chart presentation of navigational charts, and whether a
+// project is open. The program fills it once at start; every member may be null (during start and
+// shut-down, in tools and tests) and every drawing operation checks before it uses one.
+#include <functional>
+
+class CCfg;
+class CChartView;
+class CColorSet;
+class CColorSets;
+class CConfiguration;
+class CGlobalOptions;
+class CLayer;
+class CLayers;
+class CMobiles;
+class CUnitConverter;
+class CViewPort;
+
+// Draws a navigational chart layer with its presentation library.
+class IS52Renderer {
+public:
+    virtual ~IS52Renderer() = default;
+    virtual void DrawLayer(CLayer* layer, CViewPort* viewPort) = 0;
+};
+
+struct CMapContext {
+    CConfiguration* config = nullptr;
+    CCfg* cfg = nullptr;
+    CColorSets* colorSets = nullptr;
+    CGlobalOptions* options = nullptr;
+    CMobiles* mobiles = nullptr;
+    CUnitConverter* units = nullptr;   // lengths of vessel outlines
+    IS52Renderer* s52 = nullptr;
+    CLayers* layers = nullptr;
+    CChartView* chartView = nullptr;
+    // True while a project file is open; unset counts as open.
+    std::function<bool()> isProjectOpen;
+};
+
+// The context in force (one per program).
+CMapContext& MapContext();
+
+// The current colour set: the selected set of the context's list; when none is selected the first
+// set becomes the selected one. Null when there is no list or it is empty.
+CColorSet* GetCurrentColorSet();
