@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -76,14 +77,18 @@ struct RefreshInput {
     std::int64_t now = 0;
 };
 
+// The C library's formatting (the program runs with the C numeric locale), so that a value
+// exactly between two last digits rounds as every printf-based tool rounds it.
 QString Fmt(const char* format, double value)
 {
-    return QString::asprintf(format, value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return QString::fromLatin1(buffer);
 }
 
 QString WithUnit(double value, const QString& unit)
 {
-    return QString::asprintf("%.3lf ", value) + unit;
+    return Fmt("%.3lf ", value) + unit;
 }
 
 // The text and freshness of one item.
@@ -141,8 +146,8 @@ void ItemValue(int number, const RefreshInput& in, QString& text, bool& fresh)
                                            : Fmt("%.2lf m/s", d.soundVelocity);
         break;
     case 39: text = Fmt("%.1lf", d.targetBearing); break;
-    case 40: text = QString::asprintf("%.2lf ", d.targetDistance) + in.unit; break;
-    case 41: text = QString::asprintf("%.2lf ", d.crossTrack) + in.unit; break;
+    case 40: text = Fmt("%.2lf ", d.targetDistance) + in.unit; break;
+    case 41: text = Fmt("%.2lf ", d.crossTrack) + in.unit; break;
     case 42: FormatLatitude(d.targetLatitude, in.units.displayFormat, text); break;
     case 43: FormatLongitude(d.targetLongitude, in.units.displayFormat, text); break;
     case 45:
