@@ -71,6 +71,8 @@ TEST(DataViewOptions, ControlsDefaultsAndStoredMask)
         EXPECT_EQ(dialog.Interval()->currentText(), QStringLiteral("1000"));
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("1097"))->text(), QStringLiteral("Select &All"));
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("1080"))->text(), QStringLiteral("Select &None"));
+        dialog.resize(360, 520);
+        shelltest::SaveScreen(shelltest::Grab(&dialog), QStringLiteral("data_view_options"));
         Press(dialog, QDialogButtonBox::Ok);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -104,6 +106,17 @@ TEST(DataViewOptions, ControlsDefaultsAndStoredMask)
     }
     EXPECT_EQ(Globals(app).dataViewItems, 0x40000);
     EXPECT_EQ(Globals(app).dataViewSize, 200);
+
+    // A stored size or period that no entry offers selects nothing and is kept by OK.
+    SetGlobals(app, 0x1, 95, 300);
+    {
+        CDialogDataView dialog(&app);
+        EXPECT_EQ(dialog.FontSize()->currentIndex(), -1);
+        EXPECT_EQ(dialog.Interval()->currentIndex(), -1);
+        Press(dialog, QDialogButtonBox::Ok);
+    }
+    EXPECT_EQ(Globals(app).dataViewSize, 95);
+    EXPECT_EQ(Globals(app).dataViewInterval, 300);
 
     // Registered by class name for the windows of other parts of the program.
     livedisplays::Plug(app);
@@ -204,6 +217,7 @@ TEST(ValueDialog, UnitLabelValueAndCancel)
     dialog.valueText = QStringLiteral("old");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Comment"));
+    shelltest::SaveScreen(shelltest::Grab(&dialog), QStringLiteral("value_dialog"));
     dialog.ValueEdit()->setText(QStringLiteral("new, 12,5 %"));
     Press(dialog, QDialogButtonBox::Cancel);
     EXPECT_EQ(dialog.valueText, QStringLiteral("old"));

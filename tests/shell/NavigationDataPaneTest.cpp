@@ -427,6 +427,14 @@ TEST_F(NavigationDataItems, FontSizesAndCommands)
     EXPECT_EQ(wheel(120, Qt::ControlModifier), 200);
     EXPECT_EQ(m_view->FindItem(8)->data(1, Qt::FontRole).value<QFont>().pointSizeF(), 24.0);
     EXPECT_EQ(m_view->RefreshInterval(), 1000);
+
+    // A period of 0 would refresh without pause: the default period takes its place.
+    CGlobalSettings zero;
+    m_app.config->GetGlobals(zero);
+    zero.dataViewInterval = 0;
+    m_app.config->SetGlobals(zero);
+    m_view->Rebuild();
+    EXPECT_EQ(m_view->RefreshInterval(), 1000);
 }
 
 // The options dialog from the pane's tool bar, and the main window's code after its OK.
