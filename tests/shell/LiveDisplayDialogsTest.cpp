@@ -217,7 +217,9 @@ TEST(ValueDialog, UnitLabelValueAndCancel)
     dialog.valueText = QStringLiteral("old");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Comment"));
+    shelltest::Pump(50);
     shelltest::SaveScreen(shelltest::Grab(&dialog), QStringLiteral("value_dialog"));
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Text:"));
     dialog.ValueEdit()->setText(QStringLiteral("new, 12,5 %"));
     Press(dialog, QDialogButtonBox::Cancel);
     EXPECT_EQ(dialog.valueText, QStringLiteral("old"));
