@@ -120,6 +120,26 @@ CTraceLock::~CTraceLock()
     }
 }
 
+CTraceEntry SplitTraceEntry(const QByteArray& line)
+{
+    QByteArray rest = line;
+    while (rest.endsWith('\n') || rest.endsWith('\r'))
+        rest.chop(1);
+    CTraceEntry entry;
+    QByteArray* fields[] = {&entry.sequence, &entry.time, &entry.level};
+    for (QByteArray* field : fields) {
+        const qsizetype bar = rest.indexOf('|');
+        if (bar < 0) {
+            *field = rest;
+            return entry;
+        }
+        *field = rest.left(bar);
+        rest = rest.mid(bar + 1);
+    }
+    entry.text = rest;
+    return entry;
+}
+
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
 {
     CTraceLock lock;

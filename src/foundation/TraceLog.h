@@ -6,6 +6,7 @@
 // oldest first, each "seq|time|level|text". Every writer in every process takes one machine-wide
 // lock around the read-modify-rewrite of a file and waits at most 50 ms for it; when the wait
 // fails the entry is dropped.
+#include <QByteArray>
 #include <QString>
 
 namespace bvtrace {
@@ -26,6 +27,17 @@ QString TraceLockFilePath();
 // Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
 // writable); callers normally ignore the result.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
+
+// One entry line of a trace file split at its first three "|": sequence number, time, level and
+// the entry's whole text (which may itself hold "|"). Fields a short line lacks stay empty; the
+// line's end characters are not part of the text.
+struct CTraceEntry {
+    QByteArray sequence;
+    QByteArray time;
+    QByteArray level;
+    QByteArray text;
+};
+CTraceEntry SplitTraceEntry(const QByteArray& line);
 
 // The machine-wide trace lock, for writers that need to hold it around their own work (tests).
 class CTraceLock {

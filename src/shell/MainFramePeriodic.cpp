@@ -11,6 +11,7 @@
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawData.h"
 #include "acquisition/Targets.h"
+#include "acquisition/ui/ViewData.h"
 #include <QDockWidget>
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
@@ -25,6 +26,7 @@
 #include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
 #include "shell/SurveyDoc.h"
+#include "shell/ViewLog.h"
 
 namespace {
 
@@ -95,11 +97,26 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
     case 1104:
         OnSectionActivated();
         break;
-    case 1116:
+    case 1114:
+        // The data view options changed: the navigation data pane's groups, font and period.
+        if (QDockWidget* pane = Pane(156))
+            if (auto* view = dynamic_cast<CViewData*>(pane->widget())) {
+                view->Rebuild();
+                view->Refresh();
+            }
+        break;
+    case 1115:
+        // The activity view colours changed: every tab reads its file again.
         if (QDockWidget* pane = Pane(158))
+            if (auto* log = dynamic_cast<CViewLog*>(pane->widget()))
+                log->ReloadAll(true);
+        break;
+    case 1116:
+        if (QDockWidget* pane = Pane(158)) {
             pane->show();
-        if (m_app && m_app->shellSlots.mapView)
-            m_app->shellSlots.mapView(1116, payload);
+            if (auto* log = dynamic_cast<CViewLog*>(pane->widget()))
+                log->SelectTab(static_cast<int>(payload));
+        }
         break;
     case 1224:
     case 1225:

@@ -166,6 +166,8 @@ void CMainFrame::CreateMenus()
     AddCommand(nullptr, 33195, QStringLiteral("Area"));
     AddCommand(nullptr, 33855, QStringLiteral("Cross Section"));
     AddCommand(nullptr, 33196, QStringLiteral("Measure Tools"));
+    // The application's data-view command (the Data View Options dialog).
+    AddCommand(nullptr, 32852, QStringLiteral("Data View Options..."));
     CAppCommands::AddMenus(bar, [this](QMenu* menu, int id, const QString& text, const QKeySequence& key) {
         QAction* a = Action(id);
         if (!a)
@@ -479,6 +481,10 @@ void CMainFrame::OnCommand(int id)
         break;
     case 126:
         OnCustomize();
+        break;
+    case 32852:
+        if (m_app)
+            m_app->RunDialog(QStringLiteral("CDialogDataView"), this);
         break;
     case 33748:
         if (!StartCompanionProgram(QStringLiteral("HullShaper"), {QString()}))
