@@ -314,6 +314,7 @@ void CPropertyPageDevices::OnConfigureDevice()
                 return;
             }
             device->CopyFrom(scratch);
+            StoreDevices();
             OnReloadPlugin();
         }
         RefreshList();

@@ -276,6 +276,7 @@ TEST_F(DevicesPage, NetworkDevicesAreNeverAskedAboutTheirPort)
     CBoxAnswerer none(QMessageBox::No);
     ChooseWhenAsked(kProbe);
     page.OnAddDevice();
+    EXPECT_EQ(offered, QStringList({kSimulator, kProbe})) << "every plug-in not in use, by name";
     EXPECT_TRUE(none.texts.isEmpty());
     ASSERT_EQ(app.devices.size(), 2u);
     EXPECT_EQ(Row(page, kProbe)->text(1), QStringLiteral("UDP"));
