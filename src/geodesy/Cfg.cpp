@@ -1,5 +1,6 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/CfgHost.h"
+#include "geodesy/LocaleTable.h"
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "foundation/Configuration.h"
@@ -39,66 +40,6 @@ double Round(double x, int decimals)
 bool Prepare(CSQLite& db, const char* sql)
 {
     return db.PrepareA(sql) == 0;
-}
-
-// Windows date and time patterns as Qt patterns: "tt"/"t" become "AP"/"A", "gg"/"g" (era) go.
-QString QtPattern(const QString& windowsPattern)
-{
-    QString out;
-    bool quoted = false;
-    for (int i = 0; i < windowsPattern.size(); ++i) {
-        const QChar c = windowsPattern[i];
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            out += c;
-            continue;
-        }
-        if (quoted) {
-            out += c;
-            continue;
-        }
-        if (c == QLatin1Char('t')) {
-            const bool two = i + 1 < windowsPattern.size() && windowsPattern[i + 1] == QLatin1Char('t');
-            out += two ? QStringLiteral("AP") : QStringLiteral("A");
-            if (two)
-                ++i;
-        } else if (c == QLatin1Char('g')) {
-            // era: not shown
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// A Windows locale identifier as a Qt locale; 0 and unknown identifiers give the system locale.
-QLocale LocaleOf(int lcid)
-{
-    switch (lcid) {
-    case 1033: return QLocale(QLocale::English, QLocale::UnitedStates);
-    case 2057: return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    case 3081: return QLocale(QLocale::English, QLocale::Australia);
-    case 4105: return QLocale(QLocale::English, QLocale::Canada);
-    case 1031: return QLocale(QLocale::German, QLocale::Germany);
-    case 1036: return QLocale(QLocale::French, QLocale::France);
-    case 1043: return QLocale(QLocale::Dutch, QLocale::Netherlands);
-    case 2067: return QLocale(QLocale::Dutch, QLocale::Belgium);
-    case 1034:
-    case 3082: return QLocale(QLocale::Spanish, QLocale::Spain);
-    case 1040: return QLocale(QLocale::Italian, QLocale::Italy);
-    case 1044: return QLocale(QLocale::NorwegianBokmal, QLocale::Norway);
-    case 1053: return QLocale(QLocale::Swedish, QLocale::Sweden);
-    case 1030: return QLocale(QLocale::Danish, QLocale::Denmark);
-    case 1035: return QLocale(QLocale::Finnish, QLocale::Finland);
-    case 1045: return QLocale(QLocale::Polish, QLocale::Poland);
-    case 1046: return QLocale(QLocale::Portuguese, QLocale::Brazil);
-    case 2070: return QLocale(QLocale::Portuguese, QLocale::Portugal);
-    case 1049: return QLocale(QLocale::Russian, QLocale::Russia);
-    case 1041: return QLocale(QLocale::Japanese, QLocale::Japan);
-    case 2052: return QLocale(QLocale::Chinese, QLocale::China);
-    case 1042: return QLocale(QLocale::Korean, QLocale::SouthKorea);
-    default: return QLocale::system();
-    }
 }
 
 QDateTime ShownTime(std::int64_t time, bool utc)

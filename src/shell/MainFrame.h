@@ -49,6 +49,9 @@ public:
     void OnAnnotation();
     // Clears the raised alarms.
     void OnResetAlarms();
+    // "Preferences...": the settings sheet (starting at a tab when given); unless cancelled the
+    // vessels and devices go to the settings store, config.xml is written and the map redrawn.
+    void OnPreferences(int startTab = -1);
 
     // The file opened by the last start of recording (owned by the project's file list).
     CRawDataFile* GetActiveRawDataFile() const { return m_activeFile; }

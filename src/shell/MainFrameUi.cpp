@@ -20,8 +20,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobiles.h"
+#include "foundation/Configuration.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/AppServices.h"
@@ -29,6 +32,8 @@
 #include "foundation/HelperText.h"
 #include "platform/Profile.h"
 #include "shell/AppCommands.h"
+#include "shell/DialogFactorySettings.h"
+#include "shell/PropertySheetPreferences.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
@@ -160,6 +165,9 @@ void CMainFrame::CreateMenus()
     AddCommand(tools, 33156, QStringLiteral("Show heading up"))->setCheckable(true);
     AddCommand(tools, 33137, QStringLiteral("Drawing Order..."));
     AddCommand(tools, 32787, QStringLiteral("Enable &Moving Map"))->setCheckable(true);
+    tools->addSeparator();
+    AddCommand(tools, 32805, QStringLiteral("Preferences..."));
+    AddCommand(tools, 33722, QStringLiteral("Load Factory Settings..."));
 
     // Measure Tools menu (558) of the tool bar.
     AddCommand(nullptr, 32811, QStringLiteral("Distance"));
@@ -490,6 +498,14 @@ void CMainFrame::OnCommand(int id)
         if (!StartCompanionProgram(QStringLiteral("HullShaper"), {QString()}))
             AppServices().ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] The vessel designer HullShaper could not be started."));
         break;
+    case 32805:
+        OnPreferences();
+        break;
+    case 33722: {
+        CDialogFactorySettings dialog(this);
+        dialog.exec();
+        break;
+    }
     case 33156:
         if (m_app && m_app->options) {
             m_app->options->headingUp = m_app->options->headingUp ? 0 : 1;
@@ -520,6 +536,24 @@ void CMainFrame::OnCommand(int id)
     }
     }
     UpdateCommandUI();
+}
+
+void CMainFrame::OnPreferences(int startTab)
+{
+    auto sheet = std::make_unique<CPropertySheetPreferences>(m_app, this);
+    if (startTab >= 0)
+        sheet->SetActivePage(startTab);
+    const int result = sheet->exec();
+    sheet.reset();
+    if (result == QDialog::Rejected || !m_app)
+        return;
+    if (m_app->mobiles && m_app->config)
+        m_app->mobiles->SaveToConfig(m_app->config.get());
+    if (m_app->config) {
+        m_app->config->SetDevices(m_app->devices);
+        m_app->config->Save();
+    }
+    OnUser(UM_REDRAW_MAP, 0);
 }
 
 void CMainFrame::UpdateRecordingPane()

@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<long> g_deleted{0};
+std::atomic<long> g_starts{0};
 
 // A depth record that counts its deletions, wherever they happen.
 class CCountedDepth : public CRawDataDepth {
@@ -49,6 +50,7 @@ int CTestPluginApp::GetPluginMask() const
 
 void CTestPluginApp::OnStart()
 {
+    g_starts.fetch_add(1);
     m_linked = GetParameterInt(config.advancedOptions, QStringLiteral("link"), 0) != 0;
     m_toPost = GetParameterInt(config.advancedOptions, QStringLiteral("records"), 0);
     m_lines = GetParameterInt(config.advancedOptions, QStringLiteral("lines"), 0) != 0;
@@ -136,6 +138,12 @@ void CTestPluginApp::FeedLine(const QString& line)
 BV_PLUGIN_EXPORT long TestDeletedCount()
 {
     return g_deleted.load();
+}
+
+// How often the start hook ran.
+BV_PLUGIN_EXPORT long TestStartCount()
+{
+    return g_starts.load();
 }
 
 BV_PLUGIN_EXPORT void TestFeedLine(const QString* line)
