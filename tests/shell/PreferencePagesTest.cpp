@@ -111,10 +111,12 @@ TEST(CalibrationPage, UnitsShownAndStored)
         EXPECT_NEAR(after.offsetSounder, k.storedBack, 1e-12) << k.unit;
         EXPECT_NEAR(after.offsetHeave, k.storedBack, 1e-12) << k.unit;
         EXPECT_EQ(after.beamWidthLo, 30.0) << "fields the page does not show are kept";
-        if (k.unit == 9003)
+        if (k.unit == 9003) {
             EXPECT_NEAR(after.offsetSounder, 1.00005, 1e-5);
-        if (k.unit == 9002)
+        }
+        if (k.unit == 9002) {
             SaveScreen(Grab(&sheet.sheet), QStringLiteral("CalibrationPage_feet"));
+        }
     }
 }
 
@@ -171,8 +173,9 @@ TEST(CalibrationPage, EnableRulesAndGreyedValuesStillStored)
             EXPECT_EQ(Edit(page, id)->isEnabled(), k.motion && k.offsets) << bits << " " << id;
     }
     // The transducer offset is stored although its field is greyed.
-    SetChecked(Check(page, 1164), false);
+    SetChecked(Check(page, 1164), true);
     Type(Edit(page, 1081), QStringLiteral("2.5"));
+    SetChecked(Check(page, 1164), false);
     sheet.Leave();
     CCalibrationSettings c;
     s.geo.config.GetCalibration(c);

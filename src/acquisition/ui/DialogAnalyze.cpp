@@ -48,6 +48,7 @@ CDialogAnalyze::CDialogAnalyze(CRawDataFile* file, const CCfg* cfg, QWidget* par
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->hide();   // the time column is the fixed one
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     top->addWidget(m_grid, 1);
 
