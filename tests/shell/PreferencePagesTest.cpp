@@ -93,6 +93,7 @@ TEST(CalibrationPage, UnitsShownAndStored)
         c.offsetPitch = 1.25;
         c.offsetRoll = -0.5;
         c.beamWidthLo = 30;
+        c.enableOffsetSounder = c.enableMotionSensor = c.enableOffsetMotion = 1;
         s.geo.config.SetCalibration(c);
         auto* page = new CPropertyPageCalibration(s.s);
         Sheet sheet(page);
@@ -103,6 +104,8 @@ TEST(CalibrationPage, UnitsShownAndStored)
         QString name;
         s.geo.cfg.GetUnitName(k.unit, name);
         EXPECT_FALSE(name.isEmpty());
+        if (k.unit == 9002)
+            SaveScreen(Grab(&sheet.sheet), QStringLiteral("CalibrationPage_feet"));
         Type(Edit(page, 1081), QString::fromLatin1(k.typed));
         Type(Edit(page, 1491), QString::fromLatin1(k.typed));
         sheet.Leave();
@@ -114,9 +117,7 @@ TEST(CalibrationPage, UnitsShownAndStored)
         if (k.unit == 9003) {
             EXPECT_NEAR(after.offsetSounder, 1.00005, 1e-5);
         }
-        if (k.unit == 9002) {
-            SaveScreen(Grab(&sheet.sheet), QStringLiteral("CalibrationPage_feet"));
-        }
+
     }
 }
 
