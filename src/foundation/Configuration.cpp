@@ -120,6 +120,24 @@ std::string FormatReal(const char* format, double value)
     return FormatDouble(value, decimals, 0).toStdString();
 }
 
+// The same, with as many more decimals (up to 17) as the value needs to read back unchanged, so a
+// calibration offset of 0.125 m is still 0.125 m after a restart; values that fit the format's
+// decimals are written exactly as with FormatReal.
+std::string FormatRealExact(const char* format, double value)
+{
+    int decimals = 6;
+    if (const char* dot = std::strchr(format, '.'))
+        decimals = std::atoi(dot + 1);
+    std::string text;
+    for (int d = decimals; d <= 17; ++d) {
+        text = FormatDouble(value, d, 0).toStdString();
+        bool readable = false;
+        if (ParseReal(QString::fromStdString(text), readable) == value)
+            break;
+    }
+    return text;
+}
+
 // An integer by a printf format of one conversion ("%ld", "%lu", "%lx", "%06lx", "%08lX", "%d",
 // "%u", "%08X"). Values are 32-bit; unsigned conversions see the value modulo 2^32.
 std::string FormatInteger(const char* format, std::int64_t value)
@@ -163,6 +181,7 @@ enum class Kind : std::uint8_t {
     Flag,       // base-10 integer, stored as 1 when not zero
     Color,      // base-16 COLORREF
     Real,       // 64-bit real
+    RealExact,  // 64-bit real with at least the format's decimals, more when needed to read back equal
     Float,      // 32-bit real, written widened
     Text,       // element text; the chunks of one element are joined
     Small,      // base-10 integer kept in the field's width (8 or 16 bits)
@@ -237,7 +256,9 @@ void WriteKey(CFileSax& writer, const R& record, const KeyDef<R>& key)
             if constexpr (std::is_same_v<T, QString>)
                 WriteText(writer, key.name, value);
             else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>)
-                WriteValue(writer, key.name, FormatReal(key.format, static_cast<double>(value)));
+                WriteValue(writer, key.name,
+                           key.kind == Kind::RealExact ? FormatRealExact(key.format, static_cast<double>(value))
+                                                       : FormatReal(key.format, static_cast<double>(value)));
             else
                 WriteValue(writer, key.name, FormatInteger(key.format, static_cast<std::int64_t>(value)));
         },
@@ -583,10 +604,10 @@ const KeyDef<CA> kCalibrationKeys[] = {
     KEY(CA, reverseHeave, Flag, "%ld"),
     KEY(CA, reversePitch, Flag, "%ld"),
     KEY(CA, reverseRoll, Flag, "%ld"),
-    KEY(CA, offsetSounder, Real, "%.2lf"),
-    KEY(CA, offsetHeave, Real, "%.2lf"),
-    KEY(CA, offsetPitch, Real, "%.2lf"),
-    KEY(CA, offsetRoll, Real, "%.2lf"),
+    KEY(CA, offsetSounder, RealExact, "%.2lf"),
+    KEY(CA, offsetHeave, RealExact, "%.2lf"),
+    KEY(CA, offsetPitch, RealExact, "%.2lf"),
+    KEY(CA, offsetRoll, RealExact, "%.2lf"),
     KEY(CA, beamWidthHi, Real, "%.1lf"),
     KEY(CA, beamWidthLo, Real, "%.1lf"),
 };
@@ -594,9 +615,9 @@ const KeyDef<CA> kCalibrationKeys[] = {
 using SS = CSideScanSettings;
 const KeyDef<SS> kSideScanKeys[] = {
     KEY(SS, transmitPower, Real, "%.3lf"),
-    KEY(SS, transducerDraft, Real, "%.3lf"),
-    KEY(SS, transducerOffsetX, Real, "%.3lf"),
-    KEY(SS, transducerOffsetY, Real, "%.3lf"),
+    KEY(SS, transducerDraft, RealExact, "%.3lf"),
+    KEY(SS, transducerOffsetX, RealExact, "%.3lf"),
+    KEY(SS, transducerOffsetY, RealExact, "%.3lf"),
     KEY(SS, frequencyLo, Real, "%.0lf"),
     KEY(SS, frequencyHi, Real, "%.0lf"),
     KEY(SS, beamWidthHiH, Real, "%.2lf"),

@@ -1,0 +1,421 @@
+#include "acquisition/ui/DialogFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cfloat>
+
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/ui/DialogAnalyze.h"
+#include "acquisition/ui/DialogText.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
+
+using namespace dlgtext;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tervaloquine Bathovista Survey");
+
+struct Column {
+    const char* title;
+    double width;
+    Qt::Alignment alignment;
+};
+const Column kColumns[] = {
+    {"File Name", 0.2, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Date", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"Time", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"Records", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"File Size", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"Echogram", 0.1, Qt::AlignCenter},
+    {"Tracing", 0.1, Qt::AlignCenter},
+};
+
+struct Button {
+    int id;
+    const char* tip;
+    const char* label;
+    QStyle::StandardPixmap icon;
+};
+const Button kButtons[] = {
+    {CDialogFiles::ID_ANALYZE, "Analyze file contents", "Analyze\nFile", QStyle::SP_FileDialogContentsView},
+    {CDialogFiles::ID_DELETE, "Delete selected file(s)", "Delete\nFile", QStyle::SP_TrashIcon},
+    {CDialogFiles::ID_SELECT_ALL, "Select All Items", "Select\nAll", QStyle::SP_DialogApplyButton},
+    {CDialogFiles::ID_TOGGLE, "Toggle selected file(s) visibility", "Toggle\nVisibility", QStyle::SP_DialogResetButton},
+    {CDialogFiles::ID_EXPORT_HYPACK, "Export Raw Data Files", "Export\nHYPACK", QStyle::SP_DialogSaveButton},
+    {CDialogFiles::ID_EXPORT_SEGY, "Export Raw Data Files", "Export\nSEG-Y", QStyle::SP_DialogSaveButton},
+    {CDialogFiles::ID_EXPORT_XTF, "Export raw data in Triton Extended Format", "Export\nXTF", QStyle::SP_DialogSaveButton},
+    {CDialogFiles::ID_EXPORT_SAMPLES, "Export return envelope samples as CSV", "Export\nSamples", QStyle::SP_DialogSaveButton},
+};
+
+} // namespace
+
+QString CDialogFiles::FormatKB(std::uint64_t bytes)
+{
+    const std::uint64_t kb = bytes / 1024 + (bytes % 1024 ? 1 : 0);
+    QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    return grouped.toString(static_cast<qulonglong>(kb)) + QStringLiteral(" KB");
+}
+
+CDialogFiles::CDialogFiles(CRawDataFiles* files, CGlobalOptions* options, const CCfg* cfg, QWidget* parent)
+    : QDialog(parent), m_files(files), m_options(options), m_cfg(cfg)
+{
+    setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Raw Data File Manager"));
+    resize(820, 460);
+    auto* top = new QVBoxLayout(this);
+
+    m_toolBar = Named(new QToolBar, 1191);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
+    bool first = true;
+    for (const Button& b : kButtons) {
+        if (!first)
+            m_toolBar->addSeparator();
+        first = false;
+        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
+        action->setToolTip(QString::fromLatin1(b.tip));
+        action->setData(b.id);
+        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
+    }
+    top->addWidget(m_toolBar);
+
+    m_list = Named(new QTableWidget(0, static_cast<int>(std::size(kColumns))), 1452);
+    QStringList titles;
+    for (const Column& c : kColumns)
+        titles << QString::fromLatin1(c.title);
+    m_list->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < m_list->columnCount(); ++i)
+        m_list->horizontalHeaderItem(i)->setTextAlignment(kColumns[i].alignment);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    top->addWidget(m_list, 1);
+
+    auto* note = new QLabel(QStringLiteral(
+        "Use the Raw Data File Manager to quickly perform actions on one or multiple files. You can also access "
+        "special exporting functions here (exporting as RAW files)."));
+    note->setWordWrap(true);
+    top->addWidget(note);
+    auto* link = Named(new QLabel(QStringLiteral("<a href=\"help:raw-data-file-manager\">Help on this window</a>")),
+                       1378);
+    link->setOpenExternalLinks(true);
+    top->addWidget(link);
+
+    // Keys of the manager.
+    auto key = [this](const QKeySequence& sequence, int id) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_A), ID_SELECT_ALL);
+    key(QKeySequence(Qt::Key_Delete), ID_DELETE);
+
+    connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_selectionChanged = true;
+        UpdateToolBar();
+    });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) { OnCommand(ID_ANALYZE); });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = BuildContextMenu();
+        menu->exec(m_list->viewport()->mapToGlobal(at));
+        delete menu;
+    });
+
+    Fill();
+    UpdateToolBar();
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_timer->start(100);
+}
+
+CDialogFiles::~CDialogFiles() = default;
+
+CRawDataFile* CDialogFiles::FileOf(int row) const
+{
+    const QTableWidgetItem* item = m_list->item(row, 0);
+    return item ? reinterpret_cast<CRawDataFile*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+QAction* CDialogFiles::Action(int id) const
+{
+    for (QAction* a : m_toolBar->actions())
+        if (a->data().toInt() == id && !a->isSeparator())
+            return a;
+    return nullptr;
+}
+
+std::vector<int> CDialogFiles::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CDialogFiles::Fill()
+{
+    m_filling = true;
+    m_list->setUpdatesEnabled(false);
+    m_list->clearContents();
+    m_list->setRowCount(0);
+    if (m_files) {
+        const auto& files = m_files->Files();
+        m_list->setRowCount(static_cast<int>(files.size()));
+        int row = 0;
+        for (CRawDataFile* file : files) {
+            QString date, time;
+            const std::int64_t first = file->GetFirstTime();
+            if (m_cfg && first > 0) {
+                m_cfg->FormatDateShort(first, date, false);
+                m_cfg->FormatTime(first, time, false);
+            }
+            const QString texts[] = {
+                file->name,
+                date,
+                time,
+                FormatLong("%ld", static_cast<long>(file->GetRecordCount())),
+                FormatKB(file->GetFileSize()),
+                FileExists(CRawDataFile::BinPathOf(file->path)) ? QStringLiteral("YES") : QStringLiteral("NO"),
+                file->HasRecordType(RAWDATA_TRACE) ? QStringLiteral("YES") : QStringLiteral("NO"),
+            };
+            for (int c = 0; c < m_list->columnCount(); ++c) {
+                auto* item = new QTableWidgetItem(texts[c]);
+                item->setTextAlignment(kColumns[c].alignment);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (c == 0) {
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(file->visible ? Qt::Checked : Qt::Unchecked);
+                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(file)));
+                }
+                m_list->setItem(row, c, item);
+            }
+            ++row;
+        }
+    }
+    m_list->setUpdatesEnabled(true);
+    m_filling = false;
+    SizeColumns();
+}
+
+void CDialogFiles::SizeColumns()
+{
+    const int width = m_list->viewport()->width() + m_list->verticalScrollBar()->width() -
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        m_list->setColumnWidth(c, static_cast<int>(width * kColumns[c].width));
+}
+
+void CDialogFiles::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    SizeColumns();
+}
+
+void CDialogFiles::UpdateToolBar()
+{
+    const std::size_t selected = SelectedRows().size();
+    Action(ID_ANALYZE)->setEnabled(selected == 1);
+    Action(ID_DELETE)->setEnabled(selected >= 1);
+    Action(ID_TOGGLE)->setEnabled(selected >= 1);
+}
+
+void CDialogFiles::OnItemChanged(QTableWidgetItem* item)
+{
+    if (m_filling || !item || item->column() != 0)
+        return;
+    CRawDataFile* file = FileOf(item->row());
+    if (!file)
+        return;
+    const std::uint8_t visible = item->checkState() == Qt::Checked ? 1 : 0;
+    if (file->visible == visible)
+        return;
+    file->visible = visible;
+    AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+}
+
+void CDialogFiles::OnTimer()
+{
+    if (!m_selectionChanged || !m_files)
+        return;
+    m_selectionChanged = false;
+    m_files->SetSelected(nullptr);
+    double minE = DBL_MAX, minN = DBL_MAX, maxE = -DBL_MAX, maxN = -DBL_MAX;
+    const std::vector<int> rows = SelectedRows();
+    for (int row : rows) {
+        CRawDataFile* file = FileOf(row);
+        if (!file)
+            continue;
+        file->GetGridExtent(minE, minN, maxE, maxN);
+        file->selected = 1;
+    }
+    // An extent that nothing widened (files of two positions or fewer) leaves the chart alone.
+    if (!rows.empty() && zoomToExtent && minE != DBL_MAX && maxE != -DBL_MAX)
+        zoomToExtent(minE, minN, maxE, maxN);
+    AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+}
+
+QMenu* CDialogFiles::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const std::size_t selected = SelectedRows().size();
+    auto add = [this, menu](const QString& text, int id) {
+        QAction* a = menu->addAction(text);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    if (selected == 1) {
+        add(QStringLiteral("&Analyze File..."), ID_ANALYZE);
+        menu->addSeparator();
+    }
+    add(selected == 1 ? QStringLiteral("&Remove File...") : QStringLiteral("&Remove Files..."), ID_DELETE);
+    menu->addSeparator();
+    add(QStringLiteral("Toggle Visibility"), ID_TOGGLE);
+    return menu;
+}
+
+void CDialogFiles::OnCommand(int id)
+{
+    if (!m_files)
+        return;
+    switch (id) {
+    case ID_ANALYZE: {
+        const int row = m_list->currentRow();
+        if (row < 0 || !m_list->selectionModel()->isRowSelected(row, QModelIndex()))
+            return;
+        CRawDataFile* file = FileOf(row);
+        if (!file)
+            return;
+        if (runAnalyze) {
+            runAnalyze(file, this);
+        } else {
+            CDialogAnalyze dialog(file, m_cfg, this);
+            dialog.exec();
+        }
+        return;
+    }
+    case ID_DELETE: Delete(); return;
+    case ID_TOGGLE: Toggle(); return;
+    case ID_SELECT_ALL: SelectAll(); return;
+    case ID_EXPORT_HYPACK: Export(QStringLiteral("CDialogExportHypack")); return;
+    case ID_EXPORT_SEGY: Export(QStringLiteral("CDialogExportSegY")); return;
+    case ID_EXPORT_XTF: Export(QStringLiteral("CDialogExportXtf")); return;
+    case ID_EXPORT_SAMPLES: Export(QStringLiteral("CDialogExportEnvelope")); return;
+    default: return;
+    }
+}
+
+void CDialogFiles::Delete()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    bool recording = false;
+    if (m_options) {
+        m_options->Lock();
+        recording = m_options->recording != 0;
+        m_options->Unlock();
+    }
+    if (recording) {
+        // The file being recorded must survive: deleting it would lose the survey under way.
+        QMessageBox::warning(this, kCaption,
+                             QStringLiteral("Failed to remove raw data files. Please stop recording before deleting "
+                                            "any raw data files."));
+        return;
+    }
+    if (QMessageBox::question(this, kCaption,
+                              QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt "
+                                             "is not possible to recover the data once it has been deleted."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    std::vector<CRawDataFile*> doomed;
+    for (int row : rows)
+        if (CRawDataFile* file = FileOf(row))
+            doomed.push_back(file);
+    for (CRawDataFile* file : doomed)
+        m_files->DeleteFile(file);   // RAW, BIN and edited copy from disk, then the file itself
+    Fill();
+    m_selectionChanged = false;
+    UpdateToolBar();
+    AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+    AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
+}
+
+void CDialogFiles::Toggle()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    for (int row : rows)
+        if (CRawDataFile* file = FileOf(row)) {
+            file->visible = file->visible ? 0 : 1;
+            file->SetModified(true);
+        }
+    Fill();
+    AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+    AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(m_list->model()->index(row, 0), m_list->model()->index(row, m_list->columnCount() - 1));
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_list->selectionModel()->setCurrentIndex(m_list->model()->index(rows.back(), 0), QItemSelectionModel::NoUpdate);
+    UpdateToolBar();
+}
+
+void CDialogFiles::SelectAll()
+{
+    const int count = m_list->rowCount();
+    if (count > 0 && static_cast<int>(SelectedRows().size()) == count) {
+        m_list->clearSelection();
+    } else {
+        m_list->selectAll();
+        if (count == 1)
+            m_list->selectionModel()->setCurrentIndex(m_list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+    UpdateToolBar();
+}
+
+void CDialogFiles::Export(const QString& className)
+{
+    QString names;
+    for (int row : SelectedRows())
+        if (CRawDataFile* file = FileOf(row))
+            names += file->name + QLatin1Char(';');
+    if (runExport) {
+        runExport(className, names, this);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, kCaption, QStringLiteral("%1: not available yet.").arg(className),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("NotAvailableYet"));
+    box.exec();
+}
+
+void CDialogFiles::done(int result)
+{
+    m_timer->stop();
+    if (m_files)
+        m_files->SetSelected(nullptr);
+    AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+    QDialog::done(result);
+}

@@ -1,0 +1,201 @@
+#include "acquisition/ui/DialogRawDataOptions.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/ui/DialogText.h"
+#include "foundation/Configuration.h"
+
+using namespace dlgtext;
+
+namespace {
+
+QComboBox* List(int id, std::initializer_list<std::pair<const char*, int>> entries)
+{
+    auto* list = Named(new QComboBox, id);
+    for (const auto& [text, value] : entries)
+        list->addItem(QString::fromLatin1(text), value);
+    list->setCurrentIndex(0);
+    return list;
+}
+
+// Selects the entry carrying the value; the first entry when none does.
+void SelectValue(QComboBox* list, int value)
+{
+    const int index = list->findData(value);
+    list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+// COLORREF (red in the low byte) to QColor and back.
+QColor ToColor(unsigned c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void ShowSwatch(QPushButton* button, unsigned c)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }").arg(ToColor(c).name()));
+}
+
+} // namespace
+
+CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFiles* files, QWidget* parent)
+    : QDialog(parent), m_config(config), m_files(files)
+{
+    setWindowTitle(QStringLiteral("Raw Data Display Options"));
+    auto* top = new QVBoxLayout(this);
+    m_display = Named(new QCheckBox(QStringLiteral("Display raw data")), 1486);
+    top->addWidget(m_display);
+
+    auto* fixes = new QGroupBox(QStringLiteral("Positions"));
+    auto* fixGrid = new QGridLayout(fixes);
+    m_positions = Named(new QCheckBox(QStringLiteral("Display GPS positions")), 1038);
+    fixGrid->addWidget(m_positions, 0, 0, 1, 3);
+    auto* shapeLabel = new QLabel(QStringLiteral("Fix shape:"));
+    m_fixShape = List(1017, {{"Square", 0}, {"Circle", 1}});
+    auto* sizeLabel = new QLabel(QStringLiteral("Fix Size:"));
+    m_fixSize = Named(new QLineEdit, 1078);
+    m_fixUnits = List(1526, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
+    fixGrid->addWidget(shapeLabel, 1, 0);
+    fixGrid->addWidget(m_fixShape, 1, 1, 1, 2);
+    fixGrid->addWidget(sizeLabel, 2, 0);
+    fixGrid->addWidget(m_fixSize, 2, 1);
+    fixGrid->addWidget(m_fixUnits, 2, 2);
+    m_fixControls = {shapeLabel, m_fixShape, sizeLabel, m_fixSize, m_fixUnits};
+    top->addWidget(fixes);
+
+    auto* track = new QGroupBox(QStringLiteral("Track"));
+    auto* trackGrid = new QGridLayout(track);
+    m_track = Named(new QCheckBox(QStringLiteral("Display GPS track")), 1193);
+    trackGrid->addWidget(m_track, 0, 0, 1, 2);
+    auto* colorLabel = new QLabel(QStringLiteral("Track color:"));
+    m_trackColorButton = Named(new QPushButton, 1194);
+    m_trackColorButton->setFixedWidth(60);
+    trackGrid->addWidget(colorLabel, 1, 0);
+    trackGrid->addWidget(m_trackColorButton, 1, 1);
+    m_trackControls = {colorLabel, m_trackColorButton};
+    top->addWidget(track);
+
+    auto* values = new QGroupBox(QStringLiteral("Values"));
+    auto* valueGrid = new QGridLayout(values);
+    m_values = Named(new QCheckBox(QStringLiteral("Display depth or elevation values")), 1018);
+    m_inColor = Named(new QCheckBox(QStringLiteral("Display depth values in color")), 1164);
+    m_elevations = Named(new QCheckBox(QStringLiteral("Display elevations (RTK-only!)")), 1512);
+    valueGrid->addWidget(m_values, 0, 0, 1, 3);
+    valueGrid->addWidget(m_inColor, 1, 0, 1, 3);
+    valueGrid->addWidget(m_elevations, 2, 0, 1, 3);
+    auto* fontLabel = new QLabel(QStringLiteral("Font size:"));
+    m_fontSize = Named(new QLineEdit, 1077);
+    m_fontUnits = List(1084, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
+    auto* resolutionLabel = new QLabel(QStringLiteral("Resolution:"));
+    m_resolution = List(1015, {{"Default", 4}, {"No Decimal", 0}, {"1 Decimal", 1}, {"2 Decimals", 2},
+                               {"3 Decimals", 3}});
+    valueGrid->addWidget(fontLabel, 3, 0);
+    valueGrid->addWidget(m_fontSize, 3, 1);
+    valueGrid->addWidget(m_fontUnits, 3, 2);
+    valueGrid->addWidget(resolutionLabel, 4, 0);
+    valueGrid->addWidget(m_resolution, 4, 1, 1, 2);
+    m_valueControls = {m_inColor, m_elevations, fontLabel, m_fontSize, m_fontUnits, resolutionLabel, m_resolution};
+    top->addWidget(values);
+
+    auto* colors = Named(new QPushButton(QStringLiteral("Colors...")), 1250);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->addButton(colors, QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    top->addWidget(buttons);
+
+    connect(colors, &QPushButton::clicked, this, [this] {
+        if (runDialog) {
+            runDialog(QStringLiteral("CDialogColors"), this);
+            return;
+        }
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tervaloquine Bathovista Survey"),
+                        QStringLiteral("CDialogColors: not available yet."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("NotAvailableYet"));
+        box.exec();
+    });
+    connect(m_trackColorButton, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(ToColor(m_trackColor), this);
+        if (!chosen.isValid())
+            return;
+        m_trackColor = static_cast<unsigned>(chosen.red()) | (static_cast<unsigned>(chosen.green()) << 8) |
+                       (static_cast<unsigned>(chosen.blue()) << 16);
+        ShowSwatch(m_trackColorButton, m_trackColor);
+    });
+    for (QCheckBox* box : {m_display, m_positions, m_values, m_inColor, m_track})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
+
+    Load();
+    UpdateControls();
+}
+
+void CDialogRawDataOptions::Load()
+{
+    if (m_files)
+        m_display->setChecked(m_files->visible != 0);
+    CRawDataSettings r;
+    if (m_config)
+        m_config->GetRawData(r);
+    m_positions->setChecked(r.showPositions != 0);
+    m_track->setChecked(r.showTrack != 0);
+    m_values->setChecked(r.showValues != 0);
+    m_inColor->setChecked(r.showTextInColor != 0);
+    m_elevations->setChecked(r.showElevations != 0);
+    m_trackColor = r.trackColor;
+    ShowSwatch(m_trackColorButton, m_trackColor);
+    SelectValue(m_fixShape, r.fixShape);
+    SelectValue(m_fixUnits, r.fixShapeUnits);
+    SelectValue(m_fontUnits, r.fontUnits);
+    SelectValue(m_resolution, r.depthResolution);
+    m_fixSize->setText(FormatLong("%ld", r.fixShapeSize));
+    m_fontSize->setText(FormatLong("%ld", r.fontSize));
+}
+
+void CDialogRawDataOptions::UpdateControls()
+{
+    const bool all = m_display->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_positions), static_cast<QWidget*>(m_values),
+                       static_cast<QWidget*>(m_track)})
+        w->setEnabled(all);
+    for (QWidget* w : m_trackControls)
+        w->setEnabled(all && m_track->isChecked());
+    for (QWidget* w : m_valueControls)
+        w->setEnabled(all && m_values->isChecked());
+    for (QWidget* w : m_fixControls)
+        w->setEnabled(all && m_positions->isChecked());
+}
+
+void CDialogRawDataOptions::accept()
+{
+    if (m_config) {
+        CRawDataSettings r;
+        m_config->GetRawData(r);
+        r.showPositions = m_positions->isChecked() ? 1 : 0;
+        r.showTrack = m_track->isChecked() ? 1 : 0;
+        r.showValues = m_values->isChecked() ? 1 : 0;
+        r.showTextInColor = m_inColor->isChecked() ? 1 : 0;
+        r.showElevations = m_elevations->isChecked() ? 1 : 0;
+        r.trackColor = m_trackColor;
+        r.fixShape = m_fixShape->currentData().toInt();
+        r.fixShapeSize = ReadLong(m_fixSize->text());
+        r.fixShapeUnits = m_fixUnits->currentData().toInt();
+        r.fontSize = ReadLong(m_fontSize->text());
+        r.fontUnits = m_fontUnits->currentData().toInt();
+        r.depthResolution = m_resolution->currentData().toInt();
+        m_config->SetRawData(r);
+    }
+    if (m_files)
+        m_files->visible = m_display->isChecked() ? 1 : 0;
+    QDialog::accept();
+}
