@@ -9,6 +9,7 @@
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawData.h"
+#include <QCoreApplication>
 #include <QDockWidget>
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
@@ -16,6 +17,7 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "map/core/ShapeVertex.h"
+#include "platform/WindowMessage.h"
 #include "project/Sections.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusBarEx.h"
@@ -90,6 +92,16 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         break;
     case 1104:
         OnSectionActivated();
+        break;
+    case 1118:
+        // Every visible echogram pane reloads its palette and redraws, at once.
+        for (int id : {161, 162, 163}) {
+            QDockWidget* dock = Pane(id);
+            if (dock && dock->widget() && dock->isVisible()) {
+                CWindowMessage refresh(WM_USER, 1118, 0);
+                QCoreApplication::sendEvent(dock->widget(), &refresh);
+            }
+        }
         break;
     case 1116:
         if (QDockWidget* pane = Pane(158))
