@@ -1,8 +1,11 @@
 #include "shell/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <algorithm>
+#include <cmath>
 
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -27,6 +30,7 @@
 #include "geodesy/Cfg.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "platform/WindowMessage.h"
 #include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
 #include "shell/SurveyDoc.h"
@@ -304,17 +308,21 @@ void CMainFrame::OnEchoData(CRawData* record)
         CCalibrationSettings calibration;
         m_app->config->GetCalibration(calibration);
         if (calibration.enableOffsetSounder) {
-            const auto d = static_cast<std::uint16_t>(static_cast<std::int64_t>(calibration.offsetSounder * 100.0));
+            // The offset in whole centimetres, truncated. The header's fields are unsigned: a
+            // negative offset is taken off the depth (never below 0) and leaves the draft as
+            // the sounder gave it; values beyond the fields are held at their limits.
+            const double cm = std::trunc(calibration.offsetSounder * 100.0);
+            const std::int64_t d = std::isfinite(cm) ? static_cast<std::int64_t>(std::clamp(cm, -65535.0, 65535.0)) : 0;
             if (d != 0) {
                 unsigned char* p = bin->data;
-                if (bin->size >= 24) {
+                if (bin->size >= 24 && d > 0) {
                     p[22] = static_cast<unsigned char>(d >> 8);
                     p[23] = static_cast<unsigned char>(d & 0xFF);
                 }
                 if (bin->size >= 22) {
-                    std::uint32_t depth = (std::uint32_t(p[18]) << 24) | (std::uint32_t(p[19]) << 16) |
-                                          (std::uint32_t(p[20]) << 8) | std::uint32_t(p[21]);
-                    depth += d;
+                    const std::int64_t old = (std::int64_t(p[18]) << 24) | (std::int64_t(p[19]) << 16) |
+                                             (std::int64_t(p[20]) << 8) | std::int64_t(p[21]);
+                    const auto depth = static_cast<std::uint32_t>(std::clamp<std::int64_t>(old + d, 0, 0xFFFFFFFFll));
                     p[18] = static_cast<unsigned char>(depth >> 24);
                     p[19] = static_cast<unsigned char>(depth >> 16);
                     p[20] = static_cast<unsigned char>(depth >> 8);
@@ -324,7 +332,13 @@ void CMainFrame::OnEchoData(CRawData* record)
         }
     }
 
-    // The echogram panes join with the echogram display.
+    // A copy goes to the visible echogram pane of the channel, which owns it from then on.
+    const int pane = channel == 1 ? 162 : channel == 2 ? 161 : channel == 5 ? 163 : 0;
+    if (QDockWidget* dock = pane ? Pane(pane) : nullptr; dock && dock->widget() && dock->isVisible()) {
+        CRawData* copy = record->Clone();
+        if (copy && !PostWindowMessage(dock->widget(), WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(copy)))
+            delete copy;
+    }
 
     CGlobalOptions* options = m_app->options.get();
     if (options->recording && !options->paused && m_app->rawDataFiles && m_activeFile &&

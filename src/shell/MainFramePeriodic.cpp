@@ -12,6 +12,7 @@
 #include "acquisition/RawData.h"
 #include "acquisition/Targets.h"
 #include "acquisition/ui/ViewData.h"
+#include <QCoreApplication>
 #include <QDockWidget>
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
@@ -21,6 +22,7 @@
 #include "map/core/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/FileProject.h"
+#include "platform/WindowMessage.h"
 #include "project/Sections.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusBarEx.h"
@@ -96,6 +98,16 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         break;
     case 1104:
         OnSectionActivated();
+        break;
+    case 1118:
+        // Every visible echogram pane reloads its palette and redraws, at once.
+        for (int id : {161, 162, 163}) {
+            QDockWidget* dock = Pane(id);
+            if (dock && dock->widget() && dock->isVisible()) {
+                CWindowMessage refresh(WM_USER, 1118, 0);
+                QCoreApplication::sendEvent(dock->widget(), &refresh);
+            }
+        }
         break;
     case 1114:
         // The data view options changed: the navigation data pane's groups, font and period.

@@ -1,0 +1,218 @@
+#include "echogram/EchoBin.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataFile.h"
+#include "echogram/EchoGramColumn.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+
+namespace {
+
+std::uint16_t Be16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+std::uint32_t Be32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+std::uint32_t Le32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+double LeDouble(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool Skip(std::FILE* stream, std::uint64_t bytes)
+{
+    // Seeking past the end is allowed by fseek; the next read then meets the end.
+    return std::fseek(stream, static_cast<long>(bytes), SEEK_CUR) == 0;
+}
+
+} // namespace
+
+CBinRecordHeader CBinRecordHeader::FromBytes(const unsigned char* b)
+{
+    CBinRecordHeader h;
+    h.flags = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    h.word = Le32(b + 2);
+    h.time1 = LeDouble(b + 6);
+    h.time2 = LeDouble(b + 14);
+    h.length = Le32(b + 22);
+    return h;
+}
+
+CEchoHeader CEchoHeader::FromBytes(const unsigned char* b)
+{
+    CEchoHeader h;
+    h.channel = static_cast<char>(b[5]);
+    h.rangeUnit = static_cast<char>(b[6]);
+    h.depthUnit = static_cast<char>(b[7]);
+    h.timeOfDay = Be32(b + 14);
+    h.depth = Be32(b + 18);
+    h.draft = Be16(b + 22);
+    h.rangeStart = Be16(b + 24);
+    h.rangeSpan = Be16(b + 34);
+    h.rangeEnd = Be16(b + 36);
+    h.sampleCount = Be16(b + 50);
+    h.bytesPerSample = Be16(b + 52);
+    return h;
+}
+
+int CEchoHeader::ChannelCode() const
+{
+    return ChannelFromCode(channel);
+}
+
+void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& column)
+{
+    const bool feet = h.depthUnit == 'F';
+    const bool metreProject = verticalUnit == 9001;
+    const double s = feet ? 0.1 : 0.01;
+    const double R = h.rangeEnd;
+    double range = R;
+    double depth = h.depth * s;
+    double draft = h.draft * s;
+    double stretch = 0.0;
+    if (feet && metreProject) {
+        range = RoundUpToStep(R * 0.3048, 10);
+        stretch = R != 0.0 ? range / 0.3048 / R : 0.0;
+        depth *= 0.3048;
+        draft *= 0.3048;
+    } else if (!feet && !metreProject) {
+        range = RoundUpToStep(R / 0.3048, 10);
+        stretch = R != 0.0 ? range * 0.3048 / R : 0.0;
+        depth /= 0.3048;
+        draft /= 0.3048;
+    }
+    if (h.rangeUnit == 'C')
+        range /= 100.0;
+    double offset = h.rangeStart / 100.0;
+    if (h.rangeSpan != 0 && h.rangeEnd > h.rangeSpan)
+        offset += static_cast<double>(h.rangeEnd - h.rangeSpan);
+    column.range = range;
+    column.depth = depth;
+    column.draft = draft;
+    column.stretch = stretch;
+    column.offset = offset;
+    column.channel = static_cast<std::uint16_t>(h.ChannelCode());
+}
+
+void ReadSamples(const unsigned char* bytes, const CEchoHeader& header, CEchoGramColumn& column)
+{
+    std::uint16_t* out = column.Samples();
+    if (!out)
+        return;
+    const std::uint32_t n = std::min<std::uint32_t>(header.sampleCount, column.count);
+    if (header.bytesPerSample == 2) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = Be16(bytes + 2 * i);
+    } else {
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint16_t>(bytes[i] << 8);
+    }
+}
+
+QString BinPathOfRawFile(const QString& rawPath)
+{
+    const QString bin = CRawDataFile::BinPathOf(rawPath);
+    const QString original = CRawDataFile::SiblingPathOf(bin, QStringLiteral("Modified"), QStringLiteral("RawData"));
+    return original.isEmpty() ? bin : original;
+}
+
+CBinReader::Result CBinReader::Next(CBinRecordHeader& prefix, CEchoHeader& header,
+                                    std::unique_ptr<CEchoGramColumn>& column)
+{
+    column.reset();
+    if (!m_stream)
+        return Result::End;
+    unsigned char head[CBinRecordHeader::kSize + CEchoHeader::kSize];
+    if (std::fread(head, 1, sizeof head, m_stream) != sizeof head)
+        return Result::End;
+    prefix = CBinRecordHeader::FromBytes(head);
+    header = CEchoHeader::FromBytes(head + CBinRecordHeader::kSize);
+    if (header.bytesPerSample != 1 && header.bytesPerSample != 2)
+        return Result::BadWidth;
+    const std::size_t bytes = static_cast<std::size_t>(header.sampleCount) * header.bytesPerSample;
+    if (header.sampleCount > CEchoGramColumn::kMaxSamples)
+        return Skip(m_stream, bytes) ? Result::Skipped : Result::End;
+    m_buffer.resize(bytes);
+    if (bytes != 0 && std::fread(m_buffer.data(), 1, bytes, m_stream) != bytes)
+        return Result::End;
+    auto fresh = std::make_unique<CEchoGramColumn>();
+    if (!fresh->AllocSamples(header.sampleCount))
+        return Result::End;
+    ReadSamples(m_buffer.data(), header, *fresh);
+    column = std::move(fresh);
+    return Result::Ping;
+}
+
+CEchoTimeBase::CEchoTimeBase(const CRawDataFile* file)
+{
+    if (!file)
+        return;
+    for (const CRawData* r : file->records) {
+        if (r && r->type == RAWDATA_DEPTH && r->time > 0.0) {
+            m_firstDepthTime = r->time;
+            m_haveDepth = true;
+            break;
+        }
+    }
+}
+
+double CEchoTimeBase::TimeOf(const CBinRecordHeader& prefix, const CEchoHeader& header)
+{
+    if (!header.HasTimeOfDay())
+        return prefix.time1;
+    const double seconds = header.timeOfDay / 1000.0;
+    if (!m_fixed) {
+        // Without a depth record the first ping keeps its own time and the others follow it.
+        m_base = (m_haveDepth ? m_firstDepthTime : prefix.time1) - seconds;
+        m_fixed = true;
+    }
+    return seconds + m_base;
+}
+
+int ReadBinColumns(std::FILE* stream, const QString& path, const CRawDataFile* file, int channel, int verticalUnit,
+                   const std::function<void(std::unique_ptr<CEchoGramColumn>)>& take)
+{
+    CBinReader reader(stream);
+    CEchoTimeBase timeBase(file);
+    CBinRecordHeader prefix;
+    CEchoHeader header;
+    std::unique_ptr<CEchoGramColumn> column;
+    int taken = 0;
+    for (;;) {
+        const CBinReader::Result result = reader.Next(prefix, header, column);
+        if (result == CBinReader::Result::End)
+            break;
+        if (result == CBinReader::Result::BadWidth) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                      "[EchoGram] Stopped reading binary file [%s]: a record has %u bytes per sample.",
+                      qUtf8Printable(path), static_cast<unsigned>(header.bytesPerSample));
+            return -1;
+        }
+        if (result == CBinReader::Result::Skipped)
+            continue;
+        column->time = timeBase.TimeOf(prefix, header);
+        ConvertEchoHeader(header, verticalUnit, *column);
+        if (column->channel == channel) {
+            take(std::move(column));
+            ++taken;
+        }
+    }
+    return taken;
+}

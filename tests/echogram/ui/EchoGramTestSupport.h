@@ -1,0 +1,45 @@
+#pragma once
+// Helpers of the echogram window tests.
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "echogram/EchoGramColumn.h"
+#include "foundation/AppServices.h"
+
+namespace echotest {
+
+inline void SaveScreen(const QImage& image, const QString& name)
+{
+    const QString dir = QStringLiteral(BV_SCREENS_DIR);
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A column of n samples, sample k = value(k), over 0..range below the surface.
+template <typename F>
+std::unique_ptr<CEchoGramColumn> Column(double time, std::uint32_t n, double range, F value, std::uint16_t channel = 1)
+{
+    auto c = std::make_unique<CEchoGramColumn>();
+    c->AllocSamples(n);
+    for (std::uint32_t k = 0; k < n; ++k)
+        c->Samples()[k] = static_cast<std::uint16_t>(value(k));
+    c->time = time;
+    c->range = range;
+    c->channel = channel;
+    return c;
+}
+
+// Log entries and main-window notifications while it lives.
+class CServicesCapture : public IAppServices {
+public:
+    CServicesCapture() { SetAppServices(this); }
+    ~CServicesCapture() override { SetAppServices(nullptr); }
+    void WriteLog(double, int, const QString&, const QString& text) override { log.push_back(text); }
+    void NotifyMainFrame(unsigned code, std::intptr_t) override { notified.push_back(code); }
+    QStringList log;
+    std::vector<unsigned> notified;
+};
+
+} // namespace echotest
