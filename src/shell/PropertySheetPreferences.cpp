@@ -5,14 +5,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "shell/PageServices.h"
+#include "shell/PropPageSideScan.h"
 #include "shell/PropertyPage.h"
 #include "shell/PropertyPageAlarms.h"
+#include "shell/PropertyPageCalibration.h"
 #include "shell/PropertyPageDevices.h"
 #include "shell/PropertyPageEcdis.h"
 #include "shell/PropertyPageGrid.h"
 #include "shell/PropertyPageMisc.h"
 #include "shell/PropertyPageMovingMap.h"
+#include "shell/PropertyPageRtk.h"
 #include "shell/PropertyPageUnits.h"
+#include "shell/SurveyApp.h"
 
 CPropertySheetPreferences::CPropertySheetPreferences(CSurveyApp* app, QWidget* parent)
     : QDialog(parent), m_pages(TabCount, nullptr), m_shown(TabCount, false)
@@ -45,11 +50,19 @@ CPropertySheetPreferences::CPropertySheetPreferences(CSurveyApp* app, QWidget* p
 
 CPropertySheetPreferences::~CPropertySheetPreferences() = default;
 
-void CPropertySheetPreferences::CreateLaterPages(CSurveyApp*)
+void CPropertySheetPreferences::CreateLaterPages(CSurveyApp* app)
 {
-    m_pages[Calibration] = new CPropertyPage(QStringLiteral("Calibration"));
-    m_pages[Rtk] = new CPropertyPage(QStringLiteral("RTK"));
-    m_pages[SideScan] = new CPropertyPage(QStringLiteral("SideScan"));
+    // The pages work on the sheet's application (the running one when none is given).
+    CPageServices services = CPageServices::FromApp();
+    if (app) {
+        services.config = app->config.get();
+        services.cfg = app->cfg.get();
+        services.mobiles = app->mobiles.get();
+        services.runDialog = [app](const QString& className, QWidget* parent) { return app->RunDialog(className, parent); };
+    }
+    m_pages[Calibration] = new CPropertyPageCalibration(services);
+    m_pages[Rtk] = new CPropertyPageRtk(services);
+    m_pages[SideScan] = new CPropPageSideScan(services);
 }
 
 void CPropertySheetPreferences::SetActivePage(int tab)
