@@ -23,16 +23,16 @@ int Result(int code)
 
 const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
     CSurveyApp* a = &app;
-    CShellSlots& slots = app.shellSlots;
+    CShellSlots& shell = app.shellSlots;
 
-    slots.newProjectDialog = [](QWidget*) {
+    shell.newProjectDialog = [](QWidget*) {
         // Made without a parent, as a project is started before anything else is shown.
         CDialogNewProject dialog(nullptr);
         return dialog.exec() == QDialog::Accepted ? dialog.GetProjectPath() : QString();
     };
 
     // The map coordinate system of the open project: chosen in a copy and handed over whole.
-    slots.coordSysDialog = [a](QWidget* parent) {
+    shell.coordSysDialog = [a](QWidget* parent) {
         if (!a->cfg)
             return false;
         CCoordSys chosen = a->cfg->GetMapCoordSys();
@@ -43,25 +43,25 @@ const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
         return true;
     };
 
-    slots.commands[32858] = [](QWidget*) {
+    shell.commands[32858] = [](QWidget*) {
         CDialogProject dialog(nullptr);
         dialog.exec();
     };
     // "Manage Coordinate Systems...": the selection dialog without a record.
-    slots.commands[33699] = [a](QWidget* parent) {
+    shell.commands[33699] = [a](QWidget* parent) {
         CDialogCoordSys dialog(nullptr, parent, a->cfg.get());
         dialog.exec();
     };
-    slots.commands[33164] = [](QWidget* parent) {
+    shell.commands[33164] = [](QWidget* parent) {
         CDialogUnitConverter dialog(parent);
         dialog.exec();
     };
 
-    slots.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {
+    shell.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {
         CDialogVertex dialog(&vertex, parent, a->cfg.get(), a->config.get());
         return Result(dialog.exec());
     };
-    slots.projectionDialog = [a](QWidget* parent, CCoordSys& record) {
+    shell.projectionDialog = [a](QWidget* parent, CCoordSys& record) {
         CDialogProjection dialog(&record, parent, a->cfg.get());
         return Result(dialog.exec());
     };
