@@ -180,8 +180,11 @@ void CDialogCoordSys::LoadCountries()
 
 QTreeWidgetItem* CDialogCoordSys::NewItem(QTreeWidgetItem* parent, const QString& text, int image, std::int32_t grid)
 {
+    // The six pictures are drawn once; a rebuild hands out shared copies.
+    static const QIcon images[6] = {CoordSysTreeImage(1), CoordSysTreeImage(2), CoordSysTreeImage(3),
+                                    CoordSysTreeImage(4), CoordSysTreeImage(5), CoordSysTreeImage(6)};
     auto* item = new QTreeWidgetItem(QStringList(text));
-    item->setIcon(0, CoordSysTreeImage(image));
+    item->setIcon(0, images[image - 1]);
     item->setData(0, GridRole, grid);
     item->setData(0, ImageRole, image);
     if (parent)
