@@ -18,6 +18,7 @@
 
 class CCfg;
 class CConfiguration;
+class CCoordSys;
 class CDeviceConfig;
 class CGlobalData;
 class CGlobalOptions;
@@ -27,6 +28,7 @@ class CMainFrame;
 class CMobiles;
 class CRawDataFiles;
 class CSections;
+class CShapeVertex;
 class CSoundings;
 class CSurveyDoc;
 class CThreadBinary;
@@ -60,6 +62,10 @@ struct CShellSlots {
     // Modal settings dialogs that one window opens for another subsystem, by class name
     // ("CDialogDataView"): the dialog's result (1 OK, 2 Cancel).
     std::map<QString, std::function<int(QWidget* parent)>> dialogs;
+    // Dialogs that edit a caller's record: the vertex dialog on one vertex of a map object and the
+    // projection picker on a reference system record. 1 OK, 2 Cancel.
+    std::function<int(QWidget* parent, CShapeVertex& vertex)> vertexDialog;
+    std::function<int(QWidget* parent, CCoordSys& record)> projectionDialog;
     // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).
     std::function<void()> refreshProjectExplorer;
     std::function<void(unsigned code, std::intptr_t payload)> mapView;

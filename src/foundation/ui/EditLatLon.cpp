@@ -113,8 +113,10 @@ bool CEditLatLon::Show(double value, bool longitude)
 {
     if (m_style < 0 || m_style > 3)
         return false;
+    // Style 3 shows grid coordinates (northings of millions of units), so only the angle
+    // styles are held to the ranges of a latitude and a longitude.
     const double limit = longitude ? 180.0 : 90.0;
-    if (!std::isfinite(value) || std::fabs(value) > limit)
+    if (!std::isfinite(value) || (m_style != 3 && std::fabs(value) > limit))
         return false;
     m_longitude = longitude;
     if (m_style == 3) {

@@ -16,8 +16,8 @@ public:
     void SetFormat(int style);
     int GetFormat() const { return m_style; }
 
-    // Format and show the value in the current style. A value out of range (or not a number)
-    // leaves the control unchanged and returns false.
+    // Format and show the value in the current style. A value out of range for the angle styles
+    // 0 to 2, or not a number, leaves the control unchanged and returns false.
     bool SetLatitude(double value);
     bool SetLongitude(double value);
     bool ShowLatitude(double value) { return SetLatitude(value); }

@@ -106,6 +106,13 @@ TEST(EditLatLon, TypedKeys)
     QTest::keyClick(&grid, 'a');
     EXPECT_EQ(grid.displayText(), QStringLiteral("-12.346"));
     EXPECT_DOUBLE_EQ(grid.GetLatitude(), -12.346);
+
+    // Grid coordinates are not angles: a northing of millions shows and reads back.
+    EXPECT_TRUE(grid.SetLatitude(5816546.5005));
+    EXPECT_EQ(grid.displayText(), QStringLiteral("5816546.501"));
+    EXPECT_DOUBLE_EQ(grid.GetLatitude(), 5816546.501);
+    EXPECT_TRUE(grid.SetLongitude(-250000.25));
+    EXPECT_DOUBLE_EQ(grid.GetLongitude(), -250000.25);
 }
 
 TEST(EditLatLon, OutOfRangeValuesAndStyleChanges)

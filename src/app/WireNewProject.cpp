@@ -1,0 +1,70 @@
+// Starting a project: the "Create new project" dialog behind New Project (Ctrl+N), the project
+// properties, the coordinate system selection on its own and for a project without one, the unit
+// converter, the vertex dialog and the projection picker.
+#include <QDialog>
+
+#include "app/Wiring.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
+#include "geodesy/ui/DialogCoordSys.h"
+#include "geodesy/ui/DialogProjection.h"
+#include "geodesy/ui/DialogUnitConverter.h"
+#include "project/ui/DialogNewProject.h"
+#include "project/ui/DialogProject.h"
+#include "project/ui/DialogVertex.h"
+#include "shell/SurveyApp.h"
+
+namespace {
+
+int Result(int code)
+{
+    return code == QDialog::Accepted ? 1 : 2;
+}
+
+const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
+    CSurveyApp* a = &app;
+    CShellSlots& shell = app.shellSlots;
+
+    shell.newProjectDialog = [](QWidget*) {
+        // Made without a parent, as a project is started before anything else is shown.
+        CDialogNewProject dialog(nullptr);
+        return dialog.exec() == QDialog::Accepted ? dialog.GetProjectPath() : QString();
+    };
+
+    // The map coordinate system of the open project: chosen in a copy and handed over whole.
+    shell.coordSysDialog = [a](QWidget* parent) {
+        if (!a->cfg)
+            return false;
+        CCoordSys chosen = a->cfg->GetMapCoordSys();
+        CDialogCoordSys dialog(&chosen, parent, a->cfg.get());
+        if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedGrid() == 0)
+            return false;
+        a->cfg->SetMapCoordSys(chosen);
+        return true;
+    };
+
+    shell.commands[32858] = [](QWidget*) {
+        CDialogProject dialog(nullptr);
+        dialog.exec();
+    };
+    // "Manage Coordinate Systems...": the selection dialog without a record.
+    shell.commands[33699] = [a](QWidget* parent) {
+        CDialogCoordSys dialog(nullptr, parent, a->cfg.get());
+        dialog.exec();
+    };
+    shell.commands[33164] = [](QWidget* parent) {
+        CDialogUnitConverter dialog(parent);
+        dialog.exec();
+    };
+
+    shell.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {
+        CDialogVertex dialog(&vertex, parent, a->cfg.get(), a->config.get());
+        return Result(dialog.exec());
+    };
+    shell.projectionDialog = [a](QWidget* parent, CCoordSys& record) {
+        CDialogProjection dialog(&record, parent, a->cfg.get());
+        return Result(dialog.exec());
+    };
+});
+
+} // namespace
