@@ -17,6 +17,7 @@
 
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
+#include "acquisition/ui/DialogMonitor.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "platform/Clock.h"
@@ -373,7 +374,9 @@ void CPropertyPageDevices::OnReloadPlugin()
 void CPropertyPageDevices::OnMonitorDevice()
 {
     CDeviceConfig* device = MarkedDevice();
-    if (m_app && device && device->plugin)
-        m_app->RunDialog(QStringLiteral("CDialogMonitor"), this);
+    if (m_app && device && device->plugin) {
+        CDialogMonitor monitor(device->plugin, m_app->cfg.get(), this);
+        monitor.exec();
+    }
     UpdateButtons();
 }

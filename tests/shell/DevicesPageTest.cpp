@@ -5,8 +5,10 @@
 // every command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QTreeWidget>
 #include <dlfcn.h>
 
@@ -171,6 +173,17 @@ TEST_F(DevicesPage, AddTakesTheFirstFreeIdStartsAtOnceAndReachesTheStore)
     EXPECT_EQ(ProbeStarts(), starts + 1);
     added->plugin->GetStatus(&status);
     EXPECT_EQ(status, 1);
+
+    // Monitor opens the communications monitor modally for the marked device.
+    QString monitorTitle;
+    QTimer::singleShot(0, [&monitorTitle]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            monitorTitle = modal->windowTitle();
+            modal->close();
+        }
+    });
+    page.findChild<QPushButton*>(QStringLiteral("1166"))->click();
+    EXPECT_EQ(monitorTitle, QStringLiteral("Communications Monitor"));
 
     // Every plug-in in use: the list is empty and OK does nothing.
     ChooseWhenAsked(QString());
