@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+
 namespace dlgtext {
 
 namespace {
@@ -24,7 +27,7 @@ double ReadDouble(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     char* end = nullptr;
-    const double value = ::strtod_l(bytes.constData(), &end, CLocale());
+    const double value = StrToDoubleC(bytes.constData(), &end);
     return end == bytes.constData() ? 0.0 : value;
 }
 
@@ -54,13 +57,7 @@ std::uint32_t ReadUnsigned(const QString& text)
 template <class T>
 QString CFormat(const char* format, T value)
 {
-    const locale_t previous = ::uselocale(CLocale());
-    char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, format, value);
-    ::uselocale(previous);
-    if (n < 0)
-        return {};
-    return QString::fromLatin1(buffer, std::min<int>(n, static_cast<int>(sizeof buffer) - 1));
+    return FormatText(format, value);
 }
 
 QString Format(const char* format, double value)
