@@ -30,6 +30,8 @@ PACKAGES=(
   python3-babel
   # project archives are listed by bsdtar and isoinfo in the tests
   libarchive-tools genisoimage
+  # printed maps (PDF) are rendered back to pixels by pdftoppm
+  poppler-utils
 )
 
 missing=()

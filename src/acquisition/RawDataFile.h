@@ -9,10 +9,25 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "acquisition/RawData.h"
+
+class CCfg;
+class CConfiguration;
+class CViewPort;
+
+// What drawing a raw data file on the map needs: the view (with the canvas it carries while a pass
+// draws), the settings store, the geodesy configuration and the colour of a value in the current
+// colour set (false when there is none). Drawing does nothing when one of the first three is null.
+struct CRawDataDrawContext {
+    CViewPort* viewport = nullptr;
+    const CConfiguration* config = nullptr;
+    CCfg* cfg = nullptr;
+    std::function<bool(double value, std::uint32_t& rgb)> colorFor;
+};
 
 class CRawDataFile {
 public:
@@ -115,6 +130,15 @@ public:
     static bool WriteRecordLine(const CRawData* record, std::string& out);
     // The same onto a stream. 0.
     static int WriteRecordLine(const CRawData* record, std::FILE* stream);
+
+    // ---- drawing on the map (RawDataFileDraw.cpp)
+
+    // The track, the position marks and the depth labels of the file.
+    void Draw(const CRawDataDrawContext& context);
+    // The elevation of the bottom under an RTK position in the project's vertical unit, or the
+    // depth unchanged without a geoid.
+    double GetRtkElevation(const CRawDataDrawContext& context, double depth, double longitude, double latitude,
+                           double ellipsoidalHeight);
 
     // ---- members
 

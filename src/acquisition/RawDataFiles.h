@@ -8,6 +8,7 @@
 #include <vector>
 
 class CRawDataFile;
+struct CRawDataDrawContext;
 
 class CRawDataFiles {
 public:
@@ -51,6 +52,9 @@ public:
     // bit 0x2 of every visible file, when the collection is visible. Walks each file with its
     // cursor.
     void GetExtent(double& minEasting, double& minNorthing, double& maxEasting, double& maxNorthing);
+
+    // Draws every file (nothing while the collection is hidden).
+    void DrawAll(const CRawDataDrawContext& context);
 
     // The current time zone as a raw data file stores it.
     static QString CurrentTimeZone();
