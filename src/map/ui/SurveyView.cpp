@@ -5,11 +5,14 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobile.h"
 #include "acquisition/Mobiles.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/Targets.h"
@@ -259,23 +262,91 @@ void CSurveyView::RunLivePass()
 
 void CSurveyView::DrawMarker()
 {
-    // Filled in with the marker message.
+    // The window shows the data image without the live overlays, and the circle over it, until
+    // the next live pass.
+    if (!m_chartView || !m_windowCanvas)
+        return;
+    if (m_hasMarker && !m_chartView->IsPointVisible(m_markerX, m_markerY, 200.0)) {
+        m_chartView->CenterOn(m_markerX, m_markerY);
+        RedrawAll();
+    }
+    m_markerShown = true;
     update();
 }
 
 void CSurveyView::OnUser(unsigned code, std::intptr_t payload)
 {
-    (void)payload;
     switch (code) {
     case UM_REDRAW_DATA: RedrawData(true); break;
     case UM_REDRAW_ALL: RedrawAll(); break;
+    case UM_MAP_MARKER: {
+        // The record is ours to delete. Any position record sets the marker, a grid easting or
+        // northing of 0 included; only a message without record clears it.
+        std::unique_ptr<CRawData> record(reinterpret_cast<CRawData*>(payload));
+        if (record && record->type == RAWDATA_POSITION) {
+            const auto* position = static_cast<const CRawDataPosition*>(record.get());
+            m_markerX = position->easting;
+            m_markerY = position->northing;
+            m_hasMarker = true;
+        } else if (!record) {
+            m_markerX = 0.0;
+            m_markerY = 0.0;
+            m_hasMarker = false;
+        }
+        DrawMarker();
+        break;
+    }
     default: break;
     }
 }
 
+void CSurveyView::DiscardMessage(unsigned code, std::intptr_t payload)
+{
+    if (code == UM_MAP_MARKER)
+        delete reinterpret_cast<CRawData*>(payload);
+}
+
 void CSurveyView::OnTimer(int id)
 {
-    (void)id;
+    CMapContext& context = MapContext();
+    if (id == 1)
+        UpdateStatusPanes();
+    if (!context.options || !context.mobiles || TimersBlocked())
+        return;
+    if (id == 1) {
+        if (context.mobiles->CheckDataChanged(0))
+            DrawLive();
+        context.mobiles->CheckDataChanged(1);
+    } else if (id == 2) {
+        FollowVessel();
+    }
+}
+
+void CSurveyView::FollowVessel()
+{
+    CMapContext& context = MapContext();
+    if (!m_chartView)
+        return;
+    const bool moved = context.options->movingChart && m_chartView->AutoFollow();
+    const CGlobalData* live = context.mobiles->GetActiveData();
+    if (context.options->headingUp && live) {
+        // The smaller angle between the map's up direction and the heading; 360 when they agree.
+        const double up = std::fmod(std::fmod(360.0 - m_chartView->GetRotation(), 360.0) + 360.0, 360.0);
+        const double heading = std::fmod(std::fmod(live->heading, 360.0) + 360.0, 360.0);
+        double difference = 360.0;
+        if (up != heading) {
+            difference = std::fabs(up - heading);
+            if (difference > 180.0)
+                difference = 360.0 - difference;
+        }
+        if (difference != 360.0 && difference >= 5.0) {
+            m_chartView->SetRotation(360.0 - live->heading);
+            RedrawAll();
+            return;
+        }
+    }
+    if (moved)
+        RedrawAll();
 }
 
 bool CSurveyView::TimersBlocked() const
@@ -285,13 +356,32 @@ bool CSurveyView::TimersBlocked() const
 
 void CSurveyView::PaintOverlays(QPainter& painter)
 {
-    (void)painter;
+    if (m_markerShown && m_hasMarker && m_chartView) {
+        const double x = m_chartView->WorldToScreenX(m_markerX, m_markerY);
+        const double y = m_chartView->WorldToScreenY(m_markerX, m_markerY);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(255, 127, 0), 3.0, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(x, y), 10.0, 10.0);
+        painter.restore();
+    }
+    PaintToolOverlays(painter);
 }
 
 void CSurveyView::paintEvent(QPaintEvent*)
 {
     m_inPaint = true;
-    RunLivePass();
+    if (m_markerShown) {
+        // The marker's picture: the data image alone, the circle goes over it.
+        if (m_windowCanvas) {
+            m_windowCanvas->BeginDraw();
+            m_windowCanvas->DrawBitmap(m_dataBitmap);
+            m_windowCanvas->EndDraw();
+        }
+    } else {
+        RunLivePass();
+    }
     m_inPaint = false;
     QPainter painter(this);
     PaintOverlays(painter);

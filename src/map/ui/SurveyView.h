@@ -88,6 +88,8 @@ public:
     void DrawMarker();
     // WM_USER codes sent to the view (1025, 1124, 1094); others are ignored.
     void OnUser(unsigned code, std::intptr_t payload);
+    // Frees what a message meant for the view carries when there is no view to take it.
+    static void DiscardMessage(unsigned code, std::intptr_t payload);
     // Timer 1 (250 ms, live data changed) and timer 2 (2 s, moving map and heading-up).
     void OnTimer(int id);
     void OnSize(int cx, int cy);
@@ -111,6 +113,8 @@ public:
     // Text of status pane 102, 104, 105 or 106; the last three are reported as changed only when
     // the value behind them changed since the last call (changed may be null).
     QString GetPaneText(int id, bool* changed = nullptr);
+    // Puts the four panes into the main window's status bar (102 always, the others when changed).
+    void UpdateStatusPanes();
 
     // ---- mouse tools (SurveyViewMouse.cpp)
     void OnLButtonDown(QPoint point);
@@ -137,6 +141,9 @@ public:
     bool IsPrinting() const { return m_printing; }
     double MarkerX() const { return m_markerX; }
     double MarkerY() const { return m_markerY; }
+    bool HasMarker() const { return m_hasMarker; }
+    // True while the marker circle is painted (until the next live pass).
+    bool IsMarkerShown() const { return m_markerShown; }
     int SelectedKind() const { return m_selectedKind; }
     void* SelectedObject() const { return m_selected; }
     bool IsFirstClickPending() const { return m_firstClickPending; }
@@ -166,7 +173,17 @@ private:
     void RunLivePass();
     // The overlays painted over the live pass: marker circle, rubber shapes, drag preview.
     void PaintOverlays(QPainter& painter);
+    // The rubber shapes of the two-click tools and the drag preview (the mouse tools' file).
+    void PaintToolOverlays(QPainter& painter);
+    // Timer 2: moving map, then heading-up.
+    void FollowVessel();
     bool TimersBlocked() const;
+    // Ctrl+P's command and the keys of the view commands.
+    static int CommandOfKey(int key, Qt::KeyboardModifiers modifiers);
+    void RotateBy(double degrees);
+    void AskRotation();
+    // Shows a message over the view (clipboard results).
+    void ShowMessage(const QString& text);
 
     // ---- SurveyViewMouse.cpp
     void UpdatePositionTexts(QPoint point);
@@ -193,6 +210,7 @@ private:
     bool m_inPaint = false;
     double m_markerX = 0.0;
     double m_markerY = 0.0;
+    bool m_hasMarker = false;               // set by a marker record (0, 0 included), cleared by 0
     bool m_markerShown = false;             // the circle is painted until the next live pass
     std::unique_ptr<CWaypointSymbols> m_symbols;
     QTimer m_timer1;

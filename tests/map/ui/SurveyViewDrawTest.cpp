@@ -1,0 +1,616 @@
+// The survey view's drawing half driven as the program drives it: passes over a small UTM 31N
+// project, the two timers, the marker message, the keyboard view commands, the status panes,
+// printing to PDF (read back with pdftoppm) and the clipboard image. Pixels are worked out from the
+// view's extent: 800 × 600 pixels over 2000 × 1500 map units, 2.5 units a pixel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+#include "MapCoreTestSupport.h"
+#include "acquisition/GlobalData.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobile.h"
+#include "acquisition/Mobiles.h"
+#include "acquisition/RawDataPosition.h"
+#include "foundation/Configuration.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
+#include "map/ChartView.h"
+#include "map/ColorSets.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
+#include "map/ui/SurveyView.h"
+#include "platform/WindowMessage.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/Soundings.h"
+#include "project/UndoRedo.h"
+#include "project/Waypoints.h"
+#include "shell/MainFrame.h"
+#include "shell/ProjectLists.h"
+#include "shell/ShellTestHelpers.h"
+#include "shell/StatusBarEx.h"
+#include "shell/SurveyApp.h"
+#include "support/TestSupport.h"
+
+using mapcoretest::IsColor;
+using mapcoretest::SaveScreen;
+
+namespace {
+
+// The view's extent: 2000 × 1500 units with its lower-left corner here.
+constexpr double kMinX = 499000.0, kMinY = 5799250.0, kMaxX = 501000.0, kMaxY = 5800750.0;
+constexpr int kW = 800, kH = 600;
+// Background COLORREF 0xE0C080: red 0x80, green 0xC0, blue 0xE0.
+const QColor kBack(0x80, 0xC0, 0xE0);
+
+// True when a pixel of the square of half-size r around (x, y) is far from the background.
+bool Marked(const QImage& image, int x, int y, int r = 2)
+{
+    for (int j = y - r; j <= y + r; ++j)
+        for (int i = x - r; i <= x + r; ++i)
+            if (image.valid(i, j) && !IsColor(image, i, j, kBack, 60))
+                return true;
+    return false;
+}
+
+bool Orange(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) > 90 && qGreen(p) < 165 && qBlue(p) < 60;
+}
+
+// An application with a UTM 31N project, its lists in the project lists and the map context, and
+// the survey view in a window of 800 × 600.
+class SurveyViewDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CSurveyApp>();
+        app->InitCollections();
+        CCoordSys utm;
+        utmLoaded = app->cfg->LoadGrid(32631, utm) == 0;
+        app->cfg->SetMapCoordSys(utm);
+        app->SetProjectPath(bvtest::NewTempFolder(QStringLiteral("Harbour")) + QStringLiteral("/Harbour.bvp"));
+
+        CGlobalSettings g;
+        app->config->GetGlobals(g);
+        g.backColor = 0xE0C080;
+        g.gridType1 = g.gridType2 = g.gridType3 = 0;
+        g.mapScale = 0;
+        g.northArrow = 0;
+        app->config->SetGlobals(g);
+        CSoundingsSettings s;
+        app->config->GetSoundings(s);
+        s.showPositions = 1;
+        s.fixShapeSize = 3;
+        app->config->SetSoundings(s);
+        CPrinterSettings p;
+        app->config->GetPrinter(p);
+        p.enabled = 1;
+        p.comment1 = QStringLiteral("Harbour entrance survey");
+        p.plotProjection = 1;
+        app->config->SetPrinter(p);
+
+        if (app->mobiles->GetCount() == 0)
+            app->mobiles->AddDefaultVessel();
+
+        CMapContext& c = MapContext();
+        c = CMapContext();
+        c.config = app->config.get();
+        c.cfg = app->cfg.get();
+        c.units = app->units.get();
+        c.options = app->options.get();
+        c.mobiles = app->mobiles.get();
+        c.colorSets = &colorSets;
+        c.layers = &layers;
+        c.chartView = &chart;
+        CProjectLists& l = ProjectLists();
+        l = CProjectLists();
+        l.comments = &comments;
+        l.waypoints = &waypoints;
+        l.routes = &routes;
+        l.areas = &areas;
+        l.history = &history;
+        l.viewPort = &chart;
+
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        view = std::make_unique<CSurveyView>();
+        view->resize(kW, kH);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        MapContext() = CMapContext();
+        ProjectLists() = CProjectLists();
+        app.reset();
+    }
+
+    CGlobalData* Live() { return app->mobiles->GetActiveData(); }
+
+    // The window as the user sees it now.
+    QImage Screen() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // A boundary square, a waypoint and a sounding record in the view.
+    void AddProjectObjects()
+    {
+        CArea* area = areas.AddNew();
+        area->AddVertex(499500, 5799500);
+        area->AddVertex(499800, 5799500);
+        area->AddVertex(499800, 5799800);
+        area->AddVertex(499500, 5799800);
+        double latitude = 0, longitude = 0;
+        app->cfg->MapToWGS84(5800300, 500200, latitude, longitude);
+        CWaypoint* waypoint = waypoints.AddNew();
+        waypoint->latitude = latitude;
+        waypoint->longitude = longitude;
+        CSounding* sounding = new CSounding;
+        sounding->name = QStringLiteral("SNDG00001");
+        auto* record = new CSoundingRecord;
+        record->easting = 500600;
+        record->northing = 5799700;
+        record->depthHi = 12.5;
+        record->depthLo = 12.5;
+        sounding->AddRecord(record);
+        app->soundings->Add(sounding);
+    }
+
+    std::unique_ptr<CSurveyApp> app;
+    bool utmLoaded = false;
+    CColorSets colorSets;
+    CLayers layers;
+    CChartView chart;
+    CComments comments;
+    CWaypoints waypoints;
+    CRoutes routes;
+    CAreas areas;
+    CUndoRedo history;
+    std::unique_ptr<CSurveyView> view;
+};
+
+} // namespace
+
+TEST_F(SurveyViewDraw, ProjectObjectsLandAtTheirPixels)
+{
+    ASSERT_TRUE(utmLoaded);
+    AddProjectObjects();
+    const int full = view->fullPasses;
+    view->RedrawAll();
+    EXPECT_EQ(view->fullPasses, full + 1);
+    const QImage data = view->DataBitmap().convertToFormat(QImage::Format_RGB32);
+    SaveScreen(data, QStringLiteral("surveyview_objects"));
+    ASSERT_EQ(data.size(), QSize(kW, kH));
+    ASSERT_TRUE(IsColor(data, 10, 300, kBack, 10)) << "background";
+
+    // Boundary: x 200 .. 320, y 380 .. 500, red outline, background inside.
+    EXPECT_TRUE(IsColor(data, 260, 500, QColor(255, 0, 0), 120)) << "bottom edge";
+    EXPECT_TRUE(IsColor(data, 200, 440, QColor(255, 0, 0), 120)) << "left edge";
+    EXPECT_TRUE(IsColor(data, 260, 440, kBack, 10)) << "inside";
+    // Waypoint at (500200, 5800300): pixel (480, 180); sounding at (500600, 5799700): (640, 420).
+    EXPECT_TRUE(Marked(data, 480, 180)) << "waypoint";
+    EXPECT_FALSE(Marked(data, 480, 230, 3)) << "below the waypoint";
+    EXPECT_TRUE(Marked(data, 640, 420)) << "sounding";
+    EXPECT_FALSE(Marked(data, 600, 420, 3)) << "left of the sounding";
+
+    // The window shows the data image under the live overlays.
+    const QImage screen = Screen();
+    SaveScreen(screen, QStringLiteral("surveyview_objects_window"));
+    EXPECT_EQ(screen.pixel(260, 500), data.pixel(260, 500));
+}
+
+TEST_F(SurveyViewDraw, PassesWithoutTheirCollaboratorsDoNothing)
+{
+    // No layer list: the full pass keeps the previous images.
+    const QImage before = view->DataBitmap();
+    ASSERT_FALSE(before.isNull());
+    const int full = view->fullPasses, data = view->dataPasses;
+    MapContext().layers = nullptr;
+    view->RedrawAll();
+    EXPECT_EQ(view->fullPasses, full);
+    EXPECT_EQ(view->dataPasses, data);
+    EXPECT_EQ(view->DataBitmap().cacheKey(), before.cacheKey());
+    MapContext().layers = &layers;
+
+    // No vessel list: the live pass returns before drawing.
+    QApplication::processEvents();
+    const int live = view->livePasses;
+    MapContext().mobiles = nullptr;
+    view->repaint();
+    EXPECT_EQ(view->livePasses, live);
+    view->OnTimer(1);
+    view->OnTimer(2);
+    MapContext().mobiles = app->mobiles.get();
+    view->repaint();
+    EXPECT_EQ(view->livePasses, live + 1);
+}
+
+TEST_F(SurveyViewDraw, LivePassOnlyWhenVesselDataChanged)
+{
+    CGlobalData* live = Live();
+    ASSERT_NE(live, nullptr);
+    view->OnTimer(1); // first snapshot
+    QApplication::processEvents();
+    const int before = view->livePasses;
+    view->OnTimer(1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->livePasses, before) << "unchanged data draws nothing";
+
+    live->easting = 500100;
+    live->northing = 5800100;
+    view->OnTimer(1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->livePasses, before + 1);
+    view->OnTimer(1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->livePasses, before + 1) << "the snapshot was renewed";
+}
+
+TEST_F(SurveyViewDraw, HeadingUpTurnsInStepsOfFiveDegrees)
+{
+    CGlobalData* live = Live();
+    ASSERT_NE(live, nullptr);
+    app->options->headingUp = 1;
+    struct Case { double rotation, heading, expected; bool redraw; };
+    const Case cases[] = {
+        {350, 14, 350, false}, // 4 degrees apart
+        {350, 15, 345, true},  // 5 degrees: up is the heading
+        {345, 15, 345, false}, // equal
+        {0, 0, 0, false},      // equal through north
+        {5, 2, 358, true},     // 7 degrees across north
+        {90, 90, 270, true},   // half a turn
+    };
+    for (const Case& c : cases) {
+        chart.SetRotation(c.rotation);
+        live->heading = c.heading;
+        const int full = view->fullPasses;
+        view->OnTimer(2);
+        EXPECT_NEAR(chart.GetRotation(), c.expected, 1e-9) << c.rotation << " / " << c.heading;
+        EXPECT_EQ(view->fullPasses, full + (c.redraw ? 1 : 0)) << c.rotation << " / " << c.heading;
+    }
+    app->options->headingUp = 0;
+    chart.SetRotation(350);
+    live->heading = 15;
+    view->OnTimer(2);
+    EXPECT_EQ(chart.GetRotation(), 350) << "heading-up off";
+}
+
+TEST_F(SurveyViewDraw, MovingMapRecentresOutsideTheMiddleFifth)
+{
+    CGlobalData* live = Live();
+    ASSERT_NE(live, nullptr);
+    app->options->movingChart = 1;
+    live->fresh[FRESH_POSITION] = 1;
+    struct Case { double fx, fy; bool moves; };
+    const Case cases[] = {{0.50, 0.50, false}, {0.59, 0.41, false}, {0.61, 0.50, true}, {0.50, 0.39, true}};
+    for (const Case& c : cases) {
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        live->easting = kMinX + c.fx * 2000.0;
+        live->northing = kMinY + c.fy * 1500.0;
+        const int full = view->fullPasses;
+        view->OnTimer(2);
+        double cx = 0, cy = 0;
+        chart.GetCenter(cx, cy);
+        EXPECT_EQ(view->fullPasses, full + (c.moves ? 1 : 0)) << c.fx << ", " << c.fy;
+        if (c.moves) {
+            EXPECT_NEAR(cx, live->easting, 1e-6);
+            EXPECT_NEAR(cy, live->northing, 1e-6);
+            EXPECT_NEAR(chart.GetWorldWidth(), 2000.0, 1e-6);
+        } else {
+            EXPECT_NEAR(cx, 500000.0, 1e-6);
+        }
+    }
+    // Switched off, or without a current position, the map stays.
+    chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+    live->easting = kMinX + 0.9 * 2000.0;
+    app->options->movingChart = 0;
+    view->OnTimer(2);
+    app->options->movingChart = 1;
+    live->fresh[FRESH_POSITION] = 0;
+    view->OnTimer(2);
+    double cx = 0, cy = 0;
+    chart.GetCenter(cx, cy);
+    EXPECT_NEAR(cx, 500000.0, 1e-6);
+}
+
+TEST_F(SurveyViewDraw, MarkerCircleOverTheDataImage)
+{
+    auto* record = new CRawDataPosition;
+    record->easting = 500250; // pixel (500, 200)
+    record->northing = 5800250;
+    const int full = view->fullPasses;
+    CWindowMessage message(WM_USER, CSurveyView::UM_MAP_MARKER, reinterpret_cast<LPARAM>(record));
+    QApplication::sendEvent(view.get(), &message);
+    EXPECT_TRUE(view->HasMarker());
+    EXPECT_EQ(view->MarkerX(), 500250);
+    EXPECT_EQ(view->fullPasses, full) << "on screen: no recentring";
+    QImage screen = Screen();
+    SaveScreen(screen, QStringLiteral("surveyview_marker"));
+    // Radius 10, pen 3: the ring covers 8.5 .. 11.5 pixels from the centre.
+    for (const QPoint& p : {QPoint(510, 200), QPoint(490, 200), QPoint(500, 190), QPoint(500, 210)})
+        EXPECT_TRUE(Orange(screen.pixel(p))) << p.x() << ", " << p.y();
+    for (const QPoint& p : {QPoint(500, 200), QPoint(505, 200), QPoint(514, 200), QPoint(500, 186)})
+        EXPECT_FALSE(Orange(screen.pixel(p))) << p.x() << ", " << p.y();
+
+    // The next live pass paints over it.
+    view->DrawLive();
+    EXPECT_FALSE(view->IsMarkerShown());
+    screen = Screen();
+    EXPECT_FALSE(Orange(screen.pixel(510, 200)));
+}
+
+TEST_F(SurveyViewDraw, MarkerOffScreenRecentresAndZeroIsAPosition)
+{
+    struct Case { double x, y; bool recentres; };
+    // 200 pixels of margin are 500 units: x 499500 .. 500500, y 5799750 .. 5800250 need no move.
+    const Case cases[] = {
+        {500400, 5800200, false}, {500600, 5800000, true}, {499000, 5800000, true}, {0, 5800000, true}, {500000, 0, true}};
+    for (const Case& c : cases) {
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        view->RedrawAll();
+        auto* record = new CRawDataPosition;
+        record->easting = c.x;
+        record->northing = c.y;
+        const int full = view->fullPasses;
+        view->OnUser(CSurveyView::UM_MAP_MARKER, reinterpret_cast<std::intptr_t>(record));
+        EXPECT_TRUE(view->HasMarker()) << c.x << ", " << c.y;
+        EXPECT_EQ(view->fullPasses, full + (c.recentres ? 1 : 0)) << c.x << ", " << c.y;
+        double cx = 0, cy = 0;
+        chart.GetCenter(cx, cy);
+        if (c.recentres) {
+            EXPECT_NEAR(cx, c.x, 1e-6);
+            EXPECT_NEAR(cy, c.y, 1e-6);
+        }
+    }
+    QImage screen = Screen();
+    SaveScreen(screen, QStringLiteral("surveyview_marker_recentred"));
+    EXPECT_TRUE(Orange(screen.pixel(410, 300))) << "marker at the centre after the move";
+
+    // Only a message without record clears the marker.
+    view->OnUser(CSurveyView::UM_MAP_MARKER, 0);
+    EXPECT_FALSE(view->HasMarker());
+    screen = Screen();
+    EXPECT_FALSE(Orange(screen.pixel(410, 300)));
+}
+
+TEST_F(SurveyViewDraw, KeysMoveZoomAndTurnTheMap)
+{
+    struct Case { Qt::Key key; double rotation; double dx, dy, widthFactor, rotationAfter; };
+    // Pans move the centre 5 % of the extent in world axes, whatever the rotation.
+    const Case cases[] = {
+        {Qt::Key_Up, 0, 0, 75, 1, 0},       {Qt::Key_Down, 0, 0, -75, 1, 0},
+        {Qt::Key_Left, 0, -100, 0, 1, 0},   {Qt::Key_Right, 0, 100, 0, 1, 0},
+        {Qt::Key_Up, 90, 0, 75, 1, 90},     {Qt::Key_Right, 90, 100, 0, 1, 90},
+        {Qt::Key_PageUp, 0, 0, 0, 0.75, 0}, {Qt::Key_PageDown, 0, 0, 0, 4.0 / 3.0, 0},
+        {Qt::Key_Home, 0, 0, 0, 1, 345},    {Qt::Key_End, 0, 0, 0, 1, 15},
+        {Qt::Key_End, 350, 0, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        chart.SetRotation(c.rotation);
+        const int full = view->fullPasses;
+        QTest::keyClick(view.get(), c.key);
+        double cx = 0, cy = 0;
+        chart.GetCenter(cx, cy);
+        const std::string what = "key " + std::to_string(int(c.key)) + " at " + std::to_string(c.rotation);
+        EXPECT_NEAR(cx, 500000 + c.dx, 1e-6) << what;
+        EXPECT_NEAR(cy, 5800000 + c.dy, 1e-6) << what;
+        EXPECT_NEAR(chart.GetWorldWidth(), 2000 * c.widthFactor, 1e-6) << what;
+        EXPECT_NEAR(chart.GetWorldHeight(), 1500 * c.widthFactor, 1e-6) << what;
+        EXPECT_NEAR(chart.GetRotation(), c.rotationAfter, 1e-9) << what;
+        EXPECT_EQ(view->fullPasses, full + 1) << what;
+    }
+    // North up.
+    chart.SetRotation(200);
+    EXPECT_TRUE(view->OnCommand(33157));
+    EXPECT_EQ(chart.GetRotation(), 0);
+    EXPECT_FALSE(view->OnCommand(12345));
+}
+
+TEST_F(SurveyViewDraw, RotationFromTheValueDialog)
+{
+    struct Case { const char* typed; bool ok; double expected; };
+    const Case cases[] = {{"30.5", true, 30.5}, {"-90", true, 270}, {"abc", true, 0}, {"45", false, 120}};
+    for (const Case& c : cases) {
+        chart.SetRotation(120);
+        QString unit;
+        QTimer::singleShot(50, [&]() {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Modify Value"));
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("1077"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromLatin1(c.typed));
+            if (c.ok)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        view->OnCommand(33152);
+        EXPECT_NEAR(chart.GetRotation(), c.expected, 1e-9) << c.typed;
+    }
+}
+
+TEST_F(SurveyViewDraw, FitAllTakesEveryListIntoView)
+{
+    ASSERT_TRUE(utmLoaded);
+    AddProjectObjects();
+    chart.SetExtent(0, 0, 100, 75);
+    view->OnCommand(32784);
+    // Every object's pixel lies on screen.
+    for (const auto& [x, y] : {std::pair{499500.0, 5799500.0}, {499800.0, 5799800.0}, {500600.0, 5799700.0},
+                               {500200.0, 5800300.0}}) {
+        const double sx = chart.WorldToScreenX(x, y), sy = chart.WorldToScreenY(x, y);
+        EXPECT_TRUE(sx >= 0 && sx <= kW && sy >= 0 && sy <= kH) << x << ", " << y << " at " << sx << ", " << sy;
+    }
+    // An empty project keeps the view.
+    areas.RemoveAll();
+    waypoints.RemoveAll();
+    app->soundings->RemoveAll(false);
+    chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+    view->OnCommand(32784);
+    EXPECT_EQ(chart.GetMinX(), kMinX);
+}
+
+TEST_F(SurveyViewDraw, StatusPanes)
+{
+    ASSERT_TRUE(utmLoaded);
+    bool changed = false;
+    const QString system = view->GetPaneText(104, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(system, QStringLiteral("#32631 - ") + app->cfg->GetMapCoordSys().projectedName);
+    EXPECT_TRUE(system.contains(QStringLiteral("31N"))) << system.toStdString();
+    view->GetPaneText(104, &changed);
+    EXPECT_FALSE(changed) << "same system";
+
+    QString metre;
+    app->cfg->GetUnitName(9001, metre);
+    EXPECT_EQ(view->GetPaneText(106, &changed), QStringLiteral("H: ") + metre);
+    EXPECT_TRUE(changed);
+    view->GetPaneText(106, &changed);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(view->GetPaneText(105, &changed).startsWith(QStringLiteral("V: ")));
+    EXPECT_TRUE(changed);
+
+    // A view of no size shows "N/A".
+    chart.SetScreenSize(0, 0);
+    EXPECT_EQ(view->GetPaneText(102), QStringLiteral("N/A"));
+    chart.SetScreenSize(kW, kH);
+    EXPECT_NE(view->GetPaneText(102), QStringLiteral("N/A"));
+
+    // In the main window's status bar.
+    CMainFrame frame(app.get());
+    CCoordSys other;
+    ASSERT_EQ(app->cfg->LoadGrid(32632, other), 0);
+    app->cfg->SetMapCoordSys(other);
+    view->OnTimer(1);
+    CStatusBarEx* bar = frame.StatusBar();
+    EXPECT_EQ(bar->GetPaneText(1), QStringLiteral("#32632 - ") + other.projectedName);
+    EXPECT_EQ(bar->GetPaneText(2), view->GetPaneText(102));
+    EXPECT_TRUE(bar->IsPaneEnabled(2));
+}
+
+TEST_F(SurveyViewDraw, PrintsOneLandscapePageWithFooterKeepingTheAspect)
+{
+    BV_REQUIRE_PEER("pdftoppm");
+    ASSERT_TRUE(utmLoaded);
+    AddProjectObjects();
+    view->RedrawAll();
+    const QImage screenBefore = view->DataBitmap();
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("print"));
+    const QString pdf = folder + QStringLiteral("/map.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        ASSERT_TRUE(view->OnPrint(&printer));
+    }
+    EXPECT_FALSE(view->IsPrinting());
+    EXPECT_EQ(view->DataBitmap(), screenBefore) << "the screen shows what it showed";
+
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, folder + QStringLiteral("/page")},
+                       {}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.png")});
+    ASSERT_EQ(pages.size(), 1) << "one page";
+    const QImage page = QImage(folder + QLatin1Char('/') + pages[0]).convertToFormat(QImage::Format_RGB32);
+    SaveScreen(page, QStringLiteral("surveyview_print_pdf"));
+    EXPECT_GT(page.width(), page.height()) << "landscape";
+
+    // The map's background shows where the picture lies: its box has the view's shape.
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (IsColor(page, x, y, kBack, 30)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right, left);
+    const double aspect = double(right - left + 1) / double(bottom - top + 1);
+    EXPECT_NEAR(aspect, double(kW) / kH, 0.03);
+    // A4 landscape at 40 dpi with 10 mm margins: 431 × 298 pixels of printable area; the height
+    // decides (298 × 4/3 = 397 wide), centred across.
+    EXPECT_NEAR(bottom - top + 1, 298, 4);
+    EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, 4);
+
+    // The footer: bottom-right quarter of the picture, framed, not the background.
+    const int fx = left + (right - left) * 7 / 8, fy = bottom - 6;
+    EXPECT_FALSE(IsColor(page, fx, fy, kBack, 30)) << "footer at " << fx << ", " << fy;
+    EXPECT_FALSE(Marked(screenBefore.convertToFormat(QImage::Format_RGB32), kW * 7 / 8, kH - 12, 0))
+        << "no footer on screen";
+}
+
+TEST_F(SurveyViewDraw, ClipboardHoldsTheDataImageWithFooterWithoutVessel)
+{
+    CGlobalData* live = Live();
+    ASSERT_NE(live, nullptr);
+    live->easting = 500000;
+    live->northing = 5800000;
+    live->heading = 90;
+    live->fresh[FRESH_POSITION] = 1;
+    view->RedrawAll();
+    const QImage screen = Screen();
+    SaveScreen(screen, QStringLiteral("surveyview_live_vessel"));
+    const QImage data = view->DataBitmap().convertToFormat(QImage::Format_RGB32);
+    // Something of the vessel is on the window and not in the data image.
+    int vesselPixels = 0;
+    for (int y = 250; y < 350; ++y)
+        for (int x = 350; x < 450; ++x)
+            vesselPixels += screen.pixel(x, y) != data.pixel(x, y);
+    ASSERT_GT(vesselPixels, 10);
+
+    QGuiApplication::clipboard()->clear();
+    shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+    view->OnCommand(33049);
+    EXPECT_EQ(ok.texts, QStringList{QStringLiteral("The selected data has been successfully copied to the Windows clipboard.")});
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    SaveScreen(copied, QStringLiteral("surveyview_clipboard"));
+    ASSERT_EQ(copied.size(), QSize(kW, kH));
+    int differing = 0, footer = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (copied.pixel(x, y) != data.pixel(x, y)) {
+                ++differing;
+                if (x >= kW * 3 / 4 - 10 && y >= kH / 2)
+                    ++footer;
+            }
+    EXPECT_GT(footer, 100) << "the footer in the bottom-right corner";
+    EXPECT_EQ(differing, footer) << "elsewhere the data image, without the vessel";
+}
+
+TEST(SurveyViewBare, CopyBeforeTheFirstPassDoesNothingAndSaysNothing)
+{
+    CChartView chart;
+    MapContext() = CMapContext();
+    MapContext().chartView = &chart;
+    {
+        CSurveyView view; // never sized: no pass has run
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        view.CopyViewToClipboard();
+        shelltest::Pump(60);
+        EXPECT_TRUE(ok.texts.isEmpty());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        // A marker message without a view to show it frees its record (checked by the sanitizers).
+        CSurveyView::DiscardMessage(CSurveyView::UM_MAP_MARKER, reinterpret_cast<std::intptr_t>(new CRawDataPosition));
+    }
+    MapContext() = CMapContext();
+}
