@@ -558,6 +558,36 @@ TEST_F(SurveyViewDraw, PrintsOneLandscapePageWithFooterKeepingTheAspect)
         << "no footer on screen";
 }
 
+TEST_F(SurveyViewDraw, PreviewRendersThePageAndCancelledDialogPrintsNothing)
+{
+    // The preview renders the page as printing does: two data passes, the screen's back last.
+    int passes = view->dataPasses;
+    QString title;
+    QTimer::singleShot(300, [&]() {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        title = preview->objectName();
+        preview->close();
+    });
+    EXPECT_TRUE(view->OnCommand(57609));
+    EXPECT_EQ(title, QStringLiteral("PrintPreview"));
+    EXPECT_GE(view->dataPasses, passes + 2);
+    EXPECT_FALSE(view->IsPrinting());
+
+    // Ctrl+P opens the print dialog; Cancel prints nothing.
+    passes = view->dataPasses;
+    bool dialogShown = false;
+    QTimer::singleShot(300, [&]() {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(view->dataPasses, passes);
+}
+
 TEST_F(SurveyViewDraw, ClipboardHoldsTheDataImageWithFooterWithoutVessel)
 {
     CGlobalData* live = Live();
