@@ -234,6 +234,15 @@ TEST_F(SurveyViewDraw, PassesWithoutTheirCollaboratorsDoNothing)
     MapContext().mobiles = app->mobiles.get();
     view->repaint();
     EXPECT_EQ(view->livePasses, live + 1);
+
+    // A window of no size has no off-screen surface: the passes keep the last images.
+    const QImage layersBefore = view->LayersBitmap();
+    view->resize(0, 0);
+    QApplication::processEvents();
+    view->RedrawAll();
+    EXPECT_EQ(view->fullPasses, full);
+    EXPECT_EQ(view->LayersBitmap().cacheKey(), layersBefore.cacheKey());
+    EXPECT_EQ(view->DataBitmap().cacheKey(), before.cacheKey());
 }
 
 TEST_F(SurveyViewDraw, LivePassOnlyWhenVesselDataChanged)
