@@ -99,6 +99,18 @@ CGeoidGrid* ResolveGeoid(const CRawDataDrawContext& context, const QString& file
     return own.grid.IsLoaded() ? &own.grid : nullptr;
 }
 
+// H - N - |A| - depth in the vertical unit inside the grid, else the depth unchanged.
+double Elevation(const CCfg& cfg, const CRtkSettings& rtk, const CGeoidGrid* grid, double depth, double longitude,
+                 double latitude, double ellipsoidalHeight)
+{
+    if (rtk.geoidModel == 0 || !grid || !grid->Contains(longitude, latitude))
+        return depth;
+    const double h = cfg.MetresToVerticalUnits(ellipsoidalHeight);
+    const double n = cfg.MetresToVerticalUnits(grid->GetHeight(longitude, latitude));
+    const double a = cfg.MetresToVerticalUnits(std::fabs(rtk.antennaHeight));
+    return h - n - a - cfg.MetresToVerticalUnits(depth);
+}
+
 } // namespace
 
 QString CRawDataFile::FormatDrawnValue(double value, int resolution)
@@ -140,9 +152,12 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
             return CCanvas::ToColorF(rgb);
         return CColorF{0.0f, 0.0f, 0.0f, 1.0f};
     };
+    // The geoid is looked up once per pass, not once per fix.
+    const CGeoidGrid* geoid =
+        settings.showElevations && rtk.geoidModel != 0 ? ResolveGeoid(context, rtk.geoidFile) : nullptr;
     const auto valueOf = [&](double depth, const CRawDataPosition& p) {
         return settings.showElevations
-                   ? GetRtkElevation(context, depth, p.longitude, p.latitude, p.ellipsoidHeight)
+                   ? Elevation(*context.cfg, rtk, geoid, depth, p.longitude, p.latitude, p.ellipsoidHeight)
                    : depth;
     };
 
@@ -248,14 +263,8 @@ double CRawDataFile::GetRtkElevation(const CRawDataDrawContext& context, double 
     context.config->GetRtk(rtk);
     if (rtk.geoidModel == 0)
         return depth;
-    const CGeoidGrid* grid = ResolveGeoid(context, rtk.geoidFile);
-    if (!grid || !grid->Contains(longitude, latitude))
-        return depth;
-    const CCfg& cfg = *context.cfg;
-    const double h = cfg.MetresToVerticalUnits(ellipsoidalHeight);
-    const double n = cfg.MetresToVerticalUnits(grid->GetHeight(longitude, latitude));
-    const double a = cfg.MetresToVerticalUnits(std::fabs(rtk.antennaHeight));
-    return h - n - a - cfg.MetresToVerticalUnits(depth);
+    return Elevation(*context.cfg, rtk, ResolveGeoid(context, rtk.geoidFile), depth, longitude, latitude,
+                     ellipsoidalHeight);
 }
 
 void CRawDataFiles::DrawAll(const CRawDataDrawContext& context)

@@ -485,26 +485,33 @@ TEST(RawDataDrawTest, RtkElevation)
     }
 }
 
-// Elevations without a geoid model label the depth itself: the same picture as depths.
-TEST(RawDataDrawTest, ElevationsWithoutGeoidShowDepths)
+// Elevations without a geoid model label and colour the depth itself: the same picture as depths.
+// With the geoid the mark takes the colour of the elevation 20 - 5 - 1.5 - 12 = 1.5.
+TEST(RawDataDrawTest, ElevationsWithAndWithoutGeoid)
 {
-    const auto draw = [](bool elevations) {
+    QDir().mkpath(GetGeoidsFolder());
+    WriteFlatGeoid(GetGeoidsFolder() + QStringLiteral("flat.geo"));
+    const auto draw = [](bool elevations, int model, const QString& name) {
         CSurface s(200, 100, kWhite);
         CDrawSetup setup;
         setup.raw.showValues = setup.raw.showPositions = setup.raw.showTextInColor = 1;
         setup.raw.showElevations = elevations ? 1 : 0;
         setup.raw.fontSize = 14;
-        setup.rtk.geoidModel = 0;
+        setup.rtk.geoidModel = model;
+        setup.rtk.geoidFile = QStringLiteral("flat.geo");
+        setup.rtk.antennaHeight = 1.5;
         CRawDataFile file;
-        file.records.push_back(Depth(8.2));
+        file.records.push_back(Depth(12.0));
         auto* fix = Fix(100, 40, 0x7);
         fix->longitude = fix->latitude = 4.5;
         fix->ellipsoidHeight = 20.0;
         file.records.push_back(fix);
         file.Draw(setup.Context(&s.view));
-        return s.Finish(elevations ? QStringLiteral("rawdata_elevations_no_geoid") : QStringLiteral("rawdata_depths"));
+        return s.Finish(name);
     };
-    const QImage depths = draw(false);
-    EXPECT_TRUE(IsColor(depths, 100, 60, kRed, 10));
-    EXPECT_EQ(draw(true), depths);
+    const QImage depths = draw(false, 1, QStringLiteral("rawdata_depths"));
+    EXPECT_TRUE(IsColor(depths, 100, 60, kBlue, 10));
+    EXPECT_EQ(draw(true, 0, QStringLiteral("rawdata_elevations_no_geoid")), depths);
+    const QImage elevations = draw(true, 1, QStringLiteral("rawdata_elevations"));
+    EXPECT_TRUE(IsColor(elevations, 100, 60, kRed, 10));
 }

@@ -18,12 +18,16 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
+#include "map/Layer.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
 #include "map/core/ShapeAttributes.h"
 #include "map/core/ShapePoint.h"
 #include "map/core/ShapePolygon.h"
 #include "map/core/ShapePolyline.h"
 #include "map/core/ShapeText.h"
 #include "map/core/ShapeVertex.h"
+#include "map/core/Shapes.h"
 #include "map/ui/DialogDistance.h"
 #include "map/ui/DialogQuery.h"
 #include "platform/Profile.h"
@@ -198,6 +202,12 @@ TEST(DistanceWindow, EscAndCloseBoxHideAndReturnToDragMap)
         EXPECT_TRUE(bvplatform::CProfile::GetBinary(QStringLiteral("Distance"), QStringLiteral("WindowPlacement"), placement));
         EXPECT_EQ(placement.size(), 44);
         delete window;
+
+        // The next window opens where the last one was left.
+        CDialogDistance next;
+        next.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+        EXPECT_EQ(next.pos(), QPoint(123, 77));
     }
 }
 
@@ -353,6 +363,16 @@ TEST(QueryWindow, CloseHidesAndDestroyDeletesItself)
 {
     CAppFixture f;
     f.app.options->cursorTool = 0;
+    // A map layer with a selected shape.
+    CLayers layers;
+    auto* layer = new CLayer();
+    layer->path = QStringLiteral("/maps/harbour.dxf");
+    auto* picked = new CShapePoint(5, 5, 0);
+    layer->shapes->Add(picked);
+    layer->shapes->Select(picked);
+    layers.Add(layer);
+    CLayers* previousLayers = MapContext().layers;
+    MapContext().layers = &layers;
     QPointer<CDialogQuery> window = new CDialogQuery();
     CDialogQuery* told = nullptr;
     window->onDestroyed = [&](CDialogQuery* w) { told = w; };
@@ -369,7 +389,9 @@ TEST(QueryWindow, CloseHidesAndDestroyDeletesItself)
     EXPECT_TRUE(f.notifications.codes.empty());
 
     window->show();
+    window->move(211, 99);
     window->SetShape(ThreeVertexPolyline());
+    ASSERT_TRUE(picked->IsSelected());
     CDialogQuery* raw = window.data();
     window->DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -377,6 +399,14 @@ TEST(QueryWindow, CloseHidesAndDestroyDeletesItself)
     EXPECT_EQ(told, raw);
     EXPECT_EQ(f.app.options->cursorTool, 8);
     EXPECT_EQ(f.notifications.codes, (std::vector<unsigned>{1124}));
-    QByteArray placement;
-    EXPECT_TRUE(bvplatform::CProfile::GetBinary(QStringLiteral("Query"), QStringLiteral("WindowPlacement"), placement));
+    EXPECT_FALSE(picked->IsSelected());
+    MapContext().layers = previousLayers;
+
+    // The next window opens where this one was, at its own size.
+    CDialogQuery next;
+    const QSize size = next.sizeHint();
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    EXPECT_EQ(next.pos(), QPoint(211, 99));
+    EXPECT_EQ(next.size(), size);
 }
