@@ -106,6 +106,18 @@ TEST(DistanceWindow, TextsBeforeAndAfterAMeasurementOnAGeographicMap)
         EXPECT_EQ(window.Text(id), QStringLiteral("N/A")) << id;
 }
 
+// Without the application (no settings, no geodesy) the texts keep what they show.
+TEST(DistanceWindow, WithoutSettingsTheTextsStay)
+{
+    ASSERT_EQ(CSurveyApp::GetApp(), nullptr);
+    CDialogDistance window;
+    window.SetFrom(0.0, 0.0);
+    window.SetTo(0.0, 1.0);
+    window.Recalculate();
+    for (int id : {1084, 1086, 1092, 1093, 1220, 1221})
+        EXPECT_EQ(window.Text(id), QStringLiteral("N/A")) << id;
+}
+
 // Distances and the east and north parts against GeodSolve; the bearing is the great-circle course,
 // which lies within a fifth of a degree of the ellipsoid's azimuth at these distances.
 TEST(DistanceWindow, PairsAgainstGeodSolve)
