@@ -17,16 +17,20 @@
 
 class CCfg;
 class CConfiguration;
+class CGeoidGrid;
 class CViewPort;
 
 // What drawing a raw data file on the map needs: the view (with the canvas it carries while a pass
 // draws), the settings store, the geodesy configuration and the colour of a value in the current
 // colour set (false when there is none). Drawing does nothing when one of the first three is null.
+// The geoid grid is the application's (loaded from the geoid folder on first use); without one the
+// drawing code keeps a grid of its own.
 struct CRawDataDrawContext {
     CViewPort* viewport = nullptr;
     const CConfiguration* config = nullptr;
     CCfg* cfg = nullptr;
     std::function<bool(double value, std::uint32_t& rgb)> colorFor;
+    CGeoidGrid* geoid = nullptr;
 };
 
 class CRawDataFile {
@@ -139,6 +143,9 @@ public:
     // depth unchanged without a geoid.
     double GetRtkElevation(const CRawDataDrawContext& context, double depth, double longitude, double latitude,
                            double ellipsoidalHeight);
+    // The text of a depth or elevation label for a "depthResolution" setting: 0, 1, 2 or 3
+    // decimals; any other setting one decimal up to 31 and none above.
+    static QString FormatDrawnValue(double value, int resolution);
 
     // ---- members
 
