@@ -285,7 +285,7 @@ bool CSurveyView::TimersBlocked() const
 
 void CSurveyView::PaintOverlays(QPainter& painter)
 {
-    (void)painter;
+    PaintToolOverlays(painter);
 }
 
 void CSurveyView::paintEvent(QPaintEvent*)
