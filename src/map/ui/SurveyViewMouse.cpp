@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "acquisition/GlobalOptions.h"
 #include "foundation/Configuration.h"
@@ -530,7 +532,10 @@ void CSurveyView::PaintToolOverlays(QPainter& painter)
     case TOOL_ZOOM_WINDOW:
         if (!m_endScreen.isNull()) {
             painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(QRect(m_startScreen, m_endScreen).normalized());
+            // Corners on the two clicked pixels (a QRect from two points would reach one pixel further).
+            const QPoint topLeft(std::min(m_startScreen.x(), m_endScreen.x()), std::min(m_startScreen.y(), m_endScreen.y()));
+            const QSize size(std::abs(m_endScreen.x() - m_startScreen.x()), std::abs(m_endScreen.y() - m_startScreen.y()));
+            painter.drawRect(QRect(topLeft, size));
         }
         break;
     case TOOL_DISTANCE:
