@@ -412,7 +412,11 @@ TEST_F(SurveyToolsFixture, DraggingABoundaryVertexIsOneUndoStep)
     EXPECT_EQ(vertex->tag2, 418);
     EXPECT_EQ(history.GetUndoCount(), 1) << "one step for the whole drag";
     EXPECT_TRUE(Document()->IsModified());
-    shelltest::SaveScreen(shelltest::Grab(view.get()), QStringLiteral("survey_tools_vertex_dragged"));
+    const QImage dragged = shelltest::Grab(view.get());
+    shelltest::SaveScreen(dragged, QStringLiteral("survey_tools_vertex_dragged"));
+    // The vertex mark left (600, 450) and is drawn at (655, 418).
+    EXPECT_EQ(dragged.pixel(600, 450) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_NE(dragged.pixel(655, 418) & 0xFFFFFF, 0xFFFFFFu);
 
     const int before = view->fullPasses;
     EditMenu(57643);
@@ -530,7 +534,15 @@ TEST_F(SurveyToolsFixture, ZoomAndMoveToolsActAboutTheClick)
 
 TEST_F(SurveyToolsFixture, DragMapPansByTheDragAndPreviewsTheLayersImage)
 {
+    // A coloured chart background, so that the preview's moved layers image shows against white.
+    CGlobalSettings globals;
+    app.config->GetGlobals(globals);
+    const COLORREF oldBack = globals.backColor;
+    globals.backColor = 0x804020;  // red 0x20, green 0x40, blue 0x80
+    app.config->SetGlobals(globals);
     view->RedrawAll();
+    globals.backColor = oldBack;
+    app.config->SetGlobals(globals);
     Press(QPoint(400, 300));
     Move(QPoint(430, 320), true);
     Move(QPoint(450, 330), true);
@@ -540,6 +552,12 @@ TEST_F(SurveyToolsFixture, DragMapPansByTheDragAndPreviewsTheLayersImage)
     // The strip uncovered on the left and top is white.
     EXPECT_EQ(preview.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(preview.pixel(40, 500) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(preview.pixel(49, 500) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(preview.pixel(400, 29) & 0xFFFFFF, 0xFFFFFFu);
+    // The layers image starts 50 px right and 30 px down.
+    EXPECT_EQ(preview.pixel(50, 500) & 0xFFFFFF, 0x204080u);
+    EXPECT_EQ(preview.pixel(400, 30) & 0xFFFFFF, 0x204080u);
+    EXPECT_EQ(preview.pixel(799, 599) & 0xFFFFFF, 0x204080u);
     Release(QPoint(450, 330));
     double cx = 0, cy = 0;
     chartView.GetCenter(cx, cy);
