@@ -17,6 +17,9 @@
 #include <memory>
 
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataAis.h"
+#include "acquisition/Targets.h"
+#include "acquisition/ui/DialogAisTarget.h"
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
@@ -26,6 +29,7 @@
 #include "map/ColorSets.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
+#include "map/core/ShapePolyline.h"
 #include "map/core/ShapeVertex.h"
 #include "map/ui/SurveyView.h"
 #include "platform/Profile.h"
@@ -759,6 +763,169 @@ TEST_F(SurveyToolsFixture, EditDialogsRecordAStepOnOkAndNothingOnCancel)
     EXPECT_TRUE(Document()->IsModified());
     EditMenu(57643);
     EXPECT_EQ(waypoints.GetAt(0)->name, QStringLiteral("W"));
+}
+
+namespace {
+
+// A processing tool window as the view sees it: what it was last given, and whether it lives.
+struct CToolWindowProbe {
+    int created = 0;
+    int alive = 0;
+    int focused = 0;
+    double line[4] = {};
+    std::vector<std::pair<double, double>> polyline;
+};
+
+class CFakeToolWindow : public IMapToolWindow {
+public:
+    CFakeToolWindow(CToolWindowProbe& probe, QWidget* parent) : m_probe(probe), m_widget(parent)
+    {
+        m_widget.setWindowFlags(Qt::Tool);
+        ++m_probe.created;
+        ++m_probe.alive;
+    }
+    ~CFakeToolWindow() override { --m_probe.alive; }
+    QWidget* Widget() override { return &m_widget; }
+    void SetLine(double x1, double y1, double x2, double y2) override
+    {
+        m_probe.line[0] = x1, m_probe.line[1] = y1, m_probe.line[2] = x2, m_probe.line[3] = y2;
+    }
+    void SetPolyline(const CShapePolyline* polyline) override
+    {
+        m_probe.polyline.clear();
+        for (unsigned i = 0; polyline && i < polyline->GetVertexCount(); ++i)
+            m_probe.polyline.emplace_back(polyline->GetVertex(i)->x, polyline->GetVertex(i)->y);
+    }
+    void Update(bool focus) override { m_probe.focused += focus ? 1 : 0; }
+
+private:
+    CToolWindowProbe& m_probe;
+    QWidget m_widget;
+};
+
+} // namespace
+
+TEST_F(SurveyToolsFixture, CrossSectionAndDistanceFollowTheRubberLineUntilTheRightButton)
+{
+    CToolWindowProbe probe;
+    CSurveyView::crossSectionWindowFactory = [&probe](QWidget* parent) { return new CFakeToolWindow(probe, parent); };
+    for (int tool : {5, 10}) {
+        app.options->cursorTool = tool;
+        Click(QPoint(100, 500));
+        Move(QPoint(300, 400));
+        const QImage rubber = shelltest::Grab(view.get());
+        if (tool == 5)
+            shelltest::SaveScreen(rubber, QStringLiteral("survey_tools_distance_line"));
+        // A dashed black line from (100, 500) to (300, 400): its first pixels are black, and
+        // somewhere along it a gap shows the dashes.
+        EXPECT_EQ(rubber.pixel(100, 500) & 0xFFFFFF, 0x000000u) << tool;
+        int gaps = 0;
+        for (int x = 110; x < 290; ++x)
+            gaps += (rubber.pixel(x, 500 - (x - 100) / 2) & 0xFFFFFF) == 0xFFFFFFu ? 1 : 0;
+        EXPECT_GT(gaps, 0) << tool;
+        EXPECT_LT(gaps, 150) << tool;
+        if (tool == 10) {
+            ASSERT_EQ(probe.alive, 1);
+            EXPECT_EQ(probe.line[0], E(100));
+            EXPECT_EQ(probe.line[1], N(500));
+            EXPECT_EQ(probe.line[2], E(300));
+            EXPECT_EQ(probe.line[3], N(400));
+            EXPECT_EQ(probe.focused, 0) << "following the cursor does not take the focus";
+        }
+        Click(QPoint(320, 380));
+        EXPECT_FALSE(view->IsFirstClickPending());
+        if (tool == 10) {
+            EXPECT_EQ(probe.line[2], E(320));
+            EXPECT_EQ(probe.focused, 1) << "the second click gives the window the focus";
+            // Moving with another tool in force closes it.
+            app.options->cursorTool = 8;
+            Move(QPoint(330, 380));
+            EXPECT_EQ(probe.alive, 0);
+            // The right button ends a measurement that has its first click, and the tool is Drag Map again.
+            app.options->cursorTool = 10;
+            Click(QPoint(100, 100));
+            Move(QPoint(150, 150));
+            EXPECT_EQ(probe.alive, 1);
+            Press(QPoint(150, 150), Qt::RightButton);
+            EXPECT_EQ(probe.alive, 0);
+            EXPECT_EQ(app.options->cursorTool, 8);
+        }
+    }
+    CSurveyView::crossSectionWindowFactory = nullptr;
+}
+
+TEST_F(SurveyToolsFixture, AreaToolBuildsTheMeasuringPolylineAndTheRightButtonClearsIt)
+{
+    CToolWindowProbe probe;
+    CSurveyView::areaWindowFactory = [&probe](QWidget* parent) { return new CFakeToolWindow(probe, parent); };
+    app.options->cursorTool = 9;
+    Click(QPoint(100, 100));
+    ASSERT_EQ(view->MeasuringPolyline()->GetVertexCount(), 2u) << "the first click adds the moving end too";
+    Move(QPoint(300, 100));
+    Click(QPoint(300, 100));
+    Move(QPoint(300, 300));
+    EXPECT_EQ(view->MeasuringPolyline()->GetVertexCount(), 3u);
+    ASSERT_EQ(probe.polyline.size(), 3u);
+    EXPECT_EQ(probe.polyline[0], std::make_pair(E(100), N(100)));
+    EXPECT_EQ(probe.polyline[1], std::make_pair(E(300), N(100)));
+    EXPECT_EQ(probe.polyline[2], std::make_pair(E(300), N(300))) << "the last vertex follows the cursor";
+    EXPECT_EQ(probe.focused, 1);
+    const QImage drawn = shelltest::Grab(view.get());
+    shelltest::SaveScreen(drawn, QStringLiteral("survey_tools_area_polyline"));
+    EXPECT_EQ(drawn.pixel(200, 100) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(drawn.pixel(300, 200) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(drawn.pixel(200, 200) & 0xFFFFFF, 0xFFFFFFu);
+
+    Press(QPoint(300, 300), Qt::RightButton);
+    EXPECT_EQ(view->MeasuringPolyline()->GetVertexCount(), 0u);
+    EXPECT_EQ(probe.alive, 0);
+    EXPECT_EQ(app.options->cursorTool, 8);
+    EXPECT_EQ(shelltest::Grab(view.get()).pixel(200, 100) & 0xFFFFFF, 0xFFFFFFu) << "the polyline is gone";
+    CSurveyView::areaWindowFactory = nullptr;
+}
+
+TEST_F(SurveyToolsFixture, AnAisTargetIsPickedAndShowsItsDetails)
+{
+    CRawDataAis report;
+    report.flags = AIS_REPORT_POSITION_A;
+    report.mmsi = 244123456;
+    report.aisClass = 1;
+    app.cfg->MapToWGS84(N(250), E(450), report.latitude, report.longitude);
+    ASSERT_NE(app.targets->Update(report), nullptr);
+    shelltest::Grab(view.get());  // the live pass draws the target and keeps its point
+    CTarget* target = app.targets->HitTest(QRect(0, 0, 800, 600));
+    ASSERT_NE(target, nullptr);
+    ASSERT_NEAR(target->screenX, 450, 1);
+    ASSERT_NEAR(target->screenY, 250, 1);
+
+    const QPoint at(target->screenX - 5, target->screenY + 4);
+    Move(at);
+    EXPECT_EQ(view->SelectedKind(), CSurveyView::KIND_AIS_TARGET);
+    EXPECT_EQ(view->SelectedObject(), target);
+    std::unique_ptr<QMenu> menu(view->BuildContextMenu(at, view->HitTest(at, false, false)));
+    const std::vector<int> ids = MenuIds(menu.get());
+    ASSERT_GE(ids.size(), 6u);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 6), (std::vector<int>{35002, 35003, 35004, 0, 35026, 0}));
+    EXPECT_EQ(menu->actions()[4]->text(), QStringLiteral("&Show AIS Information..."));
+    // Pressing on a target selects it; nothing is grabbed and a drag records nothing.
+    Press(at);
+    Move(at + QPoint(20, 20), true);
+    Release(at + QPoint(20, 20));
+    EXPECT_FALSE(history.CanUndo());
+
+    std::uint32_t shown = 0;
+    QTimer::singleShot(50, [&shown]() {
+        if (auto* dialog = dynamic_cast<CDialogAisTarget*>(QApplication::activeModalWidget())) {
+            shown = dialog->Mmsi();
+            dialog->reject();
+        }
+    });
+    RightClickNoChoice(at);
+    view->OnContextCommand(35026);
+    EXPECT_EQ(shown, 244123456u);
+    // Just outside the target's box nothing is picked.
+    const QPoint outside(target->screenX + 5, target->screenY);
+    EXPECT_FALSE(view->HitTest(outside, false, false));
 }
 
 // Takes the addresses that the desktop services would hand to the web browser.
