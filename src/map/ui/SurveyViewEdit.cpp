@@ -593,8 +593,11 @@ bool CSurveyView::OnContextCommand(int id)
 
 QString CSurveyView::WebMapHost()
 {
-    QString host = bvplatform::CProfile::GetString(QStringLiteral("Preferences"), QStringLiteral("WebMapHost"),
-                                                   QStringLiteral("https://maps.google.com"));
+    const QString fallback = QStringLiteral("https://maps.google.com");
+    QString host = bvplatform::CProfile::GetString(QStringLiteral("Preferences"), QStringLiteral("WebMapHost"), fallback)
+                       .trimmed();
+    if (host.isEmpty())
+        host = fallback;
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host;

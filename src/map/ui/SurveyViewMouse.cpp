@@ -295,8 +295,10 @@ void CSurveyView::OnMouseWheel(QPoint point, int delta)
     else
         m_chartView->ZoomInAt(point.x(), point.y());
     if (m_firstClickPending) {
-        CShapeVertex* last = m_drawnBoundary && ToolMode() == TOOL_DRAW_BOUNDARY ? m_drawnBoundary->GetLastVertex()
-                                                                                 : nullptr;
+        CAreas* areas = ProjectLists().areas;
+        const bool drawing = m_drawnBoundary && areas && areas->Contains(m_drawnBoundary) &&
+                             ToolMode() == TOOL_DRAW_BOUNDARY;
+        CShapeVertex* last = drawing ? m_drawnBoundary->GetLastVertex() : nullptr;
         m_startScreen = last ? ToScreen(m_chartView, last->x, last->y) : ToScreen(m_chartView, m_startX, m_startY);
         if (!m_endScreen.isNull())
             m_endScreen = ToScreen(m_chartView, m_endX, m_endY);

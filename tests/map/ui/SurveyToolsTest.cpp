@@ -29,7 +29,10 @@
 #include "map/ColorSets.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
+#include "map/Layer.h"
+#include "map/core/ShapePoint.h"
 #include "map/core/ShapePolyline.h"
+#include "map/core/Shapes.h"
 #include "map/core/ShapeVertex.h"
 #include "map/ui/SurveyView.h"
 #include "platform/Profile.h"
@@ -435,6 +438,16 @@ TEST_F(SurveyToolsFixture, DraggingABoundaryVertexIsOneUndoStep)
     EXPECT_DOUBLE_EQ(area->GetVertex(2)->x, chartView.ScreenToWorldX(655, 418));
     EXPECT_EQ(area->GetVertex(2)->tag1, 655);
     EXPECT_EQ(area->GetVertex(2)->tag2, 418);
+
+    // Without an open project Undo is not offered, though the history has a step.
+    ASSERT_TRUE(history.CanUndo());
+    const QString project = app.GetProjectPath();
+    app.SetProjectPath(QString());
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->Action(57643)->isEnabled());
+    app.SetProjectPath(project);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(57643)->isEnabled());
 }
 
 TEST_F(SurveyToolsFixture, DraggedWaypointsCommentsAndSectionsLandUnderTheCursor)
@@ -926,6 +939,63 @@ TEST_F(SurveyToolsFixture, AnAisTargetIsPickedAndShowsItsDetails)
     // Just outside the target's box nothing is picked.
     const QPoint outside(target->screenX + 5, target->screenY);
     EXPECT_FALSE(view->HitTest(outside, false, false));
+}
+
+TEST_F(SurveyToolsFixture, InfoSelectsTheVectorShapeUnderTheClickAndOnlyIt)
+{
+    auto* layer = new CLayer;
+    layer->kind = LAYER_VECTOR;
+    layer->path = QStringLiteral("points.shp");
+    auto* near = new CShapePoint(E(400), N(300), 0.0);
+    auto* far = new CShapePoint(E(700), N(100), 0.0);
+    layer->shapes->Add(near);
+    layer->shapes->Add(far);
+    layers.Add(layer);
+    app.options->cursorTool = 0;
+    const int before = view->fullPasses;
+    Click(QPoint(403, 302));
+    EXPECT_TRUE(near->IsSelected());
+    EXPECT_FALSE(far->IsSelected());
+    EXPECT_GT(view->fullPasses, before) << "the selection is drawn at once";
+    Click(QPoint(700, 100));
+    EXPECT_FALSE(near->IsSelected());
+    EXPECT_TRUE(far->IsSelected());
+    // Nothing under the click clears the selection; a hidden layer is passed over.
+    Click(QPoint(100, 550));
+    EXPECT_FALSE(far->IsSelected());
+    layer->visible = false;
+    Click(QPoint(403, 302));
+    EXPECT_FALSE(near->IsSelected());
+}
+
+TEST_F(SurveyToolsFixture, PositionTextsFollowTheCursor)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    Move(QPoint(100, 100));
+    EXPECT_EQ(view->GridText(), QStringLiteral("X: 000499700.000  Y: 005800200.000"));
+    // The geographic text in the configured style (decimal degrees here), against the peer.
+    CUnitsSettings units;
+    app.config->GetUnits(units);
+    units.displayFormat = 0;
+    app.config->SetUnits(units);
+    Move(QPoint(100, 101));
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("cs2cs"),
+                                              {QStringLiteral("-f"), QStringLiteral("%.9f"), QStringLiteral("EPSG:32631"),
+                                               QStringLiteral("EPSG:4326")},
+                                              QByteArray("499700 5800199\n"));
+    const QList<QByteArray> f = out.simplified().split(' ');
+    ASSERT_GE(f.size(), 2) << out.constData();
+    const QStringList parts = view->GeoText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(parts.size(), 4) << view->GeoText().toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("N"));
+    EXPECT_NEAR(parts[1].toDouble(), f[0].toDouble(), 1e-7);
+    EXPECT_EQ(parts[2], QStringLiteral("E"));
+    EXPECT_NEAR(parts[3].toDouble(), f[1].toDouble(), 1e-7);
+    // A view without extent has no position.
+    chartView.SetExtent(0, 0, 0, 0);
+    Move(QPoint(120, 120));
+    EXPECT_EQ(view->GridText(), QStringLiteral("N/A"));
+    EXPECT_EQ(view->GeoText(), QStringLiteral("N/A"));
 }
 
 // Takes the addresses that the desktop services would hand to the web browser.
