@@ -677,9 +677,10 @@ TEST_F(SurveyToolsFixture, TheContextMenuRunsTheChosenEntryAtTheClick)
 {
     app.shellSlots.dialogs[QStringLiteral("CDialogComment")] = [](QWidget*) { return 1; };
     QString chosen;
-    QTimer::singleShot(100, [&chosen]() {
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&chosen]() {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
+        if (!menu || !chosen.isEmpty())
             return;
         for (QAction* a : menu->actions())
             if (a->text() == QStringLiteral("&Add Comment...")) {
@@ -690,8 +691,10 @@ TEST_F(SurveyToolsFixture, TheContextMenuRunsTheChosenEntryAtTheClick)
             }
         menu->close();
     });
+    chooser.start(20);
     Move(QPoint(250, 350));
     Press(QPoint(250, 350), Qt::RightButton);
+    chooser.stop();
     EXPECT_EQ(chosen, QStringLiteral("&Add Comment..."));
     EXPECT_EQ(view->ContextPoint(), QPoint(250, 350));
     ASSERT_EQ(comments.GetCount(), 1);
@@ -926,15 +929,19 @@ TEST_F(SurveyToolsFixture, AnAisTargetIsPickedAndShowsItsDetails)
     Release(at + QPoint(20, 20));
     EXPECT_FALSE(history.CanUndo());
 
+    RightClickNoChoice(at);
+    // The details window is modal: it is read and closed while it runs.
     std::uint32_t shown = 0;
-    QTimer::singleShot(50, [&shown]() {
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown]() {
         if (auto* dialog = dynamic_cast<CDialogAisTarget*>(QApplication::activeModalWidget())) {
             shown = dialog->Mmsi();
             dialog->reject();
         }
     });
-    RightClickNoChoice(at);
+    closer.start(20);
     view->OnContextCommand(35026);
+    closer.stop();
     EXPECT_EQ(shown, 244123456u);
     // Just outside the target's box nothing is picked.
     const QPoint outside(target->screenX + 5, target->screenY);
