@@ -1005,6 +1005,100 @@ TEST_F(SurveyToolsFixture, PositionTextsFollowTheCursor)
     EXPECT_EQ(view->GeoText(), QStringLiteral("N/A"));
 }
 
+TEST_F(SurveyToolsFixture, ContextCommandsActAtTheRightClickAsOneStepEach)
+{
+    int answer = 1;
+    app.shellSlots.dialogs[QStringLiteral("CDialogSounding")] = [&answer](QWidget*) {
+        auto* record = static_cast<CSoundingRecord*>(ProjectLists().dialogSubject);
+        EXPECT_NE(record, nullptr);
+        return answer;
+    };
+    CSounding* sounding = AddSounding(true, E(700), N(500));
+    CArea* area = AddBoundary();
+    areas.SetActive(area);
+    auto* section = new CSection(E(500), N(550), E(600), N(550));
+    app.sections->Add(section);
+    view->RedrawData(true);
+
+    // Zoom in, zoom out and centre about the clicked point.
+    const struct {
+        int id;
+        double width;
+    } zooms[] = {{35002, 600.0}, {35003, 3200.0 / 3.0}, {35004, 800.0}};
+    for (const auto& z : zooms) {
+        chartView.SetExtent(kMinE, kMinN, kMinE + 800.0, kMinN + 600.0);
+        RightClickNoChoice(QPoint(300, 200));
+        view->OnContextCommand(z.id);
+        double cx = 0, cy = 0;
+        chartView.GetCenter(cx, cy);
+        EXPECT_NEAR(chartView.GetWorldWidth(), z.width, 1e-6) << z.id;
+        EXPECT_NEAR(cx, E(300), 1e-6) << z.id;
+        EXPECT_NEAR(cy, N(200), 1e-6) << z.id;
+    }
+    chartView.SetExtent(kMinE, kMinN, kMinE + 800.0, kMinN + 600.0);
+    view->RedrawAll();
+
+    // A sounding point at the click: Cancel adds nothing, OK appends it as one step.
+    RightClickNoChoice(QPoint(650, 520));
+    answer = 2;
+    view->OnContextCommand(35010);
+    EXPECT_EQ(sounding->GetRecordCount(), 1);
+    EXPECT_FALSE(history.CanUndo());
+    answer = 1;
+    view->OnContextCommand(35010);
+    ASSERT_EQ(sounding->GetRecordCount(), 2);
+    EXPECT_DOUBLE_EQ(sounding->GetRecord(1)->easting, E(650));
+    EXPECT_DOUBLE_EQ(sounding->GetRecord(1)->northing, N(520));
+
+    // A boundary point on the nearest edge of the active boundary (the top edge at y = 150).
+    RightClickNoChoice(QPoint(400, 155));
+    view->OnContextCommand(35018);
+    ASSERT_EQ(area->GetVertexCount(), 5);
+    int inserted = -1;
+    for (int i = 0; i < area->GetVertexCount(); ++i)
+        if (area->GetVertex(i)->x == E(400))
+            inserted = i;
+    EXPECT_EQ(inserted, 1) << "between the two vertices of the top edge";
+    // 200 map units and more from every edge nothing is inserted and nothing recorded.
+    const int steps = history.GetUndoCount();
+    RightClickNoChoice(QPoint(790, 590));
+    view->OnContextCommand(35018);
+    EXPECT_EQ(area->GetVertexCount(), 5);
+    EXPECT_EQ(history.GetUndoCount(), steps);
+
+    // Reverse and activate the section under the click.
+    const double firstX = section->GetVertex(0)->x;
+    RightClickNoChoice(QPoint(550, 550));
+    ASSERT_EQ(view->SelectedKind(), CSurveyView::KIND_SECTION);
+    view->OnContextCommand(33670);
+    EXPECT_DOUBLE_EQ(app.sections->GetAt(0)->GetVertex(1)->x, firstX);
+    const int refreshes = explorerRefreshes;
+    view->OnContextCommand(35023);
+    EXPECT_TRUE(app.sections->GetAt(0)->active);
+    EXPECT_GT(explorerRefreshes, refreshes);
+
+    EXPECT_EQ(history.GetUndoCount(), 3) << "sounding point, boundary point, reversal";
+    EditMenu(57643);
+    EXPECT_DOUBLE_EQ(app.sections->GetAt(0)->GetVertex(0)->x, firstX);
+    EditMenu(57643);
+    EXPECT_EQ(areas.GetAt(0)->GetVertexCount(), 4);
+    EditMenu(57643);
+    EXPECT_EQ(app.soundings->GetAt(0)->GetRecordCount(), 1);
+}
+
+TEST_F(SurveyToolsFixture, PressingOnAnObjectGrabsItInsteadOfRunningTheTool)
+{
+    CWaypoint* w = AddWaypoint(QStringLiteral("W"), E(400), N(300));
+    view->RedrawData(true);
+    app.options->cursorTool = 1;
+    Press(QPoint(w->screenX, w->screenY));
+    EXPECT_EQ(view->SelectedKind(), CSurveyView::KIND_WAYPOINT);
+    EXPECT_NEAR(chartView.GetWorldWidth(), 800.0, 1e-9) << "no zoom";
+    Release(QPoint(w->screenX, w->screenY));
+    EXPECT_NEAR(chartView.GetWorldWidth(), 800.0, 1e-9);
+    EXPECT_FALSE(history.CanUndo());
+}
+
 // Takes the addresses that the desktop services would hand to the web browser.
 class CUrlCatcher : public QObject {
     Q_OBJECT
