@@ -313,7 +313,12 @@ void CreateRoute(CSurveyApp* app, QWidget* parent)
 void UndoRedo(CSurveyApp* app, bool undo)
 {
     CUndoRedo* history = ProjectLists().history;
-    if (!history || !(undo ? history->Undo() : history->Redo()))
+    if (!history)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = undo ? history->Undo() : history->Redo();
+    QApplication::restoreOverrideCursor();
+    if (!done)
         return;
     app->SetModified(true);
     Notify(app, UM_REDRAW_MAP);
@@ -450,7 +455,7 @@ bool CAppCommands::IsEnabled(CSurveyApp* app, int id, int& checked)
         checked = p && app->options && app->options->autoSelect ? 1 : 0;
     if (id == 57643 || id == 57644) {
         CUndoRedo* history = ProjectLists().history;
-        return history && (id == 57643 ? history->CanUndo() : history->CanRedo());
+        return p && history && (id == 57643 ? history->CanUndo() : history->CanRedo());
     }
     switch (c->rule) {
     case kP: return p;

@@ -33,6 +33,7 @@
 #include "project/Soundings.h"
 #include "project/Symbols.h"
 #include "project/Waypoints.h"
+#include "shell/PageServices.h"
 #include "shell/ProjectLists.h"
 #include "shell/SurveyApp.h"
 
@@ -67,11 +68,12 @@ CSurveyView::CSurveyView(QWidget* parent)
 
 CSurveyView::~CSurveyView()
 {
+    // Messages sent while the tool windows go must not reach a view being destroyed.
+    if (g_mapView == this)
+        g_mapView = nullptr;
     if (m_chartView && m_chartView->GetCanvas() == m_windowCanvas.get())
         m_chartView->SetCanvas(nullptr);
     DestroyToolWindows();
-    if (g_mapView == this)
-        g_mapView = nullptr;
 }
 
 CSurveyView* CSurveyView::GetMapView()
@@ -156,6 +158,7 @@ void CSurveyView::RedrawData(bool withTracks)
         raw.config = config;
         raw.cfg = cfg;
         raw.colorFor = ColorFor;
+        raw.geoid = &ApplicationGeoidGrid();
         app->rawDataFiles->DrawAll(raw);
     }
     if (config) {
@@ -232,6 +235,7 @@ void CSurveyView::RunLivePass()
                 raw.config = app->config.get();
                 raw.cfg = app->cfg.get();
                 raw.colorFor = ColorFor;
+                raw.geoid = &ApplicationGeoidGrid();
                 last->Draw(raw);
             }
         }

@@ -33,6 +33,7 @@ class CCanvas;
 class CChartView;
 class CDialogDistance;
 class CDialogQuery;
+class CShape;
 class CShapePolyline;
 class CWaypointSymbols;
 class QMenu;
@@ -117,6 +118,8 @@ public:
     void UpdateStatusPanes();
 
     // ---- mouse tools (SurveyViewMouse.cpp)
+    // The tool in force: the survey options' tool field (-1 without options).
+    static int ToolMode();
     void OnLButtonDown(QPoint point);
     void OnLButtonUp(QPoint point);
     void OnMouseMove(QPoint point, bool leftButton);
@@ -134,6 +137,8 @@ public:
     void ShowContextMenu(QPoint point);
     // The context menu commands (35002 to 35026, 33670) at the context point.
     bool OnContextCommand(int id);
+    // The host of the web map that 35015 opens (profile "Preferences", "WebMapHost").
+    static QString WebMapHost();
 
     // ---- state, read by tests and the panes
     const QImage& LayersBitmap() const { return m_layersBitmap; }
@@ -151,6 +156,13 @@ public:
     QPoint ContextPoint() const { return m_contextPoint; }
     CDialogDistance* DistanceWindow() const { return m_distanceWindow; }
     CDialogQuery* QueryWindow() const { return m_queryWindow; }
+    // Position texts of the cursor (status pane 102) and the measuring polyline, for tests and panes.
+    const QString& GeoText() const { return m_geoText; }
+    const QString& GridText() const { return m_gridText; }
+    const QString& MeasureText() const { return m_measureText; }
+    const CShapePolyline* MeasuringPolyline() const { return m_measuringPolyline.get(); }
+    IMapToolWindow* AreaWindow() const { return m_areaWindow.get(); }
+    IMapToolWindow* CrossSectionWindow() const { return m_crossSectionWindow.get(); }
     // Counters of passes run, for tests and benchmarks.
     int fullPasses = 0;
     int dataPasses = 0;
@@ -173,8 +185,6 @@ private:
     void RunLivePass();
     // The overlays painted over the live pass: marker circle, rubber shapes, drag preview.
     void PaintOverlays(QPainter& painter);
-    // The rubber shapes of the two-click tools and the drag preview (the mouse tools' file).
-    void PaintToolOverlays(QPainter& painter);
     // Timer 2: moving map, then heading-up.
     void FollowVessel();
     bool TimersBlocked() const;
@@ -186,12 +196,24 @@ private:
     void ShowMessage(const QString& text);
 
     // ---- SurveyViewMouse.cpp
+    // The rubber shapes, the boundary being drawn, the measuring polyline and the Drag Map preview,
+    // painted over the live pass.
+    void PaintToolOverlays(QPainter& painter);
     void UpdatePositionTexts(QPoint point);
     void CloseOtherToolWindows();
     void UpdateCursor();
     void FinishPendingTool();
     // Deletes the tool windows (at destruction).
     void DestroyToolWindows();
+    // The query and distance windows (created on first use, owned by the view).
+    void ShowQueryShape(CShape* shape);
+    void DestroyQueryWindow();
+    void UpdateDistanceWindow(bool focus);
+    void DestroyDistanceWindow();
+    // The area (9) or cross-section (10) window, created on first use through its factory.
+    IMapToolWindow* ToolWindow(int mode);
+    void UpdateToolWindow(int mode, bool focus);
+    void ScreenToWorld(QPoint point, double& x, double& y) const;
 
     // ---- SurveyViewEdit.cpp
     void OpenWebMap(QPoint point);
@@ -200,6 +222,20 @@ private:
     void AddSoundingAt(QPoint point);
     void AddBoundaryPointAt(QPoint point);
     void AddSectionAt(QPoint point);
+    void ReverseSelectedSection();
+    void ActivateSelectedSection();
+    // Stores a hit of the hit test (or opens the object's dialog when edit is set); true.
+    bool TakeHit(int kind, void* object, void* owner, bool edit, bool grab);
+    void EditObject(int kind, void* object, void* owner);
+    // True while the selected object is still held by its list (or sounding, or boundary).
+    bool SelectionIsLive() const;
+    void TakeUndoCopy();
+    void MoveGrabbedTo(QPoint point);
+    // WM_USER code to the main frame at once (1054 explorer, 1104 section activated).
+    void NotifyFrame(unsigned code);
+    // A dialog of another subsystem (by class name) on one object: 1 OK, 2 Cancel, 0 not available.
+    int RunObjectDialog(const char* className, void* subject);
+    void SetDocumentModified();
 
     // Drawing.
     CChartView* m_chartView = nullptr;      // the application's (not owned)
@@ -224,7 +260,7 @@ private:
     void* m_selectedOwner = nullptr;        // the list, sounding or boundary holding it (not owned)
     void* m_grabbed = nullptr;              // not owned
     void* m_grabbedOwner = nullptr;
-    void* m_undoCopy = nullptr;             // owned while a drag runs (type by kind)
+    std::shared_ptr<void> m_undoCopy;       // held while a drag runs (type by kind)
     std::uint64_t m_dragStep = 0;
     bool m_firstClickPending = false;
     bool m_dragging = false;
@@ -235,6 +271,7 @@ private:
     QPoint m_pressScreen;                   // Drag Map press
     QPoint m_dragOffset;                    // Drag Map preview offset
     QPoint m_contextPoint;
+    bool m_contextHit = false;
     std::unique_ptr<CShapePolyline> m_measuringPolyline;
     CArea* m_drawnBoundary = nullptr;       // owned by the boundary list
     QString m_geoText;
