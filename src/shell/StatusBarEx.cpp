@@ -65,8 +65,15 @@ void CStatusBarEx::SetPaneWidths(int clientWidth)
 {
     for (int i = 0; i < PaneCount; ++i) {
         QLabel* label = m_panes[static_cast<size_t>(i)];
-        const int width = i == 0 ? std::max(0, clientWidth - 850) : kWidths[i];
-        label->setFixedWidth(width);
+        if (i == 0) {
+            // The message pane takes what the others leave (the client width less 850 and the
+            // bar's own frame and spacing). A fixed width of exactly client - 850 would make the bar
+            // wider than the window, which then grows at every resize and every start.
+            label->setMinimumWidth(0);
+            label->setMaximumWidth(std::max(0, clientWidth - 850));
+        } else {
+            label->setFixedWidth(kWidths[i]);
+        }
         label->setToolTip(QString::fromLatin1(kTips[i]));
     }
 }

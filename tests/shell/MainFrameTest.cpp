@@ -277,13 +277,23 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
     SaveScreen(Grab(s.frame.get()), QStringLiteral("mainframe_window"));
 
     // Widths and tool tips of the panes.
-    s.frame->resize(1500, 800);
-    Pump(20);
-    const int widths[] = {s.frame->width() - 850, 250, 200, 125, 125, 150};
-    const char* tips[] = {"", "Map Projection", "Cursor Position", "Horizontal Units", "Vertical Units", "Active Data File"};
-    for (int i = 0; i < CStatusBarEx::PaneCount; ++i) {
-        EXPECT_EQ(bar->Pane(i)->width(), widths[i]) << i;
-        EXPECT_EQ(bar->Pane(i)->toolTip(), QString::fromLatin1(tips[i])) << i;
+    // The message pane takes what the others leave, and the window keeps the size it is given
+    // (it once grew by the bar's frame at every resize).
+    for (int width : {1500, 1400, 1500}) {
+        s.frame->resize(width, 800);
+        Pump(20);
+        EXPECT_EQ(s.frame->width(), width);
+        const int widths[] = {0, 250, 200, 125, 125, 150};
+        const char* tips[] = {"", "Map Projection", "Cursor Position", "Horizontal Units", "Vertical Units", "Active Data File"};
+        for (int i = 0; i < CStatusBarEx::PaneCount; ++i) {
+            if (i == 0) {
+                EXPECT_LE(bar->Pane(i)->width(), width - 850);
+                EXPECT_GE(bar->Pane(i)->width(), width - 850 - 60);
+            } else {
+                EXPECT_EQ(bar->Pane(i)->width(), widths[i]) << i;
+            }
+            EXPECT_EQ(bar->Pane(i)->toolTip(), QString::fromLatin1(tips[i])) << i;
+        }
     }
 }
 
