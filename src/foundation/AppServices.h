@@ -17,8 +17,9 @@ enum : int {
 // Main-frame and progress-window notification codes.
 enum : unsigned {
     UM_PROGRESS_PERCENT = 1044,
+    UM_PROGRESS_READY = 1045,   // main window: "Ready", progress bar removed
     UM_PROGRESS_LINE = 1046,
-    UM_PROGRESS_END = 1047,
+    UM_PROGRESS_END = 1047,     // progress window: the work has ended
     UM_REFRESH_PROJECT = 1054,
     UM_REDRAW_MAP = 1124,
 };

@@ -51,7 +51,7 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         if (payload != 0 && m_progressActive && m_statusBar)
             m_statusBar->SetProgress(static_cast<int>(std::clamp<LPARAM>(payload, 0, 100)));
         break;
-    case 1045:
+    case UM_PROGRESS_READY:
         if (m_statusBar) {
             m_statusBar->SetPaneText(0, QStringLiteral("Ready"));
             m_statusBar->RemoveProgress();

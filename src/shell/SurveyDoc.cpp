@@ -153,7 +153,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         if (answer != QMessageBox::Ok) {
             Log(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(path));
             DeleteContents();
-            Send(UM_PROGRESS_END);
+            Send(UM_PROGRESS_READY);
             return false;
         }
         if (m_app->shellSlots.coordSysDialog)
@@ -175,7 +175,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         m_app->soundings->LoadFolder(folder + QStringLiteral("/Soundings/"));
     Send(UM_REFRESH_PROJECT);
     Send(UM_REDRAW_MAP);
-    Send(UM_PROGRESS_END);
+    Send(UM_PROGRESS_READY);
     m_modified = false;
     return true;
 }
@@ -220,7 +220,7 @@ bool CSurveyDoc::OnSaveDocument(const QString& path)
         complete = false;
         m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] Failed to save one or more raw data files of project: [%1].").arg(path));
     }
-    Send(UM_PROGRESS_END);
+    Send(UM_PROGRESS_READY);
     if (!complete)
         return false;   // the document stays modified, so the data is saved again later
     m_app->SetModified(false);

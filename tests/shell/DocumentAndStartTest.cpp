@@ -24,6 +24,7 @@
 #include "shell/DialogError.h"
 #include "shell/DialogProgress.h"
 #include "shell/MainFrame.h"
+#include "shell/StatusBarEx.h"
 #include "shell/SurveyApp.h"
 #include "shell/SurveyDoc.h"
 
@@ -240,6 +241,9 @@ TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
     CMainFrame frame(&app);
     const QString path = NewProject(QStringLiteral("Saving"));
     ASSERT_TRUE(app.GetDocument()->OnOpenDocument(path));
+    // The load ends with the status bar back at "Ready" and no progress bar left behind.
+    EXPECT_EQ(frame.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(frame.StatusBar()->Progress(), nullptr);
     WriteFile(GetConfigFolder() + QStringLiteral("config.xml"), "<configuration/>");
 
     // A raw data file that cannot be written (its path is a folder).
@@ -277,6 +281,8 @@ TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
     QDir(file->path).removeRecursively();
     EXPECT_TRUE(app.GetDocument()->OnSaveDocument(path));
     EXPECT_FALSE(app.GetDocument()->IsModified());
+    EXPECT_EQ(frame.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(frame.StatusBar()->Progress(), nullptr);
     EXPECT_TRUE(QFileInfo(file->path).isFile());
 }
 
