@@ -48,6 +48,19 @@ bool ColorFor(double value, std::uint32_t& rgb)
     return set && set->GetColor(value, rgb);
 }
 
+// What the raw data files draw with: the view, the settings, the geodesy, the colour set and the
+// application's geoid grid.
+CRawDataDrawContext RawDrawContext(CSurveyApp* app, CViewPort* view)
+{
+    CRawDataDrawContext raw;
+    raw.viewport = view;
+    raw.config = app->config.get();
+    raw.cfg = app->cfg.get();
+    raw.colorFor = ColorFor;
+    raw.geoid = &ApplicationGeoidGrid();
+    return raw;
+}
+
 } // namespace
 
 std::function<IMapToolWindow*(QWidget* parent)> CSurveyView::areaWindowFactory;
@@ -153,13 +166,7 @@ void CSurveyView::RedrawData(bool withTracks)
     CConfiguration* config = app ? app->config.get() : nullptr;
     CCfg* cfg = app ? app->cfg.get() : nullptr;
     if (withTracks && app && app->rawDataFiles) {
-        CRawDataDrawContext raw;
-        raw.viewport = m_chartView;
-        raw.config = config;
-        raw.cfg = cfg;
-        raw.colorFor = ColorFor;
-        raw.geoid = &ApplicationGeoidGrid();
-        app->rawDataFiles->DrawAll(raw);
+        app->rawDataFiles->DrawAll(RawDrawContext(app, m_chartView));
     }
     if (config) {
         CGlobalSettings globals;
@@ -229,15 +236,8 @@ void CSurveyView::RunLivePass()
     if (!m_printing) {
         CGlobalOptions* options = context.options;
         if (options->recording && !options->paused && app->rawDataFiles) {
-            if (CRawDataFile* last = app->rawDataFiles->GetLast()) {
-                CRawDataDrawContext raw;
-                raw.viewport = m_chartView;
-                raw.config = app->config.get();
-                raw.cfg = app->cfg.get();
-                raw.colorFor = ColorFor;
-                raw.geoid = &ApplicationGeoidGrid();
-                last->Draw(raw);
-            }
+            if (CRawDataFile* last = app->rawDataFiles->GetLast())
+                last->Draw(RawDrawContext(app, m_chartView));
         }
         CMobile* vessel = context.mobiles->GetActiveMobile();
         CGlobalData* live = vessel ? vessel->liveData.get() : nullptr;
