@@ -45,11 +45,10 @@ uint32_t HexPair(QChar a, QChar b)
     return lo < 0 ? static_cast<uint32_t>(hi) : static_cast<uint32_t>(hi * 16 + lo);
 }
 
+// Written whole whatever its size (a fixed buffer once cut long numbers and wrote another value).
 QString Number3(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%3.3f", value);
-    return QString::fromLatin1(buffer);
+    return FormatText("%3.3f", value);
 }
 
 } // namespace

@@ -150,6 +150,18 @@ TEST(ColorSets, SavedFileMatchesTheLayoutByteForByteAndReadsBack)
     EXPECT_DOUBLE_EQ(back.GetAt(0)->GetRangeAt(2)->upper, 1234.568);
     EXPECT_EQ(back.GetAt(0)->GetRangeAt(2)->colour, 0x12AB34u);
     EXPECT_EQ(back.GetAt(1)->GetRangeCount(), 0);
+
+    // Limits of any size are written whole: a number of 63 digits and the largest double read
+    // back as the same value.
+    CColorSets wide;
+    wide.Add(MakeSet("Wide", true, {{-3.3333333777e62, 1.7976931348623157e308, kRed}}));
+    ASSERT_EQ(wide.Save(path), 0);
+    CColorSets wideBack;
+    ASSERT_EQ(wideBack.Load(path), 0);
+    ASSERT_EQ(wideBack.GetCount(), 1);
+    ASSERT_EQ(wideBack.GetAt(0)->GetRangeCount(), 1);
+    EXPECT_TRUE(wideBack.GetAt(0)->GetRangeAt(0)->lower == -3.3333333777e62);
+    EXPECT_TRUE(wideBack.GetAt(0)->GetRangeAt(0)->upper == 1.7976931348623157e308);
 }
 
 TEST(ColorSets, ReadingTakesFlagsAsTheFileGivesThemAndIgnoresCaseOfElementNames)
