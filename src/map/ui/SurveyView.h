@@ -213,6 +213,8 @@ private:
     // The area (9) or cross-section (10) window, created on first use through its factory.
     IMapToolWindow* ToolWindow(int mode);
     void UpdateToolWindow(int mode, bool focus);
+    // The first click of a two-click tool: the rubber shape starts at the point.
+    void StartRubberShape(QPoint point, double x, double y);
     void ScreenToWorld(QPoint point, double& x, double& y) const;
 
     // ---- SurveyViewEdit.cpp

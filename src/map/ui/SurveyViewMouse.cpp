@@ -70,6 +70,15 @@ int CSurveyView::ToolMode()
     return options ? options->cursorTool : -1;
 }
 
+void CSurveyView::StartRubberShape(QPoint point, double x, double y)
+{
+    m_firstClickPending = true;
+    m_startScreen = point;
+    m_startX = x;
+    m_startY = y;
+    m_endScreen = QPoint();
+}
+
 void CSurveyView::OnLButtonDown(QPoint point)
 {
     CGlobalOptions* options = MapContext().options;
@@ -96,14 +105,9 @@ void CSurveyView::OnLButtonDown(QPoint point)
         break;
     case TOOL_ZOOM_WINDOW:
         if (!m_firstClickPending) {
-            m_firstClickPending = true;
-            m_startScreen = point;
-            m_startX = x;
-            m_startY = y;
-            m_endScreen = QPoint();
+            StartRubberShape(point, x, y);
         } else {
             m_firstClickPending = false;
-            m_endScreen = point;
             m_chartView->ZoomToRect(m_startScreen.x(), m_startScreen.y(), point.x(), point.y());
             m_endScreen = QPoint();
             RedrawAll();
@@ -112,11 +116,7 @@ void CSurveyView::OnLButtonDown(QPoint point)
     case TOOL_DISTANCE:
     case TOOL_CROSS_SECTION:
         if (!m_firstClickPending) {
-            m_firstClickPending = true;
-            m_startScreen = point;
-            m_startX = x;
-            m_startY = y;
-            m_endScreen = QPoint();
+            StartRubberShape(point, x, y);
         } else {
             m_firstClickPending = false;
             m_endScreen = point;

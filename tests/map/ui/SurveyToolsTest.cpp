@@ -329,8 +329,9 @@ TEST_F(SurveyToolsFixture, PickBoxesAreHalfOpenAndTheHitTestOrderHolds)
         // Drag Map: a press on an object grabs it, a press elsewhere starts a map drag.
         Press(c.at);
         EXPECT_EQ(view->SelectedKind(), c.kind) << c.at.x() << "," << c.at.y();
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(view->SelectedObject(), c.object) << c.at.x() << "," << c.at.y();
+        }
         Release(c.at);
     }
     EXPECT_FALSE(history.CanUndo()) << "clicks without motion record nothing";
@@ -598,8 +599,9 @@ TEST_F(SurveyToolsFixture, DrawBoundaryAddsVerticesAndCancelTakesTheBoundaryAway
         ++asked;
         auto* area = static_cast<CArea*>(ProjectLists().dialogSubject);
         EXPECT_NE(area, nullptr);
-        if (area)
+        if (area) {
             EXPECT_FALSE(area->digitising) << "the being-drawn mark is cleared before the dialog";
+        }
         return answer;
     };
     for (int round = 0; round < 2; ++round) {
