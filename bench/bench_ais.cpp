@@ -12,8 +12,8 @@
 #include "VesselTraffic/AisDecoder.h"
 #include "acquisition/RawDataAis.h"
 #include "acquisition/Targets.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

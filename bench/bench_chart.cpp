@@ -17,9 +17,9 @@
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/Textures.h"
-#include "map/core/Canvas.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/Shapes.h"
+#include "canvas/Canvas.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/Shapes.h"
 
 namespace {
 

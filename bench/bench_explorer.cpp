@@ -14,9 +14,9 @@
 #include "project/Sections.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
-#include "shell/ViewProject.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/explorer/ViewProject.h"
 
 namespace {
 

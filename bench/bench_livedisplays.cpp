@@ -15,9 +15,9 @@
 #include "foundation/DisplaySettings.h"
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
-#include "shell/LiveDisplays.h"
-#include "shell/SurveyApp.h"
-#include "shell/ViewHelmsman.h"
+#include "shell/mainframe/LiveDisplays.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/ViewHelmsman.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "project/Areas.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "../tests/project/ProjectTestSupport.h"
 #include "project/Soundings.h"
 

@@ -12,8 +12,8 @@
 #include "acquisition/RawDataPosition.h"
 #include "foundation/Configuration.h"
 #include "geodesy/Cfg.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

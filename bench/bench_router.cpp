@@ -19,8 +19,8 @@
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SyncEvent.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
 #include "project/Sections.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "project/Soundings.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

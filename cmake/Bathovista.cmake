@@ -16,6 +16,11 @@
 set(BV_PCH_HEADERS <QString> <QByteArray> <QList> <QMap> <QHash> <QFile> <QDir> <QFileInfo>
     <vector> <string> <memory> <mutex> <functional> <cstdint> <cmath>)
 set(BV_TEST_PCH_HEADERS <gtest/gtest.h> ${BV_PCH_HEADERS})
+# Targets that show windows (UI libraries, plug-ins with dialogs, widget tests) take a second
+# header of each kind with the widget classes most of their files include.
+set(BV_UI_PCH_HEADERS <QWidget> <QDialog> <QPainter> <QImage> <QLabel> <QPushButton> <QLineEdit>
+    <QComboBox> <QCheckBox> <QTreeWidget> <QTableWidget> <QMessageBox> <QBoxLayout> <QGridLayout>
+    <QMainWindow> <QMenu> <QAction> <QTimer>)
 # Tests compile with less optimisation than the code they test; -g is kept.
 set(BV_TEST_OPTIMISATION -Og)
 
@@ -37,30 +42,54 @@ function(bv_target_kind TARGET KIND)
   target_compile_options(${TARGET} PRIVATE -fPIC -Werror=invalid-pch)
 endfunction()
 
-# Gives TARGET the precompiled header of its kind, creating the kind's donor on first use.
+# Gives TARGET the precompiled header of its kind, creating the kind's donor on first use. UI
+# picks the kind's header with the widget classes.
 function(bv_use_pch TARGET KIND)
+  cmake_parse_arguments(P "UI" "" "" ${ARGN})
   set(_donor bv_pch_${KIND})
+  set(_qt Qt6::Core)
+  set(_headers ${BV_PCH_HEADERS})
+  if(KIND STREQUAL "test")
+    set(_headers ${BV_TEST_PCH_HEADERS})
+  endif()
+  if(P_UI)
+    set(_donor bv_pch_${KIND}_ui)
+    set(_qt Qt6::Widgets)
+    list(APPEND _headers ${BV_UI_PCH_HEADERS})
+  endif()
   if(NOT TARGET ${_donor})
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/${_donor}.cpp
-         CONTENT "// Donor of the precompiled header for @KIND@ targets.\n" @ONLY)
+         CONTENT "// Donor of the precompiled header for @_donor@ targets.\n" @ONLY)
     add_library(${_donor} OBJECT ${CMAKE_BINARY_DIR}/pch/${_donor}.cpp)
-    set_target_properties(${_donor} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    set_target_properties(${_donor} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
+    target_link_libraries(${_donor} PRIVATE ${_qt})
     if(KIND STREQUAL "test")
-      target_link_libraries(${_donor} PRIVATE Qt6::Core GTest::gtest)
-      target_precompile_headers(${_donor} PRIVATE ${BV_TEST_PCH_HEADERS})
-    else()
-      target_link_libraries(${_donor} PRIVATE Qt6::Core)
-      target_precompile_headers(${_donor} PRIVATE ${BV_PCH_HEADERS})
+      target_link_libraries(${_donor} PRIVATE GTest::gtest)
     endif()
+    target_precompile_headers(${_donor} PRIVATE ${_headers})
     bv_target_kind(${_donor} ${KIND})
   endif()
   bv_target_kind(${TARGET} ${KIND})
   target_precompile_headers(${TARGET} REUSE_FROM ${_donor})
 endfunction()
 
+# Sets VAR to UI when the listed libraries include Qt Widgets, else to nothing.
+function(bv_ui_flag VAR)
+  set(_ui)
+  if("Qt6::Widgets" IN_LIST ARGN)
+    set(_ui UI)
+  endif()
+  set(${VAR} ${_ui} PARENT_SCOPE)
+endfunction()
+
 function(bv_add_library)
-  cmake_parse_arguments(A "SHARED;STATIC" "NAME;DIR" "LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC" "NAME;DIR" "LIBS;PCH;SUBDIRS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  # A library split into feature folders names them; their files are part of it.
+  foreach(_sub ${A_SUBDIRS})
+    file(GLOB _sub_src CONFIGURE_DEPENDS ${A_DIR}/${_sub}/*.cpp ${A_DIR}/${_sub}/*.h)
+    list(APPEND _src ${_sub_src})
+  endforeach()
   if(A_STATIC)
     add_library(${A_NAME} STATIC ${_src})
   else()
@@ -73,10 +102,11 @@ function(bv_add_library)
   set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
   # Static libraries are plug-in code (the framework and its window helpers), compiled into the
   # plug-ins with their hidden visibility.
+  bv_ui_flag(_ui ${A_LIBS})
   if(A_STATIC)
-    bv_use_pch(${A_NAME} plugin)
+    bv_use_pch(${A_NAME} plugin ${_ui})
   else()
-    bv_use_pch(${A_NAME} library)
+    bv_use_pch(${A_NAME} library ${_ui})
   endif()
 endfunction()
 
@@ -94,7 +124,8 @@ function(bv_add_program)
     set_target_properties(${A_NAME} PROPERTIES
       BUILD_RPATH "\$ORIGIN/lib" INSTALL_RPATH "\$ORIGIN/lib")
   endif()
-  bv_use_pch(${A_NAME} program)
+  bv_ui_flag(_ui ${A_LIBS})
+  bv_use_pch(${A_NAME} program ${_ui})
 endfunction()
 
 # A plug-in shared object in the program root's Plugins folder, named as the deliverable.
@@ -116,7 +147,8 @@ function(bv_add_plugin)
     PREFIX "" OUTPUT_NAME ${A_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${_out}
     BUILD_RPATH "${_rpath}" INSTALL_RPATH "\$ORIGIN/../lib")
-  bv_use_pch(${A_NAME} plugin)
+  bv_ui_flag(_ui ${A_LIBS})
+  bv_use_pch(${A_NAME} plugin ${_ui})
 endfunction()
 
 # One GoogleTest executable per source folder. GUI selects the widget-capable test main.
@@ -138,7 +170,11 @@ function(bv_add_test)
   set_target_properties(${A_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${BV_STAGE_DIR}/lib")
-  bv_use_pch(${A_NAME} test)
+  if(A_GUI)
+    bv_use_pch(${A_NAME} test UI)
+  else()
+    bv_use_pch(${A_NAME} test)
+  endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C"

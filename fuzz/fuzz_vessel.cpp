@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map/core/Shapes.h"
+#include "canvas/Shapes.h"
 #include "project/FileVessel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

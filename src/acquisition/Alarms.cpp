@@ -7,7 +7,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperText.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
 namespace {
 

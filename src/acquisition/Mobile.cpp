@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "foundation/HelperFiles.h"
-#include "map/core/Shapes.h"
+#include "canvas/Shapes.h"
 #include "platform/PlatformPaths.h"
 #include "project/FileVessel.h"
 

@@ -14,8 +14,8 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/GeoidGrid.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

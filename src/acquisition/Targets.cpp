@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "acquisition/RawDataAis.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFiles.h"
 #include "geodesy/Cfg.h"
-#include "map/core/ViewPort.h"
+#include "canvas/ViewPort.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "map/ChartView.h"
@@ -19,7 +19,7 @@
 #include "project/Tides.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/ProjectLists.h"
+#include "shell/mainframe/ProjectLists.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "project/FileProject.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 class CColorSets;
 class CLayers;

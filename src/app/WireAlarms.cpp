@@ -6,7 +6,7 @@
 #include "acquisition/ui/AlarmTonePlayer.h"
 #include "app/Wiring.h"
 #include "project/FileProject.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/Wiring.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

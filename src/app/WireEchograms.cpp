@@ -2,7 +2,7 @@
 #include "app/Wiring.h"
 #include "echogram/ui/DialogEchogramSettings.h"
 #include "echogram/ui/ViewEchogram.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

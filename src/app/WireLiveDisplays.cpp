@@ -1,6 +1,6 @@
 // The live displays: navigation data, activity and LR indicator panes and their settings dialogs.
 #include "app/Wiring.h"
-#include "shell/LiveDisplays.h"
+#include "shell/mainframe/LiveDisplays.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "project/ui/DialogNewProject.h"
 #include "project/ui/DialogProject.h"
 #include "project/ui/DialogVertex.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "acquisition/ui/DialogFiles.h"
 #include "acquisition/ui/DialogRawDataOptions.h"
-#include "shell/DialogAdvanced.h"
-#include "shell/DialogMatrixOptions.h"
-#include "shell/SurveyApp.h"
+#include "shell/dialogs/DialogAdvanced.h"
+#include "shell/dialogs/DialogMatrixOptions.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

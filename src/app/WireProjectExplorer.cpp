@@ -1,9 +1,9 @@
 // The project explorer in its pane, and the project's lists for it and the application commands.
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
-#include "shell/ViewProject.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/explorer/ViewProject.h"
 
 #include <QPointer>
 

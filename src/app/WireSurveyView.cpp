@@ -2,7 +2,7 @@
 // commands of the main window's menus and keys that the application's own table does not carry.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/Wiring.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

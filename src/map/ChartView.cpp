@@ -16,10 +16,10 @@
 #include "map/ColorSet.h"
 #include "map/Layer.h"
 #include "map/MapContext.h"
-#include "map/core/Canvas.h"
-#include "map/core/Shape.h"
-#include "map/core/ShapeVertex.h"
-#include "map/core/Shapes.h"
+#include "canvas/Canvas.h"
+#include "canvas/Shape.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/Shapes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // settings afresh and does nothing without the canvas or a collaborator it needs (MapContext()).
 #include <cstdint>
 
-#include "map/core/ViewPort.h"
+#include "canvas/ViewPort.h"
 
 class CLayer;
 class CMobile;

@@ -4,11 +4,11 @@
 
 #include "geodesy/Projections.h"
 #include "map/Textures.h"
-#include "map/core/Canvas.h"
-#include "map/core/Shape.h"
-#include "map/core/ShapeAttributes.h"
-#include "map/core/Shapes.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/Shape.h"
+#include "canvas/ShapeAttributes.h"
+#include "canvas/Shapes.h"
+#include "canvas/ViewPort.h"
 
 CSimpleLayer::CSimpleLayer() = default;
 

@@ -8,8 +8,8 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "map/MapContext.h"
-#include "map/core/Shapes.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Shapes.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

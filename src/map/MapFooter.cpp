@@ -8,7 +8,7 @@
 #include "geodesy/Cfg.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
 CMapFooter::CMapFooter(CChartView* chartView) : chartView(chartView) {}
 

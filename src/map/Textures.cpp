@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "map/Layer.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 namespace {
 

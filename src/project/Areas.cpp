@@ -7,11 +7,11 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperGeometry.h"
 #include "geodesy/Projections.h"
-#include "map/core/Canvas.h"
-#include "map/core/ShapePolygon.h"
-#include "map/core/ShapePolygonRing.h"
-#include "map/core/ShapeVertex.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ShapePolygon.h"
+#include "canvas/ShapePolygonRing.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/ViewPort.h"
 
 CArea::~CArea()
 {

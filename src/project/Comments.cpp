@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "geodesy/Cfg.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 
 void CComment::CopyFrom(const CComment& other)
 {

@@ -1,8 +1,8 @@
 #include "project/FileVessel.h"
 
 #include "foundation/AppServices.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/Shapes.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/Shapes.h"
 
 namespace {
 double Number(const SaxAttributes& a, const char* key)

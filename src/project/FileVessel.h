@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/FileSax.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 
 class CShapes;
 class CShapePolyline;

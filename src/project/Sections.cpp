@@ -6,9 +6,9 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
-#include "map/core/Canvas.h"
-#include "map/core/ShapeVertex.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/ViewPort.h"
 #include "project/TextFile.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 #include "project/TextFile.h"
 
 // ---- record ----

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <new>
 
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/Sections.h"

@@ -130,8 +130,8 @@ CRoute* CRoutes::Duplicate(const CRoute* route)
 
 #include "foundation/DisplaySettings.h"
 #include "geodesy/Cfg.h"
-#include "map/core/Canvas.h"
-#include "map/core/ViewPort.h"
+#include "canvas/Canvas.h"
+#include "canvas/ViewPort.h"
 #include "project/Symbols.h"
 
 bool CWaypoints::AddRenamingDuplicate(CWaypoint* waypoint)

@@ -16,10 +16,10 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogCoordSys.h"
 #include "project/ui/DialogNewProject.h"
-#include "shell/MainFrame.h"
+#include "shell/mainframe/MainFrame.h"
 #include "shell/ShellTestHelpers.h"
-#include "shell/SurveyApp.h"
-#include "shell/SurveyDoc.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 
 TEST(NewProjectCommand, CtrlNEndsWithTheNewProjectOpenOnItsGrid)
 {

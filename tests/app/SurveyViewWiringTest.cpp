@@ -13,9 +13,9 @@
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "map/ui/SurveyView.h"
-#include "shell/MainFrame.h"
-#include "shell/StatusBarEx.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
 
 TEST(SurveyViewInMainWindow, MessagesCommandsAndPanesReachTheView)
 {

@@ -2,11 +2,11 @@
 
 #include <QFontMetricsF>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "foundation/DisplaySettings.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/Sections.h"
@@ -14,8 +14,8 @@
 #include "project/Symbols.h"
 #include "project/Waypoints.h"
 
-using mapcoretest::CSurface;
-using mapcoretest::IsColor;
+using canvastest::CSurface;
+using canvastest::IsColor;
 
 namespace {
 const QColor kBlack(0, 0, 0);

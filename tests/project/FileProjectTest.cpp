@@ -6,7 +6,7 @@
 
 #include "ProjectTestSupport.h"
 #include "foundation/HelperFiles.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "project/ProjectCollection.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "support/TestSupport.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "project/Tides.h"

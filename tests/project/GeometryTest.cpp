@@ -2,9 +2,9 @@
 
 #include <cfloat>
 
-#include "map/core/ShapePolygon.h"
-#include "map/core/ShapePolygonRing.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapePolygon.h"
+#include "canvas/ShapePolygonRing.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/Sections.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
-#include "map/core/ViewPort.h"
+#include "canvas/ViewPort.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/FileProject.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/Sections.h"

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "support/TestSupport.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/Shapes.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/Shapes.h"
 #include "project/FileVessel.h"
 
 namespace {

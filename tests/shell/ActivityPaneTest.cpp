@@ -16,12 +16,12 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/TraceLog.h"
 #include "geodesy/Cfg.h"
-#include "shell/DialogActivityView.h"
-#include "shell/LiveDisplays.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
-#include "shell/ViewLog.h"
-#include "shell/ViewLogTab.h"
+#include "shell/dialogs/DialogActivityView.h"
+#include "shell/mainframe/LiveDisplays.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/ViewLog.h"
+#include "shell/mainframe/ViewLogTab.h"
 
 using shelltest::Pump;
 

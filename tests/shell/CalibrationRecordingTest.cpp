@@ -17,9 +17,9 @@
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
 #include "platform/Profile.h"
-#include "shell/MainFrame.h"
-#include "shell/PropertyPageCalibration.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/preferences/PropertyPageCalibration.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using bvplatform::CProfile;
 using dlgtext::Find;

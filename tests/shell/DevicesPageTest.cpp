@@ -19,9 +19,9 @@
 #include "foundation/DeviceConfig.h"
 #include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
-#include "shell/DialogDevices.h"
-#include "shell/PropertyPageDevices.h"
-#include "shell/SurveyApp.h"
+#include "shell/dialogs/DialogDevices.h"
+#include "shell/preferences/PropertyPageDevices.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using namespace shelltest;
 

@@ -21,12 +21,12 @@
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
-#include "shell/DialogError.h"
-#include "shell/DialogProgress.h"
-#include "shell/MainFrame.h"
-#include "shell/StatusBarEx.h"
-#include "shell/SurveyApp.h"
-#include "shell/SurveyDoc.h"
+#include "shell/dialogs/DialogError.h"
+#include "shell/dialogs/DialogProgress.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 
 using bvplatform::CProfile;
 using namespace shelltest;

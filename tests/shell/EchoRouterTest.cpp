@@ -13,8 +13,8 @@
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "platform/WindowMessage.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

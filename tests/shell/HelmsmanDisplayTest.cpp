@@ -12,8 +12,8 @@
 #include "acquisition/GlobalData.h"
 #include "acquisition/Mobiles.h"
 #include "geodesy/Cfg.h"
-#include "shell/SurveyApp.h"
-#include "shell/ViewHelmsman.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/ViewHelmsman.h"
 
 namespace {
 

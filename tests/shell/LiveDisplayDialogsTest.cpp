@@ -14,11 +14,11 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/UnitConverter.h"
-#include "shell/DialogActivityView.h"
-#include "shell/DialogDataView.h"
-#include "shell/DialogValue.h"
-#include "shell/LiveDisplays.h"
-#include "shell/SurveyApp.h"
+#include "shell/dialogs/DialogActivityView.h"
+#include "shell/dialogs/DialogDataView.h"
+#include "shell/dialogs/DialogValue.h"
+#include "shell/mainframe/LiveDisplays.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

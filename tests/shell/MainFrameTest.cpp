@@ -22,10 +22,10 @@
 #include "acquisition/RawDataFiles.h"
 #include "foundation/HelperFiles.h"
 #include "platform/Profile.h"
-#include "shell/MainFrame.h"
-#include "shell/StatusBarEx.h"
-#include "shell/SurveyApp.h"
-#include "shell/SurveyDoc.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 
 using bvplatform::CProfile;
 using namespace shelltest;

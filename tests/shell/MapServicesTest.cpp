@@ -8,8 +8,8 @@
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using namespace shelltest;
 

@@ -24,10 +24,10 @@
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "platform/Profile.h"
-#include "shell/DialogDataView.h"
-#include "shell/LiveDisplays.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/dialogs/DialogDataView.h"
+#include "shell/mainframe/LiveDisplays.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using bvplatform::CProfile;
 using shelltest::Pump;

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/PropertyPage.h"
+#include "shell/preferences/PropertyPage.h"
 
 class CPageHarness : public QDialog {
 public:

@@ -19,9 +19,9 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "project/Sections.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
-#include "shell/SurveyDoc.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 #include <QAction>
 
 using namespace shelltest;

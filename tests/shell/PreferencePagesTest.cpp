@@ -18,9 +18,9 @@
 #include "acquisition/Mobiles.h"
 #include "acquisition/ui/DialogText.h"
 #include "geodesy/GeoidGrid.h"
-#include "shell/PropPageSideScan.h"
-#include "shell/PropertyPageCalibration.h"
-#include "shell/PropertyPageRtk.h"
+#include "shell/preferences/PropPageSideScan.h"
+#include "shell/preferences/PropertyPageCalibration.h"
+#include "shell/preferences/PropertyPageRtk.h"
 
 using dlgtext::Find;
 using namespace shelltest;

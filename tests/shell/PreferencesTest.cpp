@@ -24,12 +24,12 @@
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
-#include "shell/ColorButton.h"
-#include "shell/MainFrame.h"
-#include "shell/PropertyPage.h"
-#include "shell/PropertyPageMovingMap.h"
-#include "shell/PropertySheetPreferences.h"
-#include "shell/SurveyApp.h"
+#include "shell/preferences/ColorButton.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/preferences/PropertyPage.h"
+#include "shell/preferences/PropertyPageMovingMap.h"
+#include "shell/preferences/PropertySheetPreferences.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using namespace shelltest;
 using Sheet = CPropertySheetPreferences;

@@ -14,8 +14,8 @@
 #include "../acquisition/ui/UiTestGeo.h"
 #include "acquisition/ui/DialogText.h"
 #include "geodesy/CfgHost.h"
-#include "shell/DialogAdvanced.h"
-#include "shell/DialogMatrixOptions.h"
+#include "shell/dialogs/DialogAdvanced.h"
+#include "shell/dialogs/DialogMatrixOptions.h"
 
 using dlgtext::Find;
 using namespace shelltest;

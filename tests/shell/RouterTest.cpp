@@ -19,8 +19,8 @@
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

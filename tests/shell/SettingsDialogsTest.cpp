@@ -18,13 +18,13 @@
 #include "foundation/HelperFiles.h"
 #include "geodesy/LocaleTable.h"
 #include "platform/Profile.h"
-#include "shell/DialogAutosave.h"
-#include "shell/DialogFactorySettings.h"
-#include "shell/DialogFooter.h"
-#include "shell/DialogLocales.h"
-#include "shell/DialogPlaceHolders.h"
-#include "shell/DialogProxy.h"
-#include "shell/DialogSystem.h"
+#include "shell/dialogs/DialogAutosave.h"
+#include "shell/dialogs/DialogFactorySettings.h"
+#include "shell/dialogs/DialogFooter.h"
+#include "shell/dialogs/DialogLocales.h"
+#include "shell/dialogs/DialogPlaceHolders.h"
+#include "shell/dialogs/DialogProxy.h"
+#include "shell/dialogs/DialogSystem.h"
 
 using namespace shelltest;
 using bvplatform::CProfile;

@@ -20,8 +20,8 @@
 #include "foundation/HelperFiles.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
-#include "shell/MainFrame.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
 
 using bvplatform::CProfile;
 

@@ -24,7 +24,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/ui/ListCtrlEx.h"
 #include "geodesy/Cfg.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

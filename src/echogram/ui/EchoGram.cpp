@@ -16,7 +16,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "echogram/EchoGramColumn.h"
 #include "echogram/Heatmap.h"
 #include "echogram/ui/EchoGramDetail.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 #include <QPointer>
 
 class CConfiguration;

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
 class CEchoGramColumn;
 

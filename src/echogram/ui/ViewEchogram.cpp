@@ -15,7 +15,7 @@
 #include "geodesy/Cfg.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessage.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

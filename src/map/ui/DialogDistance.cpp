@@ -15,7 +15,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "geodesy/Cfg.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
-#include "map/core/Shape.h"
-#include "map/core/ShapeAttributes.h"
-#include "map/core/ShapePolygon.h"
+#include "canvas/Shape.h"
+#include "canvas/ShapeAttributes.h"
+#include "canvas/ShapePolygon.h"
 #include "project/Areas.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

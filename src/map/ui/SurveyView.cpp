@@ -24,8 +24,8 @@
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/MapFooter.h"
-#include "map/core/Canvas.h"
-#include "map/core/ShapePolyline.h"
+#include "canvas/Canvas.h"
+#include "canvas/ShapePolyline.h"
 #include "platform/WindowMessage.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
@@ -33,9 +33,9 @@
 #include "project/Soundings.h"
 #include "project/Symbols.h"
 #include "project/Waypoints.h"
-#include "shell/PageServices.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/preferences/PageServices.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "project/Soundings.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/DialogValue.h"
-#include "shell/MainFrame.h"
-#include "shell/ProjectLists.h"
-#include "shell/StatusBarEx.h"
-#include "shell/SurveyApp.h"
+#include "shell/dialogs/DialogValue.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "geodesy/Cfg.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 #include "map/ui/SurveyView.h"
 #include "platform/Profile.h"
 #include "project/Areas.h"
@@ -27,10 +27,10 @@
 #include "project/Soundings.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/AppCommands.h"
-#include "shell/MainFrame.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/AppCommands.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
-#include "map/core/Shape.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/ShapeVertex.h"
-#include "map/core/Shapes.h"
+#include "canvas/Shape.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/Shapes.h"
 #include "map/ui/DialogDistance.h"
 #include "map/ui/DialogQuery.h"
 #include "map/ui/SurveyView.h"
 #include "project/Areas.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 
 
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/AppServices.h"
 #include "map/ChartView.h"
 #include "map/MapFooter.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 #include "map/ui/SurveyView.h"
 #include "foundation/HelperText.h"
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "map/core/ShapeVertex.h"
+#include "canvas/ShapeVertex.h"
 
 class CCfg;
 class CConfiguration;

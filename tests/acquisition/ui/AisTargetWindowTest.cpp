@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/RawDataAis.h"
 #include "acquisition/Targets.h"
 #include "acquisition/ui/DialogAisTarget.h"
@@ -65,7 +65,7 @@ TEST(AisTargetWindowTest, ShowsTheTargetAndOutlivesIt)
     CDialogAisTarget dialog(targets.get(), target, &config, &cfg);
     dialog.show();
     QCoreApplication::processEvents();
-    mapcoretest::SaveScreen(dialog.grab().toImage(), QStringLiteral("ais_target_details"));
+    canvastest::SaveScreen(dialog.grab().toImage(), QStringLiteral("ais_target_details"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Target Details"));
     EXPECT_EQ(dialog.mmsiEdit->text(), QStringLiteral("244660274"));
     EXPECT_EQ(dialog.classEdit->text(), QStringLiteral("A"));

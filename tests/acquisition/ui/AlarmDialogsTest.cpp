@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/ui/AlarmDialogs.h"
 #include "foundation/Configuration.h"
 #include "foundation/UnitConverter.h"
@@ -55,7 +55,7 @@ void Shot(QDialog& dialog, const char* name)
 {
     dialog.show();
     QCoreApplication::processEvents();
-    mapcoretest::SaveScreen(dialog.grab().toImage(), QLatin1String(name));
+    canvastest::SaveScreen(dialog.grab().toImage(), QLatin1String(name));
 }
 
 // A map system in international feet, vertical and horizontal.

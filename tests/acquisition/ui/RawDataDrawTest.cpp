@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -17,10 +17,10 @@
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/GeoidGrid.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
-using mapcoretest::CSurface;
-using mapcoretest::IsColor;
+using canvastest::CSurface;
+using canvastest::IsColor;
 
 namespace {
 

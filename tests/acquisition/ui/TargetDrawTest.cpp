@@ -2,14 +2,14 @@
 // by hand; the pictures go to build/screens/.
 #include <gtest/gtest.h>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/Alarms.h"
 #include "acquisition/RawDataAis.h"
 #include "acquisition/Targets.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
-using mapcoretest::CSurface;
-using mapcoretest::IsColor;
+using canvastest::CSurface;
+using canvastest::IsColor;
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "ChartTestSupport.h"
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/Mobile.h"
 #include "map/ChartView.h"
-#include "map/core/Shapes.h"
-#include "map/core/Canvas.h"
+#include "canvas/Shapes.h"
+#include "canvas/Canvas.h"
 #include "support/TestSupport.h"
 
-using mapcoretest::IsColor;
+using canvastest::IsColor;
 
 namespace {
 
@@ -34,7 +34,7 @@ struct CChartSurface {
     {
         canvas.EndDraw();
         const QImage image = canvas.GetImage();
-        mapcoretest::SaveScreen(image, name);
+        canvastest::SaveScreen(image, name);
         return image;
     }
     CCanvas canvas;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "ChartTestSupport.h"
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "map/Layers.h"
 #include "map/Textures.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/Shapes.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/Shapes.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/FileProject.h"
@@ -22,8 +22,8 @@
 #include "project/Waypoints.h"
 #include "support/TestSupport.h"
 
-using mapcoretest::CSurface;
-using mapcoretest::IsColor;
+using canvastest::CSurface;
+using canvastest::IsColor;
 
 namespace {
 

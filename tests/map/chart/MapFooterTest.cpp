@@ -7,12 +7,12 @@
 #include <QImage>
 
 #include "ChartTestSupport.h"
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "map/ChartView.h"
 #include "map/MapFooter.h"
-#include "map/core/Canvas.h"
+#include "canvas/Canvas.h"
 
-using mapcoretest::IsColor;
+using canvastest::IsColor;
 
 namespace {
 
@@ -31,7 +31,7 @@ struct CFooterSurface {
     QImage Finish(const QString& name)
     {
         canvas.EndDraw();
-        mapcoretest::SaveScreen(canvas.GetImage(), name);
+        canvastest::SaveScreen(canvas.GetImage(), name);
         return canvas.GetImage();
     }
     CCanvas canvas;

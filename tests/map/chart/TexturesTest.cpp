@@ -4,12 +4,12 @@
 
 #include <QPainter>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "map/Layer.h"
 #include "map/Textures.h"
 
-using mapcoretest::CSurface;
-using mapcoretest::IsColor;
+using canvastest::CSurface;
+using canvastest::IsColor;
 
 namespace {
 

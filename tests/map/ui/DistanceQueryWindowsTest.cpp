@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/GlobalOptions.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
@@ -21,19 +21,19 @@
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
-#include "map/core/ShapeAttributes.h"
-#include "map/core/ShapePoint.h"
-#include "map/core/ShapePolygon.h"
-#include "map/core/ShapePolyline.h"
-#include "map/core/ShapeText.h"
-#include "map/core/ShapeVertex.h"
-#include "map/core/Shapes.h"
+#include "canvas/ShapeAttributes.h"
+#include "canvas/ShapePoint.h"
+#include "canvas/ShapePolygon.h"
+#include "canvas/ShapePolyline.h"
+#include "canvas/ShapeText.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/Shapes.h"
 #include "map/ui/DialogDistance.h"
 #include "map/ui/DialogQuery.h"
 #include "platform/Profile.h"
 #include "project/Areas.h"
-#include "shell/ProjectLists.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST(DistanceWindow, TextsBeforeAndAfterAMeasurementOnAGeographicMap)
     window.SetTo(0.0, 1.0);
     window.Recalculate();
     window.show();
-    mapcoretest::SaveScreen(window.grab().toImage(), QStringLiteral("distance_window_equator"));
+    canvastest::SaveScreen(window.grab().toImage(), QStringLiteral("distance_window_equator"));
     EXPECT_EQ(window.Text(1093), QStringLiteral("90.00"));
     EXPECT_EQ(Number(window.Text(1221)), 0.0);
     EXPECT_EQ(window.Text(1220), window.Text(1092));
@@ -188,7 +188,7 @@ TEST(DistanceWindow, GridPositionsOnAProjectedMap)
     EXPECT_NEAR(window.Text(1089).toDouble(), to[0].toDouble(), 0.011);
     EXPECT_NEAR(window.Text(1088).toDouble(), to[1].toDouble(), 0.011);
     window.show();
-    mapcoretest::SaveScreen(window.grab().toImage(), QStringLiteral("distance_window_utm"));
+    canvastest::SaveScreen(window.grab().toImage(), QStringLiteral("distance_window_utm"));
 }
 
 // Esc and the close box hide the window, keep it for the next measurement, save its place and put
@@ -315,7 +315,7 @@ TEST(QueryWindow, AttributesAndTheConvertButtonByKind)
         EXPECT_EQ(window.convertButton->isEnabled(), c.enabled);
         EXPECT_EQ(Rows(window.grid), c.rows);
         if (std::string(c.name) == "polyline")
-            mapcoretest::SaveScreen(window.grab().toImage(), QStringLiteral("query_window_polyline"));
+            canvastest::SaveScreen(window.grab().toImage(), QStringLiteral("query_window_polyline"));
     }
 }
 

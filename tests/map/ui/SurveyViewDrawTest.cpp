@@ -15,7 +15,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MapCoreTestSupport.h"
+#include "CanvasTestSupport.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobile.h"
@@ -35,15 +35,15 @@
 #include "project/Soundings.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/MainFrame.h"
-#include "shell/ProjectLists.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectLists.h"
 #include "shell/ShellTestHelpers.h"
-#include "shell/StatusBarEx.h"
-#include "shell/SurveyApp.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
 #include "support/TestSupport.h"
 
-using mapcoretest::IsColor;
-using mapcoretest::SaveScreen;
+using canvastest::IsColor;
+using canvastest::SaveScreen;
 
 namespace {
 

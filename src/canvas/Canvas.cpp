@@ -1,0 +1,715 @@
+#include "canvas/Canvas.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kDegToRadF = 0.017453292f;
+constexpr int kDotsPerMeter96 = 3780; // 96 dots per inch
+
+QRectF ToQRect(float left, float top, float right, float bottom)
+{
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QColor ToQColor(const CColorF& c)
+{
+    return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+                            std::clamp(c.a, 0.0f, 1.0f));
+}
+
+// Dash and gap lengths in stroke widths of the dashed styles; a dot is a dash of (almost) no length
+// that its round caps turn into a dot.
+QList<qreal> DashPattern(int style)
+{
+    constexpr qreal dot = 1e-3;
+    switch (style) {
+    case 1: return {2, 2};
+    case 2: return {dot, 2};
+    case 3: return {2, 2, dot, 2};
+    case 4: return {2, 2, dot, 2, dot, 2};
+    default: return {};
+    }
+}
+
+} // namespace
+
+CCanvas::CCanvas() = default;
+
+CCanvas::~CCanvas()
+{
+    ReleaseResources();
+}
+
+bool CCanvas::Create(QObject* window)
+{
+    m_window = window;
+    QPaintDevice* device = dynamic_cast<QPaintDevice*>(window);
+    if (!window || !device) {
+        m_lastError = QStringLiteral("Failed to initialize Canvas, hWnd == nullptr or window is invalid!");
+        return false;
+    }
+    ReleaseResources();
+    m_kind = Kind::Window;
+    m_windowDevice = device;
+    m_base = QTransform();
+    return true;
+}
+
+bool CCanvas::CreateForDC(QPaintDevice* device, const QRect& rect)
+{
+    if (!device || rect.isEmpty())
+        return false;
+    ReleaseResources();
+    m_kind = Kind::Device;
+    m_device = device;
+    m_deviceRect = rect;
+    const double sx = device->logicalDpiX() > 0 ? device->logicalDpiX() / 96.0 : 1.0;
+    const double sy = device->logicalDpiY() > 0 ? device->logicalDpiY() / 96.0 : 1.0;
+    m_base = QTransform::fromTranslate(rect.left(), rect.top());
+    m_base.scale(sx, sy);
+    return true;
+}
+
+bool CCanvas::CreateCompatible(const QPaintDevice* parent, int width, int height)
+{
+    if (width <= 0 && height <= 0) {
+        if (!parent)
+            return false;
+        width = parent->width();
+        height = parent->height();
+    }
+    if (width <= 0 || height <= 0)
+        return false;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.setDotsPerMeterX(kDotsPerMeter96);
+    image.setDotsPerMeterY(kDotsPerMeter96);
+    image.fill(Qt::transparent);
+    ReleaseResources();
+    m_kind = Kind::Bitmap;
+    m_image = std::move(image);
+    m_base = QTransform();
+    return true;
+}
+
+CCanvas* CCanvas::CreateCompatibleCanvas() const
+{
+    const QPaintDevice* device = Device();
+    if (!device)
+        return nullptr;
+    auto* canvas = new CCanvas();
+    const QSizeF size = GetSize();
+    if (!canvas->CreateCompatible(device, static_cast<int>(size.width()), static_cast<int>(size.height()))) {
+        delete canvas;
+        return nullptr;
+    }
+    return canvas;
+}
+
+void CCanvas::ReleaseResources()
+{
+    if (m_painter) {
+        if (m_painter->isActive())
+            m_painter->end();
+        m_painter.reset();
+    }
+    m_kind = Kind::None;
+    m_windowDevice = nullptr;
+    m_device = nullptr;
+    m_image = QImage();
+    m_clips.clear();
+    m_dashStyle = 0;
+}
+
+void CCanvas::Resize(int width, int height)
+{
+    // A window surface follows its window; nothing to re-create.
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+}
+
+QPaintDevice* CCanvas::Device() const
+{
+    switch (m_kind) {
+    case Kind::Window: return m_window ? m_windowDevice : nullptr;
+    case Kind::Device: return m_device;
+    case Kind::Bitmap: return const_cast<QImage*>(&m_image);
+    default: return nullptr;
+    }
+}
+
+bool CCanvas::IsBound() const
+{
+    return Device() != nullptr;
+}
+
+bool CCanvas::IsDrawing() const
+{
+    return m_painter && m_painter->isActive() && IsBound();
+}
+
+QSizeF CCanvas::GetSize() const
+{
+    const QPaintDevice* device = Device();
+    if (!device)
+        return {};
+    if (m_kind == Kind::Device) {
+        const double sx = m_base.m11() != 0 ? m_base.m11() : 1.0, sy = m_base.m22() != 0 ? m_base.m22() : 1.0;
+        return QSizeF(m_deviceRect.width() / sx, m_deviceRect.height() / sy);
+    }
+    return QSizeF(device->width(), device->height());
+}
+
+void CCanvas::BeginDraw()
+{
+    QPaintDevice* device = Device();
+    if (!device || IsDrawing())
+        return;
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(device)) {
+        m_painter.reset();
+        m_lastError = QStringLiteral("Error 0x%1 (%2)").arg(EBUSY, 8, 16, QLatin1Char('0')).arg(QString::fromLocal8Bit(std::strerror(EBUSY)));
+        return;
+    }
+    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_painter->setTransform(m_base);
+    m_clips.clear();
+    ApplyClip();
+}
+
+bool CCanvas::EndDraw()
+{
+    if (!IsBound())
+        return false;
+    if (!m_painter) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("Error 0x%1 (%2)").arg(EINVAL, 8, 16, QLatin1Char('0')).arg(QString::fromLocal8Bit(std::strerror(EINVAL)));
+        return false;
+    }
+    const bool ok = m_painter->end();
+    m_painter.reset();
+    m_clips.clear();
+    return ok;
+}
+
+void CCanvas::ApplyClip()
+{
+    if (!IsDrawing())
+        return;
+    const QTransform current = m_painter->transform();
+    m_painter->setTransform(QTransform());
+    QPainterPath clip;
+    if (m_kind == Kind::Device)
+        clip.addRect(m_deviceRect);
+    if (!m_clips.empty())
+        clip = clip.isEmpty() ? m_clips.back() : clip.intersected(m_clips.back());
+    if (clip.isEmpty() && m_clips.empty() && m_kind != Kind::Device)
+        m_painter->setClipping(false);
+    else
+        m_painter->setClipPath(clip);
+    m_painter->setTransform(current);
+}
+
+void CCanvas::Clear(const CColorF& color)
+{
+    if (!IsDrawing())
+        return;
+    m_painter->save();
+    m_painter->setTransform(QTransform());
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    const QPaintDevice* device = Device();
+    const QRect all = m_kind == Kind::Device ? m_deviceRect : QRect(0, 0, device->width(), device->height());
+    m_painter->fillRect(all, ToQColor(color));
+    m_painter->restore();
+}
+
+void CCanvas::ClearRgb(uint32_t rgb)
+{
+    Clear(ToColorF(rgb));
+}
+
+void CCanvas::PushClip(const CRectF& rect)
+{
+    if (!IsDrawing())
+        return;
+    QPainterPath path;
+    path.addRect(ToQRect(rect.left, rect.top, rect.right, rect.bottom));
+    QPainterPath device = m_painter->transform().map(path);
+    if (!m_clips.empty())
+        device = m_clips.back().intersected(device);
+    m_clips.push_back(device);
+    ApplyClip();
+}
+
+void CCanvas::PopClip()
+{
+    if (!IsDrawing() || m_clips.empty())
+        return;
+    m_clips.pop_back();
+    ApplyClip();
+}
+
+void CCanvas::SetRotation(float cx, float cy, float angle)
+{
+    if (!IsDrawing())
+        return;
+    QTransform rotation;
+    if (angle != 0.0f) {
+        rotation.translate(cx, cy);
+        rotation.rotate(angle);
+        rotation.translate(-cx, -cy);
+    }
+    m_painter->setTransform(rotation * m_base);
+}
+
+void CCanvas::SetDashStyle(int style)
+{
+    if (!IsBound())
+        return;
+    m_dashStyle = (style >= 1 && style <= 4) ? style : 0;
+}
+
+CColorF CCanvas::ToColorF(uint32_t rgb)
+{
+    return CColorF{static_cast<float>(rgb & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                   static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, 1.0f};
+}
+
+void CCanvas::SetBrushColor(QBrush* brush, const CColorF& color)
+{
+    if (brush)
+        brush->setColor(ToQColor(color));
+}
+
+CBrushPtr CCanvas::CreateBrush(const CColorF& color) const
+{
+    if (!IsBound())
+        return nullptr;
+    return std::make_unique<QBrush>(ToQColor(color));
+}
+
+CBrushPtr CCanvas::CreateBrushRgb(uint32_t rgb) const
+{
+    return CreateBrush(ToColorF(rgb));
+}
+
+CBrushPtr CCanvas::CreateGradientBrush(uint32_t topColor, uint32_t bottomColor, float left, float top, float right,
+                                       float bottom) const
+{
+    if (!IsBound())
+        return nullptr;
+    const auto fromRRGGBB = [](uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
+    const float x = std::fabs(right - left) / 2.0f;
+    QLinearGradient gradient(QPointF(x, top), QPointF(x, top + std::fabs(bottom - top)));
+    gradient.setColorAt(0.0, fromRRGGBB(topColor));
+    gradient.setColorAt(1.0, fromRRGGBB(bottomColor));
+    gradient.setSpread(QGradient::PadSpread);
+    return std::make_unique<QBrush>(gradient);
+}
+
+QString CCanvas::MapFontFamily(const QString& family)
+{
+    const QString f = family.trimmed().toLower();
+    if (f == QLatin1String("consolas") || f == QLatin1String("courier new") || f == QLatin1String("courier"))
+        return QStringLiteral("DejaVu Sans Mono");
+    if (f == QLatin1String("verdana") || f == QLatin1String("arial black") || f == QLatin1String("segoe ui") ||
+        f == QLatin1String("arial") || f == QLatin1String("tahoma"))
+        return QStringLiteral("DejaVu Sans");
+    if (f == QLatin1String("times new roman"))
+        return QStringLiteral("DejaVu Serif");
+    return family;
+}
+
+CTextFormatPtr CCanvas::CreateTextFormat(const QString& family, float size) const
+{
+    if (!IsBound() || !(size > 0.0f))
+        return nullptr;
+    auto format = std::make_unique<CTextFormat>();
+    format->family = family;
+    format->systemFamily = MapFontFamily(family);
+    format->size = size;
+    return format;
+}
+
+CGeometryPtr CCanvas::CreatePathGeometry() const
+{
+    if (!IsBound())
+        return nullptr;
+    return std::make_unique<QPainterPath>();
+}
+
+QImage CCanvas::CreateWicBitmap(int width, int height, QImage::Format format) const
+{
+    if (!IsBound() || width <= 0 || height <= 0)
+        return {};
+    return QImage(width, height, format);
+}
+
+QImage CCanvas::LoadResourceBitmap(const QString& name, const QString& type) const
+{
+    if (!IsBound() || name.isEmpty())
+        return {};
+    const QString path = type.isEmpty() ? QStringLiteral(":/%1").arg(name) : QStringLiteral(":/%1/%2").arg(type, name);
+    QImage image(path);
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage CCanvas::CreateSharedBitmap(const QImage& bitmap)
+{
+    if (!IsBound() || bitmap.isNull()) {
+        m_lastError = QStringLiteral("Error 0x%1 (%2)").arg(EINVAL, 8, 16, QLatin1Char('0')).arg(QString::fromLocal8Bit(std::strerror(EINVAL)));
+        return {};
+    }
+    return bitmap.format() == QImage::Format_ARGB32_Premultiplied
+               ? bitmap
+               : bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage CCanvas::CopyToBitmap() const
+{
+    switch (m_kind) {
+    case Kind::Bitmap: return m_image.copy();
+    case Kind::Device:
+        if (m_device && m_device->devType() == QInternal::Image)
+            return static_cast<QImage*>(m_device)->copy(m_deviceRect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return {};
+    default: return {};
+    }
+}
+
+QImage CCanvas::ApplyBrightness(const QImage& bitmap, float level) const
+{
+    // Tone curve through (0, 0), (0.5, level) and (1, 1), straight between, on every colour channel;
+    // alpha is kept. 0.5 is neutral and makes no copy.
+    if (level == 0.5f || !IsBound() || bitmap.isNull() || !std::isfinite(level))
+        return {};
+    const float l = std::clamp(level, 0.0f, 1.0f);
+    uint8_t curve[256];
+    for (int i = 0; i < 256; ++i) {
+        const float c = i / 255.0f;
+        const float v = c <= 0.5f ? c * 2.0f * l : l + (c - 0.5f) * 2.0f * (1.0f - l);
+        curve[i] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    }
+    QImage out = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = qUnpremultiply(line[x]);
+            line[x] = qPremultiply(qRgba(curve[qRed(p)], curve[qGreen(p)], curve[qBlue(p)], qAlpha(p)));
+        }
+    }
+    return out;
+}
+
+QPen CCanvas::MakePen(const QBrush& brush, float width, bool useStyle) const
+{
+    QPen pen(brush, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(5.0); // ten half widths
+    if (useStyle && m_dashStyle != 0) {
+        pen.setDashPattern(DashPattern(m_dashStyle));
+        pen.setCapStyle(Qt::RoundCap);
+    } else {
+        pen.setStyle(Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    return pen;
+}
+
+void CCanvas::DrawLine(const QBrush* brush, float x1, float y1, float x2, float y2, float width)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->setPen(MakePen(*brush, width, true));
+    m_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void CCanvas::DrawRectangle(const QBrush* brush, float left, float top, float right, float bottom, float width)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->setPen(MakePen(*brush, width, true));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRect(ToQRect(left, top, right, bottom));
+}
+
+void CCanvas::FillRectangle(const QBrush* brush, float left, float top, float right, float bottom)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->fillRect(ToQRect(left, top, right, bottom), *brush);
+}
+
+void CCanvas::DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->setPen(MakePen(*brush, width, true));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawEllipse(QPointF(cx, cy), rx, ry);
+}
+
+void CCanvas::FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(*brush);
+    m_painter->drawEllipse(QPointF(cx, cy), rx, ry);
+}
+
+void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, float width)
+{
+    if (!IsDrawing() || !brush || !points || count < 2)
+        return;
+    std::vector<QPointF> pts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pts[static_cast<size_t>(i)] = QPointF(points[2 * i], points[2 * i + 1]);
+    QPen pen = MakePen(*brush, width, true);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPolyline(pts.data(), count);
+}
+
+void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
+{
+    if (!IsDrawing() || !brush || !points || count < 2)
+        return;
+    std::vector<QPointF> pts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pts[static_cast<size_t>(i)] = QPointF(points[2 * i], points[2 * i + 1]);
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(*brush);
+    m_painter->drawPolygon(pts.data(), count, Qt::OddEvenFill);
+}
+
+void CCanvas::TrianglePoints(float x, float y, float heading, float radius, float out[6])
+{
+    const float angles[3] = {heading, heading - 90.0f, heading + 90.0f};
+    for (int i = 0; i < 3; ++i) {
+        const float a = angles[i] * kDegToRadF;
+        out[2 * i] = x + radius * std::sin(a);
+        out[2 * i + 1] = y - radius * std::cos(a);
+    }
+}
+
+void CCanvas::FillTriangle(const QBrush* brush, float x, float y, float heading, float radius)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    float pts[6];
+    TrianglePoints(x, y, heading, radius, pts);
+    FillPolygon(brush, pts, 3);
+}
+
+QPainterPath CCanvas::ArcPath(float cx, float cy, float radius, float startAngle, float endAngle)
+{
+    // Angle 0 points down from the centre and angles grow clockwise. The arc runs clockwise from the
+    // start point to the end point, the long way round when the angles differ by more than 180.
+    const float a1 = startAngle * kDegToRadF, a2 = endAngle * kDegToRadF;
+    const double x1 = cx - radius * std::sin(a1), y1 = cy + radius * std::cos(a1);
+    const double x2 = cx - radius * std::sin(a2), y2 = cy + radius * std::cos(a2);
+    QPainterPath path(QPointF(x1, y1));
+    const double ux = x2 - x1, uy = y2 - y1;
+    const double chord = std::hypot(ux, uy);
+    if (chord == 0.0 || !(radius > 0.0f))
+        return path; // no arc between coincident ends
+    const bool large = ArcIsLarge(startAngle, endAngle);
+    const double r = std::max<double>(radius, chord / 2.0);
+    const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4.0));
+    const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
+    const double nx = -uy / chord, ny = ux / chord;
+    // Of the two circles through both ends, take the one on which the clockwise way from start to
+    // end has the asked size.
+    for (int side : {1, -1}) {
+        const double ccx = mx + side * h * nx, ccy = my + side * h * ny;
+        // Qt angles: degrees counter-clockwise on the screen from the 3 o'clock direction.
+        const double t1 = std::atan2(-(y1 - ccy), x1 - ccx) * 180.0 / M_PI;
+        const double t2 = std::atan2(-(y2 - ccy), x2 - ccx) * 180.0 / M_PI;
+        double clockwise = std::fmod(t1 - t2, 360.0);
+        if (clockwise < 0.0)
+            clockwise += 360.0;
+        if ((clockwise > 180.0) == large || h == 0.0) {
+            path.arcTo(QRectF(ccx - r, ccy - r, 2.0 * r, 2.0 * r), t1, -clockwise);
+            return path;
+        }
+    }
+    return path;
+}
+
+void CCanvas::DrawArc(const QBrush* brush, float cx, float cy, float radius, float startAngle, float endAngle,
+                      float width)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    m_painter->setPen(MakePen(*brush, width, false));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPath(ArcPath(cx, cy, radius, startAngle, endAngle));
+}
+
+void CCanvas::DrawGeometry(const QPainterPath* geometry, const QBrush* brush, float width)
+{
+    if (!IsDrawing() || !geometry || !brush)
+        return;
+    m_painter->setPen(MakePen(*brush, width, false));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPath(*geometry);
+}
+
+void CCanvas::FillGeometry(const QPainterPath* geometry, const QBrush* brush)
+{
+    if (!IsDrawing() || !geometry || !brush)
+        return;
+    m_painter->fillPath(*geometry, *brush);
+}
+
+QFont CCanvas::MakeFont(const CTextFormat& format) const
+{
+    QFont font(format.systemFamily);
+    const QPaintDevice* device = Device();
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    font.setPointSizeF(format.size * 72.0 / dpi);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setStretch(QFont::Unstretched);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const
+{
+    width = 0.0f;
+    height = 0.0f;
+    const QPaintDevice* device = Device();
+    if (!device || !format)
+        return;
+    const QFontMetricsF metrics(MakeFont(*format), device);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (format->wordWrap ? Qt::TextWordWrap : 0);
+    const QRectF box(0, 0, 2000, 100);
+    // The width leaves out white space at the end of the text.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace() && text.at(end - 1) != QLatin1Char('\n'))
+        --end;
+    const QRectF full = metrics.boundingRect(box, flags, text);
+    const QRectF trimmed = metrics.boundingRect(box, flags, text.left(end));
+    width = static_cast<float>(end > 0 ? trimmed.width() : 0.0);
+    height = static_cast<float>(full.height());
+}
+
+void CCanvas::DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
+                       const QString& text)
+{
+    if (!IsDrawing() || !brush || !format)
+        return;
+    format->wordWrap = false;
+    int flags = Qt::TextDontClip;
+    switch (format->textAlignment) {
+    case CTextFormat::AlignTrailing: flags |= Qt::AlignRight; break;
+    case CTextFormat::AlignCenter: flags |= Qt::AlignHCenter; break;
+    case CTextFormat::AlignJustified: flags |= Qt::AlignJustify; break;
+    default: flags |= Qt::AlignLeft; break;
+    }
+    switch (format->paragraphAlignment) {
+    case CTextFormat::ParagraphFar: flags |= Qt::AlignBottom; break;
+    case CTextFormat::ParagraphCenter: flags |= Qt::AlignVCenter; break;
+    default: flags |= Qt::AlignTop; break;
+    }
+    m_painter->setFont(MakeFont(*format));
+    m_painter->setPen(QPen(*brush, 1.0));
+    m_painter->drawText(ToQRect(left, top, right, bottom), flags, text);
+}
+
+void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text)
+{
+    if (!IsDrawing() || !brush || !format)
+        return;
+    float w = 0.0f, h = 0.0f;
+    MeasureText(format, text, w, h);
+    DrawText(brush, x, y, x + w, y + h, format, text);
+}
+
+void CCanvas::DrawBitmap(const QImage& bitmap)
+{
+    if (!IsDrawing() || bitmap.isNull())
+        return;
+    m_painter->drawImage(QPointF(0, 0), bitmap);
+}
+
+void CCanvas::DrawBitmapScaled(const QImage& bitmap, float left, float top, float right, float bottom, float opacity)
+{
+    if (!IsDrawing() || bitmap.isNull())
+        return;
+    const qreal old = m_painter->opacity();
+    m_painter->setOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    m_painter->drawImage(ToQRect(left, top, right, bottom), bitmap, QRectF(0, 0, bitmap.width(), bitmap.height()));
+    m_painter->setOpacity(old);
+}
+
+void CCanvas::DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity)
+{
+    if (!IsDrawing() || bitmap.isNull())
+        return;
+    const qreal old = m_painter->opacity();
+    m_painter->setOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    m_painter->drawImage(ToQRect(dest.left, dest.top, dest.right, dest.bottom), bitmap,
+                         ToQRect(source.left, source.top, source.right, source.bottom));
+    m_painter->setOpacity(old);
+}
+
+CRectF& InflateRectF(CRectF& rect, float dx, float dy)
+{
+    rect.left -= dx;
+    rect.right += dx;
+    rect.top -= dy;
+    rect.bottom += dy;
+    return rect;
+}
+
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText)
+{
+    if (bitmap.isNull() || path.isEmpty())
+        return false;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray format = "PNG";
+    if (suffix == QLatin1String("bmp"))
+        format = "BMP";
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        format = "JPEG";
+    else if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        format = "TIFF";
+    else if (suffix == QLatin1String("gif"))
+        format = "GIF";
+    if (!QImageWriter::supportedImageFormats().contains(format.toLower())) {
+        errorText = QStringLiteral("Failed to save image file. The image encoder could not be created!");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = QStringLiteral("Failed to save image file. Failed to create the output file!");
+        return false;
+    }
+    // Written opaque, as the bitmap is shown.
+    QImageWriter writer(&file, format);
+    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB32)) || !file.commit()) {
+        file.cancelWriting();
+        errorText = QStringLiteral("Failed to save image file. Failed to write the output file!");
+        return false;
+    }
+    return true;
+}

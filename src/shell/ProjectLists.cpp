@@ -1,7 +1,0 @@
-#include "shell/ProjectLists.h"
-
-CProjectLists& ProjectLists()
-{
-    static CProjectLists lists;
-    return lists;
-}

@@ -1,0 +1,1061 @@
+// The project explorer's context menus and the commands they carry.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTreeWidget>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+#include <memory>
+
+#include "acquisition/GlobalData.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobiles.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataTrace.h"
+#include "foundation/AppServices.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
+#include "canvas/ViewPort.h"
+#include "platform/Process.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/MapLayerList.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "project/UndoRedo.h"
+#include "project/Waypoints.h"
+#include "shell/mainframe/AppCommands.h"
+#include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/explorer/ViewProject.h"
+
+namespace {
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+const QString kTitle = QStringLiteral("Tervaloquine Bathovista Survey");
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void Tell(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+}
+
+// A dialog's answer other than Cancel; a dialog that is not available answers nothing.
+bool NotCancelled(int result)
+{
+    return result != 0 && result != 2;
+}
+
+// Records an undo step of a whole list: the copy taken before the change and the live list.
+template <class List>
+void RecordStep(List* backup, List* live)
+{
+    CUndoRedo* history = ProjectLists().history;
+    if (!history || !backup || !live)
+        return;
+    // Every step gets a key of its own: two edits within one tick of the clock stay two steps.
+    const uint64_t key = CUndoRedo::NewStepId();
+    if constexpr (std::is_same_v<List, CComments>)
+        history->RecordComments(key, backup, live);
+    else if constexpr (std::is_same_v<List, CWaypoints>)
+        history->RecordWaypoints(key, backup, live);
+    else if constexpr (std::is_same_v<List, CAreas>)
+        history->RecordAreas(key, backup, live);
+    else if constexpr (std::is_same_v<List, CSections>)
+        history->RecordSections(key, backup, live);
+    else if constexpr (std::is_same_v<List, CRoutes>)
+        history->RecordRoutes(key, backup, live);
+}
+
+class CWaitCursor {
+public:
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void FitExtent(double minX, double minY, double maxX, double maxY)
+{
+    if (CViewPort* view = ProjectLists().viewPort)
+        view->ZoomToExtent(minX, minY, maxX, maxY);
+}
+
+// Centres the view on a geographic position keeping the scale.
+void CenterOnGeo(CSurveyApp* app, double latitude, double longitude)
+{
+    CViewPort* view = ProjectLists().viewPort;
+    if (!view || !app->cfg)
+        return;
+    double north = 0, east = 0;
+    app->cfg->WGS84ToMap(latitude, longitude, north, east);
+    const double w = view->GetMaxX() - view->GetMinX(), h = view->GetMaxY() - view->GetMinY();
+    view->ZoomToExtent(east - w / 2, north - h / 2, east + w / 2, north + h / 2);
+}
+
+} // namespace
+
+// The command bodies, with access to the pane.
+struct CViewProject::Commands {
+    CViewProject* view;
+    CSurveyApp* app;
+    CProjectLists& lists;
+    QTreeWidgetItem* node;
+    int group;
+    bool leaf;
+    void* object;
+    int layer;
+
+    int Dialog(const char* className, void* subject = nullptr)
+    {
+        lists.dialogSubject = subject;
+        const int result = app->RunDialog(QString::fromLatin1(className), view);
+        lists.dialogSubject = nullptr;
+        return result;
+    }
+    void Modified() { app->SetModified(true); }
+    void Rebuild() { view->FillTree(); }
+    void Redraw() { view->RedrawMap(); }
+
+    bool RouteRefused(const char* text)
+    {
+        if (!CAppCommands::IsRoutePlannerOpen())
+            return false;
+        Tell(view, QString::fromLatin1(text));
+        return true;
+    }
+
+    void Zoom();
+    void SetActive(bool activate);
+    void Add();
+    void Edit();
+    void Remove();
+    void RemoveAll();
+    void Duplicate();
+    void EditComment();
+    void Manage();
+    void DisplayOptions();
+    void Properties();
+    void ShowFolder();
+    void Archive();
+    void ShowTrace();
+};
+
+void CViewProject::Commands::Zoom()
+{
+    if (!leaf)
+        return;
+    switch (group) {
+    case kMaps:
+    case kMatrices:
+    case kSideScan:
+        if (lists.layers && layer >= 0 && layer < lists.layers->GetLayerCount() && !lists.layers->GetLayer(layer).loadFailed &&
+            lists.zoomToLayer)
+            lists.zoomToLayer(layer);
+        break;
+    case kSoundings: {
+        auto* s = static_cast<CSounding*>(object);
+        if (s && s->GetRecordCount() > 0) {
+            double minX = kHuge, minY = kHuge, maxX = -kHuge, maxY = -kHuge;
+            s->GetBounds(minX, minY, maxX, maxY);
+            FitExtent(minX, minY, maxX, maxY);
+        }
+        break;
+    }
+    case kComments:
+        if (auto* c = static_cast<CComment*>(object))
+            CenterOnGeo(app, c->latitude, c->longitude);
+        break;
+    case kWaypoints:
+        if (auto* w = static_cast<CWaypoint*>(object))
+            CenterOnGeo(app, w->latitude, w->longitude);
+        break;
+    case kBoundaries: {
+        double minX = kHuge, minY = kHuge, maxX = -kHuge, maxY = -kHuge;
+        if (auto* a = static_cast<CArea*>(object); a && a->GetBounds(minX, minY, maxX, maxY, true))
+            FitExtent(minX, minY, maxX, maxY);
+        break;
+    }
+    case kSections:
+        if (auto* s = static_cast<CSection*>(object)) {
+            double minX = kHuge, minY = kHuge, maxX = -kHuge, maxY = -kHuge;
+            s->ExtendBounds(minX, minY, maxX, maxY);
+            if (minX <= maxX)
+                FitExtent(minX, minY, maxX, maxY);
+        }
+        break;
+    case kRawData: {
+        auto* f = static_cast<CRawDataFile*>(object);
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        if (f && f->GetRecordCount() > 0 && f->GetGridExtent(minX, minY, maxX, maxY))
+            FitExtent(minX, minY, maxX, maxY);
+        break;
+    }
+    case kRoutes: {
+        auto* r = static_cast<CRoute*>(object);
+        if (r && r->GetCount() > 0 && app->cfg) {
+            double minX = kHuge, minY = kHuge, maxX = -kHuge, maxY = -kHuge;
+            r->GetBounds(app->cfg.get(), minX, minY, maxX, maxY);
+            FitExtent(minX, minY, maxX, maxY);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    Redraw();
+}
+
+void CViewProject::Commands::SetActive(bool activate)
+{
+    if (!leaf)
+        return;
+    if (!object) {
+        Rebuild();
+        return;
+    }
+    switch (group) {
+    case kSoundings:
+        app->soundings->SetActive(activate ? static_cast<CSounding*>(object) : nullptr);
+        break;
+    case kBoundaries:
+        lists.areas->SetActive(activate ? static_cast<CArea*>(object) : nullptr);
+        Redraw();
+        break;
+    case kSections:
+        app->sections->SetActive(activate ? static_cast<CSection*>(object) : nullptr);
+        Redraw();
+        break;
+    default:
+        return;
+    }
+    Modified();
+    Rebuild();
+}
+
+void CViewProject::Commands::Add()
+{
+    if (leaf)
+        return;
+    switch (group) {
+    case kComments: {
+        CGlobalData* live = app->mobiles ? app->mobiles->GetActiveData() : nullptr;
+        if (!live)
+            return;
+        std::unique_ptr<CComments> backup(lists.comments->Clone());
+        auto* comment = new CComment;
+        comment->latitude = live->latitude;
+        comment->longitude = live->longitude;
+        if (NotCancelled(Dialog("CDialogComment", comment))) {
+            lists.comments->Add(comment);
+            if (lists.comments->Contains(comment)) {
+                RecordStep(backup.get(), lists.comments);
+                Modified();
+            } else {
+                delete comment;
+            }
+            Rebuild();
+        } else {
+            delete comment;
+        }
+        break;
+    }
+    case kWaypoints: {
+        CGlobalData* live = app->mobiles ? app->mobiles->GetActiveData() : nullptr;
+        if (!live)
+            return;
+        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
+        auto* waypoint = new CWaypoint;
+        waypoint->latitude = live->latitude;
+        waypoint->longitude = live->longitude;
+        if (NotCancelled(Dialog("CDialogWaypoint", waypoint))) {
+            lists.waypoints->Add(waypoint);
+            if (lists.waypoints->Contains(waypoint)) {
+                RecordStep(backup.get(), lists.waypoints);
+                Modified();
+            } else {
+                delete waypoint;
+            }
+            Rebuild();
+        } else {
+            delete waypoint;
+        }
+        break;
+    }
+    case kBoundaries: {
+        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        CArea* area = lists.areas->AddNew();
+        if (!area)
+            return;
+        if (Dialog("CDialogBoundary", area) == 1) {
+            RecordStep(backup.get(), lists.areas);
+            Modified();
+            Rebuild();
+        } else {
+            lists.areas->Remove(area);
+        }
+        break;
+    }
+    case kRoutes: {
+        if (RouteRefused("A route planner window is already opened, close this window before opening another route."))
+            return;
+        CRoute* route = lists.routes->AddNew();
+        if (!route)
+            return;
+        Modified();
+        Dialog("CDialogRoutePlanner", route);
+        Rebuild();
+        break;
+    }
+    default:
+        return;
+    }
+    Redraw();
+}
+
+void CViewProject::Commands::Edit()
+{
+    if (!leaf || !object)
+        return;
+    switch (group) {
+    case kSoundings:
+        if (NotCancelled(Dialog("CDialogSounding", object)))
+            static_cast<CSounding*>(object)->Save();
+        break;
+    case kComments: {
+        std::unique_ptr<CComments> backup(lists.comments->Clone());
+        if (NotCancelled(Dialog("CDialogComment", object))) {
+            RecordStep(backup.get(), lists.comments);
+            Modified();
+        }
+        break;
+    }
+    case kWaypoints: {
+        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
+        if (NotCancelled(Dialog("CDialogWaypoint", object))) {
+            RecordStep(backup.get(), lists.waypoints);
+            Modified();
+        }
+        break;
+    }
+    case kBoundaries: {
+        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        if (NotCancelled(Dialog("CDialogBoundary", object))) {
+            RecordStep(backup.get(), lists.areas);
+            Modified();
+        }
+        break;
+    }
+    case kSections:
+        if (NotCancelled(Dialog("CDialogEditSection", object)))
+            Modified();
+        break;
+    case kRoutes:
+        if (RouteRefused("A route planner window is already opened, close this window before opening another route."))
+            return;
+        Dialog("CDialogRoutePlanner", object);
+        break;
+    default:
+        return;
+    }
+    Rebuild();
+    Redraw();
+}
+
+void CViewProject::Commands::Remove()
+{
+    if (!leaf)
+        return;
+    if (group == kRawData && app->options && app->options->recording) {
+        Tell(view, QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files."));
+        return;
+    }
+    if (group == kRoutes && RouteRefused("A route planner window is opened. In order to remove a route, please clode this window first."))
+        return;
+    const bool layerLeaf = group == kMaps || group == kMatrices || group == kSideScan;
+    if (!layerLeaf && !object)
+        return;
+    static const char* const questions[kGroupCount] = {
+        "Are you sure you want to remove the selected map from the project ?",
+        "Are you sure you want to remove the selected matrix from the project ?",
+        "Are you sure you want to delete the selected raw data file(s) ?\nIt is not possible to recover the data once it has been deleted.",
+        "Are you sure you want to delete the selected sounding(s) from the sounding list?",
+        "Are you sure you want to delete the selected side scan image from the project and disk ? This operation can not be undone.",
+        "Are you sure you want to delete the selected waypoint(s) from the waypoints list?",
+        "Are you sure you want to delete the selected comment from the comment list?",
+        "Are you sure you want to remove the selected boundary from the project ?",
+        "Are you sure you want to remove the selected section(s) from the project ?",
+        "Are you sure you want to delete the selected route from the project?"};
+    if (!AskYesNo(view, QString::fromLatin1(questions[group])))
+        return;
+    CWaitCursor wait;
+    switch (group) {
+    case kMaps:
+    case kMatrices:
+        if (lists.removeLayer && layer >= 0)
+            lists.removeLayer(layer);
+        break;
+    case kSideScan:
+        if (lists.deleteLayerFiles && layer >= 0)
+            lists.deleteLayerFiles(layer);
+        break;
+    case kSoundings:
+        app->soundings->Delete(static_cast<CSounding*>(object));
+        break;
+    case kComments: {
+        std::unique_ptr<CComments> backup(lists.comments->Clone());
+        lists.comments->Remove(static_cast<CComment*>(object));
+        RecordStep(backup.get(), lists.comments);
+        break;
+    }
+    case kWaypoints: {
+        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
+        lists.waypoints->Remove(static_cast<CWaypoint*>(object));
+        RecordStep(backup.get(), lists.waypoints);
+        break;
+    }
+    case kBoundaries: {
+        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        lists.areas->Remove(static_cast<CArea*>(object));
+        RecordStep(backup.get(), lists.areas);
+        break;
+    }
+    case kSections: {
+        std::unique_ptr<CSections> backup(app->sections->Clone());
+        app->sections->Remove(static_cast<CSection*>(object));
+        RecordStep(backup.get(), app->sections.get());
+        break;
+    }
+    case kRawData:
+        app->rawDataFiles->DeleteFile(static_cast<CRawDataFile*>(object));
+        break;
+    case kRoutes:
+        lists.routes->Remove(static_cast<CRoute*>(object));
+        break;
+    default:
+        break;
+    }
+    Modified();
+    Rebuild();
+    Redraw();
+}
+
+void CViewProject::Commands::RemoveAll()
+{
+    if (leaf || group < 0 || !node || node->childCount() == 0)
+        return;
+    auto removeLayers = [this](int kindA, int kindB, bool deleteFiles) {
+        // One layer at a time, starting again at the first after each removal.
+        bool removed = true;
+        while (removed && lists.layers) {
+            removed = false;
+            for (int i = 0; i < lists.layers->GetLayerCount(); ++i) {
+                const int kind = lists.layers->GetLayer(i).kind;
+                if (kind != kindA && kind != kindB)
+                    continue;
+                const int before = lists.layers->GetLayerCount();
+                if (deleteFiles && lists.deleteLayerFiles)
+                    lists.deleteLayerFiles(i);
+                else if (!deleteFiles && lists.removeLayer)
+                    lists.removeLayer(i);
+                removed = lists.layers->GetLayerCount() < before;
+                break;
+            }
+        }
+    };
+    switch (group) {
+    case kMaps:
+        if (!AskYesNo(view, QStringLiteral("Are you sure you want to remove all maps from the project ?")))
+            return;
+        removeLayers(1, 2, false);
+        break;
+    case kMatrices:
+        if (!AskYesNo(view, QStringLiteral("Are you sure you want to delete all matrices from the project ?")))
+            return;
+        removeLayers(3, 3, false);
+        break;
+    case kSideScan:
+        if (!AskYesNo(view, QStringLiteral("Are you sure you want to delete all side scan images from the project and disk ? "
+                                           "This operation can not be undone.")))
+            return;
+        removeLayers(4, 4, true);
+        break;
+    case kSoundings:
+        if (app->soundings->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to delete all soundings from the sounding list?")))
+            return;
+        app->soundings->RemoveAll(true);
+        break;
+    case kComments: {
+        if (lists.comments->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to delete all comments from the list?")))
+            return;
+        std::unique_ptr<CComments> backup(lists.comments->Clone());
+        lists.comments->RemoveAll();
+        RecordStep(backup.get(), lists.comments);
+        break;
+    }
+    case kWaypoints: {
+        if (lists.waypoints->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want do delete all waypoints from this list?")))
+            return;
+        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
+        lists.waypoints->RemoveAll();
+        RecordStep(backup.get(), lists.waypoints);
+        break;
+    }
+    case kBoundaries: {
+        if (lists.areas->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to remove all boundaries from the project?")))
+            return;
+        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        lists.areas->RemoveAll();
+        RecordStep(backup.get(), lists.areas);
+        break;
+    }
+    case kSections: {
+        if (app->sections->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to remove all sections from this project?")))
+            return;
+        std::unique_ptr<CSections> backup(app->sections->Clone());
+        app->sections->RemoveAll();
+        RecordStep(backup.get(), app->sections.get());
+        break;
+    }
+    case kRawData:
+        if (app->options && app->options->recording) {
+            Tell(view, QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files."));
+            return;
+        }
+        if (app->rawDataFiles->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible to recover "
+                                           "the data once it has been deleted.")))
+            return;
+        app->rawDataFiles->RemoveAll(true);
+        break;
+    case kRoutes: {
+        // An open route planner edits one of these routes: they stay while it is open.
+        if (RouteRefused("A route planner window is opened. In order to remove a route, please clode this window first."))
+            return;
+        if (lists.routes->GetCount() == 0 ||
+            !AskYesNo(view, QStringLiteral("Are you sure you want to delete all routes from the project ?")))
+            return;
+        std::unique_ptr<CRoutes> backup(lists.routes->Clone());
+        lists.routes->RemoveAll();
+        RecordStep(backup.get(), lists.routes);
+        break;
+    }
+    default:
+        return;
+    }
+    Modified();
+    Rebuild();
+    Redraw();
+}
+
+void CViewProject::Commands::Duplicate()
+{
+    if (!leaf || !object)
+        return;
+    bool made = false;
+    switch (group) {
+    case kBoundaries: {
+        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        if ((made = lists.areas->Duplicate(static_cast<CArea*>(object)) != nullptr))
+            RecordStep(backup.get(), lists.areas);
+        break;
+    }
+    case kSections: {
+        std::unique_ptr<CSections> backup(app->sections->Clone());
+        if ((made = app->sections->Duplicate(static_cast<CSection*>(object)) != nullptr))
+            RecordStep(backup.get(), app->sections.get());
+        break;
+    }
+    case kRoutes: {
+        std::unique_ptr<CRoutes> backup(lists.routes->Clone());
+        if ((made = lists.routes->Duplicate(static_cast<CRoute*>(object)) != nullptr))
+            RecordStep(backup.get(), lists.routes);
+        break;
+    }
+    default:
+        return;
+    }
+    if (made) {
+        Modified();
+        Rebuild();
+    }
+    Redraw();
+}
+
+void CViewProject::Commands::EditComment()
+{
+    if (!leaf || !object)
+        return;
+    QString caption;
+    QString* text = nullptr;
+    switch (group) {
+    case kSoundings:
+        caption = QStringLiteral("Modify Sounding Comment");
+        text = &static_cast<CSounding*>(object)->comment;
+        break;
+    case kRawData:
+        caption = QStringLiteral("Modify Raw Data Comment");
+        text = &static_cast<CRawDataFile*>(object)->comment;
+        break;
+    case kBoundaries:
+        caption = QStringLiteral("Modify Boundary Comment");
+        text = &static_cast<CArea*>(object)->description;
+        break;
+    case kRoutes:
+        caption = QStringLiteral("Modify Route Comment");
+        text = &static_cast<CRoute*>(object)->description;
+        break;
+    default:
+        return;
+    }
+    QInputDialog dialog(view);
+    dialog.setObjectName(QStringLiteral("CDialogValue"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(QStringLiteral("Comment"));
+    dialog.setTextValue(*text);
+    if (dialog.exec() == QDialog::Accepted) {
+        *text = dialog.textValue();
+        if (group == kSoundings)
+            static_cast<CSounding*>(object)->SetModified(true);
+        else if (group == kRawData)
+            static_cast<CRawDataFile*>(object)->SetModified(true);
+        else
+            // The description is part of the project file.
+            Modified();
+    }
+    Rebuild();
+}
+
+void CViewProject::Commands::Manage()
+{
+    static const char* const dialogs[kGroupCount] = {nullptr, nullptr, "CDialogFiles", "CDialogSoundings", "CDialogSideScanFiles",
+                                                     "CDialogWaypoints", "CDialogComments", "CDialogBounds", "CDialogSections",
+                                                     nullptr};
+    if (leaf || group < 0 || !dialogs[group])
+        return;
+    Dialog(dialogs[group]);
+    Rebuild();
+    Redraw();
+}
+
+void CViewProject::Commands::DisplayOptions()
+{
+    static const char* const dialogs[kGroupCount] = {nullptr, "CDialogMatrixOptions", "CDialogRawDataOptions",
+                                                     "CDialogSoundingOptions", "CDialogSidescanOptions", nullptr, nullptr,
+                                                     "CDialogBoundaryOptions", "CDialogSectionOptions", "CDialogRouteOptions"};
+    if (leaf || group < 0 || !dialogs[group])
+        return;
+    if (NotCancelled(Dialog(dialogs[group]))) {
+        Rebuild();
+        Redraw();
+    }
+}
+
+void CViewProject::Commands::Properties()
+{
+    if (node == view->Root()) {
+        Dialog("CDialogProject");
+        return;
+    }
+    if (!leaf || (group != kMaps && group != kMatrices && group != kSideScan) || layer < 0)
+        return;
+    if (NotCancelled(Dialog("CDialogLayer", &layer))) {
+        Rebuild();
+        Redraw();
+        Modified();
+    }
+}
+
+void CViewProject::Commands::ShowFolder()
+{
+    QString folder;
+    if (node == view->Root())
+        folder = GetProjectFolder();
+    else if (!leaf && group == kSoundings)
+        folder = GetProjectFolder() + QStringLiteral("Soundings");
+    else if (!leaf && group == kRawData)
+        folder = GetProjectRawDataFolder();
+    else if (!leaf && group == kMatrices)
+        folder = GetProjectMatricesFolder();
+    else if (!leaf && group == kSideScan)
+        folder = GetProjectSideScanFolder();
+    if (!folder.isEmpty())
+        bvplatform::OpenWithDesktop(folder);
+}
+
+void CViewProject::Commands::Archive()
+{
+    SFileRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Archive project");
+    request.defaultExtension = QStringLiteral("zip");
+    request.fileName = app->options ? app->options->projectName : QString();
+    request.filter = QStringLiteral("ZIP Files (*.zip)|*.zip||");
+    const QStringList chosen = ChooseFiles(view, request);
+    if (chosen.isEmpty())
+        return;
+    QString target = chosen.first();
+    if (QFileInfo(target).suffix().compare(QStringLiteral("zip"), Qt::CaseInsensitive) != 0)
+        target += QStringLiteral(".zip");
+    int result;
+    {
+        CWaitCursor wait;
+        result = CAppCommands::ArchiveProject(GetProjectFolder(), target);
+    }
+    if (result == 0 &&
+        AskYesNo(view, QStringLiteral("The contents of this project have been archived successfully.\nDo you want to open the "
+                                      "generated archive ?")))
+        bvplatform::OpenWithDesktop(target);
+}
+
+void CViewProject::Commands::ShowTrace()
+{
+    auto* file = static_cast<CRawDataFile*>(object);
+    if (!file || !app->cfg)
+        return;
+    CWaitCursor wait;
+    const QString path = GetTempFolder() + QStringLiteral("trace.txt");
+    QFile out(path);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return;
+    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
+        if (r->type != 9)
+            continue;
+        const auto* trace = static_cast<const CRawDataTrace*>(r);
+        QString date, time;
+        app->cfg->FormatDateShort(static_cast<std::int64_t>(r->time), date, false);
+        app->cfg->FormatTimeMs(r->time, time, false);
+        out.write((date + QLatin1Char('|') + time + QLatin1Char('|')).toLocal8Bit());
+        if (trace->text)
+            out.write(trace->text);
+        out.write("\r\n");
+    }
+    out.close();
+    OpenInNotepad(path);
+}
+
+void CViewProject::OnCommand(int id)
+{
+    if (!m_app)
+        return;
+    switch (id) {
+    case 33863:
+        if (m_app->config)
+            ToggleComments();
+        return;
+    case 33864:
+    case 33865:
+        if (m_app->config)
+            ChangeFontSize(id == 33864 ? -10 : 10);
+        return;
+    default:
+        break;
+    }
+    QTreeWidgetItem* node = m_tree->currentItem();
+    const int group = GroupOf(node);
+    const bool leaf = node && node->parent() && node->parent() != m_root;
+    Commands c{this,
+               m_app,
+               ProjectLists(),
+               node,
+               group,
+               leaf,
+               node ? reinterpret_cast<void*>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr,
+               node ? node->data(0, Qt::UserRole + 1).toInt() : -1};
+    const bool listsThere = c.lists.comments && c.lists.waypoints && c.lists.areas && c.lists.routes && m_app->sections &&
+                            m_app->soundings && m_app->rawDataFiles;
+    // Commands of the pane itself need a node, and the lists.
+    static const int paneCommands[] = {33088, 33089, 33852, 33087, 33090, 33091, 33086, 33567, 33866, 33166, 33521,
+                                       32858, 33402, 33872, 33568, 33813, 33767, 33413, 33620, 33539, 33266, 33256,
+                                       35033, 35030, 33774, 33656};
+    if (std::find(std::begin(paneCommands), std::end(paneCommands), id) != std::end(paneCommands)) {
+        if (!node || !listsThere)
+            return;
+        if (id != 32858 && id != 33402 && id != 33568 && id != 33813 && id != 33767 && group < 0)
+            return;
+    }
+    switch (id) {
+    case 33088: c.Zoom(); return;
+    case 33089: c.SetActive(true); return;
+    case 33852: c.SetActive(false); return;
+    case 33087: c.Add(); return;
+    case 33090: c.Edit(); return;
+    case 33091: c.Remove(); return;
+    case 33086: c.RemoveAll(); return;
+    case 33567: c.Duplicate(); return;
+    case 33866: c.EditComment(); return;
+    case 33166: c.Manage(); return;
+    case 33521: c.DisplayOptions(); return;
+    case 32858: c.Properties(); return;
+    case 33402: c.ShowFolder(); return;
+    case 33872: {
+        const int kinds[kGroupCount] = {0, 0, 0, 1, 0, 2, 0, 3, 0, 5};
+        if (!leaf && group >= 0 && kinds[group]) {
+            int kind = kinds[group];
+            c.Dialog("CDialogImportAscii", &kind);
+            RedrawMap();
+        }
+        return;
+    }
+    case 33568:
+        if (node == m_root)
+            c.Archive();
+        return;
+    case 33813:
+        if (node == m_root)
+            c.Dialog("CDialogCloneProject");
+        return;
+    case 33767:
+        if (node == m_root)
+            c.Dialog("CDialogConvertProject");
+        return;
+    case 33413:
+        if (leaf && group == kRawData)
+            c.Dialog("CDialogAnalyze", c.object);
+        return;
+    case 33620:
+        if (leaf && group == kRawData)
+            c.Dialog("CDialogDigitizer", c.object);
+        return;
+    case 33539:
+        if (leaf && group == kRawData)
+            c.ShowTrace();
+        return;
+    case 33266:
+        if (leaf && group == kSoundings)
+            c.Dialog("CDialogProfile", c.object);
+        return;
+    case 33256:
+        if (leaf && group == kMatrices && m_app->cfg && c.lists.layers && c.layer >= 0 &&
+            c.layer < c.lists.layers->GetLayerCount())
+            m_app->cfg->RunExternalTool(QStringLiteral("TerrainScope.exe"), c.lists.layers->GetLayer(c.layer).file);
+        return;
+    case 35033:
+        if (leaf && group == kMaps)
+            c.Dialog("CDialogVectorToMatrix", &c.layer);
+        return;
+    case 35030:
+    case 33774:
+        if (!leaf && group == kMaps && NotCancelled(c.Dialog(id == 35030 ? "CDialogDownload" : "CDialogDownloadEnc"))) {
+            FillTree();
+            RedrawMap();
+        }
+        return;
+    case 33656:
+        CAppCommands::Run(m_app, 33669, this);
+        return;
+    default:
+        break;
+    }
+    // Everything else is the application's or the document's.
+    if (CMainFrame* frame = m_app->GetMainFrame())
+        if (QAction* a = frame->Action(id)) {
+            a->trigger();
+            return;
+        }
+    CAppCommands::Run(m_app, id, this);
+}
+
+QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
+{
+    if (!node || !m_app)
+        return nullptr;
+    struct Item {
+        int id;
+        const char* text;
+    };
+    auto* menu = new QMenu(this);
+    auto add = [this, menu](int id, const char* text) {
+        if (id == 0) {
+            menu->addSeparator();
+            return;
+        }
+        QAction* a = menu->addAction(QString::fromLatin1(text));
+        a->setData(id);
+        a->setObjectName(QString::number(id));
+        connect(a, &QAction::triggered, this, [this, id]() { OnCommand(id); });
+    };
+    auto addAll = [&add](std::initializer_list<Item> items) {
+        for (const Item& i : items)
+            add(i.id, i.text);
+    };
+    const bool open = m_app->IsProjectOpen();
+    const int group = GroupOf(node);
+    const bool leaf = node->parent() && node->parent() != m_root;
+    if (leaf) {
+        if (!m_app->cfg) {
+            delete menu;
+            return nullptr;
+        }
+        void* object = reinterpret_cast<void*>(node->data(0, Qt::UserRole).value<quintptr>());
+        const int layer = node->data(0, Qt::UserRole + 1).toInt();
+        CProjectLists& lists = ProjectLists();
+        switch (group) {
+        case kMaps: {
+            addAll({{33088, "&Zoom Map"}, {0, nullptr}, {32858, "Map Properties..."}, {0, nullptr}});
+            if (lists.layers && layer >= 0 && layer < lists.layers->GetLayerCount() && lists.layers->GetLayer(layer).format == 2)
+                addAll({{35033, "Convert to matrix..."}, {0, nullptr}});
+            add(33091, "&Unload Map...");
+            break;
+        }
+        case kMatrices:
+            addAll({{33088, "&Zoom Matrix"}, {0, nullptr}, {32858, "Matrix Properties..."}, {0, nullptr},
+                    {33256, "Open in Terrain &Viewer..."}, {0, nullptr}, {33091, "&Unload Matrix..."}});
+            break;
+        case kRawData: {
+            auto* file = static_cast<CRawDataFile*>(object);
+            addAll({{33088, "&Zoom Data"}, {0, nullptr}, {33413, "&Analyze Data..."}, {0, nullptr}});
+            if (file) {
+                // The sample file: "RAW0" of the path becomes "BIN0".
+                QString sample = file->path;
+                sample.replace(QStringLiteral("RAW0"), QStringLiteral("BIN0"));
+                if (sample != file->path && QFileInfo::exists(sample))
+                    addAll({{33620, "&Digitize Echogram..."}, {0, nullptr}});
+            }
+            addAll({{33091, "&Remove Data..."}, {0, nullptr}, {33866, "&Edit Comment..."}});
+            if (file && file->HasRecordType(9))
+                addAll({{0, nullptr}, {33539, "&Show Trace..."}});
+            break;
+        }
+        case kSideScan:
+            addAll({{33088, "&Zoom Data"}, {0, nullptr}, {32858, "Image Properties..."}, {0, nullptr}, {33091, "&Remove Data..."}});
+            break;
+        case kSoundings: {
+            auto* s = static_cast<CSounding*>(object);
+            addAll({{33088, "&Zoom Sounding"}, {0, nullptr}});
+            if (s && s->active)
+                add(33852, "De&activate");
+            else
+                add(33089, "Set &Active");
+            addAll({{0, nullptr}, {33090, "&Edit Sounding..."}, {33266, "&Show Echogram..."}, {33091, "&Remove Sounding..."},
+                    {0, nullptr}, {33866, "&Edit Comment..."}});
+            break;
+        }
+        case kRoutes:
+            addAll({{33088, "&Zoom Route"}, {0, nullptr}, {33090, "&Edit Route..."}, {0, nullptr}, {33091, "&Remove Route..."},
+                    {0, nullptr}, {33866, "&Edit Comment..."}, {0, nullptr}, {33567, "Duplicate Route"}});
+            break;
+        case kWaypoints:
+            addAll({{33088, "&Zoom Waypoint"}, {0, nullptr}, {33090, "&Edit Waypoint..."}, {0, nullptr},
+                    {33091, "&Remove Waypoint..."}});
+            break;
+        case kComments:
+            addAll({{33088, "&Zoom Comment"}, {0, nullptr}, {33090, "&Edit Comment..."}, {0, nullptr},
+                    {33091, "&Remove Comment..."}});
+            break;
+        case kBoundaries: {
+            auto* a = static_cast<CArea*>(object);
+            addAll({{33088, "&Zoom Boundary"}, {0, nullptr}});
+            if (a && a->active)
+                add(33852, "De&activate");
+            else
+                add(33089, "Set &Active");
+            addAll({{0, nullptr}, {33090, "&Edit Boundary..."}, {0, nullptr}, {33091, "&Remove Boundary..."}, {0, nullptr},
+                    {33866, "&Edit Comment..."}, {0, nullptr}, {33567, "Duplicate Boundary"}});
+            break;
+        }
+        case kSections: {
+            auto* s = static_cast<CSection*>(object);
+            addAll({{33088, "&Zoom Section"}, {0, nullptr}});
+            if (s && s->active)
+                add(33852, "De&activate");
+            else
+                add(33089, "Set &Active");
+            addAll({{0, nullptr}, {33090, "&Edit Section..."}, {0, nullptr}, {33091, "&Remove Section..."}, {0, nullptr},
+                    {33567, "Duplicate Section"}});
+            break;
+        }
+        default:
+            break;
+        }
+        // Zoom is the default item.
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == 33088) {
+                QFont bold = a->font();
+                bold.setBold(true);
+                a->setFont(bold);
+                menu->setDefaultAction(a);
+            }
+    } else if (node == m_root) {
+        // "&Import project..." is left out: nothing stands behind it.
+        addAll({{57600, "&New project..."}, {57601, "&Open project..."}});
+        if (open)
+            addAll({{0, nullptr}, {57603, "&Save project..."}, {0, nullptr}, {33568, "&Archive project..."}, {0, nullptr},
+                    {33813, "&Clone project..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
+                    {33767, "&Change projection..."}, {0, nullptr}, {32858, "&Show project properties..."}});
+    } else if (open) {
+        switch (group) {
+        case kBoundaries:
+            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33124, "&Draw Boundary"}, {0, nullptr},
+                    {33087, "&Add Boundary..."}, {33086, "&Remove All Boundaries..."}, {0, nullptr},
+                    {33166, "&Manage Boundaries..."}, {0, nullptr}, {33521, "&Display Options..."}});
+            break;
+        case kRawData:
+            addAll({{33608, "&Import Data Wizard..."}, {0, nullptr}, {33086, "&Remove All Data..."}, {0, nullptr},
+                    {33166, "&Manage Files..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
+                    {33521, "&Display Options..."}});
+            break;
+        case kSoundings:
+            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33086, "&Remove All Soundings..."}, {0, nullptr},
+                    {33166, "&Manage Soundings..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
+                    {33521, "&Display Options..."}});
+            break;
+        case kSideScan:
+            addAll({{33819, "&Import Data Wizard..."}, {0, nullptr}, {33086, "&Remove All Data..."}, {0, nullptr},
+                    {33166, "&Manage Files..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
+                    {33521, "&Display Options..."}});
+            break;
+        case kComments:
+            addAll({{33087, "&Add Comment..."}, {33086, "&Remove All Comments..."}, {0, nullptr}, {33166, "&Manage Comments..."}});
+            break;
+        case kWaypoints:
+            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33087, "&Add Waypoint..."}, {33086, "&Remove All Waypoints..."},
+                    {0, nullptr}, {33166, "&Manage Waypoints..."}});
+            break;
+        case kMaps:
+            addAll({{33052, "&Import Map..."}, {0, nullptr}, {35030, "&Download Map..."}, {33774, "&Download ENC..."},
+                    {0, nullptr}, {33656, "&Choose Map..."}, {0, nullptr}, {33086, "&Remove All Maps..."}});
+            break;
+        case kMatrices:
+            addAll({{33777, "&Import Bathovista Matrix File..."}, {33053, "&Import ASCII (XYZ) File..."}, {0, nullptr},
+                    {33086, "&Remove All Matrices..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
+                    {33521, "&Display Options..."}});
+            break;
+        case kSections:
+            addAll({{33114, "&Generate Sections..."}, {33198, "&Generate Sections from DXF..."}, {0, nullptr},
+                    {33086, "&Remove All Sections..."}, {0, nullptr}, {33166, "&Manage Sections..."}, {0, nullptr},
+                    {33521, "&Display Options..."}});
+            break;
+        case kRoutes:
+            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33087, "&Create Route..."}, {0, nullptr},
+                    {33086, "&Remove All Routes..."}, {0, nullptr}, {33521, "&Display Options..."}});
+            break;
+        default:
+            break;
+        }
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == 33086)
+                a->setEnabled(node->childCount() > 0);
+    }
+    return menu;
+}

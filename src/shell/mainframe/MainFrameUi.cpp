@@ -1,0 +1,626 @@
+// The main window's menus, tool bar, docking panes, looks, layout and command states.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobiles.h"
+#include "foundation/Configuration.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "platform/Profile.h"
+#include "shell/mainframe/AppCommands.h"
+#include "shell/dialogs/DialogFactorySettings.h"
+#include "shell/preferences/PropertySheetPreferences.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
+
+using bvplatform::CProfile;
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("Workspace");
+const QString kToolBarSection = QStringLiteral("Workspace/MFCToolBar-59392");
+
+struct LookEntry {
+    int id;
+    const char* text;
+    const char* style;      // Qt style
+    QRgb window;            // frame colour of the look (0: the style's own palette)
+    QRgb highlight;
+};
+
+// The eleven looks as Qt styles with their colour schemes.
+const LookEntry kLooks[] = {
+    {32929, "Windows &2000", "Windows", 0xFFD4D0C8, 0xFF0A246A},
+    {32930, "Office &XP", "Fusion", 0xFFF6F6F6, 0xFF316AC5},
+    {32931, "&Windows XP", "Fusion", 0xFFECE9D8, 0xFF316AC5},
+    {32932, "Office 200&3", "Fusion", 0xFFC4DAFA, 0xFF3169C6},
+    {32933, "Visual Studio 200&5", "Fusion", 0xFFEEEDE5, 0xFF316AC5},
+    {32934, "Visual Studio 200&8", "Fusion", 0xFFE9ECEE, 0xFF3399FF},
+    {32935, "&Blue Style", "Fusion", 0xFFC2D9F7, 0xFF3D6EB5},
+    {32936, "B&lack Style", "Fusion", 0xFF535353, 0xFFF0A830},
+    {32937, "&Silver Style", "Fusion", 0xFFD0D4DD, 0xFF5F7FA8},
+    {32938, "&Aqua Style", "Fusion", 0xFFC9D6DC, 0xFF2E8AA8},
+    {32939, "Windows 7", "Fusion", 0xFFDCE6F4, 0xFF3399FF},
+};
+
+// Commands whose tool bar buttons show no text label.
+const int kNoLabel[] = {57609, 33777, 33054, 33053, 33057, 33059, 33061, 57643, 57644, 33827, 33828, 33830,
+                        33829, 32885, 32773, 32776, 33157, 33152, 33124, 33538, 33661, 33414, 57664};
+
+struct PaneEntry {
+    int id;
+    const char* caption;
+    int width, height;
+    Qt::DockWidgetArea area;
+};
+
+const PaneEntry kPanes[] = {
+    {158, "Real Time Activity", 3000, 125, Qt::BottomDockWidgetArea},
+    {156, "Navigation Data", 250, 700, Qt::LeftDockWidgetArea},
+    {157, "Project Explorer", 250, 700, Qt::LeftDockWidgetArea},
+    {159, "LR Indicator", 3000, 40, Qt::BottomDockWidgetArea},
+    {161, "Echogram - Lo Frequency", 300, 400, Qt::BottomDockWidgetArea},
+    {162, "Echogram - Hi Frequency", 300, 400, Qt::BottomDockWidgetArea},
+    {163, "Echogram - Sub Bottom", 300, 400, Qt::BottomDockWidgetArea},
+};
+
+} // namespace
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key)
+{
+    QString label = text;
+    const int tab = label.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        label = label.left(tab);
+    auto* action = new QAction(label, this);
+    action->setObjectName(QString::number(id));
+    action->setData(id);
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [this, id]() { OnCommand(id); });
+    if (menu)
+        menu->addAction(action);
+    m_actions[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QDockWidget* CMainFrame::Pane(int captionId) const
+{
+    const auto it = m_panes.find(captionId);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    AddCommand(file, 57600, QStringLiteral("&New Project...\tCtrl+N"), QKeySequence(QStringLiteral("Ctrl+N")));
+    AddCommand(file, 57601, QStringLiteral("&Open Project...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
+    AddCommand(file, 57603, QStringLiteral("&Save Project\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
+    file->addSeparator();
+    m_recentMenu = file->addMenu(QStringLiteral("Recent &Projects"));
+    file->addSeparator();
+    AddCommand(file, 57665, QStringLiteral("E&xit"));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    AddCommand(view, 33101, QStringLiteral("&Project Explorer"))->setCheckable(true);
+    AddCommand(view, 33104, QStringLiteral("&Navigation Data"))->setCheckable(true);
+    AddCommand(view, 33791, QStringLiteral("&Activity View"))->setCheckable(true);
+    AddCommand(view, 35050, QStringLiteral("LR Indicator"))->setCheckable(true);
+    AddCommand(view, 33606, QStringLiteral("Echogram (Lo)"))->setCheckable(true);
+    AddCommand(view, 33607, QStringLiteral("Echogram (Hi)"))->setCheckable(true);
+    AddCommand(view, 33770, QStringLiteral("Echogram (Sub-Bottom)"))->setCheckable(true);
+    view->addSeparator();
+    AddCommand(view, 126, QStringLiteral("Customize..."));
+    QMenu* looks = view->addMenu(QStringLiteral("&Application Look"));
+    m_looks = new QActionGroup(this);
+    for (const LookEntry& look : kLooks) {
+        QAction* a = AddCommand(looks, look.id, QString::fromLatin1(look.text));
+        a->setCheckable(true);
+        a->setChecked(look.id == m_look);
+        m_looks->addAction(a);
+    }
+
+    QMenu* survey = bar->addMenu(QStringLiteral("&Survey"));
+    AddCommand(survey, 32857, QStringLiteral("Toggle Recording\tF9"), QKeySequence(Qt::Key_F9))->setCheckable(true);
+    AddCommand(survey, 33497, QStringLiteral("Pause Recording\tF10"), QKeySequence(Qt::Key_F10))->setCheckable(true);
+    AddCommand(survey, 33538, QStringLiteral("Annotation\tF8"), QKeySequence(Qt::Key_F8));
+    AddCommand(survey, 33139, QStringLiteral("Reset Alarm(s)"));
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    AddCommand(tools, 33748, QStringLiteral("Vessel Designer..."));
+    AddCommand(tools, 33153, QStringLiteral("Echosounder"));
+    AddCommand(tools, 33156, QStringLiteral("Show heading up"))->setCheckable(true);
+    AddCommand(tools, 33137, QStringLiteral("Drawing Order..."));
+    AddCommand(tools, 32787, QStringLiteral("Enable &Moving Map"))->setCheckable(true);
+    tools->addSeparator();
+    AddCommand(tools, 32805, QStringLiteral("Preferences..."));
+    AddCommand(tools, 33722, QStringLiteral("Load Factory Settings..."));
+
+    // Measure Tools menu (558) of the tool bar.
+    AddCommand(nullptr, 32811, QStringLiteral("Distance"));
+    AddCommand(nullptr, 33195, QStringLiteral("Area"));
+    AddCommand(nullptr, 33855, QStringLiteral("Cross Section"));
+    AddCommand(nullptr, 33196, QStringLiteral("Measure Tools"));
+    // The application's data-view command (the Data View Options dialog).
+    AddCommand(nullptr, 32852, QStringLiteral("Data View Options..."));
+    CAppCommands::AddMenus(bar, [this](QMenu* menu, int id, const QString& text, const QKeySequence& key) {
+        QAction* a = Action(id);
+        if (!a)
+            return AddCommand(menu, id, text, key);
+        if (menu)
+            menu->addAction(a);
+        return a;
+    });
+    UpdateRecentFiles();
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_toolBar->setObjectName(QStringLiteral("419"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    const std::pair<int, QStyle::StandardPixmap> icons[] = {
+        {57600, QStyle::SP_FileIcon}, {57601, QStyle::SP_DialogOpenButton}, {57603, QStyle::SP_DialogSaveButton},
+        {32857, QStyle::SP_MediaPlay}, {33497, QStyle::SP_MediaPause}, {33538, QStyle::SP_FileDialogDetailedView},
+        {33139, QStyle::SP_MessageBoxWarning}, {33156, QStyle::SP_ArrowUp}, {32787, QStyle::SP_BrowserReload},
+        {126, QStyle::SP_FileDialogListView}};
+    for (const auto& [id, icon] : icons)
+        if (QAction* a = Action(id))
+            a->setIcon(style()->standardIcon(icon));
+    const int buttons[] = {57600, 57601, 57603, 0, 32857, 33497, 33538, 33139, 0, 33156, 32787, 33196};
+    for (int id : buttons) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        if (id == 33196) {
+            // Measure Tools: a drop-down button with the menu of the three measuring commands.
+            auto* menu = new QMenu(QStringLiteral("Measure Tools"), this);
+            menu->setObjectName(QStringLiteral("558"));
+            menu->addAction(Action(32811));
+            menu->addAction(Action(33195));
+            menu->addAction(Action(33855));
+            m_measureButton = new QToolButton(m_toolBar);
+            m_measureButton->setObjectName(QStringLiteral("33196"));
+            m_measureButton->setText(QStringLiteral("Measure\rTools").replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            m_measureButton->setMenu(menu);
+            m_measureButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+            m_measureButton->setPopupMode(QToolButton::InstantPopup);
+            m_measureButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            QAction* holder = m_toolBar->addWidget(m_measureButton);
+            holder->setObjectName(QStringLiteral("tb33196"));
+            holder->setData(33196);
+            continue;
+        }
+        m_toolBar->addAction(Action(id));
+    }
+    for (int id : kNoLabel) {
+        if (QAction* a = Action(id)) {
+            if (QWidget* w = m_toolBar->widgetForAction(a))
+                if (auto* button = qobject_cast<QToolButton*>(w))
+                    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    }
+    // The customise button.
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(Action(126));
+    ApplyToolBarCustomisation();
+}
+
+void CMainFrame::ApplyToolBarCustomisation()
+{
+    const QStringList hidden = CProfile::GetString(kToolBarSection, QStringLiteral("Hidden")).split(
+        QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QAction* a : m_toolBar->actions()) {
+        const int id = a->data().toInt();
+        if (id != 0 && id != 126)
+            a->setVisible(!hidden.contains(QString::number(id)));
+    }
+}
+
+void CMainFrame::OnCustomize()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Customize"));
+    dialog.setObjectName(QStringLiteral("Customize"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Buttons of the Standard tool bar:"), &dialog));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("buttons"));
+    for (QAction* a : m_toolBar->actions()) {
+        const int id = a->data().toInt();
+        if (id == 0 || id == 126)
+            continue;
+        auto* item = new QListWidgetItem(id == 33196 ? QStringLiteral("Measure Tools") : a->text(), list);
+        item->setData(Qt::UserRole, id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults,
+                                         &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, &dialog, [list]() {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+    });
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList hidden;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() != Qt::Checked)
+            hidden << QString::number(list->item(i)->data(Qt::UserRole).toInt());
+    CProfile::WriteString(kToolBarSection, QStringLiteral("Hidden"), hidden.join(QLatin1Char(',')));
+    ApplyToolBarCustomisation();
+}
+
+QWidget* CMainFrame::CreatePaneContent(int paneId, QWidget* parent)
+{
+    if (!m_app)
+        return nullptr;
+    const auto it = m_app->shellSlots.panes.find(paneId);
+    return it != m_app->shellSlots.panes.end() && it->second ? it->second(parent) : nullptr;
+}
+
+void CMainFrame::CreatePanes()
+{
+    for (const PaneEntry& p : kPanes) {
+        auto* dock = new QDockWidget(QString::fromLatin1(p.caption), this);
+        dock->setObjectName(QString::number(p.id));
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        QWidget* content = nullptr;
+        content = CreatePaneContent(p.id, dock);
+        if (!content) {
+            content = new QWidget(dock);
+            content->setObjectName(QStringLiteral("placeholder"));
+        }
+        content->resize(std::min(p.width, 1200), p.height);
+        dock->setWidget(content);
+        m_panes[p.id] = dock;
+    }
+    // The main map view sits in the middle.
+    QWidget* view = CreatePaneContent(0, this);
+    if (!view) {
+        view = new QWidget(this);
+        view->setObjectName(QStringLiteral("placeholder"));
+        view->setAutoFillBackground(true);
+        QPalette white = view->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        view->setPalette(white);
+    }
+    setCentralWidget(view);
+    addDockWidget(Qt::BottomDockWidgetArea, Pane(158));
+    addDockWidget(Qt::LeftDockWidgetArea, Pane(156));
+    tabifyDockWidget(Pane(156), Pane(157));
+    Pane(157)->raise();
+    addDockWidget(Qt::BottomDockWidgetArea, Pane(159));
+    splitDockWidget(Pane(158), Pane(159), Qt::Horizontal);
+    for (int id : {161, 162, 163}) {
+        addDockWidget(Qt::BottomDockWidgetArea, Pane(id));
+        Pane(id)->hide();
+    }
+    resizeDocks({Pane(156)}, {250}, Qt::Horizontal);
+    resizeDocks({Pane(158)}, {125}, Qt::Vertical);
+    const std::pair<int, int> toggles[] = {{33101, 157}, {33104, 156}, {33791, 158}, {35050, 159},
+                                           {33606, 161}, {33607, 162}, {33770, 163}};
+    for (const auto& [command, pane] : toggles) {
+        QDockWidget* dock = Pane(pane);
+        connect(dock, &QDockWidget::visibilityChanged, this, [this, command, dock]() {
+            if (QAction* a = Action(command))
+                a->setChecked(!dock->isHidden());
+        });
+    }
+}
+
+void CMainFrame::ApplyLook(int id)
+{
+    const LookEntry* look = nullptr;
+    for (const LookEntry& l : kLooks)
+        if (l.id == id)
+            look = &l;
+    if (!look)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_look = id;
+    if (QStyle* style = QStyleFactory::create(QString::fromLatin1(look->style)))
+        QApplication::setStyle(style);
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor window = QColor::fromRgba(look->window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(look->highlight));
+    const bool dark = window.lightness() < 128;
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    QApplication::setPalette(palette);
+    if (m_looks)
+        for (QAction* a : m_looks->actions())
+            a->setChecked(a->data().toInt() == id);
+    update();
+    CProfile::WriteInt(QString(), QStringLiteral("ApplicationLook"), id);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::SaveLayout() const
+{
+    CProfile::WriteBinary(kWorkspace, QStringLiteral("Geometry"), saveGeometry());
+    CProfile::WriteBinary(kWorkspace, QStringLiteral("State"), saveState());
+    CProfile::Flush();
+}
+
+bool CMainFrame::RestoreLayout()
+{
+    QByteArray geometry, state;
+    bool restored = false;
+    if (CProfile::GetBinary(kWorkspace, QStringLiteral("Geometry"), geometry))
+        restored = restoreGeometry(geometry);
+    if (CProfile::GetBinary(kWorkspace, QStringLiteral("State"), state))
+        restored = restoreState(state) && restored;
+    return restored;
+}
+
+void CMainFrame::NotAvailableYet(const QString& what)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
+                                QStringLiteral("%1: not available yet.").arg(what), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("NotAvailableYet"));
+    box->open();
+}
+
+void CMainFrame::OnDocumentChanged()
+{
+    QString title = QStringLiteral("Tervaloquine Bathovista Survey");
+    if (m_app && m_app->GetDocument()) {
+        const QString docTitle = m_app->GetDocument()->GetTitle();
+        if (!docTitle.isEmpty())
+            title = docTitle + QStringLiteral(" - ") + title;
+    }
+    setWindowTitle(title);
+    UpdateRecentFiles();
+}
+
+void CMainFrame::UpdateRecentFiles()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    int n = 0;
+    for (const QString& path : CSurveyApp::RecentFiles()) {
+        if (path.isEmpty())
+            continue;
+        ++n;
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(path));
+        a->setObjectName(QString::number(57616 + n - 1));
+        connect(a, &QAction::triggered, this, [this, path]() {
+            if (m_app && m_app->GetDocument() && !(m_app->options && m_app->options->recording))
+                m_app->GetDocument()->OpenDocument(path);
+        });
+    }
+    m_recentMenu->setEnabled(n > 0);
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    if (id >= FirstLook && id <= LastLook) {
+        ApplyLook(id);
+        return;
+    }
+    const std::pair<int, int> toggles[] = {{33101, 157}, {33104, 156}, {33791, 158}, {35050, 159},
+                                           {33606, 161}, {33607, 162}, {33770, 163}};
+    for (const auto& [command, pane] : toggles) {
+        if (command == id) {
+            QDockWidget* dock = Pane(pane);
+            dock->setVisible(dock->isHidden());
+            UpdateCommandUI();
+            return;
+        }
+    }
+    CSurveyDoc* doc = m_app ? m_app->GetDocument() : nullptr;
+    const bool recording = m_app && m_app->options && m_app->options->recording;
+    switch (id) {
+    case 57600:
+        if (doc && !recording)
+            doc->NewDocument();
+        break;
+    case 57601:
+        if (doc && !recording) {
+            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Project"), GetUserDocumentsFolder(),
+                                                              QStringLiteral("Bathovista Project Files (*.bvp)"));
+            if (!path.isEmpty())
+                doc->OpenDocument(path);
+        }
+        break;
+    case 57603:
+        if (doc)
+            doc->DoFileSave();
+        break;
+    case 57665:
+        close();
+        break;
+    case 32857:
+        OnToggleRecording();
+        break;
+    case 33497:
+        OnTogglePause();
+        break;
+    case 33538:
+        OnAnnotation();
+        break;
+    case 33139:
+        OnResetAlarms();
+        break;
+    case 126:
+        OnCustomize();
+        break;
+    case 32852:
+        if (m_app)
+            m_app->RunDialog(QStringLiteral("CDialogDataView"), this);
+        break;
+    case 33748:
+        if (!StartCompanionProgram(QStringLiteral("HullShaper"), {QString()}))
+            AppServices().ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] The vessel designer HullShaper could not be started."));
+        break;
+    case 32805:
+        OnPreferences();
+        break;
+    case 33722: {
+        CDialogFactorySettings dialog(this);
+        dialog.exec();
+        break;
+    }
+    case 33156:
+        if (m_app && m_app->options) {
+            m_app->options->headingUp = m_app->options->headingUp ? 0 : 1;
+            if (!m_app->options->headingUp)
+                OnUser(UM_REDRAW_MAP, 0);
+        }
+        break;
+    case 32787:
+        if (m_app && m_app->options)
+            m_app->options->movingChart = m_app->options->movingChart ? 0 : 1;
+        break;
+    default: {
+        if (CAppCommands::Handles(id)) {
+            CAppCommands::Run(m_app, id, this);
+            break;
+        }
+        // Windows of later parts of the program.
+        if (m_app) {
+            const auto it = m_app->shellSlots.commands.find(id);
+            if (it != m_app->shellSlots.commands.end() && it->second) {
+                it->second(this);
+                break;
+            }
+        }
+        QAction* a = Action(id);
+        NotAvailableYet(a ? QString(a->text()).remove(QLatin1Char('&')).remove(QStringLiteral("...")) : QString::number(id));
+        break;
+    }
+    }
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnPreferences(int startTab)
+{
+    auto sheet = std::make_unique<CPropertySheetPreferences>(m_app, this);
+    if (startTab >= 0)
+        sheet->SetActivePage(startTab);
+    const int result = sheet->exec();
+    sheet.reset();
+    if (result == QDialog::Rejected || !m_app)
+        return;
+    if (m_app->mobiles && m_app->config)
+        m_app->mobiles->SaveToConfig(m_app->config.get());
+    if (m_app->config) {
+        m_app->config->SetDevices(m_app->devices);
+        m_app->config->Save();
+    }
+    OnUser(UM_REDRAW_MAP, 0);
+}
+
+void CMainFrame::UpdateRecordingPane()
+{
+    if (!m_statusBar || !m_app || !m_app->options)
+        return;
+    const CGlobalOptions& o = *m_app->options;
+    const bool projectOpen = m_app->IsProjectOpen();
+    const QColor yellow(255, 255, 0), red(204, 0, 0);
+    if (!o.recording) {
+        m_statusBar->SetPaneText(5, QStringLiteral("NOT RECORDING"));
+        m_statusBar->SetPaneColors(5, QColor(), QColor());
+    } else if (projectOpen && m_activeFile && m_app->rawDataFiles && m_app->rawDataFiles->Contains(m_activeFile) &&
+               !m_activeFile->path.isEmpty()) {
+        QString name = m_activeFile->path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        if (o.paused) {
+            m_statusBar->SetPaneText(5, name + QStringLiteral(" (PAUSED)"));
+            m_statusBar->SetPaneColors(5, QColor(), QColor());
+        } else {
+            m_statusBar->SetPaneText(5, name);
+            m_statusBar->SetPaneColors(5, yellow, red);
+        }
+    } else {
+        m_statusBar->SetPaneText(5, QStringLiteral("NOT RECORDING"));
+        if (o.paused)
+            m_statusBar->SetPaneColors(5, QColor(), QColor());
+        else
+            m_statusBar->SetPaneColors(5, yellow, red);
+    }
+    m_statusBar->EnablePane(5, projectOpen && o.recording);
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    if (!m_app || !m_app->options)
+        return;
+    const CGlobalOptions& o = *m_app->options;
+    const bool projectOpen = m_app->IsProjectOpen();
+    auto set = [this](int id, bool enabled, int checked) {
+        if (QAction* a = Action(id)) {
+            a->setEnabled(enabled);
+            if (checked >= 0)
+                a->setChecked(checked != 0);
+        }
+    };
+    set(32857, projectOpen, o.recording);
+    set(33497, o.recording != 0, o.paused);
+    set(33538, projectOpen && o.recording, -1);
+    bool raised = false;
+    for (size_t i = 0; i < m_alarms.size(); i += 2)
+        raised = raised || m_alarms[i];
+    set(33139, raised, -1);
+    set(33156, true, o.headingUp);
+    set(32787, true, o.movingChart);
+    set(57600, !o.recording, -1);
+    set(57601, !o.recording, -1);
+    set(57603, projectOpen, -1);
+    for (const auto& [id, action] : m_actions) {
+        int checked = -1;
+        if (!CAppCommands::HasRule(id))
+            continue;
+        const bool enabled = CAppCommands::IsEnabled(m_app, id, checked);
+        if (checked >= 0)
+            action->setCheckable(true);
+        set(id, enabled, checked);
+    }
+    if (m_recentMenu)
+        m_recentMenu->setEnabled(!o.recording && !m_recentMenu->isEmpty());
+    UpdateRecordingPane();
+}

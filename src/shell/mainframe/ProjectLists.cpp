@@ -1,0 +1,7 @@
+#include "shell/mainframe/ProjectLists.h"
+
+CProjectLists& ProjectLists()
+{
+    static CProjectLists lists;
+    return lists;
+}

@@ -1,0 +1,121 @@
+#include "shell/mainframe/StatusBarEx.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+namespace {
+constexpr int kWidths[CStatusBarEx::PaneCount] = {0, 250, 200, 125, 125, 150};
+const char* const kTips[CStatusBarEx::PaneCount] = {"", "Map Projection", "Cursor Position", "Horizontal Units",
+                                                    "Vertical Units", "Active Data File"};
+} // namespace
+
+CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    for (int i = 0; i < PaneCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::number(Indicators[static_cast<size_t>(i)]));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setText(i == 0 ? QStringLiteral("Ready") : QStringLiteral("N/A"));
+        label->setContentsMargins(3, 0, 3, 0);
+        label->installEventFilter(this);
+        m_panes[static_cast<size_t>(i)] = label;
+        addPermanentWidget(label, i == 0 ? 1 : 0);
+    }
+    SetPaneWidths(parent ? parent->width() : 1024);
+}
+
+void CStatusBarEx::SetPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < PaneCount && m_panes[static_cast<size_t>(pane)]->text() != text)
+        m_panes[static_cast<size_t>(pane)]->setText(text);
+}
+
+QString CStatusBarEx::GetPaneText(int pane) const
+{
+    return pane >= 0 && pane < PaneCount ? m_panes[static_cast<size_t>(pane)]->text() : QString();
+}
+
+void CStatusBarEx::SetPaneColors(int pane, const QColor& text, const QColor& background)
+{
+    if (pane < 0 || pane >= PaneCount)
+        return;
+    QLabel* label = m_panes[static_cast<size_t>(pane)];
+    QString sheet;
+    if (text.isValid() && background.isValid())
+        sheet = QStringLiteral("QLabel { color: %1; background-color: %2; }").arg(text.name(), background.name());
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+void CStatusBarEx::EnablePane(int pane, bool enabled)
+{
+    if (pane >= 0 && pane < PaneCount)
+        m_panes[static_cast<size_t>(pane)]->setEnabled(enabled);
+}
+
+bool CStatusBarEx::IsPaneEnabled(int pane) const
+{
+    return pane >= 0 && pane < PaneCount && m_panes[static_cast<size_t>(pane)]->isEnabled();
+}
+
+void CStatusBarEx::SetPaneWidths(int clientWidth)
+{
+    for (int i = 0; i < PaneCount; ++i) {
+        QLabel* label = m_panes[static_cast<size_t>(i)];
+        if (i == 0) {
+            // The message pane takes what the others leave (the client width less 850 and the
+            // bar's own frame and spacing). A fixed width of exactly client - 850 would make the bar
+            // wider than the window, which then grows at every resize and every start.
+            label->setMinimumWidth(0);
+            label->setMaximumWidth(std::max(0, clientWidth - 850));
+        } else {
+            label->setFixedWidth(kWidths[i]);
+        }
+        label->setToolTip(QString::fromLatin1(kTips[i]));
+    }
+}
+
+void CStatusBarEx::ShowProgress()
+{
+    if (!m_progress) {
+        m_progress = new QProgressBar(m_panes[1]);
+        m_progress->setRange(0, 100);
+        m_progress->setTextVisible(false);
+        m_progress->setGeometry(m_panes[1]->contentsRect());
+    }
+    m_progress->setValue(0);
+    m_progress->show();
+}
+
+void CStatusBarEx::SetProgress(int percent)
+{
+    if (m_progress)
+        m_progress->setValue(percent);
+}
+
+void CStatusBarEx::RemoveProgress()
+{
+    delete m_progress;
+    m_progress = nullptr;
+}
+
+bool CStatusBarEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        int pane = -1;
+        for (int i = 0; i < PaneCount; ++i)
+            if (watched == m_panes[static_cast<size_t>(i)])
+                pane = i;
+        if (pane == 2 && cursorMode)
+            *cursorMode = *cursorMode == 1 ? 0 : 1;
+        if (pane >= 0 && onClick)
+            onClick(pane);
+    }
+    if (event->type() == QEvent::Resize && watched == m_panes[1] && m_progress)
+        m_progress->setGeometry(m_panes[1]->contentsRect());
+    return QStatusBar::eventFilter(watched, event);
+}

@@ -1,0 +1,692 @@
+#include "shell/mainframe/SurveyApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QWidget>
+#include <cstring>
+#include <cwchar>
+
+#include "acquisition/Targets.h"
+#include "acquisition/GlobalData.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobiles.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "acquisition/PluginTypes.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/ThreadBinary.h"
+#include "foundation/Configuration.h"
+#include "foundation/DeviceConfig.h"
+#include "foundation/HelperText.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/SystemSettings.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "shell/dialogs/DialogError.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyDoc.h"
+
+using bvplatform::CProfile;
+
+namespace {
+CSurveyApp* g_app = nullptr;
+
+void Log(int level, const QString& text)
+{
+    AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
+}
+} // namespace
+
+CSurveyApp::CSurveyApp()
+    : units(std::make_unique<CUnitConverter>()),
+      options(std::make_unique<CGlobalOptions>()),
+      cfg(std::make_unique<CCfg>()),
+      config(std::make_unique<CConfiguration>()),
+      rawDataFiles(std::make_unique<CRawDataFiles>()),
+      mobiles(std::make_unique<CMobiles>()),
+      threadBinary(std::make_unique<CThreadBinary>()),
+      sections(std::make_unique<CSections>()),
+      soundings(std::make_unique<CSoundings>()),
+      targets(std::make_unique<CTargets>()),
+      m_doc(std::make_unique<CSurveyDoc>(this))
+{
+    cfg->SetUnitConverter(units.get());
+    cfg->SetConfiguration(config.get());
+    g_app = this;
+}
+
+CSurveyApp::~CSurveyApp()
+{
+    m_ownedFrame.reset();
+    StopPlugins();
+    if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
+        if (threadBinary->Stop(2000) != 1)
+            threadBinary->Terminate();
+    }
+    if (m_installed) {
+        if (RawDataFileHost() == this)
+            SetRawDataFileHost(nullptr);
+        if (&AppServices() == this)
+            SetAppServices(nullptr);
+    }
+    ClearDevices();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CSurveyApp* CSurveyApp::GetApp()
+{
+    return g_app;
+}
+
+void CSurveyApp::InitCollections()
+{
+    SetRawDataFileHost(this);
+    SetAppServices(this);
+    m_installed = true;
+    units->Load();
+    options->Load();
+    config->Load();
+    mobiles->LoadFromConfig(config.get());
+    if (mobiles->GetCount() == 0)
+        mobiles->AddDefaultVessel();
+    RefreshVesselSettings();
+    threadBinary->Start(0);
+}
+
+void CSurveyApp::ExitInstance()
+{
+    if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
+        if (threadBinary->Stop(2000) != 1)
+            threadBinary->Terminate();
+    }
+    Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
+    StopPlugins();
+    Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
+    mobiles->SaveToConfig(config.get());
+    config->Save();
+    options->Save();
+    CProfile::Flush();
+    QFile::remove(RunMarkerPath());
+}
+
+void CSurveyApp::ClearDevices()
+{
+    for (CDeviceConfig* d : devices) {
+        delete d->plugin;
+        delete d;
+    }
+    devices.clear();
+}
+
+void CSurveyApp::StartPlugins()
+{
+    StopPlugins();
+    ClearDevices();
+    config->GetDevices(devices);
+
+    auto manager = std::make_unique<CPluginManager>();
+    Log(LOG_INFO, QStringLiteral("[Survey] Loading configured plugins..."));
+    HWND window = m_mainFrame ? m_mainFrame->WindowHandle() : nullptr;
+    for (CDeviceConfig* device : devices) {
+        CPlugin* plugin = manager->CreatePlugin(device->pluginName);
+        if (!plugin)
+            continue;
+        plugin->PutConfig(device);
+        plugin->PutParent(window);
+        Log(LOG_INFO, QStringLiteral("[Survey] Starting plugin: [%1]...").arg(device->pluginName));
+        if (plugin->StartPlugin() == 0) {
+            Log(LOG_SUCCESS, QStringLiteral("[Survey] Plugin has been started without errors: [%1].").arg(device->pluginName));
+            int type = 0;
+            plugin->GetType(&type);
+            device->typeMask = static_cast<std::uint32_t>(type);
+            device->plugin = plugin;
+        } else {
+            // A failed start may have left a worker thread of the plug-in running, so its
+            // library must stay loaded: the object is kept aside for the life of the program.
+            static std::vector<CPlugin*> failed;
+            failed.push_back(plugin);
+        }
+    }
+    Log(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
+}
+
+void CSurveyApp::StopPlugins()
+{
+    for (CDeviceConfig* device : devices) {
+        if (device->plugin) {
+            device->plugin->StopPlugin();
+            delete device->plugin;
+            device->plugin = nullptr;
+        }
+    }
+}
+
+void CSurveyApp::ForwardGlobalData(const CGlobalData* state)
+{
+    if (!state)
+        return;
+    for (CDeviceConfig* device : devices)
+        if (device->plugin)
+            device->plugin->Forward(state);
+}
+
+void CSurveyApp::SendAnnotation(const QString& text)
+{
+    for (CDeviceConfig* device : devices) {
+        if (!device->plugin)
+            continue;
+        int type = 0;
+        device->plugin->GetType(&type);
+        if (type & PLUGIN_TYPE_DEPTH)
+            device->plugin->Annotate(text);
+    }
+}
+
+bool CSurveyApp::OpenProject(const QString& projectPath)
+{
+    if (options->recording) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
+        return false;
+    }
+    m_projectPath = projectPath;
+    rawDataFiles->RemoveAll(false);
+    return true;
+}
+
+// ---- IRawDataFileHost
+
+bool CSurveyApp::GetSettings(CCalibrationSettings& calibration, CRtkSettings& rtk) const
+{
+    if (!config)
+        return false;
+    config->GetCalibration(calibration);
+    config->GetRtk(rtk);
+    return true;
+}
+
+bool CSurveyApp::GetMapCoordSys(CRawDataFileCoordSys& out) const
+{
+    if (!cfg)
+        return false;
+    const CCoordSys map = cfg->GetMapCoordSys();
+    out.horizontalUnit = map.horizontalUnit;
+    out.verticalUnit = map.verticalUnit;
+    out.projection = map.projectionMethod;
+    out.datum = map.datumId;
+    out.ellipsoid = map.ellipsoidId;
+    out.primeMeridian = map.primeMeridianId;
+    return true;
+}
+
+double CSurveyApp::MetresToVerticalUnits(double metres) const
+{
+    return cfg ? cfg->MetresToVerticalUnits(metres) : metres;
+}
+
+std::vector<CRawDataFileDevice> CSurveyApp::GetRunningDevices() const
+{
+    std::vector<CRawDataFileDevice> out;
+    for (CDeviceConfig* device : devices) {
+        if (!device->plugin)
+            continue;
+        CDeviceConfig reported;
+        reported.CopyFrom(*device);
+        device->plugin->GetConfig(&reported);
+        CRawDataFileDevice d;
+        d.id = reported.id;
+        d.protocol = reported.protocol;
+        d.pluginName = reported.pluginName.isEmpty() ? device->pluginName : reported.pluginName;
+        d.advancedOptions = reported.advancedOptions;
+        out.push_back(d);
+    }
+    return out;
+}
+
+// ---- IVesselUpdateContext
+
+const CVesselUpdateSettings& CSurveyApp::Settings() const
+{
+    return m_vesselSettings;
+}
+
+void CSurveyApp::RefreshVesselSettings()
+{
+    if (config)
+        m_vesselSettings.LoadFrom(*config);
+}
+
+void CSurveyApp::WGS84ToMap(double latitude, double longitude, double& northing, double& easting)
+{
+    northing = easting = 0.0;
+    if (cfg)
+        cfg->WGS84ToMap(latitude, longitude, northing, easting);
+}
+
+void CSurveyApp::MapToWGS84(double northing, double easting, double& latitude, double& longitude)
+{
+    latitude = longitude = 0.0;
+    if (cfg)
+        cfg->MapToWGS84(northing, easting, latitude, longitude);
+}
+
+double CSurveyApp::MetresToVerticalUnits(double metres)
+{
+    return cfg ? cfg->MetresToVerticalUnits(metres) : metres;
+}
+
+double CSurveyApp::GeoidSeparation(const QString&, double, double)
+{
+    return 0.0;   // the geoid model joins with the project's geoid settings
+}
+
+QString CSurveyApp::ActiveDocumentPath() const
+{
+    return m_projectPath;
+}
+
+void CSurveyApp::NotifyMainFrame(unsigned code, std::intptr_t value)
+{
+    if (m_mainFrame)
+        PostMessageW(m_mainFrame->WindowHandle(), WM_USER, code, value);
+}
+
+void CSurveyApp::PostProgressLine(const QString& text)
+{
+    HWND window = FindWindowW(QStringLiteral("Working..."));
+    if (!window)
+        return;
+    const std::wstring wide = text.left(2047).toStdWString();
+    wchar_t* copy = wcsdup(wide.c_str());
+    if (copy && !PostMessageW(window, WM_USER, UM_PROGRESS_LINE, reinterpret_cast<LPARAM>(copy)))
+        std::free(copy);
+}
+
+void CSurveyApp::PostProgressPercent(int percent)
+{
+    if (HWND window = FindWindowW(QStringLiteral("Working...")))
+        PostMessageW(window, WM_USER, UM_PROGRESS_PERCENT, percent);
+}
+
+void CSurveyApp::PostProgressEnd()
+{
+    if (HWND window = FindWindowW(QStringLiteral("Working...")))
+        PostMessageW(window, WM_USER, UM_PROGRESS_END, 0);
+}
+
+// ---- Errors and the document
+
+void CSurveyApp::ReportError(int flags, int, const QString& text)
+{
+    if ((flags & 0x8) && m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // Shown without blocking the caller: a report from the recording road must not stop it.
+        auto* dialog = new CDialogError(m_mainFrame);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->SetFlags(flags);
+        dialog->SetExtra(text);
+        dialog->open();
+    }
+    // The message is logged as text, never used as a format.
+    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::SetModified(bool modified)
+{
+    if (m_mainFrame && m_doc)
+        m_doc->SetModifiedFlag(modified);
+}
+
+namespace {
+const QString kRecentSection = QStringLiteral("Recent File List");
+constexpr int kRecentCount = 8;
+} // namespace
+
+QStringList CSurveyApp::RecentFiles()
+{
+    QStringList list;
+    for (int i = 1; i <= kRecentCount; ++i)
+        list << CProfile::GetString(kRecentSection, QStringLiteral("File%1").arg(i));
+    return list;
+}
+
+void CSurveyApp::AddRecentFile(const QString& path)
+{
+    QStringList list = RecentFiles();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    list.removeAll(full);
+    list.prepend(full);
+    for (int i = 1; i <= kRecentCount; ++i)
+        CProfile::WriteString(kRecentSection, QStringLiteral("File%1").arg(i), i <= list.size() ? list[i - 1] : QString());
+}
+
+// ---- Start-up
+
+CStartOptions CStartOptions::Parse(const QStringList& arguments)
+{
+    CStartOptions o;
+    auto seconds = [&](int& i, double& out) {
+        bool ok = false;
+        if (i + 1 < arguments.size())
+            out = arguments[++i].toDouble(&ok);
+        if (!ok || out < 0) {
+            o.error = QStringLiteral("%1 needs a number of seconds").arg(arguments[i - (ok ? 1 : 0)]);
+            out = -1;
+        }
+    };
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--demo"))
+            o.demo = true;
+        else if (a == QLatin1String("--start-simulator"))
+            o.startSimulator = true;
+        else if (a == QLatin1String("--record"))
+            seconds(i, o.recordSeconds);
+        else if (a == QLatin1String("--quit-after"))
+            seconds(i, o.quitAfterSeconds);
+        else if (a == QLatin1String("--offscreen"))
+            continue;
+        else if (a.startsWith(QLatin1String("--")))
+            o.error = QStringLiteral("unknown option %1").arg(a);
+        else if (o.projectPath.isEmpty())
+            o.projectPath = a;
+        else
+            o.error = QStringLiteral("more than one project named: %1").arg(a);
+    }
+    return o;
+}
+
+namespace {
+
+// Copies source over target through a temporary file in the target's folder: the old target
+// stays whole when the copy fails.
+bool CopyFileSafely(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFile::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+} // namespace
+
+void CSurveyApp::ApplyFactoryResets()
+{
+    const QString section = QStringLiteral("Preferences");
+    auto value = [&](const char* name) { return CProfile::GetInt(section, QString::fromLatin1(name), 0); };
+    if (value("ResetDockingWindows") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
+        CProfile::DeleteSection(QStringLiteral("Workspace"));
+    }
+    if (value("ResetToolbarButtons") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
+        CProfile::DeleteSection(QStringLiteral("Workspace/MFCToolBar-59392"));
+    }
+    if (value("ResetConfiguration") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
+        const QString factory = GetConfigFolder() + QStringLiteral("config.dat");
+        if (QFileInfo::exists(factory))
+            CopyFileSafely(factory, GetConfigFolder() + QStringLiteral("config.xml"));
+    }
+    if (value("ResetGeodesyData") == 1) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
+        const QString factory = GetConfigFolder() + QStringLiteral("geo.dat");
+        if (QFileInfo::exists(factory))
+            CopyFileSafely(factory, GetGeoDatabasePath());
+    }
+    for (const char* name : {"ResetToolbarButtons", "ResetDockingWindows", "ResetConfiguration", "ResetGeodesyData"})
+        CProfile::WriteInt(section, QString::fromLatin1(name), 0);
+    CProfile::Flush();
+}
+
+QString CSurveyApp::RunMarkerPath()
+{
+    return bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.running");
+}
+
+void CSurveyApp::WriteRunMarker() const
+{
+    if (!m_installed)
+        return;
+    QDir().mkpath(bvplatform::CommonDataFolder());
+    QSaveFile marker(RunMarkerPath());
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.write(m_projectPath.toUtf8() + '\n');
+        marker.commit();
+    }
+}
+
+QString CSurveyApp::CrashedRunProject()
+{
+    QFile marker(RunMarkerPath());
+    if (!marker.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(marker.readLine()).trimmed();
+}
+
+QString CSurveyApp::InstallDemoProject()
+{
+    const QString target = GetDemoProjectPath();
+    if (QFileInfo::exists(target))
+        return target;
+    const QString source = bvplatform::FactoryFilePath(QStringLiteral("Demo"));
+    const QString folder = QFileInfo(target).absolutePath();
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(file, copy);
+    }
+    CreateProjectFolders(folder);
+    return QFileInfo::exists(target) ? target : QString();
+}
+
+void CSurveyApp::ConfigureDemoDevice()
+{
+    std::vector<CDeviceConfig*> configured;
+    config->GetDevices(configured);
+    const bool none = configured.empty();
+    for (CDeviceConfig* d : configured)
+        delete d;
+    if (none) {
+        CDeviceConfig simulator;
+        simulator.id = 1;
+        simulator.pluginName = QStringLiteral("Bathovista Simulator Plugin");
+        config->SetDevices({&simulator});
+        Log(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
+    }
+    const QString section = QStringLiteral("Preferences/Simulator");
+    if (CProfile::GetString(section, QStringLiteral("Speed"), QStringLiteral("0.0")).toDouble() == 0.0)
+        CProfile::WriteString(section, QStringLiteral("Speed"), QStringLiteral("6.0"));
+}
+
+bool CSurveyApp::InitInstance(const CStartOptions& start)
+{
+    // The factory configuration is installed into the Config folder on first start and becomes
+    // the configuration when there is none yet.
+    bvplatform::EnsureDataFile(QStringLiteral("Config/config.dat"));
+    ApplyFactoryResets();
+    if (!QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.xml")) &&
+        QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.dat")))
+        CopyFileSafely(GetConfigFolder() + QStringLiteral("config.dat"), GetConfigFolder() + QStringLiteral("config.xml"));
+    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
+    InitCollections();
+    CSystemSettings system;
+    config->GetSystem(system);
+
+    QString project = start.projectPath;
+    const QString crashed = CrashedRunProject();
+    if (start.demo) {
+        ConfigureDemoDevice();
+        if (project.isEmpty())
+            project = InstallDemoProject();
+    }
+    if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
+        project = crashed;
+    }
+
+    m_ownedFrame = std::make_unique<CMainFrame>(this);
+    bool opened = false;
+    if (!project.isEmpty()) {
+        opened = m_doc->OnOpenDocument(project);
+    } else if (system.recentOnStartup) {
+        QString recent = RecentFiles().value(0);
+        if (recent.isEmpty())
+            recent = GetDemoProjectPath();
+        if (QFileInfo::exists(recent))
+            opened = m_doc->OnOpenDocument(recent);
+    }
+    if (!opened)
+        m_doc->OnNewDocument();
+    WriteRunMarker();
+    m_ownedFrame->show();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        m_ownedFrame->showMaximized();
+    StartPlugins();
+    return true;
+}
+
+// ---- Map files
+
+#include "foundation/SQLite.h"
+
+int CSurveyApp::AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
+                             int kind, int format)
+{
+    CSQLite db;
+    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
+        return -1;
+    // The file name comes from outside (a file dialog, a project file): it is bound, never
+    // written into the statement.
+    if (db.PrepareA("INSERT INTO tblMaps ( strFile, numMinX, numMaxX, numMinY, numMaxY, numProjection, numType, "
+                    "numFormat ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 )") != 0)
+        return -1;
+    if (db.BindString(1, file) != 0 || db.BindDouble(2, minX) != 0 || db.BindDouble(3, maxX) != 0 ||
+        db.BindDouble(4, minY) != 0 || db.BindDouble(5, maxY) != 0 || db.BindInt(6, projection) != 0 ||
+        db.BindInt(7, kind) != 0 || db.BindInt(8, format) != 0)
+        return -1;
+    return db.Step() == 0 ? 0 : -1;
+}
+
+bool CSurveyApp::IsInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;   // without a project every path counts as inside it
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // "/data/Survey" must not take in "/data/Survey2/map.tif".
+    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+
+int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
+{
+    const bool matrix = QFileInfo(path).suffix().compare(QLatin1String("mtx"), Qt::CaseInsensitive) == 0;
+    const QString project = GetProjectFolder();
+    if (IsInsideFolder(path, project))
+        return -1;
+    if (!confirmed) {
+        const QString question = matrix
+            ? QStringLiteral("Do you want to copy the imported matrix to the matrix folder of the project (recommended) ?")
+            : QStringLiteral("Do you want to copy the imported map(s) to the map folder of the project (recommended) ?");
+        if (QMessageBox::question(m_mainFrame, QStringLiteral("Tervaloquine Bathovista Survey"), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return -1;
+        confirmed = true;
+    }
+    const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
+    QDir().mkpath(folder);
+    const QString target = folder + QFileInfo(path).fileName();
+    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
+    if (!QFile::copy(path, target))   // fails when the destination exists
+        return -1;
+    if (!matrix) {
+        auto companion = [&](const QString& extension) {
+            const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
+                                 QLatin1Char('.') + extension;
+            const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
+            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
+            if (!QFileInfo::exists(from))
+                return false;
+            QFile::remove(to);
+            return QFile::copy(from, to);
+        };
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("shp"))
+            companion(QStringLiteral("shx"));
+        companion(QStringLiteral("prj"));
+        const std::pair<const char*, const char*> worlds[] = {
+            {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
+        for (const auto& [image, world] : worlds)
+            if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
+                companion(QStringLiteral("wld"));
+    }
+    path = target;
+    return 0;
+}
+
+const std::vector<CSurveyApp::CMapFileFilter>& CSurveyApp::MapFileFilters()
+{
+    static const std::vector<CMapFileFilter> filters = {
+        {0, 0, 0, "All Supported Map Files (*.*)|*.000;*.dxf;*.kap;*.shp;*.tif;*.gif;*.bmp;*.png;*.jpg;*,.jpeg;*.kml;*.dgn;|"},
+        {1, 1, 10, "Arc/Info E00 Coverage File (*.e00)|*.e00|"},
+        {2, 1, 22, "Arc/Info Generate File (*.lin)(*.pol)(*.lab)|*.lin;*.lab;*.pol|"},
+        {3, 1, 16, "Atlas BNA Boundaries File (*.bna)|*.bna|"},
+        {4, 1, 2, "AutoCad DXF Drawing File (*.dxf)|*.dxf|"},
+        {5, 2, 4, "BSB Nautical Map File (*.kap)|*.kap|"},
+        {6, 1, 1, "ESRI Shape File (*.shp)|*.shp|"},
+        {7, 1, 23, "GeoJSON Map File (*.json)(*.geojson)|*.json;*.geojson|"},
+        {8, 2, 3, "GeoTIFF / TIFF File (*.tif)|*.tif|"},
+        {9, 2, 6, "Graphical Interchange Format File (*.gif)|*.gif|"},
+        {10, 1, 19, "Idrisi Vector Format File (*.vct)|*.vct|"},
+        {11, 2, 5, "JPEG Image File (*.jpg)(*.jpeg)|*.jpg;*.jpeg;|"},
+        {12, 1, 20, "Keyhole Markup Language (*.kml)|*.kml|"},
+        {13, 1, 21, "Mapinfo TAB files (*.tab)|*.tab;*.mif;*.mid|"},
+        {14, 2, 8, "Microsoft Windows Bitmap File (*.bmp)|*.bmp|"},
+        {15, 1, 11, "MicroStation Design File (*.dgn)|*.dgn|"},
+        {16, 1, 9, "OpenStreetMap Export File (*.osm)|*.osm|"},
+        {17, 2, 7, "Portable Network Graphics File (*.png)|*.png|"},
+        {18, 1, 14, "S57/S63 Electronical Nautical Chart (*.000)|*.000|"},
+    };
+    return filters;
+}
+
+int CSurveyApp::RunDialog(const QString& className, QWidget* parent)
+{
+    const auto it = shellSlots.dialogs.find(className);
+    if (it != shellSlots.dialogs.end() && it->second)
+        return it->second(parent);
+    if (m_mainFrame && (!parent || parent == m_mainFrame)) {
+        m_mainFrame->NotAvailableYet(className);
+        return 0;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tervaloquine Bathovista Survey"),
+                    QStringLiteral("%1: not available yet.").arg(className), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("NotAvailableYet"));
+    box.exec();
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "shell/mainframe/SurveyDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdlib>
+#include <cstring>
+
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/Mobile.h"
+#include "acquisition/Mobiles.h"
+#include "acquisition/RawDataFiles.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "geodesy/Cfg.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectFileBasic.h"
+#include "shell/mainframe/SurveyApp.h"
+
+namespace {
+
+void Log(int level, const QString& text)
+{
+    AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
+}
+
+// Copies a file over an older copy; a failure is not reported (the save goes on).
+void CopyOver(const QString& source, const QString& target)
+{
+    if (!QFileInfo::exists(source))
+        return;
+    QFile::remove(target);
+    QFile::copy(source, target);
+}
+
+} // namespace
+
+CSurveyDoc::CSurveyDoc(CSurveyApp* app) : m_app(app) {}
+
+CSurveyDoc::~CSurveyDoc() = default;
+
+QString CSurveyDoc::GetPathName() const
+{
+    return m_app ? m_app->GetProjectPath() : QString();
+}
+
+void CSurveyDoc::SetPathName(const QString& path, bool addToRecent)
+{
+    if (m_app)
+        m_app->SetProjectPath(path);
+    m_title = path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).completeBaseName();
+    if (addToRecent && !path.isEmpty())
+        CSurveyApp::AddRecentFile(path);
+    if (m_app && m_app->GetMainFrame())
+        m_app->GetMainFrame()->OnDocumentChanged();
+    if (m_app)
+        m_app->WriteRunMarker();
+}
+
+QWidget* CSurveyDoc::DialogParent() const
+{
+    return m_app ? m_app->GetMainFrame() : nullptr;
+}
+
+void CSurveyDoc::Send(unsigned code, const char* text) const
+{
+    CMainFrame* frame = m_app ? m_app->GetMainFrame() : nullptr;
+    if (!frame)
+        return;
+    // Texts travel as heap copies the frame frees.
+    frame->OnUser(code, text ? reinterpret_cast<LPARAM>(strdup(text)) : 0);
+}
+
+void CSurveyDoc::DeleteContents()
+{
+    if (!m_app)
+        return;
+    if (m_app->sections)
+        m_app->sections->RemoveAll();
+    if (m_app->soundings)
+        m_app->soundings->RemoveAll(false);
+    if (m_app->options)
+        m_app->options->Reset();
+    if (m_app->rawDataFiles) {
+        m_app->rawDataFiles->RemoveAll(false);
+        m_app->rawDataFiles->visible = 1;
+    }
+    if (m_app->cfg)
+        m_app->cfg->ResetMapCoordSys();
+    if (m_app->shellSlots.clearProject)
+        m_app->shellSlots.clearProject();
+    m_modified = false;
+    Send(UM_REFRESH_PROJECT);
+    Send(UM_REDRAW_MAP);
+    m_app->SetProjectPath(QString());
+    m_title = QStringLiteral("Untitled");
+    if (m_app->GetMainFrame())
+        m_app->GetMainFrame()->OnDocumentChanged();
+}
+
+bool CSurveyDoc::OnNewDocument()
+{
+    DeleteContents();
+    QString path;
+    if (m_app && m_app->shellSlots.newProjectDialog) {
+        path = m_app->shellSlots.newProjectDialog(DialogParent());
+    } else if (m_app && m_app->GetMainFrame()) {
+        m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Create new project"));
+    }
+    if (!path.isEmpty()) {
+        SetPathName(path, true);
+        Send(UM_REDRAW_MAP);
+        Send(UM_REFRESH_PROJECT);
+        m_app->SetModified(true);
+    }
+    return true;
+}
+
+bool CSurveyDoc::OnOpenDocument(const QString& path)
+{
+    if (!m_app || !m_app->cfg)
+        return false;
+    std::unique_ptr<IProjectFile> reader =
+        m_app->shellSlots.projectFile ? m_app->shellSlots.projectFile() : std::make_unique<CProjectFileBasic>(m_app);
+    if (!reader)
+        return false;
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("Cannot open the project file [%1].").arg(path));
+        return false;
+    }
+    probe.close();
+    DeleteContents();
+    if (!m_app->GetMainFrame())
+        return false;
+    Send(UM_PROGRESS_LINE, "Loading project file, please wait...");
+    if (reader->Load(path) != 0)
+        return false;
+    SetPathName(path, true);
+
+    // A project without coordinate system needs one; Cancel abandons the open (asking again and
+    // again would leave the user no way out).
+    while (m_app->cfg->GetMapCoordSys().gridId == 0) {
+        const auto answer = QMessageBox::question(
+            DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
+            QStringLiteral("The Bathovista project file you are trying to load does not contain projection "
+                           "information. It is required to set the correct projection now."),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer != QMessageBox::Ok) {
+            Log(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(path));
+            DeleteContents();
+            Send(UM_PROGRESS_READY);
+            return false;
+        }
+        if (m_app->shellSlots.coordSysDialog)
+            m_app->shellSlots.coordSysDialog(DialogParent());
+        else if (m_app->GetMainFrame())
+            m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Coordinate System"));
+    }
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder.isEmpty())
+        return false;
+    CreateProjectFolders(folder);
+
+    Send(UM_PROGRESS_LINE, "Loading raw data file(s), please wait...");
+    if (m_app->rawDataFiles)
+        m_app->rawDataFiles->LoadFolder(folder + QStringLiteral("/RawData/"), true);
+    Send(UM_PROGRESS_LINE, "Loading sounding file(s), please wait...");
+    if (m_app->soundings)
+        m_app->soundings->LoadFolder(folder + QStringLiteral("/Soundings/"));
+    Send(UM_REFRESH_PROJECT);
+    Send(UM_REDRAW_MAP);
+    Send(UM_PROGRESS_READY);
+    m_modified = false;
+    return true;
+}
+
+bool CSurveyDoc::OnSaveDocument(const QString& path)
+{
+    if (!m_app)
+        return false;
+    std::unique_ptr<IProjectFile> writer =
+        m_app->shellSlots.projectFile ? m_app->shellSlots.projectFile() : std::make_unique<CProjectFileBasic>(m_app);
+    if (!writer || !m_app->GetMainFrame())
+        return false;
+
+    Send(UM_PROGRESS_LINE, "Backing up configuration files, please wait...");
+    const QString backups = QFileInfo(path).absolutePath() + QStringLiteral("/Backups/");
+    QDir().mkpath(backups);
+    CopyOver(GetConfigFolder() + QStringLiteral("config.xml"), backups + QStringLiteral("config.xml"));
+    CopyOver(GetColorsFolder() + QStringLiteral("default.xml"), backups + QStringLiteral("default.xml"));
+    if (m_app->mobiles) {
+        if (CMobile* vessel = m_app->mobiles->GetActiveMobile()) {
+            QString shape = vessel->settings.shapes;
+            if (!shape.isEmpty() && QFileInfo(shape).isRelative())
+                shape = GetVesselFolder() + shape;
+            if (!shape.isEmpty())
+                CopyOver(shape, backups + QStringLiteral("vessel.xml"));
+        }
+    }
+
+    Send(UM_PROGRESS_LINE, "Saving project file, please wait...");
+    if (writer->Save(path) != 0) {
+        m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] Failed to save project file: [%1].").arg(path));
+        return false;
+    }
+    bool complete = true;
+    Send(UM_PROGRESS_LINE, "Saving sounding(s), please wait...");
+    if (m_app->soundings && !m_app->soundings->SaveModified()) {
+        complete = false;
+        m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] Failed to save one or more sounding files of project: [%1].").arg(path));
+    }
+    Send(UM_PROGRESS_LINE, "Saving raw data file(s), please wait...");
+    if (m_app->rawDataFiles && m_app->rawDataFiles->SaveModified() != 0) {
+        complete = false;
+        m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] Failed to save one or more raw data files of project: [%1].").arg(path));
+    }
+    Send(UM_PROGRESS_READY);
+    if (!complete)
+        return false;   // the document stays modified, so the data is saved again later
+    m_app->SetModified(false);
+    return true;
+}
+
+bool CSurveyDoc::SaveModified()
+{
+    if (GetPathName().isEmpty() || !m_modified)
+        return true;
+    const auto answer = QMessageBox::question(
+        DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
+        QStringLiteral("Save changes to %1?").arg(GetPathName()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return DoFileSave();
+    return true;
+}
+
+bool CSurveyDoc::NewDocument()
+{
+    if (!SaveModified())
+        return false;
+    return OnNewDocument();
+}
+
+bool CSurveyDoc::OpenDocument(const QString& path)
+{
+    if (!SaveModified())
+        return false;
+    return OnOpenDocument(path);
+}
+
+bool CSurveyDoc::DoFileSave()
+{
+    const QString path = GetPathName();
+    if (path.isEmpty())
+        return false;
+    return OnSaveDocument(path);
+}

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QWidget>
+#include <cmath>
+
+#include "CanvasTestSupport.h"
+#include "support/TestSupport.h"
+#include "canvas/Canvas.h"
+
+using canvastest::CSurface;
+using canvastest::IsColor;
+
+namespace {
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+const CColorF kRedF{1, 0, 0, 1};
+
+QByteArray Head(const QString& path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(n);
+}
+} // namespace
+
+TEST(CanvasTest, UnboundCanvasDoesNothing)
+{
+    CCanvas canvas;
+    EXPECT_FALSE(canvas.Create(nullptr));
+    EXPECT_EQ(canvas.GetLastError(), QStringLiteral("Failed to initialize Canvas, hWnd == nullptr or window is invalid!"));
+    QObject notAWindow;
+    EXPECT_FALSE(canvas.Create(&notAWindow));
+    EXPECT_FALSE(canvas.IsBound());
+    canvas.BeginDraw();
+    EXPECT_FALSE(canvas.IsDrawing());
+    EXPECT_EQ(canvas.CreateBrush(kRedF), nullptr);
+    EXPECT_EQ(canvas.CreateTextFormat(QStringLiteral("Consolas"), 12), nullptr);
+    EXPECT_EQ(canvas.CreatePathGeometry(), nullptr);
+    EXPECT_TRUE(canvas.CopyToBitmap().isNull());
+    EXPECT_EQ(canvas.CreateCompatibleCanvas(), nullptr);
+    float w = 1, h = 1;
+    CTextFormat format;
+    canvas.MeasureText(&format, QStringLiteral("abc"), w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 0.0f);
+    QBrush brush(Qt::red);
+    canvas.FillRectangle(&brush, 0, 0, 10, 10);   // no surface: nothing, no crash
+    EXPECT_FALSE(canvas.EndDraw());
+}
+
+TEST(CanvasTest, WindowCanvasBindsToAWidgetAndForgetsItWhenItGoes)
+{
+    CCanvas canvas;
+    auto* widget = new QWidget();
+    widget->resize(120, 80);
+    ASSERT_TRUE(canvas.Create(widget));
+    EXPECT_TRUE(canvas.IsBound());
+    EXPECT_EQ(canvas.GetSize(), QSizeF(120, 80));
+    delete widget;
+    EXPECT_FALSE(canvas.IsBound());
+    canvas.BeginDraw();
+    EXPECT_FALSE(canvas.IsDrawing());
+}
+
+TEST(CanvasTest, CompatibleCanvasHasItsParentsSize)
+{
+    CCanvas parent;
+    ASSERT_TRUE(parent.CreateCompatible(nullptr, 64, 48));
+    std::unique_ptr<CCanvas> child(parent.CreateCompatibleCanvas());
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->GetSize(), QSizeF(64, 48));
+    child->BeginDraw();
+    child->Clear(kRedF);
+    ASSERT_TRUE(child->EndDraw());
+    const QImage copy = child->CopyToBitmap();
+    EXPECT_EQ(copy.size(), QSize(64, 48));
+    EXPECT_EQ(copy.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(copy.pixel(10, 10), qRgb(255, 0, 0));
+}
+
+// Apex in the heading direction (0 up, clockwise), base through the centre.
+TEST(CanvasTest, FillTrianglePointsAlongTheHeading)
+{
+    float p[6];
+    CCanvas::TrianglePoints(50, 50, 90, 20, p);
+    const float expected[6] = {70, 50, 50, 30, 50, 70};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(p[i], expected[i], 1e-4) << i;
+
+    CSurface s(100, 100);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    s.canvas.FillTriangle(brush.get(), 50, 50, 90, 20);
+    const QImage img = s.Finish(QStringLiteral("canvas_triangle_heading90"));
+    EXPECT_TRUE(IsColor(img, 65, 50, kRed));       // towards the apex
+    EXPECT_TRUE(IsColor(img, 52, 35, kRed));       // near the upper base corner
+    EXPECT_TRUE(IsColor(img, 52, 64, kRed));
+    EXPECT_TRUE(IsColor(img, 45, 50, s.background)); // behind the base
+    EXPECT_TRUE(IsColor(img, 60, 38, s.background)); // outside the upper edge
+    EXPECT_TRUE(IsColor(img, 72, 50, s.background)); // beyond the apex
+}
+
+// Angle 0 points down from the centre, angles grow clockwise; beyond 180 the arc goes the long way.
+TEST(CanvasTest, DrawArcSweepsClockwiseFromBelow)
+{
+    EXPECT_TRUE(CCanvas::ArcIsLarge(0, 270));
+    EXPECT_FALSE(CCanvas::ArcIsLarge(0, 180));
+
+    CSurface s(200, 100);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    s.canvas.SetDashStyle(1); // arcs ignore the dash style
+    s.canvas.DrawArc(brush.get(), 50, 50, 30, 0, 270, 3);
+    s.canvas.DrawArc(brush.get(), 150, 50, 30, 0, 180, 3);
+    const QImage img = s.Finish(QStringLiteral("canvas_arc_270_vs_180"));
+    const double d = 30 / std::sqrt(2.0);
+    // 0 → 270: bottom, left, top, right; the lower right quarter stays empty.
+    EXPECT_TRUE(IsColor(img, 47, 80, kRed));              // just after the start, straight below
+    EXPECT_TRUE(IsColor(img, 20, 50, kRed));              // 90: left
+    EXPECT_TRUE(IsColor(img, 50, 20, kRed));              // 180: top
+    EXPECT_TRUE(IsColor(img, 50 + int(d), 50 - int(d), kRed)); // upper right, on the way to 270
+    EXPECT_TRUE(IsColor(img, 50 + int(d), 50 + int(d), s.background));
+    // 0 → 180: the left half only.
+    EXPECT_TRUE(IsColor(img, 120, 50, kRed));
+    EXPECT_TRUE(IsColor(img, 150 - int(d), 50 + int(d), kRed));
+    EXPECT_TRUE(IsColor(img, 180, 50, s.background));
+    EXPECT_TRUE(IsColor(img, 150 + int(d), 50 - int(d), s.background));
+}
+
+// Width 4: dashes are 8 px with 8 px gaps, dots sit every 8 px; round caps add 2 px at each end of
+// a dash, so 4 px of each gap stay empty.
+TEST(CanvasTest, DashStylesAndBackToSolid)
+{
+    CSurface s(220, 100);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    s.canvas.SetDashStyle(1);
+    s.canvas.DrawLine(brush.get(), 10, 20, 210, 20, 4);
+    s.canvas.SetDashStyle(2);
+    s.canvas.DrawLine(brush.get(), 10, 40, 210, 40, 4);
+    s.canvas.SetDashStyle(0);
+    s.canvas.DrawLine(brush.get(), 10, 60, 210, 60, 4);
+    s.canvas.SetDashStyle(3);
+    QPainterPath geometry;
+    geometry.moveTo(10, 80);
+    geometry.lineTo(210, 80);
+    s.canvas.DrawGeometry(&geometry, brush.get(), 4); // geometries ignore the dash style
+    s.canvas.SetDashStyle(0);
+    const QImage img = s.Finish(QStringLiteral("canvas_dash_styles"));
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const int dash = 10 + 16 * k; // a dash covers [dash, dash + 8] plus caps
+        EXPECT_TRUE(IsColor(img, dash + 4, 19, kRed));
+        EXPECT_TRUE(IsColor(img, dash + 12, 19, s.background));
+        const int dot = 10 + 8 * k; // dots of radius 2 at x = dot
+        EXPECT_TRUE(IsColor(img, dot, 39, kRed, 120));
+        EXPECT_TRUE(IsColor(img, dot + 4, 39, s.background));
+        EXPECT_TRUE(IsColor(img, dash + 12, 59, kRed));
+        EXPECT_TRUE(IsColor(img, dash + 12, 79, kRed));
+    }
+}
+
+TEST(CanvasTest, PolylineAndPolygonNeedTwoPoints)
+{
+    CSurface s(60, 60);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    const float one[] = {30, 30};
+    s.canvas.DrawPolyline(brush.get(), one, 1, 10);
+    s.canvas.FillPolygon(brush.get(), one, 1);
+    const float two[] = {10, 30, 50, 30};
+    s.canvas.FillPolygon(brush.get(), two, 2);     // a line encloses nothing
+    s.canvas.DrawPolyline(nullptr, two, 2, 4);     // no brush
+    s.canvas.DrawPolyline(brush.get(), nullptr, 2, 4);
+    const float three[] = {10, 10, 50, 10, 50, 50};
+    s.canvas.DrawPolyline(brush.get(), three, 3, 2);
+    const QImage img = s.Finish(QStringLiteral("canvas_few_points"));
+    EXPECT_TRUE(IsColor(img, 30, 30, s.background));
+    EXPECT_TRUE(IsColor(img, 30, 10, kRed, 120));
+    EXPECT_TRUE(IsColor(img, 50, 30, kRed, 120));
+    EXPECT_TRUE(IsColor(img, 40, 20, s.background)); // an open polyline is not filled
+}
+
+TEST(CanvasTest, ClipRotationAndDeviceRectangle)
+{
+    CSurface s(100, 100);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    s.canvas.PushClip(CRectF{10, 10, 30, 30});
+    s.canvas.FillRectangle(brush.get(), 0, 0, 100, 100);
+    s.canvas.PopClip();
+    // Turned by 90° about (50, 50): the bar (50..90, 45..55) becomes (45..55, 50..90).
+    s.canvas.SetRotation(50, 50, 90);
+    auto yellow = s.canvas.CreateBrush(1, 1, 0, 1);
+    s.canvas.FillRectangle(yellow.get(), 50, 45, 90, 55);
+    s.canvas.SetRotation(0, 0, 0);
+    s.canvas.FillRectangle(yellow.get(), 0, 95, 5, 100);
+    const QImage img = s.Finish(QStringLiteral("canvas_clip_rotation"));
+    EXPECT_TRUE(IsColor(img, 20, 20, kRed));
+    EXPECT_TRUE(IsColor(img, 35, 20, s.background));
+    EXPECT_TRUE(IsColor(img, 50, 80, kYellow));
+    EXPECT_TRUE(IsColor(img, 80, 50, s.background));
+    EXPECT_TRUE(IsColor(img, 2, 97, kYellow));
+
+    // A device canvas draws into its rectangle of the device and nowhere else.
+    QImage device(100, 100, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    device.fill(Qt::white);
+    CCanvas dc;
+    ASSERT_TRUE(dc.CreateForDC(&device, QRect(20, 30, 40, 20)));
+    dc.BeginDraw();
+    auto red = dc.CreateBrush(kRedF);
+    dc.FillRectangle(red.get(), 0, 0, 10, 10);
+    dc.FillRectangle(red.get(), 30, 0, 1000, 1000);
+    ASSERT_TRUE(dc.EndDraw());
+    canvastest::SaveScreen(device, QStringLiteral("canvas_device_rect"));
+    EXPECT_TRUE(IsColor(device, 25, 35, kRed));
+    EXPECT_TRUE(IsColor(device, 35, 45, QColor(Qt::white)));
+    EXPECT_TRUE(IsColor(device, 55, 45, kRed));
+    EXPECT_TRUE(IsColor(device, 65, 45, QColor(Qt::white)));
+    EXPECT_TRUE(IsColor(device, 55, 55, QColor(Qt::white)));
+    EXPECT_EQ(dc.CopyToBitmap().size(), QSize(40, 20));
+}
+
+TEST(CanvasTest, GradientRunsFromTopToBottom)
+{
+    CSurface s(100, 100);
+    auto gradient = s.canvas.CreateGradientBrush(0xFF0000, 0x0000FF, 0, 0, 100, 100);
+    s.canvas.FillRectangle(gradient.get(), 0, 0, 100, 100);
+    const QImage img = s.Finish(QStringLiteral("canvas_gradient"));
+    EXPECT_TRUE(IsColor(img, 50, 0, kRed, 20));
+    EXPECT_TRUE(IsColor(img, 50, 99, QColor(0, 0, 255), 20));
+    for (int x : {0, 30, 99})
+        EXPECT_EQ(img.pixel(x, 50), img.pixel(50, 50)) << x;
+}
+
+// Text is set in DejaVu: its advance and line height come from the font's design (units of 2048).
+TEST(CanvasTest, TextIsMeasuredWithTheStandInFonts)
+{
+    CCanvas canvas;
+    ASSERT_TRUE(canvas.CreateCompatible(nullptr, 300, 100));
+    EXPECT_EQ(CCanvas::MapFontFamily(QStringLiteral("Consolas")), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(CCanvas::MapFontFamily(QStringLiteral("Verdana")), QStringLiteral("DejaVu Sans"));
+    auto format = canvas.CreateTextFormat(QStringLiteral("Consolas"), 20);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->weight, 400);
+    float w = 0, h = 0;
+    canvas.MeasureText(format.get(), QStringLiteral("ABCDE"), w, h);
+    EXPECT_NEAR(w, 5 * 20 * 1233.0 / 2048.0, 1.0);
+    EXPECT_NEAR(h, 20 * (1901.0 + 483.0) / 2048.0, 1.5);
+    float w2 = 0, h2 = 0;
+    canvas.MeasureText(format.get(), QStringLiteral("ABCDE   "), w2, h2);
+    EXPECT_NEAR(w2, w, 1e-3); // trailing white space does not count
+
+    canvas.BeginDraw();
+    canvas.Clear(CColorF{1, 1, 1, 1});
+    auto black = canvas.CreateBrush(0, 0, 0, 1);
+    canvas.DrawTextAt(black.get(), 10, 10, format.get(), QStringLiteral("ABCDE"));
+    EXPECT_FALSE(format->wordWrap);
+    ASSERT_TRUE(canvas.EndDraw());
+    const QImage img = canvas.CopyToBitmap();
+    canvastest::SaveScreen(img, QStringLiteral("canvas_text"));
+    // Ink only inside the measured box.
+    int inkLeft = 1000, inkRight = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (qRed(img.pixel(x, y)) < 128) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                EXPECT_GE(y, 10);
+                EXPECT_LE(y, 10 + h);
+            }
+        }
+    }
+    EXPECT_GE(inkLeft, 10);
+    EXPECT_LE(inkRight, 10 + w);
+    EXPECT_GT(inkRight - inkLeft, w * 0.8);
+}
+
+TEST(CanvasTest, BrightnessCurveTakesHalfToTheLevel)
+{
+    CCanvas canvas;
+    ASSERT_TRUE(canvas.CreateCompatible(nullptr, 4, 1));
+    QImage src(3, 1, QImage::Format_ARGB32_Premultiplied);
+    src.setPixel(0, 0, qRgb(128, 64, 255));
+    src.setPixel(1, 0, qRgb(0, 0, 0));
+    src.setPixel(2, 0, qPremultiply(qRgba(128, 128, 128, 128)));
+    EXPECT_TRUE(canvas.ApplyBrightness(src, 0.5f).isNull()); // neutral: no copy
+    EXPECT_TRUE(canvas.ApplyBrightness(QImage(), 0.8f).isNull());
+    const QImage out = canvas.ApplyBrightness(src, 0.8f);
+    ASSERT_FALSE(out.isNull());
+    // 128/255 → 0.8 + (128/255 - 0.5)·0.4; 64/255 → 64/255 · 1.6; 255 stays; black stays.
+    EXPECT_NEAR(qRed(out.pixel(0, 0)), std::lround((0.8 + (128 / 255.0 - 0.5) * 0.4) * 255), 1);
+    EXPECT_NEAR(qGreen(out.pixel(0, 0)), std::lround(64 * 1.6), 1);
+    EXPECT_EQ(qBlue(out.pixel(0, 0)), 255);
+    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 0, 0));
+    const QRgb half = qUnpremultiply(out.pixel(2, 0));
+    EXPECT_NEAR(qAlpha(half), 128, 1);
+    EXPECT_NEAR(qRed(half), 204, 2);
+    const QImage darker = canvas.ApplyBrightness(src, 0.2f);
+    EXPECT_NEAR(qGreen(darker.pixel(0, 0)), std::lround(64 * 0.4), 1);
+}
+
+// The file type follows the extension in any case; failures are reported with a reason.
+TEST(CanvasTest, SaveBitmapToFileByExtension)
+{
+    QImage image(16, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(10, 200, 30));
+    const QString dir = bvtest::NewTempFolder(QStringLiteral("save"));
+    const struct {
+        const char* name;
+        QByteArray magic;
+    } cases[] = {
+        {"a.png", QByteArray("\x89PNG", 4)},   {"b.PNG", QByteArray("\x89PNG", 4)},
+        {"c.JPG", QByteArray("\xFF\xD8\xFF", 3)}, {"d.jpeg", QByteArray("\xFF\xD8\xFF", 3)},
+        {"e.jpg", QByteArray("\xFF\xD8\xFF", 3)}, {"f.bmp", QByteArray("BM")},
+        {"g.tiff", QByteArray("II*\0", 4)},    {"h.TIF", QByteArray("II*\0", 4)},
+        {"i.other", QByteArray("\x89PNG", 4)}, {"png.dir.bmp", QByteArray("BM")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(c.name);
+        QString error;
+        ASSERT_TRUE(SaveBitmapToFile(path, image, error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(Head(path, c.magic.size()), c.magic) << c.name;
+        EXPECT_TRUE(error.isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(SaveBitmapToFile(dir + QStringLiteral("/missing/x.png"), image, error));
+    EXPECT_EQ(error, QStringLiteral("Failed to save image file. Failed to create the output file!"));
+    error.clear();
+    EXPECT_FALSE(SaveBitmapToFile(dir + QStringLiteral("/x.png"), QImage(), error));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/x.png")));
+}
