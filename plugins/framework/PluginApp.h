@@ -70,10 +70,11 @@ public:
 
     // Appends a trace entry "[<short name>] <text>" to the category's trace file. The format is
     // printf-style with the C locale; "%s" arguments are UTF-8. Text received from a device is
-    // passed as an argument or through WriteLogText, never as the format.
+    // passed as an argument or through WriteLogText, never as the format. Every entry of the
+    // plug-in passes through WriteLogText, so a plug-in can watch its own entries there.
     void WriteLog(double time, int level, const QString& category, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
-    void WriteLogText(double time, int level, const QString& category, const QString& text);
+    virtual void WriteLogText(double time, int level, const QString& category, const QString& text);
 
     // True when a host has created the trace lock; entries are dropped otherwise.
     bool HostTraceAvailable();

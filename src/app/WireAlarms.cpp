@@ -17,7 +17,7 @@ int Result(QDialog& dialog)
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
 
-const CWiring wiring(
+const CWiring wireAlarms(
     [](CSurveyApp& app, CProjectObjects&) {
         CSurveyApp* a = &app;
         g_tones = std::make_unique<CAlarmTonePlayer>();

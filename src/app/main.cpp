@@ -1,19 +1,25 @@
 // Bathovista: the program a surveyor starts.
 //
-//   Bathovista [project.bvp] [--demo] [--start-simulator] [--record <s>] [--quit-after <s>] [--offscreen]
+//   Bathovista [project.bvp] [--demo] [--start-simulator] [--record <s>] [--record-until <n>]
+//              [--quit-after <s>] [--offscreen]
 //
 // --demo adds the Simulator as device when none is configured and opens the demo project;
 // --start-simulator presses Start in the Simulator's window; --record starts recording once the
-// program is up and stops it after <s> seconds; --quit-after closes the program after <s> seconds
-// (stopping a recording first). The exit code is 0 when everything ended cleanly.
+// program is up and stops it after <s> seconds; --record-until starts recording once the program
+// is up and, as soon as the file holds at least <n> records of every kind it holds, stops it and
+// closes the program (a headless check that waits for data, not for a time); --quit-after closes
+// the program after <s> seconds (stopping a recording first), the limit of such a wait. The exit
+// code is 0 when everything ended cleanly.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <clocale>
 #include <cstdio>
+#include <map>
 
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFile.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
 #include "foundation/AppServices.h"
@@ -50,7 +56,7 @@ int main(int argc, char** argv)
     const CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "Bathovista: %s\nUsage: Bathovista [project.bvp] [--demo] [--start-simulator] "
-                             "[--record <seconds>] [--quit-after <seconds>] [--offscreen]\n",
+                             "[--record <seconds>] [--record-until <records>] [--quit-after <seconds>] [--offscreen]\n",
                      qPrintable(options.error));
         return 2;
     }
@@ -87,6 +93,39 @@ int main(int argc, char** argv)
                 if (app.options->recording && frame->OnToggleRecording() != 0)
                     exitCode = 1;
             });
+        });
+    }
+    if (options.recordUntil > 0) {
+        QTimer::singleShot(1000, frame, [&, frame]() {
+            if (frame->OnToggleRecording() != 1) {
+                Log(LOG_ERROR, QStringLiteral("[Survey] --record-until: recording could not be started."));
+                exitCode = 1;
+                return;
+            }
+            auto* poll = new QTimer(frame);
+            QObject::connect(poll, &QTimer::timeout, frame, [&, frame, poll]() {
+                const CRawDataFile* file = frame->GetActiveRawDataFile();
+                if (!app.options->recording || !file) {
+                    poll->stop();
+                    return;
+                }
+                std::map<WORD, int> kinds;
+                for (const CRawData* r : file->records)
+                    ++kinds[r->type];
+                if (kinds.empty())
+                    return;
+                for (const auto& kind : kinds)
+                    if (kind.second < options.recordUntil)
+                        return;
+                poll->stop();
+                if (frame->OnToggleRecording() != 0)
+                    exitCode = 1;
+                if (!frame->close()) {
+                    exitCode = 1;
+                    QCoreApplication::exit(0);
+                }
+            });
+            poll->start(100);
         });
     }
     if (options.quitAfterSeconds >= 0) {

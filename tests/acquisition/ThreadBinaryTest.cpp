@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 
 #include "RawFileTestSupport.h"
 #include "support/TestSupport.h"
@@ -47,10 +45,7 @@ QByteArray PythonBinRecords(const QString& tuples)
 // Waits (without asserting any speed) until the file has the size, or 20 s have passed.
 void WaitForSize(const QString& path, qint64 size)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (QFileInfo(path).size() < size && timer.elapsed() < 20000)
-        QThread::msleep(10);
+    bvtest::PumpUntil([&] { return QFileInfo(path).size() >= size; }, 20000);
 }
 
 } // namespace

@@ -8,13 +8,6 @@
 
 namespace canvastest {
 
-void SaveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = QStringLiteral(BV_SCREENS_DIR);
-    QDir().mkpath(dir);
-    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
-}
-
 CSurface::CSurface(int w, int h, QColor bg) : background(bg)
 {
     canvas.CreateCompatible(nullptr, w, h);

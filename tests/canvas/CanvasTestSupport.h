@@ -5,13 +5,14 @@
 #include <QImage>
 #include <QString>
 
+#include "support/GuiSupport.h"
 #include "canvas/Canvas.h"
 #include "canvas/ViewPort.h"
 
 namespace canvastest {
 
-// Saves the picture as build/screens/<name>.png.
-void SaveScreen(const QImage& image, const QString& name);
+// Saves the picture as build/screens/<name>.png (the shared test support's).
+using bvtest::SaveScreen;
 
 // An off-screen canvas of w × h filled with a background colour, inside a drawing pass, and a
 // viewport over it whose extent maps world units 1:1 onto pixels (x 0..w, y 0..h, y up).

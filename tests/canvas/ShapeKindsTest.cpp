@@ -15,9 +15,9 @@ using canvastest::CSurface;
 using canvastest::IsColor;
 
 namespace {
-const QColor kYellow(255, 255, 0);
+const QColor kShapeYellow(255, 255, 0);
 const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
+const QColor kShapeRed(255, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 CShapePolyline* Piece(std::initializer_list<std::pair<double, double>> points)
@@ -232,14 +232,14 @@ TEST(ShapeKindsTest, SelectedPointAndMultipointPixels)
     for (int x : {48, 50, 52})
         EXPECT_TRUE(IsColor(img, x, 50, kBlack)) << x;
     for (int x : {45, 47, 53, 55})
-        EXPECT_TRUE(IsColor(img, x, 50, kYellow)) << x;
+        EXPECT_TRUE(IsColor(img, x, 50, kShapeYellow)) << x;
     for (int y : {45, 47, 53, 55})
-        EXPECT_TRUE(IsColor(img, 50, y, kYellow)) << y;
+        EXPECT_TRUE(IsColor(img, 50, y, kShapeYellow)) << y;
     EXPECT_TRUE(IsColor(img, 44, 50, s.background));
     EXPECT_TRUE(IsColor(img, 56, 50, s.background));
     // Multipoint: red square (18..22) framed in black half a pixel wide around it.
-    EXPECT_TRUE(IsColor(img, 20, 80, kRed));
-    EXPECT_TRUE(IsColor(img, 18, 80, kRed));
+    EXPECT_TRUE(IsColor(img, 20, 80, kShapeRed));
+    EXPECT_TRUE(IsColor(img, 18, 80, kShapeRed));
     EXPECT_LT(qRed(img.pixel(17, 80)), s.background.red() + 10);
     EXPECT_LT(qBlue(img.pixel(17, 80)), s.background.blue() - 20); // darkened by the frame
     EXPECT_TRUE(IsColor(img, 15, 80, s.background));
@@ -273,16 +273,16 @@ TEST(ShapeKindsTest, PolygonOutlineAndSelectedPolyline)
     EXPECT_TRUE(IsColor(img, 30, 30, s.background));
     EXPECT_TRUE(IsColor(img, 50, 50, s.background));
     // The selected line: red core over a yellow band 4 pixels wide.
-    EXPECT_TRUE(IsColor(img, 50, 10, kRed));
-    EXPECT_TRUE(IsColor(img, 50, 9, kYellow, 60));
-    EXPECT_TRUE(IsColor(img, 50, 11, kYellow, 60));
+    EXPECT_TRUE(IsColor(img, 50, 10, kShapeRed));
+    EXPECT_TRUE(IsColor(img, 50, 9, kShapeYellow, 60));
+    EXPECT_TRUE(IsColor(img, 50, 11, kShapeYellow, 60));
     EXPECT_TRUE(IsColor(img, 50, 13, s.background));
 
     CSurface t(100, 100);
     polygon.SetSelected(true);
     polygon.Draw(&t.view);
     const QImage selected = t.Finish(QStringLiteral("shape_polygon_selected"));
-    EXPECT_TRUE(IsColor(selected, 20, 50, kYellow));
+    EXPECT_TRUE(IsColor(selected, 20, 50, kShapeYellow));
 }
 
 // The text's box is the box drawn: turned by the text's angle and the view's rotation together.
@@ -319,7 +319,7 @@ TEST(ShapeKindsTest, RotatedTextBoxIsWhereItIsDrawn)
     // Inside the turned box: yellow (or the blue ink); where the unturned box would be: nothing.
     for (const QPointF& p : {QPointF(100 + h / 2, 60 + w / 2), QPointF(102, 62), QPointF(100 + h - 2, 60 + w - 2)}) {
         const QRgb c = img.pixel(int(p.x()), int(p.y()));
-        EXPECT_TRUE(canvastest::ColorDistance(c, kYellow) < 60 || qBlue(c) > qRed(c)) << p.x() << "," << p.y();
+        EXPECT_TRUE(canvastest::ColorDistance(c, kShapeYellow) < 60 || qBlue(c) > qRed(c)) << p.x() << "," << p.y();
     }
     EXPECT_TRUE(IsColor(img, int(100 + w / 2), int(60 - h / 2), s.background));
     EXPECT_TRUE(IsColor(img, int(100 - 3), int(60 + w / 2), s.background));
@@ -382,8 +382,8 @@ TEST(ShapeKindsTest, QuadOutlineAndTinySkipping)
     list.Add(big);
     list.Draw(&s.view, true);
     const QImage img = s.Finish(QStringLiteral("shape_quad_tiny"));
-    EXPECT_TRUE(IsColor(img, 25, 89, kRed));  // bottom edge of the quad (world y 10.5)
-    EXPECT_TRUE(IsColor(img, 10, 75, kRed));
+    EXPECT_TRUE(IsColor(img, 25, 89, kShapeRed));  // bottom edge of the quad (world y 10.5)
+    EXPECT_TRUE(IsColor(img, 10, 75, kShapeRed));
     EXPECT_TRUE(IsColor(img, 25, 75, s.background));
     EXPECT_TRUE(IsColor(img, 72, 29, s.background)); // the tiny line is skipped
     EXPECT_TRUE(IsColor(img, 75, 49, kBlack));

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +43,7 @@ public:
     ~CProgramRootScope() { bvplatform::SetProgramRootOverride(bvtest::StageDir()); }
 };
 
-void WriteFile(const QString& path, const QByteArray& data)
+void WriteHelperFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -60,7 +59,7 @@ QByteArray ReadFile(const QString& path)
 // A shell script that writes its argument count and arguments, one per line, into a file.
 void WriteArgumentRecorder(const QString& script, const QString& output)
 {
-    WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + QFile::encodeName(output) + ".tmp\"\nmv \"" +
+    WriteHelperFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + QFile::encodeName(output) + ".tmp\"\nmv \"" +
                           QFile::encodeName(output) + ".tmp\" \"" + QFile::encodeName(output) + "\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -68,8 +67,7 @@ void WriteArgumentRecorder(const QString& script, const QString& output)
 // Waits for a file written by a started program (it runs detached).
 QByteArray WaitForFile(const QString& path)
 {
-    for (int i = 0; i < 500 && !QFileInfo::exists(path); ++i)
-        QThread::msleep(10);
+    bvtest::PumpUntil([&path] { return QFileInfo::exists(path); }, 5000);
     return ReadFile(path);
 }
 
@@ -134,13 +132,13 @@ TEST(HelperFolders, CreateProjectFolders)
     EXPECT_EQ(QDir(project).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 13);
 
     // Everything present: nothing is touched, the result is true.
-    WriteFile(project + QStringLiteral("/Logs/kept.txt"), "x");
+    WriteHelperFile(project + QStringLiteral("/Logs/kept.txt"), "x");
     EXPECT_TRUE(CreateProjectFolders(project + QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Logs/kept.txt")));
 
     // A file in the way fails that folder only; the rest are still made.
     const QString other = bvtest::NewTempFolder(QStringLiteral("blocked"));
-    WriteFile(other + QStringLiteral("/Maps"), "not a folder");
+    WriteHelperFile(other + QStringLiteral("/Maps"), "not a folder");
     EXPECT_FALSE(CreateProjectFolders(other));
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("/SideScan")).isDir());
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("/RawData")).isDir());
@@ -305,8 +303,8 @@ TEST(HelperPaths, TemporaryFilesAreUniqueAndCreated)
 TEST(HelperFileTests, ExistsAndSizes)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("files"));
-    WriteFile(folder + QStringLiteral("/a.txt"), "hello");
-    WriteFile(folder + QStringLiteral("/RAW0001.dat"), QByteArray(1000, 'x'));
+    WriteHelperFile(folder + QStringLiteral("/a.txt"), "hello");
+    WriteHelperFile(folder + QStringLiteral("/RAW0001.dat"), QByteArray(1000, 'x'));
     QDir().mkdir(folder + QStringLiteral("/sub"));
 
     const struct {
@@ -337,7 +335,7 @@ TEST(HelperFileTests, ExistsAndSizes)
     // Sizes beyond 4 GiB are not cut to their low 32 bits (a sparse file takes no space).
     const QString big = folder + QStringLiteral("/big.raw");
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 0), -1);   // does not exist yet
-    WriteFile(big, "");
+    WriteHelperFile(big, "");
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 5LL * 1024 * 1024 * 1024 + 3), 0);
     EXPECT_EQ(GetFileSizeByName(big), 5ULL * 1024 * 1024 * 1024 + 3);
     QFile::remove(big);
@@ -347,7 +345,7 @@ TEST(HelperFileTests, IsFileWritable)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("writable"));
     const QString existing = folder + QStringLiteral("/config.xml");
-    WriteFile(existing, "<configuration/>");
+    WriteHelperFile(existing, "<configuration/>");
     EXPECT_TRUE(IsFileWritable(existing));
     EXPECT_EQ(ReadFile(existing), QByteArray("<configuration/>"));
 
@@ -499,7 +497,7 @@ TEST(HelperShell, OpenInNotepadHandsThePathToTheViewer)
     setenv("PATH", (QFile::encodeName(folder) + ":" + savedPath).constData(), 1);
 
     const QString file = folder + QStringLiteral("/export 'final' $HOME.txt");
-    WriteFile(file, "x");
+    WriteHelperFile(file, "x");
     EXPECT_TRUE(OpenInNotepad(file));
     EXPECT_EQ(WaitForFile(output), "1\n" + QFile::encodeName(file) + "\n");
     setenv("PATH", savedPath.constData(), 1);

@@ -10,6 +10,7 @@
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "foundation/ProcessThread.h"
+#include "support/TestSupport.h"
 #include "platform/SyncEvent.h"
 
 namespace {
@@ -28,13 +29,7 @@ public:
     std::vector<std::uint64_t> IntervalStarts() const { std::lock_guard<std::mutex> g(m_lock); return m_intervals; }
     bool WaitForCommands(size_t count, long ms) const
     {
-        const std::uint64_t end = bvplatform::TickCount64() + ms;
-        while (bvplatform::TickCount64() < end) {
-            if (Commands().size() >= count)
-                return true;
-            bvplatform::SleepMilliseconds(5);
-        }
-        return Commands().size() >= count;
+        return bvtest::PumpUntil([this, count] { return Commands().size() >= count; }, static_cast<unsigned>(ms));
     }
 
     std::atomic<int> starts{0};
@@ -232,9 +227,7 @@ TEST(ProcessThread, PeriodIsIntervalPlusWorkAndPauseSkipsIt)
 {
     CRecordingThread t(250, 100);
     ASSERT_EQ(t.Start(2000), 1);
-    const std::uint64_t until = bvplatform::TickCount64() + 10000;
-    while (t.IntervalStarts().size() < 4 && bvplatform::TickCount64() < until)
-        bvplatform::SleepMilliseconds(20);
+    bvtest::PumpUntil([&t] { return t.IntervalStarts().size() >= 4; }, 10000);
     ASSERT_EQ(t.Stop(2000), 1);
     const auto starts = t.IntervalStarts();
     ASSERT_GE(starts.size(), 4u);
@@ -276,9 +269,7 @@ TEST(ProcessThread, TerminateAbandonsABusyWorker)
     // The abandoned worker comes back from its work and leaves without calling anything more.
     const size_t intervals = t.IntervalStarts().size();
     t.blockInterval.Set();
-    const std::uint64_t until = bvplatform::TickCount64() + 5000;
-    while (t.intervalsDone == 0 && bvplatform::TickCount64() < until)
-        bvplatform::SleepMilliseconds(5);
+    bvtest::PumpUntil([&t] { return t.intervalsDone != 0; }, 5000);
     ASSERT_EQ(t.intervalsDone, 1);
     bvplatform::SleepMilliseconds(50);
     EXPECT_EQ(t.IntervalStarts().size(), intervals);

@@ -311,44 +311,33 @@ TEST_F(PluginHostTest, StartAndStopProtocol)
     EXPECT_EQ(s_upper->StopPlugin(), -1);
     EXPECT_EQ(Status(s_upper), PLUGIN_STATE_STOPPED);
 
-    // The General lines written after sequence number `after`.
-    auto linesAfter = [](long after) {
-        QStringList newer;
-        for (const QString& line : TraceLines(QStringLiteral("General")))
-            if (line.section(QLatin1Char('|'), 0, 0).toLong() > after)
-                newer << line;
-        return newer;
-    };
-    // A writer drops its entry when the trace lock is not free within 50 ms, which a loaded
-    // machine can cause; so the order of the protocol's lines is looked for in up to three cycles
-    // and must be whole in one of them.
-    bool whole = false;
-    for (int cycle = 0; cycle < 3 && !whole; ++cycle) {
-        const QStringList before = TraceLines(QStringLiteral("General"));
-        const long last = before.isEmpty() ? 0 : before.last().section(QLatin1Char('|'), 0, 0).toLong();
+    // The plug-in's own record of its entries, not the trace file: a writer drops its entry when
+    // the trace lock is not free within 50 ms, which a loaded machine can cause.
+    auto take = Probe<void (*)(QStringList*)>("TestTakeGeneralEntries");
+    ASSERT_NE(take, nullptr);
+    QStringList general;
+    take(&general);   // what earlier tests left
 
-        ASSERT_EQ(StartUpper(QString()), 0);
-        EXPECT_EQ(Status(s_upper), PLUGIN_STATE_RUNNING);
-        EXPECT_EQ(s_upper->StartPlugin(), -1);
-        EXPECT_EQ(Status(s_upper), PLUGIN_STATE_RUNNING);
-        EXPECT_EQ(s_upper->StopPlugin(), 0);
-        EXPECT_EQ(Status(s_upper), PLUGIN_STATE_STOPPED);
-        EXPECT_EQ(s_upper->StopPlugin(), -1);
+    ASSERT_EQ(StartUpper(QString()), 0);
+    EXPECT_EQ(Status(s_upper), PLUGIN_STATE_RUNNING);
+    EXPECT_EQ(s_upper->StartPlugin(), -1);
+    EXPECT_EQ(Status(s_upper), PLUGIN_STATE_RUNNING);
+    EXPECT_EQ(s_upper->StopPlugin(), 0);
+    EXPECT_EQ(Status(s_upper), PLUGIN_STATE_STOPPED);
+    EXPECT_EQ(s_upper->StopPlugin(), -1);
 
-        const QStringList general = linesAfter(last);
-        int at = FindTrace(general, QStringLiteral("|4|[TestProbe] Plugin background process has been started successfully (thread #1)."));
-        const int second = FindTrace(general, QStringLiteral("|4|[TestProbe] Plugin background process has been started successfully (thread #2)."));
-        if (at < 0 || second < 0)
-            continue;
-        at = FindTrace(general, QStringLiteral("|4|[TestProbe] Waiting for plugin background process (thread #1) to terminate."), at);
-        if (at < 0)
-            continue;
-        at = FindTrace(general, QStringLiteral("|4|[TestProbe] Waiting for plugin background process (thread #2) to terminate."), at);
-        if (at < 0)
-            continue;
-        whole = FindTrace(general, QStringLiteral("|32|[TestProbe] All plugin background processes have been stopped."), at) >= 0;
-    }
-    EXPECT_TRUE(whole) << "start and stop lines in their order";
+    take(&general);
+    const QString all = general.join(QLatin1Char('\n'));
+    int at = general.indexOf(QStringLiteral("4|Plugin background process has been started successfully (thread #1)."));
+    ASSERT_GE(at, 0) << qPrintable(all);
+    EXPECT_GE(general.indexOf(QStringLiteral("4|Plugin background process has been started successfully (thread #2).")), 0)
+        << qPrintable(all);
+    at = general.indexOf(QStringLiteral("4|Waiting for plugin background process (thread #1) to terminate."), at);
+    ASSERT_GE(at, 0) << qPrintable(all);
+    at = general.indexOf(QStringLiteral("4|Waiting for plugin background process (thread #2) to terminate."), at);
+    ASSERT_GE(at, 0) << qPrintable(all);
+    EXPECT_GE(general.indexOf(QStringLiteral("32|All plugin background processes have been stopped."), at), 0)
+        << qPrintable(all);
 
     // A stopped plug-in starts again.
     ASSERT_EQ(StartUpper(QString()), 0);
@@ -467,8 +456,18 @@ TEST_F(PluginHostTest, StopGivesUpOnAHangingThreadAfterItsTimeOut)
     EXPECT_EQ(Status(s_upper), PLUGIN_STATE_STOPPED);
     EXPECT_EQ(s_upper->StopPlugin(), -1);
     // The abandoned thread ends by itself once its pass returns; the plug-in starts again.
+    auto take = Probe<void (*)(QStringList*)>("TestTakeGeneralEntries");
+    ASSERT_NE(take, nullptr);
+    QStringList general;
+    take(&general);   // what came before
+    general.clear();
     release();
-    bvplatform::SleepMilliseconds(700);
+    PumpUntil([&] {
+        QStringList more;
+        take(&more);
+        general << more;
+        return general.contains(QStringLiteral("4|Plugin background process (thread #1) has received the stop signal."));
+    }, 10000);
     ASSERT_EQ(StartUpper(QString()), 0);
     EXPECT_EQ(s_upper->StopPlugin(), 0);
 }

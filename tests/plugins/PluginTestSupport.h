@@ -1,28 +1,14 @@
 #pragma once
-// Helpers of the plug-in suites: the host's event loop run until a condition holds, and the
-// trace file of a category read back.
+// Helpers of the plug-in suites: the trace file of a category read back. (Waits on conditions are
+// bvtest::PumpUntil of the shared test support.)
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
-#include "platform/Clock.h"
 #include "foundation/TraceLog.h"
+#include "support/TestSupport.h"
 
 namespace bvtest {
-
-// Runs the host's event loop until the condition holds or the time is up.
-template <typename Condition>
-bool PumpUntil(Condition done, unsigned timeoutMs = 20000)
-{
-    const std::uint64_t end = bvplatform::TickCount64() + timeoutMs;
-    while (!done()) {
-        if (bvplatform::TickCount64() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    }
-    return true;
-}
 
 // The entries of a trace category, without the file's header line.
 inline QStringList TraceLines(const QString& category)

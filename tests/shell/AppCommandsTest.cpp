@@ -2,6 +2,8 @@
 // configuration export and import, the map catalogue, and the project waypoint dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -198,7 +200,10 @@ TEST_F(AppCommandsFixture, PlaceWaypointAtTheSimulatedVessel)
             window = w;
     ASSERT_NE(window, nullptr);
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    Pump(1500);
+    PumpUntil([&] {
+        const CGlobalData* now = app.mobiles->GetActiveData();
+        return now && std::abs(now->latitude - lat) < 0.01;
+    }, 20000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     Pump(100);
     CGlobalData* live = app.mobiles->GetActiveData();
@@ -231,6 +236,11 @@ TEST_F(AppCommandsFixture, PlaceWaypointAtTheSimulatedVessel)
 TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
 {
     BV_REQUIRE_PEER("xmllint");
+    // The value the export carries, whatever earlier suites left in the executable's shared store.
+    CGlobalSettings exported;
+    app.config->GetGlobals(exported);
+    exported.projectViewSize = 90;
+    app.config->SetGlobals(exported);
     auto* device = new CDeviceConfig();
     device->id = 7;
     device->pluginName = QStringLiteral("Bathovista Simulator Plugin");

@@ -48,9 +48,14 @@ std::vector<QList<QByteArray>> RecordLines(CSurveyApp& app, const QString& proje
     QWidget* window = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
     if (!window || frame.OnToggleRecording() != 1)
         return lines;
-    const QString path = frame.GetActiveRawDataFile()->path;
+    const CRawDataFile* recording = frame.GetActiveRawDataFile();
+    const QString path = recording->path;
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    Pump(1200);
+    // Until a few of the Simulator's depths and motions are in (a loaded machine is slower than
+    // the Simulator's nominal rate).
+    PumpUntil([recording] {
+        return RecordsOfType(recording, RAWDATA_DEPTH) >= 6 && RecordsOfType(recording, RAWDATA_MOTION) >= 6;
+    }, 20000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     Pump(100);
     frame.OnToggleRecording();

@@ -46,12 +46,15 @@ protected:
     {
         bvplatform::SetProgramRootOverride(s_root);
         app.InitCollections();
+        // The suite starts from no configured device, whatever earlier suites left in the
+        // executable's shared store.
+        app.config->SetDevices({});
     }
 
     void TearDown() override
     {
         app.StopPlugins();
-        bvplatform::SetProgramRootOverride(QString());
+        bvplatform::SetProgramRootOverride(bvtest::StageDir());   // as the test main set it
     }
 
     // The settings the Probe plug-in's own dialog would accept next.
@@ -341,11 +344,12 @@ TEST_F(DevicesPage, StatusIconsAndPortTexts)
     page.OnInitDialog();
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 1);
     record->lastDataTick = bvplatform::TickCount64() - 6000;
-    Pump(700);
+    auto icon = [&page] { return page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(); };
+    PumpUntil([&] { return icon() == 2; }, 10000);
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 2);
     SaveScreen(Grab(&page), QStringLiteral("preferences_devices_waiting"));
     EXPECT_EQ(device.plugin->StopPlugin(), 0);
-    Pump(700);
+    PumpUntil([&] { return icon() == 0; }, 10000);
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 0);
     record->plugin = nullptr;
     delete device.plugin;

@@ -31,6 +31,7 @@
 
 using bvplatform::CProfile;
 using shelltest::Pump;
+using shelltest::PumpUntil;
 
 namespace {
 
@@ -135,9 +136,16 @@ TEST(NavigationDataPane, SimulatorThroughTheRouter)
     QWidget* simulator = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
     ASSERT_NE(simulator, nullptr);
     simulator->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    Pump(2600);   // records flow and the 2-s freshness tick has run
+    // Records flow and the 2-s freshness tick has run.
+    PumpUntil([&] {
+        const CGlobalData* now = app.mobiles->GetActiveData();
+        if (!now || now->latitude == 0.0)
+            return false;
+        view->Refresh();
+        return Colour(view, 2) == kFresh && Colour(view, 27) == kFresh;
+    }, 20000);
     ASSERT_EQ(frame.OnToggleRecording(), 1);
-    Pump(300);
+    PumpUntil([&] { return frame.GetActiveRawDataFile() && frame.GetActiveRawDataFile()->GetRecordCount() > 0; }, 20000);
 
     const CGlobalData* live = app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
@@ -237,7 +245,11 @@ TEST(NavigationDataPane, SimulatorThroughTheRouter)
     EXPECT_EQ(Text(view, 45), QStringLiteral("IDLE"));
     EXPECT_EQ(Text(view, 47), QString());
     EXPECT_EQ(Text(view, 46), QString());
-    Pump(5200);
+    PumpUntil([&] {
+        view->Refresh();
+        return Colour(view, 2) == kStale && Colour(view, 4) == kStale && Colour(view, 27) == kStale &&
+               Colour(view, 8) == kStale;
+    }, 20000);
     view->Refresh();
     EXPECT_EQ(Colour(view, 2), kStale);
     EXPECT_EQ(Colour(view, 4), kStale);

@@ -62,10 +62,10 @@ struct Services {
 };
 
 // A sheet with a page first and an empty page second, to leave the first.
-struct Sheet {
+struct PageSheet {
     CPageHarness sheet;
     CPropertyPage* other = new CPropertyPage(QStringLiteral("Other"));
-    explicit Sheet(CPropertyPage* page)
+    explicit PageSheet(CPropertyPage* page)
     {
         sheet.Add(page);
         sheet.Add(other);
@@ -96,7 +96,7 @@ TEST(CalibrationPage, UnitsShownAndStored)
         c.enableOffsetSounder = c.enableMotionSensor = c.enableOffsetMotion = 1;
         s.geo.config.SetCalibration(c);
         auto* page = new CPropertyPageCalibration(s.s);
-        Sheet sheet(page);
+        PageSheet sheet(page);
         EXPECT_EQ(Edit(page, 1081)->text(), k.shown) << k.unit;
         EXPECT_EQ(Edit(page, 1491)->text(), k.shown) << k.unit;
         EXPECT_EQ(Edit(page, 1125)->text(), "1.25");
@@ -137,7 +137,7 @@ TEST(CalibrationPage, HeadingSettingsOfTheFirstVessel)
         s.Vessel()->settings.headingMode = k.mode;
         s.Vessel()->settings.headingOffset = k.offset;
         auto* page = new CPropertyPageCalibration(s.s);
-        Sheet sheet(page);
+        PageSheet sheet(page);
         EXPECT_EQ(Find<QComboBox>(page, 1015)->currentText(), k.modeText) << k.mode;
         EXPECT_EQ(Find<QComboBox>(page, 1017)->currentText(), k.offsetText) << k.offset;
         sheet.Leave();
@@ -147,7 +147,7 @@ TEST(CalibrationPage, HeadingSettingsOfTheFirstVessel)
     // A choice made on the page reaches the vessel when the tab is left.
     Services s;
     auto* page = new CPropertyPageCalibration(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     Find<QComboBox>(page, 1015)->setCurrentIndex(1);
     Find<QComboBox>(page, 1017)->setCurrentIndex(2);
     sheet.Leave();
@@ -159,7 +159,7 @@ TEST(CalibrationPage, EnableRulesAndGreyedValuesStillStored)
 {
     Services s;
     auto* page = new CPropertyPageCalibration(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     struct Case { bool sounder, motion, offsets; };
     for (int bits = 0; bits < 8; ++bits) {
         const Case k{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
@@ -194,7 +194,7 @@ TEST(CalibrationPage, MotionSensorDialogSeesWhatThePageHolds)
 {
     Services s(9002);
     auto* page = new CPropertyPageCalibration(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     SetChecked(Check(page, 1777), true);
     SetChecked(Check(page, 1492), true);
     Type(Edit(page, 1491), QStringLiteral("2.000"));
@@ -220,7 +220,7 @@ TEST(CalibrationPage, OffsetsReadBackEqualAfterARestart)
 {
     Services s;
     auto* page = new CPropertyPageCalibration(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     SetChecked(Check(page, 1164), true);
     Type(Edit(page, 1081), QStringLiteral("0.125"));
     SetChecked(Check(page, 1777), true);
@@ -249,7 +249,7 @@ TEST(SideScanPage, DefaultsUnitsAndStore)
 {
     Services s(9002);
     auto* page = new CPropPageSideScan(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     struct Field { int id; const char* text; };
     for (const Field f : {Field{1730, "64.00"}, Field{1731, "46.00"}, Field{1728, "2.00"}, Field{1729, "1.00"},
                           Field{1078, "0.000"}, Field{1179, "0.000"}, Field{1532, "0.000"}})
@@ -319,7 +319,7 @@ TEST(RtkPage, GeoidNamesAndFilesAgainstTheDatabase)
         r.geoidType = 2;
         s.geo.config.SetRtk(r);
         auto* page = new CPropertyPageRtk(s.s);
-        Sheet sheet(page);
+        PageSheet sheet(page);
         EXPECT_EQ(Edit(page, 1078)->text(), m.name) << m.id;
         sheet.Leave();
         CRtkSettings after;
@@ -342,7 +342,7 @@ TEST(RtkPage, ClearThenLeavingStoresNoModelAndEmptiesTheGrid)
     r.antennaHeight = 3.048;
     s.geo.config.SetRtk(r);
     auto* page = new CPropertyPageRtk(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     EXPECT_EQ(Edit(page, 1077)->text(), "10.000");
     EXPECT_EQ(Find<QLabel>(page, 1253)->text(), "ft");
     SaveScreen(Grab(&sheet.sheet), QStringLiteral("RtkPage"));
@@ -374,7 +374,7 @@ TEST(RtkPage, EnableRulesAndTheExclusivePair)
 {
     Services s;
     auto* page = new CPropertyPageRtk(s.s);
-    Sheet sheet(page);
+    PageSheet sheet(page);
     // (enable, msl, ortho) after clicks, in order; each click on one of the pair clears the other.
     struct Step { int click; bool enable, msl, ortho; };
     const Step steps[] = {{0, false, false, false}, {1164, true, false, false}, {1018, true, true, false},

@@ -475,9 +475,8 @@ TEST(Preferences, VesselDesignerGetsTheFileAsOneArgument)
         Control<QPushButton>(sheet, Sheet::Map, "1354")->click();
         sheet.reject();
     }
-    for (int i = 0; i < 200 && !QFile::exists(out); ++i)
-        Pump(10);
-    bvplatform::SetProgramRootOverride(QString());
+    PumpUntil([&out] { return QFile::exists(out); }, 2000);
+    bvplatform::SetProgramRootOverride(bvtest::StageDir());   // as the test main set it
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("1\n") + vessel + QLatin1Char('\n'));

@@ -8,19 +8,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
+#include "acquisition/RawDataFile.h"
 #include "platform/Clock.h"
 
 namespace shelltest {
 
+// The shared test support's event-loop runs: a while (layout, repaint) and until a condition holds.
 inline void Pump(unsigned ms)
 {
-    const std::uint64_t end = bvplatform::TickCount64() + ms;
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    } while (bvplatform::TickCount64() < end);
+    bvtest::PumpFor(ms);
 }
+using bvtest::PumpUntil;
 
 // The visible message boxes, newest last.
 inline QList<QMessageBox*> MessageBoxes()
@@ -56,11 +56,15 @@ private:
 };
 
 // build/screens/<name>.png for a person to look at.
-inline void SaveScreen(const QImage& image, const QString& name)
+using bvtest::SaveScreen;
+
+// How many records of the type a raw data file holds (the recording's file while it records).
+inline int RecordsOfType(const CRawDataFile* file, WORD type)
 {
-    const QString folder = bvtest::StageDir() + QStringLiteral("/../screens");
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    int n = 0;
+    for (const CRawData* r : file->records)
+        n += r->type == type ? 1 : 0;
+    return n;
 }
 
 inline QImage Grab(QWidget* widget)

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataGps.h"
@@ -27,26 +28,8 @@ using bvplatform::CProfile;
 
 namespace {
 
-void Pump(unsigned ms)
-{
-    const std::uint64_t end = bvplatform::TickCount64() + ms;
-    while (bvplatform::TickCount64() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    }
-}
-
-// Pumps until the condition holds or the time is up (a loaded machine may need longer than the
-// simulator's nominal rate suggests).
-template <typename Condition>
-void PumpUntil(Condition done, unsigned ms)
-{
-    const std::uint64_t end = bvplatform::TickCount64() + ms;
-    while (!done() && bvplatform::TickCount64() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    }
-}
+using bvtest::PumpUntil;
+using bvtest::SaveScreen;
 
 int CountRecords(CRawDataFile* file, int type)
 {
@@ -54,13 +37,6 @@ int CountRecords(CRawDataFile* file, int type)
     for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord())
         n += r->type == type ? 1 : 0;
     return n;
-}
-
-void SaveScreen(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(BV_STAGE_DIR) + QStringLiteral("/../screens");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 
 struct SimulatorHost {
@@ -169,10 +145,10 @@ TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
     CRawDataFile* file = h.frame.GetActiveRawDataFile();
     h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
-    Pump(600);
+    // A loaded machine may need longer than the simulator's nominal rate suggests.
     PumpUntil([file] { return CountRecords(file, RAWDATA_GPS) >= 3; }, 10000);
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(50);
+    PumpUntil([&h] { return h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled(); }, 5000);
     SaveScreen(h.window, QStringLiteral("Simulator_running_no_sounder"));
     int gps = 0;
     for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {

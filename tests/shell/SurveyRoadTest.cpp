@@ -28,15 +28,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Pump(unsigned ms)
-{
-    const std::uint64_t end = bvplatform::TickCount64() + ms;
-    while (bvplatform::TickCount64() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        bvplatform::SleepMilliseconds(1);
-    }
-}
-
 QWidget* FindTopLevel(const QString& title)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -114,9 +105,15 @@ TEST(SurveyRoad, SimulatorRecordsThreeSecondsIntoARawFile)
     EXPECT_FALSE(app.OpenProject(folder + QStringLiteral("/Other.prj"))) << "another project while recording";
 
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    Pump(3000);
+    // Enough ticks for the checks below, however long a loaded machine takes for them.
+    bvtest::PumpUntil([recording] {
+        int positions = 0;
+        for (const CRawData* r : recording->records)
+            positions += r->type == RAWDATA_POSITION ? 1 : 0;
+        return positions >= 25;
+    }, 30000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(100);
+    bvtest::PumpFor(100);
     ASSERT_EQ(frame.OnToggleRecording(), 0);
     app.StopPlugins();
 

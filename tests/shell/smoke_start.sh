@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the staged program as a user would on a first start, headless, with fresh data and HOME:
-# the demo project with the Simulator, three seconds of recording, then a clean end.
+# the demo project with the Simulator, a recording that lasts until each kind of record has come
+# fifteen times (three seconds at the Simulator's rate, longer on a loaded machine, at most a
+# minute), then a clean end.
 set -u
 stage=$1
 root=$(mktemp -d)
@@ -10,17 +12,17 @@ unset XDG_DATA_HOME XDG_DOCUMENTS_DIR
 mkdir -p "$HOME"
 fail() { echo "FAIL: $*"; echo "--- trace"; cat "$BATHOVISTA_DATA/Tracing/Trace_General.txt" 2>/dev/null; exit 1; }
 
-timeout 120 "$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 6
+timeout 120 "$stage/Bathovista" --offscreen --demo --start-simulator --record-until 15 --quit-after 60
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
 
 raw=$HOME/Documents/Bathovista/Demo/RawData/RAW00001
 [ -f "$raw" ] || fail "no RAW file in the demo project's RawData folder"
-# The Simulator sends each kind five times a second; a loaded machine slows it, so a third of
-# that proves the kind is recorded all along without timing the machine.
+# Every kind the Simulator sends is recorded all along; a kind short of fifteen means the wait
+# ran into its limit.
 for kind in POS DOP GPS DPT SPD HDG MOT SVS; do
   n=$(grep -c "^$kind " "$raw")
-  [ "$n" -ge 5 ] || fail "$kind records: $n"
+  [ "$n" -ge 15 ] || fail "$kind records: $n"
 done
 grep -q '^DEV 1 0 "Bathovista Simulator Plugin"' "$raw" || fail "the Simulator is not the file's device"
 grep -q '^PRJ 160' "$raw" || fail "the demo project is not in UTM"

@@ -72,6 +72,28 @@ bool HaveProgram(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+bool ProbeUntilThrough(const std::function<bool(int)>& send, const std::function<bool(int)>& arrived,
+                       unsigned limitMs)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + limitMs;
+    for (int k = 0; bvplatform::TickCount64() <= end; ++k) {
+        if (!send(k))
+            return false;
+        if (PumpUntil([&] { return arrived(k); }, 200))
+            return true;
+    }
+    return false;
+}
+
+void PumpFor(unsigned ms)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + ms;
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        bvplatform::SleepMilliseconds(1);
+    } while (bvplatform::TickCount64() < end);
+}
+
 bool PeersRequired()
 {
     const char* v = std::getenv("BV_REQUIRE_PEERS");

@@ -1,10 +1,14 @@
 #pragma once
 // Helpers for the test suites.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 #include <clocale>
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/Clock.h"
 
 namespace bvtest {
 
@@ -30,6 +34,34 @@ QByteArray RunProgram(const QString& program, const QStringList& args, const QBy
 
 // True when a program is on the PATH.
 bool HaveProgram(const QString& program);
+
+// Runs the event loop until the condition holds or the limit is up; true when it held. This is
+// how a test waits for anything that happens on another thread, a timer or another process:
+// ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_DEPTH) >= 3; }, 5000));
+// A test never waits a fixed time for a thing to happen.
+template <typename Condition>
+bool PumpUntil(Condition done, unsigned limitMs = 20000)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + limitMs;
+    while (!done()) {
+        if (bvplatform::TickCount64() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        bvplatform::SleepMilliseconds(1);
+    }
+    return true;
+}
+
+// A link that drops what came before it was ready (a serial port purges its input once it is
+// open): sends probe k = 0, 1, 2, ... (send(k) false: give up) until the probe sent last has come
+// through (arrived(k)), running the event loop meanwhile. Since the link keeps order, everything
+// sent after that is delivered. False when the limit is up first.
+bool ProbeUntilThrough(const std::function<bool(int)>& send, const std::function<bool(int)>& arrived,
+                       unsigned limitMs = 20000);
+
+// Runs the event loop for a while (layout, repaint and queued signals of the test's own thread).
+// Where the test waits for a result, use PumpUntil with the result as the condition.
+void PumpFor(unsigned ms);
 
 } // namespace bvtest
 

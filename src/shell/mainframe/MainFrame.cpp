@@ -103,6 +103,10 @@ CMainFrame::~CMainFrame()
     QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType());
     if (m_app && m_app->GetMainFrame() == this)
         m_app->SetMainFrame(nullptr);
+    // The base class hides the panes when it closes the window, after this object's members are
+    // gone: their visibility must not reach the pane commands (the action table) any more.
+    for (const auto& pane : m_panes)
+        disconnect(pane.second, nullptr, this, nullptr);
 }
 
 bool CMainFrame::event(QEvent* e)

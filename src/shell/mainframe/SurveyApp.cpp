@@ -392,6 +392,15 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
             seconds(i, o.recordSeconds);
         else if (a == QLatin1String("--quit-after"))
             seconds(i, o.quitAfterSeconds);
+        else if (a == QLatin1String("--record-until")) {
+            bool ok = false;
+            if (i + 1 < arguments.size())
+                o.recordUntil = arguments[++i].toInt(&ok);
+            if (!ok || o.recordUntil < 1) {
+                o.error = QStringLiteral("--record-until needs a number of records");
+                o.recordUntil = 0;
+            }
+        }
         else if (a == QLatin1String("--offscreen"))
             continue;
         else if (a.startsWith(QLatin1String("--")))

@@ -78,6 +78,7 @@ struct CStartOptions {
     bool startSimulator = false;  // --start-simulator
     double recordSeconds = -1;    // --record <s>
     double quitAfterSeconds = -1; // --quit-after <s>
+    int recordUntil = 0;          // --record-until <n>
     QString error;                // set by Parse for a bad command line
 
     static CStartOptions Parse(const QStringList& arguments);

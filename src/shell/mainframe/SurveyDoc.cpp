@@ -23,7 +23,7 @@
 
 namespace {
 
-void Log(int level, const QString& text)
+void LogDocument(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
@@ -151,7 +151,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
                            "information. It is required to set the correct projection now."),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok) {
-            Log(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(path));
+            LogDocument(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(path));
             DeleteContents();
             Send(UM_PROGRESS_READY);
             return false;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "CanvasTestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataAis.h"
 #include "acquisition/Targets.h"
 #include "acquisition/ui/DialogAisTarget.h"
@@ -86,11 +87,11 @@ TEST(AisTargetWindowTest, ShowsTheTargetAndOutlivesIt)
 
     // The station reports again, then the list drops it; the window keeps the last values.
     target->sog = 7.0;
-    QTest::qWait(1200);
+    bvtest::PumpUntil([&] { return dialog.speedEdit->text() == QStringLiteral("7.0"); }, 10000);   // its refresh timer
     EXPECT_EQ(dialog.speedEdit->text(), QStringLiteral("7.0"));
     targets->PurgeStale(1700000000u + 301u);
     ASSERT_EQ(targets->GetCount(), 0);
-    QTest::qWait(1200);
+    dialog.Refresh();   // what its timer does next
     EXPECT_EQ(dialog.speedEdit->text(), QStringLiteral("7.0"));
     EXPECT_EQ(dialog.nameEdit->text(), QStringLiteral("NOORDERLICHT"));
     // A station of the same MMSI heard again is found again.

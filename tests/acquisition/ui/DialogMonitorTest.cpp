@@ -14,6 +14,8 @@
 
 #include "LinkPeers.h"
 #include "PluginTestSupport.h"
+#include "support/RecordSink.h"
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
@@ -31,20 +33,6 @@
 #include "platform/WindowMessage.h"
 
 namespace {
-
-// Receives the plug-in's records and frees them.
-class CSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER)
-            delete reinterpret_cast<CRawData*>(m->lParam);
-        return true;
-    }
-};
 
 QStringList Rows(const CDialogMonitor& monitor)
 {
@@ -92,7 +80,7 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
     ASSERT_TRUE(bvplatform::MapSerialPort(45, pair.linkA));
     const int peer = pair.OpenPeerEnd();
     ASSERT_GE(peer, 0);
-    CSink sink;
+    bvtest::CRecordSink sink;   // receives the plug-in's records and frees them
     CDeviceConfig config;
     config.id = 4;
     config.pluginName = QStringLiteral("Bathovista NMEA0183 plugin #1");
@@ -102,16 +90,22 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
     plugin->PutConfig(&config);
     plugin->PutParent(RegisterMessageWindow(&sink));
     ASSERT_EQ(plugin->StartPlugin(), 0);
-    bvplatform::SleepMilliseconds(300);
+    // Opening the port purges what came before: sentences go out until one comes through.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) { return bvtest::WriteAll(peer, Sentence(("$SDDPT," + std::to_string(100 + k) + ".0,0.0").c_str()) + "\r\n"); },
+        [&](int k) {
+            const std::vector<double> depths = sink.Depths();
+            return !depths.empty() && depths.back() == 100.0 + k;
+        }));
 
     const QString trace = bvtrace::TraceFilePath(QStringLiteral("NmeaInput.so"));
     QFile::remove(trace);
     auto send = [&](const QByteArray& line) { ASSERT_TRUE(bvtest::WriteAll(peer, line + "\r\n")); };
     auto lines = [&]() { return bvtest::TraceLines(QStringLiteral("NmeaInput.so")); };
 
-    // Without the monitor nothing is traced.
+    // Without the monitor nothing is traced: not once the sentence is through.
     send(Sentence("$SDDPT,4.5,0.0"));
-    bvtest::PumpUntil([] { return false; }, 500);
+    bvtest::PumpUntil([&] { return !sink.Depths().empty() && sink.Depths().back() == 4.5; }, 10000);
     EXPECT_FALSE(QFile::exists(trace));
 
     CConfiguration settings;
@@ -140,8 +134,7 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
         cfg.FormatDateTime(0.0, first, false);
         EXPECT_FALSE(first.isEmpty());
         monitor.resize(640, 300);
-        QDir().mkpath(bvtest::StageDir() + QStringLiteral("/../screens"));
-        monitor.grab().save(bvtest::StageDir() + QStringLiteral("/../screens/communications_monitor.png"));
+        bvtest::SaveScreen(&monitor, QStringLiteral("communications_monitor"));
 
         // Held: the list keeps what it shows while lines arrive; copying takes the file.
         hold->click();
@@ -190,7 +183,7 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
 
     plugin->StopPlugin();
     ::close(peer);
-    bvplatform::SetProgramRootOverride(QString());
+    bvplatform::SetProgramRootOverride(bvtest::StageDir());   // as the test main set it
 }
 
 TEST(CommunicationsMonitor, WithoutPluginShowsNothing)

@@ -25,7 +25,7 @@ QLineEdit* Edit(QWidget* w, int id) { return Find<QLineEdit>(w, id); }
 QCheckBox* Check(QWidget* w, int id) { return Find<QCheckBox>(w, id); }
 QComboBox* List(QWidget* w, int id) { return Find<QComboBox>(w, id); }
 
-void Type(QLineEdit* edit, const QString& text)
+void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -83,8 +83,8 @@ TEST(DialogMotion, TypedValuesAndCancel)
         CDialogMotion dialog(&geo.config, &geo.cfg);
         dialog.show();
         Check(&dialog, 1778)->click();
-        Type(Edit(&dialog, 1491), QStringLiteral("3.281"));
-        Type(Edit(&dialog, 1125), QStringLiteral("abc"));
+        TypeInto(Edit(&dialog, 1491), QStringLiteral("3.281"));
+        TypeInto(Edit(&dialog, 1125), QStringLiteral("abc"));
         dialog.reject();
     }
     CCalibrationSettings c;
@@ -94,9 +94,9 @@ TEST(DialogMotion, TypedValuesAndCancel)
     CDialogMotion dialog(&geo.config, &geo.cfg);
     dialog.show();
     Check(&dialog, 1778)->click();
-    Type(Edit(&dialog, 1491), QStringLiteral("3.281"));
-    Type(Edit(&dialog, 1125), QStringLiteral("abc"));
-    Type(Edit(&dialog, 1488), QStringLiteral("0.5"));
+    TypeInto(Edit(&dialog, 1491), QStringLiteral("3.281"));
+    TypeInto(Edit(&dialog, 1125), QStringLiteral("abc"));
+    TypeInto(Edit(&dialog, 1488), QStringLiteral("0.5"));
     dialog.accept();
     geo.config.GetCalibration(c);
     EXPECT_NEAR(c.offsetHeave, 3.281 * 1200.0 / 3937.0, 1e-12);
@@ -164,7 +164,7 @@ TEST(DialogRawDataOptions, ShowsAndStoresEveryField)
     EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), QColor(0, 255, 0));
 
     // Clearing "Display raw data" hides the list and keeps every other setting.
-    Type(Edit(&dialog, 1078), QStringLiteral("x"));
+    TypeInto(Edit(&dialog, 1078), QStringLiteral("x"));
     Check(&dialog, 1486)->click();
     dialog.accept();
     EXPECT_EQ(files.visible, 0);

@@ -14,7 +14,7 @@ using canvastest::IsColor;
 namespace {
 
 const QColor kBackground(40, 60, 90);
-const QColor kYellow(255, 255, 0);
+const QColor kTargetYellow(255, 255, 0);
 const QColor kLightGreen(144, 238, 144);
 
 // Ten world units per degree: latitude 15, longitude 20 is the world point (200, 150).
@@ -75,8 +75,8 @@ TEST(TargetDrawTest, MarkersByClassCourseAndName)
     EXPECT_FALSE(lost->drawn);
 
     // Course 90: the tip is 12 px to the right; the filled body lies along the x axis.
-    EXPECT_TRUE(IsColor(image, 104, 100, kYellow, 10));
-    EXPECT_TRUE(IsColor(image, 96, 100, kYellow, 10));
+    EXPECT_TRUE(IsColor(image, 104, 100, kTargetYellow, 10));
+    EXPECT_TRUE(IsColor(image, 96, 100, kTargetYellow, 10));
     EXPECT_TRUE(IsColor(image, 100, 108, kBackground, 10));   // inside the marker were it not turned
     EXPECT_TRUE(IsColor(image, 115, 100, kBackground, 10));
     // Course 0, named: light green, pointing up.
@@ -107,8 +107,8 @@ TEST(TargetDrawTest, MarkersTurnWithTheView)
     const QImage image = s.Finish(QStringLiteral("ais_marker_rotated_view"));
     EXPECT_EQ(t->screenX, 200);
     EXPECT_EQ(t->screenY, 150);
-    EXPECT_TRUE(IsColor(image, 204, 150, kYellow, 10));
-    EXPECT_TRUE(IsColor(image, 196, 150, kYellow, 10));
+    EXPECT_TRUE(IsColor(image, 204, 150, kTargetYellow, 10));
+    EXPECT_TRUE(IsColor(image, 196, 150, kTargetYellow, 10));
     EXPECT_TRUE(IsColor(image, 200, 158, kBackground, 10));
 }
 
@@ -140,7 +140,7 @@ TEST(TargetDrawTest, AlarmBannerIsARedBandWithYellowText)
     int yellowMiddle = 0, yellowEnds = 0;
     for (int y = 10; y < 70; ++y) {
         for (int x = 0; x < 640; ++x) {
-            if (!IsColor(image, x, y, kYellow, 30))
+            if (!IsColor(image, x, y, kTargetYellow, 30))
                 continue;
             (x > 100 && x < 540 ? yellowMiddle : yellowEnds)++;
         }

@@ -5,17 +5,14 @@
 #include <QString>
 #include <memory>
 
+#include "support/GuiSupport.h"
 #include "echogram/EchoGramColumn.h"
 #include "foundation/AppServices.h"
 
 namespace echotest {
 
-inline void SaveScreen(const QImage& image, const QString& name)
-{
-    const QString dir = QStringLiteral(BV_SCREENS_DIR);
-    QDir().mkpath(dir);
-    image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+// Pictures for a person to look at: the shared test support's.
+using bvtest::SaveScreen;
 
 // A column of n samples, sample k = value(k), over 0..range below the surface.
 template <typename F>

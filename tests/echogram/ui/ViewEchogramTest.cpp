@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "EchoGramTestSupport.h"
+#include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
 #include "echogram/ui/ViewEchogram.h"
 #include "foundation/Configuration.h"
@@ -115,7 +116,7 @@ TEST(ViewEchogram, LiveRecordsBecomeColumns)
 
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    QTest::qWait(150); // one refresh period redraws the dirty pane
+    bvtest::PumpUntil([&] { return !pane.IsDirty(); }, 10000);   // the refresh timer redraws the dirty pane
     EXPECT_FALSE(pane.IsDirty());
     SaveScreen(pane.grab().toImage(), QStringLiteral("echogram_pane"));
 }

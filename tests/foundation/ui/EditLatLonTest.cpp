@@ -5,19 +5,11 @@
 #include <QDir>
 #include <QTest>
 
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include "foundation/ui/EditLatLon.h"
 
-namespace {
-
-void SaveScreen(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(BV_STAGE_DIR) + QStringLiteral("/../screens");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
-}
-
-} // namespace
+using bvtest::SaveScreen;
 
 TEST(EditLatLon, StylesShowAndReadBack)
 {

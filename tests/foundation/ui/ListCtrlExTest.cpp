@@ -13,18 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "support/GuiSupport.h"
 #include "foundation/ui/ListCtrlEx.h"
 
 namespace {
-
-QImage SaveScreen(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(BV_STAGE_DIR) + QStringLiteral("/../screens");
-    QDir().mkpath(dir);
-    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    image.save(dir + QStringLiteral("/") + name + QStringLiteral(".png"));
-    return image;
-}
 
 // The caller's item data of every row the model removes, read as the row goes.
 class RemovalLog {
@@ -219,7 +211,7 @@ TEST(ListCtrlEx, HeaderClickSortsRowsWithTheirRecords)
         }
     }
     EXPECT_EQ(list.GetSelectedCount(), 1);
-    SaveScreen(&list, QStringLiteral("ListCtrlEx_sorted"));
+    bvtest::SaveScreen(&list, QStringLiteral("ListCtrlEx_sorted"));
 }
 
 TEST(ListCtrlEx, SwatchesAndTextColoursByPixels)
@@ -270,7 +262,7 @@ TEST(ListCtrlEx, SwatchesAndTextColoursByPixels)
     list.SetItemSelected(1, true);
     list.SetItemSelected(3, true);
 
-    const QImage image = SaveScreen(&list, QStringLiteral("ListCtrlEx_swatches"));
+    const QImage image = bvtest::SaveScreen(&list, QStringLiteral("ListCtrlEx_swatches")).convertToFormat(QImage::Format_RGB32);
     const QPoint origin = list.viewport()->geometry().topLeft();
     auto pixel = [&](int x, int y) { return QColor(image.pixel(origin + QPoint(x, y))); };
 

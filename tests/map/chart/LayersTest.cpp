@@ -318,7 +318,7 @@ struct CProjectObjectsFixture {
     CCfg cfg;
 };
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadLayerFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -372,7 +372,7 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
         EXPECT_EQ(p.colorSets.GetAt(0)->name, QStringLiteral("Depths"));
         ASSERT_EQ(CFileProject().Save(second), 0);
     }
-    const QByteArray a = ReadAll(first), b = ReadAll(second);
+    const QByteArray a = ReadLayerFile(first), b = ReadLayerFile(second);
     const auto layerPart = [](const QByteArray& text) {
         const qsizetype from = text.indexOf("<layers");
         return text.mid(from, text.indexOf("</layers>") - from);

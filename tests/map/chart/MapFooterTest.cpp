@@ -16,15 +16,15 @@ using canvastest::IsColor;
 
 namespace {
 
-const QColor kBackground(40, 60, 90);
+const QColor kFooterBackground(40, 60, 90);
 
 struct CFooterSurface {
     CFooterSurface(int w, int h)
     {
         canvas.CreateCompatible(nullptr, w, h);
         canvas.BeginDraw();
-        canvas.Clear(CColorF{static_cast<float>(kBackground.redF()), static_cast<float>(kBackground.greenF()),
-                             static_cast<float>(kBackground.blueF()), 1.0f});
+        canvas.Clear(CColorF{static_cast<float>(kFooterBackground.redF()), static_cast<float>(kFooterBackground.greenF()),
+                             static_cast<float>(kFooterBackground.blueF()), 1.0f});
         chart.SetCanvas(&canvas);
         chart.SetScreenSize(w, h);
     }
@@ -74,8 +74,8 @@ TEST(MapFooter, BlockSitsBottomRightWithOneRowPerComment)
     const int top = static_cast<int>(footer.y);
     const int row = static_cast<int>(footer.rowHeight);
     EXPECT_TRUE(IsColor(img, 1194, top + row / 2, QColor(0, 0, 0), 60));      // right edge
-    EXPECT_TRUE(IsColor(img, 1197, top + row / 2, kBackground, 3));           // margin
-    EXPECT_TRUE(IsColor(img, 893, top + row / 2, kBackground, 3));            // left of the block
+    EXPECT_TRUE(IsColor(img, 1197, top + row / 2, kFooterBackground, 3));           // margin
+    EXPECT_TRUE(IsColor(img, 893, top + row / 2, kFooterBackground, 3));            // left of the block
     EXPECT_TRUE(IsColor(img, 910, top + row / 2, QColor(255, 255, 255), 3));  // inside, beside the text
     EXPECT_TRUE(IsColor(img, 1000, top + row, QColor(0, 0, 0), 60));          // the line between the rows
     int dark[2] = {0, 0};
@@ -85,7 +85,7 @@ TEST(MapFooter, BlockSitsBottomRightWithOneRowPerComment)
                 dark[r] += qRed(img.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(dark[0], 30);
     EXPECT_GT(dark[1], 30);
-    EXPECT_TRUE(IsColor(img, 1000, top - 4, kBackground, 3));
+    EXPECT_TRUE(IsColor(img, 1000, top - 4, kFooterBackground, 3));
 }
 
 // A comment wider than the block shrinks the font of every row in steps of 2 until it fits; one
@@ -163,5 +163,5 @@ TEST(MapFooter, InfoRowAndDateCell)
     CMapFooter empty(&off.chart);
     EXPECT_FALSE(empty.Draw());
     const QImage img = off.Finish(QStringLiteral("map_footer_none"));
-    EXPECT_TRUE(IsColor(img, 390, 290, kBackground, 3));
+    EXPECT_TRUE(IsColor(img, 390, 290, kFooterBackground, 3));
 }

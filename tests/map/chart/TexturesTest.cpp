@@ -13,7 +13,7 @@ using canvastest::IsColor;
 
 namespace {
 
-const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kYellow(255, 255, 0);
+const QColor kTextureRed(255, 0, 0), kTextureGreen(0, 255, 0), kTextureBlue(0, 0, 255), kTextureYellow(255, 255, 0);
 
 // Four quadrants: red top left, green top right, blue bottom left, yellow bottom right.
 QImage Quadrants(int size)
@@ -21,10 +21,10 @@ QImage Quadrants(int size)
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     const int h = size / 2;
-    p.fillRect(0, 0, h, h, kRed);
-    p.fillRect(h, 0, size - h, h, kGreen);
-    p.fillRect(0, h, h, size - h, kBlue);
-    p.fillRect(h, h, size - h, size - h, kYellow);
+    p.fillRect(0, 0, h, h, kTextureRed);
+    p.fillRect(h, 0, size - h, h, kTextureGreen);
+    p.fillRect(0, h, h, size - h, kTextureBlue);
+    p.fillRect(h, h, size - h, size - h, kTextureYellow);
     return image;
 }
 
@@ -79,9 +79,9 @@ TEST(MapTextures, TilesSitOnTheirExtentUprightAndTurnWithTheView)
         // Expected colours at (35, 35), (65, 35), (35, 65), (65, 65).
         QColor tl, tr, bl, br;
     } cases[] = {
-        {"map_textures_png_0", MAP_PNG, -1.0, 0.0, kRed, kGreen, kBlue, kYellow},
-        {"map_textures_geotiff_0", MAP_GEOTIFF, 1.0, 0.0, kRed, kGreen, kBlue, kYellow},
-        {"map_textures_png_90", MAP_PNG, -1.0, 90.0, kBlue, kRed, kYellow, kGreen},
+        {"map_textures_png_0", MAP_PNG, -1.0, 0.0, kTextureRed, kTextureGreen, kTextureBlue, kTextureYellow},
+        {"map_textures_geotiff_0", MAP_GEOTIFF, 1.0, 0.0, kTextureRed, kTextureGreen, kTextureBlue, kTextureYellow},
+        {"map_textures_png_90", MAP_PNG, -1.0, 90.0, kTextureBlue, kTextureRed, kTextureYellow, kTextureGreen},
     };
     for (const Case& c : cases) {
         CSurface s(100, 100, QColor(255, 255, 255));

@@ -27,6 +27,7 @@
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
 #include "platform/SerialPorts.h"
+#include "support/RecordSink.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -160,28 +161,6 @@ TEST(NmeaSentenceParserTest, FuzzyCasesPostNothingInvalid)
 
 namespace {
 
-class CSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
-            records.emplace_back(reinterpret_cast<CRawData*>(m->lParam));
-        return true;
-    }
-    std::vector<std::unique_ptr<CRawData>> records;
-    std::vector<double> Depths() const
-    {
-        std::vector<double> out;
-        for (const auto& r : records)
-            if (r->type == RAWDATA_DEPTH)
-                out.push_back(static_cast<CRawDataDepth*>(r.get())->depthHi);
-        return out;
-    }
-};
-
 class NmeaInputPluginTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -204,7 +183,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(s_plugin, nullptr);
-        m_sink = std::make_unique<CSink>();
+        m_sink = std::make_unique<bvtest::CRecordSink>();
         m_window = RegisterMessageWindow(m_sink.get());
     }
     void TearDown() override { s_plugin->StopPlugin(); }
@@ -227,6 +206,23 @@ protected:
         for (const auto& r : m_sink->records)
             EXPECT_EQ(r->word, 3u);
     }
+    // Opening a serial port purges what came before: depth sentences of 100 m, 101 m, ... go out
+    // until one comes through, then the records of the probes are forgotten.
+    bool WaitForSerialLink(int peer)
+    {
+        const bool through = bvtest::ProbeUntilThrough(
+            [peer](int k) {
+                QByteArray s = "$SDDPT," + QByteArray::number(100 + k) + ".0,0.0***";
+                InsertSentenceChecksum(s);
+                return bvtest::WriteAll(peer, s + "\r\n");
+            },
+            [this](int k) {
+                const std::vector<double> depths = m_sink->Depths();
+                return !depths.empty() && depths.back() == 100.0 + k;
+            });
+        m_sink->records.clear();
+        return through;
+    }
     static QByteArray Lines(int count)
     {
         QByteArray out;
@@ -241,7 +237,7 @@ protected:
     static QString s_root;
     static CPluginManager* s_manager;
     static CPlugin* s_plugin;
-    std::unique_ptr<CSink> m_sink;
+    std::unique_ptr<bvtest::CRecordSink> m_sink;
     HWND m_window = nullptr;
 };
 QString NmeaInputPluginTest::s_root;
@@ -263,7 +259,7 @@ TEST_F(NmeaInputPluginTest, SerialPseudoTerminal)
     config.serialPort = 44;
     config.serialSpeed = 9600;
     ASSERT_EQ(Start(config), 0);
-    bvplatform::SleepMilliseconds(300);
+    ASSERT_TRUE(WaitForSerialLink(peer));
     ASSERT_TRUE(bvtest::WriteAll(peer, Lines(20)));
     ExpectInOrder(20);
     s_plugin->StopPlugin();

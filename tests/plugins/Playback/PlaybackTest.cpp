@@ -13,39 +13,15 @@
 
 #include "Playback/PlaybackWindow.h"
 #include "PluginTestSupport.h"
+#include "support/GuiSupport.h"
+#include "support/RecordSink.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataPosition.h"
 #include "platform/Messages.h"
 
 namespace {
 
-class CSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
-            records.emplace_back(reinterpret_cast<CRawData*>(m->lParam));
-        return true;
-    }
-    std::vector<std::unique_ptr<CRawData>> records;
-    int Count(WORD type) const
-    {
-        int n = 0;
-        for (const auto& r : records)
-            n += r->type == type;
-        return n;
-    }
-};
-
-void SaveScreen(QWidget* widget, const QString& name)
-{
-    const QString folder = QStringLiteral(BV_STAGE_DIR "/../screens");
-    QDir().mkpath(folder);
-    widget->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using bvtest::SaveScreen;
 
 // The first sentences of the u-blox log: RMC, VTG, GGA, GSA ... of 2017-01-10 00:09:41 on.
 QString WriteLog()
@@ -75,7 +51,7 @@ TEST(PlaybackTest, ReplayAtFiftyMillisecondsKeepsTheSentenceTimes)
     const QString log = WriteLog();
     BV_REQUIRE_PEER_FILE(bvtest::SharedTestData(QStringLiteral("nmea/ublox-8.log")));
     ASSERT_FALSE(log.isEmpty());
-    CSink sink;
+    bvtest::CRecordSink sink;
     const HWND host = RegisterMessageWindow(&sink);
     CPlaybackWindow window;
     window.record.id = 5;

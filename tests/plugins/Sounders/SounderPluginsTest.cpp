@@ -26,11 +26,12 @@
 #include "platform/Messages.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SerialPorts.h"
+#include "support/RecordSink.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-const double kFt = 0.3048;
+const double kFoot = 0.3048;
 
 // What a record must be. Trace: text. Depth: flags, low, high. Motion: heave (flags 1).
 struct Expect {
@@ -53,24 +54,8 @@ Expect M(double heave)
     return {RAWDATA_MOTION, 1, heave, 0, {}};
 }
 
-struct Arrival {
-    std::unique_ptr<CRawData> record;
-    double arrived;
-};
-
-class CSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
-            records.push_back({std::unique_ptr<CRawData>(reinterpret_cast<CRawData*>(m->lParam)), GetTimeSeconds()});
-        return true;
-    }
-    std::vector<Arrival> records;
-};
+using bvtest::CRecordSink;
+using Arrival = CRecordSink::Arrival;
 
 struct Plugin {
     const char* deliverable;
@@ -116,7 +101,7 @@ protected:
     }
     void SetUp() override
     {
-        m_sink = std::make_unique<CSink>();
+        m_sink = std::make_unique<CRecordSink>();
         m_window = RegisterMessageWindow(m_sink.get());
     }
     void TearDown() override
@@ -172,8 +157,9 @@ protected:
             return false;
         if (link == LinkKind::Tcp)
             m_peer = m_server->Accept(10000);
-        // The serial link settles and purges once it is open.
-        bvplatform::SleepMilliseconds(400);
+        // The serial link settles and purges once it is open (a socket keeps what comes early).
+        if (link == LinkKind::Pty)
+            bvplatform::SleepMilliseconds(400);
         int status = 0;
         m_plugin->GetStatus(&status);
         return m_peer >= 0 && status == 1;
@@ -235,7 +221,7 @@ protected:
     static CPluginManager* s_manager;
     static std::map<QString, CPlugin*> s_plugins;
     CPlugin* m_plugin = nullptr;
-    std::unique_ptr<CSink> m_sink;
+    std::unique_ptr<CRecordSink> m_sink;
     HWND m_window = nullptr;
     std::unique_ptr<bvtest::CSocatPair> m_pair;
     std::unique_ptr<bvtest::CTcpServer> m_server;
@@ -292,11 +278,11 @@ const std::vector<LiveCase>& LiveCases()
           D(3, 2.34, 5.6)}},
         {"OdomSounder", "",
          {"xET B 01234 05678\r\n", "xETOB 01234 05678\r\nxETEH 01234\r\n", "xet H 0", "1234\r\n"},
-         {T("xET B 01234 05678"), D(3, 567.8 * kFt, 123.4 * kFt), T("xETOB 01234 05678"), D(2, 0, 123.4 * kFt),
+         {T("xET B 01234 05678"), D(3, 567.8 * kFoot, 123.4 * kFoot), T("xETOB 01234 05678"), D(2, 0, 123.4 * kFoot),
           T("xet H 01234"), D(2, 0, 12.34)}},
         {"OdomSounder", "protocol=01;",
          {"xET  01234\r\nxet  01234\r\n", "xETE 01234\r\n", "xET  00000\r\n"},
-         {T("xET  01234"), D(2, 0, 123.4 * kFt), T("xet  01234"), D(2, 0, 12.34), T("xET  00000"), D(2, 0, 0)}},
+         {T("xET  01234"), D(2, 0, 123.4 * kFoot), T("xet  01234"), D(2, 0, 12.34), T("xET  00000"), D(2, 0, 0)}},
         {"OdomRecorder", "",
          {"xxDT 01234\r\nxxdt 01234\r\n", "xxDT 00000\r\n", "xxDT 1e400\r\n", "xxDT ", "00500\r\n"},
          {T("xxDT 01234"), D(2, 0, 123.4), T("xxdt 01234"), D(2, 0, 12.34), T("xxDT 00000"), T("xxDT 1e400"),
@@ -540,7 +526,15 @@ TEST_F(SounderHost, DatagramsMayCarrySeveralLines)
     m_plugin->PutConfig(&config);
     m_plugin->PutParent(m_window);
     ASSERT_EQ(m_plugin->StartPlugin(), 0);
-    bvplatform::SleepMilliseconds(300);
+    // Datagrams that come before the plug-in has bound its port are lost: depths of 100 m,
+    // 101 m, ... go out until one comes through, then their records are forgotten.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) { return bvtest::SendDatagram(config.socketPortLocal, QByteArray::number(100 + k) + "\r\n"); },
+        [&](int k) {
+            const std::vector<double> depths = m_sink->Depths();
+            return !depths.empty() && depths.back() == 100.0 + k;
+        }));
+    m_sink->records.clear();
     ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "12.5\r\n13.5\r\n"));
     ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "14.5"));
     EXPECT_TRUE(Collect(6));

@@ -134,6 +134,23 @@ void CTestPluginApp::FeedLine(const QString& line)
     feed.push_back(line);
 }
 
+void CTestPluginApp::WriteLogText(double time, int level, const QString& category, const QString& text)
+{
+    if (category == QLatin1String("General")) {
+        std::lock_guard<std::mutex> guard(m_entriesLock);
+        m_generalEntries << QString::number(level) + QLatin1Char('|') + text;
+    }
+    CPluginApp::WriteLogText(time, level, category, text);
+}
+
+QStringList CTestPluginApp::TakeGeneralEntries()
+{
+    std::lock_guard<std::mutex> guard(m_entriesLock);
+    QStringList taken;
+    taken.swap(m_generalEntries);
+    return taken;
+}
+
 // Probes the tests use to look inside the plug-in.
 BV_PLUGIN_EXPORT long TestDeletedCount()
 {
@@ -144,6 +161,12 @@ BV_PLUGIN_EXPORT long TestDeletedCount()
 BV_PLUGIN_EXPORT long TestStartCount()
 {
     return g_starts.load();
+}
+
+// The "General" entries the plug-in wrote since the last call, oldest first.
+BV_PLUGIN_EXPORT void TestTakeGeneralEntries(QStringList* entries)
+{
+    *entries = theApp.TakeGeneralEntries();
 }
 
 BV_PLUGIN_EXPORT void TestFeedLine(const QString* line)

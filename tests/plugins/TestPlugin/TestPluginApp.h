@@ -6,6 +6,7 @@
 //   hang=1        worker thread 1 ignores the stop signal until TestRelease is called
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <mutex>
 
@@ -24,6 +25,12 @@ public:
     int ReadLine(QString& line) override;
 
     void FeedLine(const QString& line);
+
+    // Keeps every "General" entry as "<level>|<text>" before it goes to the trace file, where a
+    // writer drops it when the trace lock is busy for 50 ms: the tests read the plug-in's
+    // protocol here, whole and in order, whatever the machine's load.
+    void WriteLogText(double time, int level, const QString& category, const QString& text) override;
+    QStringList TakeGeneralEntries();
 
     std::mutex testLock;
     std::deque<QString> feed;
@@ -47,4 +54,6 @@ private:
     long m_posted = 0;
     bool m_lines = false;
     bool m_hang = false;
+    std::mutex m_entriesLock;
+    QStringList m_generalEntries;
 };

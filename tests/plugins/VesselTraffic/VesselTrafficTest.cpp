@@ -24,6 +24,7 @@
 #include "foundation/HelperText.h"
 #include "platform/Messages.h"
 #include "platform/PlatformPaths.h"
+#include "support/RecordSink.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -119,8 +120,9 @@ std::vector<Report> ExpectedReports(const QString& chk)
 }
 
 // Our records in the same terms; a type 24 part B becomes one report with the name of the
-// station's last part A, as gpsd merges them.
-std::vector<Report> OurReports(const std::vector<std::unique_ptr<CRawDataAis>>& records)
+// station's last part A, as gpsd merges them. The records may be owned or not.
+template <typename Records>
+std::vector<Report> OurReports(const Records& records)
 {
     std::vector<Report> out;
     std::map<long long, QString> names;
@@ -400,29 +402,6 @@ TEST(AisDecoderTest, TextEndsAtItsFirstFillCharacter)
 // ---------------------------------------------------------------------------------------------
 // The real plug-in on a loopback TCP link
 
-namespace {
-
-class CSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER && m->wParam == UM_RAW_DATA) {
-            auto* r = reinterpret_cast<CRawData*>(m->lParam);
-            if (r->type == RAWDATA_AIS)
-                records.emplace_back(static_cast<CRawDataAis*>(r));
-            else
-                delete r;
-        }
-        return true;
-    }
-    std::vector<std::unique_ptr<CRawDataAis>> records;
-};
-
-} // namespace
-
 TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
 {
     const QString log = bvtest::SharedTestData(QStringLiteral("nmea/ais-nmea.log"));
@@ -443,7 +422,7 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     plugin->GetVersion(&version);
     EXPECT_EQ(version, QStringLiteral("9.4.32.1118"));
 
-    CSink sink;
+    bvtest::CRecordSink sink;
     HWND window = RegisterMessageWindow(&sink);
     bvtest::CTcpServer server;
     ASSERT_TRUE(server.Listening());
@@ -468,7 +447,7 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     ASSERT_TRUE(bvtest::WriteAll(client, bytes + "noise 100%d%%s\r\n"));
 
     const std::vector<Report> expected = WithoutRepeats(ExpectedReports(log + QStringLiteral(".chk")));
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return WithoutRepeats(OurReports(sink.records)).size() >= expected.size(); }));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return WithoutRepeats(OurReports(sink.Of<CRawDataAis>(RAWDATA_AIS))).size() >= expected.size(); }));
     EXPECT_TRUE(bvtest::PumpUntil([&] {
         return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("VesselTraffic.so")), QStringLiteral("noise 100")) >= 0;
     }, 5000));
@@ -483,10 +462,10 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     // The trace keeps the newest entries: the log's last sentence is there.
     const QByteArray last = bytes.trimmed().split('\n').last().trimmed();
     EXPECT_GE(bvtest::FindTrace(trace, QString::fromLatin1(last)), 0) << last.constData();
-    const std::vector<Report> ours = WithoutRepeats(OurReports(sink.records));
+    const std::vector<Report> ours = WithoutRepeats(OurReports(sink.Of<CRawDataAis>(RAWDATA_AIS)));
     ASSERT_EQ(ours.size(), expected.size());
     for (std::size_t i = 0; i < ours.size(); ++i)
         ASSERT_EQ(ours[i], expected[i]) << "report " << i;
-    for (const auto& r : sink.records)
+    for (const CRawDataAis* r : sink.Of<CRawDataAis>(RAWDATA_AIS))
         EXPECT_EQ(r->word, 6u);
 }

@@ -16,6 +16,7 @@
 #include "framework/PluginApp.h"
 #include "framework/ui/DialogConfig.h"
 #include "platform/SerialPorts.h"
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -57,12 +58,7 @@ QList<int> Data(const QComboBox* list)
     return data;
 }
 
-void SaveScreen(QWidget* widget, const QString& name)
-{
-    const QString folder = QStringLiteral(BV_STAGE_DIR "/../screens");
-    QDir().mkpath(folder);
-    widget->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using bvtest::SaveScreen;
 
 // Chooses a list entry by keyboard, as a user does.
 void ChooseWithKeys(QComboBox* list, int index)

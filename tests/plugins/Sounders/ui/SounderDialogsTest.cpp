@@ -7,15 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
+#include "support/GuiSupport.h"
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
 
@@ -68,32 +66,7 @@ const std::vector<DialogCase>& Cases()
     return cases;
 }
 
-void SaveScreen(QWidget* widget, const QString& name)
-{
-    const QString folder = QStringLiteral(BV_STAGE_DIR "/../screens");
-    QDir().mkpath(folder);
-    widget->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// Runs the plug-in's dialog; the action sees it once it shows.
-int RunDialog(CPlugin& plugin, const std::function<void(QDialog*)>& action)
-{
-    bool done = false;
-    std::function<void()> poll;
-    poll = [&]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            QTimer::singleShot(10, poll);
-            return;
-        }
-        done = true;
-        action(dialog);
-    };
-    QTimer::singleShot(0, poll);
-    const int result = plugin.ConfigurePlugin();
-    EXPECT_TRUE(done);
-    return result;
-}
+using bvtest::SaveScreen;
 
 QStringList VisibleGroups(QDialog* dialog)
 {
@@ -136,7 +109,7 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
     config.latency = 250;
     m_plugin.PutConfig(&config);
 
-    const int result = RunDialog(m_plugin, [&](QDialog* dialog) {
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
         EXPECT_EQ(VisibleGroups(dialog), c.groups);
         EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Latency:")));
@@ -206,7 +179,7 @@ TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
     config.advancedOptions = QString::fromLatin1(c.saved);
     m_plugin.PutConfig(&config);
 
-    const int result = RunDialog(m_plugin, [&](QDialog* dialog) {
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Host IP:")));
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->text(), QStringLiteral("10.0.0.7"));
         for (const ListExpectation& wanted : c.lists) {

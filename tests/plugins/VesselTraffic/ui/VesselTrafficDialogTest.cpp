@@ -5,37 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
+#include "support/GuiSupport.h"
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
 
 namespace {
-
-// Runs the plug-in's dialog; the action sees it once it shows.
-int RunDialog(CPlugin& plugin, const std::function<void(QDialog*)>& action)
-{
-    bool done = false;
-    std::function<void()> poll;
-    poll = [&]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            QTimer::singleShot(10, poll);
-            return;
-        }
-        done = true;
-        action(dialog);
-    };
-    QTimer::singleShot(0, poll);
-    const int result = plugin.ConfigurePlugin();
-    EXPECT_TRUE(done);
-    return result;
-}
 
 QPushButton* Button(QDialog* dialog, const QString& text)
 {
@@ -68,7 +46,7 @@ TEST(VesselTrafficDialog, ChecksumSwitch)
         config.connection = 1;
         config.advancedOptions = QLatin1String(c.stored);
         plugin.PutConfig(&config);
-        const int result = RunDialog(plugin, [&](QDialog* dialog) {
+        const int result = bvtest::RunDialog([&] { return plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Configure AIS Receiver"));
             auto* list = dialog->findChild<QComboBox*>(QStringLiteral("crcList"));
             ASSERT_NE(list, nullptr);
@@ -87,9 +65,7 @@ TEST(VesselTrafficDialog, ChecksumSwitch)
             EXPECT_EQ(list->currentText(), QLatin1String(c.preselected));
             static int shot = 0;
             if (shot++ == 0) {
-                const QString folder = QStringLiteral(BV_STAGE_DIR "/../screens");
-                QDir().mkpath(folder);
-                dialog->grab().toImage().save(folder + QStringLiteral("/vesseltraffic_config.png"));
+                bvtest::SaveScreen(dialog, QStringLiteral("vesseltraffic_config"));
             }
             if (c.pick >= 0) {
                 list->setCurrentIndex(c.pick);

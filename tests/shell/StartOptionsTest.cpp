@@ -1,0 +1,31 @@
+// The command line of the program: what each option asks of a start, and what a bad one reports.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "shell/mainframe/SurveyApp.h"
+
+TEST(StartOptions, RecordUntilTakesACountOfRecords)
+{
+    const struct {
+        QStringList arguments;
+        int recordUntil;
+        bool error;
+    } cases[] = {
+        {{"--demo", "--record-until", "15", "--quit-after", "60"}, 15, false},
+        {{"--record-until", "1"}, 1, false},
+        {{"--record-until", "0"}, 0, true},
+        {{"--record-until", "-3"}, 0, true},
+        {{"--record-until", "many"}, 0, true},
+        {{"--record-until"}, 0, true},
+        {{"--record", "3"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(QLatin1Char(' '))));
+        const CStartOptions o = CStartOptions::Parse(QStringList{QStringLiteral("Bathovista")} + c.arguments);
+        EXPECT_EQ(o.recordUntil, c.recordUntil);
+        EXPECT_EQ(!o.error.isEmpty(), c.error) << qPrintable(o.error);
+    }
+    const CStartOptions both = CStartOptions::Parse({"Bathovista", "--record-until", "15", "--quit-after", "60"});
+    EXPECT_EQ(both.quitAfterSeconds, 60.0);
+}

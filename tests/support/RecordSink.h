@@ -1,0 +1,67 @@
+#pragma once
+// The main window's part in the record road, for tests that host plug-ins: a message window that
+// takes the raw data records posted to it, keeps them with the time each arrived, and frees them
+// when it goes. Register it with RegisterMessageWindow() and hand the handle to the plug-in.
+#include <QEvent>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataDepth.h"
+#include "foundation/HelperText.h"
+#include "platform/WindowMessage.h"
+
+namespace bvtest {
+
+class CRecordSink : public QObject {
+public:
+    struct Arrival {
+        std::unique_ptr<CRawData> record;
+        double arrived;   // GetTimeSeconds() when the host's loop delivered it
+        CRawData* operator->() const { return record.get(); }
+    };
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CWindowMessage::EventType())
+            return QObject::event(e);
+        auto* m = static_cast<CWindowMessage*>(e);
+        if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
+            records.push_back({std::unique_ptr<CRawData>(reinterpret_cast<CRawData*>(m->lParam)), GetTimeSeconds()});
+        return true;
+    }
+
+    // How many records of the type arrived.
+    int Count(WORD type) const
+    {
+        int n = 0;
+        for (const Arrival& a : records)
+            n += a.record->type == type ? 1 : 0;
+        return n;
+    }
+
+    // The records of one type, cast to their class, in the order they arrived.
+    template <typename T>
+    std::vector<const T*> Of(WORD type) const
+    {
+        std::vector<const T*> out;
+        for (const Arrival& a : records)
+            if (a.record->type == type)
+                out.push_back(static_cast<const T*>(a.record.get()));
+        return out;
+    }
+
+    // The high-frequency depths of the depth records.
+    std::vector<double> Depths() const
+    {
+        std::vector<double> out;
+        for (const CRawDataDepth* d : Of<CRawDataDepth>(RAWDATA_DEPTH))
+            out.push_back(d->depthHi);
+        return out;
+    }
+
+    std::vector<Arrival> records;
+};
+
+} // namespace bvtest
