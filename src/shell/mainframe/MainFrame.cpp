@@ -103,6 +103,14 @@ CMainFrame::~CMainFrame()
     QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType());
     if (m_app && m_app->GetMainFrame() == this)
         m_app->SetMainFrame(nullptr);
+    // The base class deletes the panes and the tool bar after this object's members are gone;
+    // a pane hidden then must not reach back into the command table or the pane list.
+    for (const auto& [id, dock] : m_panes)
+        dock->disconnect(this);
+    m_idle.stop();
+    m_timer3.stop();
+    m_timer4.stop();
+    m_timer5.stop();
 }
 
 bool CMainFrame::event(QEvent* e)
