@@ -6,6 +6,10 @@
 // --start-simulator presses Start in the Simulator's window; --record starts recording once the
 // program is up and stops it after <s> seconds; --quit-after closes the program after <s> seconds
 // (stopping a recording first). The exit code is 0 when everything ended cleanly.
+//
+// A start without a display (--offscreen or the offscreen platform) or with --record or
+// --quit-after never waits on a dialog: without a project named it opens the most recent
+// project, else the demo project, instead of asking for a new one.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
@@ -47,7 +51,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
+    CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        options.unattended = true;
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "Bathovista: %s\nUsage: Bathovista [project.bvp] [--demo] [--start-simulator] "
                              "[--record <seconds>] [--quit-after <seconds>] [--offscreen]\n",

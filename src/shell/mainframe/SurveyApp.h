@@ -78,6 +78,9 @@ struct CStartOptions {
     bool startSimulator = false;  // --start-simulator
     double recordSeconds = -1;    // --record <s>
     double quitAfterSeconds = -1; // --quit-after <s>
+    // Nobody is there to answer a dialog: a start without a display (--offscreen, or set by the
+    // caller for the platform) or one told when to record or end (--record, --quit-after).
+    bool unattended = false;
     QString error;                // set by Parse for a bad command line
 
     static CStartOptions Parse(const QStringList& arguments);
@@ -172,6 +175,11 @@ public:
     QString GetProjectPath() const { return m_projectPath; }
     bool IsProjectOpen() const { return !m_projectPath.isEmpty(); }
 
+    // True for an unattended start (CStartOptions::unattended): nothing then waits on a dialog.
+    // Without a project named, the most recent project, else the demo project, is opened
+    // instead of asking for a new one.
+    bool IsUnattended() const { return m_unattended; }
+
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     CMainFrame* GetMainFrame() const { return m_mainFrame; }
 
@@ -221,4 +229,5 @@ private:
     std::unique_ptr<CSurveyDoc> m_doc;
     std::unique_ptr<CMainFrame> m_ownedFrame;
     bool m_installed = false;
+    bool m_unattended = false;
 };
