@@ -1,6 +1,9 @@
 #include "shell/mainframe/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QDockWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -52,6 +55,15 @@ private:
 };
 
 constexpr double kNoValue = -9999.0;
+
+// True when a file can be made in the folder (which is made when missing).
+bool CanCreateFilesIn(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
+    return probe.open();
+}
 
 void Log(int level, const QString& text)
 {
@@ -366,13 +378,24 @@ int CMainFrame::OnToggleRecording()
         return -1;
     CGlobalOptions* options = m_app->options.get();
     QString failedPath;
+    int result = 0;
     {
         COptionsLock lock(*options);
-        const int result = ToggleRecordingLocked(failedPath);
-        if (result != -2) {
-            UpdateCommandUI();
-            return result;
-        }
+        result = ToggleRecordingLocked(failedPath);
+    }
+    if (result == 1 && m_activeFile) {
+        // Recording keeps every record in memory until the stop, so a folder that cannot be
+        // written would only show then: the user is told at once.
+        const QString folder = QFileInfo(m_activeFile->path).absolutePath();
+        if (!CanCreateFilesIn(folder))
+            AppServices().ReportError(LOG_WARNING | 8, 0,
+                QStringLiteral("[Survey] The project folder [%1] cannot be written: the raw data file [%2] "
+                               "cannot be saved. Make the folder writable before you stop recording.")
+                    .arg(folder, m_activeFile->path));
+    }
+    if (result != -2) {
+        UpdateCommandUI();
+        return result;
     }
     // Reported once the switches' lock is released: the dialog runs its own event loop.
     AppServices().ReportError(LOG_ERROR | 8, 0,
