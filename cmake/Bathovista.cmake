@@ -91,7 +91,10 @@ function(bv_add_library)
     list(APPEND _src ${_sub_src})
   endforeach()
   if(A_STATIC)
+    # Plug-in code is linked from archives, which take only the files a plug-in uses: a batch
+    # would pull a whole group of files (and all they call) into every user.
     add_library(${A_NAME} STATIC ${_src})
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD OFF)
   else()
     add_library(${A_NAME} SHARED ${_src})
   endif()
@@ -168,6 +171,7 @@ function(bv_add_test)
     BV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     BV_SHARED_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
   set_target_properties(${A_NAME} PROPERTIES
+    UNITY_BUILD ${BV_UNITY_TESTS}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${BV_STAGE_DIR}/lib")
   if(A_GUI)
