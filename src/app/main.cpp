@@ -108,6 +108,9 @@ int main(int argc, char** argv)
 
     const int loop = QApplication::exec();
     app.ExitInstance();
+    // The windows go before what they draw from: the survey view still reaches its chart view
+    // while it is destroyed.
+    app.DestroyMainFrame();
     CWiring::UnplugAll(app, projectObjects);
     app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;

@@ -119,6 +119,11 @@ void CSurveyApp::ExitInstance()
     QFile::remove(RunMarkerPath());
 }
 
+void CSurveyApp::DestroyMainFrame()
+{
+    m_ownedFrame.reset();
+}
+
 void CSurveyApp::ClearDevices()
 {
     for (CDeviceConfig* d : devices) {

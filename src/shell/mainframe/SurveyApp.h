@@ -106,6 +106,9 @@ public:
     // Stops the binary logger and the plug-ins, then saves vessels and settings, and removes the
     // run marker (a clean end).
     void ExitInstance();
+    // Destroys the main window the start made, with every pane and view in it. The program's end
+    // does this before it unplugs what the views use (the chart view, the project's objects).
+    void DestroyMainFrame();
 
     // Applies the four factory resets of the profile section "Preferences" and writes them back
     // as 0. Public for the factory settings tests.
