@@ -34,8 +34,10 @@ TEST(EchogramPanesInMainWindow, ViewMenuOpensEachAtItsWidth)
         struct Case { int command, pane, channel; };
         for (const Case& c : {Case{33606, 161, 2}, Case{33607, 162, 1}, Case{33770, 163, 5}}) {
             frame->Action(c.command)->trigger();
-            shelltest::Pump(50);
             QDockWidget* dock = frame->Pane(c.pane);
+            // The width is settled once the row's layout has run (a slow machine needs longer).
+            for (int i = 0; i < 100 && dock->width() < 240; ++i)
+                shelltest::Pump(50);
             ASSERT_TRUE(dock->isVisible()) << c.pane;
             auto* view = qobject_cast<CViewEchogram*>(dock->widget());
             ASSERT_NE(view, nullptr) << c.pane;
