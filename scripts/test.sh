@@ -27,6 +27,8 @@ export LC_NUMERIC=C
 export BV_REQUIRE_PEERS=1
 cd "$BUILD_DIR"
 ctest_status=0
+# Tests labelled "full" (the largest samples against peers) run only when asked: scripts/test.sh -L full.
+[ $# -gt 0 ] || set -- -LE full
 ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" || ctest_status=$?
 if [ "$ctest_status" -ne 0 ]; then
   exit "$ctest_status"
