@@ -193,3 +193,38 @@ function(bv_add_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A test executable's chosen tests once more under valgrind's memcheck: a read or write of freed
+# or unowned memory, a jump on an uninitialised value or a definite leak fails the entry (reports
+# inside Qt's own drawing are suppressed by tests/support/valgrind-qt.supp). Without
+# valgrind the entry fails when peers are required (BV_REQUIRE_PEERS=1) and is skipped otherwise.
+#   bv_add_memcheck(NAME <ctest name> TARGET <test executable> FILTER <gtest filter> [TIMEOUT <s>])
+#   bv_add_memcheck(NAME <ctest name> SCRIPT <bash script> [ARGS ...] [TIMEOUT <s>])
+# A script gets the valgrind command line in BV_MEMCHECK (empty arguments when missing).
+function(bv_add_memcheck)
+  cmake_parse_arguments(A "" "NAME;TARGET;FILTER;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  find_program(VALGRIND_PROGRAM valgrind)
+  if(NOT VALGRIND_PROGRAM)
+    add_test(NAME ${A_NAME}
+      COMMAND sh -c "echo 'peer program valgrind is missing (install it with scripts/install-deps.sh)'; \
+if [ \"$BV_REQUIRE_PEERS\" = 1 ]; then exit 1; fi; exit 77")
+    set_tests_properties(${A_NAME} PROPERTIES SKIP_RETURN_CODE 77)
+    return()
+  endif()
+  set(_memcheck ${VALGRIND_PROGRAM} --error-exitcode=1 --fair-sched=yes --leak-check=full
+                --errors-for-leak-kinds=definite --show-leak-kinds=definite
+                --suppressions=${CMAKE_SOURCE_DIR}/tests/support/valgrind-qt.supp)
+  if(A_SCRIPT)
+    list(JOIN _memcheck " " _line)
+    add_test(NAME ${A_NAME} COMMAND bash ${A_SCRIPT} ${A_ARGS})
+    set_tests_properties(${A_NAME} PROPERTIES
+      ENVIRONMENT "LC_NUMERIC=C;BV_MEMCHECK=${_line}" TIMEOUT ${A_TIMEOUT})
+  else()
+    add_test(NAME ${A_NAME} COMMAND ${_memcheck} $<TARGET_FILE:${A_TARGET}> --gtest_filter=${A_FILTER})
+    set_tests_properties(${A_NAME} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C" TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()

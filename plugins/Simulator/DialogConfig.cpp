@@ -8,21 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "Simulator/SimulatorApp.h"
-#include "acquisition/RawDataDepth.h"
-#include "acquisition/RawDataDop.h"
-#include "acquisition/RawDataGps.h"
-#include "acquisition/RawDataHeading.h"
-#include "acquisition/RawDataMotion.h"
-#include "acquisition/RawDataPosition.h"
-#include "acquisition/RawDataSound.h"
-#include "acquisition/RawDataSpeed.h"
-#include "foundation/HelperGeometry.h"
 #include "foundation/HelperText.h"
 #include "foundation/ui/EditLatLon.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -159,21 +149,59 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
     connect(m_stopButton, &QPushButton::clicked, this, &CDialogConfig::OnStop);
     connect(m_reset, &QPushButton::clicked, this, &CDialogConfig::OnReset);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, &CDialogConfig::OnTimer);
-
     m_longitude->SetFormat(0);
     m_latitude->SetFormat(0);
+    // The layout's own size: the placement below keeps the window's width and height.
+    adjustSize();
     LoadProfile();
     EnableGroups();
     for (CEditLatLon* e : {m_longitude, m_latitude})
         connect(e, &QLineEdit::textEdited, this, [this]() { SaveProfile(); });
+    // The worker reads the values from the simulation: every change goes there at once.
+    for (const Value& v : m_values)
+        connect(v.edit, &QLineEdit::textChanged, this, [this]() { PublishValues(); });
+    for (CEditLatLon* e : {m_longitude, m_latitude})
+        connect(e, &QLineEdit::textChanged, this, [this]() { PublishValues(); });
+    for (QCheckBox* c : {m_checkSounder, m_checkMotion, m_checkVelocity})
+        connect(c, &QCheckBox::toggled, this, [this]() { PublishValues(); });
+    connect(m_fix, &QComboBox::currentIndexChanged, this, [this]() { PublishValues(); });
+    if (m_app)
+        m_app->simulation.Restart();
+    PublishValues();
 }
 
 CDialogConfig::~CDialogConfig()
 {
-    m_timer->stop();
+    if (m_app)
+        m_app->simulation.SetRunning(false);
+}
+
+void CDialogConfig::PublishValues()
+{
+    if (!m_app || m_loading)
+        return;
+    CSimulationValues v;
+    auto number = [this](int id) {
+        const QLineEdit* e = findChild<QLineEdit*>(QString::number(id));
+        return e ? ToDouble(e->text()) : 0.0;
+    };
+    v.heading = number(1002);
+    v.speed = number(1003);
+    v.depthHi = number(1006);
+    v.depthLo = number(1007);
+    v.roll = number(1020);
+    v.pitch = number(1021);
+    v.heave = number(1022);
+    v.elevation = number(1026);
+    v.velocity = number(1027);
+    v.sounder = m_checkSounder->isChecked();
+    v.motion = m_checkMotion->isChecked();
+    v.soundVelocity = m_checkVelocity->isChecked();
+    v.fix = m_fix->currentIndex() >= 0 ? m_fix->currentData().toInt() : 0;
+    v.startLatitude = m_latitude->GetLatitude();
+    v.startLongitude = m_longitude->GetLongitude();
+    v.device = static_cast<DWORD>(config.id);
+    m_app->simulation.SetValues(v);
 }
 
 QLineEdit* CDialogConfig::AddValue(QGridLayout* grid, int row, int id, const QString& label, const QString& unit,
@@ -284,105 +312,35 @@ void CDialogConfig::OnSpin(int spinId, int delta)
 
 void CDialogConfig::OnStart()
 {
-    m_timer->start();
-    if (!m_timer->isActive())
+    if (!m_app)
         return;
+    PublishValues();
+    m_app->simulation.SetRunning(true);
     m_start->setEnabled(false);
     m_stopButton->setEnabled(true);
 }
 
 void CDialogConfig::OnStop()
 {
-    if (!m_timer->isActive())
+    if (!m_app || !m_app->simulation.IsRunning())
         return;
-    m_timer->stop();
+    m_app->simulation.SetRunning(false);
     m_start->setEnabled(true);
     m_stopButton->setEnabled(false);
 }
 
 void CDialogConfig::OnReset()
 {
-    currentLatitude = 0.0;
-    currentLongitude = 0.0;
+    if (m_app)
+        m_app->simulation.Reset();
 }
 
 void CDialogConfig::OnTimer()
 {
-    const double t = GetTimeSeconds();
-    if (currentLatitude == 0.0 && currentLongitude == 0.0) {
-        currentLatitude = m_latitude->GetLatitude();
-        currentLongitude = m_longitude->GetLongitude();
-    }
-    ReadControls();
-    const double heading = ToDouble(m_heading);
-    const double speed = ToDouble(m_speed);
-    const double depthHi = ToDouble(m_depthHi), depthLo = ToDouble(m_depthLo);
-    const double roll = ToDouble(m_roll), pitch = ToDouble(m_pitch), heave = ToDouble(m_heave);
-    const double elevation = ToDouble(m_elevation), velocity = ToDouble(m_velocity);
-
-    double lat2 = currentLatitude, lon2 = currentLongitude;
-    VincentyDirect(currentLatitude, currentLongitude, heading, speed * 0.05144444444, lat2, lon2);
-    currentLatitude = lat2;
-    currentLongitude = lon2;
-
-    HWND owner = m_app ? m_app->hostWindow.load() : nullptr;
-    if (!owner)
+    if (!m_app)
         return;
-    const DWORD word = static_cast<DWORD>(config.id) & 0xFF;
-    auto post = [&](CRawData* r, WORD flags) {
-        r->word = word;
-        r->time = t;
-        r->latency = 0.0;
-        r->flags = flags;
-        if (!PostMessageW(owner, WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(r)))
-            delete r;
-    };
-
-    auto* p = new CRawDataPosition();
-    p->longitude = currentLongitude;
-    p->latitude = currentLatitude;
-    p->ellipsoidHeight = elevation;
-    const double s = std::fmod(GetTimeSeconds(), 86400.0);
-    const double h = std::floor(s / 3600.0);
-    const double m = std::floor((s - 3600.0 * h) / 60.0);
-    p->utcTime = 10000.0 * h + 100.0 * m + (s - 3600.0 * h - 60.0 * m);
-    post(p, 5);
-
-    auto* dop = new CRawDataDop();
-    dop->hdop = dop->vdop = dop->pdop = 1.0;
-    post(dop, 7);
-
-    auto* gps = new CRawDataGps();
-    gps->fixQuality = static_cast<WORD>(m_fix->currentIndex() >= 0 ? m_fix->currentData().toInt() : 0);
-    gps->satellites = 15;
-    gps->stationId = 21;
-    gps->correctionAge = 1;
-    post(gps, 15);
-
-    if (m_enableSounder) {
-        auto* d = new CRawDataDepth();
-        d->depthLo = depthLo;
-        d->depthHi = depthHi;
-        post(d, static_cast<WORD>((depthLo != 0.0 ? 1 : 0) | (depthHi != 0.0 ? 2 : 0)));
-    }
-    auto* sp = new CRawDataSpeed();
-    sp->speed = speed * 1.852;
-    post(sp, 0);
-    auto* hd = new CRawDataHeading();
-    hd->trueHeading = heading;
-    post(hd, 1);
-    if (m_enableMotion) {
-        auto* mo = new CRawDataMotion();
-        mo->heave = heave;
-        mo->pitch = pitch;
-        mo->roll = roll;
-        post(mo, 7);
-    }
-    if (m_enableVelocity) {
-        auto* sv = new CRawDataSound();
-        sv->soundVelocity = velocity;
-        post(sv, 0);
-    }
+    PublishValues();
+    m_app->simulation.Step(m_app->hostWindow.load(), GetTimeSeconds());
 }
 
 void CDialogConfig::SaveProfile()

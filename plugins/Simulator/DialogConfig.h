@@ -1,7 +1,8 @@
 #pragma once
 // The simulator window: start position, movement, the simulated sensors' values and switches,
-// and the Start, Stop and Reset buttons of the 100 ms simulation timer. Every change is kept in
-// the profile section "Preferences/Simulator".
+// and the Start, Stop and Reset buttons of the simulation, which the plug-in's worker thread steps
+// every 100 ms. Every change goes to the simulation at once and is kept in the profile section
+// "Preferences/Simulator".
 #include <QDialog>
 #include <QString>
 
@@ -15,15 +16,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 class CDialogConfig : public QDialog {
 public:
     explicit CDialogConfig(CSimulatorApp* app, QWidget* parent = nullptr);
     ~CDialogConfig() override;
 
-    // One simulation step (what each timer tick does).
+    // One simulation step now, with the values shown (what the worker does every 100 ms).
     void OnTimer();
+    // Hands the values shown to the simulation.
+    void PublishValues();
     void OnStart();
     void OnStop();
     void OnReset();
@@ -37,8 +39,6 @@ public:
     // The window has no close button; Escape does not close it either.
     void reject() override {}
 
-    double currentLatitude = 0.0;
-    double currentLongitude = 0.0;
     CDeviceConfig config;
 
 private:
@@ -67,7 +67,6 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_reset = nullptr;
-    QTimer* m_timer = nullptr;
     QList<Value> m_values;
     QList<QWidget*> m_sounderControls, m_motionControls, m_velocityControls;
 };

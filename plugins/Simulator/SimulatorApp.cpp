@@ -39,7 +39,8 @@ void CSimulatorApp::OnStart()
 
 void CSimulatorApp::Process()
 {
-    WaitForStop(100);
+    // The simulation's clock: one step every 100 ms while the window's Start is in force.
+    simulation.Pace([this](unsigned ms) { return WaitForStop(ms); }, hostWindow.load(), &GetTimeSeconds);
 }
 
 void CSimulatorApp::OnStop()

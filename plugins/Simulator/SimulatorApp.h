@@ -1,7 +1,9 @@
 #pragma once
-// The simulator plug-in: a device without a device. Its window moves a vessel along a heading
-// every 100 ms and posts a GNSS receiver's, an echosounder's, a motion sensor's and a sound
-// velocity probe's records to the host.
+// The simulator plug-in: a device without a device. Its window sets a vessel's values; while the
+// simulation runs, the worker thread moves the vessel along its heading every 100 ms and posts a
+// GNSS receiver's, an echosounder's, a motion sensor's and a sound velocity probe's records to
+// the host.
+#include "Simulator/Simulation.h"
 #include "framework/PluginApp.h"
 
 class CDialogConfig;
@@ -15,6 +17,7 @@ public:
     int GetPluginType() const override;
 
     CDialogConfig* window = nullptr;   // the simulator window while the plug-in is started
+    CSimulation simulation;            // the vessel the window sets and the worker moves
 
 protected:
     void OnStart() override;

@@ -1,5 +1,6 @@
 #include "acquisition/RawDataFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -215,6 +216,7 @@ int CRawDataFile::CopyToBackups()
                   qUtf8Printable(path));
         return -1;
     }
+    QDir().mkpath(QFileInfo(backup).absolutePath());
     QFile::remove(backup);
     if (!QFile::copy(path, backup)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to copy raw data file [%s] to [%s]",

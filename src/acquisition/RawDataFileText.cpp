@@ -1,7 +1,9 @@
 // The RAW text of a raw data file: header lines, then one line per record, every line ending in
 // CR LF. Numbers are written and read in the C locale whatever the user's locale is.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -513,6 +515,10 @@ int CRawDataFile::Save(const QString* target)
         return -1;
     }
 
+    // The folder may have gone, or never been made (a project folder that was read-only when
+    // the project was opened): it is made now, so a save that failed can succeed later.
+    if (!where.isEmpty())
+        QDir().mkpath(QFileInfo(where).absolutePath());
     QSaveFile file(where);
     if (where.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot create raw data file [%s]: %s",

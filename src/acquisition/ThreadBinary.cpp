@@ -1,6 +1,8 @@
 #include "acquisition/ThreadBinary.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -100,8 +102,10 @@ int CThreadBinary::Flush()
         }
         return -1;
     }
-    if (!m_stream && !m_binPath.isEmpty())
+    if (!m_stream && !m_binPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_binPath).absolutePath());
         m_stream = std::fopen(QFile::encodeName(m_binPath).constData(), "ab");
+    }
     if (!m_stream) {
         // Kept for the next period.
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot open BIN file [%s]: %s",

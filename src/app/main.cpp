@@ -10,6 +10,10 @@
 // closes the program (a headless check that waits for data, not for a time); --quit-after closes
 // the program after <s> seconds (stopping a recording first), the limit of such a wait. The exit
 // code is 0 when everything ended cleanly.
+//
+// A start without a display (--offscreen or the offscreen platform) or with --record,
+// --record-until or --quit-after never waits on a dialog: without a project named it opens the most recent
+// project, else the demo project, instead of asking for a new one.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
@@ -53,7 +57,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
+    CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        options.unattended = true;
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "Bathovista: %s\nUsage: Bathovista [project.bvp] [--demo] [--start-simulator] "
                              "[--record <seconds>] [--record-until <records>] [--quit-after <seconds>] [--offscreen]\n",
@@ -141,6 +147,9 @@ int main(int argc, char** argv)
 
     const int loop = QApplication::exec();
     app.ExitInstance();
+    // The windows go before what they draw from: the survey view still reaches its chart view
+    // while it is destroyed.
+    app.DestroyMainFrame();
     CWiring::UnplugAll(app, projectObjects);
     app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;

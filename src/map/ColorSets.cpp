@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ int CColorSets::Load(const QString& path)
             delete s;
         if (m_parseError.isEmpty())
             m_parseError = QStringLiteral("the file cannot be read");
-        WriteLogF(0, LOG_ERROR, "General", "[Colors] Colour sets not imported from [%s]: %s; the sets are kept.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets not imported from [%s]: %s; the sets are kept.",
                   qUtf8Printable(path), qUtf8Printable(m_parseError));
         return -1;
     }
@@ -201,7 +202,7 @@ int CColorSets::Save(const QString& path)
     const QString temp = path + QStringLiteral(".tmp%1").arg(static_cast<long>(::getpid()));
     ResetIndent();
     if (OpenFile(temp) != 0) {
-        WriteLogF(0, LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: the file cannot be created.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: the file cannot be created.",
                   qUtf8Printable(path));
         return -1;
     }
@@ -229,7 +230,7 @@ int CColorSets::Save(const QString& path)
     const bool written = CloseFile() == 0;
     if (!written || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         std::remove(QFile::encodeName(temp).constData());
-        WriteLogF(0, LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: writing the file failed.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: writing the file failed.",
                   qUtf8Printable(path));
         return -1;
     }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/HelperFiles.h"
 #include "map/MapContext.h"
 #include "canvas/Shapes.h"
@@ -38,12 +39,12 @@ void DeleteProjectFile(const QString& file, const QString& projectFolder)
     if (!QFileInfo::exists(file))
         return;
     if (!IsInside(file, projectFolder)) {
-        WriteLogF(0, LOG_INFO, "General", "[Map] The map file [%s] lies outside the project folder and is kept.",
+        WriteLogF(GetTimeSeconds(), LOG_INFO, "General", "[Map] The map file [%s] lies outside the project folder and is kept.",
                   qUtf8Printable(file));
         return;
     }
     if (!QFile::remove(file))
-        WriteLogF(0, LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
 }
 
 } // namespace
@@ -205,12 +206,12 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
     const auto it = Readers().find(format);
     int result = -1;
     if (it == Readers().end()) {
-        WriteLogF(0, LOG_ERROR, "General", "[Map] Files of format %d (%s) cannot be opened yet: [%s]", format,
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] Files of format %d (%s) cannot be opened yet: [%s]", format,
                   qUtf8Printable(CLayer::FormatName(format)), qUtf8Printable(path));
     } else {
         result = it->second(layer, path, format) == 0 ? 0 : -1;
         if (result != 0)
-            WriteLogF(0, LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened.",
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened.",
                       qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)));
     }
     if (result != 0) {
@@ -276,7 +277,7 @@ void CLayers::OpenAndAddLayer(const SMapLayerRecord& record, const QString& path
     if (record.kind >= LAYER_VECTOR && record.kind <= LAYER_SIDESCAN) {
         OpenLayer(layer, path, record.kind, record.format);
     } else {
-        WriteLogF(0, LOG_ERROR, "General", "[Map] The map layer [%s] has no known kind (%d) and is not opened.",
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map layer [%s] has no known kind (%d) and is not opened.",
                   qUtf8Printable(record.file), record.kind);
         layer->failed = true;
     }

@@ -1,6 +1,7 @@
 #include "project/FileVessel.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 
@@ -187,6 +188,6 @@ void CFileVessel::OnCharacters(const QString& text)
 
 void CFileVessel::OnError(const QString& message, int line, int column, int)
 {
-    WriteLogF(0, LOG_ERROR, "General", "[Project] Vessel file [%s] line %d, column %d: %s", qUtf8Printable(m_path), line,
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Vessel file [%s] line %d, column %d: %s", qUtf8Printable(m_path), line,
               column, qUtf8Printable(message));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/DisplaySettings.h"
 #include "canvas/Canvas.h"
 #include "canvas/ShapeVertex.h"
@@ -206,7 +207,7 @@ int CSection::LoadProfile(const QString& path)
         double v[2];
         if (ScanDoubles(line.constData(), line.constData() + line.size(), v, 2) < 2) {
             if (!line.trimmed().isEmpty())
-                WriteLogF(0, LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
+                WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
                           qUtf8Printable(path), lineNo);
             continue;
         }

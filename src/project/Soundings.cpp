@@ -140,7 +140,7 @@ bool CSounding::Load(const QString& file)
 {
     std::vector<QByteArray> lines;
     if (!ReadTextLines(file, lines)) {
-        WriteLogF(0, LOG_ERROR, "General", "[Project] Cannot open sounding file: [%s].", qUtf8Printable(file));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Cannot open sounding file: [%s].", qUtf8Printable(file));
         return false;
     }
     int dropped = 0;
@@ -156,7 +156,7 @@ bool CSounding::Load(const QString& file)
             if (n == 0) {
                 delete r;
                 ++dropped;
-                WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
+                WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
                           qUtf8Printable(file), static_cast<int>(i + 1));
                 continue;
             }
@@ -167,7 +167,7 @@ bool CSounding::Load(const QString& file)
             if (r->flags & CSoundingRecord::SubBottomMask) {
                 if (i + 1 >= lines.size()) {
                     delete r;
-                    WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: sub-bottom line missing, sounding dropped.",
+                    WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: sub-bottom line missing, sounding dropped.",
                               qUtf8Printable(file), static_cast<int>(i + 1));
                     continue;
                 }
@@ -193,7 +193,7 @@ bool CSounding::Load(const QString& file)
             (key == "ACT " ? active : visible) = on;
         } else if (key != "NDT " && key != "BTM " && !line.trimmed().isEmpty()) {
             ++dropped;
-            WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unknown line ignored.",
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unknown line ignored.",
                       qUtf8Printable(file), static_cast<int>(i + 1));
         }
     }
@@ -481,7 +481,7 @@ int CSoundings::LoadFolder(const QString& folder)
         if (NameUsed(s->name)) {
             const QString old = s->name;
             s->name = FreeCopyName(old, [this](const QString& n) { return NameUsed(n); });
-            WriteLogF(0, LOG_WARNING, "General", "[Project] Sounding file [%s]: the name [%s] is taken, loaded as [%s].",
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s]: the name [%s] is taken, loaded as [%s].",
                       qUtf8Printable(s->path), qUtf8Printable(old), qUtf8Printable(s->name));
         }
         s->modified = false;

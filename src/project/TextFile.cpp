@@ -33,7 +33,7 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        WriteLogF(0, LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(path),
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(path),
                   qUtf8Printable(file.errorString()));
         return false;
     }

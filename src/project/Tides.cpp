@@ -1,6 +1,7 @@
 #include "project/Tides.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "project/TextFile.h"
 
 void CTides::RemoveAll()
@@ -52,7 +53,7 @@ int CTides::LoadFile(const QString& path)
         const char* rest = nullptr;
         if (ScanDoubles(body.constData(), body.constData() + body.size(), v, 2, &rest) < 2 ||
             rest != body.constData() + body.size()) {
-            WriteLogF(0, LOG_WARNING, "General", "[Project] Tide file [%s] line %d skipped: not a time and a height.",
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Tide file [%s] line %d skipped: not a time and a height.",
                       qUtf8Printable(path), lineNo);
             continue;
         }

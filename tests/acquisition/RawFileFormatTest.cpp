@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
@@ -281,6 +282,10 @@ TEST_F(RawFileFormat, SaveRefusesWithoutRecordsOrSettingsAndReportsFailure)
         installed.host.haveSettings = false;
         EXPECT_EQ(file.Save(&target), -1);
         installed.host.haveSettings = true;
+        // A plain file stands where the folder belongs, so the folder cannot be made.
+        QFile blocker(folder + QStringLiteral("/no such folder"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         const QString missing = folder + QStringLiteral("/no such folder/RAW00001");
         EXPECT_EQ(file.Save(&missing), -1);
         EXPECT_EQ(file.modified, 1);

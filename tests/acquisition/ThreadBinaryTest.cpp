@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "RawFileTestSupport.h"
@@ -102,11 +104,17 @@ TEST(ThreadBinary, AnUnopenableFileKeepsTheQueueForTheNextPeriod)
     logger.Queue(Block(1, 1, 1.0, 0.0, "abc"));
     EXPECT_EQ(logger.Flush(), -1);   // no file yet
     EXPECT_EQ(logger.GetQueueSize(), 1u);
+    // A plain file stands where the folder belongs: the folder cannot be made.
     const QString folder = bvtest::NewTempFolder();
+    {
+        QFile blocker(folder + QStringLiteral("/missing"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     ASSERT_EQ(logger.SetFilePath(folder + QStringLiteral("/missing/RAW00001")), 0);
     EXPECT_EQ(logger.Flush(), -1);
     EXPECT_EQ(logger.GetQueueSize(), 1u);
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/missing")));
+    // Once it is gone the folder is made and the queue written.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/missing")));
     EXPECT_EQ(logger.Flush(), 0);
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("/missing/BIN00001")).size(), 26 + 3);
 }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <cwchar>
 
 #include "ShellTestHelpers.h"
@@ -328,6 +329,50 @@ TEST(ReportWindows, ErrorDialogFlags)
     const QString trace = TraceText();
     EXPECT_TRUE(trace.contains(QStringLiteral("|2|only logged %s %d")));
     EXPECT_TRUE(trace.contains(QStringLiteral("|9|File = a.shp, Unhandled Exception, Error = 100%")));
+}
+
+// A report's text is shown whole: the dialog is as wide as the text needs (within the screen)
+// and as tall as its lines; code and error, which the application's reports leave "N/A", are
+// not shown.
+TEST(ReportWindows, ErrorDialogShowsTheWholeText)
+{
+    const QString texts[] = {
+        QStringLiteral("[Survey] Failed to save raw data file: [/home/surveyor/Documents/Bathovista/Harbour "
+                       "Approach 2026/RawData/RAW00001]. Recording goes on; free the disk or folder and stop "
+                       "recording again."),
+        QStringLiteral("Disk full"),
+    };
+    int n = 0;
+    for (const QString& text : texts) {
+        CDialogError dialog;
+        dialog.SetFlags(LOG_ERROR | 8);
+        dialog.SetExtra(text);
+        dialog.show();
+        Pump(20);
+        SaveScreen(Grab(&dialog), QStringLiteral("dialog_error_text%1").arg(++n));
+        auto* extra = dialog.findChild<QLabel*>(QStringLiteral("1383"));
+        EXPECT_EQ(extra->text(), text);
+        // Every line of the wrapped text lies inside the label, and the label inside the dialog.
+        EXPECT_GE(extra->height(), extra->heightForWidth(extra->width())) << n;
+        EXPECT_TRUE(dialog.rect().contains(extra->geometry())) << n;
+        // The text is not broken into more lines than the screen makes necessary.
+        const int textWidth = extra->fontMetrics().horizontalAdvance(text);
+        const int screenWidth = dialog.screen()->availableGeometry().width();
+        if (textWidth < screenWidth / 2) {
+            EXPECT_LE(extra->height(), 2 * extra->fontMetrics().lineSpacing()) << n;
+        }
+        for (const char* id : {"1082", "1078"}) {
+            EXPECT_EQ(dialog.findChild<QLabel*>(QString::fromLatin1(id))->text(), QStringLiteral("N/A"));
+            EXPECT_FALSE(dialog.findChild<QLabel*>(QString::fromLatin1(id))->isVisible()) << id;
+        }
+    }
+    // A code and an error that were set are shown.
+    CDialogError dialog;
+    dialog.SetCode(QStringLiteral("10002"));
+    dialog.SetExtra(QStringLiteral("File = a.shp"));
+    dialog.show();
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("1082"))->isVisible());
+    EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("1078"))->isVisible());
 }
 
 TEST(ReportWindows, ProgressWindowQueuesLinesForItsTimer)

@@ -18,10 +18,12 @@
 
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/HelperFiles.h"
 #include "platform/Profile.h"
+#include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StatusBarEx.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -234,6 +236,70 @@ TEST(MainFrame, ClosingWhileRecordingIsRefused)
     EXPECT_TRUE(s.frame->close());
 }
 
+// A project folder that cannot be written (here a plain file stands where the RawData folder
+// belongs, as when the folder was read-only while the project was opened): the start of
+// recording tells the user at once; the stop fails and keeps the records while it stays so, and
+// succeeds, making the folder it needs, once the obstacle is gone.
+TEST(MainFrame, RecordingIntoAProjectFolderThatCannotBeWritten)
+{
+    Shell s(false);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("blocked"));
+    {
+        QFile blocker(folder + QStringLiteral("/RawData"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(s.app.OpenProject(folder + QStringLiteral("/Survey.bvp")));
+    QStringList reports;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                reports << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                d->accept();
+            }
+    });
+    answer.start(20);
+
+    ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+    Pump(100);
+    ASSERT_EQ(reports.size(), 1) << "no warning at the start of recording";
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("cannot be written"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(folder + QStringLiteral("/RawData"))) << reports[0].toStdString();
+    auto* depth = new CRawDataDepth();
+    depth->depthHi = 12.5;
+    depth->flags = 2;
+    s.frame->OnRawData(depth);
+    CRawDataFile* file = s.frame->GetActiveRawDataFile();
+    ASSERT_EQ(file->GetRecordCount(), 1u);
+
+    EXPECT_EQ(s.frame->OnToggleRecording(), -1);
+    Pump(100);
+    EXPECT_TRUE(s.app.options->recording);
+    EXPECT_EQ(file->GetRecordCount(), 1u);
+
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/RawData")));
+    EXPECT_EQ(s.frame->OnToggleRecording(), 0);
+    EXPECT_FALSE(s.app.options->recording);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/RawData/RAW00001")).isFile());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Backups/RAW00001")).isFile());
+    EXPECT_TRUE(s.frame->close());
+}
+
+// The cursor position pane holds the longest position text whole, and the panes still fit the
+// window.
+TEST(MainFrame, CursorPaneHoldsAWholePosition)
+{
+    Shell s;
+    CStatusBarEx* bar = s.frame->StatusBar();
+    const QString text = QStringLiteral("X: 000512345.678  Y: 005712345.678");
+    bar->SetPaneText(2, text);
+    Pump(50);
+    QLabel* pane = bar->Pane(2);
+    EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(text));
+    SaveScreen(Grab(bar), QStringLiteral("MainFrame_status_bar"));
+    EXPECT_LE(bar->sizeHint().width(), s.frame->width());
+}
+
 TEST(MainFrame, RecordingPaneTextsAndColours)
 {
     Shell s;
@@ -284,12 +350,16 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
         s.frame->resize(width, 800);
         Pump(20);
         EXPECT_EQ(s.frame->width(), width);
-        const int widths[] = {0, 250, 200, 125, 125, 150};
+        // The cursor position pane is at least its nominal width; wider when its longest text
+        // needs more in the bar's font.
+        const int widths[] = {0, 250, bar->PaneWidth(2), 125, 125, 150};
+        EXPECT_GE(widths[2], 200);
+        const int others = widths[1] + widths[2] + widths[3] + widths[4] + widths[5];
         const char* tips[] = {"", "Map Projection", "Cursor Position", "Horizontal Units", "Vertical Units", "Active Data File"};
         for (int i = 0; i < CStatusBarEx::PaneCount; ++i) {
             if (i == 0) {
-                EXPECT_LE(bar->Pane(i)->width(), width - 850);
-                EXPECT_GE(bar->Pane(i)->width(), width - 850 - 60);
+                EXPECT_LE(bar->Pane(i)->width(), width - others);
+                EXPECT_GE(bar->Pane(i)->width(), width - others - 60);
             } else {
                 EXPECT_EQ(bar->Pane(i)->width(), widths[i]) << i;
             }

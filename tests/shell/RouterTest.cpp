@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <atomic>
 #include <cmath>
 
@@ -184,7 +185,13 @@ TEST(Router, AFailedSaveKeepsRecordingAndTheRecords)
     Drain();
     CRawDataFile* file = s.frame.GetActiveRawDataFile();
     const QString good = file->path;
-    file->path = QStringLiteral("/nonexistent-folder/RAW00001.RAW");
+    // A folder that cannot be made: a plain file stands where it would go.
+    const QString blocker = bvtest::NewTempFolder(QStringLiteral("routerblock")) + QStringLiteral("/RawData");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    file->path = blocker + QStringLiteral("/RAW00001.RAW");
     EXPECT_EQ(s.frame.OnToggleRecording(), -1);
     EXPECT_TRUE(s.app.options->recording) << "a failed stop does not end the recording";
     EXPECT_EQ(file->GetRecordCount(), 1u);

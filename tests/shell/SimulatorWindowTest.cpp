@@ -10,12 +10,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataPosition.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
@@ -164,4 +168,53 @@ TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
     // "No Position Fix" is used while running but never stored.
     h.Spin(1004, true);
     EXPECT_EQ(CProfile::GetInt(QStringLiteral("Preferences/Simulator"), QStringLiteral("Fix"), 5), 2);
+}
+
+// The vessel moves on the plug-in's worker thread: while the window's thread is held (an open
+// menu, a modal dialog, a long redraw), fixes go on being made every 100 ms and are routed as
+// soon as the thread is free again.
+TEST(SimulatorWindow, FixesGoOnWhileTheWindowThreadIsHeld)
+{
+    SimulatorHost h;
+    ASSERT_NE(h.window, nullptr);
+    h.Edit(1003)->setText(QStringLiteral("6.0"));
+    ASSERT_EQ(h.frame.OnToggleRecording(), 1);
+    CRawDataFile* file = h.frame.GetActiveRawDataFile();
+    h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
+    PumpUntil([file] { return CountRecords(file, RAWDATA_POSITION) >= 2; }, 10000);
+    bvplatform::SleepMilliseconds(1500);   // the window's thread is busy elsewhere
+    const int before = CountRecords(file, RAWDATA_POSITION);
+    PumpUntil([&] { return CountRecords(file, RAWDATA_POSITION) >= before + 8; }, 10000);
+    h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
+    Pump(50);
+    std::vector<double> times;
+    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord())
+        if (r->type == RAWDATA_POSITION)
+            times.push_back(r->time);
+    ASSERT_GE(times.size(), 10u);
+    std::sort(times.begin(), times.end());
+    double widest = 0.0;
+    for (size_t i = 1; i < times.size(); ++i)
+        widest = std::max(widest, times[i] - times[i - 1]);
+    // A step made on the window's thread leaves a gap as long as the thread was held.
+    EXPECT_LT(widest, 1.0) << "no fix was made while the window's thread was held";
+    ASSERT_EQ(h.frame.OnToggleRecording(), 0);
+}
+
+// A placement stored on a screen that is gone brings the window back onto the screen, at the
+// window's own size rather than a default one.
+TEST(SimulatorWindow, ReopensOnTheScreenAtItsOwnSize)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = 1;
+    placement.rcNormalPosition = {5000, 4000, 5640, 4480};
+    ASSERT_TRUE(WriteProfileWindowPlacement(QStringLiteral("Simulator"), QStringLiteral("WindowPlacement"), placement));
+    SimulatorHost h;
+    ASSERT_NE(h.window, nullptr);
+    const QRect screen = h.window->screen()->availableGeometry();
+    SaveScreen(h.window, QStringLiteral("Simulator_reopened"));
+    EXPECT_TRUE(screen.contains(h.window->geometry())) << screen.width() << "x" << screen.height() << " window at "
+                                                       << h.window->x() << "," << h.window->y();
+    EXPECT_EQ(h.window->width(), std::min(h.window->sizeHint().width(), screen.width()));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include "foundation/ui/KeepOnScreen.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -32,7 +33,7 @@ int RestoreWindowPlacement(QWidget* window, const QString& section)
     const qint32 left = WordAt(placement, kNormalPositionOffset);
     const qint32 top = WordAt(placement, kNormalPositionOffset + 4);
     const quint32 showCommand = static_cast<quint32>(WordAt(placement, 8));
-    window->move(left, top);
+    window->move(KeepOnScreen(QRect(QPoint(left, top), window->size())).topLeft());
     if (showCommand == kShowMaximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/KeepOnScreen.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool RestoreWindowPlacement(QWidget* window, const QString& section, bool useSto
         height = window->height();
     }
     window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    window->setGeometry(r.left, r.top, width, height);
+    window->setGeometry(KeepOnScreen(QRect(r.left, r.top, width, height)));
     if (placement.showCmd == SW_SHOWMAXIMIZED)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     else if (placement.showCmd == SW_SHOWMINIMIZED)

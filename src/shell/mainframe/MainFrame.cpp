@@ -1,6 +1,9 @@
 #include "shell/mainframe/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QDockWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -53,6 +56,15 @@ private:
 
 constexpr double kNoValue = -9999.0;
 
+// True when a file can be made in the folder (which is made when missing).
+bool CanCreateFilesIn(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
+    return probe.open();
+}
+
 void Log(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
@@ -103,10 +115,14 @@ CMainFrame::~CMainFrame()
     QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType());
     if (m_app && m_app->GetMainFrame() == this)
         m_app->SetMainFrame(nullptr);
-    // The base class hides the panes when it closes the window, after this object's members are
-    // gone: their visibility must not reach the pane commands (the action table) any more.
-    for (const auto& pane : m_panes)
-        disconnect(pane.second, nullptr, this, nullptr);
+    // The base class deletes the panes and the tool bar after this object's members are gone;
+    // a pane hidden then must not reach back into the command table or the pane list.
+    for (const auto& [id, dock] : m_panes)
+        dock->disconnect(this);
+    m_idle.stop();
+    m_timer3.stop();
+    m_timer4.stop();
+    m_timer5.stop();
 }
 
 bool CMainFrame::event(QEvent* e)
@@ -362,13 +378,24 @@ int CMainFrame::OnToggleRecording()
         return -1;
     CGlobalOptions* options = m_app->options.get();
     QString failedPath;
+    int result = 0;
     {
         COptionsLock lock(*options);
-        const int result = ToggleRecordingLocked(failedPath);
-        if (result != -2) {
-            UpdateCommandUI();
-            return result;
-        }
+        result = ToggleRecordingLocked(failedPath);
+    }
+    if (result == 1 && m_activeFile) {
+        // Recording keeps every record in memory until the stop, so a folder that cannot be
+        // written would only show then: the user is told at once.
+        const QString folder = QFileInfo(m_activeFile->path).absolutePath();
+        if (!CanCreateFilesIn(folder))
+            AppServices().ReportError(LOG_WARNING | 8, 0,
+                QStringLiteral("[Survey] The project folder [%1] cannot be written: the raw data file [%2] "
+                               "cannot be saved. Make the folder writable before you stop recording.")
+                    .arg(folder, m_activeFile->path));
+    }
+    if (result != -2) {
+        UpdateCommandUI();
+        return result;
     }
     // Reported once the switches' lock is released: the dialog runs its own event loop.
     AppServices().ReportError(LOG_ERROR | 8, 0,

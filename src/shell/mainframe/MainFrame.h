@@ -107,6 +107,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePanes();
+    // A pane of the bottom area just shown with less than its width gets its width.
+    void KeepPaneWidth(int paneId);
     // The content a slot gives pane paneId (0: the main map view); null without one.
     QWidget* CreatePaneContent(int paneId, QWidget* parent);
     void ApplyToolBarCustomisation();

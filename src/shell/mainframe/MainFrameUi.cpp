@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -349,6 +350,20 @@ void CMainFrame::CreatePanes()
     }
 }
 
+void CMainFrame::KeepPaneWidth(int paneId)
+{
+    // A pane shown beside others in a full row of the bottom area gets what they leave, which can
+    // be a sliver: it is given its own width (at most a third of the window's) when it has less.
+    QDockWidget* dock = Pane(paneId);
+    if (!dock || !dock->isVisible() || dock->isFloating() || dockWidgetArea(dock) != Qt::BottomDockWidgetArea)
+        return;
+    for (const PaneEntry& p : kPanes) {
+        const int wanted = std::min(p.width, width() / 3);
+        if (p.id == paneId && dock->width() < wanted)
+            resizeDocks({dock}, {wanted}, Qt::Horizontal);
+    }
+}
+
 void CMainFrame::ApplyLook(int id)
 {
     const LookEntry* look = nullptr;
@@ -448,7 +463,10 @@ void CMainFrame::OnCommand(int id)
     for (const auto& [command, pane] : toggles) {
         if (command == id) {
             QDockWidget* dock = Pane(pane);
-            dock->setVisible(dock->isHidden());
+            const bool show = dock->isHidden();
+            dock->setVisible(show);
+            if (show)
+                QTimer::singleShot(0, dock, [this, pane = pane]() { KeepPaneWidth(pane); });
             UpdateCommandUI();
             return;
         }

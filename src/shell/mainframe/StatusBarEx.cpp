@@ -61,18 +61,41 @@ bool CStatusBarEx::IsPaneEnabled(int pane) const
     return pane >= 0 && pane < PaneCount && m_panes[static_cast<size_t>(pane)]->isEnabled();
 }
 
+int CStatusBarEx::PaneWidth(int pane) const
+{
+    if (pane <= 0 || pane >= PaneCount)
+        return 0;
+    if (pane != 2)
+        return kWidths[pane];
+    // The cursor position pane holds the widest of its texts whole in the bar's font (the
+    // nominal width was measured for a narrower font than most desktops here use).
+    QLabel* label = m_panes[2];
+    const QFontMetrics metrics = label->fontMetrics();
+    int width = kWidths[2];
+    for (const char* sample : {"X: 000000000.000  Y: 000000000.000", "Distance: 00000.000 Angle: 000.0",
+                               "N 00\u00B000'00.00\" E 000\u00B000'00.00\""}) {
+        const QMargins m = label->contentsMargins();
+        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(sample)) + m.left() + m.right() +
+                                    2 * label->frameWidth() + 4);
+    }
+    return width;
+}
+
 void CStatusBarEx::SetPaneWidths(int clientWidth)
 {
+    int fixed = 0;
+    for (int i = 1; i < PaneCount; ++i)
+        fixed += PaneWidth(i);
     for (int i = 0; i < PaneCount; ++i) {
         QLabel* label = m_panes[static_cast<size_t>(i)];
         if (i == 0) {
-            // The message pane takes what the others leave (the client width less 850 and the
-            // bar's own frame and spacing). A fixed width of exactly client - 850 would make the bar
+            // The message pane takes what the others leave (the client width less theirs and the
+            // bar's own frame and spacing). A fixed width of exactly what is left would make the bar
             // wider than the window, which then grows at every resize and every start.
             label->setMinimumWidth(0);
-            label->setMaximumWidth(std::max(0, clientWidth - 850));
+            label->setMaximumWidth(std::max(0, clientWidth - fixed));
         } else {
-            label->setFixedWidth(kWidths[i]);
+            label->setFixedWidth(PaneWidth(i));
         }
         label->setToolTip(QString::fromLatin1(kTips[i]));
     }

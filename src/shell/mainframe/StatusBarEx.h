@@ -28,6 +28,9 @@ public:
 
     // Widths and tool tips for the frame's client width.
     void SetPaneWidths(int clientWidth);
+    // The width of a pane other than the message pane: its nominal width, for the cursor
+    // position as much more as its longest text needs in the bar's font.
+    int PaneWidth(int pane) const;
 
     // The progress bar of pane 1 (range 0..100).
     void ShowProgress();

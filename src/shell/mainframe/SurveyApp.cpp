@@ -119,6 +119,11 @@ void CSurveyApp::ExitInstance()
     QFile::remove(RunMarkerPath());
 }
 
+void CSurveyApp::DestroyMainFrame()
+{
+    m_ownedFrame.reset();
+}
+
 void CSurveyApp::ClearDevices()
 {
     for (CDeviceConfig* d : devices) {
@@ -402,7 +407,7 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
             }
         }
         else if (a == QLatin1String("--offscreen"))
-            continue;
+            o.unattended = true;
         else if (a.startsWith(QLatin1String("--")))
             o.error = QStringLiteral("unknown option %1").arg(a);
         else if (o.projectPath.isEmpty())
@@ -410,6 +415,8 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
         else
             o.error = QStringLiteral("more than one project named: %1").arg(a);
     }
+    if (o.recordSeconds >= 0 || o.quitAfterSeconds >= 0 || o.recordUntil > 0)
+        o.unattended = true;
     return o;
 }
 
@@ -559,22 +566,34 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         project = crashed;
     }
 
+    const bool headless = QGuiApplication::platformName().startsWith(QLatin1String("offscreen"));
+    m_unattended = start.unattended;
+
     m_ownedFrame = std::make_unique<CMainFrame>(this);
     bool opened = false;
     if (!project.isEmpty()) {
         opened = m_doc->OnOpenDocument(project);
-    } else if (system.recentOnStartup) {
-        QString recent = RecentFiles().value(0);
+    } else if (system.recentOnStartup || m_unattended) {
+        // Unattended, the most recent project that still exists stands in for the "Create new
+        // project" dialog, and the demo project when there is none.
+        QString recent;
+        for (const QString& path : RecentFiles())
+            if (recent.isEmpty() && !path.isEmpty() && (QFileInfo::exists(path) || !m_unattended))
+                recent = path;
         if (recent.isEmpty())
-            recent = GetDemoProjectPath();
-        if (QFileInfo::exists(recent))
+            recent = m_unattended ? InstallDemoProject() : GetDemoProjectPath();
+        if (!recent.isEmpty() && QFileInfo::exists(recent))
             opened = m_doc->OnOpenDocument(recent);
     }
-    if (!opened)
+    if (!opened && m_unattended) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
+        m_doc->DeleteContents();
+    } else if (!opened) {
         m_doc->OnNewDocument();
+    }
     WriteRunMarker();
     m_ownedFrame->show();
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+    if (!headless)
         m_ownedFrame->showMaximized();
     StartPlugins();
     return true;

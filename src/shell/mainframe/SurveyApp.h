@@ -79,6 +79,10 @@ struct CStartOptions {
     double recordSeconds = -1;    // --record <s>
     double quitAfterSeconds = -1; // --quit-after <s>
     int recordUntil = 0;          // --record-until <n>
+    // Nobody is there to answer a dialog: a start without a display (--offscreen, or set by the
+    // caller for the platform) or one told when to record or end (--record, --record-until,
+    // --quit-after).
+    bool unattended = false;
     QString error;                // set by Parse for a bad command line
 
     static CStartOptions Parse(const QStringList& arguments);
@@ -104,6 +108,9 @@ public:
     // Stops the binary logger and the plug-ins, then saves vessels and settings, and removes the
     // run marker (a clean end).
     void ExitInstance();
+    // Destroys the main window the start made, with every pane and view in it. The program's end
+    // does this before it unplugs what the views use (the chart view, the project's objects).
+    void DestroyMainFrame();
 
     // Applies the four factory resets of the profile section "Preferences" and writes them back
     // as 0. Public for the factory settings tests.
@@ -173,6 +180,11 @@ public:
     QString GetProjectPath() const { return m_projectPath; }
     bool IsProjectOpen() const { return !m_projectPath.isEmpty(); }
 
+    // True for an unattended start (CStartOptions::unattended): nothing then waits on a dialog.
+    // Without a project named, the most recent project, else the demo project, is opened
+    // instead of asking for a new one.
+    bool IsUnattended() const { return m_unattended; }
+
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     CMainFrame* GetMainFrame() const { return m_mainFrame; }
 
@@ -222,4 +234,5 @@ private:
     std::unique_ptr<CSurveyDoc> m_doc;
     std::unique_ptr<CMainFrame> m_ownedFrame;
     bool m_installed = false;
+    bool m_unattended = false;
 };

@@ -145,6 +145,13 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     // A project without coordinate system needs one; Cancel abandons the open (asking again and
     // again would leave the user no way out).
     while (m_app->cfg->GetMapCoordSys().gridId == 0) {
+        if (m_app->IsUnattended()) {
+            Log(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, it has no coordinate system and "
+                                            "nobody is there to choose one: [%1].").arg(path));
+            DeleteContents();
+            Send(UM_PROGRESS_READY);
+            return false;
+        }
         const auto answer = QMessageBox::question(
             DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
             QStringLiteral("The Bathovista project file you are trying to load does not contain projection "
@@ -231,6 +238,11 @@ bool CSurveyDoc::SaveModified()
 {
     if (GetPathName().isEmpty() || !m_modified)
         return true;
+    if (m_app && m_app->IsUnattended()) {
+        // Nobody to ask: the changes are kept.
+        Log(LOG_INFO, QStringLiteral("[Survey] Unattended: saving the changes to [%1].").arg(GetPathName()));
+        return DoFileSave();
+    }
     const auto answer = QMessageBox::question(
         DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
         QStringLiteral("Save changes to %1?").arg(GetPathName()),

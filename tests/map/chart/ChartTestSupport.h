@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -22,9 +23,10 @@ class CLogCapture : public IAppServices {
 public:
     CLogCapture() { SetAppServices(this); }
     ~CLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override
+    void WriteLog(double time, int level, const QString&, const QString& text) override
     {
         logged.append(QString::number(level) + QLatin1Char(' ') + text);
+        times.push_back(time);
     }
     QString ActiveDocumentPath() const override { return document; }
     bool Has(const QString& part) const
@@ -35,6 +37,7 @@ public:
         return false;
     }
     QStringList logged;
+    std::vector<double> times;   // of every entry, in order
     QString document;
 };
 

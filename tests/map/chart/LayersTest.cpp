@@ -8,6 +8,7 @@
 
 #include "ChartTestSupport.h"
 #include "CanvasTestSupport.h"
+#include "foundation/HelperText.h"
 #include "map/Layers.h"
 #include "map/Textures.h"
 #include "canvas/ShapePolyline.h"
@@ -380,4 +381,10 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
     ASSERT_FALSE(layerPart(a).isEmpty());
     EXPECT_TRUE(layerPart(a).contains("quay.dxf"));
     EXPECT_EQ(layerPart(b), layerPart(a));
+
+    // The entries carry the time they were written (a time of 0 reads as 1 January 1970).
+    const double now = GetTimeSeconds();
+    ASSERT_FALSE(log.times.empty());
+    for (double t : log.times)
+        EXPECT_NEAR(t, now, 3600.0);
 }

@@ -1,6 +1,7 @@
 // A plug-in window goes back to its stored position and keeps its current size.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QWidget>
 #include <QtEndian>
 
@@ -45,6 +46,22 @@ TEST(PluginWindowPlacement, RestoresPositionKeepsSize)
                                                   Placement(3, 10, 20, 30, 40)));
     EXPECT_EQ(RestoreWindowPlacement(&window, QStringLiteral("Simulator")), 1);
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+}
+
+// A placement stored for a screen that is gone puts the window back on the screen there is.
+TEST(PluginWindowPlacement, StaysOnAScreen)
+{
+    QWidget window;
+    window.resize(300, 200);
+    const QRect screen = window.screen()->availableGeometry();
+    struct Case { qint32 left, top; };
+    for (const Case& c : {Case{5000, 4000}, Case{-2000, 30}, Case{screen.right() - 100, screen.bottom() - 50}}) {
+        ASSERT_TRUE(bvplatform::CProfile::WriteBinary(QStringLiteral("Away"), QStringLiteral("WindowPlacement"),
+                                                      Placement(1, c.left, c.top, c.left + 300, c.top + 200)));
+        EXPECT_EQ(RestoreWindowPlacement(&window, QStringLiteral("Away")), 1);
+        EXPECT_TRUE(screen.contains(QRect(window.pos(), window.size()))) << c.left << "," << c.top;
+        EXPECT_EQ(window.size(), QSize(300, 200));
+    }
 }
 
 } // namespace
