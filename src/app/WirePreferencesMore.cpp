@@ -17,22 +17,26 @@ int Result(int code)
 
 const CWiring wiring([](CSurveyApp& app, CProjectObjects&) {
     CSurveyApp* a = &app;
-    app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogAdvanced dialog(parent);
         return Result(dialog.exec());
     };
-    app.shellSlots.dialogs[QStringLiteral("CDialogMatrixOptions")] = [](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogMatrixOptions")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogMatrixOptions dialog(parent);
         return Result(dialog.exec());
     };
-    app.shellSlots.dialogs[QStringLiteral("CDialogRawDataOptions")] = [a](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogRawDataOptions")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogRawDataOptions dialog(a->config.get(), a->rawDataFiles.get(), parent);
-        dialog.runDialog = [a](const QString& name, QWidget* p) { return a->RunDialog(name, p); };
+        dialog.runDialog = [a](const QString& name, const QString& what, QWidget* p) {
+            return a->RunDialog(name, p, what);
+        };
         return Result(dialog.exec());
     };
-    app.shellSlots.dialogs[QStringLiteral("CDialogFiles")] = [a](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogFiles")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogFiles dialog(a->rawDataFiles.get(), a->options.get(), a->cfg.get(), parent);
-        dialog.runExport = [a](const QString& name, const QString&, QWidget* p) { a->RunDialog(name, p); };
+        dialog.runExport = [a](const QString& name, const QString& what, const QString&, QWidget* p) {
+            a->RunDialog(name, p, what);
+        };
         return Result(dialog.exec());
     };
 });
