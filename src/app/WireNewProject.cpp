@@ -43,18 +43,18 @@ const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
         return true;
     };
 
-    shell.commands[32858] = [](QWidget*) {
-        CDialogProject dialog(nullptr);
-        dialog.exec();
+    shell.dialogs[QStringLiteral("CDialogProject")] = [](QWidget* parent, const CDialogSubject&) {
+        CDialogProject dialog(parent);
+        return Result(dialog.exec());
     };
     // "Manage Coordinate Systems...": the selection dialog without a record.
-    shell.commands[33699] = [a](QWidget* parent) {
+    shell.dialogs[QStringLiteral("CDialogCoordSys")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogCoordSys dialog(nullptr, parent, a->cfg.get());
-        dialog.exec();
+        return Result(dialog.exec());
     };
-    shell.commands[33164] = [](QWidget* parent) {
+    shell.dialogs[QStringLiteral("CDialogUnitConverter")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogUnitConverter dialog(parent);
-        dialog.exec();
+        return Result(dialog.exec());
     };
 
     shell.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {

@@ -1,7 +1,8 @@
-// The advanced processing, matrix and raw data display options and the raw data file manager,
-// reached by class name from the windows that open them.
+// The advanced processing, matrix and raw data display options, the raw data file manager and
+// the raw data file analyser, reached by class name from the windows that open them.
 #include "app/Wiring.h"
 
+#include "acquisition/ui/DialogAnalyze.h"
 #include "acquisition/ui/DialogFiles.h"
 #include "acquisition/ui/DialogRawDataOptions.h"
 #include "shell/dialogs/DialogAdvanced.h"
@@ -37,6 +38,12 @@ const CWiring wiring([](CSurveyApp& app, CProjectObjects&) {
         dialog.runExport = [a](const QString& name, const QString& what, const QString&, QWidget* p) {
             a->RunDialog(name, p, what);
         };
+        return Result(dialog.exec());
+    };
+    // The records of one raw data file; it never changes the file.
+    app.shellSlots.dialogs[QStringLiteral("CDialogAnalyze")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CRawDataFile* const* file = std::get_if<CRawDataFile*>(&subject);
+        CDialogAnalyze dialog(file ? *file : nullptr, a->cfg.get(), parent);
         return Result(dialog.exec());
     };
 });
