@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QLabel>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,6 +175,7 @@ QString Plain(const QString& text)
 struct Outcome {
     QStringList windows;    // classes of the windows it opened
     QStringList missing;    // the windows it reported as not available yet
+    QStringList labels;     // the texts the opened windows showed
 };
 
 // Notes and closes every window that opens while a command runs: modal dialogs as they open,
@@ -243,7 +245,14 @@ private:
                     box->reject();
                 continue;
             }
-            m_outcome.windows << ClassName(w);
+            QString name = ClassName(w);
+            for (QLabel* label : w->findChildren<QLabel*>()) {
+                m_outcome.labels << label->text();
+                // An error report shows what went wrong.
+                if (name.startsWith(QLatin1String("CDialogError")) && !label->text().isEmpty())
+                    name += QStringLiteral(" [") + label->text() + QLatin1Char(']');
+            }
+            m_outcome.windows << name;
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 dialog->reject();
             else
@@ -344,6 +353,7 @@ protected:
             missing[where] << request;
         if (!o.windows.isEmpty())
             opened[where] = o.windows;
+        labels[where] = o.labels;
         // A command that started recording is stopped again, so that the next one finds the
         // project as it was.
         if (app.options->recording)
@@ -407,6 +417,7 @@ protected:
     CWindowCloser closer;
     std::map<QString, QStringList> missing;
     std::map<QString, QStringList> opened;
+    std::map<QString, QStringList> labels;
     int run = 0;
 };
 
@@ -491,6 +502,19 @@ TEST_F(MenuCommands, OnlyTheListedCommandsWaitForTheirWindows)
     for (const auto& e : expected)
         EXPECT_TRUE(seen.count(e)) << qPrintable(e.first) << " no longer waits for " << qPrintable(e.second)
                                    << ": remove it from the table";
+
+    // Each of the four commands that used to say "not available yet" opens its window; the
+    // analyser shows the file it was opened on.
+    const std::pair<const char*, const char*> opens[] = {
+        {"Utilities > Manage Coordinate Systems", "CDialogCoordSys"},
+        {"Utilities > Unit Conversion", "CDialogUnitConverter"},
+        {"Project Explorer > Project > Show project properties", "CDialogProject"},
+        {"Project Explorer > raw data file > Analyze Data", "CDialogAnalyze"},
+    };
+    for (const auto& [where, window] : opens)
+        EXPECT_EQ(opened[QString::fromLatin1(where)], QStringList{QString::fromLatin1(window)}) << where;
+    EXPECT_TRUE(labels[QStringLiteral("Project Explorer > raw data file > Analyze Data")].join(QLatin1Char('|')).contains(
+        QStringLiteral("RAW00001")));
 
     // The windows the commands opened, for a person reading the log.
     for (const auto& [where, windows] : opened)
