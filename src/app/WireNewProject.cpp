@@ -16,7 +16,7 @@
 
 namespace {
 
-int Result(int code)
+int NewProjectDialogResult(int code)
 {
     return code == QDialog::Accepted ? 1 : 2;
 }
@@ -45,25 +45,25 @@ const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
 
     shell.dialogs[QStringLiteral("CDialogProject")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogProject dialog(parent);
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
     // "Manage Coordinate Systems...": the selection dialog without a record.
     shell.dialogs[QStringLiteral("CDialogCoordSys")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogCoordSys dialog(nullptr, parent, a->cfg.get());
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
     shell.dialogs[QStringLiteral("CDialogUnitConverter")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogUnitConverter dialog(parent);
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
 
     shell.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {
         CDialogVertex dialog(&vertex, parent, a->cfg.get(), a->config.get());
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
     shell.projectionDialog = [a](QWidget* parent, CCoordSys& record) {
         CDialogProjection dialog(&record, parent, a->cfg.get());
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
 });
 

@@ -171,7 +171,10 @@ QString Plain(const QString& text)
     return t;
 }
 
-// What one command did.
+} // namespace
+
+// Not file-local, as the fixture below that holds one: what one command did, and the closer of
+// the windows it opens.
 struct Outcome {
     QStringList windows;    // classes of the windows it opened
     QStringList missing;    // the windows it reported as not available yet
@@ -266,6 +269,7 @@ private:
     Outcome m_outcome;
 };
 
+// Not file-local: the test derives from it.
 class MenuCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -420,8 +424,6 @@ protected:
     std::map<QString, QStringList> labels;
     int run = 0;
 };
-
-} // namespace
 
 TEST_F(MenuCommands, OnlyTheListedCommandsWaitForTheirWindows)
 {
