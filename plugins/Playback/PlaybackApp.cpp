@@ -1,6 +1,7 @@
 // The playback plug-in: no device link, a window that replays a recorded NMEA 0183 log.
 #include <QApplication>
 
+#include "BathovistaVersion.h"
 #include "Playback/PlaybackWindow.h"
 #include "framework/PluginApp.h"
 #include "framework/PluginExports.h"
@@ -17,7 +18,7 @@ public:
     }
     QString GetPluginName() const override { return QStringLiteral("Bathovista NMEA0183 Playback Plugin"); }
     QString GetPluginDesc() const override { return QStringLiteral("Plugin for Bathovista NMEA0183 Playback"); }
-    QString GetPluginVersion() const override { return QStringLiteral("9.4.32.1118"); }
+    QString GetPluginVersion() const override { return QStringLiteral(BV_VERSION); }
     int GetPluginType() const override { return 0x80; }
 
     CPlaybackWindow* window = nullptr;

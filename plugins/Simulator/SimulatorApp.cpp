@@ -1,5 +1,6 @@
 #include "Simulator/SimulatorApp.h"
 
+#include "BathovistaVersion.h"
 #include "Simulator/DialogConfig.h"
 #include "acquisition/PluginTypes.h"
 #include "foundation/AppServices.h"
@@ -24,7 +25,7 @@ QString CSimulatorApp::GetPluginDesc() const
 
 QString CSimulatorApp::GetPluginVersion() const
 {
-    return QStringLiteral("9.4.32.1118");
+    return QStringLiteral(BV_VERSION);
 }
 
 int CSimulatorApp::GetPluginType() const

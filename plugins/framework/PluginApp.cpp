@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <vector>
 
+#include "BathovistaVersion.h"
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "framework/MFCSerial.h"
@@ -137,7 +138,7 @@ QString CPluginApp::GetPluginDesc() const
 
 QString CPluginApp::GetPluginVersion() const
 {
-    return QStringLiteral("9.4.32.1118");
+    return QStringLiteral(BV_VERSION);
 }
 
 int CPluginApp::GetPluginType() const

@@ -6,6 +6,20 @@
 #include <cstdint>
 #include <mutex>
 
+// The map's cursor tools (CGlobalOptions::cursorTool): what a click on the map does.
+enum ECursorTool : std::int32_t {
+    TOOL_INFO = 0,
+    TOOL_ZOOM_IN = 1,
+    TOOL_ZOOM_OUT = 2,
+    TOOL_ZOOM_WINDOW = 3,
+    TOOL_MOVE_MAP = 4,
+    TOOL_DISTANCE = 5,
+    TOOL_DRAW_BOUNDARY = 7,
+    TOOL_DRAG_MAP = 8,
+    TOOL_AREA = 9,
+    TOOL_CROSS_SECTION = 10,
+};
+
 class CGlobalOptions {
 public:
     CGlobalOptions();
@@ -26,7 +40,7 @@ public:
     void Lock() { lock.lock(); }
     void Unlock() { lock.unlock(); }
 
-    std::int32_t cursorTool = 8;        // the map's cursor tool; not saved
+    std::int32_t cursorTool = TOOL_DRAG_MAP; // the map's cursor tool (ECursorTool); not saved
     std::int32_t reservedInt1 = 65535;  // carried and copied
     std::int32_t colorPalette = 12;     // project option "colorPalette"
     std::int32_t reservedInt2 = 0;      // carried and copied

@@ -15,6 +15,7 @@
 #include <locale.h>
 #include <memory>
 
+#include "BathovistaVersion.h"
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataBottom.h"
 #include "acquisition/RawDataDepth.h"
@@ -482,9 +483,9 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
             : draft;
         bvraw::AppendF(out, "DFT %.3lf\r\n", offset);
         out += "VER ";
-        AppendUtf8(out, version.isEmpty() ? QStringLiteral("9.4") : version);
+        AppendUtf8(out, version.isEmpty() ? QStringLiteral(BV_VERSION_SHORT) : version);
         out += "\r\nBLD ";
-        AppendUtf8(out, build.isEmpty() ? QStringLiteral("9.4.32.1118") : build);
+        AppendUtf8(out, build.isEmpty() ? QStringLiteral(BV_VERSION) : build);
         out += "\r\n";
     }
     if (host) {

@@ -21,7 +21,8 @@
 #include "project/Waypoints.h"
 #include "shell/mainframe/ProjectLists.h"
 
-namespace {
+// Not file-local: the holder's lists below, a member type, keep one.
+namespace projectobjects {
 
 // The project options live in the acquisition layer's global options record.
 class CGlobalProjectOptions : public IProjectOptions {
@@ -62,6 +63,12 @@ private:
     CGlobalOptions* m_options;
 };
 
+} // namespace projectobjects
+
+namespace {
+
+using projectobjects::CGlobalProjectOptions;
+
 class CBoundProjectFile : public IProjectFile {
 public:
     explicit CBoundProjectFile(CProjectObjects* objects) : m_objects(objects) {}
@@ -97,7 +104,7 @@ struct CProjectObjects::Lists {
     CViewPort viewPort;
     // The undo history of the open project's edits.
     CUndoRedo history;
-    std::unique_ptr<CGlobalProjectOptions> options;
+    std::unique_ptr<projectobjects::CGlobalProjectOptions> options;
 };
 
 CProjectObjects::CProjectObjects(CSurveyApp* app) : m_lists(std::make_unique<Lists>())

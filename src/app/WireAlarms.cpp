@@ -12,7 +12,7 @@ namespace {
 
 std::unique_ptr<CAlarmTonePlayer> g_tones;
 
-int Result(QDialog& dialog)
+int AlarmDialogResult(QDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
@@ -23,25 +23,25 @@ const CWiring wireAlarms(
         g_tones = std::make_unique<CAlarmTonePlayer>();
         app.alarmTone = g_tones.get();
         // Constructed without a parent window, as the preferences page runs them.
-        app.shellSlots.dialogs[QStringLiteral("CDialogGpsAlarms")] = [a](QWidget*) {
+        app.shellSlots.dialogs[QStringLiteral("CDialogGpsAlarms")] = [a](QWidget*, const CDialogSubject&) {
             CDialogGpsAlarms dialog(a->config.get());
-            return Result(dialog);
+            return AlarmDialogResult(dialog);
         };
-        app.shellSlots.dialogs[QStringLiteral("CDialogSounderAlarms")] = [a](QWidget*) {
+        app.shellSlots.dialogs[QStringLiteral("CDialogSounderAlarms")] = [a](QWidget*, const CDialogSubject&) {
             CDialogSounderAlarms dialog(a->config.get(), a->cfg.get());
-            return Result(dialog);
+            return AlarmDialogResult(dialog);
         };
-        app.shellSlots.dialogs[QStringLiteral("CDialogSpeedAlarm")] = [a](QWidget*) {
+        app.shellSlots.dialogs[QStringLiteral("CDialogSpeedAlarm")] = [a](QWidget*, const CDialogSubject&) {
             CDialogSpeedAlarm dialog(a->config.get());
-            return Result(dialog);
+            return AlarmDialogResult(dialog);
         };
-        app.shellSlots.dialogs[QStringLiteral("CDialogBoundaryAlarm")] = [a](QWidget*) {
+        app.shellSlots.dialogs[QStringLiteral("CDialogBoundaryAlarm")] = [a](QWidget*, const CDialogSubject&) {
             CDialogBoundaryAlarm dialog(a->config.get(), GetProjectObjects().areas);
-            return Result(dialog);
+            return AlarmDialogResult(dialog);
         };
-        app.shellSlots.dialogs[QStringLiteral("CDialogCrossTrackAlarm")] = [a](QWidget*) {
+        app.shellSlots.dialogs[QStringLiteral("CDialogCrossTrackAlarm")] = [a](QWidget*, const CDialogSubject&) {
             CDialogCrossTrackAlarm dialog(a->config.get(), a->cfg.get());
-            return Result(dialog);
+            return AlarmDialogResult(dialog);
         };
     },
     [](CSurveyApp& app, CProjectObjects&) {

@@ -13,7 +13,7 @@ const CWiring wireEchograms([](CSurveyApp& app, CProjectObjects&) {
         const int c = channel;
         app.shellSlots.panes[pane] = [c](QWidget* parent) -> QWidget* { return new CViewEchogram(c, parent); };
     }
-    app.shellSlots.dialogs[QStringLiteral("CDialogEchogramSettings")] = [](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogEchogramSettings")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogEchogramSettings dialog(parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };

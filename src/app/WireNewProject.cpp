@@ -16,7 +16,7 @@
 
 namespace {
 
-int Result(int code)
+int NewProjectDialogResult(int code)
 {
     return code == QDialog::Accepted ? 1 : 2;
 }
@@ -43,27 +43,27 @@ const CWiring wireNewProject([](CSurveyApp& app, CProjectObjects&) {
         return true;
     };
 
-    shell.commands[32858] = [](QWidget*) {
-        CDialogProject dialog(nullptr);
-        dialog.exec();
+    shell.dialogs[QStringLiteral("CDialogProject")] = [](QWidget* parent, const CDialogSubject&) {
+        CDialogProject dialog(parent);
+        return NewProjectDialogResult(dialog.exec());
     };
     // "Manage Coordinate Systems...": the selection dialog without a record.
-    shell.commands[33699] = [a](QWidget* parent) {
+    shell.dialogs[QStringLiteral("CDialogCoordSys")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogCoordSys dialog(nullptr, parent, a->cfg.get());
-        dialog.exec();
+        return NewProjectDialogResult(dialog.exec());
     };
-    shell.commands[33164] = [](QWidget* parent) {
+    shell.dialogs[QStringLiteral("CDialogUnitConverter")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogUnitConverter dialog(parent);
-        dialog.exec();
+        return NewProjectDialogResult(dialog.exec());
     };
 
     shell.vertexDialog = [a](QWidget* parent, CShapeVertex& vertex) {
         CDialogVertex dialog(&vertex, parent, a->cfg.get(), a->config.get());
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
     shell.projectionDialog = [a](QWidget* parent, CCoordSys& record) {
         CDialogProjection dialog(&record, parent, a->cfg.get());
-        return Result(dialog.exec());
+        return NewProjectDialogResult(dialog.exec());
     };
 });
 

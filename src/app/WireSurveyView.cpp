@@ -2,13 +2,16 @@
 // commands of the main window's menus and keys that the application's own table does not carry.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/SurveyApp.h"
 
 namespace {
 
 // Navigation keys, rotation, fit, copy, print and preview.
-const int kViewCommands[] = {33836, 33837, 33827, 33828, 33829, 33830, 33152, 33154,
-                             33155, 33157, 32784, 33049, 57607, 57608, 57609};
+const int kViewCommands[] = {ID_VIEW_ZOOM_IN,      ID_VIEW_ZOOM_OUT,    ID_VIEW_PAN_UP,       ID_VIEW_PAN_DOWN,
+                             ID_VIEW_PAN_LEFT,     ID_VIEW_PAN_RIGHT,   ID_VIEW_ROTATE,       ID_VIEW_ROTATE_LEFT,
+                             ID_VIEW_ROTATE_RIGHT, ID_VIEW_NORTH_UP,    ID_VIEW_FIT_ALL,      ID_VIEW_COPY,
+                             ID_FILE_PRINT,        ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW};
 
 const CWiring wireSurveyView([](CSurveyApp& app, CProjectObjects&) {
     app.shellSlots.panes[0] = [](QWidget* parent) -> QWidget* { return new CSurveyView(parent); };

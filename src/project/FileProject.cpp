@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BathovistaVersion.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
@@ -627,8 +628,8 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
     }
     WriteDeclaration(QStringLiteral("UTF-8"));
     SaxAttributes root;
-    root.insert(QStringLiteral("build"), QStringLiteral("9.4.32.1118"));
-    root.insert(QStringLiteral("version"), QStringLiteral("9.4"));
+    root.insert(QStringLiteral("build"), QStringLiteral(BV_VERSION));
+    root.insert(QStringLiteral("version"), QStringLiteral(BV_VERSION_SHORT));
     WriteStartElementAttributes(QStringLiteral("project"), root);
     WriteBody(collection);
     WriteEndElement(QStringLiteral("project"));

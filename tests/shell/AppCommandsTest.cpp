@@ -211,9 +211,9 @@ TEST_F(AppCommandsFixture, PlaceWaypointAtTheSimulatedVessel)
     ASSERT_NEAR(live->latitude, lat, 0.01) << "the simulator's positions reached the vessel";
 
     int answer = 2;
-    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&answer](QWidget*) {
-        auto* w = static_cast<CWaypoint*>(ProjectLists().dialogSubject);
-        EXPECT_NE(w, nullptr);
+    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&answer](QWidget*, const CDialogSubject& subject) {
+        CWaypoint* const* w = std::get_if<CWaypoint*>(&subject);
+        EXPECT_TRUE(w && *w);
         return answer;
     };
     frame->UpdateCommandUI();
@@ -383,7 +383,7 @@ TEST_F(AppCommandsFixture, ImportMapFormatDialogCancelStartsAgain)
         r.filterIndex = 1;
         return QStringList{QStringLiteral("/charts/a.tif"), QStringLiteral("/charts/b.xyz"), QStringLiteral("/charts/c.png")};
     };
-    app.shellSlots.dialogs[QStringLiteral("CDialogSelectFormat")] = [](QWidget*) { return 2; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSelectFormat")] = [](QWidget*, const CDialogSubject&) { return 2; };
     CBoxAnswerer no(QMessageBox::No);
     CAppCommands::Run(&app, 33052, nullptr);
     EXPECT_EQ(shown, 2) << "the file dialog opens again";
@@ -396,7 +396,9 @@ TEST_F(AppCommandsFixture, ProjectWaypointAgreesWithGeodSolve)
     BV_REQUIRE_PEER("GeodSolve");
     OpenProject(QStringLiteral("projectwp"));
     int editorAnswer = 1;
-    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&editorAnswer](QWidget*) { return editorAnswer; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&editorAnswer](QWidget*, const CDialogSubject&) {
+        return editorAnswer;
+    };
 
     struct Case {
         int verticalUnit;

@@ -126,7 +126,7 @@ TEST(DataViewOptions, ControlsDefaultsAndStoredMask)
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             d->reject();
     });
-    EXPECT_EQ(app.RunDialog(QStringLiteral("CDialogDataView"), nullptr), 2);
+    EXPECT_EQ(app.RunDialog(QStringLiteral("CDialogDataView"), nullptr, QStringLiteral("Data View Options")), 2);
 }
 
 TEST(ActivityViewSettings, ColoursShownChosenAndKept)

@@ -386,7 +386,8 @@ TEST(Preferences, GridEnableRules)
     EXPECT_EQ(g.gridAuto1, 1);
 }
 
-// The hub buttons of dialogs that other parts of the program supply say "not available yet".
+// The hub buttons of dialogs that other parts of the program supply say "not available yet", in
+// the words of the button's group.
 TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
 {
     Prefs p;
@@ -396,15 +397,20 @@ TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
         int tab;
         const char* id;
         const char* className;
+        const char* words;
     } buttons[] = {
-        {Sheet::Misc, "1236", "CDialogDataView"},       {Sheet::Misc, "1509", "CDialogAnnotation"},
-        {Sheet::Misc, "1420", "CDialogEchogramSettings"}, {Sheet::Misc, "1443", "CDialogAdvanced"},
-        {Sheet::Alarms, "1251", "CDialogGpsAlarms"},    {Sheet::Alarms, "1279", "CDialogSounderAlarms"},
-        {Sheet::Alarms, "1280", "CDialogSpeedAlarm"},   {Sheet::Alarms, "1030", "CDialogBoundaryAlarm"},
-        {Sheet::Alarms, "1420", "CDialogCrossTrackAlarm"},
+        {Sheet::Misc, "1236", "CDialogDataView", "Navigation View"},
+        {Sheet::Misc, "1509", "CDialogAnnotation", "Chart annotation"},
+        {Sheet::Misc, "1420", "CDialogEchogramSettings", "Echogram Settings"},
+        {Sheet::Misc, "1443", "CDialogAdvanced", "Advanced Data Processing Options"},
+        {Sheet::Alarms, "1251", "CDialogGpsAlarms", "GPS Alarm"},
+        {Sheet::Alarms, "1279", "CDialogSounderAlarms", "Sounder Alarm"},
+        {Sheet::Alarms, "1280", "CDialogSpeedAlarm", "Speed Alarm"},
+        {Sheet::Alarms, "1030", "CDialogBoundaryAlarm", "Boundary Alarm"},
+        {Sheet::Alarms, "1420", "CDialogCrossTrackAlarm", "Cross Track Alarm"},
     };
     QStringList opened;
-    p.app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [&](QWidget*) {
+    p.app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [&](QWidget*, const CDialogSubject&) {
         opened << QStringLiteral("CDialogAdvanced");
         return 1;
     };
@@ -417,7 +423,7 @@ TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
             EXPECT_TRUE(answer.texts.isEmpty());
         } else {
             ASSERT_EQ(answer.texts.size(), 1) << b.className;
-            EXPECT_EQ(answer.texts[0], QStringLiteral("%1: not available yet.").arg(QLatin1String(b.className)));
+            EXPECT_EQ(answer.texts[0], QStringLiteral("%1: not available yet.").arg(QLatin1String(b.words)));
         }
     }
     EXPECT_EQ(opened, QStringList{QStringLiteral("CDialogAdvanced")});

@@ -55,7 +55,7 @@ struct OptionsServices {
         s.config = &geo.config;
         s.cfg = &geo.cfg;
         s.displayMatrices = &displayMatrices;
-        s.runDialog = [this](const QString& name, QWidget*) {
+        s.runDialog = [this](const QString& name, const QString&, QWidget*) {
             dialogsRun << name;
             return 0;
         };

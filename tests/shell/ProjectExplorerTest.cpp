@@ -530,7 +530,7 @@ TEST_F(ExplorerFixture, DuplicatesAndCommentsAndActivation)
 TEST_F(ExplorerFixture, AddGoesThroughTheDialogsAndCanBeUndone)
 {
     int answer = 2;
-    app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&answer](QWidget*) { return answer; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&answer](QWidget*, const CDialogSubject&) { return answer; };
     Select(view->GroupNode(CViewProject::kBoundaries));
     view->OnCommand(33087);
     EXPECT_EQ(areas.GetCount(), 3) << "cancelled";

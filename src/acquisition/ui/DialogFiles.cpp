@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cfloat>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawData.h"
 #include "acquisition/RawDataFile.h"
@@ -30,7 +31,7 @@ using namespace dlgtext;
 
 namespace {
 
-const QString kFilesCaption = QStringLiteral("Tervaloquine Bathovista Survey");
+const QString kFilesCaption = QStringLiteral(BV_WINDOW_TITLE);
 
 struct Column {
     const char* title;
@@ -317,10 +318,10 @@ void CDialogFiles::OnCommand(int id)
     case ID_DELETE: Delete(); return;
     case ID_TOGGLE: Toggle(); return;
     case ID_SELECT_ALL: SelectAll(); return;
-    case ID_EXPORT_HYPACK: Export(QStringLiteral("CDialogExportHypack")); return;
-    case ID_EXPORT_SEGY: Export(QStringLiteral("CDialogExportSegY")); return;
-    case ID_EXPORT_XTF: Export(QStringLiteral("CDialogExportXtf")); return;
-    case ID_EXPORT_SAMPLES: Export(QStringLiteral("CDialogExportEnvelope")); return;
+    case ID_EXPORT_HYPACK: Export(QStringLiteral("CDialogExportHypack"), QStringLiteral("Export HYPACK")); return;
+    case ID_EXPORT_SEGY: Export(QStringLiteral("CDialogExportSegY"), QStringLiteral("Export SEG-Y")); return;
+    case ID_EXPORT_XTF: Export(QStringLiteral("CDialogExportXtf"), QStringLiteral("Export XTF")); return;
+    case ID_EXPORT_SAMPLES: Export(QStringLiteral("CDialogExportEnvelope"), QStringLiteral("Export Samples")); return;
     default: return;
     }
 }
@@ -395,19 +396,20 @@ void CDialogFiles::SelectAll()
     UpdateToolBar();
 }
 
-void CDialogFiles::Export(const QString& className)
+void CDialogFiles::Export(const QString& className, const QString& what)
 {
     QString names;
     for (int row : SelectedRows())
         if (CRawDataFile* file = FileOf(row))
             names += file->name + QLatin1Char(';');
     if (runExport) {
-        runExport(className, names, this);
+        runExport(className, what, names, this);
         return;
     }
-    QMessageBox box(QMessageBox::Information, kFilesCaption, QStringLiteral("%1: not available yet.").arg(className),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, kFilesCaption, QStringLiteral("%1: not available yet.").arg(what), QMessageBox::Ok,
+                    this);
     box.setObjectName(QStringLiteral("NotAvailableYet"));
+    box.setProperty("request", className);
     box.exec();
 }
 

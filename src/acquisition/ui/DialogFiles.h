@@ -58,7 +58,7 @@ public:
 
     // Opens an export dialog by class name with the selected files' names ("A;B;"); empty tells
     // the user the window is not available yet.
-    std::function<void(const QString& className, const QString& files, QWidget* parent)> runExport;
+    std::function<void(const QString& className, const QString& what, const QString& files, QWidget* parent)> runExport;
     // Fits the chart to an extent (min easting, min northing, max easting, max northing).
     std::function<void(double, double, double, double)> zoomToExtent;
     // Opens the analyser for a file; empty runs CDialogAnalyze here.
@@ -76,7 +76,7 @@ private:
     void Delete();
     void Toggle();
     void SelectAll();
-    void Export(const QString& className);
+    void Export(const QString& className, const QString& what);
 
     CRawDataFiles* m_files;
     CGlobalOptions* m_options;

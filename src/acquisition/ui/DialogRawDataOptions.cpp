@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "BathovistaVersion.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ui/DialogText.h"
 #include "foundation/Configuration.h"
@@ -117,12 +118,13 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
 
     connect(colors, &QPushButton::clicked, this, [this] {
         if (runDialog) {
-            runDialog(QStringLiteral("CDialogColors"), this);
+            runDialog(QStringLiteral("CDialogColors"), QStringLiteral("Colors"), this);
             return;
         }
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tervaloquine Bathovista Survey"),
-                        QStringLiteral("CDialogColors: not available yet."), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information, QStringLiteral(BV_WINDOW_TITLE), QStringLiteral("Colors: not available yet."),
+                        QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("NotAvailableYet"));
+        box.setProperty("request", QStringLiteral("CDialogColors"));
         box.exec();
     });
     connect(m_trackColorButton, &QPushButton::clicked, this, [this] {

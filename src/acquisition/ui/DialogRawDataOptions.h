@@ -21,7 +21,7 @@ public:
 
     // Opens a dialog of another window by class name ("CDialogColors"); empty tells the user the
     // window is not available yet.
-    std::function<int(const QString& className, QWidget* parent)> runDialog;
+    std::function<int(const QString& className, const QString& what, QWidget* parent)> runDialog;
 
 private:
     void Load();

@@ -150,7 +150,7 @@ void CDialogDistance::Dismiss()
 {
     SaveWindowPlacement(this, kDistanceSection);
     if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->options)
-        app->options->cursorTool = 8;
+        app->options->cursorTool = TOOL_DRAG_MAP;
     hide();
 }
 

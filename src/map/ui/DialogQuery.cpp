@@ -56,7 +56,7 @@ CDialogQuery::~CDialogQuery()
 {
     CSurveyApp* app = CSurveyApp::GetApp();
     if (app && app->options)
-        app->options->cursorTool = 8;
+        app->options->cursorTool = TOOL_DRAG_MAP;
     if (MapContext().layers)
         MapContext().layers->ClearSelection();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
@@ -128,10 +128,7 @@ void CDialogQuery::OnConvertToBoundary()
     CSurveyApp* app = CSurveyApp::GetApp();
     if (app) {
         app->SetModified(true);
-        void* previous = ProjectLists().dialogSubject;
-        ProjectLists().dialogSubject = area;
-        app->RunDialog(QStringLiteral("CDialogBoundary"), this);
-        ProjectLists().dialogSubject = previous;
+        app->RunDialog(QStringLiteral("CDialogBoundary"), this, QStringLiteral("Convert to boundary"), area);
     }
     AppServices().NotifyMainFrame(kRedrawData, 0);
     AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);

@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/mainframe/DialogSubject.h"
+
 class CArea;
 class CCanvas;
 class CChartView;
@@ -235,8 +237,9 @@ private:
     void MoveGrabbedTo(QPoint point);
     // WM_USER code to the main frame at once (1054 explorer, 1104 section activated).
     void NotifyFrame(unsigned code);
-    // A dialog of another subsystem (by class name) on one object: 1 OK, 2 Cancel, 0 not available.
-    int RunObjectDialog(const char* className, void* subject);
+    // A dialog of another subsystem (by class name) on one object: 1 OK, 2 Cancel, 0 not available
+    // (then the user is told that what they asked for, what, is not available yet).
+    int RunObjectDialog(const char* className, const char* what, const CDialogSubject& subject);
     void SetDocumentModified();
 
     // Drawing.

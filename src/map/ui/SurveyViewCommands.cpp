@@ -18,6 +18,7 @@
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
 #include "shell/dialogs/DialogValue.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/StatusBarEx.h"
@@ -38,53 +39,53 @@ int PaneOfIndicator(int id)
 
 bool CSurveyView::OnCommand(int id)
 {
-    if ((id >= 35002 && id <= 35026) || id == 33670)
+    if ((id >= ID_MAP_ZOOM_IN && id <= ID_MAP_AIS_INFORMATION) || id == ID_MAP_REVERSE_SECTION)
         return OnContextCommand(id);
     switch (id) {
-    case 33836:
-    case 33837:
-    case 33827:
-    case 33828:
-    case 33829:
-    case 33830:
+    case ID_VIEW_ZOOM_IN:
+    case ID_VIEW_ZOOM_OUT:
+    case ID_VIEW_PAN_UP:
+    case ID_VIEW_PAN_DOWN:
+    case ID_VIEW_PAN_LEFT:
+    case ID_VIEW_PAN_RIGHT:
         if (!m_chartView)
             return true;
         switch (id) {
-        case 33836: m_chartView->ZoomIn(); break;
-        case 33837: m_chartView->ZoomOut(); break;
-        case 33827: m_chartView->PanUp(); break;
-        case 33828: m_chartView->PanDown(); break;
-        case 33829: m_chartView->PanLeft(); break;
+        case ID_VIEW_ZOOM_IN: m_chartView->ZoomIn(); break;
+        case ID_VIEW_ZOOM_OUT: m_chartView->ZoomOut(); break;
+        case ID_VIEW_PAN_UP: m_chartView->PanUp(); break;
+        case ID_VIEW_PAN_DOWN: m_chartView->PanDown(); break;
+        case ID_VIEW_PAN_LEFT: m_chartView->PanLeft(); break;
         default: m_chartView->PanRight(); break;
         }
         RedrawAll();
         return true;
-    case 33152: AskRotation(); return true;
-    case 33154: RotateBy(-15.0); return true;
-    case 33155: RotateBy(15.0); return true;
-    case 33157:
+    case ID_VIEW_ROTATE: AskRotation(); return true;
+    case ID_VIEW_ROTATE_LEFT: RotateBy(-15.0); return true;
+    case ID_VIEW_ROTATE_RIGHT: RotateBy(15.0); return true;
+    case ID_VIEW_NORTH_UP:
         if (m_chartView) {
             m_chartView->SetRotation(0.0);
             RedrawAll();
         }
         return true;
-    case 32784: FitAll(); return true;
-    case 33049: CopyViewToClipboard(); return true;
-    case 57607: OnFilePrint(false); return true;
-    case 57608: OnFilePrint(true); return true;
-    case 57609: OnFilePrintPreview(); return true;
+    case ID_VIEW_FIT_ALL: FitAll(); return true;
+    case ID_VIEW_COPY: CopyViewToClipboard(); return true;
+    case ID_FILE_PRINT: OnFilePrint(false); return true;
+    case ID_FILE_PRINT_DIRECT: OnFilePrint(true); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: return false;
     }
 }
 
 bool CSurveyView::IsCommandEnabled(int id) const
 {
-    if (id == 57643 || id == 57644) {
+    if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
         CSurveyApp* app = CSurveyApp::GetApp();
         CUndoRedo* history = ProjectLists().history;
         if (!history || !app || !app->IsProjectOpen())
             return false;
-        return id == 57643 ? history->CanUndo() : history->CanRedo();
+        return id == ID_EDIT_UNDO ? history->CanUndo() : history->CanRedo();
     }
     return true;
 }
@@ -200,16 +201,16 @@ void CSurveyView::UpdateStatusPanes()
 int CSurveyView::CommandOfKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & Qt::ControlModifier)
-        return key == Qt::Key_P ? 57607 : 0;
+        return key == Qt::Key_P ? ID_FILE_PRINT : 0;
     switch (key) {
-    case Qt::Key_PageUp: return 33836;
-    case Qt::Key_PageDown: return 33837;
-    case Qt::Key_Up: return 33827;
-    case Qt::Key_Down: return 33828;
-    case Qt::Key_Left: return 33829;
-    case Qt::Key_Right: return 33830;
-    case Qt::Key_Home: return 33154;
-    case Qt::Key_End: return 33155;
+    case Qt::Key_PageUp: return ID_VIEW_ZOOM_IN;
+    case Qt::Key_PageDown: return ID_VIEW_ZOOM_OUT;
+    case Qt::Key_Up: return ID_VIEW_PAN_UP;
+    case Qt::Key_Down: return ID_VIEW_PAN_DOWN;
+    case Qt::Key_Left: return ID_VIEW_PAN_LEFT;
+    case Qt::Key_Right: return ID_VIEW_PAN_RIGHT;
+    case Qt::Key_Home: return ID_VIEW_ROTATE_LEFT;
+    case Qt::Key_End: return ID_VIEW_ROTATE_RIGHT;
     default: return 0;
     }
 }

@@ -28,6 +28,7 @@
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -78,16 +79,12 @@ void CSurveyView::NotifyFrame(unsigned code)
         app->shellSlots.refreshProjectExplorer();
 }
 
-int CSurveyView::RunObjectDialog(const char* className, void* subject)
+int CSurveyView::RunObjectDialog(const char* className, const char* what, const CDialogSubject& subject)
 {
     CSurveyApp* app = CSurveyApp::GetApp();
     if (!app)
         return 0;
-    CProjectLists& lists = ProjectLists();
-    lists.dialogSubject = subject;
-    const int result = app->RunDialog(QString::fromLatin1(className), this);
-    lists.dialogSubject = nullptr;
-    return result;
+    return app->RunDialog(QString::fromLatin1(className), this, QString::fromLatin1(what), subject);
 }
 
 void CSurveyView::SetDocumentModified()
@@ -99,7 +96,7 @@ void CSurveyView::SetDocumentModified()
 bool CSurveyView::HitTest(QPoint point, bool edit, bool grab)
 {
     CGlobalOptions* options = MapContext().options;
-    if (!options || !m_chartView || m_dragging || m_firstClickPending || options->cursorTool == 7)
+    if (!options || !m_chartView || m_dragging || m_firstClickPending || options->cursorTool == TOOL_DRAW_BOUNDARY)
         return false;
     CSurveyApp* app = CSurveyApp::GetApp();
     CProjectLists& lists = ProjectLists();
@@ -203,7 +200,8 @@ void CSurveyView::EditObject(int kind, void* object, void* owner)
     case KIND_WAYPOINT: {
         auto* waypoints = static_cast<CWaypoints*>(owner);
         std::unique_ptr<CWaypoints> copy(waypoints->Clone());
-        if (!(accepted = Accepted(RunObjectDialog("CDialogWaypoint", object))))
+        if (!(accepted =
+                  Accepted(RunObjectDialog("CDialogWaypoint", "Edit Waypoint", static_cast<CWaypoint*>(object)))))
             break;
         if (history)
             history->RecordWaypoints(CUndoRedo::NewStepId(), copy.get(), waypoints);
@@ -213,7 +211,8 @@ void CSurveyView::EditObject(int kind, void* object, void* owner)
     case KIND_SOUNDING_RECORD: {
         auto* sounding = static_cast<CSounding*>(owner);
         std::unique_ptr<CSounding> copy(sounding->Clone());
-        if (!(accepted = Accepted(RunObjectDialog("CDialogSounding", object))))
+        if (!(accepted = Accepted(
+                  RunObjectDialog("CDialogSounding", "Edit Sounding Data", static_cast<CSoundingRecord*>(object)))))
             break;
         if (history)
             history->RecordSounding(CUndoRedo::NewStepId(), copy.get(), sounding);
@@ -222,7 +221,7 @@ void CSurveyView::EditObject(int kind, void* object, void* owner)
     case KIND_COMMENT: {
         auto* comments = static_cast<CComments*>(owner);
         std::unique_ptr<CComments> copy(comments->Clone());
-        if (!(accepted = Accepted(RunObjectDialog("CDialogComment", object))))
+        if (!(accepted = Accepted(RunObjectDialog("CDialogComment", "Edit Comment", static_cast<CComment*>(object)))))
             break;
         if (history)
             history->RecordComments(CUndoRedo::NewStepId(), copy.get(), comments);
@@ -243,7 +242,8 @@ void CSurveyView::EditObject(int kind, void* object, void* owner)
     case KIND_SECTION: {
         auto* sections = static_cast<CSections*>(owner);
         std::unique_ptr<CSections> copy(sections->Clone());
-        if (!(accepted = Accepted(RunObjectDialog("CDialogEditSection", object))))
+        if (!(accepted =
+                  Accepted(RunObjectDialog("CDialogEditSection", "Edit Section", static_cast<CSection*>(object)))))
             break;
         if (history)
             history->RecordSections(CUndoRedo::NewStepId(), copy.get(), sections);
@@ -481,63 +481,63 @@ QMenu* CSurveyView::BuildContextMenu(QPoint point, bool hit)
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setData(id);
     };
-    add(35002, "Zoom &In");
-    add(35003, "Zoom &Out");
-    add(35004, "Ce&nter");
+    add(ID_MAP_ZOOM_IN, "Zoom &In");
+    add(ID_MAP_ZOOM_OUT, "Zoom &Out");
+    add(ID_MAP_CENTER, "Ce&nter");
     menu->addSeparator();
     if (kind == KIND_AIS_TARGET) {
-        add(35026, "&Show AIS Information...");
+        add(ID_MAP_AIS_INFORMATION, "&Show AIS Information...");
         menu->addSeparator();
     } else {
         menu->addSeparator();
     }
     if (kind == KIND_WAYPOINT) {
-        add(35005, "&Edit Waypoint...");
-        add(35006, "&Add Waypoint...");
-        add(35007, "&Remove Waypoint...");
+        add(ID_MAP_EDIT_WAYPOINT, "&Edit Waypoint...");
+        add(ID_MAP_ADD_WAYPOINT, "&Add Waypoint...");
+        add(ID_MAP_REMOVE_WAYPOINT, "&Remove Waypoint...");
     } else {
-        add(35006, "&Add Waypoint...");
+        add(ID_MAP_ADD_WAYPOINT, "&Add Waypoint...");
     }
     menu->addSeparator();
     if (kind == KIND_COMMENT) {
-        add(35012, "&Edit Comment...");
-        add(35013, "&Add Comment...");
-        add(35014, "&Remove Comment...");
+        add(ID_MAP_EDIT_COMMENT, "&Edit Comment...");
+        add(ID_MAP_ADD_COMMENT, "&Add Comment...");
+        add(ID_MAP_REMOVE_COMMENT, "&Remove Comment...");
     } else {
-        add(35013, "&Add Comment...");
+        add(ID_MAP_ADD_COMMENT, "&Add Comment...");
     }
     menu->addSeparator();
     if (kind == KIND_VERTEX) {
-        add(35021, "&Edit Boundary Point...");
-        add(35018, "&Add Boundary Point...");
-        add(35019, "&Remove Boundary Point...");
+        add(ID_MAP_EDIT_BOUNDARY_POINT, "&Edit Boundary Point...");
+        add(ID_MAP_ADD_BOUNDARY_POINT, "&Add Boundary Point...");
+        add(ID_MAP_REMOVE_BOUNDARY_POINT, "&Remove Boundary Point...");
     } else {
-        add(35018, "&Add Boundary Point...");
+        add(ID_MAP_ADD_BOUNDARY_POINT, "&Add Boundary Point...");
     }
     menu->addSeparator();
     if (kind == KIND_SECTION) {
-        add(35025, "&Edit Section...");
-        add(35024, "&Add Section...");
-        add(35022, "&Remove Section...");
-        add(35023, "&Activate Section...");
+        add(ID_MAP_EDIT_SECTION, "&Edit Section...");
+        add(ID_MAP_ADD_SECTION, "&Add Section...");
+        add(ID_MAP_REMOVE_SECTION, "&Remove Section...");
+        add(ID_MAP_ACTIVATE_SECTION, "&Activate Section...");
         menu->addSeparator();
-        add(33670, "&Reverse Direction");
+        add(ID_MAP_REVERSE_SECTION, "&Reverse Direction");
     } else {
-        add(35024, "&Add Section...");
+        add(ID_MAP_ADD_SECTION, "&Add Section...");
     }
     menu->addSeparator();
     if (kind == KIND_SOUNDING_RECORD) {
-        add(35009, "&Edit Sounding Data...");
+        add(ID_MAP_EDIT_SOUNDING, "&Edit Sounding Data...");
         if (soundingActive)
-            add(35010, "&Add Sounding Data...");
-        add(35011, "&Remove Sounding Data...");
+            add(ID_MAP_ADD_SOUNDING, "&Add Sounding Data...");
+        add(ID_MAP_REMOVE_SOUNDING, "&Remove Sounding Data...");
     } else if (soundingActive) {
-        add(35010, "&Add Sounding Data...");
+        add(ID_MAP_ADD_SOUNDING, "&Add Sounding Data...");
     }
     menu->addSeparator();
-    add(35015, "&Show in Google Maps...");
+    add(ID_MAP_WEB_MAP, "&Show in Google Maps...");
     menu->addSeparator();
-    add(35017, "&Find Map");
+    add(ID_MAP_FIND_MAP, "&Find Map");
     return menu;
 }
 
@@ -555,39 +555,48 @@ void CSurveyView::ShowContextMenu(QPoint point)
 bool CSurveyView::OnContextCommand(int id)
 {
     if (!m_chartView)
-        return id >= 35002 && id <= 35026;
+        return id >= ID_MAP_ZOOM_IN && id <= ID_MAP_AIS_INFORMATION;
     const QPoint p = m_contextPoint;
     switch (id) {
-    case 35002: m_chartView->ZoomInAt(p.x(), p.y()); RedrawAll(); return true;
-    case 35003: m_chartView->ZoomOutAt(p.x(), p.y()); RedrawAll(); return true;
-    case 35004: m_chartView->CenterAtScreenPoint(p.x(), p.y()); RedrawAll(); return true;
-    case 35005:
-    case 35009:
-    case 35012:
-    case 35021:
-    case 35025:
-    case 35026: HitTest(p, true, false); return true;
-    case 35006: AddWaypointAt(p); return true;
-    case 35007:
-    case 35011:
-    case 35014:
-    case 35019:
-    case 35022: DeleteSelected(); return true;
-    case 35010: AddSoundingAt(p); return true;
-    case 35013: AddCommentAt(p); return true;
-    case 35015: OpenWebMap(p); return true;
-    case 35017:
+    case ID_MAP_ZOOM_IN:
+        m_chartView->ZoomInAt(p.x(), p.y());
+        RedrawAll();
+        return true;
+    case ID_MAP_ZOOM_OUT:
+        m_chartView->ZoomOutAt(p.x(), p.y());
+        RedrawAll();
+        return true;
+    case ID_MAP_CENTER:
+        m_chartView->CenterAtScreenPoint(p.x(), p.y());
+        RedrawAll();
+        return true;
+    case ID_MAP_EDIT_WAYPOINT:
+    case ID_MAP_EDIT_SOUNDING:
+    case ID_MAP_EDIT_COMMENT:
+    case ID_MAP_EDIT_BOUNDARY_POINT:
+    case ID_MAP_EDIT_SECTION:
+    case ID_MAP_AIS_INFORMATION: HitTest(p, true, false); return true;
+    case ID_MAP_ADD_WAYPOINT: AddWaypointAt(p); return true;
+    case ID_MAP_REMOVE_WAYPOINT:
+    case ID_MAP_REMOVE_SOUNDING:
+    case ID_MAP_REMOVE_COMMENT:
+    case ID_MAP_REMOVE_BOUNDARY_POINT:
+    case ID_MAP_REMOVE_SECTION: DeleteSelected(); return true;
+    case ID_MAP_ADD_SOUNDING: AddSoundingAt(p); return true;
+    case ID_MAP_ADD_COMMENT: AddCommentAt(p); return true;
+    case ID_MAP_WEB_MAP: OpenWebMap(p); return true;
+    case ID_MAP_FIND_MAP:
         if (CSurveyApp* app = CSurveyApp::GetApp()) {
             double x = 0.0, y = 0.0;
             ScreenToWorld(p, x, y);
             CAppCommands::LoadMapAt(app, x, y);
         }
         return true;
-    case 35018: AddBoundaryPointAt(p); return true;
-    case 35023: ActivateSelectedSection(); return true;
-    case 35024: AddSectionAt(p); return true;
-    case 33670: ReverseSelectedSection(); return true;
-    default: return id >= 35002 && id <= 35026;
+    case ID_MAP_ADD_BOUNDARY_POINT: AddBoundaryPointAt(p); return true;
+    case ID_MAP_ACTIVATE_SECTION: ActivateSelectedSection(); return true;
+    case ID_MAP_ADD_SECTION: AddSectionAt(p); return true;
+    case ID_MAP_REVERSE_SECTION: ReverseSelectedSection(); return true;
+    default: return id >= ID_MAP_ZOOM_IN && id <= ID_MAP_AIS_INFORMATION;
     }
 }
 
@@ -631,7 +640,7 @@ void CSurveyView::AddWaypointAt(QPoint point)
     double x = 0.0, y = 0.0;
     ScreenToWorld(point, x, y);
     m_chartView->GridToGeo(y, x, waypoint->latitude, waypoint->longitude);
-    if (!Accepted(RunObjectDialog("CDialogWaypoint", waypoint))) {
+    if (!Accepted(RunObjectDialog("CDialogWaypoint", "Add Waypoint", waypoint))) {
         waypoints->Remove(waypoint);
         return;
     }
@@ -652,7 +661,7 @@ void CSurveyView::AddCommentAt(QPoint point)
     double x = 0.0, y = 0.0;
     ScreenToWorld(point, x, y);
     m_chartView->GridToGeo(y, x, comment->latitude, comment->longitude);
-    if (!Accepted(RunObjectDialog("CDialogComment", comment.get())))
+    if (!Accepted(RunObjectDialog("CDialogComment", "Add Comment", comment.get())))
         return;
     // The dialog may have put it into the list already; Add ignores it then.
     CComment* added = comment.release();
@@ -677,7 +686,7 @@ void CSurveyView::AddSoundingAt(QPoint point)
     std::unique_ptr<CSounding> copy(sounding->Clone());
     auto record = std::make_unique<CSoundingRecord>();
     ScreenToWorld(point, record->easting, record->northing);
-    if (!Accepted(RunObjectDialog("CDialogSounding", record.get())))
+    if (!Accepted(RunObjectDialog("CDialogSounding", "Add Sounding Data", record.get())))
         return;
     sounding->AddRecord(record.release());
     if (CUndoRedo* history = ProjectLists().history)
@@ -721,7 +730,7 @@ void CSurveyView::AddSectionAt(QPoint point)
     ScreenToWorld(point, x, y);
     section->AddVertex(x - kHalfSection, y - kHalfSection);
     section->AddVertex(x + kHalfSection, y + kHalfSection);
-    if (!Accepted(RunObjectDialog("CDialogEditSection", section))) {
+    if (!Accepted(RunObjectDialog("CDialogEditSection", "Add Section", section))) {
         sections->Remove(section);
         return;
     }

@@ -37,19 +37,6 @@
 
 namespace {
 
-enum : int {
-    TOOL_INFO = 0,
-    TOOL_ZOOM_IN = 1,
-    TOOL_ZOOM_OUT = 2,
-    TOOL_ZOOM_WINDOW = 3,
-    TOOL_MOVE_MAP = 4,
-    TOOL_DISTANCE = 5,
-    TOOL_DRAW_BOUNDARY = 7,
-    TOOL_DRAG_MAP = 8,
-    TOOL_AREA = 9,
-    TOOL_CROSS_SECTION = 10,
-};
-
 bool IsTwoClickTool(int mode)
 {
     return mode == TOOL_ZOOM_WINDOW || mode == TOOL_DISTANCE || mode == TOOL_DRAW_BOUNDARY || mode == TOOL_AREA ||
@@ -342,7 +329,7 @@ void CSurveyView::FinishPendingTool()
         area->digitising = false;
         m_firstClickPending = false;
         // Only Cancel takes the drawn boundary away again.
-        if (RunObjectDialog("CDialogBoundary", area) != 2) {
+        if (RunObjectDialog("CDialogBoundary", "Draw Boundary", area) != 2) {
             // The project has gained a boundary: it has to be saved.
             SetDocumentModified();
             RedrawData(true);

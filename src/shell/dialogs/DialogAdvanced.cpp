@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "BathovistaVersion.h"
 #include "acquisition/ui/DialogText.h"
 #include "foundation/Configuration.h"
 #include "geodesy/Cfg.h"
@@ -20,7 +21,7 @@
 using namespace dlgtext;
 
 namespace {
-const QString kCaption = QStringLiteral("Tervaloquine Bathovista Survey");
+const QString kCaption = QStringLiteral(BV_WINDOW_TITLE);
 }
 
 const char* const CDialogAdvanced::DualFrequencyPlugin = "UnabaraDualfreq.so";

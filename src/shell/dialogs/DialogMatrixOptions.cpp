@@ -91,7 +91,7 @@ CDialogMatrixOptions::CDialogMatrixOptions(const CPageServices& services, QWidge
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(colors, &QPushButton::clicked, this, [this] {
         if (m_services.runDialog)
-            m_services.runDialog(QStringLiteral("CDialogColors"), this);
+            m_services.runDialog(QStringLiteral("CDialogColors"), QStringLiteral("Colors"), this);
     });
     top->addWidget(buttons);
 

@@ -179,9 +179,8 @@ void CDialogProjectWaypoint::OnSelect()
     if (!m_app)
         return;
     CWaypoint* chosen = nullptr;
-    ProjectLists().dialogSubject = &chosen;
-    const int result = m_app->RunDialog(QStringLiteral("CDialogSelectWaypoint"), this);
-    ProjectLists().dialogSubject = nullptr;
+    const int result =
+        m_app->RunDialog(QStringLiteral("CDialogSelectWaypoint"), this, QStringLiteral("Select waypoint"), &chosen);
     if (result == 1 && chosen) {
         ReadControls();
         m_latitude = chosen->latitude;
@@ -230,9 +229,8 @@ void CDialogProjectWaypoint::OnProject()
     VincentyDirect(m_latitude, m_longitude, m_bearing, UnitsToMetres(m_unit, m_distance), latitude, longitude);
     waypoint->latitude = latitude;
     waypoint->longitude = longitude;
-    ProjectLists().dialogSubject = waypoint;
-    const int result = m_app ? m_app->RunDialog(QStringLiteral("CDialogWaypoint"), this) : 0;
-    ProjectLists().dialogSubject = nullptr;
+    const int result =
+        m_app ? m_app->RunDialog(QStringLiteral("CDialogWaypoint"), this, QStringLiteral("Project waypoint"), waypoint) : 0;
     if (result == 1) {
         accept();
         return;

@@ -29,6 +29,7 @@
 #include "project/Soundings.h"
 #include "project/Symbols.h"
 #include "project/Waypoints.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -208,7 +209,7 @@ CViewProject::CViewProject(CSurveyApp* app, QWidget* parent) : QWidget(parent), 
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (m_app && m_app->IsProjectOpen()) {
             m_tree->setCurrentItem(item);
-            OnCommand(33088);
+            OnCommand(ID_EXPLORER_ZOOM);
         }
     });
     FillTree();
@@ -233,10 +234,11 @@ void CViewProject::CreateToolBar()
         m_toolBar->addAction(action);
         return action;
     };
-    add(33863, "Toggle comments\nToggle\rComments", QStyle::SP_FileDialogDetailedView)->setCheckable(true);
+    add(ID_EXPLORER_TOGGLE_COMMENTS, "Toggle comments\nToggle\rComments", QStyle::SP_FileDialogDetailedView)
+        ->setCheckable(true);
     m_toolBar->addSeparator();
-    add(33864, "Decrease font size\nDecrease", QStyle::SP_ArrowDown);
-    add(33865, "Increase font size\nIncrease", QStyle::SP_ArrowUp);
+    add(ID_EXPLORER_FONT_SMALLER, "Decrease font size\nDecrease", QStyle::SP_ArrowDown);
+    add(ID_EXPLORER_FONT_LARGER, "Increase font size\nIncrease", QStyle::SP_ArrowUp);
 }
 
 double CViewProject::FontPointSize() const
@@ -260,7 +262,7 @@ void CViewProject::UpdateToolBar()
     CGlobalSettings globals;
     m_app->config->GetGlobals(globals);
     for (QAction* a : m_toolBar->actions())
-        if (a->data().toInt() == 33863)
+        if (a->data().toInt() == ID_EXPLORER_TOGGLE_COMMENTS)
             a->setChecked(globals.projectViewComments != 0);
 }
 
@@ -483,7 +485,7 @@ bool CViewProject::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2) {
             if (m_app && m_app->IsProjectOpen())
-                OnCommand(key->key() == Qt::Key_Delete ? 33091 : 33090);
+                OnCommand(key->key() == Qt::Key_Delete ? ID_EXPLORER_REMOVE : ID_EXPLORER_EDIT);
             return true;
         }
     }
@@ -492,7 +494,7 @@ bool CViewProject::eventFilter(QObject* watched, QEvent* event)
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
             if (delta != 0)
-                OnCommand(delta < 0 ? 33864 : 33865);
+                OnCommand(delta < 0 ? ID_EXPLORER_FONT_SMALLER : ID_EXPLORER_FONT_LARGER);
             return true;
         }
     }

@@ -34,8 +34,12 @@ public:
     // Asks the map view to redraw the whole map.
     void RedrawMap();
 
-    // Runs one of the pane's commands (or the application's) on the selected node.
+    // Runs one of the pane's commands (or the application's) on the selected node. words: what
+    // the user chose (the menu item's text); empty takes the text the node's menu gives the id.
     void OnCommand(int id);
+    void OnCommand(int id, const QString& words);
+    // The text of the command in the node's context menu, without accelerator and ellipsis.
+    QString CommandWords(QTreeWidgetItem* node, int id);
     // The context menu of a node (object menu for a leaf, group menu for the root and the
     // groups); null when the node gets none. The caller owns it.
     QMenu* CreateContextMenu(QTreeWidgetItem* node);

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <memory>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -35,6 +36,7 @@
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -44,7 +46,7 @@ namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
 
-const QString kTitle = QStringLiteral("Tervaloquine Bathovista Survey");
+const QString kTitle = QStringLiteral(BV_WINDOW_TITLE);
 
 bool AskYesNo(QWidget* parent, const QString& text)
 {
@@ -120,13 +122,12 @@ struct CViewProject::Commands {
     bool leaf;
     void* object;
     int layer;
+    // The menu words of the command being run.
+    QString what;
 
-    int Dialog(const char* className, void* subject = nullptr)
+    int Dialog(const char* className, const CDialogSubject& subject = CDialogSubject())
     {
-        lists.dialogSubject = subject;
-        const int result = app->RunDialog(QString::fromLatin1(className), view);
-        lists.dialogSubject = nullptr;
-        return result;
+        return app->RunDialog(QString::fromLatin1(className), view, what, subject);
     }
     void Modified() { app->SetModified(true); }
     void Rebuild() { view->FillTree(); }
@@ -334,12 +335,12 @@ void CViewProject::Commands::Edit()
         return;
     switch (group) {
     case kSoundings:
-        if (NotCancelled(Dialog("CDialogSounding", object)))
+        if (NotCancelled(Dialog("CDialogSounding", static_cast<CSounding*>(object))))
             static_cast<CSounding*>(object)->Save();
         break;
     case kComments: {
         std::unique_ptr<CComments> backup(lists.comments->Clone());
-        if (NotCancelled(Dialog("CDialogComment", object))) {
+        if (NotCancelled(Dialog("CDialogComment", static_cast<CComment*>(object)))) {
             RecordStep(backup.get(), lists.comments);
             Modified();
         }
@@ -347,7 +348,7 @@ void CViewProject::Commands::Edit()
     }
     case kWaypoints: {
         std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
-        if (NotCancelled(Dialog("CDialogWaypoint", object))) {
+        if (NotCancelled(Dialog("CDialogWaypoint", static_cast<CWaypoint*>(object)))) {
             RecordStep(backup.get(), lists.waypoints);
             Modified();
         }
@@ -355,20 +356,20 @@ void CViewProject::Commands::Edit()
     }
     case kBoundaries: {
         std::unique_ptr<CAreas> backup(lists.areas->Clone());
-        if (NotCancelled(Dialog("CDialogBoundary", object))) {
+        if (NotCancelled(Dialog("CDialogBoundary", static_cast<CArea*>(object)))) {
             RecordStep(backup.get(), lists.areas);
             Modified();
         }
         break;
     }
     case kSections:
-        if (NotCancelled(Dialog("CDialogEditSection", object)))
+        if (NotCancelled(Dialog("CDialogEditSection", static_cast<CSection*>(object))))
             Modified();
         break;
     case kRoutes:
         if (RouteRefused("A route planner window is already opened, close this window before opening another route."))
             return;
-        Dialog("CDialogRoutePlanner", object);
+        Dialog("CDialogRoutePlanner", static_cast<CRoute*>(object));
         break;
     default:
         return;
@@ -756,17 +757,36 @@ void CViewProject::Commands::ShowTrace()
 
 void CViewProject::OnCommand(int id)
 {
+    OnCommand(id, QString());
+}
+
+QString CViewProject::CommandWords(QTreeWidgetItem* node, int id)
+{
+    std::unique_ptr<QMenu> menu(CreateContextMenu(node));
+    for (QAction* a : menu ? menu->actions() : QList<QAction*>()) {
+        if (a->isSeparator() || a->data().toInt() != id)
+            continue;
+        QString text = a->text().remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1String("...")))
+            text.chop(3);
+        return text;
+    }
+    return QStringLiteral("Command %1").arg(id);
+}
+
+void CViewProject::OnCommand(int id, const QString& words)
+{
     if (!m_app)
         return;
     switch (id) {
-    case 33863:
+    case ID_EXPLORER_TOGGLE_COMMENTS:
         if (m_app->config)
             ToggleComments();
         return;
-    case 33864:
-    case 33865:
+    case ID_EXPLORER_FONT_SMALLER:
+    case ID_EXPLORER_FONT_LARGER:
         if (m_app->config)
-            ChangeFontSize(id == 33864 ? -10 : 10);
+            ChangeFontSize(id == ID_EXPLORER_FONT_SMALLER ? -10 : 10);
         return;
     default:
         break;
@@ -774,41 +794,47 @@ void CViewProject::OnCommand(int id)
     QTreeWidgetItem* node = m_tree->currentItem();
     const int group = GroupOf(node);
     const bool leaf = node && node->parent() && node->parent() != m_root;
-    Commands c{this,
-               m_app,
-               ProjectLists(),
-               node,
-               group,
-               leaf,
-               node ? reinterpret_cast<void*>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr,
-               node ? node->data(0, Qt::UserRole + 1).toInt() : -1};
+    Commands c {this,
+                m_app,
+                ProjectLists(),
+                node,
+                group,
+                leaf,
+                node ? reinterpret_cast<void*>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr,
+                node ? node->data(0, Qt::UserRole + 1).toInt() : -1,
+                words.isEmpty() ? CommandWords(node, id) : words};
     const bool listsThere = c.lists.comments && c.lists.waypoints && c.lists.areas && c.lists.routes && m_app->sections &&
                             m_app->soundings && m_app->rawDataFiles;
     // Commands of the pane itself need a node, and the lists.
-    static const int paneCommands[] = {33088, 33089, 33852, 33087, 33090, 33091, 33086, 33567, 33866, 33166, 33521,
-                                       32858, 33402, 33872, 33568, 33813, 33767, 33413, 33620, 33539, 33266, 33256,
-                                       35033, 35030, 33774, 33656};
+    static const int paneCommands[] = {
+        ID_EXPLORER_ZOOM, ID_EXPLORER_SET_ACTIVE, ID_EXPLORER_DEACTIVATE, ID_EXPLORER_ADD, ID_EXPLORER_EDIT,
+        ID_EXPLORER_REMOVE, ID_EXPLORER_REMOVE_ALL, ID_EXPLORER_DUPLICATE, ID_EXPLORER_EDIT_COMMENT, ID_EXPLORER_MANAGE,
+        ID_EXPLORER_DISPLAY_OPTIONS, ID_EXPLORER_PROPERTIES, ID_EXPLORER_SHOW_FOLDER, ID_EXPLORER_IMPORT_ASCII,
+        ID_EXPLORER_ARCHIVE, ID_EXPLORER_CLONE, ID_EXPLORER_CHANGE_PROJECTION, ID_EXPLORER_ANALYZE, ID_EXPLORER_DIGITIZE,
+        ID_EXPLORER_SHOW_TRACE, ID_EXPLORER_SHOW_ECHOGRAM, ID_EXPLORER_TERRAIN_VIEWER, ID_EXPLORER_TO_MATRIX,
+        ID_EXPLORER_DOWNLOAD_MAP, ID_EXPLORER_DOWNLOAD_ENC, ID_EXPLORER_CHOOSE_MAP};
     if (std::find(std::begin(paneCommands), std::end(paneCommands), id) != std::end(paneCommands)) {
         if (!node || !listsThere)
             return;
-        if (id != 32858 && id != 33402 && id != 33568 && id != 33813 && id != 33767 && group < 0)
+        if (id != ID_EXPLORER_PROPERTIES && id != ID_EXPLORER_SHOW_FOLDER && id != ID_EXPLORER_ARCHIVE &&
+            id != ID_EXPLORER_CLONE && id != ID_EXPLORER_CHANGE_PROJECTION && group < 0)
             return;
     }
     switch (id) {
-    case 33088: c.Zoom(); return;
-    case 33089: c.SetActive(true); return;
-    case 33852: c.SetActive(false); return;
-    case 33087: c.Add(); return;
-    case 33090: c.Edit(); return;
-    case 33091: c.Remove(); return;
-    case 33086: c.RemoveAll(); return;
-    case 33567: c.Duplicate(); return;
-    case 33866: c.EditComment(); return;
-    case 33166: c.Manage(); return;
-    case 33521: c.DisplayOptions(); return;
-    case 32858: c.Properties(); return;
-    case 33402: c.ShowFolder(); return;
-    case 33872: {
+    case ID_EXPLORER_ZOOM: c.Zoom(); return;
+    case ID_EXPLORER_SET_ACTIVE: c.SetActive(true); return;
+    case ID_EXPLORER_DEACTIVATE: c.SetActive(false); return;
+    case ID_EXPLORER_ADD: c.Add(); return;
+    case ID_EXPLORER_EDIT: c.Edit(); return;
+    case ID_EXPLORER_REMOVE: c.Remove(); return;
+    case ID_EXPLORER_REMOVE_ALL: c.RemoveAll(); return;
+    case ID_EXPLORER_DUPLICATE: c.Duplicate(); return;
+    case ID_EXPLORER_EDIT_COMMENT: c.EditComment(); return;
+    case ID_EXPLORER_MANAGE: c.Manage(); return;
+    case ID_EXPLORER_DISPLAY_OPTIONS: c.DisplayOptions(); return;
+    case ID_EXPLORER_PROPERTIES: c.Properties(); return;
+    case ID_EXPLORER_SHOW_FOLDER: c.ShowFolder(); return;
+    case ID_EXPLORER_IMPORT_ASCII: {
         const int kinds[kGroupCount] = {0, 0, 0, 1, 0, 2, 0, 3, 0, 5};
         if (!leaf && group >= 0 && kinds[group]) {
             int kind = kinds[group];
@@ -817,53 +843,52 @@ void CViewProject::OnCommand(int id)
         }
         return;
     }
-    case 33568:
+    case ID_EXPLORER_ARCHIVE:
         if (node == m_root)
             c.Archive();
         return;
-    case 33813:
+    case ID_EXPLORER_CLONE:
         if (node == m_root)
             c.Dialog("CDialogCloneProject");
         return;
-    case 33767:
+    case ID_EXPLORER_CHANGE_PROJECTION:
         if (node == m_root)
             c.Dialog("CDialogConvertProject");
         return;
-    case 33413:
+    case ID_EXPLORER_ANALYZE:
         if (leaf && group == kRawData)
-            c.Dialog("CDialogAnalyze", c.object);
+            c.Dialog("CDialogAnalyze", static_cast<CRawDataFile*>(c.object));
         return;
-    case 33620:
+    case ID_EXPLORER_DIGITIZE:
         if (leaf && group == kRawData)
-            c.Dialog("CDialogDigitizer", c.object);
+            c.Dialog("CDialogDigitizer", static_cast<CRawDataFile*>(c.object));
         return;
-    case 33539:
+    case ID_EXPLORER_SHOW_TRACE:
         if (leaf && group == kRawData)
             c.ShowTrace();
         return;
-    case 33266:
+    case ID_EXPLORER_SHOW_ECHOGRAM:
         if (leaf && group == kSoundings)
-            c.Dialog("CDialogProfile", c.object);
+            c.Dialog("CDialogProfile", static_cast<CSounding*>(c.object));
         return;
-    case 33256:
+    case ID_EXPLORER_TERRAIN_VIEWER:
         if (leaf && group == kMatrices && m_app->cfg && c.lists.layers && c.layer >= 0 &&
             c.layer < c.lists.layers->GetLayerCount())
             m_app->cfg->RunExternalTool(QStringLiteral("TerrainScope.exe"), c.lists.layers->GetLayer(c.layer).file);
         return;
-    case 35033:
+    case ID_EXPLORER_TO_MATRIX:
         if (leaf && group == kMaps)
             c.Dialog("CDialogVectorToMatrix", &c.layer);
         return;
-    case 35030:
-    case 33774:
-        if (!leaf && group == kMaps && NotCancelled(c.Dialog(id == 35030 ? "CDialogDownload" : "CDialogDownloadEnc"))) {
+    case ID_EXPLORER_DOWNLOAD_MAP:
+    case ID_EXPLORER_DOWNLOAD_ENC:
+        if (!leaf && group == kMaps &&
+            NotCancelled(c.Dialog(id == ID_EXPLORER_DOWNLOAD_MAP ? "CDialogDownload" : "CDialogDownloadEnc"))) {
             FillTree();
             RedrawMap();
         }
         return;
-    case 33656:
-        CAppCommands::Run(m_app, 33669, this);
-        return;
+    case ID_EXPLORER_CHOOSE_MAP: CAppCommands::Run(m_app, ID_MAP_MANAGEMENT, this); return;
     default:
         break;
     }
@@ -893,7 +918,10 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
         QAction* a = menu->addAction(QString::fromLatin1(text));
         a->setData(id);
         a->setObjectName(QString::number(id));
-        connect(a, &QAction::triggered, this, [this, id]() { OnCommand(id); });
+        QString words = a->text().remove(QLatin1Char('&'));
+        if (words.endsWith(QLatin1String("...")))
+            words.chop(3);
+        connect(a, &QAction::triggered, this, [this, id, words]() { OnCommand(id, words); });
     };
     auto addAll = [&add](std::initializer_list<Item> items) {
         for (const Item& i : items)
@@ -912,77 +940,121 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
         CProjectLists& lists = ProjectLists();
         switch (group) {
         case kMaps: {
-            addAll({{33088, "&Zoom Map"}, {0, nullptr}, {32858, "Map Properties..."}, {0, nullptr}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Map"},
+                    {0, nullptr},
+                    {ID_EXPLORER_PROPERTIES, "Map Properties..."},
+                    {0, nullptr}});
             if (lists.layers && layer >= 0 && layer < lists.layers->GetLayerCount() && lists.layers->GetLayer(layer).format == 2)
-                addAll({{35033, "Convert to matrix..."}, {0, nullptr}});
-            add(33091, "&Unload Map...");
+                addAll({{ID_EXPLORER_TO_MATRIX, "Convert to matrix..."}, {0, nullptr}});
+            add(ID_EXPLORER_REMOVE, "&Unload Map...");
             break;
         }
         case kMatrices:
-            addAll({{33088, "&Zoom Matrix"}, {0, nullptr}, {32858, "Matrix Properties..."}, {0, nullptr},
-                    {33256, "Open in Terrain &Viewer..."}, {0, nullptr}, {33091, "&Unload Matrix..."}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Matrix"},
+                    {0, nullptr},
+                    {ID_EXPLORER_PROPERTIES, "Matrix Properties..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_TERRAIN_VIEWER, "Open in Terrain &Viewer..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Unload Matrix..."}});
             break;
         case kRawData: {
             auto* file = static_cast<CRawDataFile*>(object);
-            addAll({{33088, "&Zoom Data"}, {0, nullptr}, {33413, "&Analyze Data..."}, {0, nullptr}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Data"},
+                    {0, nullptr},
+                    {ID_EXPLORER_ANALYZE, "&Analyze Data..."},
+                    {0, nullptr}});
             if (file) {
                 // The sample file: "RAW0" of the path becomes "BIN0".
                 QString sample = file->path;
                 sample.replace(QStringLiteral("RAW0"), QStringLiteral("BIN0"));
                 if (sample != file->path && QFileInfo::exists(sample))
-                    addAll({{33620, "&Digitize Echogram..."}, {0, nullptr}});
+                    addAll({{ID_EXPLORER_DIGITIZE, "&Digitize Echogram..."}, {0, nullptr}});
             }
-            addAll({{33091, "&Remove Data..."}, {0, nullptr}, {33866, "&Edit Comment..."}});
+            addAll({{ID_EXPLORER_REMOVE, "&Remove Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT_COMMENT, "&Edit Comment..."}});
             if (file && file->HasRecordType(9))
-                addAll({{0, nullptr}, {33539, "&Show Trace..."}});
+                addAll({{0, nullptr}, {ID_EXPLORER_SHOW_TRACE, "&Show Trace..."}});
             break;
         }
         case kSideScan:
-            addAll({{33088, "&Zoom Data"}, {0, nullptr}, {32858, "Image Properties..."}, {0, nullptr}, {33091, "&Remove Data..."}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Data"},
+                    {0, nullptr},
+                    {ID_EXPLORER_PROPERTIES, "Image Properties..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Data..."}});
             break;
         case kSoundings: {
             auto* s = static_cast<CSounding*>(object);
-            addAll({{33088, "&Zoom Sounding"}, {0, nullptr}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Sounding"}, {0, nullptr}});
             if (s && s->active)
-                add(33852, "De&activate");
+                add(ID_EXPLORER_DEACTIVATE, "De&activate");
             else
-                add(33089, "Set &Active");
-            addAll({{0, nullptr}, {33090, "&Edit Sounding..."}, {33266, "&Show Echogram..."}, {33091, "&Remove Sounding..."},
-                    {0, nullptr}, {33866, "&Edit Comment..."}});
+                add(ID_EXPLORER_SET_ACTIVE, "Set &Active");
+            addAll({{0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Sounding..."},
+                    {ID_EXPLORER_SHOW_ECHOGRAM, "&Show Echogram..."},
+                    {ID_EXPLORER_REMOVE, "&Remove Sounding..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT_COMMENT, "&Edit Comment..."}});
             break;
         }
         case kRoutes:
-            addAll({{33088, "&Zoom Route"}, {0, nullptr}, {33090, "&Edit Route..."}, {0, nullptr}, {33091, "&Remove Route..."},
-                    {0, nullptr}, {33866, "&Edit Comment..."}, {0, nullptr}, {33567, "Duplicate Route"}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Route"},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Route..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Route..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT_COMMENT, "&Edit Comment..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DUPLICATE, "Duplicate Route"}});
             break;
         case kWaypoints:
-            addAll({{33088, "&Zoom Waypoint"}, {0, nullptr}, {33090, "&Edit Waypoint..."}, {0, nullptr},
-                    {33091, "&Remove Waypoint..."}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Waypoint"},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Waypoint..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Waypoint..."}});
             break;
         case kComments:
-            addAll({{33088, "&Zoom Comment"}, {0, nullptr}, {33090, "&Edit Comment..."}, {0, nullptr},
-                    {33091, "&Remove Comment..."}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Comment"},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Comment..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Comment..."}});
             break;
         case kBoundaries: {
             auto* a = static_cast<CArea*>(object);
-            addAll({{33088, "&Zoom Boundary"}, {0, nullptr}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Boundary"}, {0, nullptr}});
             if (a && a->active)
-                add(33852, "De&activate");
+                add(ID_EXPLORER_DEACTIVATE, "De&activate");
             else
-                add(33089, "Set &Active");
-            addAll({{0, nullptr}, {33090, "&Edit Boundary..."}, {0, nullptr}, {33091, "&Remove Boundary..."}, {0, nullptr},
-                    {33866, "&Edit Comment..."}, {0, nullptr}, {33567, "Duplicate Boundary"}});
+                add(ID_EXPLORER_SET_ACTIVE, "Set &Active");
+            addAll({{0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Boundary..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Boundary..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_EDIT_COMMENT, "&Edit Comment..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DUPLICATE, "Duplicate Boundary"}});
             break;
         }
         case kSections: {
             auto* s = static_cast<CSection*>(object);
-            addAll({{33088, "&Zoom Section"}, {0, nullptr}});
+            addAll({{ID_EXPLORER_ZOOM, "&Zoom Section"}, {0, nullptr}});
             if (s && s->active)
-                add(33852, "De&activate");
+                add(ID_EXPLORER_DEACTIVATE, "De&activate");
             else
-                add(33089, "Set &Active");
-            addAll({{0, nullptr}, {33090, "&Edit Section..."}, {0, nullptr}, {33091, "&Remove Section..."}, {0, nullptr},
-                    {33567, "Duplicate Section"}});
+                add(ID_EXPLORER_SET_ACTIVE, "Set &Active");
+            addAll({{0, nullptr},
+                    {ID_EXPLORER_EDIT, "&Edit Section..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE, "&Remove Section..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DUPLICATE, "Duplicate Section"}});
             break;
         }
         default:
@@ -990,7 +1062,7 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
         }
         // Zoom is the default item.
         for (QAction* a : menu->actions())
-            if (a->data().toInt() == 33088) {
+            if (a->data().toInt() == ID_EXPLORER_ZOOM) {
                 QFont bold = a->font();
                 bold.setBold(true);
                 a->setFont(bold);
@@ -998,63 +1070,125 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
             }
     } else if (node == m_root) {
         // "&Import project..." is left out: nothing stands behind it.
-        addAll({{57600, "&New project..."}, {57601, "&Open project..."}});
+        addAll({{ID_FILE_NEW, "&New project..."}, {ID_FILE_OPEN, "&Open project..."}});
         if (open)
-            addAll({{0, nullptr}, {57603, "&Save project..."}, {0, nullptr}, {33568, "&Archive project..."}, {0, nullptr},
-                    {33813, "&Clone project..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
-                    {33767, "&Change projection..."}, {0, nullptr}, {32858, "&Show project properties..."}});
+            addAll({{0, nullptr},
+                    {ID_FILE_SAVE, "&Save project..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_ARCHIVE, "&Archive project..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_CLONE, "&Clone project..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_SHOW_FOLDER, "&Show containing folder..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_CHANGE_PROJECTION, "&Change projection..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_PROPERTIES, "&Show project properties..."}});
     } else if (open) {
         switch (group) {
         case kBoundaries:
-            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33124, "&Draw Boundary"}, {0, nullptr},
-                    {33087, "&Add Boundary..."}, {33086, "&Remove All Boundaries..."}, {0, nullptr},
-                    {33166, "&Manage Boundaries..."}, {0, nullptr}, {33521, "&Display Options..."}});
+            addAll({{ID_EXPLORER_IMPORT_ASCII, "&Import ASCII Data..."},
+                    {0, nullptr},
+                    {ID_TOOL_DRAW_BOUNDARY, "&Draw Boundary"},
+                    {0, nullptr},
+                    {ID_EXPLORER_ADD, "&Add Boundary..."},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Boundaries..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Boundaries..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kRawData:
-            addAll({{33608, "&Import Data Wizard..."}, {0, nullptr}, {33086, "&Remove All Data..."}, {0, nullptr},
-                    {33166, "&Manage Files..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
-                    {33521, "&Display Options..."}});
+            addAll({{ID_IMPORT_WIZARD, "&Import Data Wizard..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Files..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_SHOW_FOLDER, "&Show containing folder..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kSoundings:
-            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33086, "&Remove All Soundings..."}, {0, nullptr},
-                    {33166, "&Manage Soundings..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
-                    {33521, "&Display Options..."}});
+            addAll({{ID_EXPLORER_IMPORT_ASCII, "&Import ASCII Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Soundings..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Soundings..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_SHOW_FOLDER, "&Show containing folder..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kSideScan:
-            addAll({{33819, "&Import Data Wizard..."}, {0, nullptr}, {33086, "&Remove All Data..."}, {0, nullptr},
-                    {33166, "&Manage Files..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
-                    {33521, "&Display Options..."}});
+            addAll({{ID_IMPORT_SIDESCAN_WIZARD, "&Import Data Wizard..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Files..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_SHOW_FOLDER, "&Show containing folder..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kComments:
-            addAll({{33087, "&Add Comment..."}, {33086, "&Remove All Comments..."}, {0, nullptr}, {33166, "&Manage Comments..."}});
+            addAll({{ID_EXPLORER_ADD, "&Add Comment..."},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Comments..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Comments..."}});
             break;
         case kWaypoints:
-            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33087, "&Add Waypoint..."}, {33086, "&Remove All Waypoints..."},
-                    {0, nullptr}, {33166, "&Manage Waypoints..."}});
+            addAll({{ID_EXPLORER_IMPORT_ASCII, "&Import ASCII Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_ADD, "&Add Waypoint..."},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Waypoints..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Waypoints..."}});
             break;
         case kMaps:
-            addAll({{33052, "&Import Map..."}, {0, nullptr}, {35030, "&Download Map..."}, {33774, "&Download ENC..."},
-                    {0, nullptr}, {33656, "&Choose Map..."}, {0, nullptr}, {33086, "&Remove All Maps..."}});
+            addAll({{ID_IMPORT_MAP, "&Import Map..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DOWNLOAD_MAP, "&Download Map..."},
+                    {ID_EXPLORER_DOWNLOAD_ENC, "&Download ENC..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_CHOOSE_MAP, "&Choose Map..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Maps..."}});
             break;
         case kMatrices:
-            addAll({{33777, "&Import Bathovista Matrix File..."}, {33053, "&Import ASCII (XYZ) File..."}, {0, nullptr},
-                    {33086, "&Remove All Matrices..."}, {0, nullptr}, {33402, "&Show containing folder..."}, {0, nullptr},
-                    {33521, "&Display Options..."}});
+            addAll({{ID_IMPORT_MATRIX_FILE, "&Import Bathovista Matrix File..."},
+                    {ID_IMPORT_MATRIX, "&Import ASCII (XYZ) File..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Matrices..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_SHOW_FOLDER, "&Show containing folder..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kSections:
-            addAll({{33114, "&Generate Sections..."}, {33198, "&Generate Sections from DXF..."}, {0, nullptr},
-                    {33086, "&Remove All Sections..."}, {0, nullptr}, {33166, "&Manage Sections..."}, {0, nullptr},
-                    {33521, "&Display Options..."}});
+            addAll({{ID_GENERATE_SECTIONS, "&Generate Sections..."},
+                    {ID_GENERATE_SECTIONS_DXF, "&Generate Sections from DXF..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Sections..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_MANAGE, "&Manage Sections..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         case kRoutes:
-            addAll({{33872, "&Import ASCII Data..."}, {0, nullptr}, {33087, "&Create Route..."}, {0, nullptr},
-                    {33086, "&Remove All Routes..."}, {0, nullptr}, {33521, "&Display Options..."}});
+            addAll({{ID_EXPLORER_IMPORT_ASCII, "&Import ASCII Data..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_ADD, "&Create Route..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_REMOVE_ALL, "&Remove All Routes..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_DISPLAY_OPTIONS, "&Display Options..."}});
             break;
         default:
             break;
         }
         for (QAction* a : menu->actions())
-            if (a->data().toInt() == 33086)
+            if (a->data().toInt() == ID_EXPLORER_REMOVE_ALL)
                 a->setEnabled(node->childCount() > 0);
     }
     return menu;

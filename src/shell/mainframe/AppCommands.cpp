@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -35,6 +36,7 @@
 #include "project/Waypoints.h"
 #include "shell/dialogs/DialogProjectWaypoint.h"
 #include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -45,7 +47,7 @@ const char* const CAppCommands::kRoutePlannerTitle = "Tervaloquine Bathovista - 
 
 namespace {
 
-const QString kTitle = QStringLiteral("Tervaloquine Bathovista Survey");
+const QString kTitle = QStringLiteral(BV_WINDOW_TITLE);
 
 enum Rule { kAlways, kP, kPV, kPS };
 
@@ -57,55 +59,57 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {32885, "Info", kP, 0},
-    {32773, "Zoom &In", kP, 1},
-    {32776, "Zoom &Out", kP, 2},
-    {32779, "Zoom &Window", kP, 3},
-    {32780, "Move Map", kP, 4},
-    {32811, "Distance", kPV, 5},
-    {33124, "&Draw Boundary", kP, 7},
-    {33147, "&Drag Map", kP, 8},
-    {33195, "Area", kPV, 9},
-    {33855, "Cross Section", kPV, 10},
-    {33051, "Download Map...", kP, -1},
-    {33773, "Download ENC...", kP, -1},
-    {33052, "Import Map...", kP, -1},
-    {33777, "Import Bathovista Matrix File...", kP, -1},
-    {33053, "Import Matrix...", kP, -1},
-    {33054, "Import ASCII Data...", kP, -1},
-    {33608, "Import Data Wizard...", kAlways, -1},
-    {33819, "Import Side Scan Wizard...", kAlways, -1},
-    {33659, "Export Configuration...", kAlways, -1},
-    {33660, "Import Configuration...", kAlways, -1},
-    {57664, "&About Bathovista Survey...", kAlways, -1},
-    {33699, "Manage Coordinate Systems...", kAlways, -1},
-    {33669, "Map Management...", kAlways, -1},
-    {32860, "Depth Colors...", kP, -1},
-    {32877, "Project Waypoint...", kAlways, -1},
-    {35028, "Tide Prediction...", kAlways, -1},
-    {33114, "Generate Sections...", kAlways, -1},
-    {33198, "Generate Sections from DXF...", kAlways, -1},
-    {33164, "Unit Conversion...", kAlways, -1},
-    {35036, "Geoid Calculator...", kAlways, -1},
-    {35400, "Coordinate Conversion...", kAlways, -1},
-    {33765, "Coordinate Calculator...", kAlways, -1},
-    {33746, "Geoid Converter...", kAlways, -1},
-    {33747, "EGM2008 Extractor...", kAlways, -1},
-    {35027, "User Manual...", kAlways, -1},
-    {35051, "Open Program Data Folder...", kAlways, -1},
-    {35060, "Previous Section\tF11", kPS, -1},
-    {35061, "Next Section\tF12", kPS, -1},
-    {33749, "Automatic Section Selection", kP, -1},
-    {33661, "Place Waypoint\tF7", kP, -1},
-    {33761, "Place Comment\tF6", kAlways, -1},
-    {33859, "Create Route", kAlways, -1},
-    {57643, "&Undo\tCtrl+Z", kAlways, -1},
-    {57644, "&Redo\tCtrl+Y", kAlways, -1},
+    {ID_TOOL_INFO, "Info", kP, TOOL_INFO},
+    {ID_TOOL_ZOOM_IN, "Zoom &In", kP, TOOL_ZOOM_IN},
+    {ID_TOOL_ZOOM_OUT, "Zoom &Out", kP, TOOL_ZOOM_OUT},
+    {ID_TOOL_ZOOM_WINDOW, "Zoom &Window", kP, TOOL_ZOOM_WINDOW},
+    {ID_TOOL_MOVE_MAP, "Move Map", kP, TOOL_MOVE_MAP},
+    {ID_TOOL_DISTANCE, "Distance", kPV, TOOL_DISTANCE},
+    {ID_TOOL_DRAW_BOUNDARY, "&Draw Boundary", kP, TOOL_DRAW_BOUNDARY},
+    {ID_TOOL_DRAG_MAP, "&Drag Map", kP, TOOL_DRAG_MAP},
+    {ID_TOOL_AREA, "Area", kPV, TOOL_AREA},
+    {ID_TOOL_CROSS_SECTION, "Cross Section", kPV, TOOL_CROSS_SECTION},
+    {ID_DOWNLOAD_MAP, "Download Map...", kP, -1},
+    {ID_DOWNLOAD_ENC, "Download ENC...", kP, -1},
+    {ID_IMPORT_MAP, "Import Map...", kP, -1},
+    {ID_IMPORT_MATRIX_FILE, "Import Bathovista Matrix File...", kP, -1},
+    {ID_IMPORT_MATRIX, "Import Matrix...", kP, -1},
+    {ID_IMPORT_ASCII, "Import ASCII Data...", kP, -1},
+    {ID_IMPORT_WIZARD, "Import Data Wizard...", kAlways, -1},
+    {ID_IMPORT_SIDESCAN_WIZARD, "Import Side Scan Wizard...", kAlways, -1},
+    {ID_EXPORT_CONFIGURATION, "Export Configuration...", kAlways, -1},
+    {ID_IMPORT_CONFIGURATION, "Import Configuration...", kAlways, -1},
+    {ID_APP_ABOUT, "&About Bathovista Survey...", kAlways, -1},
+    {ID_MANAGE_COORDINATE_SYSTEMS, "Manage Coordinate Systems...", kAlways, -1},
+    {ID_MAP_MANAGEMENT, "Map Management...", kAlways, -1},
+    {ID_DEPTH_COLORS, "Depth Colors...", kP, -1},
+    {ID_PROJECT_WAYPOINT, "Project Waypoint...", kAlways, -1},
+    {ID_TIDE_PREDICTION, "Tide Prediction...", kAlways, -1},
+    {ID_GENERATE_SECTIONS, "Generate Sections...", kAlways, -1},
+    {ID_GENERATE_SECTIONS_DXF, "Generate Sections from DXF...", kAlways, -1},
+    {ID_UNIT_CONVERSION, "Unit Conversion...", kAlways, -1},
+    {ID_GEOID_CALCULATOR, "Geoid Calculator...", kAlways, -1},
+    {ID_COORDINATE_CONVERSION, "Coordinate Conversion...", kAlways, -1},
+    {ID_COORDINATE_CALCULATOR, "Coordinate Calculator...", kAlways, -1},
+    {ID_GEOID_CONVERTER, "Geoid Converter...", kAlways, -1},
+    {ID_EGM2008_EXTRACTOR, "EGM2008 Extractor...", kAlways, -1},
+    {ID_USER_MANUAL, "User Manual...", kAlways, -1},
+    {ID_OPEN_DATA_FOLDER, "Open Program Data Folder...", kAlways, -1},
+    {ID_SECTION_PREVIOUS, "Previous Section\tF11", kPS, -1},
+    {ID_SECTION_NEXT, "Next Section\tF12", kPS, -1},
+    {ID_SECTION_AUTO_SELECT, "Automatic Section Selection", kP, -1},
+    {ID_PLACE_WAYPOINT, "Place Waypoint\tF7", kP, -1},
+    {ID_PLACE_COMMENT, "Place Comment\tF6", kAlways, -1},
+    {ID_CREATE_ROUTE, "Create Route", kAlways, -1},
+    {ID_EDIT_UNDO, "&Undo\tCtrl+Z", kAlways, -1},
+    {ID_EDIT_REDO, "&Redo\tCtrl+Y", kAlways, -1},
 };
 
 // Commands of the main window, the map and the document that are enabled only while a project
 // is open.
-const int kProjectOnly[] = {32784, 57609, 33152, 33154, 33155, 33157, 33196, 33137, 32787, 33156};
+const int kProjectOnly[] = {ID_VIEW_FIT_ALL,      ID_FILE_PRINT_PREVIEW, ID_VIEW_ROTATE,   ID_VIEW_ROTATE_LEFT,
+                            ID_VIEW_ROTATE_RIGHT, ID_VIEW_NORTH_UP,      ID_MEASURE_TOOLS, ID_DRAWING_ORDER,
+                            ID_MOVING_MAP,        ID_HEADING_UP};
 
 bool ProjectOnly(int id)
 {
@@ -144,12 +148,22 @@ bool NotCancelled(int result)
     return result != 0 && result != 2;
 }
 
-int Dialog(CSurveyApp* app, const char* className, QWidget* parent, void* subject = nullptr)
+// The command's menu text without accelerator, key and ellipsis: what the user asked for.
+QString CommandWords(int id)
 {
-    ProjectLists().dialogSubject = subject;
-    const int result = app->RunDialog(QString::fromLatin1(className), parent);
-    ProjectLists().dialogSubject = nullptr;
-    return result;
+    const Command* c = Find(id);
+    QString text = c && c->text ? QString::fromLatin1(c->text).section(QLatin1Char('\t'), 0, 0) : QString::number(id);
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QLatin1String("...")))
+        text.chop(3);
+    return text;
+}
+
+// The dialog of that class for command id.
+int Dialog(CSurveyApp* app, int id, const char* className, QWidget* parent,
+           const CDialogSubject& subject = CDialogSubject())
+{
+    return app->RunDialog(QString::fromLatin1(className), parent, CommandWords(id), subject);
 }
 
 void StartTool(CSurveyApp* app, const char* program)
@@ -259,7 +273,7 @@ void PlaceWaypoint(CSurveyApp* app, QWidget* parent)
         return;
     waypoint->latitude = live->latitude;
     waypoint->longitude = live->longitude;
-    if (!NotCancelled(Dialog(app, "CDialogWaypoint", parent, waypoint))) {
+    if (!NotCancelled(Dialog(app, ID_PLACE_WAYPOINT, "CDialogWaypoint", parent, waypoint))) {
         waypoints->Remove(waypoint);
         return;
     }
@@ -280,7 +294,7 @@ void PlaceComment(CSurveyApp* app, QWidget* parent)
     comment->latitude = live->latitude;
     comment->longitude = live->longitude;
     std::unique_ptr<CComments> backup(comments->Clone());
-    if (!NotCancelled(Dialog(app, "CDialogComment", parent, comment))) {
+    if (!NotCancelled(Dialog(app, ID_PLACE_COMMENT, "CDialogComment", parent, comment))) {
         delete comment;
         return;
     }
@@ -304,7 +318,7 @@ void CreateRoute(CSurveyApp* app, QWidget* parent)
     CRoute* route = routes->AddNew();
     if (!route)
         return;
-    Dialog(app, "CDialogRoutePlanner", parent, route);
+    Dialog(app, ID_CREATE_ROUTE, "CDialogRoutePlanner", parent, route);
     Notify(app, UM_REDRAW_MAP);
     Notify(app, UM_REFRESH_PROJECT);
     app->SetModified(true);
@@ -352,7 +366,7 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
                 if (!CAppCommands::DetectMapFormat(path, kind, format)) {
                     // The format dialog decides; it hands its choice back through the subject.
                     int choice[2] = {0, 0};
-                    const int result = Dialog(app, "CDialogSelectFormat", parent, choice);
+                    const int result = Dialog(app, ID_IMPORT_MAP, "CDialogSelectFormat", parent, choice);
                     if (result == 1) {
                         kind = choice[0];
                         format = choice[1];
@@ -405,7 +419,8 @@ void ImportMatrix(CSurveyApp* app, QWidget* parent)
 void About(QWidget* parent)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("About Bathovista Survey"),
-                    QStringLiteral("Tervaloquine Bathovista Survey %1").arg(QStringLiteral("9.4.32.1118")), QMessageBox::Ok, parent);
+                    QStringLiteral("Tervaloquine Bathovista Survey %1").arg(QStringLiteral(BV_VERSION)),
+                    QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("100"));
     box.exec();
 }
@@ -437,9 +452,9 @@ bool CAppCommands::IsEnabled(CSurveyApp* app, int id, int& checked)
         return false;
     const bool p = app->IsProjectOpen();
     if (ProjectOnly(id)) {
-        if (id == 32787)
+        if (id == ID_MOVING_MAP)
             checked = app->options && app->options->movingChart ? 1 : 0;
-        if (id == 33156)
+        if (id == ID_HEADING_UP)
             checked = p && app->options && app->options->headingUp ? 1 : 0;
         return p;
     }
@@ -451,11 +466,11 @@ bool CAppCommands::IsEnabled(CSurveyApp* app, int id, int& checked)
     const bool s = app->sections && app->sections->GetCount() > 0;
     if (c->tool >= 0)
         checked = p && app->options && app->options->cursorTool == c->tool ? 1 : 0;
-    if (id == 33749)
+    if (id == ID_SECTION_AUTO_SELECT)
         checked = p && app->options && app->options->autoSelect ? 1 : 0;
-    if (id == 57643 || id == 57644) {
+    if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
         CUndoRedo* history = ProjectLists().history;
-        return p && history && (id == 57643 ? history->CanUndo() : history->CanRedo());
+        return p && history && (id == ID_EDIT_UNDO ? history->CanUndo() : history->CanRedo());
     }
     switch (c->rule) {
     case kP: return p;
@@ -473,10 +488,16 @@ void CAppCommands::Run(CSurveyApp* app, int id, QWidget* parent)
     if (!c) {
         // Windows of other parts of the program.
         const auto it = app->shellSlots.commands.find(id);
-        if (it != app->shellSlots.commands.end() && it->second)
+        if (it != app->shellSlots.commands.end() && it->second) {
             it->second(parent);
-        else
-            app->RunDialog(QString::number(id), parent);
+            return;
+        }
+        CMainFrame* frame = app->GetMainFrame();
+        QAction* action = frame ? frame->Action(id) : nullptr;
+        QString words = action ? action->text().remove(QLatin1Char('&')) : QStringLiteral("Command %1").arg(id);
+        if (words.endsWith(QLatin1String("...")))
+            words.chop(3);
+        app->RunDialog(QString::number(id), parent, words);
         return;
     }
     int checked = -1;
@@ -488,34 +509,34 @@ void CAppCommands::Run(CSurveyApp* app, int id, QWidget* parent)
         return;
     }
     switch (id) {
-    case 33051:
-    case 33773:
-        if (NotCancelled(Dialog(app, id == 33051 ? "CDialogDownload" : "CDialogDownloadEnc", parent))) {
+    case ID_DOWNLOAD_MAP:
+    case ID_DOWNLOAD_ENC:
+        if (NotCancelled(Dialog(app, id, id == ID_DOWNLOAD_MAP ? "CDialogDownload" : "CDialogDownloadEnc", parent))) {
             if (app->shellSlots.mapView)
                 app->shellSlots.mapView(UM_REDRAW_MAP, 0);
             Notify(app, UM_REFRESH_PROJECT);
         }
         break;
-    case 33052: ImportMap(app, parent); break;
-    case 33777: ImportMatrix(app, parent); break;
-    case 33053: Dialog(app, "CDialogImportGrid", parent); break;
-    case 33054: {
+    case ID_IMPORT_MAP: ImportMap(app, parent); break;
+    case ID_IMPORT_MATRIX_FILE: ImportMatrix(app, parent); break;
+    case ID_IMPORT_MATRIX: Dialog(app, id, "CDialogImportGrid", parent); break;
+    case ID_IMPORT_ASCII: {
         int kind = 1;
-        Dialog(app, "CDialogImportAscii", parent, &kind);
+        Dialog(app, id, "CDialogImportAscii", parent, &kind);
         break;
     }
-    case 33608: Dialog(app, "CPropSheetImport", parent); break;
-    case 33819: Dialog(app, "CPropSheetSideScan", parent); break;
-    case 33659: ExportConfiguration(app, parent); break;
-    case 33660: ImportConfiguration(app, parent); break;
-    case 57664: About(parent); break;
-    case 33699: Dialog(app, "CDialogCoordSys", parent); break;
-    case 33669: Dialog(app, "CDialogMapCollection", parent); break;
-    case 32860:
-        if (Dialog(app, "CDialogColors", parent) == 1)
+    case ID_IMPORT_WIZARD: Dialog(app, id, "CPropSheetImport", parent); break;
+    case ID_IMPORT_SIDESCAN_WIZARD: Dialog(app, id, "CPropSheetSideScan", parent); break;
+    case ID_EXPORT_CONFIGURATION: ExportConfiguration(app, parent); break;
+    case ID_IMPORT_CONFIGURATION: ImportConfiguration(app, parent); break;
+    case ID_APP_ABOUT: About(parent); break;
+    case ID_MANAGE_COORDINATE_SYSTEMS: Dialog(app, id, "CDialogCoordSys", parent); break;
+    case ID_MAP_MANAGEMENT: Dialog(app, id, "CDialogMapCollection", parent); break;
+    case ID_DEPTH_COLORS:
+        if (Dialog(app, id, "CDialogColors", parent) == 1)
             Notify(app, UM_REDRAW_MAP);
         break;
-    case 32877: {
+    case ID_PROJECT_WAYPOINT: {
         CDialogProjectWaypoint dialog(app, parent);
         if (dialog.exec() == QDialog::Accepted) {
             Notify(app, UM_REDRAW_MAP);
@@ -524,36 +545,37 @@ void CAppCommands::Run(CSurveyApp* app, int id, QWidget* parent)
         }
         break;
     }
-    case 35028: Dialog(app, "CDialogTidePredictions", parent); break;
-    case 33114:
-    case 33198:
-        if (Dialog(app, id == 33114 ? "CDialogGenerateSections" : "CDialogSectionsCad", parent) == 1) {
+    case ID_TIDE_PREDICTION: Dialog(app, id, "CDialogTidePredictions", parent); break;
+    case ID_GENERATE_SECTIONS:
+    case ID_GENERATE_SECTIONS_DXF:
+        if (Dialog(app, id, id == ID_GENERATE_SECTIONS ? "CDialogGenerateSections" : "CDialogSectionsCad", parent) ==
+            1) {
             Notify(app, UM_REDRAW_MAP);
             Notify(app, UM_REFRESH_PROJECT);
         }
         break;
-    case 33164: Dialog(app, "CDialogUnitConverter", parent); break;
-    case 35036: Dialog(app, "CDialogGeoidCalc", parent); break;
-    case 35400:
-    case 33765: StartTool(app, "PositionDesk.exe"); break;
-    case 33746: StartTool(app, "HeightGrid.exe"); break;
-    case 33747: StartTool(app, "GeoidCutter.exe"); break;
-    case 35027: StartTool(app, "Manual.exe"); break;
-    case 35051:
+    case ID_UNIT_CONVERSION: Dialog(app, id, "CDialogUnitConverter", parent); break;
+    case ID_GEOID_CALCULATOR: Dialog(app, id, "CDialogGeoidCalc", parent); break;
+    case ID_COORDINATE_CONVERSION:
+    case ID_COORDINATE_CALCULATOR: StartTool(app, "PositionDesk.exe"); break;
+    case ID_GEOID_CONVERTER: StartTool(app, "HeightGrid.exe"); break;
+    case ID_EGM2008_EXTRACTOR: StartTool(app, "GeoidCutter.exe"); break;
+    case ID_USER_MANUAL: StartTool(app, "Manual.exe"); break;
+    case ID_OPEN_DATA_FOLDER:
         if (app->cfg)
             bvplatform::OpenWithDesktop(bvplatform::CommonDataFolder());
         break;
-    case 35060:
-    case 35061: StepSection(app, id == 35061); break;
-    case 33749:
+    case ID_SECTION_PREVIOUS:
+    case ID_SECTION_NEXT: StepSection(app, id == ID_SECTION_NEXT); break;
+    case ID_SECTION_AUTO_SELECT:
         if (app->options)
             app->options->autoSelect = app->options->autoSelect ? 0 : 1;
         break;
-    case 33661: PlaceWaypoint(app, parent); break;
-    case 33761: PlaceComment(app, parent); break;
-    case 33859: CreateRoute(app, parent); break;
-    case 57643:
-    case 57644: UndoRedo(app, id == 57643); break;
+    case ID_PLACE_WAYPOINT: PlaceWaypoint(app, parent); break;
+    case ID_PLACE_COMMENT: PlaceComment(app, parent); break;
+    case ID_CREATE_ROUTE: CreateRoute(app, parent); break;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO: UndoRedo(app, id == ID_EDIT_UNDO); break;
     default: break;
     }
 }
@@ -574,7 +596,7 @@ void CAppCommands::AddMenus(QMenuBar* bar, const AddFunction& add)
             if (tab >= 0)
                 key = QKeySequence(text.mid(tab + 1));
             QAction* a = add(menu, id, text, key);
-            if (c->tool >= 0 || id == 33749)
+            if (c->tool >= 0 || id == ID_SECTION_AUTO_SELECT)
                 a->setCheckable(true);
         }
     };
@@ -585,19 +607,27 @@ void CAppCommands::AddMenus(QMenuBar* bar, const AddFunction& add)
         bar->insertMenu(existing[1], edit);
     else
         bar->addMenu(edit);
-    menuItems(edit, {57643, 57644});
+    menuItems(edit, {ID_EDIT_UNDO, ID_EDIT_REDO});
     QMenu* map = bar->addMenu(QStringLiteral("&Map"));
-    menuItems(map, {32885, 32773, 32776, 32779, 33147, 33124, 0, 33051, 33773, 33052, 33053, 33054, 0, 32860, 33669});
+    menuItems(map,
+              {ID_TOOL_INFO, ID_TOOL_ZOOM_IN, ID_TOOL_ZOOM_OUT, ID_TOOL_ZOOM_WINDOW, ID_TOOL_DRAG_MAP,
+               ID_TOOL_DRAW_BOUNDARY, 0, ID_DOWNLOAD_MAP, ID_DOWNLOAD_ENC, ID_IMPORT_MAP, ID_IMPORT_MATRIX,
+               ID_IMPORT_ASCII, 0, ID_DEPTH_COLORS, ID_MAP_MANAGEMENT});
     QMenu* navigation = bar->addMenu(QStringLiteral("&Navigation"));
-    menuItems(navigation, {33661, 33761, 33859, 0, 35060, 35061, 33749, 0, 32877, 33114, 33198, 35028});
+    menuItems(navigation,
+              {ID_PLACE_WAYPOINT, ID_PLACE_COMMENT, ID_CREATE_ROUTE, 0, ID_SECTION_PREVIOUS, ID_SECTION_NEXT,
+               ID_SECTION_AUTO_SELECT, 0, ID_PROJECT_WAYPOINT, ID_GENERATE_SECTIONS, ID_GENERATE_SECTIONS_DXF,
+               ID_TIDE_PREDICTION});
     QMenu* utilities = bar->addMenu(QStringLiteral("&Utilities"));
-    menuItems(utilities, {33164, 35036, 35400, 33765, 33746, 33747, 0, 33699});
+    menuItems(utilities,
+              {ID_UNIT_CONVERSION, ID_GEOID_CALCULATOR, ID_COORDINATE_CONVERSION, ID_COORDINATE_CALCULATOR,
+               ID_GEOID_CONVERTER, ID_EGM2008_EXTRACTOR, 0, ID_MANAGE_COORDINATE_SYSTEMS});
     QMenu* settings = bar->addMenu(QStringLiteral("Se&ttings"));
-    menuItems(settings, {33659, 33660});
+    menuItems(settings, {ID_EXPORT_CONFIGURATION, ID_IMPORT_CONFIGURATION});
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    menuItems(help, {35027, 35051, 0, 57664});
+    menuItems(help, {ID_USER_MANUAL, ID_OPEN_DATA_FOLDER, 0, ID_APP_ABOUT});
     // Commands without a menu item of their own (tool bars, the explorer's menus).
-    menuItems(nullptr, {32780, 33777, 33608, 33819});
+    menuItems(nullptr, {ID_TOOL_MOVE_MAP, ID_IMPORT_MATRIX_FILE, ID_IMPORT_WIZARD, ID_IMPORT_SIDESCAN_WIZARD});
 }
 
 int CAppCommands::LookupGridId(const QString& path)

@@ -26,7 +26,9 @@ CViewData* CreateNavigationDataPane(CSurveyApp& app, QWidget* parent)
             ctx.activeFile = frame->GetActiveRawDataFile();
         return ctx;
     };
-    callbacks.optionsDialog = [a](QWidget* p) { return a->RunDialog(QStringLiteral("CDialogDataView"), p); };
+    callbacks.optionsDialog = [a](QWidget* p) {
+        return a->RunDialog(QStringLiteral("CDialogDataView"), p, QStringLiteral("Data View Options"));
+    };
     callbacks.newGroup = [](const QString& name) -> QTreeWidgetItem* { return new CPropertyGridProperty(name); };
     callbacks.newValue = [](const QString& name, int fontSize) -> QTreeWidgetItem* {
         return new CPropertyGridProperty(name, QString(), fontSize);
@@ -40,11 +42,11 @@ void Plug(CSurveyApp& app)
     app.shellSlots.panes[156] = [a](QWidget* parent) -> QWidget* { return CreateNavigationDataPane(*a, parent); };
     app.shellSlots.panes[158] = [a](QWidget* parent) -> QWidget* { return new CViewLog(a, parent); };
     app.shellSlots.panes[159] = [a](QWidget* parent) -> QWidget* { return new CViewHelmsman(a, parent); };
-    app.shellSlots.dialogs[QStringLiteral("CDialogDataView")] = [a](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogDataView")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogDataView dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
-    app.shellSlots.dialogs[QStringLiteral("CDialogActivityView")] = [a](QWidget* parent) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogActivityView")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogActivityView dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -74,15 +75,15 @@ void Log(int level, const QString& text)
 
 CMainFrame::CMainFrame(CSurveyApp* app, QWidget* parent) : QMainWindow(parent), m_app(app)
 {
-    setWindowTitle(QStringLiteral("Tervaloquine Bathovista Survey"));
+    setWindowTitle(QStringLiteral(BV_WINDOW_TITLE));
     setObjectName(QStringLiteral("MainFrame"));
     setDockNestingEnabled(true);
     m_handle = RegisterMessageWindow(this);
     if (m_app)
         m_app->SetMainFrame(this);
-    m_look = CProfile::GetInt(QString(), QStringLiteral("ApplicationLook"), 32935);
+    m_look = CProfile::GetInt(QString(), QStringLiteral("ApplicationLook"), ID_LOOK_BLUE);
     if (m_look < FirstLook || m_look > LastLook)
-        m_look = 32935;
+        m_look = ID_LOOK_BLUE;
     ApplyLook(m_look);
     CreateMenus();
     CreateToolBar();

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/Messages.h"
+#include "shell/mainframe/CommandIds.h"
 
 class CRawData;
 class CRawDataFile;
@@ -66,12 +67,13 @@ public:
     void UpdateCommandUI();
     // The document's path or title changed.
     void OnDocumentChanged();
-    // Tells the user that a window of a later part of the program is not available yet.
-    void NotAvailableYet(const QString& what);
+    // Tells the user that what they asked for is not available yet. The box keeps request (the
+    // window's class name or the command id) as its property "request".
+    void NotAvailableYet(const QString& what, const QString& request);
 
     // The application looks (command ids 32929 to 32939).
-    static constexpr int FirstLook = 32929;
-    static constexpr int LastLook = 32939;
+    static constexpr int FirstLook = ID_LOOK_FIRST;
+    static constexpr int LastLook = ID_LOOK_LAST;
     void ApplyLook(int id);
     int GetLook() const { return m_look; }
 
@@ -133,7 +135,7 @@ private:
     std::uint8_t m_autoSaveWarning = 0;
     std::int32_t m_autoSaveCounter = 0;
     std::array<std::uint8_t, 10> m_alarms{};
-    int m_look = 32935;
+    int m_look = ID_LOOK_BLUE;
     QTimer m_timer3;
     QTimer m_timer4;
     QTimer m_timer5;

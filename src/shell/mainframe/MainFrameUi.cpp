@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
 #include "foundation/Configuration.h"
@@ -34,6 +35,7 @@
 #include "platform/Profile.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/DialogFactorySettings.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/preferences/PropertySheetPreferences.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StatusBarEx.h"
@@ -71,8 +73,10 @@ const LookEntry kLooks[] = {
 };
 
 // Commands whose tool bar buttons show no text label.
-const int kNoLabel[] = {57609, 33777, 33054, 33053, 33057, 33059, 33061, 57643, 57644, 33827, 33828, 33830,
-                        33829, 32885, 32773, 32776, 33157, 33152, 33124, 33538, 33661, 33414, 57664};
+const int kNoLabel[] = {ID_FILE_PRINT_PREVIEW, ID_IMPORT_MATRIX_FILE, ID_IMPORT_ASCII, ID_IMPORT_MATRIX, 33057, 33059, 33061,
+                        ID_EDIT_UNDO, ID_EDIT_REDO, ID_VIEW_PAN_UP, ID_VIEW_PAN_DOWN, ID_VIEW_PAN_RIGHT, ID_VIEW_PAN_LEFT,
+                        ID_TOOL_INFO, ID_TOOL_ZOOM_IN, ID_TOOL_ZOOM_OUT, ID_VIEW_NORTH_UP, ID_VIEW_ROTATE,
+                        ID_TOOL_DRAW_BOUNDARY, ID_ANNOTATION, ID_PLACE_WAYPOINT, 33414, ID_APP_ABOUT};
 
 struct PaneEntry {
     int id;
@@ -127,22 +131,22 @@ void CMainFrame::CreateMenus()
 {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    AddCommand(file, 57600, QStringLiteral("&New Project...\tCtrl+N"), QKeySequence(QStringLiteral("Ctrl+N")));
-    AddCommand(file, 57601, QStringLiteral("&Open Project...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
-    AddCommand(file, 57603, QStringLiteral("&Save Project\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
+    AddCommand(file, ID_FILE_NEW, QStringLiteral("&New Project...\tCtrl+N"), QKeySequence(QStringLiteral("Ctrl+N")));
+    AddCommand(file, ID_FILE_OPEN, QStringLiteral("&Open Project...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
+    AddCommand(file, ID_FILE_SAVE, QStringLiteral("&Save Project\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
     file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Recent &Projects"));
     file->addSeparator();
-    AddCommand(file, 57665, QStringLiteral("E&xit"));
+    AddCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    AddCommand(view, 33101, QStringLiteral("&Project Explorer"))->setCheckable(true);
-    AddCommand(view, 33104, QStringLiteral("&Navigation Data"))->setCheckable(true);
-    AddCommand(view, 33791, QStringLiteral("&Activity View"))->setCheckable(true);
-    AddCommand(view, 35050, QStringLiteral("LR Indicator"))->setCheckable(true);
-    AddCommand(view, 33606, QStringLiteral("Echogram (Lo)"))->setCheckable(true);
-    AddCommand(view, 33607, QStringLiteral("Echogram (Hi)"))->setCheckable(true);
-    AddCommand(view, 33770, QStringLiteral("Echogram (Sub-Bottom)"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_PROJECT_EXPLORER, QStringLiteral("&Project Explorer"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_NAVIGATION_DATA, QStringLiteral("&Navigation Data"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_ACTIVITY, QStringLiteral("&Activity View"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_LR_INDICATOR, QStringLiteral("LR Indicator"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_ECHOGRAM_LO, QStringLiteral("Echogram (Lo)"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_ECHOGRAM_HI, QStringLiteral("Echogram (Hi)"))->setCheckable(true);
+    AddCommand(view, ID_VIEW_ECHOGRAM_SUB_BOTTOM, QStringLiteral("Echogram (Sub-Bottom)"))->setCheckable(true);
     view->addSeparator();
     AddCommand(view, 126, QStringLiteral("Customize..."));
     QMenu* looks = view->addMenu(QStringLiteral("&Application Look"));
@@ -155,28 +159,30 @@ void CMainFrame::CreateMenus()
     }
 
     QMenu* survey = bar->addMenu(QStringLiteral("&Survey"));
-    AddCommand(survey, 32857, QStringLiteral("Toggle Recording\tF9"), QKeySequence(Qt::Key_F9))->setCheckable(true);
-    AddCommand(survey, 33497, QStringLiteral("Pause Recording\tF10"), QKeySequence(Qt::Key_F10))->setCheckable(true);
-    AddCommand(survey, 33538, QStringLiteral("Annotation\tF8"), QKeySequence(Qt::Key_F8));
-    AddCommand(survey, 33139, QStringLiteral("Reset Alarm(s)"));
+    AddCommand(survey, ID_RECORD_TOGGLE, QStringLiteral("Toggle Recording\tF9"), QKeySequence(Qt::Key_F9))
+        ->setCheckable(true);
+    AddCommand(survey, ID_RECORD_PAUSE, QStringLiteral("Pause Recording\tF10"), QKeySequence(Qt::Key_F10))
+        ->setCheckable(true);
+    AddCommand(survey, ID_ANNOTATION, QStringLiteral("Annotation\tF8"), QKeySequence(Qt::Key_F8));
+    AddCommand(survey, ID_RESET_ALARMS, QStringLiteral("Reset Alarm(s)"));
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    AddCommand(tools, 33748, QStringLiteral("Vessel Designer..."));
-    AddCommand(tools, 33153, QStringLiteral("Echosounder"));
-    AddCommand(tools, 33156, QStringLiteral("Show heading up"))->setCheckable(true);
-    AddCommand(tools, 33137, QStringLiteral("Drawing Order..."));
-    AddCommand(tools, 32787, QStringLiteral("Enable &Moving Map"))->setCheckable(true);
+    AddCommand(tools, ID_VESSEL_DESIGNER, QStringLiteral("Vessel Designer..."));
+    AddCommand(tools, ID_ECHOSOUNDER, QStringLiteral("Echosounder"));
+    AddCommand(tools, ID_HEADING_UP, QStringLiteral("Show heading up"))->setCheckable(true);
+    AddCommand(tools, ID_DRAWING_ORDER, QStringLiteral("Drawing Order..."));
+    AddCommand(tools, ID_MOVING_MAP, QStringLiteral("Enable &Moving Map"))->setCheckable(true);
     tools->addSeparator();
-    AddCommand(tools, 32805, QStringLiteral("Preferences..."));
-    AddCommand(tools, 33722, QStringLiteral("Load Factory Settings..."));
+    AddCommand(tools, ID_PREFERENCES, QStringLiteral("Preferences..."));
+    AddCommand(tools, ID_FACTORY_SETTINGS, QStringLiteral("Load Factory Settings..."));
 
     // Measure Tools menu (558) of the tool bar.
-    AddCommand(nullptr, 32811, QStringLiteral("Distance"));
-    AddCommand(nullptr, 33195, QStringLiteral("Area"));
-    AddCommand(nullptr, 33855, QStringLiteral("Cross Section"));
-    AddCommand(nullptr, 33196, QStringLiteral("Measure Tools"));
+    AddCommand(nullptr, ID_TOOL_DISTANCE, QStringLiteral("Distance"));
+    AddCommand(nullptr, ID_TOOL_AREA, QStringLiteral("Area"));
+    AddCommand(nullptr, ID_TOOL_CROSS_SECTION, QStringLiteral("Cross Section"));
+    AddCommand(nullptr, ID_MEASURE_TOOLS, QStringLiteral("Measure Tools"));
     // The application's data-view command (the Data View Options dialog).
-    AddCommand(nullptr, 32852, QStringLiteral("Data View Options..."));
+    AddCommand(nullptr, ID_DATA_VIEW_OPTIONS, QStringLiteral("Data View Options..."));
     CAppCommands::AddMenus(bar, [this](QMenu* menu, int id, const QString& text, const QKeySequence& key) {
         QAction* a = Action(id);
         if (!a)
@@ -194,27 +200,34 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("419"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    const std::pair<int, QStyle::StandardPixmap> icons[] = {
-        {57600, QStyle::SP_FileIcon}, {57601, QStyle::SP_DialogOpenButton}, {57603, QStyle::SP_DialogSaveButton},
-        {32857, QStyle::SP_MediaPlay}, {33497, QStyle::SP_MediaPause}, {33538, QStyle::SP_FileDialogDetailedView},
-        {33139, QStyle::SP_MessageBoxWarning}, {33156, QStyle::SP_ArrowUp}, {32787, QStyle::SP_BrowserReload},
-        {126, QStyle::SP_FileDialogListView}};
+    const std::pair<int, QStyle::StandardPixmap> icons[] = {{ID_FILE_NEW, QStyle::SP_FileIcon},
+                                                            {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
+                                                            {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
+                                                            {ID_RECORD_TOGGLE, QStyle::SP_MediaPlay},
+                                                            {ID_RECORD_PAUSE, QStyle::SP_MediaPause},
+                                                            {ID_ANNOTATION, QStyle::SP_FileDialogDetailedView},
+                                                            {ID_RESET_ALARMS, QStyle::SP_MessageBoxWarning},
+                                                            {ID_HEADING_UP, QStyle::SP_ArrowUp},
+                                                            {ID_MOVING_MAP, QStyle::SP_BrowserReload},
+                                                            {126, QStyle::SP_FileDialogListView}};
     for (const auto& [id, icon] : icons)
         if (QAction* a = Action(id))
             a->setIcon(style()->standardIcon(icon));
-    const int buttons[] = {57600, 57601, 57603, 0, 32857, 33497, 33538, 33139, 0, 33156, 32787, 33196};
+    const int buttons[] = {ID_FILE_NEW,     ID_FILE_OPEN,    ID_FILE_SAVE,    0, ID_RECORD_TOGGLE,
+                           ID_RECORD_PAUSE, ID_ANNOTATION,   ID_RESET_ALARMS, 0, ID_HEADING_UP,
+                           ID_MOVING_MAP,   ID_MEASURE_TOOLS};
     for (int id : buttons) {
         if (id == 0) {
             m_toolBar->addSeparator();
             continue;
         }
-        if (id == 33196) {
+        if (id == ID_MEASURE_TOOLS) {
             // Measure Tools: a drop-down button with the menu of the three measuring commands.
             auto* menu = new QMenu(QStringLiteral("Measure Tools"), this);
             menu->setObjectName(QStringLiteral("558"));
-            menu->addAction(Action(32811));
-            menu->addAction(Action(33195));
-            menu->addAction(Action(33855));
+            menu->addAction(Action(ID_TOOL_DISTANCE));
+            menu->addAction(Action(ID_TOOL_AREA));
+            menu->addAction(Action(ID_TOOL_CROSS_SECTION));
             m_measureButton = new QToolButton(m_toolBar);
             m_measureButton->setObjectName(QStringLiteral("33196"));
             m_measureButton->setText(QStringLiteral("Measure\rTools").replace(QLatin1Char('\r'), QLatin1Char('\n')));
@@ -224,7 +237,7 @@ void CMainFrame::CreateToolBar()
             m_measureButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             QAction* holder = m_toolBar->addWidget(m_measureButton);
             holder->setObjectName(QStringLiteral("tb33196"));
-            holder->setData(33196);
+            holder->setData(ID_MEASURE_TOOLS);
             continue;
         }
         m_toolBar->addAction(Action(id));
@@ -266,7 +279,7 @@ void CMainFrame::OnCustomize()
         const int id = a->data().toInt();
         if (id == 0 || id == 126)
             continue;
-        auto* item = new QListWidgetItem(id == 33196 ? QStringLiteral("Measure Tools") : a->text(), list);
+        auto* item = new QListWidgetItem(id == ID_MEASURE_TOOLS ? QStringLiteral("Measure Tools") : a->text(), list);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
@@ -339,8 +352,10 @@ void CMainFrame::CreatePanes()
     }
     resizeDocks({Pane(156)}, {250}, Qt::Horizontal);
     resizeDocks({Pane(158)}, {125}, Qt::Vertical);
-    const std::pair<int, int> toggles[] = {{33101, 157}, {33104, 156}, {33791, 158}, {35050, 159},
-                                           {33606, 161}, {33607, 162}, {33770, 163}};
+    const std::pair<int, int> toggles[] = {{ID_VIEW_PROJECT_EXPLORER, 157},   {ID_VIEW_NAVIGATION_DATA, 156},
+                                           {ID_VIEW_ACTIVITY, 158},           {ID_VIEW_LR_INDICATOR, 159},
+                                           {ID_VIEW_ECHOGRAM_LO, 161},        {ID_VIEW_ECHOGRAM_HI, 162},
+                                           {ID_VIEW_ECHOGRAM_SUB_BOTTOM, 163}};
     for (const auto& [command, pane] : toggles) {
         QDockWidget* dock = Pane(pane);
         connect(dock, &QDockWidget::visibilityChanged, this, [this, command, dock]() {
@@ -411,18 +426,19 @@ bool CMainFrame::RestoreLayout()
     return restored;
 }
 
-void CMainFrame::NotAvailableYet(const QString& what)
+void CMainFrame::NotAvailableYet(const QString& what, const QString& request)
 {
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
                                 QStringLiteral("%1: not available yet.").arg(what), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("NotAvailableYet"));
+    box->setProperty("request", request);
     box->open();
 }
 
 void CMainFrame::OnDocumentChanged()
 {
-    QString title = QStringLiteral("Tervaloquine Bathovista Survey");
+    QString title = QStringLiteral(BV_WINDOW_TITLE);
     if (m_app && m_app->GetDocument()) {
         const QString docTitle = m_app->GetDocument()->GetTitle();
         if (!docTitle.isEmpty())
@@ -458,8 +474,10 @@ void CMainFrame::OnCommand(int id)
         ApplyLook(id);
         return;
     }
-    const std::pair<int, int> toggles[] = {{33101, 157}, {33104, 156}, {33791, 158}, {35050, 159},
-                                           {33606, 161}, {33607, 162}, {33770, 163}};
+    const std::pair<int, int> toggles[] = {{ID_VIEW_PROJECT_EXPLORER, 157},   {ID_VIEW_NAVIGATION_DATA, 156},
+                                           {ID_VIEW_ACTIVITY, 158},           {ID_VIEW_LR_INDICATOR, 159},
+                                           {ID_VIEW_ECHOGRAM_LO, 161},        {ID_VIEW_ECHOGRAM_HI, 162},
+                                           {ID_VIEW_ECHOGRAM_SUB_BOTTOM, 163}};
     for (const auto& [command, pane] : toggles) {
         if (command == id) {
             QDockWidget* dock = Pane(pane);
@@ -474,11 +492,11 @@ void CMainFrame::OnCommand(int id)
     CSurveyDoc* doc = m_app ? m_app->GetDocument() : nullptr;
     const bool recording = m_app && m_app->options && m_app->options->recording;
     switch (id) {
-    case 57600:
+    case ID_FILE_NEW:
         if (doc && !recording)
             doc->NewDocument();
         break;
-    case 57601:
+    case ID_FILE_OPEN:
         if (doc && !recording) {
             const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Project"), GetUserDocumentsFolder(),
                                                               QStringLiteral("Bathovista Project Files (*.bvp)"));
@@ -486,52 +504,40 @@ void CMainFrame::OnCommand(int id)
                 doc->OpenDocument(path);
         }
         break;
-    case 57603:
+    case ID_FILE_SAVE:
         if (doc)
             doc->DoFileSave();
         break;
-    case 57665:
-        close();
-        break;
-    case 32857:
-        OnToggleRecording();
-        break;
-    case 33497:
-        OnTogglePause();
-        break;
-    case 33538:
-        OnAnnotation();
-        break;
-    case 33139:
-        OnResetAlarms();
-        break;
+    case ID_APP_EXIT: close(); break;
+    case ID_RECORD_TOGGLE: OnToggleRecording(); break;
+    case ID_RECORD_PAUSE: OnTogglePause(); break;
+    case ID_ANNOTATION: OnAnnotation(); break;
+    case ID_RESET_ALARMS: OnResetAlarms(); break;
     case 126:
         OnCustomize();
         break;
-    case 32852:
+    case ID_DATA_VIEW_OPTIONS:
         if (m_app)
-            m_app->RunDialog(QStringLiteral("CDialogDataView"), this);
+            m_app->RunDialog(QStringLiteral("CDialogDataView"), this, QStringLiteral("Data View Options"));
         break;
-    case 33748:
+    case ID_VESSEL_DESIGNER:
         if (!StartCompanionProgram(QStringLiteral("HullShaper"), {QString()}))
             AppServices().ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] The vessel designer HullShaper could not be started."));
         break;
-    case 32805:
-        OnPreferences();
-        break;
-    case 33722: {
+    case ID_PREFERENCES: OnPreferences(); break;
+    case ID_FACTORY_SETTINGS: {
         CDialogFactorySettings dialog(this);
         dialog.exec();
         break;
     }
-    case 33156:
+    case ID_HEADING_UP:
         if (m_app && m_app->options) {
             m_app->options->headingUp = m_app->options->headingUp ? 0 : 1;
             if (!m_app->options->headingUp)
                 OnUser(UM_REDRAW_MAP, 0);
         }
         break;
-    case 32787:
+    case ID_MOVING_MAP:
         if (m_app && m_app->options)
             m_app->options->movingChart = m_app->options->movingChart ? 0 : 1;
         break;
@@ -549,7 +555,9 @@ void CMainFrame::OnCommand(int id)
             }
         }
         QAction* a = Action(id);
-        NotAvailableYet(a ? QString(a->text()).remove(QLatin1Char('&')).remove(QStringLiteral("...")) : QString::number(id));
+        NotAvailableYet(a ? QString(a->text()).remove(QLatin1Char('&')).remove(QStringLiteral("..."))
+                          : QString::number(id),
+                        QString::number(id));
         break;
     }
     }
@@ -617,18 +625,18 @@ void CMainFrame::UpdateCommandUI()
                 a->setChecked(checked != 0);
         }
     };
-    set(32857, projectOpen, o.recording);
-    set(33497, o.recording != 0, o.paused);
-    set(33538, projectOpen && o.recording, -1);
+    set(ID_RECORD_TOGGLE, projectOpen, o.recording);
+    set(ID_RECORD_PAUSE, o.recording != 0, o.paused);
+    set(ID_ANNOTATION, projectOpen && o.recording, -1);
     bool raised = false;
     for (size_t i = 0; i < m_alarms.size(); i += 2)
         raised = raised || m_alarms[i];
-    set(33139, raised, -1);
-    set(33156, true, o.headingUp);
-    set(32787, true, o.movingChart);
-    set(57600, !o.recording, -1);
-    set(57601, !o.recording, -1);
-    set(57603, projectOpen, -1);
+    set(ID_RESET_ALARMS, raised, -1);
+    set(ID_HEADING_UP, true, o.headingUp);
+    set(ID_MOVING_MAP, true, o.movingChart);
+    set(ID_FILE_NEW, !o.recording, -1);
+    set(ID_FILE_OPEN, !o.recording, -1);
+    set(ID_FILE_SAVE, projectOpen, -1);
     for (const auto& [id, action] : m_actions) {
         int checked = -1;
         if (!CAppCommands::HasRule(id))

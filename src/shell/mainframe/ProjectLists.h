@@ -38,9 +38,6 @@ struct CProjectLists {
     std::function<int(const QString& path, int kind, int format, int grid)> loadMapLayer;
     // Opens a matrix file as a layer (format 13) and adds it: 0, else the reader's result.
     std::function<int(const QString& path)> openMatrix;
-
-    // The object a dialog opened by class name works on (null when none); set while it runs.
-    void* dialogSubject = nullptr;
 };
 
 // The program's instance.

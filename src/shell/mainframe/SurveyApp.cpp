@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "BathovistaVersion.h"
 #include "acquisition/Targets.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -549,7 +550,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (!QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.xml")) &&
         QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.dat")))
         CopyFileSafely(GetConfigFolder() + QStringLiteral("config.dat"), GetConfigFolder() + QStringLiteral("config.xml"));
-    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
+    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral(BV_VERSION)));
     InitCollections();
     CSystemSettings system;
     config->GetSystem(system);
@@ -641,7 +642,7 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
         const QString question = matrix
             ? QStringLiteral("Do you want to copy the imported matrix to the matrix folder of the project (recommended) ?")
             : QStringLiteral("Do you want to copy the imported map(s) to the map folder of the project (recommended) ?");
-        if (QMessageBox::question(m_mainFrame, QStringLiteral("Tervaloquine Bathovista Survey"), question,
+        if (QMessageBox::question(m_mainFrame, QStringLiteral(BV_WINDOW_TITLE), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return -1;
         confirmed = true;
@@ -703,18 +704,19 @@ const std::vector<CSurveyApp::CMapFileFilter>& CSurveyApp::MapFileFilters()
     return filters;
 }
 
-int CSurveyApp::RunDialog(const QString& className, QWidget* parent)
+int CSurveyApp::RunDialog(const QString& className, QWidget* parent, const QString& what, const CDialogSubject& subject)
 {
     const auto it = shellSlots.dialogs.find(className);
     if (it != shellSlots.dialogs.end() && it->second)
-        return it->second(parent);
+        return it->second(parent, subject);
     if (m_mainFrame && (!parent || parent == m_mainFrame)) {
-        m_mainFrame->NotAvailableYet(className);
+        m_mainFrame->NotAvailableYet(what, className);
         return 0;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tervaloquine Bathovista Survey"),
-                    QStringLiteral("%1: not available yet.").arg(className), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, QStringLiteral(BV_WINDOW_TITLE),
+                    QStringLiteral("%1: not available yet.").arg(what), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("NotAvailableYet"));
+    box.setProperty("request", className);
     box.exec();
     return 0;
 }

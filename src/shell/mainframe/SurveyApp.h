@@ -15,6 +15,7 @@
 #include "acquisition/RawDataFileHost.h"
 #include "acquisition/VesselUpdate.h"
 #include "foundation/AppServices.h"
+#include "shell/mainframe/DialogSubject.h"
 
 class CCfg;
 class CConfiguration;
@@ -59,9 +60,9 @@ struct CShellSlots {
     std::function<void()> clearProject;
     // Modal dialogs and windows by command id.
     std::map<int, std::function<void(QWidget* parent)>> commands;
-    // Modal settings dialogs that one window opens for another subsystem, by class name
-    // ("CDialogDataView"): the dialog's result (1 OK, 2 Cancel).
-    std::map<QString, std::function<int(QWidget* parent)>> dialogs;
+    // Modal dialogs that one window opens for another subsystem, by class name
+    // ("CDialogDataView"), on their subject: the dialog's result (1 OK, 2 Cancel).
+    std::map<QString, std::function<int(QWidget* parent, const CDialogSubject& subject)>> dialogs;
     // Dialogs that edit a caller's record: the vertex dialog on one vertex of a map object and the
     // projection picker on a reference system record. 1 OK, 2 Cancel.
     std::function<int(QWidget* parent, CShapeVertex& vertex)> vertexDialog;
@@ -158,9 +159,10 @@ public:
     static const std::vector<CMapFileFilter>& MapFileFilters();
 
     CShellSlots shellSlots;
-    // Runs the dialog slot of that class name; without one tells the user that the window is not
-    // available yet and returns 0.
-    int RunDialog(const QString& className, QWidget* parent);
+    // Runs the dialog slot of that class name on the subject; without one tells the user that what
+    // they asked for (what: the command's or button's words) is not available yet and returns 0.
+    int RunDialog(const QString& className, QWidget* parent, const QString& what,
+                  const CDialogSubject& subject = CDialogSubject());
     CSurveyDoc* GetDocument() const { return m_doc.get(); }
 
     // Replaces the device list by copies of the configured devices, loads each device's plug-in

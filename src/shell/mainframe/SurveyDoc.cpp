@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BathovistaVersion.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobile.h"
 #include "acquisition/Mobiles.h"
@@ -109,7 +110,7 @@ bool CSurveyDoc::OnNewDocument()
     if (m_app && m_app->shellSlots.newProjectDialog) {
         path = m_app->shellSlots.newProjectDialog(DialogParent());
     } else if (m_app && m_app->GetMainFrame()) {
-        m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Create new project"));
+        m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Create new project"), QStringLiteral("CDialogNewProject"));
     }
     if (!path.isEmpty()) {
         SetPathName(path, true);
@@ -153,7 +154,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
             return false;
         }
         const auto answer = QMessageBox::question(
-            DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
+            DialogParent(), QStringLiteral(BV_WINDOW_TITLE),
             QStringLiteral("The Bathovista project file you are trying to load does not contain projection "
                            "information. It is required to set the correct projection now."),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
@@ -166,7 +167,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         if (m_app->shellSlots.coordSysDialog)
             m_app->shellSlots.coordSysDialog(DialogParent());
         else if (m_app->GetMainFrame())
-            m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Coordinate System"));
+            m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Coordinate System"), QStringLiteral("CDialogCoordSys"));
     }
 
     const QString folder = QFileInfo(path).absolutePath();
@@ -244,7 +245,7 @@ bool CSurveyDoc::SaveModified()
         return DoFileSave();
     }
     const auto answer = QMessageBox::question(
-        DialogParent(), QStringLiteral("Tervaloquine Bathovista Survey"),
+        DialogParent(), QStringLiteral(BV_WINDOW_TITLE),
         QStringLiteral("Save changes to %1?").arg(GetPathName()),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)

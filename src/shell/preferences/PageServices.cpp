@@ -16,9 +16,9 @@ CPageServices CPageServices::FromApp()
     s.config = app->config.get();
     s.cfg = app->cfg.get();
     s.mobiles = app->mobiles.get();
-    s.runDialog = [](const QString& className, QWidget* parent) {
+    s.runDialog = [](const QString& className, const QString& what, QWidget* parent) {
         CSurveyApp* current = CSurveyApp::GetApp();
-        return current ? current->RunDialog(className, parent) : 0;
+        return current ? current->RunDialog(className, parent, what) : 0;
     };
     return s;
 }

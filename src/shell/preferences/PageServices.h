@@ -21,7 +21,7 @@ struct CPageServices {
     // The map layer list's switch "Display Matrices" (read at the next redraw).
     bool* displayMatrices = nullptr;
     // Opens a dialog of another window by class name (1 OK, 2 Cancel, 0 not available).
-    std::function<int(const QString& className, QWidget* parent)> runDialog;
+    std::function<int(const QString& className, const QString& what, QWidget* parent)> runDialog;
 
     // The running application's collections (all null without an application object).
     static CPageServices FromApp();

@@ -32,9 +32,10 @@ CPropertyPageAlarms::CPropertyPageAlarms(CSurveyApp* app, QWidget* parent)
         row->addStretch();
         row->addWidget(b);
         const QString className = QLatin1String(entry.className);
-        connect(b, &QPushButton::clicked, this, [this, className]() {
+        const QString words = QLatin1String(entry.group);
+        connect(b, &QPushButton::clicked, this, [this, className, words]() {
             if (m_app)
-                m_app->RunDialog(className, this);
+                m_app->RunDialog(className, this, words);
         });
         layout->addWidget(box);
     }

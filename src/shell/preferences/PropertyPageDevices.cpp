@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "BathovistaVersion.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/ui/DialogMonitor.h"
@@ -238,7 +239,7 @@ CDeviceConfig* CPropertyPageDevices::MarkedDevice() const
 
 bool CPropertyPageDevices::AskOtherPort()
 {
-    return QMessageBox::question(this, QStringLiteral("Tervaloquine Bathovista Survey"),
+    return QMessageBox::question(this, QStringLiteral(BV_WINDOW_TITLE),
                                  QStringLiteral("The selected serial port is already in use. Do you want to setup this "
                                                 "device using another serial port?"),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -330,7 +331,7 @@ void CPropertyPageDevices::OnRemoveDevice()
         UpdateButtons();
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Tervaloquine Bathovista Survey"),
+    if (QMessageBox::question(this, QStringLiteral(BV_WINDOW_TITLE),
                               QStringLiteral("Are you sure you want to unload the selected plugin?"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         UpdateButtons();

@@ -38,18 +38,18 @@ CPropertyPageMisc::CPropertyPageMisc(CSurveyApp* app, QWidget* parent)
         connect(b, &QPushButton::clicked, this, open);
         layout->addWidget(box);
     };
-    auto other = [this](const char* className) {
-        return [this, className]() {
+    auto other = [this](const char* className, const char* words) {
+        return [this, className, words]() {
             if (m_app)
-                m_app->RunDialog(QLatin1String(className), this);
+                m_app->RunDialog(QLatin1String(className), this, QLatin1String(words));
         };
     };
-    add("Navigation View", "1236", "Select...", other("CDialogDataView"));
+    add("Navigation View", "1236", "Select...", other("CDialogDataView", "Navigation View"));
     add("Map Footer", "1237", "Setup...", [this]() {
         CDialogFooter dialog(ConfigOf(m_app), this);
         dialog.exec();
     });
-    add("Chart annotation", "1509", "Setup...", other("CDialogAnnotation"));
+    add("Chart annotation", "1509", "Setup...", other("CDialogAnnotation", "Chart annotation"));
     add("Auto Save", "1261", "Setup...", [this]() {
         CDialogAutosave dialog(ConfigOf(m_app), this);
         dialog.exec();
@@ -58,7 +58,7 @@ CPropertyPageMisc::CPropertyPageMisc(CSurveyApp* app, QWidget* parent)
         CDialogSystem dialog(ConfigOf(m_app), this);
         dialog.exec();
     });
-    add("Echogram Settings", "1420", "Setup...", other("CDialogEchogramSettings"));
-    add("Advanced Data Processing Options", "1443", "Setup...", other("CDialogAdvanced"));
+    add("Echogram Settings", "1420", "Setup...", other("CDialogEchogramSettings", "Echogram Settings"));
+    add("Advanced Data Processing Options", "1443", "Setup...", other("CDialogAdvanced", "Advanced Data Processing Options"));
     layout->addStretch();
 }

@@ -154,7 +154,7 @@ void CPropertyPageRtk::OnSelect()
     } else if (m_services.runDialog) {
         // The chooser of geoid models belongs to the geodesy windows; until it is there the user
         // is told so and nothing changes.
-        m_services.runDialog(QStringLiteral("CDialogSelectGeoid"), this);
+        m_services.runDialog(QStringLiteral("CDialogSelectGeoid"), QStringLiteral("Select geoid model"), this);
     }
     if (chosen < 0)
         return;

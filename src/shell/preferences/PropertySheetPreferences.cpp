@@ -58,7 +58,9 @@ void CPropertySheetPreferences::CreateLaterPages(CSurveyApp* app)
         services.config = app->config.get();
         services.cfg = app->cfg.get();
         services.mobiles = app->mobiles.get();
-        services.runDialog = [app](const QString& className, QWidget* parent) { return app->RunDialog(className, parent); };
+        services.runDialog = [app](const QString& className, const QString& what, QWidget* parent) {
+            return app->RunDialog(className, parent, what);
+        };
     }
     m_pages[Calibration] = new CPropertyPageCalibration(services);
     m_pages[Rtk] = new CPropertyPageRtk(services);

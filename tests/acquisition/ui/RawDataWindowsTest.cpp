@@ -316,11 +316,12 @@ TEST(DialogFiles, ToolBarMenusAndSelectAll)
     EXPECT_TRUE(dialog.SelectedRows().empty());
 
     // The exports get the selected names, each followed by ";".
-    QString className, names;
-    dialog.runExport = [&](const QString& c, const QString& n, QWidget*) { className = c, names = n; };
+    QString className, words, names;
+    dialog.runExport = [&](const QString& c, const QString& w, const QString& n, QWidget*) { className = c, words = w, names = n; };
     SelectRows(dialog, {0, 2});
     dialog.OnCommand(CDialogFiles::ID_EXPORT_SEGY);
     EXPECT_EQ(className, "CDialogExportSegY");
+    EXPECT_EQ(words, "Export SEG-Y");
     EXPECT_EQ(names, "RAW00001;RAW00003;");
 }
 

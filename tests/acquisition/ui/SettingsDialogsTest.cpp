@@ -230,5 +230,5 @@ TEST(DialogRawDataOptions, EnableRules)
     // "Colors..." belongs to the colour set manager, which is not there yet.
     CBoxAnswerer answer(QMessageBox::Ok);
     Find<QPushButton>(&dialog, 1250)->click();
-    EXPECT_EQ(answer.texts, QStringList{"CDialogColors: not available yet."});
+    EXPECT_EQ(answer.texts, QStringList{"Colors: not available yet."});
 }

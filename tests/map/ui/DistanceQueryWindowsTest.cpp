@@ -331,8 +331,8 @@ TEST(QueryWindow, ConvertShapeToBoundary)
             CAreas areas;
             ProjectLists().areas = &areas;
             CArea* edited = nullptr;
-            f.app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&](QWidget*) {
-                edited = static_cast<CArea*>(ProjectLists().dialogSubject);
+            f.app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&](QWidget*, const CDialogSubject& subject) {
+                edited = std::get<CArea*>(subject);
                 return answer;
             };
             CDialogQuery window;
@@ -354,7 +354,6 @@ TEST(QueryWindow, ConvertShapeToBoundary)
             ASSERT_EQ(areas.GetCount(), 1);
             CArea* area = areas.GetAt(0);
             EXPECT_EQ(edited, area);
-            EXPECT_EQ(ProjectLists().dialogSubject, nullptr);
             EXPECT_EQ(area->name, QStringLiteral("BOUNDARY0001"));
             EXPECT_TRUE(area->active);
             ASSERT_EQ(area->GetVertexCount(), static_cast<int>(expected.size()));

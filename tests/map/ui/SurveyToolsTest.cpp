@@ -595,9 +595,9 @@ TEST_F(SurveyToolsFixture, DrawBoundaryAddsVerticesAndCancelTakesTheBoundaryAway
 {
     int answer = 2;
     int asked = 0;
-    app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&](QWidget*) {
+    app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [&](QWidget*, const CDialogSubject& subject) {
         ++asked;
-        auto* area = static_cast<CArea*>(ProjectLists().dialogSubject);
+        CArea* area = std::holds_alternative<CArea*>(subject) ? std::get<CArea*>(subject) : nullptr;
         EXPECT_NE(area, nullptr);
         if (area) {
             EXPECT_FALSE(area->digitising) << "the being-drawn mark is cleared before the dialog";
@@ -640,8 +640,8 @@ TEST_F(SurveyToolsFixture, DrawBoundaryAddsVerticesAndCancelTakesTheBoundaryAway
 TEST_F(SurveyToolsFixture, AddedWaypointsAndSectionsAreTakenAwayByUndo)
 {
     int answer = 2;
-    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&](QWidget*) { return answer; };
-    app.shellSlots.dialogs[QStringLiteral("CDialogEditSection")] = [&](QWidget*) { return answer; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&](QWidget*, const CDialogSubject&) { return answer; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogEditSection")] = [&](QWidget*, const CDialogSubject&) { return answer; };
     AddWaypoint(QStringLiteral("OLD"), E(700), N(500));
     view->RedrawData(true);
     Move(QPoint(300, 200));
@@ -683,7 +683,7 @@ TEST_F(SurveyToolsFixture, AddedWaypointsAndSectionsAreTakenAwayByUndo)
 
 TEST_F(SurveyToolsFixture, TheContextMenuRunsTheChosenEntryAtTheClick)
 {
-    app.shellSlots.dialogs[QStringLiteral("CDialogComment")] = [](QWidget*) { return 1; };
+    app.shellSlots.dialogs[QStringLiteral("CDialogComment")] = [](QWidget*, const CDialogSubject&) { return 1; };
     QString chosen;
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&chosen]() {
@@ -768,8 +768,8 @@ TEST_F(SurveyToolsFixture, EditDialogsRecordAStepOnOkAndNothingOnCancel)
     CWaypoint* w = AddWaypoint(QStringLiteral("W"), E(100), N(100));
     view->RedrawData(true);
     int answer = 2;
-    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&](QWidget*) {
-        auto* subject = static_cast<CWaypoint*>(ProjectLists().dialogSubject);
+    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [&](QWidget*, const CDialogSubject& chosen) {
+        CWaypoint* subject = std::holds_alternative<CWaypoint*>(chosen) ? std::get<CWaypoint*>(chosen) : nullptr;
         EXPECT_EQ(subject, w);
         if (subject)
             subject->name = QStringLiteral("RENAMED");
@@ -1058,8 +1058,8 @@ TEST_F(SurveyToolsFixture, PositionTextsFollowTheCursor)
 TEST_F(SurveyToolsFixture, ContextCommandsActAtTheRightClickAsOneStepEach)
 {
     int answer = 1;
-    app.shellSlots.dialogs[QStringLiteral("CDialogSounding")] = [&answer](QWidget*) {
-        auto* record = static_cast<CSoundingRecord*>(ProjectLists().dialogSubject);
+    app.shellSlots.dialogs[QStringLiteral("CDialogSounding")] = [&answer](QWidget*, const CDialogSubject& subject) {
+        CSoundingRecord* record = std::holds_alternative<CSoundingRecord*>(subject) ? std::get<CSoundingRecord*>(subject) : nullptr;
         EXPECT_NE(record, nullptr);
         return answer;
     };

@@ -1,0 +1,18 @@
+#pragma once
+// What a dialog opened by class name (CSurveyApp::RunDialog) works on: nothing, one record of the
+// project, the place where it hands back the waypoint the user picked (CWaypoint**), or values it
+// reads and fills in for its caller (int*: the import kind, a layer index, the map format choice as
+// kind and format).
+#include <variant>
+
+class CArea;
+class CComment;
+class CRawDataFile;
+class CRoute;
+class CSection;
+class CSounding;
+class CSoundingRecord;
+class CWaypoint;
+
+using CDialogSubject = std::variant<std::monostate, CWaypoint*, CWaypoint**, CComment*, CArea*, CRoute*, CSection*,
+                                    CSounding*, CSoundingRecord*, CRawDataFile*, int*>;

@@ -1,0 +1,524 @@
+// Every command of the main window's menus, of its tool bar's drop-down, of the map's context menu
+// and of the project explorer's context menus, chosen as a user chooses it, in the program as the
+// executable plugs it together. Each window that opens is noted and closed (Cancel, No). A command
+// may answer "not available yet" only while it is listed in kWaiting, and never for a window that
+// exists in the source: such a window is built but unreachable.
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QDockWidget>
+#include <QLabel>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <typeinfo>
+
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "app/ProjectObjects.h"
+#include "app/Wiring.h"
+#include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
+#include "map/ChartView.h"
+#include "map/MapContext.h"
+#include "map/ui/SurveyView.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/MapLayerList.h"
+#include "project/Sections.h"
+#include "project/Soundings.h"
+#include "project/Waypoints.h"
+#include "shell/ShellTestHelpers.h"
+#include "shell/dialogs/FileChooser.h"
+#include "shell/explorer/ViewProject.h"
+#include "shell/mainframe/CommandIds.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
+
+using namespace shelltest;
+
+namespace {
+
+// Commands whose windows other parts of the program still have to supply: where the user finds
+// the command, and the window it asks for. Remove a line when its window lands.
+struct Waiting {
+    const char* where;
+    const char* request;
+};
+const Waiting kWaiting[] = {
+    {"Tools > Echosounder", "33153"},
+    {"Tools > Drawing Order", "33137"},
+    {"Map > Download Map", "CDialogDownload"},
+    {"Map > Download ENC", "CDialogDownloadEnc"},
+    {"Map > Import Matrix", "CDialogImportGrid"},
+    {"Map > Import ASCII Data", "CDialogImportAscii"},
+    {"Map > Depth Colors", "CDialogColors"},
+    {"Map > Map Management", "CDialogMapCollection"},
+    {"Navigation > Place Waypoint", "CDialogWaypoint"},
+    {"Navigation > Place Comment", "CDialogComment"},
+    {"Navigation > Create Route", "CDialogRoutePlanner"},
+    {"Navigation > Generate Sections", "CDialogGenerateSections"},
+    {"Navigation > Generate Sections from DXF", "CDialogSectionsCad"},
+    {"Navigation > Tide Prediction", "CDialogTidePredictions"},
+    {"Utilities > Geoid Calculator", "CDialogGeoidCalc"},
+    {"Map view > Add Waypoint", "CDialogWaypoint"},
+    {"Map view > Add Comment", "CDialogComment"},
+    {"Map view > Add Section", "CDialogEditSection"},
+    {"Map view > Edit Section", "CDialogEditSection"},
+    {"Project Explorer > Project > Clone project", "CDialogCloneProject"},
+    {"Project Explorer > Project > Change projection", "CDialogConvertProject"},
+    {"Project Explorer > Maps > Download Map", "CDialogDownload"},
+    {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
+    {"Project Explorer > Maps > Choose Map", "CDialogMapCollection"},
+    {"Project Explorer > Matrices > Import ASCII (XYZ) File", "CDialogImportGrid"},
+    {"Project Explorer > Raw Data > Import Data Wizard", "CPropSheetImport"},
+    {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
+    {"Project Explorer > Soundings > Manage Soundings", "CDialogSoundings"},
+    {"Project Explorer > Soundings > Display Options", "CDialogSoundingOptions"},
+    {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
+    {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
+    {"Project Explorer > Sidescan Files > Display Options", "CDialogSidescanOptions"},
+    {"Project Explorer > Waypoints > Import ASCII Data", "CDialogImportAscii"},
+    {"Project Explorer > Waypoints > Add Waypoint", "CDialogWaypoint"},
+    {"Project Explorer > Waypoints > Manage Waypoints", "CDialogWaypoints"},
+    {"Project Explorer > Comments > Add Comment", "CDialogComment"},
+    {"Project Explorer > Comments > Manage Comments", "CDialogComments"},
+    {"Project Explorer > Boundaries > Import ASCII Data", "CDialogImportAscii"},
+    {"Project Explorer > Boundaries > Add Boundary", "CDialogBoundary"},
+    {"Project Explorer > Boundaries > Manage Boundaries", "CDialogBounds"},
+    {"Project Explorer > Boundaries > Display Options", "CDialogBoundaryOptions"},
+    {"Project Explorer > Sections > Generate Sections", "CDialogGenerateSections"},
+    {"Project Explorer > Sections > Generate Sections from DXF", "CDialogSectionsCad"},
+    {"Project Explorer > Sections > Manage Sections", "CDialogSections"},
+    {"Project Explorer > Sections > Display Options", "CDialogSectionOptions"},
+    {"Project Explorer > Routes > Import ASCII Data", "CDialogImportAscii"},
+    {"Project Explorer > Routes > Create Route", "CDialogRoutePlanner"},
+    {"Project Explorer > Routes > Display Options", "CDialogRouteOptions"},
+    {"Project Explorer > map > Map Properties", "CDialogLayer"},
+    {"Project Explorer > map > Convert to matrix", "CDialogVectorToMatrix"},
+    {"Project Explorer > matrix > Matrix Properties", "CDialogLayer"},
+    {"Project Explorer > raw data file > Digitize Echogram", "CDialogDigitizer"},
+    {"Project Explorer > side scan image > Image Properties", "CDialogLayer"},
+    {"Project Explorer > sounding > Edit Sounding", "CDialogSounding"},
+    {"Project Explorer > sounding > Show Echogram", "CDialogProfile"},
+    {"Project Explorer > waypoint > Edit Waypoint", "CDialogWaypoint"},
+    {"Project Explorer > comment > Edit Comment", "CDialogComment"},
+    {"Project Explorer > boundary > Edit Boundary", "CDialogBoundary"},
+    {"Project Explorer > section > Edit Section", "CDialogEditSection"},
+    {"Project Explorer > route > Edit Route", "CDialogRoutePlanner"},
+};
+
+// Commands left out, and why: each starts another program or ends the window under test.
+const std::set<int> kNotRun = {
+    ID_APP_EXIT, ID_VESSEL_DESIGNER, ID_COORDINATE_CONVERSION, ID_COORDINATE_CALCULATOR, ID_GEOID_CONVERTER,
+    ID_EGM2008_EXTRACTOR, ID_USER_MANUAL, ID_EXPLORER_TERRAIN_VIEWER,
+    ID_OPEN_DATA_FOLDER, ID_EXPLORER_SHOW_FOLDER, // the desktop's file browser
+    ID_MAP_WEB_MAP,                               // the web browser
+};
+// New Project empties the project before its dialog opens: it runs once, after all others.
+const int kRunLast = ID_FILE_NEW;
+
+QString ClassName(const QObject* object)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 && name ? name : typeid(*object).name());
+    std::free(name);
+    return result;
+}
+
+// The classes defined in the program's headers.
+QSet<QString> DefinedClasses()
+{
+    QSet<QString> classes;
+    const QRegularExpression definition(QStringLiteral("\\bclass\\s+(C\\w+)\\b[^;{()]*\\{"));
+    for (const char* folder : {"/src", "/plugins"}) {
+        QDirIterator it(QStringLiteral(BV_SOURCE_DIR) + QLatin1String(folder), {QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = definition.globalMatch(text); m.hasNext();)
+                classes.insert(m.next().captured(1));
+        }
+    }
+    return classes;
+}
+
+QString Plain(const QString& text)
+{
+    QString t = text.section(QLatin1Char('\t'), 0, 0);
+    t.remove(QLatin1Char('&'));
+    if (t.endsWith(QLatin1String("...")))
+        t.chop(3);
+    return t;
+}
+
+} // namespace
+
+// Not file-local, as the fixture below that holds one: what one command did, and the closer of
+// the windows it opens.
+struct Outcome {
+    QStringList windows;    // classes of the windows it opened
+    QStringList missing;    // the windows it reported as not available yet
+    QStringList labels;     // the texts the opened windows showed
+};
+
+// Notes and closes every window that opens while a command runs: modal dialogs as they open,
+// modeless windows afterwards. Message boxes are answered No or Cancel where they ask.
+class CWindowCloser {
+public:
+    CWindowCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { Sweep(); });
+        m_timer.start(10);
+    }
+
+    Outcome Run(const std::function<void()>& command)
+    {
+        m_before.clear();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before.insert(w);
+        m_outcome = Outcome();
+        m_contextChoice = -1;
+        m_active = true;
+        command();
+        Pump(30);
+        Sweep();
+        Pump(10);
+        m_active = false;
+        return m_outcome;
+    }
+
+    // The next context menu that pops up gets this item chosen with the keyboard.
+    int m_contextChoice = -1;
+
+private:
+    void Sweep()
+    {
+        if (!m_active)
+            return;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->data().toInt() == m_contextChoice)
+                    chosen = a;
+            m_contextChoice = -1;
+            if (chosen) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || m_before.contains(w) || qobject_cast<QMenu*>(w))
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                if (box->objectName() == QLatin1String("NotAvailableYet"))
+                    m_outcome.missing << box->property("request").toString();
+                else
+                    m_outcome.windows << QStringLiteral("QMessageBox: ") + box->text();
+                bool answered = false;
+                for (auto button : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Close})
+                    if (QAbstractButton* b = box->button(button); b && !answered) {
+                        answered = true;
+                        b->click();
+                    }
+                if (!answered)
+                    box->reject();
+                continue;
+            }
+            QString name = ClassName(w);
+            for (QLabel* label : w->findChildren<QLabel*>()) {
+                m_outcome.labels << label->text();
+                // An error report shows what went wrong.
+                if (name.startsWith(QLatin1String("CDialogError")) && !label->text().isEmpty())
+                    name += QStringLiteral(" [") + label->text() + QLatin1Char(']');
+            }
+            m_outcome.windows << name;
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    }
+
+    QTimer m_timer;
+    bool m_active = false;
+    QSet<QWidget*> m_before;
+    Outcome m_outcome;
+};
+
+// Not file-local: the test derives from it.
+class MenuCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FileChooserOverride() = [](SFileRequest&) { return QStringList(); };
+        app.shellSlots.projectFile = [this]() { return objects.CreateProjectFile(); };
+        app.shellSlots.clearProject = [this]() { objects.Clear(); };
+        CWiring::PlugAll(app, objects);
+        app.InitCollections();
+        CCoordSys utm;
+        ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
+        app.cfg->SetMapCoordSys(utm);
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("menus"));
+        ASSERT_TRUE(CreateProjectFolders(folder));
+        ASSERT_TRUE(app.OpenProject(folder + QStringLiteral("/Menus.bvp")));
+        frame = std::make_unique<CMainFrame>(&app);
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        FillProject();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        CWiring::UnplugAll(app, objects);
+        app.shellSlots.projectFile = nullptr;
+        app.shellSlots.clearProject = nullptr;
+        FileChooserOverride() = nullptr;
+    }
+
+    // One object of every kind, so that every object menu of the explorer shows.
+    void FillProject()
+    {
+        CProjectLists& lists = ProjectLists();
+        ASSERT_TRUE(lists.comments && lists.waypoints && lists.routes && lists.areas && lists.layers);
+        auto* comment = new CComment;
+        comment->text = QStringLiteral("Quay");
+        comment->latitude = 51.9;
+        comment->longitude = 4.1;
+        lists.comments->Add(comment);
+        lists.waypoints->AddNew();
+        lists.routes->AddNew();
+        CArea* area = lists.areas->AddNew();
+        area->AddVertex(500000, 5700000);
+        area->AddVertex(500100, 5700000);
+        area->AddVertex(500100, 5700100);
+        app.sections->Add(new CSection(500000, 5700000, 500200, 5700000));
+        auto* sounding = new CSounding;
+        sounding->name = QStringLiteral("Soundings 1");
+        app.soundings->Add(sounding);
+        // A raw data file with its sample file beside it (the echogram digitiser's).
+        const QString raw = GetProjectRawDataFolder();
+        auto* file = new CRawDataFile;
+        file->path = raw + QStringLiteral("RAW00001.RAW");
+        file->name = QStringLiteral("RAW00001");
+        QFile sample(raw + QStringLiteral("BIN00001.RAW"));
+        ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+        app.rawDataFiles->Add(file);
+        // Layers whose files are absent stay in the list as failed layers.
+        for (const auto& [name, kind, format] : {std::tuple{"chart.dxf", 1, 2}, std::tuple{"depths.mtx", 3, 13},
+                                                  std::tuple{"scan.tif", 4, 3}}) {
+            SMapLayerRecord record;
+            record.name = QString::fromLatin1(name);
+            record.file = GetProjectFolder() + record.name;
+            record.kind = kind;
+            record.format = format;
+            lists.layers->OpenAndAddLayer(record, record.file);
+        }
+        ASSERT_NE(Explorer(), nullptr);
+        Explorer()->FillTree();
+    }
+
+    CViewProject* Explorer() const
+    {
+        QDockWidget* pane = frame->Pane(157);
+        return pane ? dynamic_cast<CViewProject*>(pane->widget()) : nullptr;
+    }
+
+    // Runs a command and files what it did under where the user found it.
+    void Record(const QString& where, const std::function<void()>& command)
+    {
+        const Outcome o = closer.Run(command);
+        for (const QString& request : o.missing)
+            missing[where] << request;
+        if (!o.windows.isEmpty())
+            opened[where] = o.windows;
+        labels[where] = o.labels;
+        // A command that started recording is stopped again, so that the next one finds the
+        // project as it was.
+        if (app.options->recording)
+            frame->OnToggleRecording();
+        ++run;
+    }
+
+    void RunMenu(QMenu* menu, const QString& path)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu()) {
+                RunMenu(a->menu(), path + Plain(a->text()) + QStringLiteral(" > "));
+                continue;
+            }
+            const int id = a->data().toInt();
+            // Recent projects carry no command id: they open another project.
+            if (id == 0 || kNotRun.count(id) || id == kRunLast)
+                continue;
+            frame->UpdateCommandUI();
+            if (!a->isEnabled())
+                continue;
+            Record(path + Plain(a->text()), [a]() { a->trigger(); });
+        }
+    }
+
+    // The explorer's menu of a node, each item chosen on a freshly selected node (commands rebuild
+    // the tree). node() finds the node again after each command.
+    void RunExplorerMenu(const QString& where, const std::function<QTreeWidgetItem*()>& node)
+    {
+        CViewProject* explorer = Explorer();
+        std::vector<std::pair<int, QString>> items;
+        {
+            std::unique_ptr<QMenu> menu(explorer->CreateContextMenu(node()));
+            ASSERT_NE(menu, nullptr) << qPrintable(where);
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator() && a->isEnabled())
+                    items.emplace_back(a->data().toInt(), Plain(a->text()));
+        }
+        for (const auto& [id, text] : items) {
+            if (kNotRun.count(id) || id == kRunLast)
+                continue;
+            QTreeWidgetItem* n = node();
+            ASSERT_NE(n, nullptr) << qPrintable(where);
+            explorer->Tree()->setCurrentItem(n);
+            std::unique_ptr<QMenu> menu(explorer->CreateContextMenu(n));
+            QAction* action = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->data().toInt() == id)
+                    action = a;
+            ASSERT_NE(action, nullptr) << qPrintable(where + text);
+            Record(QStringLiteral("Project Explorer > ") + where + QStringLiteral(" > ") + text,
+                   [action]() { action->trigger(); });
+        }
+    }
+
+    CSurveyApp app;
+    CProjectObjects objects{&app};
+    std::unique_ptr<CMainFrame> frame;
+    CWindowCloser closer;
+    std::map<QString, QStringList> missing;
+    std::map<QString, QStringList> opened;
+    std::map<QString, QStringList> labels;
+    int run = 0;
+};
+
+TEST_F(MenuCommands, OnlyTheListedCommandsWaitForTheirWindows)
+{
+    // The main menu and the Measure Tools drop-down of the tool bar.
+    for (QAction* m : frame->menuBar()->actions())
+        RunMenu(m->menu(), Plain(m->text()) + QStringLiteral(" > "));
+    ASSERT_NE(frame->MeasureToolsButton(), nullptr);
+    RunMenu(frame->MeasureToolsButton()->menu(), QStringLiteral("Measure Tools > "));
+
+    // The map's context menu, from a right click on an empty spot.
+    CSurveyView* view = CSurveyView::GetMapView();
+    ASSERT_NE(view, nullptr);
+    auto runMapMenu = [&](QPoint at, bool hit) {
+        std::vector<std::pair<int, QString>> items;
+        {
+            ASSERT_EQ(view->HitTest(at, false, false), hit);
+            std::unique_ptr<QMenu> menu(view->BuildContextMenu(at, hit));
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    items.emplace_back(a->data().toInt(), Plain(a->text()));
+        }
+        for (const auto& [id, text] : items) {
+            if (kNotRun.count(id))
+                continue;
+            Record(QStringLiteral("Map view > ") + text, [&, id = id]() {
+                closer.m_contextChoice = id;
+                QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, at);
+            });
+        }
+    };
+    runMapMenu(QPoint(20, 20), false);
+    // ... and on a section drawn through the middle of the map.
+    CChartView* chart = MapContext().chartView;
+    ASSERT_NE(chart, nullptr);
+    double cx = 0, cy = 0;
+    chart->GetCenter(cx, cy);
+    const double w = chart->GetMaxX() - chart->GetMinX();
+    app.sections->Add(new CSection(cx - w / 8, cy, cx + w / 8, cy));
+    view->RedrawData(true);
+    runMapMenu(QPoint(qRound(chart->WorldToScreenX(cx, cy)), qRound(chart->WorldToScreenY(cx, cy))), true);
+
+    // The explorer's menus: the root, each group and one object of each group.
+    CViewProject* explorer = Explorer();
+    RunExplorerMenu(QStringLiteral("Project"), [explorer]() { return explorer->Root(); });
+    const char* const groups[] = {"Maps", "Matrices", "Raw Data", "Soundings", "Sidescan Files", "Waypoints",
+                                  "Comments", "Boundaries", "Sections", "Routes"};
+    const char* const objectNames[] = {"map", "matrix", "raw data file", "sounding", "side scan image", "waypoint",
+                                       "comment", "boundary", "section", "route"};
+    for (int g = 0; g < CViewProject::kGroupCount; ++g)
+        RunExplorerMenu(QString::fromLatin1(groups[g]), [explorer, g]() { return explorer->GroupNode(g); });
+    for (int g = 0; g < CViewProject::kGroupCount; ++g)
+        RunExplorerMenu(QString::fromLatin1(objectNames[g]), [explorer, g]() {
+            QTreeWidgetItem* group = explorer->GroupNode(g);
+            return group && group->childCount() > 0 ? group->child(0) : nullptr;
+        });
+    frame->UpdateCommandUI();
+    Record(QStringLiteral("File > New Project"), [this]() { frame->Action(kRunLast)->trigger(); });
+    EXPECT_GT(run, 150);
+
+    // A window that exists must be reachable.
+    const QSet<QString> defined = DefinedClasses();
+    ASSERT_TRUE(defined.contains(QStringLiteral("CDialogCoordSys")));
+    for (const auto& [where, requests] : missing)
+        for (const QString& request : requests)
+            EXPECT_FALSE(defined.contains(request))
+                << qPrintable(where) << ": " << qPrintable(request) << " exists, yet the command says it is not available yet";
+
+    // The table of waiting commands is exactly what still waits.
+    std::set<std::pair<QString, QString>> expected, seen;
+    for (const Waiting& w : kWaiting)
+        expected.emplace(QString::fromLatin1(w.where), QString::fromLatin1(w.request));
+    for (const auto& [where, requests] : missing)
+        for (const QString& request : requests)
+            seen.emplace(where, request);
+    for (const auto& s : seen)
+        EXPECT_TRUE(expected.count(s)) << qPrintable(s.first) << " says " << qPrintable(s.second)
+                                       << " is not available yet, and is not in the table of waiting commands";
+    for (const auto& e : expected)
+        EXPECT_TRUE(seen.count(e)) << qPrintable(e.first) << " no longer waits for " << qPrintable(e.second)
+                                   << ": remove it from the table";
+
+    // Each of the four commands that used to say "not available yet" opens its window; the
+    // analyser shows the file it was opened on.
+    const std::pair<const char*, const char*> opens[] = {
+        {"Utilities > Manage Coordinate Systems", "CDialogCoordSys"},
+        {"Utilities > Unit Conversion", "CDialogUnitConverter"},
+        {"Project Explorer > Project > Show project properties", "CDialogProject"},
+        {"Project Explorer > raw data file > Analyze Data", "CDialogAnalyze"},
+    };
+    for (const auto& [where, window] : opens)
+        EXPECT_EQ(opened[QString::fromLatin1(where)], QStringList{QString::fromLatin1(window)}) << where;
+    EXPECT_TRUE(labels[QStringLiteral("Project Explorer > raw data file > Analyze Data")].join(QLatin1Char('|')).contains(
+        QStringLiteral("RAW00001")));
+
+    // The windows the commands opened, for a person reading the log.
+    for (const auto& [where, windows] : opened)
+        std::printf("%s: %s\n", qPrintable(where), qPrintable(windows.join(QStringLiteral(", "))));
+}
