@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Communications Monitor");
+const QString kMonitorCaption = QStringLiteral("Communications Monitor");
 constexpr qint64 kMaxLine = 2048;
 
 // The entry lines of a trace file (line 1, the sequence counter, skipped); false when the file
@@ -45,7 +45,7 @@ bool ReadEntries(const QString& path, QList<QByteArray>& lines)
 CDialogMonitor::CDialogMonitor(CPlugin* plugin, CCfg* cfg, QWidget* parent) : QDialog(parent), m_cfg(cfg)
 {
     setObjectName(QStringLiteral("485"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kMonitorCaption);
     if (plugin && cfg) {
         QString fileName;
         plugin->GetFileName(&fileName);
@@ -96,7 +96,7 @@ CDialogMonitor::CDialogMonitor(CPlugin* plugin, CCfg* cfg, QWidget* parent) : QD
     connect(&m_timer, &QTimer::timeout, this, [this]() { RefreshList(); });
 
     // The caption that switches raw-line tracing on in every running plug-in.
-    m_handle = RegisterMessageWindow(this, kCaption);
+    m_handle = RegisterMessageWindow(this, kMonitorCaption);
     OnHold();
 }
 
