@@ -32,7 +32,7 @@
 
 namespace {
 
-void Log(int level, const QString& text)
+void LogPeriodic(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
@@ -136,7 +136,7 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         auto* text = reinterpret_cast<wchar_t*>(payload);
         if (text) {
             const int level = code == 1224 ? LOG_INFO : code == 1225 ? LOG_WARNING : LOG_ERROR;
-            Log(level, QString::fromWCharArray(text));
+            LogPeriodic(level, QString::fromWCharArray(text));
             std::free(text);
         }
         break;
@@ -170,7 +170,7 @@ void CMainFrame::OnSectionActivated()
     m_app->cfg->MapToWGS84(target->y, target->x, lat, lon);
     live->targetLatitude = lat;
     live->targetLongitude = lon;
-    Log(LOG_INFO, QStringLiteral("[Survey] Section has been activated: [%1].").arg(section->name));
+    LogPeriodic(LOG_INFO, QStringLiteral("[Survey] Section has been activated: [%1].").arg(section->name));
     live->targetBearing = 0.0;
     live->targetDistance = 0.0;
     live->crossTrack = 0.0;
@@ -262,7 +262,7 @@ void CMainFrame::OnAutoSaveTick()
         } else if (!m_autoSaveWarning) {
             m_autoSaveWarning = 1;
             const QString message = QString::fromLatin1(kAutoSaveFailed);
-            Log(LOG_WARNING, QStringLiteral("[Survey] %1.").arg(message));
+            LogPeriodic(LOG_WARNING, QStringLiteral("[Survey] %1.").arg(message));
             // Shown without blocking: acquisition and recording go on while it is open.
             auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message,
                                         QMessageBox::Ok | QMessageBox::Cancel, this);
