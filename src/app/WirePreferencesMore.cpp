@@ -10,30 +10,30 @@
 
 namespace {
 
-int Result(int code)
+int PreferencesResult(int code)
 {
     return code == QDialog::Accepted ? 1 : 2;
 }
 
-const CWiring wiring([](CSurveyApp& app, CProjectObjects&) {
+const CWiring preferencesWiring([](CSurveyApp& app, CProjectObjects&) {
     CSurveyApp* a = &app;
     app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [](QWidget* parent) {
         CDialogAdvanced dialog(parent);
-        return Result(dialog.exec());
+        return PreferencesResult(dialog.exec());
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogMatrixOptions")] = [](QWidget* parent) {
         CDialogMatrixOptions dialog(parent);
-        return Result(dialog.exec());
+        return PreferencesResult(dialog.exec());
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogRawDataOptions")] = [a](QWidget* parent) {
         CDialogRawDataOptions dialog(a->config.get(), a->rawDataFiles.get(), parent);
         dialog.runDialog = [a](const QString& name, QWidget* p) { return a->RunDialog(name, p); };
-        return Result(dialog.exec());
+        return PreferencesResult(dialog.exec());
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogFiles")] = [a](QWidget* parent) {
         CDialogFiles dialog(a->rawDataFiles.get(), a->options.get(), a->cfg.get(), parent);
         dialog.runExport = [a](const QString& name, const QString&, QWidget* p) { a->RunDialog(name, p); };
-        return Result(dialog.exec());
+        return PreferencesResult(dialog.exec());
     };
 });
 

@@ -11,7 +11,7 @@ namespace {
 
 QPointer<CViewProject> g_explorer;
 
-const CWiring wiring(
+const CWiring explorerWiring(
     [](CSurveyApp& app, CProjectObjects& objects) {
         objects.Expose(ProjectLists());
         app.shellSlots.panes[157] = [&app](QWidget* parent) -> QWidget* {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cmath>
 
+#include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/Alarms.h"
@@ -28,11 +29,11 @@ using namespace shelltest;
 
 namespace {
 
-struct Shell {
+struct PeriodicShell {
     CSurveyApp app;
     std::unique_ptr<CMainFrame> frame;
     CGlobalData* live = nullptr;
-    Shell()
+    PeriodicShell()
     {
         app.InitCollections();
         frame = std::make_unique<CMainFrame>(&app);
@@ -76,7 +77,7 @@ std::pair<double, double> Inverse(double lat1, double lon1, double lat2, double 
 
 TEST(PeriodicWork, FreshnessWithinThreeWholeSeconds)
 {
-    Shell s;
+    PeriodicShell s;
     const std::uint64_t now = static_cast<std::uint64_t>(GetUnixTime());
     struct Case { int slot; std::int64_t age; double depth; int fix; int fresh; };
     const Case cases[] = {
@@ -97,7 +98,7 @@ TEST(PeriodicWork, FreshnessWithinThreeWholeSeconds)
 
 TEST(PeriodicWork, ReachingASectionEndActivatesIt)
 {
-    Shell s;
+    PeriodicShell s;
     std::vector<unsigned> order;
     bool targetSetBefore1054 = true;
     s.app.shellSlots.mapView = [&](unsigned code, std::intptr_t) { order.push_back(code); };
@@ -139,7 +140,7 @@ TEST(PeriodicWork, NavigationValuesTowardsTheActiveSection)
 {
     BV_REQUIRE_PEER("GeodSolve");
     BV_REQUIRE_PEER("cs2cs");
-    Shell s;
+    PeriodicShell s;
     CCoordSys utm;
     utm.gridId = 32631;
     s.app.cfg->SetMapCoordSys(utm);
@@ -195,7 +196,8 @@ TEST(PeriodicWork, NavigationValuesTowardsTheActiveSection)
 
 TEST(PeriodicWork, AutoSaveEveryIntervalPlusOneSecondAndOneWarningPerFailure)
 {
-    Shell s;
+    PeriodicShell s;
+    CShellProjectObjects objects(s.app);
     CAutoSaveSettings autoSave;
     autoSave.enabled = 1;
     autoSave.interval = 120;
@@ -258,7 +260,7 @@ struct CToneRecorder : IAlarmTone {
 
 TEST(PeriodicWork, AlarmsOnTheTwoSecondTick)
 {
-    Shell s;
+    PeriodicShell s;
     CToneRecorder tones;
     s.app.alarmTone = &tones;
     CGpsAlarmSettings gps;
@@ -291,7 +293,7 @@ TEST(PeriodicWork, AlarmsOnTheTwoSecondTick)
 
 TEST(PeriodicWork, AisStationsJoinAndLeaveTheTargetList)
 {
-    Shell s;
+    PeriodicShell s;
     const auto now = static_cast<std::int32_t>(GetUnixTime());
     for (int i = 0; i < 2; ++i) {
         auto* r = new CRawDataAis;

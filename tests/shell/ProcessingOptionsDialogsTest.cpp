@@ -22,11 +22,11 @@ using namespace shelltest;
 
 namespace {
 
-QLineEdit* Edit(QWidget* w, int id) { return Find<QLineEdit>(w, id); }
-QCheckBox* Check(QWidget* w, int id) { return Find<QCheckBox>(w, id); }
+QLineEdit* OptionsEdit(QWidget* w, int id) { return Find<QLineEdit>(w, id); }
+QCheckBox* OptionsCheck(QWidget* w, int id) { return Find<QCheckBox>(w, id); }
 QComboBox* List(QWidget* w, int id) { return Find<QComboBox>(w, id); }
 
-void Type(QLineEdit* edit, const QString& text)
+void OptionsType(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -45,12 +45,12 @@ private:
     QString m_loaded;
 };
 
-struct Services {
+struct OptionsServices {
     uitest::Geo geo;
     bool displayMatrices = true;
     QStringList dialogsRun;
     CPageServices s;
-    explicit Services(int verticalUnit = 9001, int horizontalUnit = 9001) : geo(verticalUnit, horizontalUnit)
+    explicit OptionsServices(int verticalUnit = 9001, int horizontalUnit = 9001) : geo(verticalUnit, horizontalUnit)
     {
         s.config = &geo.config;
         s.cfg = &geo.cfg;
@@ -66,7 +66,7 @@ struct Services {
 
 TEST(DialogAdvanced, ShowsTheStoreInTheProjectUnitAndStoresOnOk)
 {
-    Services s(9001, 9002);
+    OptionsServices s(9001, 9002);
     CAdvancedSettings stored;
     stored.stagesDepthFromBottom = 1;
     stored.minGpsFixQuality = 2;
@@ -79,7 +79,7 @@ TEST(DialogAdvanced, ShowsTheStoreInTheProjectUnitAndStoresOnOk)
     for (const Field f : {Field{1077, "5.00"}, Field{1078, "5.00"}, Field{1125, "5.00"}, Field{1179, "0.50"},
                           Field{1418, "656.17"}, Field{1532, "656.17"}, Field{1321, "0.00"}, Field{1322, "0.00"},
                           Field{1320, "432000"}})
-        EXPECT_EQ(Edit(&dialog, f.id)->text(), f.text) << f.id;
+        EXPECT_EQ(OptionsEdit(&dialog, f.id)->text(), f.text) << f.id;
     EXPECT_EQ(Find<QLabel>(&dialog, 1253)->text(), "ft");
     EXPECT_EQ(List(&dialog, 1015)->currentText(), "Differential Fix");
     QStringList fixes;
@@ -87,15 +87,15 @@ TEST(DialogAdvanced, ShowsTheStoreInTheProjectUnitAndStoresOnOk)
         fixes << List(&dialog, 1015)->itemText(i) + "=" + List(&dialog, 1015)->itemData(i).toString();
     EXPECT_EQ(fixes, (QStringList{"Unknown Fix=0", "Autonomous Fix=1", "Differential Fix=2", "Floating RTK Fix=4",
                                   "Fixed RTK Fix=5"}));
-    EXPECT_TRUE(Check(&dialog, 1671)->isChecked());
+    EXPECT_TRUE(OptionsCheck(&dialog, 1671)->isChecked());
     // No dual-frequency plug-in: the bottom-loss fields are greyed, their values still stored.
-    EXPECT_FALSE(Edit(&dialog, 1321)->isEnabled());
+    EXPECT_FALSE(OptionsEdit(&dialog, 1321)->isEnabled());
     EXPECT_FALSE(Find<QLabel>(&dialog, 1161)->isEnabled());
     SaveScreen(Grab(&dialog), QStringLiteral("DialogAdvanced"));
 
-    Type(Edit(&dialog, 1418), QStringLiteral("100"));
-    Type(Edit(&dialog, 1078), QStringLiteral("2.5"));
-    Type(Edit(&dialog, 1320), QStringLiteral("1000"));
+    OptionsType(OptionsEdit(&dialog, 1418), QStringLiteral("100"));
+    OptionsType(OptionsEdit(&dialog, 1078), QStringLiteral("2.5"));
+    OptionsType(OptionsEdit(&dialog, 1320), QStringLiteral("1000"));
     List(&dialog, 1015)->setCurrentIndex(3);
     dialog.accept();
     CAdvancedSettings a;
@@ -115,13 +115,13 @@ TEST(DialogAdvanced, BottomLossLimits)
     const Case cases[] = {{"10", "0", true},     {"-10", "-10", true}, {"10.5", "0", false},
                           {"0", "-10.01", false}, {"9.99", "10", true}, {"abc", "0", true}};
     for (const Case& k : cases) {
-        Services s;
+        OptionsServices s;
         CPluginsHost host(QStringLiteral("UnabaraDualfreq.so"));
         s.geo.cfg.SetHost(&host);
         CDialogAdvanced dialog(s.s);
-        EXPECT_TRUE(Edit(&dialog, 1321)->isEnabled()) << "the dual-frequency plug-in is loaded";
-        Type(Edit(&dialog, 1321), QString::fromLatin1(k.hi));
-        Type(Edit(&dialog, 1322), QString::fromLatin1(k.lo));
+        EXPECT_TRUE(OptionsEdit(&dialog, 1321)->isEnabled()) << "the dual-frequency plug-in is loaded";
+        OptionsType(OptionsEdit(&dialog, 1321), QString::fromLatin1(k.hi));
+        OptionsType(OptionsEdit(&dialog, 1322), QString::fromLatin1(k.lo));
         CBoxAnswerer answer(QMessageBox::Ok);
         dialog.open();
         dialog.accept();
@@ -144,7 +144,7 @@ TEST(DialogAdvanced, BottomLossLimits)
 
 TEST(DialogAdvanced, RestoreDefaultsThenCancelStoresNothing)
 {
-    Services s(9001, 9002);
+    OptionsServices s(9001, 9002);
     CAdvancedSettings stored;
     stored.maxGapMotion = 2;
     stored.maxTriangleSize = 50;
@@ -158,15 +158,15 @@ TEST(DialogAdvanced, RestoreDefaultsThenCancelStoresNothing)
         EXPECT_EQ(answer.texts, QStringList{"Are you sure you want to overwrite the settings in this window with "
                                             "their default values ?"});
     }
-    EXPECT_EQ(Edit(&dialog, 1179)->text(), "2.00") << "No keeps the fields";
+    EXPECT_EQ(OptionsEdit(&dialog, 1179)->text(), "2.00") << "No keeps the fields";
     {
         CBoxAnswerer answer(QMessageBox::Yes);
         Find<QPushButton>(&dialog, 1141)->click();
     }
-    EXPECT_EQ(Edit(&dialog, 1179)->text(), "0.50");
-    EXPECT_EQ(Edit(&dialog, 1418)->text(), "656.17");
+    EXPECT_EQ(OptionsEdit(&dialog, 1179)->text(), "0.50");
+    EXPECT_EQ(OptionsEdit(&dialog, 1418)->text(), "656.17");
     EXPECT_EQ(List(&dialog, 1015)->currentText(), "Fixed RTK Fix");
-    EXPECT_FALSE(Check(&dialog, 1671)->isChecked());
+    EXPECT_FALSE(OptionsCheck(&dialog, 1671)->isChecked());
     dialog.reject();
     CAdvancedSettings a;
     s.geo.config.GetAdvanced(a);
@@ -175,7 +175,7 @@ TEST(DialogAdvanced, RestoreDefaultsThenCancelStoresNothing)
 
 TEST(DialogMatrixOptions, LoadsStoresAndKeepsRasterAndColouredValuesApart)
 {
-    Services s(9002);
+    OptionsServices s(9002);
     CMatrixSettings stored;
     stored.showAsColors = 1;
     stored.showAsTextColor = 1;
@@ -189,34 +189,34 @@ TEST(DialogMatrixOptions, LoadsStoresAndKeepsRasterAndColouredValuesApart)
     CDialogMatrixOptions dialog(s.s);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Matrix Display Options");
-    EXPECT_TRUE(Check(&dialog, 1193)->isChecked());
-    EXPECT_TRUE(Check(&dialog, 1019)->isChecked());
-    EXPECT_FALSE(Check(&dialog, 1018)->isChecked()) << "raster wins over coloured values";
+    EXPECT_TRUE(OptionsCheck(&dialog, 1193)->isChecked());
+    EXPECT_TRUE(OptionsCheck(&dialog, 1019)->isChecked());
+    EXPECT_FALSE(OptionsCheck(&dialog, 1018)->isChecked()) << "raster wins over coloured values";
     EXPECT_EQ(List(&dialog, 1015)->currentText(), "Default");
     EXPECT_EQ(List(&dialog, 1175)->currentText(), "Feet");
-    EXPECT_EQ(Edit(&dialog, 1179)->text(), "14");
-    EXPECT_EQ(Edit(&dialog, 1077)->text(), "10.00");
-    EXPECT_EQ(Edit(&dialog, 1078)->text(), "16.40");
+    EXPECT_EQ(OptionsEdit(&dialog, 1179)->text(), "14");
+    EXPECT_EQ(OptionsEdit(&dialog, 1077)->text(), "10.00");
+    EXPECT_EQ(OptionsEdit(&dialog, 1078)->text(), "16.40");
     EXPECT_EQ(Find<QLabel>(&dialog, 1253)->text(), "ft");
     SaveScreen(Grab(&dialog), QStringLiteral("DialogMatrixOptions"));
 
     // Each of the pair clears the other when it is checked.
-    Check(&dialog, 1018)->click();
-    EXPECT_TRUE(Check(&dialog, 1018)->isChecked());
-    EXPECT_FALSE(Check(&dialog, 1019)->isChecked());
-    Check(&dialog, 1019)->click();
-    EXPECT_TRUE(Check(&dialog, 1019)->isChecked());
-    EXPECT_FALSE(Check(&dialog, 1018)->isChecked());
-    Check(&dialog, 1019)->click();
-    EXPECT_FALSE(Check(&dialog, 1019)->isChecked());
-    EXPECT_FALSE(Check(&dialog, 1018)->isChecked()) << "unchecking clears nothing";
-    Check(&dialog, 1019)->click();
+    OptionsCheck(&dialog, 1018)->click();
+    EXPECT_TRUE(OptionsCheck(&dialog, 1018)->isChecked());
+    EXPECT_FALSE(OptionsCheck(&dialog, 1019)->isChecked());
+    OptionsCheck(&dialog, 1019)->click();
+    EXPECT_TRUE(OptionsCheck(&dialog, 1019)->isChecked());
+    EXPECT_FALSE(OptionsCheck(&dialog, 1018)->isChecked());
+    OptionsCheck(&dialog, 1019)->click();
+    EXPECT_FALSE(OptionsCheck(&dialog, 1019)->isChecked());
+    EXPECT_FALSE(OptionsCheck(&dialog, 1018)->isChecked()) << "unchecking clears nothing";
+    OptionsCheck(&dialog, 1019)->click();
 
     Find<QPushButton>(&dialog, 1250)->click();
     EXPECT_EQ(s.dialogsRun, QStringList{"CDialogColors"});
 
-    Type(Edit(&dialog, 1077), QStringLiteral("20"));
-    Check(&dialog, 1193)->click();
+    OptionsType(OptionsEdit(&dialog, 1077), QStringLiteral("20"));
+    OptionsCheck(&dialog, 1193)->click();
     dialog.accept();
     CMatrixSettings m;
     s.geo.config.GetMatrix(m);
@@ -231,19 +231,19 @@ TEST(DialogMatrixOptions, LoadsStoresAndKeepsRasterAndColouredValuesApart)
 
 TEST(DialogMatrixOptions, EnableRulesAndCancel)
 {
-    Services s;
+    OptionsServices s;
     CDialogMatrixOptions dialog(s.s);
     const int textControls[] = {1018, 1179, 1175, 1015, 1077, 1078, 1253, 1225};
     struct Case { bool display, text; };
     for (const Case k : {Case{true, false}, Case{true, true}, Case{false, true}, Case{false, false}}) {
-        if (Check(&dialog, 1193)->isChecked() != true)
-            Check(&dialog, 1193)->click();
-        if (Check(&dialog, 1164)->isChecked() != k.text)
-            Check(&dialog, 1164)->click();
-        if (Check(&dialog, 1193)->isChecked() != k.display)
-            Check(&dialog, 1193)->click();
-        EXPECT_EQ(Check(&dialog, 1019)->isEnabled(), k.display);
-        EXPECT_EQ(Check(&dialog, 1164)->isEnabled(), k.display);
+        if (OptionsCheck(&dialog, 1193)->isChecked() != true)
+            OptionsCheck(&dialog, 1193)->click();
+        if (OptionsCheck(&dialog, 1164)->isChecked() != k.text)
+            OptionsCheck(&dialog, 1164)->click();
+        if (OptionsCheck(&dialog, 1193)->isChecked() != k.display)
+            OptionsCheck(&dialog, 1193)->click();
+        EXPECT_EQ(OptionsCheck(&dialog, 1019)->isEnabled(), k.display);
+        EXPECT_EQ(OptionsCheck(&dialog, 1164)->isEnabled(), k.display);
         for (int id : textControls)
             EXPECT_EQ(dialog.findChild<QWidget*>(QString::number(id))->isEnabled(), k.display && k.text) << id;
         EXPECT_TRUE(Find<QPushButton>(&dialog, 1250)->isEnabled());

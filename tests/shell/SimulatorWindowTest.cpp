@@ -27,7 +27,7 @@ using bvplatform::CProfile;
 
 namespace {
 
-void Pump(unsigned ms)
+void SimulatorPump(unsigned ms)
 {
     const std::uint64_t end = bvplatform::TickCount64() + ms;
     while (bvplatform::TickCount64() < end) {
@@ -169,10 +169,10 @@ TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
     CRawDataFile* file = h.frame.GetActiveRawDataFile();
     h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
-    Pump(600);
+    SimulatorPump(600);
     PumpUntil([file] { return CountRecords(file, RAWDATA_GPS) >= 3; }, 10000);
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(50);
+    SimulatorPump(50);
     SaveScreen(h.window, QStringLiteral("Simulator_running_no_sounder"));
     int gps = 0;
     for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
