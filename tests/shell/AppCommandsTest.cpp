@@ -28,6 +28,7 @@
 #include "project/Comments.h"
 #include "project/MapLayerList.h"
 #include "project/Sections.h"
+#include "project/MapCatalogue.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
@@ -320,8 +321,8 @@ TEST_F(AppCommandsFixture, MapCatalogueLookups)
                                                {GetGeoDatabasePath(), QStringLiteral("SELECT strFile FROM tblMaps WHERE numProjection = 32631;")});
     ASSERT_TRUE(rows.contains("O'Brien's bay.tif")) << rows.constData();
 
-    EXPECT_EQ(CAppCommands::LookupGridId(quoted), 32631) << "a quote in the path is data";
-    EXPECT_EQ(CAppCommands::LookupGridId(QStringLiteral("/charts/unknown.tif")), 0);
+    EXPECT_EQ(CMapCatalogue::LookupGridId(quoted), 32631) << "a quote in the path is data";
+    EXPECT_EQ(CMapCatalogue::LookupGridId(QStringLiteral("/charts/unknown.tif")), 0);
 
     UseGrid(0);
     EXPECT_EQ(CAppCommands::LoadMapAt(&app, 1500, 5500), -1) << "geographic project";

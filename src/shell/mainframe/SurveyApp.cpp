@@ -573,26 +573,6 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
 
 // ---- Map files
 
-#include "foundation/SQLite.h"
-
-int CSurveyApp::AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
-                             int kind, int format)
-{
-    CSQLite db;
-    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
-        return -1;
-    // The file name comes from outside (a file dialog, a project file): it is bound, never
-    // written into the statement.
-    if (db.PrepareA("INSERT INTO tblMaps ( strFile, numMinX, numMaxX, numMinY, numMaxY, numProjection, numType, "
-                    "numFormat ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 )") != 0)
-        return -1;
-    if (db.BindString(1, file) != 0 || db.BindDouble(2, minX) != 0 || db.BindDouble(3, maxX) != 0 ||
-        db.BindDouble(4, minY) != 0 || db.BindDouble(5, maxY) != 0 || db.BindInt(6, projection) != 0 ||
-        db.BindInt(7, kind) != 0 || db.BindInt(8, format) != 0)
-        return -1;
-    return db.Step() == 0 ? 0 : -1;
-}
-
 bool CSurveyApp::IsInsideFolder(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
