@@ -58,7 +58,6 @@ int main(int argc, char** argv)
     int exitCode = 0;
     CSurveyApp app;
     CProjectObjects projectObjects(&app);
-    app.shellSlots.projectFile = [&projectObjects]() { return projectObjects.CreateProjectFile(); };
     app.shellSlots.clearProject = [&projectObjects]() { projectObjects.Clear(); };
     CWiring::PlugAll(app, projectObjects);
     if (!app.InitInstance(options))
@@ -103,7 +102,6 @@ int main(int argc, char** argv)
     const int loop = QApplication::exec();
     app.ExitInstance();
     CWiring::UnplugAll(app, projectObjects);
-    app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;
     return exitCode != 0 ? exitCode : loop;
 }

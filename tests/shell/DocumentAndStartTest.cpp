@@ -2,14 +2,17 @@
 // coordinate system, saving with failures) and the two small report windows.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <cwchar>
 
+#include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
@@ -178,6 +181,7 @@ TEST(Start, TheProjectAStartOpens)
         CStartOptions start;
         start.projectPath = c.commandLine;
         CSurveyApp app;
+        CShellProjectObjects objects(app);
         ASSERT_TRUE(app.InitInstance(start));
         Pump(20);
         EXPECT_EQ(app.GetProjectPath(), c.opened.isEmpty() ? QString() : QFileInfo(c.opened).absoluteFilePath());
@@ -189,8 +193,9 @@ TEST(Start, TheProjectAStartOpens)
         EXPECT_EQ(askedForNewProject, c.opened.isEmpty());
         // While the program runs, the marker names the open project.
         EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
-        if (!c.opened.isEmpty())
+        if (!c.opened.isEmpty()) {
             EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 32631);
+        }
         app.ExitInstance();
         EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
     }
@@ -201,6 +206,7 @@ TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;
     app.InitCollections();
+    CShellProjectObjects objects(app);
     CMainFrame frame(&app);
     const QString path = NewProject(QStringLiteral("NoProjection"), kNoProjection);
 
@@ -234,10 +240,64 @@ TEST(Document, ProjectWithoutCoordinateSystem)
     EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath() + QStringLiteral("/RawData")).isDir());
 }
 
+TEST(Document, AnUnreadableProjectIsReportedOverTheMainWindowBeforeTheNewProjectDialog)
+{
+    // Bytes that are no project file, named on the command line.
+    const QString garbage = NewProject(QStringLiteral("Garbage"), QByteArray("\x89PNG\r\n\x1a\n\0\0 not a project", 24));
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    struct Seen {
+        bool frameShown = false;
+        bool reportOpen = false;
+    };
+    Seen atReport, atNewProject;
+    int reports = 0, newProjectDialogs = 0;
+    auto openReport = []() -> CDialogError* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    // The user reads the report and presses OK.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&]() {
+        CDialogError* report = openReport();
+        if (!report)
+            return;
+        ++reports;
+        atReport = {app.GetMainFrame() && app.GetMainFrame()->isVisible(), true};
+        SaveScreen(Grab(report), QStringLiteral("document_unreadable_project"));
+        auto* ok = report->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    user.start(20);
+    // ... and cancels the new project dialog that follows.
+    app.shellSlots.newProjectDialog = [&](QWidget*) {
+        ++newProjectDialogs;
+        atNewProject = {app.GetMainFrame() && app.GetMainFrame()->isVisible(), openReport() != nullptr};
+        return QString();
+    };
+
+    CStartOptions start;
+    start.projectPath = garbage;
+    ASSERT_TRUE(app.InitInstance(start));
+    user.stop();
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(atReport.frameShown) << "the report shows over the main window";
+    EXPECT_EQ(newProjectDialogs, 1);
+    EXPECT_TRUE(atNewProject.frameShown);
+    EXPECT_FALSE(atNewProject.reportOpen) << "the report was answered before the new project dialog opened";
+    EXPECT_EQ(app.GetMainFrame()->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(app.GetMainFrame()->StatusBar()->Progress(), nullptr);
+    EXPECT_TRUE(app.GetProjectPath().isEmpty());
+    app.ExitInstance();
+}
+
 TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
 {
     CSurveyApp app;
     app.InitCollections();
+    CShellProjectObjects objects(app);
     CMainFrame frame(&app);
     const QString path = NewProject(QStringLiteral("Saving"));
     ASSERT_TRUE(app.GetDocument()->OnOpenDocument(path));
