@@ -1,8 +1,11 @@
-// Undoable edits of the project lists: every one-step edit is one step of the history that undo
-// and redo take back and bring again, on the list it was made on.
+// Edits of the project lists: every one-step edit is one step of the history that undo and redo
+// take back and bring again, on the list it was made on; map layers are removed by kind.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "project/ListEdit.h"
+#include "project/MapLayerList.h"
 
 namespace {
 
@@ -115,4 +118,27 @@ TEST(ListEdit, DuplicatesAndAddsAreStepsOnlyWhenTheListChanged)
     EXPECT_EQ(adds.GetUndoCount(), 1);
     ASSERT_TRUE(adds.Undo());
     EXPECT_EQ(waypoints.GetCount(), 0);
+}
+
+TEST(ListEdit, LayersOfAKindAreTakenOutOneAtATime)
+{
+    CMapLayerRecords layers;
+    for (int kind : {1, 3, 2, 4, 1, 3})
+        layers.layers.push_back(SMapLayerRecord{QStringLiteral("L%1").arg(layers.GetLayerCount()), QString(), kind});
+    std::vector<int> calls;
+    const auto unload = [&](int index) {
+        calls.push_back(index);
+        layers.layers.erase(layers.layers.begin() + index);
+    };
+    EXPECT_EQ(RemoveLayersOfKind(layers, 1, 2, unload), 3);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(layers.GetLayerCount(), 3);
+    EXPECT_EQ(layers.GetLayer(0).kind, 3);
+    EXPECT_EQ(layers.GetLayer(1).kind, 4);
+    // A removal that takes nothing out ends the loop instead of spinning on the same layer.
+    calls.clear();
+    EXPECT_EQ(RemoveLayersOfKind(layers, 3, 3, [&](int index) { calls.push_back(index); }), 0);
+    EXPECT_EQ(calls, std::vector<int>{0});
+    EXPECT_EQ(RemoveLayersOfKind(layers, 4, 4, nullptr), 0);
+    EXPECT_EQ(layers.GetLayerCount(), 3);
 }

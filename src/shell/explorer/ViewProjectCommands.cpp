@@ -419,23 +419,8 @@ void CViewProject::Commands::RemoveAll()
     if (leaf || group < 0 || !node || node->childCount() == 0)
         return;
     auto removeLayers = [this](int kindA, int kindB, bool deleteFiles) {
-        // One layer at a time, starting again at the first after each removal.
-        bool removed = true;
-        while (removed && lists.layers) {
-            removed = false;
-            for (int i = 0; i < lists.layers->GetLayerCount(); ++i) {
-                const int kind = lists.layers->GetLayer(i).kind;
-                if (kind != kindA && kind != kindB)
-                    continue;
-                const int before = lists.layers->GetLayerCount();
-                if (deleteFiles && lists.deleteLayerFiles)
-                    lists.deleteLayerFiles(i);
-                else if (!deleteFiles && lists.removeLayer)
-                    lists.removeLayer(i);
-                removed = lists.layers->GetLayerCount() < before;
-                break;
-            }
-        }
+        if (lists.layers)
+            RemoveLayersOfKind(*lists.layers, kindA, kindB, deleteFiles ? lists.deleteLayerFiles : lists.removeLayer);
     };
     switch (group) {
     case kMaps:
