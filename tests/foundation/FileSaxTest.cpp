@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray SaxReadAll(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -21,7 +21,7 @@ QByteArray ReadAll(const QString& path)
     return f.readAll();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
+void SaxWriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -144,7 +144,7 @@ TEST(FileSaxWriter, WritesExactBytesAndXmllintAccepts)
         "  <plain>5</plain>\n"
         "   </device>\n"
         "</config>\n";
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(SaxReadAll(path), expected);
     EXPECT_XMLLINT_CLEAN(path);
 }
 
@@ -165,7 +165,7 @@ TEST(FileSaxWriter, DeclarationForms)
         ASSERT_EQ(w.OpenFile(path), 0);
         w.WriteDeclaration(c.encoding);
         w.CloseFile();
-        EXPECT_EQ(ReadAll(path), c.line) << c.encoding.size();
+        EXPECT_EQ(SaxReadAll(path), c.line) << c.encoding.size();
     }
 }
 
@@ -187,7 +187,7 @@ TEST(FileSaxWriter, NumbersUseAPointUnderADecimalCommaLocale)
 
     EXPECT_STREQ(probe, "1,5");   // the locale really was in force
     ASSERT_EQ(opened, 0);
-    EXPECT_EQ(ReadAll(path), QByteArray("<depth>-12.500</depth>\n<draft unit=\"m\" >1.25</draft>\n"));
+    EXPECT_EQ(SaxReadAll(path), QByteArray("<depth>-12.500</depth>\n<draft unit=\"m\" >1.25</draft>\n"));
 }
 
 TEST(FileSaxWriter, EscapeTextPerCodePoint)
@@ -266,7 +266,7 @@ TEST(FileSaxRoundTrip, ValuesSurviveWriteAndParse)
         ASSERT_EQ(w.CloseFile(), 0);
     }
     // The file is plain ASCII.
-    for (char c : ReadAll(path))
+    for (char c : SaxReadAll(path))
         ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80);
 
     CValueSax r;
@@ -285,7 +285,7 @@ TEST(FileSaxRoundTrip, ValuesSurviveWriteAndParse)
 TEST(FileSaxReader, EventStreamAndTextChunks)
 {
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/events.xml");
-    WriteAll(path,
+    SaxWriteAll(path,
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<!-- a comment -->\n"
              "<p:root xmlns:p=\"urn:x\" p:kind=\"a\" b=\"2\">\n"
@@ -334,7 +334,7 @@ TEST(FileSaxReader, LongTextArrivesInOnePiece)
     for (int i = 0; i < 40000; ++i)
         big += "line " + QByteArray::number(i) + "\n";
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/big.xml");
-    WriteAll(path, "<root>\n <data>x" + big + "</data>\n</root>\n");
+    SaxWriteAll(path, "<root>\n <data>x" + big + "</data>\n</root>\n");
     CRecordingSax r;
     ASSERT_EQ(r.Parse(path), 0);
     ASSERT_EQ(r.events.size(), 5);
@@ -357,7 +357,7 @@ TEST(FileSaxReader, ErrorsCarryLineAndColumn)
     };
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
-        WriteAll(path, c.content);
+        SaxWriteAll(path, c.content);
         CRecordingSax r;
         EXPECT_EQ(r.Parse(path), -1) << c.name;
         EXPECT_EQ(r.errors, 1) << c.name;
@@ -398,7 +398,7 @@ TEST(FileSaxReader, AttributeNamesMustBeNames)
     int index = 0;
     for (const QByteArray& attribute : refused) {
         const QString path = folder + QStringLiteral("/refused%1.xml").arg(++index);
-        WriteAll(path, "<root>\n <a ok=\"1\" " + attribute + "/>\n</root>\n");
+        SaxWriteAll(path, "<root>\n <a ok=\"1\" " + attribute + "/>\n</root>\n");
         CRecordingSax r;
         EXPECT_EQ(r.Parse(path), -1) << index;
         EXPECT_EQ(r.errors, 1) << index;
@@ -414,7 +414,7 @@ TEST(FileSaxReader, AttributeNamesMustBeNames)
 
     // Prefixed names that are names are read, by their local part as before.
     const QString path = folder + QStringLiteral("/accepted.xml");
-    WriteAll(path, "<root xmlns:p=\"u\">\n <a xml:lang=\"en\" p:b.c-1=\"2\" xml:\xC3\xA9t\xC3\xA9=\"3\" _x=\"4\"/>\n</root>\n");
+    SaxWriteAll(path, "<root xmlns:p=\"u\">\n <a xml:lang=\"en\" p:b.c-1=\"2\" xml:\xC3\xA9t\xC3\xA9=\"3\" _x=\"4\"/>\n</root>\n");
     EXPECT_XMLLINT_CLEAN(path);
     CRecordingSax r;
     ASSERT_EQ(r.Parse(path), 0) << qPrintable(r.errorMessage);
@@ -441,7 +441,7 @@ TEST(FileSaxReader, CharactersADocumentCannotHoldAreRefused)
     int index = 0;
     for (const auto& c : cases) {
         const QString path = folder + QStringLiteral("/case%1.xml").arg(++index);
-        WriteAll(path, head + c.body);
+        SaxWriteAll(path, head + c.body);
         CRecordingSax r;
         EXPECT_EQ(r.Parse(path), c.result) << index << " " << qPrintable(r.errorMessage);
         if (c.result == 0) {
@@ -458,9 +458,9 @@ TEST(FileSaxReader, CharactersADocumentCannotHoldAreRefused)
 TEST(FileSaxReader, ExternalEntitiesAreNotResolved)
 {
     const QString folder = bvtest::NewTempFolder();
-    WriteAll(folder + QStringLiteral("/secret.txt"), "TOPSECRET");
+    SaxWriteAll(folder + QStringLiteral("/secret.txt"), "TOPSECRET");
     const QString path = folder + QStringLiteral("/xxe.xml");
-    WriteAll(path,
+    SaxWriteAll(path,
              "<?xml version=\"1.0\"?>\n"
              "<!DOCTYPE root [\n"
              "  <!ENTITY ext SYSTEM \"file://" + QFile::encodeName(folder) + "/secret.txt\">\n"
@@ -484,7 +484,7 @@ TEST(FileSaxReader, NestedEntityExpansionIsRefused)
     }
     doc += "]>\n<root>&e10;</root>\n";
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/laughs.xml");
-    WriteAll(path, doc);
+    SaxWriteAll(path, doc);
     CRecordingSax r;
     EXPECT_EQ(r.Parse(path), -1);
     EXPECT_EQ(r.errors, 1);

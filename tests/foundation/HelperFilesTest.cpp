@@ -44,7 +44,7 @@ public:
     ~CProgramRootScope() { bvplatform::SetProgramRootOverride(bvtest::StageDir()); }
 };
 
-void WriteFile(const QString& path, const QByteArray& data)
+void HelperWriteFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -60,7 +60,7 @@ QByteArray ReadFile(const QString& path)
 // A shell script that writes its argument count and arguments, one per line, into a file.
 void WriteArgumentRecorder(const QString& script, const QString& output)
 {
-    WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + QFile::encodeName(output) + ".tmp\"\nmv \"" +
+    HelperWriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + QFile::encodeName(output) + ".tmp\"\nmv \"" +
                           QFile::encodeName(output) + ".tmp\" \"" + QFile::encodeName(output) + "\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -134,13 +134,13 @@ TEST(HelperFolders, CreateProjectFolders)
     EXPECT_EQ(QDir(project).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 13);
 
     // Everything present: nothing is touched, the result is true.
-    WriteFile(project + QStringLiteral("/Logs/kept.txt"), "x");
+    HelperWriteFile(project + QStringLiteral("/Logs/kept.txt"), "x");
     EXPECT_TRUE(CreateProjectFolders(project + QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Logs/kept.txt")));
 
     // A file in the way fails that folder only; the rest are still made.
     const QString other = bvtest::NewTempFolder(QStringLiteral("blocked"));
-    WriteFile(other + QStringLiteral("/Maps"), "not a folder");
+    HelperWriteFile(other + QStringLiteral("/Maps"), "not a folder");
     EXPECT_FALSE(CreateProjectFolders(other));
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("/SideScan")).isDir());
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("/RawData")).isDir());
@@ -305,8 +305,8 @@ TEST(HelperPaths, TemporaryFilesAreUniqueAndCreated)
 TEST(HelperFileTests, ExistsAndSizes)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("files"));
-    WriteFile(folder + QStringLiteral("/a.txt"), "hello");
-    WriteFile(folder + QStringLiteral("/RAW0001.dat"), QByteArray(1000, 'x'));
+    HelperWriteFile(folder + QStringLiteral("/a.txt"), "hello");
+    HelperWriteFile(folder + QStringLiteral("/RAW0001.dat"), QByteArray(1000, 'x'));
     QDir().mkdir(folder + QStringLiteral("/sub"));
 
     const struct {
@@ -337,7 +337,7 @@ TEST(HelperFileTests, ExistsAndSizes)
     // Sizes beyond 4 GiB are not cut to their low 32 bits (a sparse file takes no space).
     const QString big = folder + QStringLiteral("/big.raw");
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 0), -1);   // does not exist yet
-    WriteFile(big, "");
+    HelperWriteFile(big, "");
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 5LL * 1024 * 1024 * 1024 + 3), 0);
     EXPECT_EQ(GetFileSizeByName(big), 5ULL * 1024 * 1024 * 1024 + 3);
     QFile::remove(big);
@@ -347,7 +347,7 @@ TEST(HelperFileTests, IsFileWritable)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("writable"));
     const QString existing = folder + QStringLiteral("/config.xml");
-    WriteFile(existing, "<configuration/>");
+    HelperWriteFile(existing, "<configuration/>");
     EXPECT_TRUE(IsFileWritable(existing));
     EXPECT_EQ(ReadFile(existing), QByteArray("<configuration/>"));
 
@@ -499,7 +499,7 @@ TEST(HelperShell, OpenInNotepadHandsThePathToTheViewer)
     setenv("PATH", (QFile::encodeName(folder) + ":" + savedPath).constData(), 1);
 
     const QString file = folder + QStringLiteral("/export 'final' $HOME.txt");
-    WriteFile(file, "x");
+    HelperWriteFile(file, "x");
     EXPECT_TRUE(OpenInNotepad(file));
     EXPECT_EQ(WaitForFile(output), "1\n" + QFile::encodeName(file) + "\n");
     setenv("PATH", savedPath.constData(), 1);
