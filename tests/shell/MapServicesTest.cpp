@@ -1,5 +1,5 @@
-// The application's map file services: copying an imported map into the project (whole folder
-// names decide what is inside).
+// The application's map file services: the map table record (a file name is data, never SQL)
+// and copying an imported map into the project (whole folder names decide what is inside).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +7,8 @@
 
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/SQLite.h"
+#include "project/MapCatalogue.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -23,6 +25,37 @@ void Touch(const QString& path, const QByteArray& data = "x")
 }
 
 } // namespace
+
+TEST(MapServices, MapRecordBindsTheFileName)
+{
+    BV_REQUIRE_PEER_FILE(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"));
+    CSurveyApp app;
+    app.InitCollections();
+    QFile::remove(GetGeoDatabasePath());
+    QDir().mkpath(QFileInfo(GetGeoDatabasePath()).absolutePath());
+    ASSERT_TRUE(QFile::copy(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"), GetGeoDatabasePath()));
+    const QString hostile = QStringLiteral("/maps/O'Brien's chart.tif', 0,0,0,0,0,0,0); DROP TABLE tblMaps; --");
+    ASSERT_EQ(CMapCatalogue::AddMap(hostile, 1.5, 2.5, 3.5, 4.5, 32631, 2, 3), 0);
+
+    CSQLite db;
+    ASSERT_EQ(db.Initialize(), 0);
+    ASSERT_EQ(db.Open(GetGeoDatabasePath()), 0);
+    ASSERT_EQ(db.QueryA("SELECT strFile, numMaxX, numProjection, numType, numFormat FROM tblMaps ORDER BY numId DESC"), 1);
+    QString file;
+    int projection = 0, type = 0, format = 0;
+    double maxX = 0;
+    db.GetFieldString("strFile", file);
+    db.GetFieldDouble("numMaxX", maxX);
+    db.GetFieldInt("numProjection", projection);
+    db.GetFieldInt("numType", type);
+    db.GetFieldInt("numFormat", format);
+    db.EndQuery();
+    EXPECT_EQ(file, hostile);
+    EXPECT_EQ(maxX, 2.5);
+    EXPECT_EQ(projection, 32631);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(format, 3);
+}
 
 TEST(MapServices, InsideTheProjectComparesWholeFolderNames)
 {
