@@ -293,6 +293,38 @@ TEST(Document, AnUnreadableProjectIsReportedOverTheMainWindowBeforeTheNewProject
     app.ExitInstance();
 }
 
+TEST(Document, AProjectFileReadInPartLeavesAnEmptyProject)
+{
+    CSurveyApp app;
+    app.InitCollections();
+    CShellProjectObjects objects(app);
+    CMainFrame frame(&app);
+    // A section is read before the parser meets a tag that is never closed.
+    const QString path = NewProject(QStringLiteral("Broken"),
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project build=\"9.4.32.1118\" version=\"9.4\">\n"
+                                    " <projection>\n  <grid>32631</grid>\n </projection>\n"
+                                    " <sections mode=\"0\" visible=\"1\">\n  <section>\n   <name>S1</name>\n   <visible>1</visible>\n"
+                                    "   <vertices>\n    <vertex X=\"1.0\" Y=\"2.0\"></vertex>\n    <vertex X=\"3.0\" Y=\"4.0\"></vertex>\n"
+                                    "    <profile>\n    </profile>\n   </vertices>\n  </section>\n </sections>\n <unclosed>\n</project>\n");
+    int reports = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                ++reports;
+                d->accept();
+            }
+    });
+    user.start(20);
+    EXPECT_FALSE(app.GetDocument()->OnOpenDocument(path));
+    user.stop();
+    EXPECT_EQ(reports, 1) << "the parse error is reported";
+    EXPECT_EQ(app.sections->GetCount(), 0);
+    EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 0);
+    EXPECT_TRUE(app.GetProjectPath().isEmpty());
+    EXPECT_EQ(frame.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+}
+
 TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
 {
     CSurveyApp app;
