@@ -1,7 +1,6 @@
 // The project explorer's context menus and the commands they carry.
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
@@ -18,7 +17,7 @@
 #include "acquisition/RawData.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
-#include "acquisition/RawDataTrace.h"
+#include "acquisition/RawDataTraceText.h"
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
@@ -663,22 +662,8 @@ void CViewProject::Commands::ShowTrace()
         return;
     CWaitCursor wait;
     const QString path = GetTempFolder() + QStringLiteral("trace.txt");
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!CRawDataTraceText::Write(*file, *app->cfg, path))
         return;
-    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
-        if (r->type != 9)
-            continue;
-        const auto* trace = static_cast<const CRawDataTrace*>(r);
-        QString date, time;
-        app->cfg->FormatDateShort(static_cast<std::int64_t>(r->time), date, false);
-        app->cfg->FormatTimeMs(r->time, time, false);
-        out.write((date + QLatin1Char('|') + time + QLatin1Char('|')).toLocal8Bit());
-        if (trace->text)
-            out.write(trace->text);
-        out.write("\r\n");
-    }
-    out.close();
     OpenInNotepad(path);
 }
 
