@@ -29,6 +29,7 @@
 #include "foundation/SystemSettings.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
+#include "project/MapFileCopy.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "shell/dialogs/DialogError.h"
@@ -599,32 +600,9 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
         confirmed = true;
     }
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
-    QDir().mkpath(folder);
-    const QString target = folder + QFileInfo(path).fileName();
-    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
-    if (!QFile::copy(path, target))   // fails when the destination exists
+    QString target;
+    if (!CMapFileCopy::CopyInto(path, folder, target))
         return -1;
-    if (!matrix) {
-        auto companion = [&](const QString& extension) {
-            const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
-                                 QLatin1Char('.') + extension;
-            const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
-            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
-            if (!QFileInfo::exists(from))
-                return false;
-            QFile::remove(to);
-            return QFile::copy(from, to);
-        };
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("shp"))
-            companion(QStringLiteral("shx"));
-        companion(QStringLiteral("prj"));
-        const std::pair<const char*, const char*> worlds[] = {
-            {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
-        for (const auto& [image, world] : worlds)
-            if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
-                companion(QStringLiteral("wld"));
-    }
     path = target;
     return 0;
 }
