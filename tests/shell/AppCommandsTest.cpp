@@ -246,6 +246,10 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
         delete v;
     vessels.clear();
 
+    // The value the export carries (an earlier test may have changed it from the default).
+    CGlobalSettings exported;
+    app.config->GetGlobals(exported);
+    ASSERT_NE(exported.projectViewSize, 130);
     const QString file = bvtest::NewTempFolder(QStringLiteral("export")) + QStringLiteral("/settings");
     FileChooserOverride() = [&file](SFileRequest& r) {
         EXPECT_EQ(r.filter, QStringLiteral("Bathovista Configuration Files (*.xml)|*.xml||"));
@@ -285,7 +289,7 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
         EXPECT_EQ(ok.texts.value(1), QStringLiteral("The selected configuration file has been imported successfuly."));
     }
     app.config->GetGlobals(globals);
-    EXPECT_EQ(globals.projectViewSize, 90);
+    EXPECT_EQ(globals.projectViewSize, exported.projectViewSize);
 
     // The way a restart sees it: shut-down writes the store, the next start reads it.
     app.ExitInstance();
