@@ -69,27 +69,6 @@ namespace {
 
 using projectobjects::CGlobalProjectOptions;
 
-class CBoundProjectFile : public IProjectFile {
-public:
-    explicit CBoundProjectFile(CProjectObjects* objects) : m_objects(objects) {}
-
-    int Load(const QString& path) override
-    {
-        m_objects->Clear();
-        CFileProject file;
-        return file.Load(path);
-    }
-
-    int Save(const QString& path) override
-    {
-        CFileProject file;
-        return file.Save(path);
-    }
-
-private:
-    CProjectObjects* m_objects;
-};
-
 } // namespace
 
 struct CProjectObjects::Lists {
@@ -156,11 +135,6 @@ CLayers* CProjectObjects::Layers()
 CColorSets* CProjectObjects::ColorSets()
 {
     return &m_lists->colorSets;
-}
-
-std::unique_ptr<IProjectFile> CProjectObjects::CreateProjectFile()
-{
-    return std::make_unique<CBoundProjectFile>(this);
 }
 
 void CProjectObjects::Expose(CProjectLists& lists)

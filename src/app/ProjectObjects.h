@@ -1,7 +1,8 @@
 #pragma once
 // The open project's objects that no window owns yet (comments, waypoints, routes, areas, title
 // block cells, map layers and colour sets, the view), registered with the project file reader and
-// writer together with the application's own collections.
+// writer together with the application's own collections; the document reads and writes the
+// project file over them.
 #include <memory>
 
 #include "project/FileProject.h"
@@ -20,8 +21,6 @@ public:
 
     // Empties the lists this holder owns (the document empties the application's own).
     void Clear();
-    // The reader and writer the document uses, bound to these objects.
-    std::unique_ptr<IProjectFile> CreateProjectFile();
     // Hands the lists, the undo history, the view and the layer edits to the explorer and the
     // application commands.
     void Expose(CProjectLists& lists);

@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     int exitCode = 0;
     CSurveyApp app;
     CProjectObjects projectObjects(&app);
-    app.shellSlots.projectFile = [&projectObjects]() { return projectObjects.CreateProjectFile(); };
     app.shellSlots.clearProject = [&projectObjects]() { projectObjects.Clear(); };
     CWiring::PlugAll(app, projectObjects);
     if (!app.InitInstance(options))
@@ -151,7 +150,6 @@ int main(int argc, char** argv)
     // while it is destroyed.
     app.DestroyMainFrame();
     CWiring::UnplugAll(app, projectObjects);
-    app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;
     return exitCode != 0 ? exitCode : loop;
 }

@@ -140,6 +140,15 @@ CTraceEntry SplitTraceEntry(const QByteArray& line)
     return entry;
 }
 
+bool ClearTraceFile(const QString& category)
+{
+    CTraceLock lock;
+    if (!lock.IsLocked())
+        return false;
+    const QString path = TraceFilePath(category);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
 {
     CTraceLock lock;

@@ -28,6 +28,11 @@ QString TraceLockFilePath();
 // writable); callers normally ignore the result.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
 
+// Empties a category's trace (removes its file) under the machine-wide lock, so that a writer busy
+// with the file cannot write the old entries back. False when the lock was not taken in time or
+// the file could not be removed; the file then stays as it was.
+bool ClearTraceFile(const QString& category);
+
 // One entry line of a trace file split at its first three "|": sequence number, time, level and
 // the entry's whole text (which may itself hold "|"). Fields a short line lacks stay empty; the
 // line's end characters are not part of the text.

@@ -39,3 +39,24 @@ void CMapLayerRecords::OpenAndAddLayer(const SMapLayerRecord& layer, const QStri
                  layers.end());
     layers.push_back(added);
 }
+
+int RemoveLayersOfKind(IMapLayerList& layers, int kindA, int kindB, const std::function<void(int index)>& remove)
+{
+    if (!remove)
+        return 0;
+    int removed = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 0; i < layers.GetLayerCount(); ++i) {
+            const int kind = layers.GetLayer(i).kind;
+            if (kind != kindA && kind != kindB)
+                continue;
+            const int before = layers.GetLayerCount();
+            remove(i);
+            again = layers.GetLayerCount() < before;
+            removed += again ? 1 : 0;
+            break;
+        }
+    }
+    return removed;
+}

@@ -5,6 +5,7 @@
 // collection) and for the tools that only read and write project files.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One range of a depth colour set: values lower .. upper get the colour (0x00BBGGRR).
@@ -81,3 +82,9 @@ public:
     uint8_t showSideScan = 1;
     std::vector<SMapLayerRecord> layers;
 };
+
+// Takes every layer of kind kindA or kindB out of the list, one at a time: remove is called with
+// the index of the first such layer (it unloads the layer, or deletes its files and the layer),
+// and the search starts again at the first layer. Stops when none is left or a call leaves the
+// list as long as it was. The number of layers taken out.
+int RemoveLayersOfKind(IMapLayerList& layers, int kindA, int kindB, const std::function<void(int index)>& remove);

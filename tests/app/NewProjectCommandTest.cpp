@@ -25,7 +25,6 @@ TEST(NewProjectCommand, CtrlNEndsWithTheNewProjectOpenOnItsGrid)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    app.shellSlots.projectFile = [&objects]() { return objects.CreateProjectFile(); };
     app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
     CWiring::PlugAll(app, objects);
     app.InitCollections();
@@ -82,6 +81,5 @@ TEST(NewProjectCommand, CtrlNEndsWithTheNewProjectOpenOnItsGrid)
 
     frame.reset();
     CWiring::UnplugAll(app, objects);
-    app.shellSlots.projectFile = nullptr;
     app.shellSlots.clearProject = nullptr;
 }

@@ -81,6 +81,25 @@ TEST(TraceLog, DroppedWhileAnotherWriterHoldsTheLock)
     EXPECT_TRUE(WriteTraceEntry(cat, 3.0, 4, QStringLiteral("three")));
 }
 
+TEST(TraceLog, ClearingWaitsForTheLockAndTheNextEntryStartsAfresh)
+{
+    const QString cat = QStringLiteral("Cleared");
+    ASSERT_TRUE(WriteTraceEntry(cat, 1.0, 4, QStringLiteral("one")));
+    ASSERT_TRUE(WriteTraceEntry(cat, 2.0, 4, QStringLiteral("two")));
+    {
+        // A writer in the middle of its rewrite: the clear must not pull the file from under it.
+        CTraceLock held;
+        ASSERT_TRUE(held.IsLocked());
+        EXPECT_FALSE(ClearTraceFile(cat));
+        EXPECT_EQ(ReadLines(cat).size(), 3);
+    }
+    EXPECT_TRUE(ClearTraceFile(cat));
+    EXPECT_FALSE(QFile::exists(TraceFilePath(cat)));
+    EXPECT_TRUE(ClearTraceFile(cat)) << "nothing to clear is no failure";
+    ASSERT_TRUE(WriteTraceEntry(cat, 3.0, 4, QStringLiteral("three")));
+    EXPECT_EQ(ReadLines(cat), (QList<QByteArray>{"1", "1|3.000|4|three"}));
+}
+
 TEST(TraceLog, LongStoredLineIsSplitIntoPieces)
 {
     const QString cat = QStringLiteral("Long");

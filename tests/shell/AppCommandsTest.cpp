@@ -30,6 +30,7 @@
 #include "project/Comments.h"
 #include "project/MapLayerList.h"
 #include "project/Sections.h"
+#include "project/MapCatalogue.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
@@ -255,6 +256,10 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
         delete v;
     vessels.clear();
 
+    // The value the export carries (an earlier test may have changed it from the default).
+    CGlobalSettings exported;
+    app.config->GetGlobals(exported);
+    ASSERT_NE(exported.projectViewSize, 130);
     const QString file = bvtest::NewTempFolder(QStringLiteral("export")) + QStringLiteral("/settings");
     FileChooserOverride() = [&file](SFileRequest& r) {
         EXPECT_EQ(r.filter, QStringLiteral("Bathovista Configuration Files (*.xml)|*.xml||"));
@@ -294,7 +299,7 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
         EXPECT_EQ(ok.texts.value(1), QStringLiteral("The selected configuration file has been imported successfuly."));
     }
     app.config->GetGlobals(globals);
-    EXPECT_EQ(globals.projectViewSize, 90);
+    EXPECT_EQ(globals.projectViewSize, exported.projectViewSize);
 
     // The way a restart sees it: shut-down writes the store, the next start reads it.
     app.ExitInstance();
@@ -330,8 +335,8 @@ TEST_F(AppCommandsFixture, MapCatalogueLookups)
                                                {GetGeoDatabasePath(), QStringLiteral("SELECT strFile FROM tblMaps WHERE numProjection = 32631;")});
     ASSERT_TRUE(rows.contains("O'Brien's bay.tif")) << rows.constData();
 
-    EXPECT_EQ(CAppCommands::LookupGridId(quoted), 32631) << "a quote in the path is data";
-    EXPECT_EQ(CAppCommands::LookupGridId(QStringLiteral("/charts/unknown.tif")), 0);
+    EXPECT_EQ(CMapCatalogue::LookupGridId(quoted), 32631) << "a quote in the path is data";
+    EXPECT_EQ(CMapCatalogue::LookupGridId(QStringLiteral("/charts/unknown.tif")), 0);
 
     UseGrid(0);
     EXPECT_EQ(CAppCommands::LoadMapAt(&app, 1500, 5500), -1) << "geographic project";

@@ -2,6 +2,7 @@
 // coordinate system, saving with failures) and the two small report windows.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,8 +10,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <cwchar>
 
+#include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
@@ -179,6 +182,7 @@ TEST(Start, TheProjectAStartOpens)
         CStartOptions start;
         start.projectPath = c.commandLine;
         CSurveyApp app;
+        CShellProjectObjects objects(app);
         ASSERT_TRUE(app.InitInstance(start));
         Pump(20);
         EXPECT_EQ(app.GetProjectPath(), c.opened.isEmpty() ? QString() : QFileInfo(c.opened).absoluteFilePath());
@@ -203,6 +207,7 @@ TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;
     app.InitCollections();
+    CShellProjectObjects objects(app);
     CMainFrame frame(&app);
     const QString path = NewProject(QStringLiteral("NoProjection"), kNoProjection);
 
@@ -236,10 +241,96 @@ TEST(Document, ProjectWithoutCoordinateSystem)
     EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath() + QStringLiteral("/RawData")).isDir());
 }
 
+TEST(Document, AnUnreadableProjectIsReportedOverTheMainWindowBeforeTheNewProjectDialog)
+{
+    // Bytes that are no project file, named on the command line.
+    const QString garbage = NewProject(QStringLiteral("Garbage"), QByteArray("\x89PNG\r\n\x1a\n\0\0 not a project", 24));
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    struct Seen {
+        bool frameShown = false;
+        bool reportOpen = false;
+    };
+    Seen atReport, atNewProject;
+    int reports = 0, newProjectDialogs = 0;
+    auto openReport = []() -> CDialogError* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    // The user reads the report and presses OK.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&]() {
+        CDialogError* report = openReport();
+        if (!report)
+            return;
+        ++reports;
+        atReport = {app.GetMainFrame() && app.GetMainFrame()->isVisible(), true};
+        SaveScreen(Grab(report), QStringLiteral("document_unreadable_project"));
+        auto* ok = report->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    user.start(20);
+    // ... and cancels the new project dialog that follows.
+    app.shellSlots.newProjectDialog = [&](QWidget*) {
+        ++newProjectDialogs;
+        atNewProject = {app.GetMainFrame() && app.GetMainFrame()->isVisible(), openReport() != nullptr};
+        return QString();
+    };
+
+    CStartOptions start;
+    start.projectPath = garbage;
+    ASSERT_TRUE(app.InitInstance(start));
+    user.stop();
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(atReport.frameShown) << "the report shows over the main window";
+    EXPECT_EQ(newProjectDialogs, 1);
+    EXPECT_TRUE(atNewProject.frameShown);
+    EXPECT_FALSE(atNewProject.reportOpen) << "the report was answered before the new project dialog opened";
+    EXPECT_EQ(app.GetMainFrame()->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(app.GetMainFrame()->StatusBar()->Progress(), nullptr);
+    EXPECT_TRUE(app.GetProjectPath().isEmpty());
+    app.ExitInstance();
+}
+
+TEST(Document, AProjectFileReadInPartLeavesAnEmptyProject)
+{
+    CSurveyApp app;
+    app.InitCollections();
+    CShellProjectObjects objects(app);
+    CMainFrame frame(&app);
+    // A section is read before the parser meets a tag that is never closed.
+    const QString path = NewProject(QStringLiteral("Broken"),
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project build=\"9.4.32.1118\" version=\"9.4\">\n"
+                                    " <projection>\n  <grid>32631</grid>\n </projection>\n"
+                                    " <sections mode=\"0\" visible=\"1\">\n  <section>\n   <name>S1</name>\n   <visible>1</visible>\n"
+                                    "   <vertices>\n    <vertex X=\"1.0\" Y=\"2.0\"></vertex>\n    <vertex X=\"3.0\" Y=\"4.0\"></vertex>\n"
+                                    "    <profile>\n    </profile>\n   </vertices>\n  </section>\n </sections>\n <unclosed>\n</project>\n");
+    int reports = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                ++reports;
+                d->accept();
+            }
+    });
+    user.start(20);
+    EXPECT_FALSE(app.GetDocument()->OnOpenDocument(path));
+    user.stop();
+    EXPECT_EQ(reports, 1) << "the parse error is reported";
+    EXPECT_EQ(app.sections->GetCount(), 0);
+    EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 0);
+    EXPECT_TRUE(app.GetProjectPath().isEmpty());
+    EXPECT_EQ(frame.StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+}
+
 TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
 {
     CSurveyApp app;
     app.InitCollections();
+    CShellProjectObjects objects(app);
     CMainFrame frame(&app);
     const QString path = NewProject(QStringLiteral("Saving"));
     ASSERT_TRUE(app.GetDocument()->OnOpenDocument(path));

@@ -8,6 +8,7 @@
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
+#include "project/MapCatalogue.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -34,7 +35,7 @@ TEST(MapServices, MapRecordBindsTheFileName)
     QDir().mkpath(QFileInfo(GetGeoDatabasePath()).absolutePath());
     ASSERT_TRUE(QFile::copy(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"), GetGeoDatabasePath()));
     const QString hostile = QStringLiteral("/maps/O'Brien's chart.tif', 0,0,0,0,0,0,0); DROP TABLE tblMaps; --");
-    ASSERT_EQ(CSurveyApp::AddMapRecord(hostile, 1.5, 2.5, 3.5, 4.5, 32631, 2, 3), 0);
+    ASSERT_EQ(CMapCatalogue::AddMap(hostile, 1.5, 2.5, 3.5, 4.5, 32631, 2, 3), 0);
 
     CSQLite db;
     ASSERT_EQ(db.Initialize(), 0);

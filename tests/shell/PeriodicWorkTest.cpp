@@ -7,6 +7,7 @@
 #include <QDir>
 #include <cmath>
 
+#include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/Alarms.h"
@@ -196,6 +197,7 @@ TEST(PeriodicWork, NavigationValuesTowardsTheActiveSection)
 TEST(PeriodicWork, AutoSaveEveryIntervalPlusOneSecondAndOneWarningPerFailure)
 {
     PeriodicShell s;
+    CShellProjectObjects objects(s.app);
     CAutoSaveSettings autoSave;
     autoSave.enabled = 1;
     autoSave.interval = 120;

@@ -32,7 +32,7 @@
 #include "shell/mainframe/SurveyApp.h"
 
 using namespace shelltest;
-using Sheet = CPropertySheetPreferences;
+using PreferencesSheet = CPropertySheetPreferences;
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Prefs {
 };
 
 template <typename T = QWidget>
-T* Control(Sheet& sheet, int tab, const char* id)
+T* Control(PreferencesSheet& sheet, int tab, const char* id)
 {
     T* w = sheet.Page(tab)->findChild<T*>(QLatin1String(id));
     EXPECT_NE(w, nullptr) << "tab " << tab << " control " << id;
@@ -68,7 +68,7 @@ void Set(QWidget* w, const QVariant& value)
         cb->SetColor(value.toUInt());
 }
 
-void ShowTab(Sheet& sheet, int tab)
+void ShowTab(PreferencesSheet& sheet, int tab)
 {
     sheet.Tabs()->setCurrentIndex(tab);
     Pump(5);
@@ -88,7 +88,7 @@ void SaveLikeTheCommand(CSurveyApp& app)
 TEST(Preferences, TenTabsInOrderAndTheSheetTitle)
 {
     Prefs p;
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     const QStringList expected = {"Units", "Devices", "Calibration", "RTK", "Map", "Miscellaneous", "Alarms",
                                   "ECDIS", "Grid", "SideScan"};
     QStringList captions;
@@ -98,7 +98,7 @@ TEST(Preferences, TenTabsInOrderAndTheSheetTitle)
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Preferences"));
     sheet.show();
     Pump(20);
-    for (int tab = 0; tab < Sheet::TabCount; ++tab) {
+    for (int tab = 0; tab < PreferencesSheet::TabCount; ++tab) {
         ShowTab(sheet, tab);
         sheet.resize(760, 560);
         Pump(20);
@@ -138,60 +138,60 @@ TEST(Preferences, EveryControlSurvivesOkAndAReloadFromDisk)
     ASSERT_FALSE(lastArea.isEmpty());
     ASSERT_FALSE(lastVolume.isEmpty());
     const std::vector<Case> cases = {
-        {Sheet::Units, "1046", 1, [&](C c, V, O) { return n(units(c).displayFormat); }, "1"},
-        {Sheet::Units, "1045", 2, [&](C c, V, O) { return n(units(c).speedUnits); }, "2"},
-        {Sheet::Units, "1015", -1, [&](C c, V, O) { return n(units(c).areaUnits); }, lastArea},
-        {Sheet::Units, "1017", -1, [&](C c, V, O) { return n(units(c).volumeUnits); }, lastVolume},
-        {Sheet::Units, "1175", 1, [&](C c, V, O) { return n(units(c).velocityUnits); }, "1"},
-        {Sheet::Map, "1691", "4", [&](C, V v, O) { return n(v.drawRings); }, "4"},
-        {Sheet::Map, "1077", "12.5", [&](C, V v, O) { return n(v.ringInterval); }, "12.5"},
-        {Sheet::Map, "1178", 0x00FF00u, [&](C, V v, O) { return n(v.colorRings); }, n(0x00FF00)},
-        {Sheet::Map, "1422", "3", [&](C, V v, O) { return n(v.lineWidth); }, "3"},
-        {Sheet::Map, "1421", 0xFF0000u, [&](C, V v, O) { return n(v.colorBearing); }, n(0xFF0000)},
-        {Sheet::Map, "1164", {}, [&](C c, V, O) { return n(globals(c).mapScale); }, "1"},
-        {Sheet::Map, "1689", {}, [&](C c, V, O) { return n(globals(c).showLowFreq); }, "1"},
-        {Sheet::Map, "1193", {}, [&](C c, V, O) { return n(globals(c).northArrow); }, "1"},
-        {Sheet::Map, "1165", {}, [&](C, V, O o) { return n(o.reversed); }, "1"},
-        {Sheet::Map, "1192", 0x123456u, [&](C c, V, O) { return n(globals(c).backColor); }, n(0x123456)},
-        {Sheet::Map, "1194", 0x00FFFFu, [&](C, V v, O) { return n(v.colorShape); }, n(0x00FFFF)},
-        {Sheet::Ecdis, "1077", "5.5", [&](C c, V, O) { return n(ecdis(c).depthShallow); }, "5.5"},
-        {Sheet::Ecdis, "1078", "12", [&](C c, V, O) { return n(ecdis(c).depthSafety); }, "12"},
-        {Sheet::Ecdis, "1345", "40.25", [&](C c, V, O) { return n(ecdis(c).depthDeep); }, "40.25"},
-        {Sheet::Ecdis, "1193", {}, [&](C c, V, O) { return n(ecdis(c).showSoundings); }, "0"},
-        {Sheet::Ecdis, "1266", {}, [&](C c, V, O) { return n(ecdis(c).showText); }, "0"},
-        {Sheet::Ecdis, "1018", {}, [&](C c, V, O) { return n(ecdis(c).showSymbols); }, "0"},
-        {Sheet::Ecdis, "1164", {}, [&](C c, V, O) { return n(ecdis(c).showSymbolsSimplified); }, "1"},
-        {Sheet::Ecdis, "1372", {}, [&](C c, V, O) { return n(ecdis(c).processUpdates); }, "0"},
-        {Sheet::Grid, "1015", 1, [&](C c, V, O) { return n(globals(c).gridType1); }, "1"},
-        {Sheet::Grid, "1016", 2, [&](C c, V, O) { return n(globals(c).gridType2); }, "2"},
-        {Sheet::Grid, "1019", 3, [&](C c, V, O) { return n(globals(c).gridType3); }, "3"},
-        {Sheet::Grid, "1164", {}, [&](C c, V, O) { return n(globals(c).gridAuto1); }, "1"},
-        {Sheet::Grid, "1193", {}, [&](C c, V, O) { return n(globals(c).gridAuto2); }, "1"},
-        {Sheet::Grid, "1077", "250", [&](C c, V, O) { return n(globals(c).gridInterval1); }, "250"},
-        {Sheet::Grid, "1078", "0.5", [&](C c, V, O) { return n(globals(c).gridInterval2); }, "0.5"},
-        {Sheet::Grid, "1017", 1, [&](C c, V, O) { return n(globals(c).gridLineType1); }, "1"},
-        {Sheet::Grid, "1018", 2, [&](C c, V, O) { return n(globals(c).gridLineType2); }, "2"},
-        {Sheet::Grid, "1020", 1, [&](C c, V, O) { return n(globals(c).gridLineType3); }, "1"},
-        {Sheet::Grid, "1187", 0x0000FFu, [&](C c, V, O) { return n(globals(c).gridColor1); }, n(0x0000FF)},
-        {Sheet::Grid, "1188", 0x00FF00u, [&](C c, V, O) { return n(globals(c).gridColor2); }, n(0x00FF00)},
-        {Sheet::Grid, "1189", 0xFF00FFu, [&](C c, V, O) { return n(globals(c).gridColor3); }, n(0xFF00FF)},
+        {PreferencesSheet::Units, "1046", 1, [&](C c, V, O) { return n(units(c).displayFormat); }, "1"},
+        {PreferencesSheet::Units, "1045", 2, [&](C c, V, O) { return n(units(c).speedUnits); }, "2"},
+        {PreferencesSheet::Units, "1015", -1, [&](C c, V, O) { return n(units(c).areaUnits); }, lastArea},
+        {PreferencesSheet::Units, "1017", -1, [&](C c, V, O) { return n(units(c).volumeUnits); }, lastVolume},
+        {PreferencesSheet::Units, "1175", 1, [&](C c, V, O) { return n(units(c).velocityUnits); }, "1"},
+        {PreferencesSheet::Map, "1691", "4", [&](C, V v, O) { return n(v.drawRings); }, "4"},
+        {PreferencesSheet::Map, "1077", "12.5", [&](C, V v, O) { return n(v.ringInterval); }, "12.5"},
+        {PreferencesSheet::Map, "1178", 0x00FF00u, [&](C, V v, O) { return n(v.colorRings); }, n(0x00FF00)},
+        {PreferencesSheet::Map, "1422", "3", [&](C, V v, O) { return n(v.lineWidth); }, "3"},
+        {PreferencesSheet::Map, "1421", 0xFF0000u, [&](C, V v, O) { return n(v.colorBearing); }, n(0xFF0000)},
+        {PreferencesSheet::Map, "1164", {}, [&](C c, V, O) { return n(globals(c).mapScale); }, "1"},
+        {PreferencesSheet::Map, "1689", {}, [&](C c, V, O) { return n(globals(c).showLowFreq); }, "1"},
+        {PreferencesSheet::Map, "1193", {}, [&](C c, V, O) { return n(globals(c).northArrow); }, "1"},
+        {PreferencesSheet::Map, "1165", {}, [&](C, V, O o) { return n(o.reversed); }, "1"},
+        {PreferencesSheet::Map, "1192", 0x123456u, [&](C c, V, O) { return n(globals(c).backColor); }, n(0x123456)},
+        {PreferencesSheet::Map, "1194", 0x00FFFFu, [&](C, V v, O) { return n(v.colorShape); }, n(0x00FFFF)},
+        {PreferencesSheet::Ecdis, "1077", "5.5", [&](C c, V, O) { return n(ecdis(c).depthShallow); }, "5.5"},
+        {PreferencesSheet::Ecdis, "1078", "12", [&](C c, V, O) { return n(ecdis(c).depthSafety); }, "12"},
+        {PreferencesSheet::Ecdis, "1345", "40.25", [&](C c, V, O) { return n(ecdis(c).depthDeep); }, "40.25"},
+        {PreferencesSheet::Ecdis, "1193", {}, [&](C c, V, O) { return n(ecdis(c).showSoundings); }, "0"},
+        {PreferencesSheet::Ecdis, "1266", {}, [&](C c, V, O) { return n(ecdis(c).showText); }, "0"},
+        {PreferencesSheet::Ecdis, "1018", {}, [&](C c, V, O) { return n(ecdis(c).showSymbols); }, "0"},
+        {PreferencesSheet::Ecdis, "1164", {}, [&](C c, V, O) { return n(ecdis(c).showSymbolsSimplified); }, "1"},
+        {PreferencesSheet::Ecdis, "1372", {}, [&](C c, V, O) { return n(ecdis(c).processUpdates); }, "0"},
+        {PreferencesSheet::Grid, "1015", 1, [&](C c, V, O) { return n(globals(c).gridType1); }, "1"},
+        {PreferencesSheet::Grid, "1016", 2, [&](C c, V, O) { return n(globals(c).gridType2); }, "2"},
+        {PreferencesSheet::Grid, "1019", 3, [&](C c, V, O) { return n(globals(c).gridType3); }, "3"},
+        {PreferencesSheet::Grid, "1164", {}, [&](C c, V, O) { return n(globals(c).gridAuto1); }, "1"},
+        {PreferencesSheet::Grid, "1193", {}, [&](C c, V, O) { return n(globals(c).gridAuto2); }, "1"},
+        {PreferencesSheet::Grid, "1077", "250", [&](C c, V, O) { return n(globals(c).gridInterval1); }, "250"},
+        {PreferencesSheet::Grid, "1078", "0.5", [&](C c, V, O) { return n(globals(c).gridInterval2); }, "0.5"},
+        {PreferencesSheet::Grid, "1017", 1, [&](C c, V, O) { return n(globals(c).gridLineType1); }, "1"},
+        {PreferencesSheet::Grid, "1018", 2, [&](C c, V, O) { return n(globals(c).gridLineType2); }, "2"},
+        {PreferencesSheet::Grid, "1020", 1, [&](C c, V, O) { return n(globals(c).gridLineType3); }, "1"},
+        {PreferencesSheet::Grid, "1187", 0x0000FFu, [&](C c, V, O) { return n(globals(c).gridColor1); }, n(0x0000FF)},
+        {PreferencesSheet::Grid, "1188", 0x00FF00u, [&](C c, V, O) { return n(globals(c).gridColor2); }, n(0x00FF00)},
+        {PreferencesSheet::Grid, "1189", 0xFF00FFu, [&](C c, V, O) { return n(globals(c).gridColor3); }, n(0xFF00FF)},
     };
     // None of the values is the default already.
     for (const Case& c : cases)
         ASSERT_NE(c.read(*p.app.config, p.app.mobiles->GetAt(0)->settings, *p.app.options), c.expected) << c.id;
 
     {
-        Sheet sheet(&p.app);
+        PreferencesSheet sheet(&p.app);
         sheet.show();
         Pump(10);
         // Map reloads whenever it becomes active, so its edits are made in one visit.
         for (const Case& c : cases) {
             ShowTab(sheet, c.tab);
             Set(Control(sheet, c.tab, c.id), c.value);
-            if (c.tab == Sheet::Map && QLatin1String(c.id) == QLatin1String("1194"))
-                static_cast<CPropertyPageMovingMap*>(sheet.Page(Sheet::Map))->SetChosenFile(QStringLiteral("/data/Vessel/Boat"));
+            if (c.tab == PreferencesSheet::Map && QLatin1String(c.id) == QLatin1String("1194"))
+                static_cast<CPropertyPageMovingMap*>(sheet.Page(PreferencesSheet::Map))->SetChosenFile(QStringLiteral("/data/Vessel/Boat"));
         }
-        ShowTab(sheet, Sheet::Units);   // OK with another tab active still stores Map
+        ShowTab(sheet, PreferencesSheet::Units);   // OK with another tab active still stores Map
         sheet.accept();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
     }
@@ -218,25 +218,25 @@ TEST(Preferences, PagesLoadAndStoreWhenTheSheetSaysSo)
     ecdis.depthShallow = 7.0;
     p.app.config->SetEcdis(ecdis);
     {
-        Sheet sheet(&p.app);
+        PreferencesSheet sheet(&p.app);
         sheet.show();
         Pump(10);
-        Set(Control(sheet, Sheet::Units, "1045"), 3);
-        ShowTab(sheet, Sheet::Map);
-        ShowTab(sheet, Sheet::Devices);
+        Set(Control(sheet, PreferencesSheet::Units, "1045"), 3);
+        ShowTab(sheet, PreferencesSheet::Map);
+        ShowTab(sheet, PreferencesSheet::Devices);
         CGlobalSettings g;
         p.app.config->GetGlobals(g);
         g.mapScale = 1;
         p.app.config->SetGlobals(g);
-        ShowTab(sheet, Sheet::Map);
-        EXPECT_TRUE(Control<QCheckBox>(sheet, Sheet::Map, "1164")->isChecked()) << "Map reloads on activation";
+        ShowTab(sheet, PreferencesSheet::Map);
+        EXPECT_TRUE(Control<QCheckBox>(sheet, PreferencesSheet::Map, "1164")->isChecked()) << "Map reloads on activation";
         sheet.reject();
     }
     CUnitsSettings units;
     p.app.config->GetUnits(units);
     EXPECT_EQ(units.speedUnits, 0) << "Cancel stores nothing of the Units page";
     {
-        Sheet sheet(&p.app);
+        PreferencesSheet sheet(&p.app);
         sheet.show();
         Pump(10);
         sheet.accept();
@@ -255,24 +255,24 @@ TEST(Preferences, UnitsPageWithoutAUnitsSection)
         c.horizontalUnit = 9001;
         c.verticalUnit = 9002;
     });
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     sheet.show();
     Pump(10);
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1046")->currentText(), QStringLiteral("H DDD.DDDDD"));
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1045")->currentText(), QStringLiteral("Miles per Hour"));
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1015")->currentIndex(), 0);
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1017")->currentIndex(), 0);
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1175")->currentText(), QStringLiteral("Meters per Second"));
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1046")->currentText(), QStringLiteral("H DDD.DDDDD"));
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1045")->currentText(), QStringLiteral("Miles per Hour"));
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1015")->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1017")->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1175")->currentText(), QStringLiteral("Meters per Second"));
     const CUnitEntry* firstArea = nullptr;
     for (const CUnitEntry* u = p.app.units->GetFirstUnit(); u && !firstArea; u = p.app.units->GetNextUnit())
         if (u->dimension == 2)
             firstArea = u;
     ASSERT_NE(firstArea, nullptr);
-    EXPECT_EQ(Control<QComboBox>(sheet, Sheet::Units, "1015")->currentText(), firstArea->name);
-    auto* vertical = Control<QLineEdit>(sheet, Sheet::Units, "1350");
+    EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1015")->currentText(), firstArea->name);
+    auto* vertical = Control<QLineEdit>(sheet, PreferencesSheet::Units, "1350");
     EXPECT_TRUE(vertical->isReadOnly());
     EXPECT_EQ(vertical->text(), p.app.units->FindUnit(9002)->name);
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Units, "1078")->text(), p.app.units->FindUnit(9001)->name);
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Units, "1078")->text(), p.app.units->FindUnit(9001)->name);
     sheet.accept();
     CUnitsSettings units;
     p.app.config->GetUnits(units);
@@ -292,11 +292,11 @@ TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
         double storedMetres;
     } limits[] = {{"12", "-50", 9, 50 * 0.3048}, {"-3", "10", 0, 10 * 0.3048}, {"5", "0", 5, 0}};
     for (const auto& l : limits) {
-        Sheet sheet(&p.app);
+        PreferencesSheet sheet(&p.app);
         sheet.show();
-        ShowTab(sheet, Sheet::Map);
-        Set(Control(sheet, Sheet::Map, "1691"), QString::fromLatin1(l.rings));
-        Set(Control(sheet, Sheet::Map, "1077"), QString::fromLatin1(l.interval));
+        ShowTab(sheet, PreferencesSheet::Map);
+        Set(Control(sheet, PreferencesSheet::Map, "1691"), QString::fromLatin1(l.rings));
+        Set(Control(sheet, PreferencesSheet::Map, "1077"), QString::fromLatin1(l.interval));
         sheet.accept();
         const CMobileConfig& v = p.app.mobiles->GetAt(0)->settings;
         EXPECT_EQ(v.drawRings, l.storedRings) << l.rings;
@@ -305,36 +305,36 @@ TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
 
     p.app.mobiles->GetAt(0)->settings.drawRings = 0;
     p.app.mobiles->GetAt(0)->settings.lineWidth = 0;
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     sheet.show();
-    ShowTab(sheet, Sheet::Map);
-    auto* interval = Control(sheet, Sheet::Map, "1077");
-    auto* ringColor = Control(sheet, Sheet::Map, "1178");
-    auto* unit = Control<QLabel>(sheet, Sheet::Map, "1253");
-    auto* lineColor = Control(sheet, Sheet::Map, "1421");
+    ShowTab(sheet, PreferencesSheet::Map);
+    auto* interval = Control(sheet, PreferencesSheet::Map, "1077");
+    auto* ringColor = Control(sheet, PreferencesSheet::Map, "1178");
+    auto* unit = Control<QLabel>(sheet, PreferencesSheet::Map, "1253");
+    auto* lineColor = Control(sheet, PreferencesSheet::Map, "1421");
     EXPECT_EQ(unit->text(), p.app.units->FindUnit(9002)->name);
     EXPECT_FALSE(interval->isEnabled());
     EXPECT_FALSE(ringColor->isEnabled());
     EXPECT_FALSE(unit->isEnabled());
     EXPECT_FALSE(lineColor->isEnabled());
-    Control<QToolButton>(sheet, Sheet::Map, "1690Up")->click();
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Map, "1691")->text(), QStringLiteral("1"));
+    Control<QToolButton>(sheet, PreferencesSheet::Map, "1690Up")->click();
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Map, "1691")->text(), QStringLiteral("1"));
     EXPECT_TRUE(interval->isEnabled());
     EXPECT_TRUE(ringColor->isEnabled());
-    Control<QToolButton>(sheet, Sheet::Map, "1702Down")->click();
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Map, "1422")->text(), QStringLiteral("0")) << "width stays at 0";
+    Control<QToolButton>(sheet, PreferencesSheet::Map, "1702Down")->click();
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Map, "1422")->text(), QStringLiteral("0")) << "width stays at 0";
     EXPECT_FALSE(lineColor->isEnabled());
     for (int i = 0; i < 12; ++i)
-        Control<QToolButton>(sheet, Sheet::Map, "1690Up")->click();
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Map, "1691")->text(), QStringLiteral("9"));
+        Control<QToolButton>(sheet, PreferencesSheet::Map, "1690Up")->click();
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Map, "1691")->text(), QStringLiteral("9"));
 
-    ShowTab(sheet, Sheet::Ecdis);
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Ecdis, "1077")->text(), QStringLiteral("6.56"));
-    EXPECT_EQ(Control<QLineEdit>(sheet, Sheet::Ecdis, "1078")->text(), QStringLiteral("98.43"));
+    ShowTab(sheet, PreferencesSheet::Ecdis);
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Ecdis, "1077")->text(), QStringLiteral("6.56"));
+    EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Ecdis, "1078")->text(), QStringLiteral("98.43"));
     sheet.resize(760, 560);
     Pump(20);
     SaveScreen(Grab(&sheet), QStringLiteral("preferences_ecdis_feet"));
-    Set(Control(sheet, Sheet::Ecdis, "1078"), QStringLiteral("200"));   // safety deeper than deep: accepted
+    Set(Control(sheet, PreferencesSheet::Ecdis, "1078"), QStringLiteral("200"));   // safety deeper than deep: accepted
     sheet.accept();
     CEcdisSettings e;
     p.app.config->GetEcdis(e);
@@ -351,14 +351,14 @@ TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
 TEST(Preferences, GridEnableRules)
 {
     Prefs p;
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     sheet.show();
-    ShowTab(sheet, Sheet::Grid);
-    auto* type = Control<QComboBox>(sheet, Sheet::Grid, "1015");
-    auto* lineType = Control(sheet, Sheet::Grid, "1017");
-    auto* color = Control(sheet, Sheet::Grid, "1187");
-    auto* autoBox = Control<QCheckBox>(sheet, Sheet::Grid, "1164");
-    auto* interval = Control(sheet, Sheet::Grid, "1077");
+    ShowTab(sheet, PreferencesSheet::Grid);
+    auto* type = Control<QComboBox>(sheet, PreferencesSheet::Grid, "1015");
+    auto* lineType = Control(sheet, PreferencesSheet::Grid, "1017");
+    auto* color = Control(sheet, PreferencesSheet::Grid, "1187");
+    auto* autoBox = Control<QCheckBox>(sheet, PreferencesSheet::Grid, "1164");
+    auto* interval = Control(sheet, PreferencesSheet::Grid, "1077");
     const struct {
         int type;
         bool autoOn;
@@ -391,7 +391,7 @@ TEST(Preferences, GridEnableRules)
 TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
 {
     Prefs p;
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     sheet.show();
     const struct {
         int tab;
@@ -399,15 +399,15 @@ TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
         const char* className;
         const char* words;
     } buttons[] = {
-        {Sheet::Misc, "1236", "CDialogDataView", "Navigation View"},
-        {Sheet::Misc, "1509", "CDialogAnnotation", "Chart annotation"},
-        {Sheet::Misc, "1420", "CDialogEchogramSettings", "Echogram Settings"},
-        {Sheet::Misc, "1443", "CDialogAdvanced", "Advanced Data Processing Options"},
-        {Sheet::Alarms, "1251", "CDialogGpsAlarms", "GPS Alarm"},
-        {Sheet::Alarms, "1279", "CDialogSounderAlarms", "Sounder Alarm"},
-        {Sheet::Alarms, "1280", "CDialogSpeedAlarm", "Speed Alarm"},
-        {Sheet::Alarms, "1030", "CDialogBoundaryAlarm", "Boundary Alarm"},
-        {Sheet::Alarms, "1420", "CDialogCrossTrackAlarm", "Cross Track Alarm"},
+        {PreferencesSheet::Misc, "1236", "CDialogDataView", "Navigation View"},
+        {PreferencesSheet::Misc, "1509", "CDialogAnnotation", "Chart annotation"},
+        {PreferencesSheet::Misc, "1420", "CDialogEchogramSettings", "Echogram Settings"},
+        {PreferencesSheet::Misc, "1443", "CDialogAdvanced", "Advanced Data Processing Options"},
+        {PreferencesSheet::Alarms, "1251", "CDialogGpsAlarms", "GPS Alarm"},
+        {PreferencesSheet::Alarms, "1279", "CDialogSounderAlarms", "Sounder Alarm"},
+        {PreferencesSheet::Alarms, "1280", "CDialogSpeedAlarm", "Speed Alarm"},
+        {PreferencesSheet::Alarms, "1030", "CDialogBoundaryAlarm", "Boundary Alarm"},
+        {PreferencesSheet::Alarms, "1420", "CDialogCrossTrackAlarm", "Cross Track Alarm"},
     };
     QStringList opened;
     p.app.shellSlots.dialogs[QStringLiteral("CDialogAdvanced")] = [&](QWidget*, const CDialogSubject&) {
@@ -474,11 +474,11 @@ TEST(Preferences, VesselDesignerGetsTheFileAsOneArgument)
     bvplatform::SetProgramRootOverride(root);
     const QString vessel = QStringLiteral("/tmp/my boat; touch /tmp/pwned $(id).xml");
     {
-        Sheet sheet(&p.app);
+        PreferencesSheet sheet(&p.app);
         sheet.show();
-        ShowTab(sheet, Sheet::Map);
-        static_cast<CPropertyPageMovingMap*>(sheet.Page(Sheet::Map))->SetChosenFile(vessel);
-        Control<QPushButton>(sheet, Sheet::Map, "1354")->click();
+        ShowTab(sheet, PreferencesSheet::Map);
+        static_cast<CPropertyPageMovingMap*>(sheet.Page(PreferencesSheet::Map))->SetChosenFile(vessel);
+        Control<QPushButton>(sheet, PreferencesSheet::Map, "1354")->click();
         sheet.reject();
     }
     PumpUntil([&out] { return QFile::exists(out); }, 2000);

@@ -1,7 +1,6 @@
 // The project explorer's context menus and the commands they carry.
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <type_traits>
 #include <memory>
 
 #include "BathovistaVersion.h"
@@ -20,7 +18,7 @@
 #include "acquisition/RawData.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
-#include "acquisition/RawDataTrace.h"
+#include "acquisition/RawDataTraceText.h"
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
@@ -30,9 +28,10 @@
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/MapLayerList.h"
+#include "project/ProjectArchive.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
-#include "project/UndoRedo.h"
+#include "project/ListEdit.h"
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/FileChooser.h"
@@ -63,27 +62,6 @@ void Tell(QWidget* parent, const QString& text)
 bool NotCancelled(int result)
 {
     return result != 0 && result != 2;
-}
-
-// Records an undo step of a whole list: the copy taken before the change and the live list.
-template <class List>
-void RecordStep(List* backup, List* live)
-{
-    CUndoRedo* history = ProjectLists().history;
-    if (!history || !backup || !live)
-        return;
-    // Every step gets a key of its own: two edits within one tick of the clock stay two steps.
-    const uint64_t key = CUndoRedo::NewStepId();
-    if constexpr (std::is_same_v<List, CComments>)
-        history->RecordComments(key, backup, live);
-    else if constexpr (std::is_same_v<List, CWaypoints>)
-        history->RecordWaypoints(key, backup, live);
-    else if constexpr (std::is_same_v<List, CAreas>)
-        history->RecordAreas(key, backup, live);
-    else if constexpr (std::is_same_v<List, CSections>)
-        history->RecordSections(key, backup, live);
-    else if constexpr (std::is_same_v<List, CRoutes>)
-        history->RecordRoutes(key, backup, live);
 }
 
 class CWaitCursor {
@@ -258,18 +236,12 @@ void CViewProject::Commands::Add()
         CGlobalData* live = app->mobiles ? app->mobiles->GetActiveData() : nullptr;
         if (!live)
             return;
-        std::unique_ptr<CComments> backup(lists.comments->Clone());
         auto* comment = new CComment;
         comment->latitude = live->latitude;
         comment->longitude = live->longitude;
         if (NotCancelled(Dialog("CDialogComment", comment))) {
-            lists.comments->Add(comment);
-            if (lists.comments->Contains(comment)) {
-                RecordStep(backup.get(), lists.comments);
+            if (CListEdit<CComments>::Add(lists.history, lists.comments, comment))
                 Modified();
-            } else {
-                delete comment;
-            }
             Rebuild();
         } else {
             delete comment;
@@ -280,18 +252,12 @@ void CViewProject::Commands::Add()
         CGlobalData* live = app->mobiles ? app->mobiles->GetActiveData() : nullptr;
         if (!live)
             return;
-        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
         auto* waypoint = new CWaypoint;
         waypoint->latitude = live->latitude;
         waypoint->longitude = live->longitude;
         if (NotCancelled(Dialog("CDialogWaypoint", waypoint))) {
-            lists.waypoints->Add(waypoint);
-            if (lists.waypoints->Contains(waypoint)) {
-                RecordStep(backup.get(), lists.waypoints);
+            if (CListEdit<CWaypoints>::Add(lists.history, lists.waypoints, waypoint))
                 Modified();
-            } else {
-                delete waypoint;
-            }
             Rebuild();
         } else {
             delete waypoint;
@@ -299,12 +265,12 @@ void CViewProject::Commands::Add()
         break;
     }
     case kBoundaries: {
-        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        CListEdit<CAreas> edit(lists.history, lists.areas);
         CArea* area = lists.areas->AddNew();
         if (!area)
             return;
         if (Dialog("CDialogBoundary", area) == 1) {
-            RecordStep(backup.get(), lists.areas);
+            edit.Commit();
             Modified();
             Rebuild();
         } else {
@@ -339,25 +305,25 @@ void CViewProject::Commands::Edit()
             static_cast<CSounding*>(object)->Save();
         break;
     case kComments: {
-        std::unique_ptr<CComments> backup(lists.comments->Clone());
+        CListEdit<CComments> edit(lists.history, lists.comments);
         if (NotCancelled(Dialog("CDialogComment", static_cast<CComment*>(object)))) {
-            RecordStep(backup.get(), lists.comments);
+            edit.Commit();
             Modified();
         }
         break;
     }
     case kWaypoints: {
-        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
+        CListEdit<CWaypoints> edit(lists.history, lists.waypoints);
         if (NotCancelled(Dialog("CDialogWaypoint", static_cast<CWaypoint*>(object)))) {
-            RecordStep(backup.get(), lists.waypoints);
+            edit.Commit();
             Modified();
         }
         break;
     }
     case kBoundaries: {
-        std::unique_ptr<CAreas> backup(lists.areas->Clone());
+        CListEdit<CAreas> edit(lists.history, lists.areas);
         if (NotCancelled(Dialog("CDialogBoundary", static_cast<CArea*>(object)))) {
-            RecordStep(backup.get(), lists.areas);
+            edit.Commit();
             Modified();
         }
         break;
@@ -419,27 +385,19 @@ void CViewProject::Commands::Remove()
         app->soundings->Delete(static_cast<CSounding*>(object));
         break;
     case kComments: {
-        std::unique_ptr<CComments> backup(lists.comments->Clone());
-        lists.comments->Remove(static_cast<CComment*>(object));
-        RecordStep(backup.get(), lists.comments);
+        CListEdit<CComments>::Remove(lists.history, lists.comments, static_cast<CComment*>(object));
         break;
     }
     case kWaypoints: {
-        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
-        lists.waypoints->Remove(static_cast<CWaypoint*>(object));
-        RecordStep(backup.get(), lists.waypoints);
+        CListEdit<CWaypoints>::Remove(lists.history, lists.waypoints, static_cast<CWaypoint*>(object));
         break;
     }
     case kBoundaries: {
-        std::unique_ptr<CAreas> backup(lists.areas->Clone());
-        lists.areas->Remove(static_cast<CArea*>(object));
-        RecordStep(backup.get(), lists.areas);
+        CListEdit<CAreas>::Remove(lists.history, lists.areas, static_cast<CArea*>(object));
         break;
     }
     case kSections: {
-        std::unique_ptr<CSections> backup(app->sections->Clone());
-        app->sections->Remove(static_cast<CSection*>(object));
-        RecordStep(backup.get(), app->sections.get());
+        CListEdit<CSections>::Remove(lists.history, app->sections.get(), static_cast<CSection*>(object));
         break;
     }
     case kRawData:
@@ -461,23 +419,8 @@ void CViewProject::Commands::RemoveAll()
     if (leaf || group < 0 || !node || node->childCount() == 0)
         return;
     auto removeLayers = [this](int kindA, int kindB, bool deleteFiles) {
-        // One layer at a time, starting again at the first after each removal.
-        bool removed = true;
-        while (removed && lists.layers) {
-            removed = false;
-            for (int i = 0; i < lists.layers->GetLayerCount(); ++i) {
-                const int kind = lists.layers->GetLayer(i).kind;
-                if (kind != kindA && kind != kindB)
-                    continue;
-                const int before = lists.layers->GetLayerCount();
-                if (deleteFiles && lists.deleteLayerFiles)
-                    lists.deleteLayerFiles(i);
-                else if (!deleteFiles && lists.removeLayer)
-                    lists.removeLayer(i);
-                removed = lists.layers->GetLayerCount() < before;
-                break;
-            }
-        }
+        if (lists.layers)
+            RemoveLayersOfKind(*lists.layers, kindA, kindB, deleteFiles ? lists.deleteLayerFiles : lists.removeLayer);
     };
     switch (group) {
     case kMaps:
@@ -506,36 +449,28 @@ void CViewProject::Commands::RemoveAll()
         if (lists.comments->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to delete all comments from the list?")))
             return;
-        std::unique_ptr<CComments> backup(lists.comments->Clone());
-        lists.comments->RemoveAll();
-        RecordStep(backup.get(), lists.comments);
+        CListEdit<CComments>::RemoveAll(lists.history, lists.comments);
         break;
     }
     case kWaypoints: {
         if (lists.waypoints->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want do delete all waypoints from this list?")))
             return;
-        std::unique_ptr<CWaypoints> backup(lists.waypoints->Clone());
-        lists.waypoints->RemoveAll();
-        RecordStep(backup.get(), lists.waypoints);
+        CListEdit<CWaypoints>::RemoveAll(lists.history, lists.waypoints);
         break;
     }
     case kBoundaries: {
         if (lists.areas->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to remove all boundaries from the project?")))
             return;
-        std::unique_ptr<CAreas> backup(lists.areas->Clone());
-        lists.areas->RemoveAll();
-        RecordStep(backup.get(), lists.areas);
+        CListEdit<CAreas>::RemoveAll(lists.history, lists.areas);
         break;
     }
     case kSections: {
         if (app->sections->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to remove all sections from this project?")))
             return;
-        std::unique_ptr<CSections> backup(app->sections->Clone());
-        app->sections->RemoveAll();
-        RecordStep(backup.get(), app->sections.get());
+        CListEdit<CSections>::RemoveAll(lists.history, app->sections.get());
         break;
     }
     case kRawData:
@@ -556,9 +491,7 @@ void CViewProject::Commands::RemoveAll()
         if (lists.routes->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to delete all routes from the project ?")))
             return;
-        std::unique_ptr<CRoutes> backup(lists.routes->Clone());
-        lists.routes->RemoveAll();
-        RecordStep(backup.get(), lists.routes);
+        CListEdit<CRoutes>::RemoveAll(lists.history, lists.routes);
         break;
     }
     default:
@@ -576,21 +509,15 @@ void CViewProject::Commands::Duplicate()
     bool made = false;
     switch (group) {
     case kBoundaries: {
-        std::unique_ptr<CAreas> backup(lists.areas->Clone());
-        if ((made = lists.areas->Duplicate(static_cast<CArea*>(object)) != nullptr))
-            RecordStep(backup.get(), lists.areas);
+        made = CListEdit<CAreas>::Duplicate(lists.history, lists.areas, static_cast<CArea*>(object)) != nullptr;
         break;
     }
     case kSections: {
-        std::unique_ptr<CSections> backup(app->sections->Clone());
-        if ((made = app->sections->Duplicate(static_cast<CSection*>(object)) != nullptr))
-            RecordStep(backup.get(), app->sections.get());
+        made = CListEdit<CSections>::Duplicate(lists.history, app->sections.get(), static_cast<CSection*>(object)) != nullptr;
         break;
     }
     case kRoutes: {
-        std::unique_ptr<CRoutes> backup(lists.routes->Clone());
-        if ((made = lists.routes->Duplicate(static_cast<CRoute*>(object)) != nullptr))
-            RecordStep(backup.get(), lists.routes);
+        made = CListEdit<CRoutes>::Duplicate(lists.history, lists.routes, static_cast<CRoute*>(object)) != nullptr;
         break;
     }
     default:
@@ -721,7 +648,7 @@ void CViewProject::Commands::Archive()
     int result;
     {
         CWaitCursor wait;
-        result = CAppCommands::ArchiveProject(GetProjectFolder(), target);
+        result = CProjectArchive::Write(GetProjectFolder(), target);
     }
     if (result == 0 &&
         AskYesNo(view, QStringLiteral("The contents of this project have been archived successfully.\nDo you want to open the "
@@ -736,22 +663,8 @@ void CViewProject::Commands::ShowTrace()
         return;
     CWaitCursor wait;
     const QString path = GetTempFolder() + QStringLiteral("trace.txt");
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!CRawDataTraceText::Write(*file, *app->cfg, path))
         return;
-    for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
-        if (r->type != 9)
-            continue;
-        const auto* trace = static_cast<const CRawDataTrace*>(r);
-        QString date, time;
-        app->cfg->FormatDateShort(static_cast<std::int64_t>(r->time), date, false);
-        app->cfg->FormatTimeMs(r->time, time, false);
-        out.write((date + QLatin1Char('|') + time + QLatin1Char('|')).toLocal8Bit());
-        if (trace->text)
-            out.write(trace->text);
-        out.write("\r\n");
-    }
-    out.close();
     OpenInNotepad(path);
 }
 

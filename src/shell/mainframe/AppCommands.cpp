@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <memory>
 
@@ -21,7 +20,6 @@
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
-#include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/ViewPort.h"
@@ -29,7 +27,8 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "project/Comments.h"
-#include "project/Compress.h"
+#include "project/ListEdit.h"
+#include "project/MapCatalogue.h"
 #include "project/MapLayerList.h"
 #include "project/Sections.h"
 #include "project/UndoRedo.h"
@@ -267,7 +266,7 @@ void PlaceWaypoint(CSurveyApp* app, QWidget* parent)
     CGlobalData* live = app->mobiles ? app->mobiles->GetActiveData() : nullptr;
     if (!waypoints || !live)
         return;
-    std::unique_ptr<CWaypoints> backup(waypoints->Clone());
+    CListEdit<CWaypoints> edit(ProjectLists().history, waypoints);
     CWaypoint* waypoint = waypoints->AddNew();
     if (!waypoint)
         return;
@@ -277,8 +276,7 @@ void PlaceWaypoint(CSurveyApp* app, QWidget* parent)
         waypoints->Remove(waypoint);
         return;
     }
-    if (CUndoRedo* history = ProjectLists().history)
-        history->RecordWaypoints(CUndoRedo::NewStepId(), backup.get(), waypoints);
+    edit.Commit();
     Notify(app, UM_REDRAW_MAP);
     Notify(app, UM_REFRESH_PROJECT);
     app->SetModified(true);
@@ -293,18 +291,12 @@ void PlaceComment(CSurveyApp* app, QWidget* parent)
     auto* comment = new CComment;
     comment->latitude = live->latitude;
     comment->longitude = live->longitude;
-    std::unique_ptr<CComments> backup(comments->Clone());
     if (!NotCancelled(Dialog(app, ID_PLACE_COMMENT, "CDialogComment", parent, comment))) {
         delete comment;
         return;
     }
-    comments->Add(comment);
-    if (!comments->Contains(comment)) {
-        delete comment;
+    if (!CListEdit<CComments>::Add(ProjectLists().history, comments, comment))
         return;
-    }
-    if (CUndoRedo* history = ProjectLists().history)
-        history->RecordComments(CUndoRedo::NewStepId(), backup.get(), comments);
     Notify(app, UM_REDRAW_MAP);
     Notify(app, UM_REFRESH_PROJECT);
     app->SetModified(true);
@@ -383,7 +375,7 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
                 kind = table[index].kind;
                 format = table[index].format;
             }
-            CAppCommands::LoadMapLayer(app, path, kind, format, CAppCommands::LookupGridId(path), false);
+            CAppCommands::LoadMapLayer(app, path, kind, format, CMapCatalogue::LookupGridId(path), false);
         }
         if (!again)
             return;
@@ -630,21 +622,6 @@ void CAppCommands::AddMenus(QMenuBar* bar, const AddFunction& add)
     menuItems(nullptr, {ID_TOOL_MOVE_MAP, ID_IMPORT_MATRIX_FILE, ID_IMPORT_WIZARD, ID_IMPORT_SIDESCAN_WIZARD});
 }
 
-int CAppCommands::LookupGridId(const QString& path)
-{
-    CSQLite db;
-    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
-        return 0;
-    int grid = 0;
-    // The path is bound as a value: quotes in a file name are just characters.
-    if (db.PrepareA("SELECT numProjection FROM tblMaps WHERE strFile = ?;") == 0 && db.BindString(1, path) == 0 &&
-        db.Step() == 1)
-        db.GetFieldInt("numProjection", grid);
-    db.EndQuery();
-    db.Close();
-    return grid;
-}
-
 int CAppCommands::LoadMapAt(CSurveyApp* app, double x, double y)
 {
     if (!app || !app->cfg || (x == 0 && y == 0))
@@ -652,24 +629,10 @@ int CAppCommands::LoadMapAt(CSurveyApp* app, double x, double y)
     const int grid = app->cfg->GetMapCoordSys().gridId;
     if (grid < 1)
         return -1;
-    CSQLite db;
-    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
+    SMapCatalogueEntry map;
+    if (!CMapCatalogue::FindMapAt(grid, x, y, map))
         return -1;
-    QString file;
-    int kind = 0, format = 0;
-    bool found = false;
-    if (db.PrepareA("SELECT * FROM `tblMaps` WHERE ( numProjection = ? ) AND ( ( numMinX < ? ) AND ( numMaxX > ? ) AND "
-                    "( numMinY < ? ) AND ( numMaxY > ? ) );") == 0 &&
-        db.BindInt(1, grid) == 0 && db.BindDouble(2, x) == 0 && db.BindDouble(3, x) == 0 && db.BindDouble(4, y) == 0 &&
-        db.BindDouble(5, y) == 0 && db.Step() == 1) {
-        db.GetFieldString("strFile", file);
-        db.GetFieldInt("numType", kind);
-        db.GetFieldInt("numFormat", format);
-        found = true;
-    }
-    db.EndQuery();
-    db.Close();
-    return found ? LoadMapLayer(app, file, kind, format, grid, false) : -1;
+    return LoadMapLayer(app, map.file, map.kind, map.format, grid, false);
 }
 
 int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace)
@@ -714,55 +677,4 @@ bool CAppCommands::DetectMapFormat(const QString& path, int& kind, int& format)
         }
     }
     return false;
-}
-
-int CAppCommands::ArchiveProject(const QString& projectFolder, const QString& target)
-{
-    const QString category = QStringLiteral("Processing");
-    QString temp;
-    if (!CreateTempFileName(temp)) {
-        Log(LOG_ERROR, category, QStringLiteral("[Archive-Project] Failed to create a temporary file name."));
-        return -1;
-    }
-    QFile::remove(temp);
-    temp = QFileInfo(temp).path() + QLatin1Char('/') + QFileInfo(temp).completeBaseName() + QStringLiteral(".zip");
-    Log(LOG_INFO, category, QStringLiteral("[Archive-Project] Storing project contents in archive file: [%1].").arg(target));
-    Log(LOG_INFO, category, QStringLiteral("[Archive-Project] Using temporary file to create archive file: [%1].").arg(temp));
-    CCompress writer;
-    if (writer.Open(temp, CCompress::kModeWrite, CCompress::kFormatZip) != 0) {
-        Log(LOG_ERROR, category,
-            QStringLiteral("[Archive-Project] Failed to open temporary archive file: [%1]. %2").arg(temp, writer.GetLastError()));
-        return -1;
-    }
-    writer.SetBaseFolder(projectFolder);
-    Log(LOG_INFO, category, QStringLiteral("[Archive-Project] Adding folder contents to archive: [%1].").arg(projectFolder));
-    const int added = writer.AddFolder(projectFolder, 1);
-    const int closed = writer.Close();
-    if (added != 0 || closed != 0) {
-        Log(LOG_ERROR, category,
-            QStringLiteral("[Archive-Project] Failed to generate or copy temporary archive file: [%1]. %2")
-                .arg(temp, writer.GetLastError()));
-        QFile::remove(temp);
-        return -1;
-    }
-    // The old archive goes only now that a complete new one exists.
-    if (QFileInfo::exists(target)) {
-        Log(LOG_INFO, category, QStringLiteral("[Archive-Project] File already exists, deleting old file first."));
-    }
-    const QString staged = target + QStringLiteral(".part");
-    QFile::remove(staged);
-    bool moved = QFile::copy(temp, staged);
-    if (moved) {
-        // rename() replaces the old archive in one step.
-        moved = ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
-        if (!moved)
-            QFile::remove(staged);
-    }
-    QFile::remove(temp);
-    if (!moved) {
-        Log(LOG_ERROR, category, QStringLiteral("[Archive-Project] Failed to generate or copy temporary archive file: [%1].").arg(temp));
-        return -1;
-    }
-    Log(LOG_SUCCESS, category, QStringLiteral("[Archive-Project] Successfuly generated archive for this project: [%1].").arg(target));
-    return 0;
 }

@@ -34,8 +34,6 @@ public:
 
     static bool IsRoutePlannerOpen();
 
-    // The grid id the map catalogue holds for the file; 0 when none or the lookup fails.
-    static int LookupGridId(const QString& path);
     // Loads the catalogued map that covers the map point (x, y) of the project's map system:
     // the result of loading it (0 on success), or -1 when nothing was found or the lookup failed.
     static int LoadMapAt(CSurveyApp* app, double x, double y);
@@ -44,8 +42,4 @@ public:
     // Picks the kind and format of a map file from its name by the map file filters; false when
     // no filter names its extension.
     static bool DetectMapFormat(const QString& path, int& kind, int& format);
-
-    // Stores the project folder in a ZIP archive at target (replacing an old archive only once a
-    // complete new one exists). 0, or -1 (logged).
-    static int ArchiveProject(const QString& projectFolder, const QString& target);
 };

@@ -30,6 +30,7 @@
 #include "foundation/SystemSettings.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
+#include "project/MapFileCopy.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "shell/dialogs/DialogError.h"
@@ -602,26 +603,6 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
 
 // ---- Map files
 
-#include "foundation/SQLite.h"
-
-int CSurveyApp::AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
-                             int kind, int format)
-{
-    CSQLite db;
-    if (db.Initialize() != 0 || db.Open(GetGeoDatabasePath()) != 0)
-        return -1;
-    // The file name comes from outside (a file dialog, a project file): it is bound, never
-    // written into the statement.
-    if (db.PrepareA("INSERT INTO tblMaps ( strFile, numMinX, numMaxX, numMinY, numMaxY, numProjection, numType, "
-                    "numFormat ) VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 )") != 0)
-        return -1;
-    if (db.BindString(1, file) != 0 || db.BindDouble(2, minX) != 0 || db.BindDouble(3, maxX) != 0 ||
-        db.BindDouble(4, minY) != 0 || db.BindDouble(5, maxY) != 0 || db.BindInt(6, projection) != 0 ||
-        db.BindInt(7, kind) != 0 || db.BindInt(8, format) != 0)
-        return -1;
-    return db.Step() == 0 ? 0 : -1;
-}
-
 bool CSurveyApp::IsInsideFolder(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
@@ -648,32 +629,9 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
         confirmed = true;
     }
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
-    QDir().mkpath(folder);
-    const QString target = folder + QFileInfo(path).fileName();
-    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
-    if (!QFile::copy(path, target))   // fails when the destination exists
+    QString target;
+    if (!CMapFileCopy::CopyInto(path, folder, target))
         return -1;
-    if (!matrix) {
-        auto companion = [&](const QString& extension) {
-            const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
-                                 QLatin1Char('.') + extension;
-            const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
-            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
-            if (!QFileInfo::exists(from))
-                return false;
-            QFile::remove(to);
-            return QFile::copy(from, to);
-        };
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("shp"))
-            companion(QStringLiteral("shx"));
-        companion(QStringLiteral("prj"));
-        const std::pair<const char*, const char*> worlds[] = {
-            {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
-        for (const auto& [image, world] : worlds)
-            if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
-                companion(QStringLiteral("wld"));
-    }
     path = target;
     return 0;
 }

@@ -36,14 +36,6 @@ class CThreadBinary;
 class CUnitConverter;
 class QWidget;
 
-// Reads and writes a project file into the application's collections. 0 on success.
-class IProjectFile {
-public:
-    virtual ~IProjectFile() = default;
-    virtual int Load(const QString& path) = 0;
-    virtual int Save(const QString& path) = 0;
-};
-
 // What later subsystems own and the executable plugs in. An empty slot is skipped; an empty
 // dialog slot tells the user the window is not available yet.
 struct CShellSlots {
@@ -54,8 +46,6 @@ struct CShellSlots {
     std::function<QString(QWidget* parent)> newProjectDialog;
     // The coordinate system dialog on the map coordinate system: true when one was chosen.
     std::function<bool(QWidget* parent)> coordSysDialog;
-    // The project file reader and writer; empty uses the built-in one (projection only).
-    std::function<std::unique_ptr<IProjectFile>()> projectFile;
     // Empties what the project file fills beside the application's own collections.
     std::function<void()> clearProject;
     // Modal dialogs and windows by command id.
@@ -137,10 +127,6 @@ public:
     static QStringList RecentFiles();
     static void AddRecentFile(const QString& path);
 
-    // Records a map file in the map table of the geodesy database (file, extent, reference
-    // system id, layer kind and format code). 0, or -1 when the database or the statement fails.
-    static int AddMapRecord(const QString& file, double minX, double maxX, double minY, double maxY, int projection,
-                            int kind, int format);
     // Offers to copy an imported map or matrix file into the project's Maps or Matrices folder
     // (with a map's companion files). The path becomes the copy's path. 0 when copied; -1 when
     // the file is already inside the project, the user declines or the copy fails. confirmed,

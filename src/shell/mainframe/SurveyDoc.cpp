@@ -1,9 +1,11 @@
 #include "shell/mainframe/SurveyDoc.h"
 
-#include <QDir>
+#include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,10 +18,12 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
+#include "project/FileProject.h"
+#include "project/ProjectBackups.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
+#include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
-#include "shell/mainframe/ProjectFileBasic.h"
 #include "shell/mainframe/SurveyApp.h"
 
 namespace {
@@ -29,13 +33,25 @@ void LogDocument(int level, const QString& text)
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
 
-// Copies a file over an older copy; a failure is not reported (the save goes on).
-void CopyOver(const QString& source, const QString& target)
+// Waits until every error report on screen has been answered, so that what opens next (the new
+// project dialog after a failed open) does not open beside it.
+void WaitForErrorReports()
 {
-    if (!QFileInfo::exists(source))
-        return;
-    QFile::remove(target);
-    QFile::copy(source, target);
+    for (;;) {
+        QPointer<QDialog> report;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                report = d;
+                break;
+            }
+        if (!report)
+            return;
+        QEventLoop loop;
+        QObject::connect(report, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(report, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (report && report->isVisible())
+            loop.exec();
+    }
 }
 
 } // namespace
@@ -125,22 +141,29 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
 {
     if (!m_app || !m_app->cfg)
         return false;
-    std::unique_ptr<IProjectFile> reader =
-        m_app->shellSlots.projectFile ? m_app->shellSlots.projectFile() : std::make_unique<CProjectFileBasic>(m_app);
-    if (!reader)
-        return false;
+    // What the open may show (a report of a file that cannot be read, the coordinate system
+    // question) shows over the main window.
+    CMainFrame* frame = m_app->GetMainFrame();
+    if (frame && !frame->isVisible())
+        frame->show();
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("Cannot open the project file [%1].").arg(path));
+        WaitForErrorReports();
         return false;
     }
     probe.close();
     DeleteContents();
-    if (!m_app->GetMainFrame())
+    if (!frame)
         return false;
     Send(UM_PROGRESS_LINE, "Loading project file, please wait...");
-    if (reader->Load(path) != 0)
+    if (CFileProject().Load(path) != 0) {
+        // Nothing of a file read in part stays; the reports are answered before the caller goes on.
+        DeleteContents();
+        Send(UM_PROGRESS_READY);
+        WaitForErrorReports();
         return false;
+    }
     SetPathName(path, true);
 
     // A project without coordinate system needs one; Cancel abandons the open (asking again and
@@ -171,8 +194,10 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     }
 
     const QString folder = QFileInfo(path).absolutePath();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        Send(UM_PROGRESS_READY);
         return false;
+    }
     CreateProjectFolders(folder);
 
     Send(UM_PROGRESS_LINE, "Loading raw data file(s), please wait...");
@@ -192,29 +217,17 @@ bool CSurveyDoc::OnSaveDocument(const QString& path)
 {
     if (!m_app)
         return false;
-    std::unique_ptr<IProjectFile> writer =
-        m_app->shellSlots.projectFile ? m_app->shellSlots.projectFile() : std::make_unique<CProjectFileBasic>(m_app);
-    if (!writer || !m_app->GetMainFrame())
+    if (!m_app->GetMainFrame())
         return false;
 
     Send(UM_PROGRESS_LINE, "Backing up configuration files, please wait...");
-    const QString backups = QFileInfo(path).absolutePath() + QStringLiteral("/Backups/");
-    QDir().mkpath(backups);
-    CopyOver(GetConfigFolder() + QStringLiteral("config.xml"), backups + QStringLiteral("config.xml"));
-    CopyOver(GetColorsFolder() + QStringLiteral("default.xml"), backups + QStringLiteral("default.xml"));
-    if (m_app->mobiles) {
-        if (CMobile* vessel = m_app->mobiles->GetActiveMobile()) {
-            QString shape = vessel->settings.shapes;
-            if (!shape.isEmpty() && QFileInfo(shape).isRelative())
-                shape = GetVesselFolder() + shape;
-            if (!shape.isEmpty())
-                CopyOver(shape, backups + QStringLiteral("vessel.xml"));
-        }
-    }
+    CMobile* vessel = m_app->mobiles ? m_app->mobiles->GetActiveMobile() : nullptr;
+    CProjectBackups::CopySettings(path, vessel ? vessel->settings.shapes : QString());
 
     Send(UM_PROGRESS_LINE, "Saving project file, please wait...");
-    if (writer->Save(path) != 0) {
+    if (CFileProject().Save(path) != 0) {
         m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] Failed to save project file: [%1].").arg(path));
+        Send(UM_PROGRESS_READY);
         return false;
     }
     bool complete = true;

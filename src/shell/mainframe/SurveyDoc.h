@@ -3,8 +3,8 @@
 // application object's collections. The document gives the project its path and modified flag
 // and drives creating, opening and saving a project (new, open, save, auto-save).
 //
-// The project file itself is read and written by the application's project file slot; without
-// one, a built-in reader and writer keeps the map coordinate system only.
+// The project file itself is read and written by the project file class over the project objects
+// the program registers; without them a project can be neither opened nor saved.
 #include <QString>
 
 class CSurveyApp;

@@ -167,7 +167,7 @@ void CViewLogTab::Copy()
 
 void CViewLogTab::Clear()
 {
-    QFile::remove(bvtrace::TraceFilePath(m_category));
+    bvtrace::ClearTraceFile(m_category);
     m_lastSequence = 0;
     clear();
 }

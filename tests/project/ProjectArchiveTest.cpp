@@ -1,0 +1,58 @@
+// Archiving a project folder: a complete archive replaces the old one; anything less leaves the
+// old archive and no half-written file beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "project/ProjectArchive.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+bool PutFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(ProjectArchiveWrite, ReplacesTheOldArchiveOnlyWhenComplete)
+{
+    BV_REQUIRE_PEER("bsdtar");
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("archive-me"));
+    ASSERT_TRUE(PutFile(folder + QStringLiteral("/Harbour.bvp"), "<project>\n</project>\n"));
+    ASSERT_TRUE(PutFile(folder + QStringLiteral("/RawData/RAW00001.RAW"), QByteArray(4321, 'r')));
+    const QString target = bvtest::NewTempFolder(QStringLiteral("archives")) + QStringLiteral("/Harbour.zip");
+    ASSERT_TRUE(PutFile(target, "the old archive"));
+
+    ASSERT_EQ(CProjectArchive::Write(folder, target), 0);
+    int code = -1;
+    const QString listing = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), target}, {}, &code));
+    ASSERT_EQ(code, 0) << listing.toStdString();
+    QStringList files;
+    for (const QString& name : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!name.endsWith(QLatin1Char('/')))
+            files << name;
+    EXPECT_EQ(files, QStringList({QStringLiteral("Harbour.bvp"), QStringLiteral("RawData/RAW00001.RAW")}));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+
+    // A file that cannot be read (a dangling link), and a target folder that is missing: the old
+    // archive stays as it was.
+    const QByteArray complete = FileBytes(target);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.txt"), folder + QStringLiteral("/RawData/link.txt")));
+    EXPECT_EQ(CProjectArchive::Write(folder, target), -1);
+    EXPECT_EQ(FileBytes(target), complete);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    QFile::remove(folder + QStringLiteral("/RawData/link.txt"));
+    EXPECT_EQ(CProjectArchive::Write(folder, QFileInfo(target).path() + QStringLiteral("/missing/Harbour.zip")), -1);
+}
