@@ -351,6 +351,37 @@ TEST_F(RawFileFormat, ReaderRulesForShortAndOddLines)
     EXPECT_EQ(file.draft, 1.25);
 }
 
+// A device line may hold NUL bytes (a receiver powering up sends some). A trace text is a C
+// string, so each NUL becomes '?': the text stays whole and a load and save keeps every record.
+TEST_F(RawFileFormat, TraceTextWithNulBytesKeepsItsRecordAndText)
+{
+    CInstalledHost installed;
+    const QString path = folder + QStringLiteral("/RAW00001");
+    using namespace std::string_literals;
+    ASSERT_TRUE(WriteAll(path, QByteArray::fromStdString("TRC 00000000 00000001 5.000 0.000 \0$GPHDT,1.0,T\r\n"
+                                                         "TRC 00000000 00000001 6.000 0.000 ab\0cd\0\0\r\n"
+                                                         "TRC 00000000 00000001 7.000 0.000 \0\r\n"s)));
+    const char* const expected[] = {"?$GPHDT,1.0,T", "ab?cd??", "?"};
+    CRawDataFile loaded;
+    ASSERT_EQ(loaded.Load(&path), 0);
+    ASSERT_EQ(loaded.GetRecordCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(static_cast<CRawDataTrace*>(loaded.records[i])->text, expected[i]) << i;
+
+    const QString saved = folder + QStringLiteral("/RAW00002");
+    ASSERT_EQ(loaded.Save(&saved), 0);
+    CRawDataFile again;
+    ASSERT_EQ(again.Load(&saved), 0);
+    ASSERT_EQ(again.GetRecordCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(again.records[i]->Equals(*loaded.records[i])) << i;
+
+    // The same from a device: the record keeps every byte after the NUL.
+    CRawDataTrace trace;
+    ASSERT_TRUE(trace.SetText("\0\0A*", 4));
+    EXPECT_STREQ(trace.text, "??A*");
+}
+
 TEST_F(RawFileFormat, DamagedFilesLoadWhatIsReadableAndLogTheRest)
 {
     CInstalledHost installed;
