@@ -2,6 +2,8 @@
 // records arriving at a host window with the times their sentences state.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QTimeZone>
 #include <QDir>
@@ -68,7 +70,73 @@ QString WriteLog()
     return path;
 }
 
+// The GGA sentences of the Humminbird log alone (2006-09-16 19:41 on): no sentence carries a date.
+QString WriteGgaLog()
+{
+    QFile in(bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log")));
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/gga.log");
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return {};
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine();
+        if (line.mid(3, 3) == "GGA")
+            out.write(line);
+    }
+    return path;
+}
+
 } // namespace
+
+TEST(PlaybackTest, AGgaOnlyLogReplaysOnTheDateTheUserGives)
+{
+    BV_REQUIRE_PEER_FILE(bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log")));
+    const QString log = WriteGgaLog();
+    CSink sink;
+    CPlaybackWindow window;
+    window.parser->SetWindow(RegisterMessageWindow(&sink));
+    window.SetFileName(log);
+    window.SetLogDate(QDate());
+    window.show();
+    EXPECT_FALSE(window.dateEdit->isEnabled());
+
+    // Without a date the fixes cannot be placed in time: nothing is posted (never 1970).
+    QTest::mouseClick(window.startButton, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(window.increaseButton, Qt::LeftButton);
+    EXPECT_FALSE(window.useDateCheck->isEnabled());
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return window.traceList->count() >= 8; }, 20000));
+    EXPECT_EQ(sink.Count(RAWDATA_POSITION), 0);
+    QTest::mouseClick(window.stopButton, Qt::LeftButton);
+
+    // The user ticks the date and types it.
+    QTest::mouseClick(window.useDateCheck, Qt::LeftButton, {}, QPoint(5, window.useDateCheck->height() / 2));
+    ASSERT_TRUE(window.useDateCheck->isChecked());
+    ASSERT_TRUE(window.dateEdit->isEnabled());
+    window.dateEdit->setFocus();
+    window.dateEdit->setSelectedSection(QDateTimeEdit::YearSection);   // as a double-click on the year does
+    QTest::keyClicks(window.dateEdit, QStringLiteral("20060916"));   // each full field moves on
+    ASSERT_EQ(window.dateEdit->date(), QDate(2006, 9, 16));
+    SaveScreen(&window, QStringLiteral("playback_date"));
+    QTest::mouseClick(window.startButton, Qt::LeftButton);
+    QTest::mouseClick(window.rewindButton, Qt::LeftButton);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= 4; }, 20000));
+    QTest::mouseClick(window.stopButton, Qt::LeftButton);
+    const double day = QDateTime(QDate(2006, 9, 16), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    for (const auto& r : sink.records) {
+        if (r->type != RAWDATA_POSITION)
+            continue;
+        // hhmmss of the sentence on the given day
+        const auto* pos = static_cast<const CRawDataPosition*>(r.get());
+        const int hms = static_cast<int>(pos->utcTime);
+        EXPECT_DOUBLE_EQ(r->time, day + hms / 10000 * 3600 + hms / 100 % 100 * 60 + hms % 100);
+    }
+
+    // The date is kept with the file name for the next window.
+    CPlaybackWindow next;
+    EXPECT_EQ(next.LogDate(), QDate(2006, 9, 16));
+    EXPECT_TRUE(next.useDateCheck->isChecked());
+}
 
 TEST(PlaybackTest, ReplayAtFiftyMillisecondsKeepsTheSentenceTimes)
 {
@@ -78,6 +146,7 @@ TEST(PlaybackTest, ReplayAtFiftyMillisecondsKeepsTheSentenceTimes)
     CSink sink;
     const HWND host = RegisterMessageWindow(&sink);
     CPlaybackWindow window;
+    window.SetLogDate(QDate());   // the log's own dates
     window.record.id = 5;
     window.parser->SetWindow(host);
     window.SetFileName(bvtest::NewTempFolder() + QStringLiteral("/missing.log"));
