@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QTimeZone>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -14,6 +15,11 @@
 #include <memory>
 
 #include "Playback/PlaybackWindow.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "foundation/DeviceConfig.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
 #include "PluginTestSupport.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataPosition.h"
@@ -211,4 +217,76 @@ TEST(PlaybackTest, ReplayAtFiftyMillisecondsKeepsTheSentenceTimes)
     QTest::mouseClick(window.defaultSpeedButton, Qt::LeftButton);
     EXPECT_EQ(window.interval, 250);
     QTest::mouseClick(window.stopButton, Qt::LeftButton);
+}
+
+// The plug-in as the host loads it: the staged library from a Plugins folder, its window shown
+// by StartPlugin and driven by clicks, the records reaching the host with the device number.
+TEST(PlaybackPlugin, StagedLibraryReplaysThroughItsOwnWindow)
+{
+    BV_REQUIRE_PEER_FILE(bvtest::SharedTestData(QStringLiteral("nmea/ublox-8.log")));
+    const QString log = WriteLog();
+    const QString root = bvtest::NewTempFolder(QStringLiteral("playbackroot"));
+    QDir().mkpath(root + QStringLiteral("/Plugins"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BV_PLAYBACK_SO), root + QStringLiteral("/Plugins/Playback.so")));
+    bvplatform::SetProgramRootOverride(root);
+    const QString section = QString::fromLatin1(kPlaybackSection);
+    bvplatform::CProfile::WriteString(section, QStringLiteral("FileName"), log);
+    bvplatform::CProfile::WriteString(section, QStringLiteral("Date"), QString());
+
+    const QString name = QStringLiteral("Bathovista NMEA0183 Playback Plugin");
+    CPluginManager manager;
+    std::unique_ptr<CPlugin> plugin(manager.CreatePlugin(name));
+    ASSERT_NE(plugin, nullptr);
+    QString text;
+    plugin->GetName(&text);
+    EXPECT_EQ(text, name);
+    int type = 0;
+    plugin->GetType(&type);
+    EXPECT_EQ(type, 0x80);
+
+    CSink sink;
+    CDeviceConfig config;
+    config.id = 9;
+    config.pluginName = name;
+    plugin->PutConfig(&config);
+    plugin->PutParent(RegisterMessageWindow(&sink));
+    ASSERT_EQ(plugin->StartPlugin(), 0);
+
+    const QString title = QStringLiteral("Bathovista NMEA0183 Playback plugin");
+    auto findWindow = [&]() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title)
+                return w;
+        return nullptr;
+    };
+    QWidget* window = findWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto buttonOf = [&](const QString& label) -> QPushButton* {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == label)
+                return b;
+        return nullptr;
+    };
+    QPushButton* start = buttonOf(QStringLiteral("Start"));
+    QPushButton* stop = buttonOf(QStringLiteral("Stop"));
+    QPushButton* faster = buttonOf(QStringLiteral("Increase Speed"));
+    ASSERT_TRUE(start && stop && faster);
+    ASSERT_TRUE(start->isEnabled()) << "the file name comes from the profile";
+    QTest::mouseClick(start, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(faster, Qt::LeftButton);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= 3; }, 20000));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    SaveScreen(window, QStringLiteral("playback_plugin"));
+
+    const double first = QDateTime(QDate(2017, 1, 10), QTime(0, 9, 41), QTimeZone::utc()).toSecsSinceEpoch();
+    for (const auto& r : sink.records) {
+        EXPECT_EQ(r->word, 9u);
+        EXPECT_GE(r->time, first) << r->type;
+        EXPECT_LT(r->time, first + 60) << r->type;
+    }
+    EXPECT_EQ(plugin->StopPlugin(), 0);
+    EXPECT_EQ(findWindow(), nullptr) << "the window goes with the stop";
+    bvplatform::SetProgramRootOverride(QString());
 }
