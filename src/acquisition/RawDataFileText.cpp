@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -348,6 +349,18 @@ CRawData* ParseRecord(const char* line, std::size_t length)
     return nullptr;
 }
 
+// A record whose time is not a finite number (a damaged file) has no place in time: it is not
+// read, so that it cannot upset the order of the others.
+CRawData* ParseTimedRecord(const char* line, std::size_t length)
+{
+    CRawData* r = ParseRecord(line, length);
+    if (r && !std::isfinite(r->time)) {
+        delete r;
+        return nullptr;
+    }
+    return r;
+}
+
 bool IsRecordTag(const char* line, std::size_t length)
 {
     static const char* const tags[] = {"TRC", "DPT", "POS", "DOP", "GPS", "HDG", "SPD",
@@ -630,7 +643,7 @@ CRawData* CRawDataFile::ParseLine(const char* line, std::size_t length)
         return nullptr;
     const std::string copy(line, length);   // the readers need a NUL after the line
     if (IsRecordTag(copy.data(), copy.size()))
-        return ParseRecord(copy.data(), copy.size());
+        return ParseTimedRecord(copy.data(), copy.size());
     ParseHeaderLine(copy.data(), copy.size());
     return nullptr;
 }
@@ -733,7 +746,7 @@ int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
         if (content == 0)
             continue;
         if (IsRecordTag(line, length)) {
-            if (CRawData* r = ParseRecord(line, length))
+            if (CRawData* r = ParseTimedRecord(line, length))
                 records.push_back(r);
             else
                 report("cannot be read", line, length);

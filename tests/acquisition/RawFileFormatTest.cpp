@@ -382,6 +382,34 @@ TEST_F(RawFileFormat, TraceTextWithNulBytesKeepsItsRecordAndText)
     EXPECT_STREQ(trace.text, "??A*");
 }
 
+// A time that is not a finite number (a damaged file) gives no record: such a record could not be
+// placed in time and made the order of the others differ from one load to the next.
+TEST_F(RawFileFormat, RecordsWithoutAFiniteTimeAreNotRead)
+{
+    CInstalledHost installed;
+    CLogCapture log;
+    const char* const lines[] = {
+        "SPD 00000000 00000001 nan 0.000 3.50",
+        "SPD 00000000 00000001 -nan 0.000 3.50",
+        "SPD 00000000 00000001 inf 0.000 3.50",
+        "TRC 00000000 00000001 -INFINITY 0.000 $GPHDT,1.0,T",
+    };
+    CRawDataFile parsed;
+    for (const char* line : lines)
+        EXPECT_EQ(parsed.ParseLine(std::string(line)), nullptr) << line;
+
+    const QString path = folder + QStringLiteral("/RAW00001");
+    ASSERT_TRUE(WriteAll(path, "SPD 00000000 00000001 9.000 0.000 1.00\r\n"
+                               "SPD 00000000 00000001 nan 0.000 2.00\r\n"
+                               "SPD 00000000 00000001 2.000 0.000 3.00\r\n"));
+    CRawDataFile file;
+    ASSERT_EQ(file.Load(&path), 0);
+    ASSERT_EQ(file.GetRecordCount(), 2u);
+    EXPECT_DOUBLE_EQ(file.records[0]->time, 2.0);
+    EXPECT_DOUBLE_EQ(file.records[1]->time, 9.0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("line 2 cannot be read")));
+}
+
 TEST_F(RawFileFormat, DamagedFilesLoadWhatIsReadableAndLogTheRest)
 {
     CInstalledHost installed;
