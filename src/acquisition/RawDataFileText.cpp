@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -232,6 +233,20 @@ bool IsIgnoredTag(const char* line, std::size_t length)
     return false;
 }
 
+// True for a longitude or latitude that the POS line writes as 0 (nine decimals), so that the
+// rule "0, 0 is no position" gives the same flags before and after a save.
+bool WritesAsZeroDegrees(double v)
+{
+    if (v == 0.0)
+        return true;
+    if (!(std::fabs(v) < 1e-8))
+        return false;
+    const CLocaleScope cLocale;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9lf", std::fabs(v));
+    return std::strcmp(text, "0.000000000") == 0;
+}
+
 // Parses a line that is followed by a NUL byte in memory (strtod and strtoul stop there).
 CRawData* ParseRecord(const char* line, std::size_t length)
 {
@@ -267,7 +282,7 @@ CRawData* ParseRecord(const char* line, std::size_t length)
             return nullptr;
         if (r->ellipsoidHeight != 0.0 && r->mslHeight != 0.0)
             r->flags |= 0x4;
-        if (r->latitude == 0.0 && r->longitude == 0.0)
+        if (WritesAsZeroDegrees(r->latitude) && WritesAsZeroDegrees(r->longitude))
             r->flags &= static_cast<WORD>(~0x1);
         return r.release();
     }

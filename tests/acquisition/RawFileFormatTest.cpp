@@ -325,6 +325,17 @@ TEST_F(RawFileFormat, ReaderRulesForShortAndOddLines)
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(pos->flags, 0x6);
     EXPECT_EQ(static_cast<CRawDataPosition*>(pos.get())->northing, 200.0);
+    // Longitude and latitude that the line writes as 0 are no position either, so a save and a
+    // load give the same flags.
+    for (const char* line : {"POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.00000000007 -0.0000000001 1.0",
+                             "POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.000000000 0.000000000 1.0"}) {
+        std::unique_ptr<CRawData> zero(file.ParseLine(std::string(line)));
+        ASSERT_NE(zero, nullptr);
+        EXPECT_EQ(zero->flags, 0x6) << line;
+    }
+    std::unique_ptr<CRawData> near(file.ParseLine(std::string("POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.0000000006 0 1.0")));
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->flags, 0x7);   // written as 0.000000001
     // A trace without text, a depth with a missing value, an unknown tag: nothing.
     EXPECT_EQ(file.ParseLine(std::string("TRC 00000000 00000001 5.000 0.000")), nullptr);
     EXPECT_EQ(file.ParseLine(std::string("TRC 00000000 00000001 5.000 0.000   \r")), nullptr);
