@@ -86,6 +86,28 @@ double Height(double value, const std::string& unit)
     return (u == 'f' || u == 'F') ? value * FEET : value;
 }
 
+// The orthometric height and geoid separation of a fix, each kept when it reads (else -9999, the
+// no-data value of heights); the ellipsoidal height needs both. False when neither reads.
+// A unit field of nullptr means metres.
+bool Heights(CRawDataPosition& pos, const std::string& msl, const std::string* mslUnit, const std::string& sep,
+             const std::string* sepUnit)
+{
+    constexpr double noHeight = -9999.0;
+    double m = 0.0, s = 0.0;
+    const bool hasMsl = Number(msl, m);
+    const bool hasSep = Number(sep, s);
+    if (!hasMsl && !hasSep)
+        return false;
+    if (mslUnit)
+        m = Height(m, *mslUnit);
+    if (sepUnit)
+        s = Height(s, *sepUnit);
+    pos.mslHeight = hasMsl ? m : noHeight;
+    pos.geoidSeparation = hasSep ? s : noHeight;
+    pos.ellipsoidHeight = hasMsl && hasSep ? pos.mslHeight + pos.geoidSeparation : noHeight;
+    return true;
+}
+
 } // namespace
 
 void CNmeaSentenceParser::Post(CRawData* record, std::uint16_t flags)
@@ -183,21 +205,17 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
 
 bool CNmeaSentenceParser::DoGGA(const Fields& f)
 {
+    // Receivers that leave the trailing age and station fields out send 13 or 14 fields.
     double lat = 0.0, lon = 0.0;
-    if (f.size() < 15 || !Coordinate(f[2], f[3], true, true, lat) || !Coordinate(f[4], f[5], false, true, lon))
+    if (f.size() < 13 || !Coordinate(f[2], f[3], true, true, lat) || !Coordinate(f[4], f[5], false, true, lon))
         return false;
     auto* pos = new CRawDataPosition();
     Number(f[1], pos->utcTime);
     pos->latitude = lat;
     pos->longitude = lon;
     std::uint16_t posFlags = 0x1;
-    double msl = 0.0, sep = 0.0;
-    if (Number(f[9], msl) && Number(f[11], sep)) {
-        pos->mslHeight = Height(msl, f[10]);
-        pos->geoidSeparation = Height(sep, f[12]);
-        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
+    if (Heights(*pos, f[9], &f[10], f[11], &f[12]))
         posFlags |= 0x4;
-    }
     Post(pos, posFlags);
 
     auto* gps = new CRawDataGps();
@@ -213,11 +231,11 @@ bool CNmeaSentenceParser::DoGGA(const Fields& f)
         gpsFlags |= 0x2;
     }
     double age = 0.0;
-    if (Number(f[13], age) && age >= 0.0 && age < 65536.0) {
+    if (f.size() > 13 && Number(f[13], age) && age >= 0.0 && age < 65536.0) {
         gps->correctionAge = static_cast<WORD>(age);
         gpsFlags |= 0x8;
     }
-    if (Integer(f[14], n) && n >= 0 && n < 0x10000) {
+    if (f.size() > 14 && Integer(f[14], n) && n >= 0 && n < 0x10000) {
         gps->stationId = static_cast<WORD>(n);
         gpsFlags |= 0x4;
     }
@@ -254,10 +272,8 @@ bool CNmeaSentenceParser::DoGMP(const Fields& f)
     std::uint16_t posFlags = 0;
     if (Number(f[4], pos->easting) && Number(f[5], pos->northing))
         posFlags |= 0x2;
-    if (Number(f[9], pos->mslHeight) && Number(f[10], pos->geoidSeparation)) {
-        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
+    if (Heights(*pos, f[9], nullptr, f[10], nullptr))
         posFlags |= 0x4;
-    }
     if (posFlags)
         Post(pos, posFlags);
     else

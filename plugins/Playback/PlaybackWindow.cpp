@@ -1,5 +1,7 @@
 #include "Playback/PlaybackWindow.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +47,15 @@ CPlaybackWindow::CPlaybackWindow(QWidget* parent)
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
+    // The date of a log whose sentences carry none; without it the log's RMC and ZDA dates count.
+    useDateCheck = new QCheckBox(QStringLiteral("Recorded on"), this);
+    useDateCheck->setGeometry(rect(14, 42, 60, 12));
+    dateEdit = new QDateEdit(this);
+    dateEdit->setGeometry(rect(76, 41, 98, 14));
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateEdit->setMinimumDate(QDate(1970, 1, 1));
+    dateEdit->setDate(QDate::currentDate());
+    connect(useDateCheck, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
     browseButton = button("Browse...", rect(180, 41, 60, 14), &CPlaybackWindow::OnBrowse);
     viewButton = button("View...", rect(240, 41, 60, 14), &CPlaybackWindow::OnView);
     (new QGroupBox(QStringLiteral("Controls"), this))->setGeometry(rect(7, 67, 302, 75));
@@ -65,6 +76,20 @@ CPlaybackWindow::CPlaybackWindow(QWidget* parent)
     const QString section = QString::fromLatin1(kPlaybackSection);
     RestoreWindowPlacement(this, section);
     SetFileName(bvplatform::CProfile::GetString(section, QStringLiteral("FileName"), fileName));
+    SetLogDate(QDate::fromString(bvplatform::CProfile::GetString(section, QStringLiteral("Date")), Qt::ISODate));
+}
+
+void CPlaybackWindow::SetLogDate(const QDate& date)
+{
+    useDateCheck->setChecked(date.isValid());
+    if (date.isValid())
+        dateEdit->setDate(date);
+    UpdateButtons();
+}
+
+QDate CPlaybackWindow::LogDate() const
+{
+    return useDateCheck->isChecked() ? dateEdit->date() : QDate();
 }
 
 CPlaybackWindow::~CPlaybackWindow() = default;
@@ -85,6 +110,8 @@ void CPlaybackWindow::UpdateButtons()
     for (QPushButton* b : {rewindButton, stopButton, defaultSpeedButton, increaseButton, decreaseButton})
         b->setEnabled(playing);
     viewButton->setEnabled(true);
+    useDateCheck->setEnabled(!playing);
+    dateEdit->setEnabled(!playing && useDateCheck->isChecked());
 }
 
 void CPlaybackWindow::OnBrowse()
@@ -118,6 +145,14 @@ void CPlaybackWindow::OnStartPlayback()
 {
     parser->SetDeviceId(record.id);
     parser->SetSentenceMask(0xFFFFFFFFu);
+    const QDate date = LogDate();
+    if (date.isValid()) {
+        parser->SetDate(date.day(), date.month(), date.year());
+    } else if (parser->dateFromCaller) {
+        // Back to the log's own dates.
+        parser->dateFromCaller = false;
+        parser->day = parser->month = parser->year = 0;
+    }
     if (timerId == 0)
         timerId = startTimer(interval);
     UpdateButtons();
@@ -180,6 +215,8 @@ void CPlaybackWindow::SaveState()
     put(40, g.bottom() + 1);
     bvplatform::CProfile::WriteBinary(section, QStringLiteral("WindowPlacement"), placement);
     bvplatform::CProfile::WriteString(section, QStringLiteral("FileName"), fileName);
+    const QDate date = LogDate();
+    bvplatform::CProfile::WriteString(section, QStringLiteral("Date"), date.isValid() ? date.toString(Qt::ISODate) : QString());
 }
 
 void CPlaybackWindow::timerEvent(QTimerEvent* event)

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double FEET = 0.3048;
+constexpr double NO_HEIGHT = -9999.0;   // the no-data value of heights
 constexpr std::size_t MIN_LENGTH = 6;
 constexpr std::size_t MAX_LENGTH = 256;
 
@@ -420,17 +421,21 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
     pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
+    // Each height that reads is kept; one that does not is -9999, and the ellipsoidal height
+    // needs both (receivers often leave the geoid separation empty).
     double msl = 0.0, sep = 0.0;
-    if (ReadNumber(f[9], msl) && ReadNumber(f[11], sep)) {
+    const bool hasMsl = ReadNumber(f[9], msl);
+    const bool hasSep = ReadNumber(f[11], sep);
+    if (hasMsl || hasSep) {
         const char mslUnit = Letter(f[10]);
         const char sepUnit = Letter(f[12]);
         if (mslUnit == 'f' || mslUnit == 'F')
             msl *= FEET;
         if (sepUnit == 'f' || sepUnit == 'F')
             sep *= FEET;
-        pos->mslHeight = msl;
-        pos->geoidSeparation = sep;
-        pos->ellipsoidHeight = msl + sep;
+        pos->mslHeight = hasMsl ? msl : NO_HEIGHT;
+        pos->geoidSeparation = hasSep ? sep : NO_HEIGHT;
+        pos->ellipsoidHeight = hasMsl && hasSep ? msl + sep : NO_HEIGHT;
         posFlags |= 0x4;
     }
     Stamp(pos, posFlags);

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -234,6 +236,20 @@ bool IsIgnoredTag(const char* line, std::size_t length)
     return false;
 }
 
+// True for a longitude or latitude that the POS line writes as 0 (nine decimals), so that the
+// rule "0, 0 is no position" gives the same flags before and after a save.
+bool WritesAsZeroDegrees(double v)
+{
+    if (v == 0.0)
+        return true;
+    if (!(std::fabs(v) < 1e-8))
+        return false;
+    const CLocaleScope cLocale;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9lf", std::fabs(v));
+    return std::strcmp(text, "0.000000000") == 0;
+}
+
 // Parses a line that is followed by a NUL byte in memory (strtod and strtoul stop there).
 CRawData* ParseRecord(const char* line, std::size_t length)
 {
@@ -269,7 +285,7 @@ CRawData* ParseRecord(const char* line, std::size_t length)
             return nullptr;
         if (r->ellipsoidHeight != 0.0 && r->mslHeight != 0.0)
             r->flags |= 0x4;
-        if (r->latitude == 0.0 && r->longitude == 0.0)
+        if (WritesAsZeroDegrees(r->latitude) && WritesAsZeroDegrees(r->longitude))
             r->flags &= static_cast<WORD>(~0x1);
         return r.release();
     }
@@ -349,6 +365,18 @@ CRawData* ParseRecord(const char* line, std::size_t length)
         return f.Count() == 11 ? r.release() : nullptr;
     }
     return nullptr;
+}
+
+// A record whose time is not a finite number (a damaged file) has no place in time: it is not
+// read, so that it cannot upset the order of the others.
+CRawData* ParseTimedRecord(const char* line, std::size_t length)
+{
+    CRawData* r = ParseRecord(line, length);
+    if (r && !std::isfinite(r->time)) {
+        delete r;
+        return nullptr;
+    }
+    return r;
 }
 
 bool IsRecordTag(const char* line, std::size_t length)
@@ -637,7 +665,7 @@ CRawData* CRawDataFile::ParseLine(const char* line, std::size_t length)
         return nullptr;
     const std::string copy(line, length);   // the readers need a NUL after the line
     if (IsRecordTag(copy.data(), copy.size()))
-        return ParseRecord(copy.data(), copy.size());
+        return ParseTimedRecord(copy.data(), copy.size());
     ParseHeaderLine(copy.data(), copy.size());
     return nullptr;
 }
@@ -740,7 +768,7 @@ int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
         if (content == 0)
             continue;
         if (IsRecordTag(line, length)) {
-            if (CRawData* r = ParseRecord(line, length))
+            if (CRawData* r = ParseTimedRecord(line, length))
                 records.push_back(r);
             else
                 report("cannot be read", line, length);

@@ -32,6 +32,11 @@ bool CRawDataTrace::SetText(const char* source, size_t length)
         if (copy) {
             std::memcpy(copy, source, length);
             copy[length] = '\0';
+            // The text is a C string: a NUL byte in it would cut it short in every use and in the
+            // RAW line. Each one becomes '?', as characters are that text of one byte cannot hold.
+            for (char* nul = static_cast<char*>(std::memchr(copy, '\0', length)); nul;
+                 nul = static_cast<char*>(std::memchr(nul + 1, '\0', static_cast<size_t>(copy + length - nul - 1))))
+                *nul = '?';
         }
     }
     std::free(text);

@@ -9,8 +9,9 @@ public:
     ~CRawDataTrace() override;
     CRawData* Clone() const override;
 
-    // Replaces the text by a C-heap copy of the given bytes (null or empty clears it);
-    // false when the copy cannot be allocated (the text is then null).
+    // Replaces the text by a C-heap copy of the given bytes (null or empty clears it), each NUL
+    // byte among them replaced by '?'; false when the copy cannot be allocated (the text is then
+    // null).
     bool SetText(const char* text, size_t length);
     bool SetText(const char* text);
 

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +40,18 @@ void AppendLatin1(QByteArray& out, const QString& text)
     }
 }
 
+// The counter of line 1. Sequence numbers are signed 32-bit and never negative: a counter that is
+// not a number, is negative or has no successor in that range (a damaged or foreign file) reads
+// as 0, so the numbering starts again at 1.
+long ReadCounter(const QByteArray& line)
+{
+    errno = 0;
+    const long value = std::strtol(line.constData(), nullptr, 10);
+    if (errno == ERANGE || value < 0 || value >= std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return value;
+}
+
 // Reads the stored entries and the counter of line 1.
 void ReadTraceFile(const QByteArray& path, long& counter, std::vector<QByteArray>& lines)
 {
@@ -63,7 +78,7 @@ void ReadTraceFile(const QByteArray& path, long& counter, std::vector<QByteArray
             line.chop(1);
         if (first) {
             first = false;
-            counter = std::strtol(line.constData(), nullptr, 10);
+            counter = ReadCounter(line);
             continue;
         }
         for (qsizetype p = 0; p < line.size(); p += kReadChunk)

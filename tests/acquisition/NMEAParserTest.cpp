@@ -85,6 +85,66 @@ TEST(NMEAParserTest, GgaOnTheDateSetByTheCaller)
     EXPECT_DOUBLE_EQ(parser.lastFixTime, expected);
 }
 
+TEST(NMEAParserTest, GgaKeepsEachHeightThatReads)
+{
+    // -9999 is the no-data value of heights; the ellipsoidal height needs both parts.
+    constexpr double none = -9999.0;
+    struct Case {
+        const char* tail;   // fields 9 to 14
+        int flags;
+        double msl, separation, ellipsoid;
+    } cases[] = {
+        {"545.4,M,46.9,M,,", 5, 545.4, 46.9, 592.3},
+        {"221.921,M,,,,", 5, 221.921, none, none},         // separation left empty
+        {"221.921,M,,", 5, 221.921, none, none},           // 13 fields
+        {",M,46.9,M,,", 5, none, 46.9, none},
+        {"100,f,10,F,,", 5, 30.48, 3.048, 33.528},
+        {",M,,M,,", 1, 0.0, 0.0, 0.0},
+        {"x,M,y,M,,", 1, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::string sentence = std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,") + c.tail;
+        CNMEAParser parser;
+        Records r;
+        ASSERT_EQ(parser.Parse(sentence.c_str(), r.list, 1e9), static_cast<int>(NMEA_GGA)) << sentence;
+        auto* pos = r.Find<CRawDataPosition>(RAWDATA_POSITION);
+        ASSERT_NE(pos, nullptr) << sentence;
+        EXPECT_EQ(pos->flags, c.flags) << sentence;
+        EXPECT_NEAR(pos->mslHeight, c.msl, 1e-9) << sentence;
+        EXPECT_NEAR(pos->geoidSeparation, c.separation, 1e-9) << sentence;
+        EXPECT_NEAR(pos->ellipsoidHeight, c.ellipsoid, 1e-9) << sentence;
+    }
+}
+
+TEST(NMEAParserTest, RealGgaWithoutGeoidSeparationKeepsItsHeight)
+{
+    // A sounder whose receiver sends "...,267.9,M,,,,": the height above sea level is all it has.
+    const QString path = bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log"));
+    BV_REQUIRE_PEER_FILE(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CNMEAParser parser;
+    int checked = 0;
+    double t = 1.6e9;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.mid(3, 3) != "GGA")
+            continue;
+        const QList<QByteArray> f = line.left(line.indexOf('*')).split(',');
+        ASSERT_EQ(f.size(), 15);
+        ASSERT_TRUE(f[11].isEmpty()) << line.constData();
+        Records r;
+        ASSERT_EQ(parser.Parse(line.constData(), r.list, t += 1.0), static_cast<int>(NMEA_GGA)) << line.constData();
+        auto* pos = r.Find<CRawDataPosition>(RAWDATA_POSITION);
+        ASSERT_NE(pos, nullptr);
+        EXPECT_EQ(pos->flags, 5) << line.constData();
+        EXPECT_DOUBLE_EQ(pos->mslHeight, f[9].toDouble()) << line.constData();
+        EXPECT_DOUBLE_EQ(pos->ellipsoidHeight, -9999.0) << line.constData();
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
+
 TEST(NMEAParserTest, ChecksumsAndRefusals)
 {
     struct Case {

@@ -330,6 +330,17 @@ TEST_F(RawFileFormat, ReaderRulesForShortAndOddLines)
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(pos->flags, 0x6);
     EXPECT_EQ(static_cast<CRawDataPosition*>(pos.get())->northing, 200.0);
+    // Longitude and latitude that the line writes as 0 are no position either, so a save and a
+    // load give the same flags.
+    for (const char* line : {"POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.00000000007 -0.0000000001 1.0",
+                             "POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.000000000 0.000000000 1.0"}) {
+        std::unique_ptr<CRawData> zero(file.ParseLine(std::string(line)));
+        ASSERT_NE(zero, nullptr);
+        EXPECT_EQ(zero->flags, 0x6) << line;
+    }
+    std::unique_ptr<CRawData> near(file.ParseLine(std::string("POS 00000007 00000001 5.000 0.000 1.0 2.0 3.0 4.0 0.0000000006 0 1.0")));
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->flags, 0x7);   // written as 0.000000001
     // A trace without text, a depth with a missing value, an unknown tag: nothing.
     EXPECT_EQ(file.ParseLine(std::string("TRC 00000000 00000001 5.000 0.000")), nullptr);
     EXPECT_EQ(file.ParseLine(std::string("TRC 00000000 00000001 5.000 0.000   \r")), nullptr);
@@ -354,6 +365,65 @@ TEST_F(RawFileFormat, ReaderRulesForShortAndOddLines)
     EXPECT_EQ(file.geoidModel, 0);
     EXPECT_EQ(file.geoidText, QStringLiteral("0 \"\""));
     EXPECT_EQ(file.draft, 1.25);
+}
+
+// A device line may hold NUL bytes (a receiver powering up sends some). A trace text is a C
+// string, so each NUL becomes '?': the text stays whole and a load and save keeps every record.
+TEST_F(RawFileFormat, TraceTextWithNulBytesKeepsItsRecordAndText)
+{
+    CInstalledHost installed;
+    const QString path = folder + QStringLiteral("/RAW00001");
+    using namespace std::string_literals;
+    ASSERT_TRUE(WriteAll(path, QByteArray::fromStdString("TRC 00000000 00000001 5.000 0.000 \0$GPHDT,1.0,T\r\n"
+                                                         "TRC 00000000 00000001 6.000 0.000 ab\0cd\0\0\r\n"
+                                                         "TRC 00000000 00000001 7.000 0.000 \0\r\n"s)));
+    const char* const expected[] = {"?$GPHDT,1.0,T", "ab?cd??", "?"};
+    CRawDataFile loaded;
+    ASSERT_EQ(loaded.Load(&path), 0);
+    ASSERT_EQ(loaded.GetRecordCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(static_cast<CRawDataTrace*>(loaded.records[i])->text, expected[i]) << i;
+
+    const QString saved = folder + QStringLiteral("/RAW00002");
+    ASSERT_EQ(loaded.Save(&saved), 0);
+    CRawDataFile again;
+    ASSERT_EQ(again.Load(&saved), 0);
+    ASSERT_EQ(again.GetRecordCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(again.records[i]->Equals(*loaded.records[i])) << i;
+
+    // The same from a device: the record keeps every byte after the NUL.
+    CRawDataTrace trace;
+    ASSERT_TRUE(trace.SetText("\0\0A*", 4));
+    EXPECT_STREQ(trace.text, "??A*");
+}
+
+// A time that is not a finite number (a damaged file) gives no record: such a record could not be
+// placed in time and made the order of the others differ from one load to the next.
+TEST_F(RawFileFormat, RecordsWithoutAFiniteTimeAreNotRead)
+{
+    CInstalledHost installed;
+    CLogCapture log;
+    const char* const lines[] = {
+        "SPD 00000000 00000001 nan 0.000 3.50",
+        "SPD 00000000 00000001 -nan 0.000 3.50",
+        "SPD 00000000 00000001 inf 0.000 3.50",
+        "TRC 00000000 00000001 -INFINITY 0.000 $GPHDT,1.0,T",
+    };
+    CRawDataFile parsed;
+    for (const char* line : lines)
+        EXPECT_EQ(parsed.ParseLine(std::string(line)), nullptr) << line;
+
+    const QString path = folder + QStringLiteral("/RAW00001");
+    ASSERT_TRUE(WriteAll(path, "SPD 00000000 00000001 9.000 0.000 1.00\r\n"
+                               "SPD 00000000 00000001 nan 0.000 2.00\r\n"
+                               "SPD 00000000 00000001 2.000 0.000 3.00\r\n"));
+    CRawDataFile file;
+    ASSERT_EQ(file.Load(&path), 0);
+    ASSERT_EQ(file.GetRecordCount(), 2u);
+    EXPECT_DOUBLE_EQ(file.records[0]->time, 2.0);
+    EXPECT_DOUBLE_EQ(file.records[1]->time, 9.0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("line 2 cannot be read")));
 }
 
 TEST_F(RawFileFormat, DamagedFilesLoadWhatIsReadableAndLogTheRest)

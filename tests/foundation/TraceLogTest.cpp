@@ -68,6 +68,37 @@ TEST(TraceLog, KeepsTheLast200AndRestartsOnBadCounter)
     EXPECT_EQ(lines[200], "1|1.000|4|after");
 }
 
+TEST(TraceLog, CounterOutOfRangeRestartsTheNumbering)
+{
+    // Sequence numbers are signed 32-bit: a counter on line 1 with no successor in that range,
+    // or a negative one, starts the numbering again at 1 and keeps the entries.
+    struct Case {
+        const char* counter;
+        const char* next;
+    } cases[] = {
+        {"41", "42"},
+        {"2147483646", "2147483647"},
+        {"2147483647", "1"},
+        {"9223372036854775807", "1"},           // the largest long: one more would overflow
+        {"99999999999999999999999999", "1"},   // beyond any integer type
+        {"-5", "1"},
+        {"-9223372036854775808", "1"},
+    };
+    const QString cat = QStringLiteral("Counter");
+    for (const Case& c : cases) {
+        QFile f(TraceFilePath(cat));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(c.counter) + "\r\n" + c.counter + "|1.000|4|before\r\r\n");
+        f.close();
+        ASSERT_TRUE(WriteTraceEntry(cat, 2.0, 4, QStringLiteral("after"))) << c.counter;
+        const QList<QByteArray> lines = ReadLines(cat);
+        ASSERT_EQ(lines.size(), 3) << c.counter;
+        EXPECT_EQ(lines[0], QByteArray(c.next)) << c.counter;
+        EXPECT_EQ(lines[1], QByteArray(c.counter) + "|1.000|4|before") << c.counter;
+        EXPECT_EQ(lines[2], QByteArray(c.next) + "|2.000|4|after") << c.counter;
+    }
+}
+
 TEST(TraceLog, DroppedWhileAnotherWriterHoldsTheLock)
 {
     const QString cat = QStringLiteral("Busy");

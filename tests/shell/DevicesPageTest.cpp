@@ -202,6 +202,7 @@ TEST_F(DevicesPage, AddTakesTheFirstFreeIdStartsAtOnceAndReachesTheStore)
         ASSERT_EQ(no.texts, QStringList{QStringLiteral("Are you sure you want to unload the selected plugin?")});
     }
     EXPECT_EQ(app.devices.size(), 4u);
+    const std::size_t retained = CPropertyPageDevices::RetainedPlugins().size();
     {
         CBoxAnswerer yes(QMessageBox::Yes);
         page.OnRemoveDevice();
@@ -209,7 +210,7 @@ TEST_F(DevicesPage, AddTakesTheFirstFreeIdStartsAtOnceAndReachesTheStore)
     EXPECT_EQ(app.devices.size(), 3u);
     EXPECT_EQ(Row(page, kProbe), nullptr);
     EXPECT_EQ(StoredDevices(), 3);
-    EXPECT_TRUE(CPropertyPageDevices::RetainedPlugins().empty()) << "a plug-in that stopped is released";
+    EXPECT_EQ(CPropertyPageDevices::RetainedPlugins().size(), retained) << "a plug-in that stopped is released";
 }
 
 // A plug-in whose stop fails may still run a thread: Remove takes the device out of the list but
@@ -230,6 +231,35 @@ TEST_F(DevicesPage, RemoveKeepsAPluginWhoseStopFailed)
     EXPECT_TRUE(app.devices.empty());
     const auto& kept = CPropertyPageDevices::RetainedPlugins();
     EXPECT_NE(std::find(kept.begin(), kept.end(), plugin), kept.end());
+}
+
+// Stopping all plug-ins (closing the program, reloading the devices) keeps one whose stop failed
+// as the Devices page does, in the same place, and releases the others.
+TEST_F(DevicesPage, StopPluginsKeepsAPluginWhoseStopFailed)
+{
+    CPluginManager manager;
+    CDeviceConfig* failing = AddRecord(1, kProbe);
+    failing->plugin = manager.CreatePlugin(kProbe);   // never started: its stop fails
+    ASSERT_NE(failing->plugin, nullptr);
+    CPlugin* plugin = failing->plugin;
+    ASSERT_NE(plugin->StopPlugin(), 0);
+    CDeviceConfig* running = AddRecord(2, kSimulator);
+    running->plugin = manager.CreatePlugin(kSimulator);
+    ASSERT_NE(running->plugin, nullptr);
+    running->plugin->PutConfig(running);
+    ASSERT_EQ(running->plugin->StartPlugin(), 0);
+    const std::size_t before = CSurveyApp::RetainedPlugins().size();
+
+    app.StopPlugins();
+    EXPECT_EQ(failing->plugin, nullptr);
+    EXPECT_EQ(running->plugin, nullptr);
+    const auto& kept = CSurveyApp::RetainedPlugins();
+    ASSERT_EQ(kept.size(), before + 1) << "only the plug-in that did not stop is kept";
+    EXPECT_EQ(kept.back(), plugin);
+    EXPECT_EQ(&CPropertyPageDevices::RetainedPlugins(), &kept);
+    QString name;
+    plugin->GetName(&name);   // still a live object of a loaded library
+    EXPECT_EQ(name, kProbe);
 }
 
 TEST_F(DevicesPage, SerialPortInUseAsksAndNoChangesNothing)

@@ -158,10 +158,8 @@ void CSurveyApp::StartPlugins()
             device->typeMask = static_cast<std::uint32_t>(type);
             device->plugin = plugin;
         } else {
-            // A failed start may have left a worker thread of the plug-in running, so its
-            // library must stay loaded: the object is kept aside for the life of the program.
-            static std::vector<CPlugin*> failed;
-            failed.push_back(plugin);
+            // A failed start may have left a worker thread of the plug-in running.
+            RetainPlugin(plugin);
         }
     }
     Log(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
@@ -171,11 +169,32 @@ void CSurveyApp::StopPlugins()
 {
     for (CDeviceConfig* device : devices) {
         if (device->plugin) {
-            device->plugin->StopPlugin();
-            delete device->plugin;
+            if (device->plugin->StopPlugin() == 0)
+                delete device->plugin;
+            else
+                RetainPlugin(device->plugin);
             device->plugin = nullptr;
         }
     }
+}
+
+namespace {
+std::vector<CPlugin*>& RetainedPluginList()
+{
+    static std::vector<CPlugin*> plugins;
+    return plugins;
+}
+} // namespace
+
+void CSurveyApp::RetainPlugin(CPlugin* plugin)
+{
+    if (plugin)
+        RetainedPluginList().push_back(plugin);
+}
+
+const std::vector<CPlugin*>& CSurveyApp::RetainedPlugins()
+{
+    return RetainedPluginList();
 }
 
 void CSurveyApp::ForwardGlobalData(const CGlobalData* state)

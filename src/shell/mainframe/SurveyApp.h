@@ -27,6 +27,7 @@ class CTargets;
 class IAlarmTone;
 class CMainFrame;
 class CMobiles;
+class CPlugin;
 class CRawDataFiles;
 class CSections;
 class CShapeVertex;
@@ -154,8 +155,13 @@ public:
     // Replaces the device list by copies of the configured devices, loads each device's plug-in
     // from the Plugins folder, hands it its settings and the main window and starts it.
     void StartPlugins();
-    // Stops every started plug-in, in device order, and releases it.
+    // Stops every started plug-in, in device order, and releases it. One whose stop fails may
+    // still run a thread of its library, so it is retained instead of deleted.
     void StopPlugins();
+    // Keeps a plug-in that could not be stopped (or failed to start) loaded for the life of the
+    // program; the Devices page retains the plug-ins it cannot stop here too.
+    static void RetainPlugin(CPlugin* plugin);
+    static const std::vector<CPlugin*>& RetainedPlugins();
     // Passes the live state to every started plug-in (each gets its own copy).
     void ForwardGlobalData(const CGlobalData* state);
     // Passes the label to every started echosounder plug-in.

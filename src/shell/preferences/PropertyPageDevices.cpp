@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kIconRole = Qt::UserRole + 1;
 
-std::vector<CPlugin*>& Retained()
-{
-    static std::vector<CPlugin*> plugins;
-    return plugins;
-}
-
 // The three status pictures, 20 x 20.
 QIcon StatusPicture(int icon)
 {
@@ -176,7 +170,7 @@ bool CPropertyPageDevices::IsSerialPortInUse(int port) const
 
 const std::vector<CPlugin*>& CPropertyPageDevices::RetainedPlugins()
 {
-    return Retained();
+    return CSurveyApp::RetainedPlugins();
 }
 
 void CPropertyPageDevices::RefreshList()
@@ -344,7 +338,7 @@ void CPropertyPageDevices::OnRemoveDevice()
             if (device->plugin->StopPlugin() == 0)
                 delete device->plugin;
             else
-                Retained().push_back(device->plugin);   // a thread of it may still run
+                CSurveyApp::RetainPlugin(device->plugin);   // a thread of it may still run
             device->plugin = nullptr;
         }
         m_app->devices.erase(it);

@@ -135,6 +135,98 @@ TEST(NmeaSentenceParserTest, SentenceCases)
     EXPECT_EQ(c.records[0]->type, RAWDATA_TRACE);
 }
 
+TEST(NmeaSentenceParserTest, GgaKeepsEachHeightThatReads)
+{
+    // Each height that reads is kept: -9999 for one that does not, and the ellipsoidal height
+    // needs both.
+    constexpr double none = -9999.0;
+    struct Case {
+        const char* tail;   // fields 9 on
+        int posFlags, gpsFlags;
+        double msl, separation, ellipsoid;
+    } cases[] = {
+        {"545.4,M,46.9,M,2.0,0133", 5, 0xF, 545.4, 46.9, 592.3},
+        {"221.921,M,,,,", 5, 3, 221.921, none, none},
+        {",M,46.9,M,,", 5, 3, none, 46.9, none},
+        {"100,f,10,F,,", 5, 3, 30.48, 3.048, 33.528},
+        {",M,,M,,", 1, 3, 0.0, 0.0, 0.0},
+    };
+    Collected c;
+    for (const Case& k : cases) {
+        const std::string sentence = std::string("$GPGGA,123519,5230.5000,N,01131.000,E,1,08,0.9,") + k.tail;
+        c.Parse(sentence.c_str());
+        auto* pos = c.Find<CRawDataPosition>(RAWDATA_POSITION);
+        auto* gps = c.Find<CRawDataGps>(RAWDATA_GPS);
+        ASSERT_NE(pos, nullptr) << sentence;
+        ASSERT_NE(gps, nullptr) << sentence;
+        EXPECT_NE(c.Find<CRawDataDop>(RAWDATA_DOP), nullptr) << sentence;
+        EXPECT_EQ(pos->flags, k.posFlags) << sentence;
+        EXPECT_EQ(gps->flags, k.gpsFlags) << sentence;
+        EXPECT_NEAR(pos->mslHeight, k.msl, 1e-9) << sentence;
+        EXPECT_NEAR(pos->geoidSeparation, k.separation, 1e-9) << sentence;
+        EXPECT_NEAR(pos->ellipsoidHeight, k.ellipsoid, 1e-9) << sentence;
+    }
+
+    // A grid fix with only its orthometric height.
+    c.Parse("$GPGMP,123519,UTM,31U,500000.0,5800000.0,D,08,0.9,12.5,,2.0,0133");
+    auto* grid = c.Find<CRawDataPosition>(RAWDATA_POSITION);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->flags, 6);
+    EXPECT_DOUBLE_EQ(grid->mslHeight, 12.5);
+    EXPECT_DOUBLE_EQ(grid->ellipsoidHeight, none);
+
+    // The real receiver of a sounder that never sends the separation.
+    const QString path = bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log"));
+    BV_REQUIRE_PEER_FILE(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int checked = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.mid(3, 3) != "GGA")
+            continue;
+        c.Parse(line.constData());
+        auto* pos = c.Find<CRawDataPosition>(RAWDATA_POSITION);
+        ASSERT_NE(pos, nullptr) << line.constData();
+        EXPECT_EQ(pos->flags, 5) << line.constData();
+        EXPECT_DOUBLE_EQ(pos->mslHeight, line.split(',')[9].toDouble()) << line.constData();
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
+
+TEST(NmeaSentenceParserTest, GgaWithoutTrailingFieldsIsRead)
+{
+    // A receiver that leaves the age and station fields out sends 13 or 14 fields; what is there
+    // is read, what is missing is not posted.
+    struct Case {
+        const char* tail;   // fields 9 on
+        std::size_t values;
+        int gpsFlags;
+    } cases[] = {
+        {"545.4,M,46.9,M,2.0,0133", 3, 0xF},
+        {"545.4,M,46.9,M,2.0", 3, 0xB},
+        {"545.4,M,46.9,M*76", 3, 0x3},
+        {"545.4,M,46.9", 0, 0},   // 12 fields: the unit of the separation is missing
+    };
+    Collected c;
+    for (const Case& k : cases) {
+        const std::string sentence = std::string("$GPGGA,123519,5230.5000,N,01131.000,E,1,08,0.9,") + k.tail;
+        c.Parse(sentence.c_str());
+        ASSERT_FALSE(c.records.empty()) << sentence;   // the checksum passed
+        EXPECT_EQ(c.ValueRecords(), k.values) << sentence;
+        if (k.values == 0)
+            continue;
+        auto* pos = c.Find<CRawDataPosition>(RAWDATA_POSITION);
+        ASSERT_NE(pos, nullptr) << sentence;
+        EXPECT_EQ(pos->flags, 5) << sentence;
+        EXPECT_NEAR(pos->ellipsoidHeight, 592.3, 1e-9) << sentence;
+        EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->flags, k.gpsFlags) << sentence;
+        EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 1) << sentence;
+        EXPECT_DOUBLE_EQ(c.Find<CRawDataDop>(RAWDATA_DOP)->hdop, 0.9) << sentence;
+    }
+}
+
 TEST(NmeaSentenceParserTest, FuzzyCasesPostNothingInvalid)
 {
     const QString path = bvtest::SharedTestData(QStringLiteral("nmea/nmea-fuzzy-cases.log"));
