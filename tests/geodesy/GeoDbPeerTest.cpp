@@ -471,6 +471,59 @@ TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
     }
 }
 
+// A datum whose shift to WGS84 is zero on GRS 1980 (RGF93 under Lambert-93) is WGS84 for every
+// position: the peer converts without a datum step, and so do we, to the hundredth of a millimetre
+// (a geocentric round trip between the two ellipsoids moves points by up to 0.1 mm). A zero shift
+// on another ellipsoid (GSK-2011) still changes the position by the change of ellipsoid.
+TEST(GeoDbPeer, ZeroShiftsAreNoStepOnlyOnTheHubEllipsoid)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    CCfg cfg;
+    CCoordSys lambert93, gsk;
+    ASSERT_EQ(cfg.LoadGrid(2154, lambert93), 0);
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    ASSERT_EQ(cfg.LoadDatum(7683, gsk), 0);
+    cfg.CloseDatabase();
+    ASSERT_EQ(lambert93.datumMethod, DatumMethod::Molodensky);
+    ASSERT_EQ(lambert93.deltaX, 0.0);
+    ASSERT_NE(lambert93.inverseFlattening, CCoordSys().inverseFlattening);
+    ASSERT_EQ(gsk.datumMethod, DatumMethod::Molodensky);
+    ASSERT_EQ(gsk.deltaX, 0.0);
+    ASSERT_NE(gsk.axisA, CCoordSys().axisA);
+
+    // Across France and Corsica; the peer answers easting first.
+    const std::vector<geotest::Point3> france = {{2.5, 46.5, 0.0},  {-4.6, 48.4, 0.0}, {7.7, 48.6, 0.0},
+                                                 {3.1, 42.6, 0.0},  {9.3, 42.1, 0.0},  {2.35, 51.05, 0.0},
+                                                 {-1.5, 43.4, 0.0}, {6.9, 43.7, 0.0}};
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cs2cs", {"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:2154"},
+                         france);
+    ASSERT_EQ(peer.size(), france.size());
+    cfg.SetMapCoordSys(lambert93);
+    for (std::size_t i = 0; i < france.size(); ++i) {
+        double northing = 0.0, easting = 0.0;
+        ASSERT_EQ(cfg.WGS84ToMap(france[i][1], france[i][0], northing, easting), 0);
+        EXPECT_NEAR(easting, peer[i][0], 1e-5) << france[i][0] << " " << france[i][1];
+        EXPECT_NEAR(northing, peer[i][1], 1e-5) << france[i][0] << " " << france[i][1];
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(cfg.MapToWGS84(peer[i][1], peer[i][0], lat, lon), 0);
+        EXPECT_LE(geotest::GroundDistance(france[i][1], france[i][0], lat, lon), 1e-5);
+    }
+
+    // Russia, on the geographic GSK-2011 system; the peer answers latitude first.
+    const std::vector<geotest::Point3> russia = {{37.6, 55.75, 0.0}, {104.3, 52.3, 0.0}, {158.6, 53.0, 0.0}};
+    const std::vector<geotest::Point3> gskPeer =
+        geotest::RunPeer("cs2cs", {"-f", "%.12f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:7683"},
+                         russia);
+    ASSERT_EQ(gskPeer.size(), russia.size());
+    const std::vector<geotest::Point3> ours = geotest::TransformPoints(CCoordSys(), gsk, russia);
+    ASSERT_EQ(ours.size(), russia.size());
+    for (std::size_t i = 0; i < russia.size(); ++i) {
+        EXPECT_LE(geotest::GroundDistance(gskPeer[i][0], gskPeer[i][1], ours[i][1], ours[i][0]), 1e-5) << i;
+        EXPECT_GT(geotest::GroundDistance(russia[i][1], russia[i][0], ours[i][1], ours[i][0]), 0.01) << i;
+    }
+}
+
 TEST(GeoDbPeer, FrameRotationsAndScalesAreStoredInThousandths)
 {
     // tblFrames holds rotations in milli-arc-seconds and the scale in parts per billion (rates per
