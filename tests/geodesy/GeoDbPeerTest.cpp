@@ -37,7 +37,7 @@ struct Sample {
 };
 
 // Projection codes that have a projection class today.
-const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
+const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241, 480};
 // Conic and azimuthal projection codes.
 const std::set<int> kServedConicAzimuthal = {120, 130, 250, 320, 321, 390, 400, 430, 431, 470};
 // Cylindrical and world projections with EPSG systems.
@@ -468,6 +468,41 @@ TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
         cfg.WGS84ToCoordSys(points[i][1], points[i][0], northing, easting, ferro);
         EXPECT_NEAR(northing, peer[i][0], 0.01) << points[i][0] << " " << points[i][1];
         EXPECT_NEAR(easting, peer[i][1], 0.01) << points[i][0] << " " << points[i][1];
+    }
+}
+
+// The New Zealand Map Grid loads by number and converts WGS84 positions across the country as
+// cs2cs does with the EPSG definition, over the NZGD49 grid shift both ways.
+TEST(GeoDbPeer, NewZealandMapGridConvertsAsCs2cs)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    CCfg cfg;
+    CCoordSys nzmg;
+    ASSERT_EQ(cfg.LoadGrid(27200, nzmg), 0);
+    ASSERT_EQ(nzmg.projectionMethod, ProjectionMethod::NewZealandMapGrid);
+    EXPECT_EQ(nzmg.latitudeOrigin, -41.0);
+    EXPECT_EQ(nzmg.longitudeOrigin, 173.0);
+    EXPECT_EQ(nzmg.falseEasting, 2510000.0);
+    EXPECT_EQ(nzmg.falseNorthing, 6023150.0);
+    cfg.SetMapCoordSys(nzmg);
+
+    // North Cape to Stewart Island, the Chathams left out (off the grid's polynomials).
+    const std::vector<geotest::Point3> points = {{173.0, -41.0, 0.0},   {174.76, -36.85, 0.0}, {172.68, -34.43, 0.0},
+                                                 {174.78, -41.29, 0.0}, {172.64, -43.53, 0.0}, {170.50, -45.87, 0.0},
+                                                 {168.35, -46.41, 0.0}, {167.70, -47.10, 0.0}, {178.00, -37.70, 0.0},
+                                                 {166.50, -45.70, 0.0}};
+    const std::vector<geotest::Point3> peer = geotest::RunPeer(
+        "cs2cs", {"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:27200"}, points);
+    ASSERT_EQ(peer.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // The peer answers easting first.
+        double northing = 0.0, easting = 0.0;
+        ASSERT_EQ(cfg.WGS84ToMap(points[i][1], points[i][0], northing, easting), 0) << i;
+        EXPECT_NEAR(easting, peer[i][0], 0.001) << points[i][0] << " " << points[i][1];
+        EXPECT_NEAR(northing, peer[i][1], 0.001) << points[i][0] << " " << points[i][1];
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(cfg.MapToWGS84(peer[i][1], peer[i][0], lat, lon), 0) << i;
+        EXPECT_LE(geotest::GroundDistance(points[i][1], points[i][0], lat, lon), 0.001) << i;
     }
 }
 

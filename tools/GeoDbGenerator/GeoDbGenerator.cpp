@@ -314,6 +314,7 @@ const Method kMethods[] = {
     {465, "Wagner V", FN | FE | CM},
     {466, "Wagner VI", FN | FE | CM},
     {470, "Equidistant Conic", FN | FE | LATO | CM | SP1 | SP2},
+    {480, "New Zealand Map Grid", FN | FE | LATO | CM},
 };
 
 // EPSG conversion method -> our projection code. Methods left out need formulas our projections
@@ -322,7 +323,7 @@ const std::map<int, int> kEpsgMethods = {
     {9801, 100}, {9826, 101}, {9802, 110}, {9803, 111}, {9820, 120}, {1027, 120}, {9822, 130},
     {9804, 140}, {9805, 150}, {1024, 155}, {9807, 160}, {9808, 161}, {9812, 170}, {9815, 180},
     {9809, 210}, {9810, 220}, {9829, 220}, {9806, 230}, {9819, 240}, {1041, 241}, {9818, 250},
-    {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290},
+    {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290}, {9811, 480},
     // Conic and azimuthal methods (the EPSG orthographic is ellipsoidal while ours works on a
     // sphere, so it stays out).
     {9821, 120}, {9827, 320}, {9832, 430},
