@@ -665,8 +665,8 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
         const bool rate = u->name.endsWith(QStringLiteral(" per second")) || u->name.endsWith(QStringLiteral(" per year"));
         const int dimension = rate                                ? 0
                               : type == QLatin1String("length") ? 1
-                              : type == QLatin1String("angle")  ? 2
-                                                                : 3;
+                              : type == QLatin1String("angle")  ? 4
+                                                                : 5;
         EXPECT_EQ(u->dimension, dimension) << u->id << " " << u->name.toStdString();
         ++checked;
     }
@@ -674,10 +674,39 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
     // Lengths convert into each other through the metre rows.
     EXPECT_NEAR(units.Convert(9001, 9003, 0.304800609601219), 1.0, 1e-15);
     EXPECT_EQ(units.FindUnit(9001)->dimension, 1);
-    EXPECT_EQ(units.FindUnit(9102)->dimension, 2);
+    EXPECT_EQ(units.FindUnit(9102)->dimension, 4);
     QString name;
     EXPECT_EQ(units.GetUnitName(9903, name), QStringLiteral("millimetre"));
     EXPECT_DOUBLE_EQ(units.Convert(9903, 9001, 1000.0), 1.0);
+
+    // Areas (2) and volumes (3) are units of their own, each converting into its square or cubic
+    // metre; no length, angle or scale is among them.
+    const struct {
+        int id, dimension, metreUnit;
+        double metres;   // square or cubic metres in one unit
+    } derived[] = {
+        {9910, 2, 9910, 1.0},         {9911, 2, 9910, 1e6},
+        {9912, 2, 9910, 1e4},         {9913, 2, 9910, 0.09290304},
+        {9914, 2, 9910, 0.09290341161327482}, {9915, 2, 9910, 0.83612736},
+        {9916, 2, 9910, 4046.8564224}, {9917, 2, 9910, 2589988.110336},
+        {9918, 2, 9910, 3429904.0},   {9930, 3, 9930, 1.0},
+        {9931, 3, 9930, 0.001},       {9932, 3, 9930, 0.028316846592},
+        {9933, 3, 9930, 0.028317016493759155}, {9934, 3, 9930, 0.764554857984},
+        {9935, 3, 9930, 0.003785411784}, {9936, 3, 9930, 1233.48183754752},
+    };
+    std::map<int, int> perDimension;
+    for (const CUnitEntry* u = units.GetFirstUnit(); u; u = units.GetNextUnit())
+        ++perDimension[u->dimension];
+    EXPECT_EQ(perDimension[2], 9);
+    EXPECT_EQ(perDimension[3], 7);
+    for (const auto& d : derived) {
+        const CUnitEntry* u = units.FindUnit(d.id);
+        ASSERT_NE(u, nullptr) << d.id;
+        EXPECT_EQ(u->dimension, d.dimension) << d.id;
+        EXPECT_NEAR(units.Convert(d.id, d.metreUnit, 1.0) / d.metres, 1.0, 1e-14) << d.id;
+    }
+    EXPECT_NEAR(units.Convert(9910, 9916, 4046.8564224), 1.0, 1e-14);
+    EXPECT_EQ(units.GetUnitShortName(9930, name), QString::fromUtf8("m\u00B3"));
 }
 
 TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
