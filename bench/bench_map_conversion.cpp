@@ -1,7 +1,8 @@
 // WGS84 to the map system through the geodesy service (CCfg::WGS84ToMap: lock, transformer,
 // pipeline), one point per call on one thread, beside PROJ's proj_trans on the same points:
-// UTM zones 31N and 32N, the British National Grid, RD New and DHDN Soldner Berlin (NTv2 shift). The map systems come from the staged geo.db
-// of the build; PROJ builds its own operation from the EPSG codes.
+// UTM zones 31N and 32N, the British National Grid, RD New, DHDN Soldner Berlin (NTv2 shift) and
+// Lambert-93 (RGF93, whose shift to WGS84 is zero on the GRS 1980 ellipsoid). The map systems come
+// from the staged geo.db of the build; PROJ builds its own operation from the EPSG codes.
 #include "geodesy/Cfg.h"
 #include <benchmark/benchmark.h>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ const MapSystem kSystems[] = {
     {"RD New", 28992, "EPSG:28992", 50.8, 53.5, 3.4, 7.2},
     {"DHDN Soldner Berlin (NTv2 BETA2007)", 3068, "EPSG:3068", 52.3, 52.7, 13.1, 13.7},
     {"UTM 32N", 32632, "EPSG:32632", 47.3, 55.0, 6.0, 12.0},
+    {"Lambert-93", 2154, "EPSG:2154", 41.3, 51.1, -5.2, 9.6},
 };
 
 constexpr size_t kPoints = 4096;   // cycled through; a power of two
@@ -87,7 +89,7 @@ void BM_Ours_WGS84ToMap(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_Ours_WGS84ToMap)->DenseRange(0, 4);
+BENCHMARK(BM_Ours_WGS84ToMap)->DenseRange(0, 5);
 
 #ifdef BV_BENCH_WITH_PROJ
 void BM_Proj_Trans(benchmark::State& state)
@@ -119,7 +121,7 @@ void BM_Proj_Trans(benchmark::State& state)
     proj_destroy(raw);
     proj_context_destroy(ctx);
 }
-BENCHMARK(BM_Proj_Trans)->DenseRange(0, 4);
+BENCHMARK(BM_Proj_Trans)->DenseRange(0, 5);
 #endif
 
 } // namespace

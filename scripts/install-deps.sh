@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   qt6-multimedia-dev
   libsqlite3-dev libgdal-dev libarchive-dev libcurl4-openssl-dev libtcd-dev
-  zlib1g-dev libbz2-dev liblzma-dev libproj-dev
+  zlib1g-dev libbz2-dev liblzma-dev libproj-dev libgeographiclib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headers the platform layer is compiled beside in the type-name test

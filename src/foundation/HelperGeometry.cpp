@@ -1,5 +1,7 @@
 #include "foundation/HelperGeometry.h"
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -85,9 +87,16 @@ double VincentyDistance(double lat1, double lon1, double lat2, double lon2)
         }
     }
     // Near the antipode the iteration can swing without settling, and its last values are then
-    // off by up to a hundred kilometres: say so instead of returning a plausible wrong number.
-    if (!settled)
-        return std::numeric_limits<double>::quiet_NaN();
+    // off by up to a hundred kilometres: the geodesic is then solved by Karney's method, which
+    // converges for every pair of positions.
+    if (!settled) {
+        if (!std::isfinite(lat1) || !std::isfinite(lon1) || !std::isfinite(lat2) || !std::isfinite(lon2) ||
+            std::fabs(lat1) > 90.0 || std::fabs(lat2) > 90.0)
+            return std::numeric_limits<double>::quiet_NaN();
+        double s12 = 0.0;
+        GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, s12);
+        return s12;
+    }
 
     const double u2 = cos2Alpha * kA2MinusB2 / kB2;
     const double A = VincentyA(u2);

@@ -11,9 +11,9 @@
 #include <type_traits>
 
 // Ellipsoidal distance in metres between two positions (Vincenty's inverse method, at most 100
-// repetitions after the first evaluation). 0 for coincident positions. NaN when the iteration does
-// not settle: this happens only for nearly antipodal positions (or arguments that are not numbers),
-// where the last repetition can be wrong by a hundred kilometres.
+// repetitions after the first evaluation). 0 for coincident positions. Where the iteration does not
+// settle (nearly antipodal positions) the distance is Karney's geodesic solution instead. NaN only
+// for arguments that are not numbers or latitudes beyond the poles.
 double VincentyDistance(double lat1, double lon1, double lat2, double lon2);
 
 // End point of the geodesic leaving (lat1, lon1) at the azimuth (degrees clockwise from north) for

@@ -65,6 +65,7 @@ enum : std::int32_t {
     Wagner5 = 465,
     Wagner6 = 466,
     EquidistantConic = 470,
+    NewZealandMapGrid = 480,
 };
 } // namespace ProjectionMethod
 

@@ -7,6 +7,7 @@
 #include "geodesy/ProjectionKrovak.h"
 #include "geodesy/ProjectionLambert.h"
 #include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionNewZealandMapGrid.h"
 #include "geodesy/ProjectionObliqueMercator.h"
 #include "geodesy/ProjectionObliqueStereo.h"
 #include "geodesy/ProjectionPolarStereo.h"
@@ -91,6 +92,7 @@ CProjection* CProjections::CreateProjection(const CCoordSys& record)
     case PM::PolarStereographic: projection = Make<CProjectionPolarStereo>(); break;
     case PM::CassiniSoldner: projection = Make<CProjectionCassiniSoldner>(); break;
     case PM::Krovak: case PM::KrovakNorthEast: projection = Make<CProjectionKrovak>(); break;
+    case PM::NewZealandMapGrid: projection = Make<CProjectionNewZealandMapGrid>(); break;
     // ===== end of conformal projections =====
 
     // ===== Conic and azimuthal projections =====

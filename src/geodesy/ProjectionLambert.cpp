@@ -6,6 +6,19 @@
 namespace {
 // Rounds allowed before an inverse is given up as not converging; normal points need fewer than 10.
 constexpr int kMaxRounds = 50;
+
+// atanh(x) for the small arguments e sin(phi) of an ellipsoid (|x| < 0.1): the series
+// x + x^3/3 + ... + x^17/17, whose next term is below 1e-19; the library function otherwise.
+double LambertAtanh(double x)
+{
+    if (!(std::fabs(x) < 0.1))
+        return std::atanh(x);
+    const double x2 = x * x;
+    double sum = 1.0 / 17.0;
+    for (const double d : {15.0, 13.0, 11.0, 9.0, 7.0, 5.0, 3.0, 1.0})
+        sum = 1.0 / d + x2 * sum;
+    return x * sum;
+}
 } // namespace
 
 void CProjectionLambert::Init(const CCoordSys& record)
@@ -41,11 +54,20 @@ void CProjectionLambert::Forward()
     }
     // The apex exactly: t of a pole is not quite 0 or infinity in floating point, which would
     // leave it up to some 100 m off.
-    const double rho = std::fabs(std::fabs(latitude) - std::numbers::pi / 2.0) <= 1e-10
-                           ? 0.0
-                           : k0 * a * m_F * std::pow(SmallT(latitude), m_n);
+    double rho = 0.0;
+    if (!(std::fabs(std::fabs(latitude) - std::numbers::pi / 2.0) <= 1e-10)) {   // NaN goes on
+        // rho = k0 a F t^n with t = tan(pi/4 - phi/2) ((1 + e sin phi)/(1 - e sin phi))^(e/2), taken
+        // through its logarithm: ln t = ln(cos phi / (1 + sin phi)) + e atanh(e sin phi). The
+        // tangent is written with the sine whose sum does not cancel.
+        const double s = std::sin(latitude), c = std::cos(latitude);
+        const double t0 = s > 0.0 ? c / (1.0 + s) : (1.0 - s) / c;
+        rho = k0 * a * m_F * std::exp(m_n * (std::log(t0) + e * LambertAtanh(e * s)));
+    }
     // Longitude difference the short way round: -179 degrees lies 3 degrees east of 178.
-    const double theta = m_n * std::remainder(longitude - centralMeridian, 2.0 * std::numbers::pi) - m_alpha;
+    double dl = longitude - centralMeridian;
+    if (std::fabs(dl) > std::numbers::pi)
+        dl = std::remainder(dl, 2.0 * std::numbers::pi);
+    const double theta = m_n * dl - m_alpha;
     const double east = rho * std::sin(theta);
     x = method == ProjectionMethod::LambertOneParallelWest ? falseEasting - east : falseEasting + east;
     y = falseNorthing + m_rho0 - rho * std::cos(theta);

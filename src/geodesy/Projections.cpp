@@ -25,6 +25,28 @@ bool DatumsDiffer(const CCoordSys& s, const CCoordSys& t)
            s.scalePpm != t.scalePpm;
 }
 
+// The hub's ellipsoid for every purpose of a datum step: the same semi-major axis and a semi-minor
+// axis within a millimetre of the hub's. GRS 1980 is one (its semi-minor axis lies 0.1 mm from
+// WGS 84's): a point carried from it to the hub through geocentric coordinates without a shift
+// moves by at most 0.1 mm, which is no position change at all.
+bool OnHubEllipsoid(const CCoordSys& record, const CCoordSys& hub)
+{
+    if (record.axisA != hub.axisA || (record.inverseFlattening == 0.0) != (hub.inverseFlattening == 0.0))
+        return false;
+    if (record.inverseFlattening == hub.inverseFlattening)
+        return true;
+    const double b = record.axisA * (1.0 - 1.0 / record.inverseFlattening);
+    const double hubB = hub.axisA * (1.0 - 1.0 / hub.inverseFlattening);
+    return std::fabs(b - hubB) <= 1e-3;
+}
+
+// A shift of translations (and rotations and scale) that are all zero.
+bool ZeroShift(const CCoordSys& r)
+{
+    return r.deltaX == 0.0 && r.deltaY == 0.0 && r.deltaZ == 0.0 && r.rotationX == 0.0 && r.rotationY == 0.0 &&
+           r.rotationZ == 0.0 && r.scalePpm == 0.0;
+}
+
 double SquaredEccentricity(const CCoordSys& record)
 {
     if (record.inverseFlattening == 0.0)
@@ -241,7 +263,12 @@ void CProjections::SetSide(Side& side, const CCoordSys& record, const char* side
     side.record = record;
     side.datumMethod = record.datumMethod;
     side.localGrid = HasLocalGrid(record);
-    side.onHubEllipsoid = record.axisA == m_hub.axisA && record.inverseFlattening == m_hub.inverseFlattening;
+    side.onHubEllipsoid = OnHubEllipsoid(record, m_hub);
+    // A shift of zero on the hub's ellipsoid (the datums realising WGS 84 or ETRS89 in a country)
+    // changes no position: such a side takes no geocentric round trip.
+    if ((side.datumMethod == DatumMethod::Molodensky || side.datumMethod == DatumMethod::BursaWolf) &&
+        side.onHubEllipsoid && ZeroShift(record))
+        side.datumMethod = DatumMethod::None;
     const bool knownUnit = MetresPerLinearUnit(record.horizontalUnit, side.metresPerUnit);
     // A new system starts with empty grids of its own.
     side.datumGrid = std::make_unique<CDatumGrid>();
@@ -324,7 +351,8 @@ void CProjections::DatumStep(double& phi, double& lambda, double& h) const
             geocentric = true;
         } else {
             // The longitude in -180..180, as the geocentric road would give it.
-            lambda = std::remainder(lambda, 2.0 * M_PI);
+            if (std::fabs(lambda) > M_PI)
+                lambda = std::remainder(lambda, 2.0 * M_PI);
         }
         break;
     case DatumMethod::Molodensky:
@@ -362,7 +390,7 @@ void CProjections::DatumStep(double& phi, double& lambda, double& h) const
             toGeocentric();
             GeocentricToGeodetic(X, Y, Z, dst, phi, lambda, h);
             geocentric = false;
-        } else if (!geocentric) {
+        } else if (!geocentric && std::fabs(lambda) > M_PI) {
             lambda = std::remainder(lambda, 2.0 * M_PI);
         }
         break;

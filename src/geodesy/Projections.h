@@ -81,10 +81,10 @@ private:
         bool hasCorrectionGrid = false;   // both correction files named
         bool usable = true;               // false when the projection method cannot be served
         bool localGrid = false;           // HasLocalGrid(record), kept when the record is set
-        bool onHubEllipsoid = true;       // same a and 1/f as the WGS84 hub
+        bool onHubEllipsoid = true;       // the WGS84 hub's ellipsoid, or one within 1 mm of it
         double metresPerUnit = 1.0;       // of the record's horizontal unit
         // The record's datum method, or the parameters' method its row also holds when the
-        // grid file cannot be loaded.
+        // grid file cannot be loaded; none for a zero shift on the hub's ellipsoid.
         std::int32_t datumMethod = 0;
     };
 

@@ -30,7 +30,7 @@ struct Pair {
 };
 
 // Deterministic positions spread over the globe: a fixed linear congruential sequence, so every run
-// checks the same pairs. Nearly antipodal pairs are left out (Vincenty's inverse does not settle there).
+// checks the same pairs. Nearly antipodal pairs have tests of their own.
 std::vector<Pair> GlobePairs()
 {
     std::vector<Pair> pairs;
@@ -224,29 +224,67 @@ TEST(HelperGeometry, VincentyDirectServesManyTurnsAlongAMeridian)
 TEST(HelperGeometry, VincentyDistanceNearTheAntipode)
 {
     BV_REQUIRE_PEER("GeodSolve");
-    // Around the antipode the inverse iteration may not settle; every distance it does give must be
-    // right, the others NaN (never the last swing's value, which can be 100 km off).
+    // Around the antipode the inverse iteration may not settle; the distance is then solved another
+    // way and is as right as everywhere else, never NaN and never the last swing's value (which can
+    // be 100 km off). Pairs on the equator, on meridians and exactly antipodal included.
     std::vector<Pair> pairs;
-    for (double lat1 : {0.0, 0.5, 10.0, 30.0, 60.0, 85.0})
+    for (double lat1 : {0.0, 0.5, 10.0, 30.0, 60.0, 85.0, -45.0})
         for (double dlat = -1.0; dlat <= 1.0; dlat += 0.25)
             for (double dlon = -1.5; dlon <= 0.0; dlon += 0.25)
                 pairs.push_back({lat1, 0.0, -lat1 + dlat, 180.0 + dlon});
+    pairs.push_back({0.0, 0.0, 0.0, 179.7});
+    pairs.push_back({0.0, 0.0, 0.5, 179.7});
+    pairs.push_back({0.0, 0.0, -0.0001, 179.9999});
+    pairs.push_back({40.0, 20.0, -40.0, -160.0});
+    pairs.push_back({90.0, 0.0, -90.0, 0.0});
     QByteArray input;
     for (const Pair& p : pairs)
         input += Line({p.lat1, p.lon1, p.lat2, p.lon2});
     const auto rows = RunGeodSolve({QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("9")}, input);
     ASSERT_EQ(rows.size(), pairs.size());
-    int unsettled = 0;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair& p = pairs[i];
         const double d = VincentyDistance(p.lat1, p.lon1, p.lat2, p.lon2);
-        if (std::isnan(d))
-            ++unsettled;
-        else
-            EXPECT_NEAR(d, rows[i][2], 1e-4) << p.lat1 << ' ' << p.lon1 << " -> " << p.lat2 << ' ' << p.lon2;
+        EXPECT_NEAR(d, rows[i][2], 1e-4) << p.lat1 << ' ' << p.lon1 << " -> " << p.lat2 << ' ' << p.lon2;
     }
-    EXPECT_GT(unsettled, 0);
-    EXPECT_LT(unsettled, int(pairs.size()) / 4);
+}
+
+// 100,000 pairs of positions drawn uniformly over the globe (a fixed sequence): every distance is
+// a number and agrees with GeodSolve, those near the antipode included.
+TEST(HelperGeometry, VincentyDistanceOfRandomPairsAgreesWithGeodSolve)
+{
+    BV_REQUIRE_PEER("GeodSolve");
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;   // [0, 1)
+    };
+    std::vector<Pair> pairs(100000);
+    QByteArray input;
+    input.reserve(8 * 1024 * 1024);
+    for (Pair& p : pairs) {
+        p.lat1 = std::asin(2.0 * next() - 1.0) * 180.0 / kPi;
+        p.lon1 = -180.0 + 360.0 * next();
+        p.lat2 = std::asin(2.0 * next() - 1.0) * 180.0 / kPi;
+        p.lon2 = -180.0 + 360.0 * next();
+        input += Line({p.lat1, p.lon1, p.lat2, p.lon2});
+    }
+    const auto rows = RunGeodSolve({QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("9")}, input);
+    ASSERT_EQ(rows.size(), pairs.size());
+    int wrong = 0;
+    double worst = 0.0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        const double d = VincentyDistance(p.lat1, p.lon1, p.lat2, p.lon2);
+        const double error = std::fabs(d - rows[i][2]);
+        if (!(error <= 1e-4) && ++wrong <= 10)
+            ADD_FAILURE() << p.lat1 << ' ' << p.lon1 << " -> " << p.lat2 << ' ' << p.lon2 << ": " << d << " m, "
+                          << "GeodSolve " << rows[i][2] << " m";
+        if (std::isfinite(error))
+            worst = std::max(worst, error);
+    }
+    EXPECT_EQ(wrong, 0);
+    RecordProperty("worst_difference_m", std::to_string(worst));
 }
 
 TEST(HelperGeometry, GreatCircleBearingAgreesWithGeodSolveOnTheSphere)

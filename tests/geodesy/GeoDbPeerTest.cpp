@@ -37,7 +37,7 @@ struct Sample {
 };
 
 // Projection codes that have a projection class today.
-const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
+const std::set<int> kServed = {100, 101, 110, 111, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241, 480};
 // Conic and azimuthal projection codes.
 const std::set<int> kServedConicAzimuthal = {120, 130, 250, 320, 321, 390, 400, 430, 431, 470};
 // Cylindrical and world projections with EPSG systems.
@@ -471,6 +471,94 @@ TEST(GeoDbPeer, SystemsOnAnotherPrimeMeridianShiftAsPeerDoes)
     }
 }
 
+// The New Zealand Map Grid loads by number and converts WGS84 positions across the country as
+// cs2cs does with the EPSG definition, over the NZGD49 grid shift both ways.
+TEST(GeoDbPeer, NewZealandMapGridConvertsAsCs2cs)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    CCfg cfg;
+    CCoordSys nzmg;
+    ASSERT_EQ(cfg.LoadGrid(27200, nzmg), 0);
+    ASSERT_EQ(nzmg.projectionMethod, ProjectionMethod::NewZealandMapGrid);
+    EXPECT_EQ(nzmg.latitudeOrigin, -41.0);
+    EXPECT_EQ(nzmg.longitudeOrigin, 173.0);
+    EXPECT_EQ(nzmg.falseEasting, 2510000.0);
+    EXPECT_EQ(nzmg.falseNorthing, 6023150.0);
+    cfg.SetMapCoordSys(nzmg);
+
+    // North Cape to Stewart Island, the Chathams left out (off the grid's polynomials).
+    const std::vector<geotest::Point3> points = {{173.0, -41.0, 0.0},   {174.76, -36.85, 0.0}, {172.68, -34.43, 0.0},
+                                                 {174.78, -41.29, 0.0}, {172.64, -43.53, 0.0}, {170.50, -45.87, 0.0},
+                                                 {168.35, -46.41, 0.0}, {167.70, -47.10, 0.0}, {178.00, -37.70, 0.0},
+                                                 {166.50, -45.70, 0.0}};
+    const std::vector<geotest::Point3> peer = geotest::RunPeer(
+        "cs2cs", {"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:27200"}, points);
+    ASSERT_EQ(peer.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // The peer answers easting first.
+        double northing = 0.0, easting = 0.0;
+        ASSERT_EQ(cfg.WGS84ToMap(points[i][1], points[i][0], northing, easting), 0) << i;
+        EXPECT_NEAR(easting, peer[i][0], 0.001) << points[i][0] << " " << points[i][1];
+        EXPECT_NEAR(northing, peer[i][1], 0.001) << points[i][0] << " " << points[i][1];
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(cfg.MapToWGS84(peer[i][1], peer[i][0], lat, lon), 0) << i;
+        EXPECT_LE(geotest::GroundDistance(points[i][1], points[i][0], lat, lon), 0.001) << i;
+    }
+}
+
+// A datum whose shift to WGS84 is zero on GRS 1980 (RGF93 under Lambert-93) is WGS84 for every
+// position: the peer converts without a datum step, and so do we, to the hundredth of a millimetre
+// (a geocentric round trip between the two ellipsoids moves points by up to 0.1 mm). A zero shift
+// on another ellipsoid (GSK-2011) still changes the position by the change of ellipsoid.
+TEST(GeoDbPeer, ZeroShiftsAreNoStepOnlyOnTheHubEllipsoid)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    CCfg cfg;
+    CCoordSys lambert93, gsk;
+    ASSERT_EQ(cfg.LoadGrid(2154, lambert93), 0);
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    ASSERT_EQ(cfg.LoadDatum(7683, gsk), 0);
+    cfg.CloseDatabase();
+    ASSERT_EQ(lambert93.datumMethod, DatumMethod::Molodensky);
+    ASSERT_EQ(lambert93.deltaX, 0.0);
+    ASSERT_NE(lambert93.inverseFlattening, CCoordSys().inverseFlattening);
+    ASSERT_EQ(gsk.datumMethod, DatumMethod::Molodensky);
+    ASSERT_EQ(gsk.deltaX, 0.0);
+    ASSERT_NE(gsk.axisA, CCoordSys().axisA);
+
+    // Across France and Corsica; the peer answers easting first.
+    const std::vector<geotest::Point3> france = {{2.5, 46.5, 0.0},  {-4.6, 48.4, 0.0}, {7.7, 48.6, 0.0},
+                                                 {3.1, 42.6, 0.0},  {9.3, 42.1, 0.0},  {2.35, 51.05, 0.0},
+                                                 {-1.5, 43.4, 0.0}, {6.9, 43.7, 0.0}};
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cs2cs", {"-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:2154"},
+                         france);
+    ASSERT_EQ(peer.size(), france.size());
+    cfg.SetMapCoordSys(lambert93);
+    for (std::size_t i = 0; i < france.size(); ++i) {
+        double northing = 0.0, easting = 0.0;
+        ASSERT_EQ(cfg.WGS84ToMap(france[i][1], france[i][0], northing, easting), 0);
+        EXPECT_NEAR(easting, peer[i][0], 1e-5) << france[i][0] << " " << france[i][1];
+        EXPECT_NEAR(northing, peer[i][1], 1e-5) << france[i][0] << " " << france[i][1];
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(cfg.MapToWGS84(peer[i][1], peer[i][0], lat, lon), 0);
+        EXPECT_LE(geotest::GroundDistance(france[i][1], france[i][0], lat, lon), 1e-5);
+    }
+
+    // Russia, on the geographic GSK-2011 system; the peer answers latitude first.
+    const std::vector<geotest::Point3> russia = {{37.6, 55.75, 0.0}, {104.3, 52.3, 0.0}, {158.6, 53.0, 0.0}};
+    const std::vector<geotest::Point3> gskPeer =
+        geotest::RunPeer("cs2cs", {"-f", "%.12f", "+proj=longlat", "+datum=WGS84", "+no_defs", "+to", "EPSG:7683"},
+                         russia);
+    ASSERT_EQ(gskPeer.size(), russia.size());
+    const std::vector<geotest::Point3> ours = geotest::TransformPoints(CCoordSys(), gsk, russia);
+    ASSERT_EQ(ours.size(), russia.size());
+    for (std::size_t i = 0; i < russia.size(); ++i) {
+        EXPECT_LE(geotest::GroundDistance(gskPeer[i][0], gskPeer[i][1], ours[i][1], ours[i][0]), 1e-5) << i;
+        EXPECT_GT(geotest::GroundDistance(russia[i][1], russia[i][0], ours[i][1], ours[i][0]), 0.01) << i;
+    }
+}
+
 TEST(GeoDbPeer, FrameRotationsAndScalesAreStoredInThousandths)
 {
     // tblFrames holds rotations in milli-arc-seconds and the scale in parts per billion (rates per
@@ -577,8 +665,8 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
         const bool rate = u->name.endsWith(QStringLiteral(" per second")) || u->name.endsWith(QStringLiteral(" per year"));
         const int dimension = rate                                ? 0
                               : type == QLatin1String("length") ? 1
-                              : type == QLatin1String("angle")  ? 2
-                                                                : 3;
+                              : type == QLatin1String("angle")  ? 4
+                                                                : 5;
         EXPECT_EQ(u->dimension, dimension) << u->id << " " << u->name.toStdString();
         ++checked;
     }
@@ -586,10 +674,39 @@ TEST(GeoDbPeer, UnitFactorsAndNamesEqualTheEpsgDataset)
     // Lengths convert into each other through the metre rows.
     EXPECT_NEAR(units.Convert(9001, 9003, 0.304800609601219), 1.0, 1e-15);
     EXPECT_EQ(units.FindUnit(9001)->dimension, 1);
-    EXPECT_EQ(units.FindUnit(9102)->dimension, 2);
+    EXPECT_EQ(units.FindUnit(9102)->dimension, 4);
     QString name;
     EXPECT_EQ(units.GetUnitName(9903, name), QStringLiteral("millimetre"));
     EXPECT_DOUBLE_EQ(units.Convert(9903, 9001, 1000.0), 1.0);
+
+    // Areas (2) and volumes (3) are units of their own, each converting into its square or cubic
+    // metre; no length, angle or scale is among them.
+    const struct {
+        int id, dimension, metreUnit;
+        double metres;   // square or cubic metres in one unit
+    } derived[] = {
+        {9910, 2, 9910, 1.0},         {9911, 2, 9910, 1e6},
+        {9912, 2, 9910, 1e4},         {9913, 2, 9910, 0.09290304},
+        {9914, 2, 9910, 0.09290341161327482}, {9915, 2, 9910, 0.83612736},
+        {9916, 2, 9910, 4046.8564224}, {9917, 2, 9910, 2589988.110336},
+        {9918, 2, 9910, 3429904.0},   {9930, 3, 9930, 1.0},
+        {9931, 3, 9930, 0.001},       {9932, 3, 9930, 0.028316846592},
+        {9933, 3, 9930, 0.028317016493759155}, {9934, 3, 9930, 0.764554857984},
+        {9935, 3, 9930, 0.003785411784}, {9936, 3, 9930, 1233.48183754752},
+    };
+    std::map<int, int> perDimension;
+    for (const CUnitEntry* u = units.GetFirstUnit(); u; u = units.GetNextUnit())
+        ++perDimension[u->dimension];
+    EXPECT_EQ(perDimension[2], 9);
+    EXPECT_EQ(perDimension[3], 7);
+    for (const auto& d : derived) {
+        const CUnitEntry* u = units.FindUnit(d.id);
+        ASSERT_NE(u, nullptr) << d.id;
+        EXPECT_EQ(u->dimension, d.dimension) << d.id;
+        EXPECT_NEAR(units.Convert(d.id, d.metreUnit, 1.0) / d.metres, 1.0, 1e-14) << d.id;
+    }
+    EXPECT_NEAR(units.Convert(9910, 9916, 4046.8564224), 1.0, 1e-14);
+    EXPECT_EQ(units.GetUnitShortName(9930, name), QString::fromUtf8("m\u00B3"));
 }
 
 TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)

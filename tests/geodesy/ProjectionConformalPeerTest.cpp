@@ -5,6 +5,7 @@
 #include "geodesy/ProjectionKrovak.h"
 #include "geodesy/ProjectionLambert.h"
 #include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionNewZealandMapGrid.h"
 #include "geodesy/ProjectionObliqueMercator.h"
 #include "geodesy/ProjectionObliqueStereo.h"
 #include "geodesy/ProjectionPolarStereo.h"
@@ -43,6 +44,7 @@ struct PeerCase {
     // Extra work before the peer runs (e.g. numbers the pipeline needs from PROJ itself).
     std::function<QString(const PeerCase&)> prepare = nullptr;
     int unit = 9001;   // horizontal unit of the false origin in the record
+    double roundTripLimit = 1e-4;   // metres
 };
 
 std::unique_ptr<CProjection> MakeProjection(int code)
@@ -57,6 +59,7 @@ std::unique_ptr<CProjection> MakeProjection(int code)
     case 220: return std::make_unique<CProjectionPolarStereo>();
     case 230: return std::make_unique<CProjectionCassiniSoldner>();
     case 240: case 241: return std::make_unique<CProjectionKrovak>();
+    case 480: return std::make_unique<CProjectionNewZealandMapGrid>();
     default: return nullptr;
     }
 }
@@ -318,6 +321,10 @@ const std::vector<PeerCase>& Cases()
          "+proj=pipeline +step +proj=krovak +lat_0=49.5 +lon_0=24.8333333333333 +alpha=30.2881397527778 "
          "+k=0.9999 +x_0=0 +y_0=0 %E +step +proj=affine +xoff=1000 +yoff=2000 +s11=0 +s12=-1 +s21=-1 +s22=0",
          12, 22.6, 47.7, 51.1},
+        // New Zealand Map Grid (PROJ holds its origin and ellipsoid fixed, as the one system has them).
+        // The method's inverse series undoes its forward one to 0.3 mm at the edges of the country.
+        {"nzmg", 480, kIntl, {-41, 173, 2510000, 6023150, 0, 0, 0, 0, 0}, "+proj=nzmg %E", 166, 179, -48, -34,
+         nullptr, 9001, 5e-4},
         // Cassini-Soldner.
         {"cass_berlin", 230, kBessel, {52.4186482777778, 13.6272036666667, 40000, 10000, 0, 0, 0, 0, 0},
          "+proj=cass +lat_0=52.4186482777778 +lon_0=13.6272036666667 +x_0=40000 +y_0=10000 %E",
@@ -347,7 +354,7 @@ TEST_P(ConformalPeer, ForwardInverseAndRoundTripAgreeWithProj)
                 err.forward, err.inverse, err.roundTrip);
     EXPECT_LE(err.forward, 1e-3) << c.name;
     EXPECT_LE(err.inverse, 1e-3) << c.name;
-    EXPECT_LE(err.roundTrip, 1e-4) << c.name;
+    EXPECT_LE(err.roundTrip, c.roundTripLimit) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConformalPeer, ::testing::Range<size_t>(0, Cases().size()),

@@ -4,6 +4,7 @@
 #include "geodesy/ProjectionKrovak.h"
 #include "geodesy/ProjectionLambert.h"
 #include "geodesy/ProjectionMercator.h"
+#include "geodesy/ProjectionNewZealandMapGrid.h"
 #include "geodesy/ProjectionObliqueMercator.h"
 #include "geodesy/ProjectionObliqueStereo.h"
 #include "geodesy/ProjectionPolarStereo.h"
@@ -60,6 +61,9 @@ CCoordSys TypicalRecord(int code)
     case 240: case 241:
         r.axisA = 6377397.155; r.inverseFlattening = 299.1528128;
         r.latitudeOrigin = 49.5; r.longitudeOrigin = 24.8333333333333; r.azimuth = 30.2881397527778; break;
+    case 480:
+        r.axisA = 6378388.0; r.inverseFlattening = 297.0; r.latitudeOrigin = -41; r.longitudeOrigin = 173;
+        r.falseEasting = 2510000; r.falseNorthing = 6023150; break;
     }
     return r;
 }
@@ -74,7 +78,7 @@ void TypicalPoint(int code, double& lat, double& lon)
     lon = r.longitudeOrigin + 0.9;
 }
 
-const int kCodes[] = {100, 101, 110, 111, 112, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241};
+const int kCodes[] = {100, 101, 110, 111, 112, 140, 150, 155, 160, 161, 170, 180, 190, 210, 220, 230, 240, 241, 480};
 
 std::unique_ptr<CProjection> Create(const CCoordSys& r)
 {
@@ -96,6 +100,7 @@ TEST(ConformalFactory, EveryCodeSelectsItsClass)
         {190, typeid(CProjectionSwissMercator)}, {210, typeid(CProjectionObliqueStereo)},
         {220, typeid(CProjectionPolarStereo)}, {230, typeid(CProjectionCassiniSoldner)},
         {240, typeid(CProjectionKrovak)}, {241, typeid(CProjectionKrovak)},
+        {480, typeid(CProjectionNewZealandMapGrid)},
     };
     for (const Expect& e : table) {
         auto p = Create(TypicalRecord(e.code));

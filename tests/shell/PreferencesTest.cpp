@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -277,6 +278,58 @@ TEST(Preferences, UnitsPageWithoutAUnitsSection)
     CUnitsSettings units;
     p.app.config->GetUnits(units);
     EXPECT_EQ(units.areaUnits, firstArea->id) << "OK stores the unit shown, not the missing code 0";
+}
+
+// The area and volume lists hold the factory unit table's areas and volumes, square and cubic
+// metre first, and nothing else (no angle or scale unit); a unit picked from each by typing its
+// first letter, as a user does in a closed list, is what OK stores.
+TEST(Preferences, UnitsPageListsAreasAndVolumes)
+{
+    Prefs p;
+    Sheet sheet(&p.app);
+    sheet.show();
+    Pump(10);
+    auto* area = Control<QComboBox>(sheet, Sheet::Units, "1015");
+    auto* volume = Control<QComboBox>(sheet, Sheet::Units, "1017");
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(volume, nullptr);
+    const struct {
+        QComboBox* list;
+        QStringList names;
+    } lists[] = {
+        {area,
+         {"square metre", "square kilometre", "hectare", "square foot", "square US survey foot", "square yard", "acre",
+          "square mile", "square nautical mile"}},
+        {volume,
+         {"cubic metre", "litre", "cubic foot", "cubic US survey foot", "cubic yard", "US gallon", "acre-foot"}},
+    };
+    for (const auto& l : lists) {
+        QStringList shown;
+        for (int i = 0; i < l.list->count(); ++i)
+            shown << l.list->itemText(i);
+        EXPECT_EQ(shown, l.names);
+        EXPECT_EQ(l.list->currentIndex(), 0);
+        for (int i = 0; i < l.list->count(); ++i) {
+            const CUnitEntry* u = p.app.units->FindUnit(l.list->itemData(i).toInt());
+            ASSERT_NE(u, nullptr) << l.list->itemText(i).toStdString();
+            EXPECT_EQ(u->name, l.list->itemText(i));
+        }
+    }
+
+    ShowTab(sheet, Sheet::Units);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_A);
+    EXPECT_EQ(area->currentText(), QStringLiteral("acre"));
+    volume->setFocus();
+    QTest::keyClick(volume, Qt::Key_L);
+    EXPECT_EQ(volume->currentText(), QStringLiteral("litre"));
+    sheet.accept();
+    CUnitsSettings units;
+    p.app.config->GetUnits(units);
+    EXPECT_EQ(units.areaUnits, 9916);
+    EXPECT_EQ(units.volumeUnits, 9931);
+    EXPECT_DOUBLE_EQ(p.app.units->Convert(units.areaUnits, 9910, 2.0), 2.0 * 4046.8564224);
+    EXPECT_DOUBLE_EQ(p.app.units->Convert(units.volumeUnits, 9930, 1000.0), 1.0);
 }
 
 // Ring count and interval limits, the spin buttons and enable rules, the ".xml" rule, and the

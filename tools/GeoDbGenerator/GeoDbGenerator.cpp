@@ -314,6 +314,7 @@ const Method kMethods[] = {
     {465, "Wagner V", FN | FE | CM},
     {466, "Wagner VI", FN | FE | CM},
     {470, "Equidistant Conic", FN | FE | LATO | CM | SP1 | SP2},
+    {480, "New Zealand Map Grid", FN | FE | LATO | CM},
 };
 
 // EPSG conversion method -> our projection code. Methods left out need formulas our projections
@@ -322,7 +323,7 @@ const std::map<int, int> kEpsgMethods = {
     {9801, 100}, {9826, 101}, {9802, 110}, {9803, 111}, {9820, 120}, {1027, 120}, {9822, 130},
     {9804, 140}, {9805, 150}, {1024, 155}, {9807, 160}, {9808, 161}, {9812, 170}, {9815, 180},
     {9809, 210}, {9810, 220}, {9829, 220}, {9806, 230}, {9819, 240}, {1041, 241}, {9818, 250},
-    {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290},
+    {9828, 321}, {9831, 431}, {1028, 350}, {9835, 290}, {9811, 480},
     // Conic and azimuthal methods (the EPSG orthographic is ellipsoidal while ours works on a
     // sphere, so it stays out).
     {9821, 120}, {9827, 320}, {9832, 430},
@@ -473,6 +474,16 @@ struct Generator {
     }
 };
 
+// Kinds of quantity of tblUnits.numDimension: the program lists lengths, areas and volumes by them.
+enum : int {
+    kDimensionNone = 0,   // rates and other units no list offers
+    kDimensionLength = 1,
+    kDimensionArea = 2,
+    kDimensionVolume = 3,
+    kDimensionAngle = 4,
+    kDimensionScale = 5,
+};
+
 void ReadUnits(Generator& g)
 {
     Stmt q(g.src, "SELECT code, name, type, conv_factor, proj_short_name FROM unit_of_measure "
@@ -500,14 +511,14 @@ void WriteUnits(Generator& g)
         if (!u.factor || code < 1000 || code > 9999)
             continue;
         int target = 0, dimension = 0;
-        if (u.type == "length") { target = 9001; dimension = 1; }
-        else if (u.type == "angle") { target = 9101; dimension = 2; }
-        else if (u.type == "scale") { target = 9201; dimension = 3; }
+        if (u.type == "length") { target = 9001; dimension = kDimensionLength; }
+        else if (u.type == "angle") { target = 9101; dimension = kDimensionAngle; }
+        else if (u.type == "scale") { target = 9201; dimension = kDimensionScale; }
         else continue;
         // Rates (metres per year, radians per second, ...) share the type of their quantity in
         // the dataset but are no lengths, angles or scales: they stay out of those lists.
         if (u.name.endsWith(QLatin1String(" per second")) || u.name.endsWith(QLatin1String(" per year")))
-            dimension = 0;
+            dimension = kDimensionNone;
         QString shortName = shortNames.value(code, u.projShort);
         if (shortName.isEmpty())
             shortName = u.name;
@@ -527,8 +538,36 @@ void WriteUnits(Generator& g)
         {9907, 20.11669506, "Indian chain", "chInd"},
     };
     for (const Extra& e : extras) {
-        ins.Bind(1, e.id).Bind(2, 9001).Bind(3, 1).Bind(4, e.f).Bind(5, QString::fromLatin1(e.name))
+        ins.Bind(1, e.id).Bind(2, 9001).Bind(3, kDimensionLength).Bind(4, e.f).Bind(5, QString::fromLatin1(e.name))
             .Bind(6, QString::fromLatin1(e.shortName));
+        ins.Run();
+        ++g.unitRows;
+    }
+    // Areas and volumes (the dataset has none), each kind converting into its first row, the
+    // square and the cubic metre; the first row of a kind is also what the lists show first.
+    constexpr double kFoot = 0.3048, kUsFoot = 1200.0 / 3937.0, kYard = 0.9144, kMile = 1609.344;
+    struct Derived { int id; int dimension; int target; double f; const char* name; const char* shortName; };
+    const Derived derived[] = {
+        {9910, kDimensionArea, 9910, 1.0, "square metre", "m\u00B2"},
+        {9911, kDimensionArea, 9910, 1e6, "square kilometre", "km\u00B2"},
+        {9912, kDimensionArea, 9910, 1e4, "hectare", "ha"},
+        {9913, kDimensionArea, 9910, kFoot * kFoot, "square foot", "ft\u00B2"},
+        {9914, kDimensionArea, 9910, kUsFoot * kUsFoot, "square US survey foot", "ftUS\u00B2"},
+        {9915, kDimensionArea, 9910, kYard * kYard, "square yard", "yd\u00B2"},
+        {9916, kDimensionArea, 9910, 43560.0 * kFoot * kFoot, "acre", "ac"},
+        {9917, kDimensionArea, 9910, kMile * kMile, "square mile", "mi\u00B2"},
+        {9918, kDimensionArea, 9910, 1852.0 * 1852.0, "square nautical mile", "NM\u00B2"},
+        {9930, kDimensionVolume, 9930, 1.0, "cubic metre", "m\u00B3"},
+        {9931, kDimensionVolume, 9930, 0.001, "litre", "L"},
+        {9932, kDimensionVolume, 9930, kFoot * kFoot * kFoot, "cubic foot", "ft\u00B3"},
+        {9933, kDimensionVolume, 9930, kUsFoot * kUsFoot * kUsFoot, "cubic US survey foot", "ftUS\u00B3"},
+        {9934, kDimensionVolume, 9930, kYard * kYard * kYard, "cubic yard", "yd\u00B3"},
+        {9935, kDimensionVolume, 9930, 231.0 * 0.0254 * 0.0254 * 0.0254, "US gallon", "gal"},
+        {9936, kDimensionVolume, 9930, 43560.0 * kFoot * kFoot * kFoot, "acre-foot", "ac-ft"},
+    };
+    for (const Derived& d : derived) {
+        ins.Bind(1, d.id).Bind(2, d.target).Bind(3, d.dimension).Bind(4, d.f).Bind(5, QString::fromLatin1(d.name))
+            .Bind(6, QString::fromUtf8(d.shortName));
         ins.Run();
         ++g.unitRows;
     }

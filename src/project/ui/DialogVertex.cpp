@@ -177,8 +177,21 @@ bool CDialogVertex::ReadPosition()
     const double latitude = m_first->GetLatitude();
     const double longitude = m_second->GetLongitude();
     double northing = 0.0, easting = 0.0;
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
-        std::fabs(longitude) > 180.0 || m_cfg->WGS84ToMap(latitude, longitude, northing, easting) != 0) {
+    bool converted = std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+                     std::fabs(longitude) <= 180.0;
+    const CCoordSys map = m_cfg->GetMapCoordSys();
+    if (converted && map.projectionMethod == ProjectionMethod::Geographic) {
+        // A geographic map system holds longitude (x) and latitude (y) on its own datum, where
+        // WGS84ToMap has no grid position to give.
+        const CCoordSys wgs84;
+        easting = longitude;
+        northing = latitude;
+        if (!wgs84.IsEqual(map))
+            converted = m_cfg->Transform(easting, northing, wgs84, map) == 0;
+    } else if (converted) {
+        converted = m_cfg->WGS84ToMap(latitude, longitude, northing, easting) == 0;
+    }
+    if (!converted) {
         QMessageBox::warning(this, windowTitle(), invalid);
         return false;
     }

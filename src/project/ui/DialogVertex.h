@@ -1,7 +1,8 @@
 #pragma once
 // "Add/Edit Vertex": one vertex of a map object (easting x, northing y, depth or height z; -9999
 // for none), shown and typed either as WGS84 latitude and longitude in the configured coordinate
-// format or as northing and easting of the project's map system. The vertex changes only by OK;
+// format or as northing and easting of the project's map system. On a geographic map system x and
+// y are longitude and latitude of its datum. The vertex changes only by OK;
 // OK refuses a depth that is no number and a position that is incomplete or out of range.
 #include <QDialog>
 #include <QString>

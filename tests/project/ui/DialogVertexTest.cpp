@@ -2,6 +2,7 @@
 // cs2cs, the mode switch keeping the position, the depth box, Cancel, and OK refusing what is no
 // position or no number.
 #include <QCheckBox>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -209,4 +210,58 @@ TEST_F(VertexDialog, AGeographicProjectHasNoGridModeWhateverTheSetting)
     EXPECT_TRUE(projected.ModeBox()->isChecked());
     EXPECT_EQ(projected.FirstEdit()->text(), QStringLiteral("5800000.000"));
     EXPECT_EQ(projected.SecondEdit()->text(), QStringLiteral("431000.000"));
+}
+
+// In a project on a geographic map system a vertex holds longitude (x) and latitude (y) of the
+// system's datum: what is typed lands there, not at 0,0. On WGS84 the typed values themselves; on
+// ED50 the position cs2cs gives with the datum's shift, and the dialog shows the typed position
+// again when it reopens.
+TEST_F(VertexDialog, TypedPositionInAGeographicProjectLandsOnItsDatum)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    CCoordSys ed50;
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    ASSERT_EQ(cfg.LoadDatum(4230, ed50), 0);
+    cfg.CloseDatabase();
+    ASSERT_EQ(ed50.projectionMethod, 0);
+    ASSERT_EQ(ed50.datumMethod, 1);
+    const QByteArray out = bvtest::RunProgram(
+        QStringLiteral("cs2cs"),
+        {QStringLiteral("-f"), QStringLiteral("%.12f"), QStringLiteral("+proj=longlat"), QStringLiteral("+datum=WGS84"),
+         QStringLiteral("+to"), QStringLiteral("+proj=longlat"),
+         QString::asprintf("+a=%.17g", ed50.axisA), QString::asprintf("+rf=%.17g", ed50.inverseFlattening),
+         QString::asprintf("+towgs84=%.17g,%.17g,%.17g", ed50.deltaX, ed50.deltaY, ed50.deltaZ)},
+        "4.25 52.5\n");
+    const QList<QByteArray> f = out.simplified().split(' ');
+    ASSERT_GE(f.size(), 2) << out.constData();
+    const double ed50Lon = f[0].toDouble(), ed50Lat = f[1].toDouble();
+    ASSERT_GT(std::fabs(ed50Lat - 52.5) + std::fabs(ed50Lon - 4.25), 1e-4);   // the datum moves it
+
+    const struct {
+        const char* name;
+        CCoordSys map;
+        double x, y;
+    } cases[] = {
+        {"WGS84", CCoordSys(), 4.25, 52.5},
+        {"ED50", ed50, ed50Lon, ed50Lat},
+    };
+    for (const auto& c : cases) {
+        // As a project file sets it: a system without grid number is no catalogue grid to look up.
+        cfg.EditMapCoordSys([&](CCoordSys& map) { map = c.map; });
+        CShapeVertex vertex(0.0, 0.0, -9999.0);
+        {
+            CDialogVertex d(&vertex, nullptr, &cfg, &config);
+            d.show();
+            EXPECT_FALSE(d.ModeBox()->isEnabled()) << c.name;
+            Type(d.FirstEdit(), QStringLiteral("n5230"));
+            Type(d.SecondEdit(), QStringLiteral("e00415"));
+            EXPECT_TRUE(Ok(d).isEmpty()) << c.name;
+            EXPECT_EQ(d.result(), QDialog::Accepted) << c.name;
+        }
+        EXPECT_NEAR(vertex.x, c.x, 1e-9) << c.name;
+        EXPECT_NEAR(vertex.y, c.y, 1e-9) << c.name;
+        CDialogVertex again(&vertex, nullptr, &cfg, &config);
+        EXPECT_EQ(again.FirstEdit()->displayText(), QStringLiteral("N 52°30.00000'")) << c.name;
+        EXPECT_EQ(again.SecondEdit()->displayText(), QStringLiteral("E 004°15.00000'")) << c.name;
+    }
 }
