@@ -455,6 +455,16 @@ void CCanvas::FillRectangle(const QBrush* brush, float left, float top, float ri
     m_painter->fillRect(ToQRect(left, top, right, bottom), *brush);
 }
 
+void CCanvas::FillPixelRectangle(const QBrush* brush, float left, float top, float right, float bottom)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    const int l = static_cast<int>(std::lround(left)), t = static_cast<int>(std::lround(top));
+    const int r = static_cast<int>(std::lround(right)), b = static_cast<int>(std::lround(bottom));
+    if (r > l && b > t)
+        m_painter->fillRect(QRect(l, t, r - l, b - t), *brush);
+}
+
 void CCanvas::DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width)
 {
     if (!IsDrawing() || !brush)
@@ -592,6 +602,20 @@ QFont CCanvas::MakeFont(const CTextFormat& format) const
     return font;
 }
 
+const QFont& CCanvas::CachedFont(const CTextFormat& format) const
+{
+    const QPaintDevice* device = Device();
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    if (format.size != m_fontSize || dpi != m_fontDpi || format.systemFamily != m_fontFamily) {
+        m_font = MakeFont(format);
+        m_fontSize = format.size;
+        m_fontDpi = dpi;
+        m_fontFamily = format.systemFamily;
+        const_cast<CCanvas*>(this)->m_staticTexts.clear();
+    }
+    return m_font;
+}
+
 void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const
 {
     width = 0.0f;
@@ -599,7 +623,7 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QPaintDevice* device = Device();
     if (!device || !format)
         return;
-    const QFontMetricsF metrics(MakeFont(*format), device);
+    const QFontMetricsF metrics(CachedFont(*format), device);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (format->wordWrap ? Qt::TextWordWrap : 0);
     const QRectF box(0, 0, 2000, 100);
     // The width leaves out white space at the end of the text.
@@ -630,7 +654,7 @@ void CCanvas::DrawText(const QBrush* brush, float left, float top, float right, 
     case CTextFormat::ParagraphCenter: flags |= Qt::AlignVCenter; break;
     default: flags |= Qt::AlignTop; break;
     }
-    m_painter->setFont(MakeFont(*format));
+    m_painter->setFont(CachedFont(*format));
     m_painter->setPen(QPen(*brush, 1.0));
     m_painter->drawText(ToQRect(left, top, right, bottom), flags, text);
 }
@@ -639,6 +663,26 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
 {
     if (!IsDrawing() || !brush || !format)
         return;
+    // One line without white space at its end fills the box it is measured into exactly, so the
+    // alignments change nothing: it is drawn from its top left corner, laid out once per text.
+    if (!text.isEmpty() && !text.back().isSpace() && !text.contains(QLatin1Char('\n'))) {
+        format->wordWrap = false;   // as DrawText leaves it
+        const QFont& font = CachedFont(*format);
+        auto it = m_staticTexts.find(text);
+        if (it == m_staticTexts.end()) {
+            if (m_staticTexts.size() >= 4096)
+                m_staticTexts.clear();
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            laidOut.prepare(m_painter->worldTransform(), font);
+            it = m_staticTexts.insert(text, laidOut);
+        }
+        m_painter->setFont(font);
+        m_painter->setPen(QPen(*brush, 1.0));
+        m_painter->drawStaticText(QPointF(x, y), *it);
+        return;
+    }
     float w = 0.0f, h = 0.0f;
     MeasureText(format, text, w, h);
     DrawText(brush, x, y, x + w, y + h, format, text);
