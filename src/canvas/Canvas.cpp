@@ -455,6 +455,16 @@ void CCanvas::FillRectangle(const QBrush* brush, float left, float top, float ri
     m_painter->fillRect(ToQRect(left, top, right, bottom), *brush);
 }
 
+void CCanvas::FillPixelRectangle(const QBrush* brush, float left, float top, float right, float bottom)
+{
+    if (!IsDrawing() || !brush)
+        return;
+    const int l = static_cast<int>(std::lround(left)), t = static_cast<int>(std::lround(top));
+    const int r = static_cast<int>(std::lround(right)), b = static_cast<int>(std::lround(bottom));
+    if (r > l && b > t)
+        m_painter->fillRect(QRect(l, t, r - l, b - t), *brush);
+}
+
 void CCanvas::DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width)
 {
     if (!IsDrawing() || !brush)
@@ -477,14 +487,68 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
 {
     if (!IsDrawing() || !brush || !points || count < 2)
         return;
-    std::vector<QPointF> pts(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        pts[static_cast<size_t>(i)] = QPointF(points[2 * i], points[2 * i + 1]);
+    // Vertices closer than a fifth of a pixel to the last one kept add nothing to the picture.
+    std::vector<QPointF> pts;
+    pts.reserve(static_cast<size_t>(count));
+    pts.emplace_back(points[0], points[1]);
+    for (int i = 1; i < count; ++i) {
+        const QPointF p(points[2 * i], points[2 * i + 1]);
+        if (i == count - 1 || std::fabs(p.x() - pts.back().x()) + std::fabs(p.y() - pts.back().y()) >= 0.2)
+            pts.push_back(p);
+    }
     QPen pen = MakePen(*brush, width, true);
     pen.setJoinStyle(Qt::RoundJoin);
     m_painter->setPen(pen);
     m_painter->setBrush(Qt::NoBrush);
-    m_painter->drawPolyline(pts.data(), count);
+    const int n = static_cast<int>(pts.size());
+    constexpr int kPiece = 256;
+    if (n <= kPiece) {
+        m_painter->drawPolyline(pts.data(), n);
+        return;
+    }
+    // A long line is stroked in pieces: the painter's stroke of one long path costs far more than
+    // that of its pieces, and pieces off the screen are left out. A round dot where two pieces
+    // of a solid line meet stands for the round join the whole line would have there; a dashed
+    // line's pieces have round caps already, and each piece starts its dashes where the line
+    // before it left them.
+    const bool dashed = pen.style() != Qt::SolidLine;
+    const double dashUnit = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const double startOffset = pen.dashOffset();
+    double travelled = 0.0;
+    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
+        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
+    const double margin = std::max(1.0, static_cast<double>(width));
+    const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
+    const QBrush dot = *brush;
+    for (int first = 0; first < n - 1; first += kPiece) {
+        const int last = std::min(first + kPiece, n - 1);
+        double minX = pts[first].x(), maxX = minX, minY = pts[first].y(), maxY = minY;
+        for (int i = first + 1; i <= last; ++i) {
+            minX = std::min(minX, pts[i].x());
+            maxX = std::max(maxX, pts[i].x());
+            minY = std::min(minY, pts[i].y());
+            maxY = std::max(maxY, pts[i].y());
+        }
+        const double pieceStart = travelled;
+        if (dashed)
+            for (int i = first + 1; i <= last; ++i)
+                travelled += std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
+        // (compared by hand: a straight piece has a box without width or height)
+        if (maxX < area.left() || minX > area.right() || maxY < area.top() || minY > area.bottom())
+            continue;
+        if (dashed) {
+            pen.setDashOffset(startOffset + pieceStart / dashUnit);
+            m_painter->setPen(pen);
+        }
+        m_painter->drawPolyline(pts.data() + first, last - first + 1);
+        if (!dashed && last < n - 1) {
+            m_painter->setPen(Qt::NoPen);
+            m_painter->setBrush(dot);
+            m_painter->drawEllipse(pts[last], width / 2.0, width / 2.0);
+            m_painter->setPen(pen);
+            m_painter->setBrush(Qt::NoBrush);
+        }
+    }
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
@@ -592,6 +656,20 @@ QFont CCanvas::MakeFont(const CTextFormat& format) const
     return font;
 }
 
+const QFont& CCanvas::CachedFont(const CTextFormat& format) const
+{
+    const QPaintDevice* device = Device();
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    if (format.size != m_fontSize || dpi != m_fontDpi || format.systemFamily != m_fontFamily) {
+        m_font = MakeFont(format);
+        m_fontSize = format.size;
+        m_fontDpi = dpi;
+        m_fontFamily = format.systemFamily;
+        const_cast<CCanvas*>(this)->m_staticTexts.clear();
+    }
+    return m_font;
+}
+
 void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const
 {
     width = 0.0f;
@@ -599,7 +677,7 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QPaintDevice* device = Device();
     if (!device || !format)
         return;
-    const QFontMetricsF metrics(MakeFont(*format), device);
+    const QFontMetricsF metrics(CachedFont(*format), device);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (format->wordWrap ? Qt::TextWordWrap : 0);
     const QRectF box(0, 0, 2000, 100);
     // The width leaves out white space at the end of the text.
@@ -630,7 +708,7 @@ void CCanvas::DrawText(const QBrush* brush, float left, float top, float right, 
     case CTextFormat::ParagraphCenter: flags |= Qt::AlignVCenter; break;
     default: flags |= Qt::AlignTop; break;
     }
-    m_painter->setFont(MakeFont(*format));
+    m_painter->setFont(CachedFont(*format));
     m_painter->setPen(QPen(*brush, 1.0));
     m_painter->drawText(ToQRect(left, top, right, bottom), flags, text);
 }
@@ -639,6 +717,26 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
 {
     if (!IsDrawing() || !brush || !format)
         return;
+    // One line without white space at its end fills the box it is measured into exactly, so the
+    // alignments change nothing: it is drawn from its top left corner, laid out once per text.
+    if (!text.isEmpty() && !text.back().isSpace() && !text.contains(QLatin1Char('\n'))) {
+        format->wordWrap = false;   // as DrawText leaves it
+        const QFont& font = CachedFont(*format);
+        auto it = m_staticTexts.find(text);
+        if (it == m_staticTexts.end()) {
+            if (m_staticTexts.size() >= 4096)
+                m_staticTexts.clear();
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            laidOut.prepare(m_painter->worldTransform(), font);
+            it = m_staticTexts.insert(text, laidOut);
+        }
+        m_painter->setFont(font);
+        m_painter->setPen(QPen(*brush, 1.0));
+        m_painter->drawStaticText(QPointF(x, y), *it);
+        return;
+    }
     float w = 0.0f, h = 0.0f;
     MeasureText(format, text, w, h);
     DrawText(brush, x, y, x + w, y + h, format, text);

@@ -12,7 +12,10 @@
 // brush, text format, geometry, bitmap or point list it does nothing, or returns a null object or
 // false. Objects returned (brushes, text formats, geometries) belong to the caller.
 #include <QBrush>
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRect>
@@ -124,6 +127,9 @@ public:
     void DrawLine(const QBrush* brush, float x1, float y1, float x2, float y2, float width);
     void DrawRectangle(const QBrush* brush, float left, float top, float right, float bottom, float width);
     void FillRectangle(const QBrush* brush, float left, float top, float right, float bottom);
+    // The same rectangle with its edges rounded to whole pixels: no partly covered edge pixels,
+    // and several times faster for the many small marks of a dense layer.
+    void FillPixelRectangle(const QBrush* brush, float left, float top, float right, float bottom);
     void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
     void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
     // points: count pairs of x, y.
@@ -157,6 +163,7 @@ private:
     QPaintDevice* Device() const;
     QPen MakePen(const QBrush& brush, float width, bool useStyle) const;
     QFont MakeFont(const CTextFormat& format) const;
+    const QFont& CachedFont(const CTextFormat& format) const;
     void ApplyClip();
 
     QString m_lastError;
@@ -172,6 +179,13 @@ private:
     std::vector<QPainterPath> m_clips; // in device pixels, each the intersection of all below it
     float m_dpiX = 96.0f;
     float m_dpiY = 96.0f;
+    // The font of the last text format used, and the laid-out single-line texts drawn in it: a
+    // map labels thousands of soundings with a few hundred different texts.
+    mutable QFont m_font;
+    mutable QString m_fontFamily;
+    mutable float m_fontSize = -1.0f;
+    mutable int m_fontDpi = -1;
+    QHash<QString, QStaticText> m_staticTexts;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

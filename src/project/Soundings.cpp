@@ -337,17 +337,68 @@ double CSounding::DisplayValue(const CSoundingRecord& r, bool lowFreq, bool reve
 
 QString CSounding::FormatValue(double value, int resolution)
 {
+    // The text printf gives with "%.Nf": to_chars rounds the same way, without the locale and
+    // format parsing that a map full of labels pays for every sounding.
+    auto fixed = [value](int decimals) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+        if (result.ec != std::errc())
+            return FormatText(decimals == 0 ? "%.0f" : decimals == 1 ? "%.1f" : decimals == 2 ? "%.2f" : "%.3f", value);
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    };
     switch (resolution) {
-    case 0: return FormatText("%.0f", value);
-    case 1: return FormatText("%.1f", value);
-    case 2: return FormatText("%.2f", value);
-    case 3: return FormatText("%.3f", value);
+    case 0: return fixed(0);
+    case 1: return fixed(1);
+    case 2: return fixed(2);
+    case 3: return fixed(3);
     default: break;
     }
-    QString text = value <= 31.0 ? FormatText("%.1f", value) : FormatText("%.0f", value);
+    QString text = value <= 31.0 ? fixed(1) : fixed(0);
     text.remove(QStringLiteral(".0"));
     return text;
 }
+
+namespace {
+
+// Top-left corners of the labels drawn in one pass, in cells of the label's size; a new label
+// is placed only where it overlaps none of them.
+class CLabelGrid {
+public:
+    CLabelGrid(float w, float h, float screenW, float screenH)
+        : m_w(std::max(w, 1.0f)), m_h(std::max(h, 1.0f)),
+          m_cols(static_cast<int>(std::min(4096.0f, screenW / m_w + 4))),
+          m_rows(static_cast<int>(std::min(4096.0f, screenH / m_h + 4))),
+          m_cells(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows))
+    {
+    }
+
+    bool Place(float x, float y)
+    {
+        const int col = static_cast<int>(std::floor(x / m_w)) + 2;
+        const int row = static_cast<int>(std::floor(y / m_h)) + 2;
+        if (col < 1 || row < 1 || col >= m_cols - 1 || row >= m_rows - 1)
+            return true;   // off the screen's grid: not ours to thin
+        for (int r = row - 1; r <= row + 1; ++r)
+            for (int c = col - 1; c <= col + 1; ++c) {
+                const Cell& cell = m_cells[static_cast<std::size_t>(r) * m_cols + c];
+                if (cell.used && std::fabs(cell.x - x) < m_w && std::fabs(cell.y - y) < m_h)
+                    return false;
+            }
+        m_cells[static_cast<std::size_t>(row) * m_cols + col] = Cell{x, y, true};
+        return true;
+    }
+
+private:
+    struct Cell {
+        float x = 0, y = 0;
+        bool used = false;
+    };
+    float m_w, m_h;
+    int m_cols, m_rows;
+    std::vector<Cell> m_cells;
+};
+
+} // namespace
 
 void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
 {
@@ -384,13 +435,30 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             canvas->DrawPolyline(mark.get(), pts.data(), n, 2.0f);
         }
     }
+    // Marks and labels wholly off the screen are skipped before any drawing work.
+    const float screenW = static_cast<float>(viewport->GetScreenWidth());
+    const float screenH = static_cast<float>(viewport->GetScreenHeight());
+    auto offScreen = [screenW, screenH](float x, float y, float margin) {
+        return x < -margin || y < -margin || x > screenW + margin || y > screenH + margin;
+    };
     float lastX = 0.0f, lastY = 0.0f;
     if (st->showPositions) {
         const float s = static_cast<float>(std::max(1, st->fixShapeSize));
+        uint32_t lastRgb = 0;
+        bool haveColor = false;
         for (const CSoundingRecord* r : m_records) {
             if (!(std::fabs(r->screenX - lastX) > 4.0f || std::fabs(r->screenY - lastY) > 4.0f))
                 continue;
-            CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(DisplayValue(*r, ctx.showLowFreq, ctx.reversed))));
+            lastX = r->screenX;
+            lastY = r->screenY;
+            if (offScreen(r->screenX, r->screenY, s + 4))
+                continue;
+            const uint32_t rgb = colorOf(DisplayValue(*r, ctx.showLowFreq, ctx.reversed));
+            if (!haveColor || rgb != lastRgb) {
+                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
+                lastRgb = rgb;
+                haveColor = true;
+            }
             if (r->selected || selected) {
                 if (st->fixShape == 0)
                     canvas->FillRectangle(yellow.get(), r->screenX - s - 3, r->screenY - s - 3, r->screenX + s + 3, r->screenY + s + 3);
@@ -398,11 +466,9 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
                     canvas->FillEllipse(yellow.get(), r->screenX, r->screenY, s + 3, s + 3);
             }
             if (st->fixShape == 0)
-                canvas->FillRectangle(mark.get(), r->screenX - s, r->screenY - s, r->screenX + s, r->screenY + s);
+                canvas->FillPixelRectangle(mark.get(), r->screenX - s, r->screenY - s, r->screenX + s, r->screenY + s);
             else
                 canvas->FillEllipse(mark.get(), r->screenX, r->screenY, s, s);
-            lastX = r->screenX;
-            lastY = r->screenY;
         }
     }
     if (st->showValues) {
@@ -418,14 +484,20 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         float w = 0, h = 0;
         canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
         CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
+        // Besides the spacing along the line, a label is left out where it would cover one
+        // already drawn: dense lines side by side would otherwise print over each other. Labels
+        // drawn never overlap, so each cell of a grid of label-sized cells holds at most one.
+        CLabelGrid placed(w, h, screenW, screenH);
         for (const CSoundingRecord* r : m_records) {
             const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
             if (depth == kNoData || !viewport->IsPointVisible(r->easting, r->northing, 0))
                 continue;
-            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             const float cx = r->screenX - w / 2, cy = r->screenY - h / 2 - 10;
             if (std::hypot(cx - lastX, cy - lastY) < w)
                 continue;
+            if (!placed.Place(cx, cy))
+                continue;
+            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
             canvas->DrawTextAt(mark.get(), cx, cy, format.get(), FormatValue(value, st->depthResolution));

@@ -329,3 +329,29 @@ TEST(CanvasTest, SaveBitmapToFileByExtension)
     EXPECT_FALSE(SaveBitmapToFile(dir + QStringLiteral("/x.png"), QImage(), error));
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/x.png")));
 }
+
+TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
+{
+    // 1,201 vertices half a pixel apart: the line is stroked in pieces of 256 vertices, and the
+    // dashes run on across the seams (at x = 138, 266, 394, 522) as if it were one stroke.
+    CSurface s(640, 100);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    std::vector<float> dashed, solid;
+    for (int i = 0; i <= 1200; ++i) {
+        dashed.insert(dashed.end(), {10.0f + i * 0.5f, 20.0f});
+        solid.insert(solid.end(), {10.0f + i * 0.5f, i < 600 ? 60.0f : 60.0f + (i - 600) * 0.01f});
+    }
+    s.canvas.SetDashStyle(1);
+    s.canvas.DrawPolyline(brush.get(), dashed.data(), 1201, 4);
+    s.canvas.SetDashStyle(0);
+    s.canvas.DrawPolyline(brush.get(), solid.data(), 1201, 4);
+    const QImage img = s.Finish(QStringLiteral("canvas_long_polylines"));
+    for (int k = 0; k < 37; ++k) {
+        SCOPED_TRACE(k);
+        const int dash = 10 + 16 * k;
+        EXPECT_TRUE(IsColor(img, dash + 4, 19, kRed));
+        EXPECT_TRUE(IsColor(img, dash + 12, 19, s.background));
+    }
+    for (int x = 12; x < 608; x += 2)
+        EXPECT_TRUE(IsColor(img, x, x < 310 ? 60 : static_cast<int>(std::lround(60.0 + (x - 310) * 0.02)), kRed)) << x;
+}
