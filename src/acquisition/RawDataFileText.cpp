@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -139,15 +140,19 @@ public:
     }
 
 private:
+    // The value of a hexadecimal digit, 16 for any other byte.
     static int DigitValue(char c)
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
+        static constexpr auto kTable = [] {
+            std::array<unsigned char, 256> t{};
+            for (int i = 0; i < 256; ++i)
+                t[static_cast<std::size_t>(i)] = i >= '0' && i <= '9' ? static_cast<unsigned char>(i - '0')
+                    : i >= 'A' && i <= 'F'                             ? static_cast<unsigned char>(i - 'A' + 10)
+                    : i >= 'a' && i <= 'f'                             ? static_cast<unsigned char>(i - 'a' + 10)
+                                                                       : 16;
+            return t;
+        }();
+        return kTable[static_cast<unsigned char>(c)];
     }
     void SkipSpace()
     {
@@ -173,7 +178,7 @@ private:
         unsigned long plain = 0;
         for (; p < m_end && p - m_p < 16; ++p) {
             const int digit = DigitValue(*p);
-            if (digit < 0 || digit >= base)
+            if (digit >= base)
                 break;
             plain = plain * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
         }

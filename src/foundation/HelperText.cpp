@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <climits>
@@ -113,6 +114,30 @@ constexpr std::uint64_t kPow10U[18] = {1ull,
                                        10000000000000000ull,
                                        100000000000000000ull};
 
+// True when the eight bytes at p are all decimal digits.
+bool AreEightDigits(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+            == 0x3333333333333333ull);
+}
+
+// The value of eight decimal digits at p (checked with AreEightDigits), by pairs, fours and eights.
+std::uint32_t EightDigitsValue(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    v -= 0x3030303030303030ull;
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)))
+         + (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))))
+        >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
 // Digits of n, most significant first; returns the end.
 char* WriteUnsignedDigits(char* out, std::uint64_t n)
 {
@@ -175,6 +200,12 @@ bool ParsePlainDecimal(const char*& p, const char* end, double& value)
     std::uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
     const char* first = s;
+    while (end - s >= 8 && AreEightDigits(s)) {
+        if ((digits += 8) > 19)
+            return false;
+        mantissa = mantissa * 100000000u + EightDigitsValue(s);
+        s += 8;
+    }
     while (s < end && static_cast<unsigned>(*s - '0') < 10) {
         if (++digits > 19)
             return false;
@@ -185,6 +216,13 @@ bool ParsePlainDecimal(const char*& p, const char* end, double& value)
     if (s < end && *s == '.') {
         ++s;
         const char* fractionStart = s;
+        while (end - s >= 8 && AreEightDigits(s)) {
+            if ((digits += 8) > 19)
+                return false;
+            mantissa = mantissa * 100000000u + EightDigitsValue(s);
+            decimals += 8;
+            s += 8;
+        }
         while (s < end && static_cast<unsigned>(*s - '0') < 10) {
             if (++digits > 19)
                 return false;
