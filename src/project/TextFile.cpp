@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
@@ -80,10 +81,13 @@ int ScanDoubles(const char* p, const char* end, double* values, int max, const c
         if (*q == '+')
             ++q;
         auto r = std::from_chars(q, end, v);
-        if (r.ec == std::errc::result_out_of_range)
-            v = (*q == '-') ? -HUGE_VAL : HUGE_VAL;
-        else if (r.ec != std::errc())
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too large gives an infinity, too small a zero or the nearest denormal, as strtod says.
+            const std::string number(q, r.ptr);
+            v = StrToDoubleC(number.c_str());
+        } else if (r.ec != std::errc()) {
             break;
+        }
         values[n++] = v;
         p = r.ptr;
     }
