@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <vector>
 #ifdef BV_BENCH_WITH_PROJ
 #include <proj.h>
@@ -110,10 +111,15 @@ void BM_Proj_Wgs84ToSystem(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
     state.SetLabel(which == 0 ? "EPSG:3068 (NTv2)" : "UTM 32");
-    const std::string target =
-        which == 0 ? std::string("+proj=cass +lat_0=52.4186482777778 +lon_0=13.6272036666667 +x_0=40000 +y_0=10000 "
-                                 "+ellps=bessel +nadgrids=") + kGrid + " +units=m +no_defs +type=crs"
-                   : std::string("+proj=utm +zone=32 +datum=WGS84 +units=m +no_defs +type=crs");
+    // Joined through a stream: GCC 12 warns falsely about std::string's operator+ at -O2.
+    std::ostringstream targetText;
+    if (which == 0)
+        targetText << "+proj=cass +lat_0=52.4186482777778 +lon_0=13.6272036666667 +x_0=40000 +y_0=10000 "
+                      "+ellps=bessel +nadgrids="
+                   << kGrid << " +units=m +no_defs +type=crs";
+    else
+        targetText << "+proj=utm +zone=32 +datum=WGS84 +units=m +no_defs +type=crs";
+    const std::string target = targetText.str();
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* pj = proj_create_crs_to_crs(ctx, "+proj=longlat +datum=WGS84 +no_defs +type=crs", target.c_str(), nullptr);
     if (!pj) {
@@ -139,7 +145,9 @@ BENCHMARK(BM_Proj_Wgs84ToSystem)->DenseRange(0, 1);
 void BM_Proj_Hgridshift(benchmark::State& state)
 {
     PJ_CONTEXT* ctx = proj_context_create();
-    const std::string def = std::string("+proj=hgridshift +grids=") + kGrid;
+    std::ostringstream defText;
+    defText << "+proj=hgridshift +grids=" << kGrid;
+    const std::string def = defText.str();
     PJ* pj = proj_create(ctx, def.c_str());
     if (!pj) {
         state.SkipWithError("PROJ could not create hgridshift");

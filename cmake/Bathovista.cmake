@@ -91,7 +91,10 @@ function(bv_add_library)
     list(APPEND _src ${_sub_src})
   endforeach()
   if(A_STATIC)
+    # Plug-in code is linked from archives, which take only the files a plug-in uses: a batch
+    # would pull a whole group of files (and all they call) into every user.
     add_library(${A_NAME} STATIC ${_src})
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD OFF)
   else()
     add_library(${A_NAME} SHARED ${_src})
   endif()
@@ -167,7 +170,17 @@ function(bv_add_test)
     BV_STAGE_DIR="${BV_STAGE_DIR}"
     BV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     BV_SHARED_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  # Files listed in tests/unity-separate.txt are compiled alone.
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-separate.txt _separate REGEX "^[^#]")
+  foreach(_f ${_src} ${A_SOURCES})
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_f})
+    if(_rel IN_LIST _separate)
+      set_source_files_properties(${_f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-separate.txt)
   set_target_properties(${A_NAME} PROPERTIES
+    UNITY_BUILD ${BV_UNITY_TESTS}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${BV_STAGE_DIR}/lib")
   if(A_GUI)

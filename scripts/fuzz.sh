@@ -36,6 +36,8 @@ if ! { cmake -S . -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   exit 1
 fi
 
+echo "fuzz: built ${#targets[@]} targets in $SECONDS s"
+
 logs="$FUZZ_BUILD_DIR/logs"
 mkdir -p "$logs" "$FUZZ_BUILD_DIR/artifacts"
 

@@ -11,13 +11,15 @@ JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors here; benchmarks are built and run by scripts/bench.sh, not by the tests.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_WERROR=ON -DBV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The fuzz targets run first, so that CTest's summary stays the last thing printed; a finding
-# fails the script after the tests have run.
+# fails the script after the tests have run. Here each runs a few seconds, as a check that the
+# seeds and the targets still hold; FUZZ_SECONDS=300 scripts/fuzz.sh searches for real.
 fuzz_status=0
-JOBS="$JOBS" bash scripts/fuzz.sh || fuzz_status=$?
+JOBS="$JOBS" FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh || fuzz_status=$?
 
 export QT_QPA_PLATFORM=offscreen
 export LC_NUMERIC=C
@@ -25,6 +27,8 @@ export LC_NUMERIC=C
 export BV_REQUIRE_PEERS=1
 cd "$BUILD_DIR"
 ctest_status=0
+# Tests labelled "full" (the largest samples against peers) run only when asked: scripts/test.sh -L full.
+[ $# -gt 0 ] || set -- -LE full
 ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" || ctest_status=$?
 if [ "$ctest_status" -ne 0 ]; then
   exit "$ctest_status"

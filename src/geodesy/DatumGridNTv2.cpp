@@ -20,7 +20,7 @@ constexpr qint64 kSubHeader = 11 * kRecord;
 // gives 13 million); it also keeps every count below 2^31 before anything is allocated.
 constexpr double kMaxAxisNodes = 20.0e6;
 
-void Refuse(const QString& path, const char* what)
+void RefuseNtv2(const QString& path, const char* what)
 {
     WriteLogF(bvplatform::UtcNowMilliseconds() / 1000.0, LOG_ERROR, "General",
               "[Geodesy] NTv2 grid \"%s\" refused: %s", qUtf8Printable(path), what);
@@ -47,25 +47,25 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Refuse(path, "the file cannot be opened");
+        RefuseNtv2(path, "the file cannot be opened");
         return -1;
     }
     const qint64 size = file.size();
     const QByteArray head = file.read(16);
     if (head.size() < 16) {
-        Refuse(path, "shorter than one record");
+        RefuseNtv2(path, "shorter than one record");
         return -1;
     }
     // Some writers leave out the padding after the integers of the first three records.
     const bool narrow = std::memcmp(head.constData() + 12, "\0\0\0\0", 4) != 0;
     const qint64 overview = narrow ? 3 * 12 + 8 * kRecord : 11 * kRecord;
     if (!file.seek(0)) {
-        Refuse(path, "cannot be read");
+        RefuseNtv2(path, "cannot be read");
         return -1;
     }
     const QByteArray ov = file.read(overview);
     if (ov.size() != overview) {
-        Refuse(path, "the overview header is truncated");
+        RefuseNtv2(path, "the overview header is truncated");
         return -1;
     }
     const qint64 firstWidth = narrow ? 12 : 16;
@@ -74,16 +74,16 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
     const char* numFile = ov.constData() + 2 * firstWidth;
     const char* gsType = ov.constData() + 3 * firstWidth;
     if (Int(numOrec) != 11) {
-        Refuse(path, "NUM_OREC is not 11");
+        RefuseNtv2(path, "NUM_OREC is not 11");
         return -1;
     }
     if (Int(numSrec) != 11) {
-        Refuse(path, "NUM_SREC is not 11");
+        RefuseNtv2(path, "NUM_SREC is not 11");
         return -1;
     }
     const std::int32_t subCount = Int(numFile);
     if (subCount <= 0 || (size - overview) / kSubHeader < subCount) {
-        Refuse(path, "NUM_FILE does not fit the file");
+        RefuseNtv2(path, "NUM_FILE does not fit the file");
         return -1;
     }
     std::int32_t unit = 0;
@@ -96,7 +96,7 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
     else if (std::memcmp(gsType + 8, "METERS", 6) == 0)
         unit = CDatumGrid::UnitMetres;
     else {
-        Refuse(path, "GS_TYPE is unknown");
+        RefuseNtv2(path, "GS_TYPE is unknown");
         return -1;
     }
     const double divisor = unit == CDatumGrid::UnitSeconds ? 3600.0 : unit == CDatumGrid::UnitMinutes ? 60.0 : 1.0;
@@ -108,7 +108,7 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
     for (std::int32_t k = 0; k < subCount; ++k) {
         const QByteArray h = file.read(kSubHeader);
         if (h.size() != kSubHeader) {
-            Refuse(path, "a sub-grid header is truncated");
+            RefuseNtv2(path, "a sub-grid header is truncated");
             return -1;
         }
         const char* r = h.constData();
@@ -122,35 +122,35 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
         const double lonInc = Double(r + 9 * kRecord) / divisor;
         const std::int32_t gsCount = Int(r + 10 * kRecord);
         if (Name(r) != "SUB_NAME" || Name(r + 10 * kRecord) != "GS_COUNT") {
-            Refuse(path, "a sub-grid header is out of place (SUB_NAME/GS_COUNT)");
+            RefuseNtv2(path, "a sub-grid header is out of place (SUB_NAME/GS_COUNT)");
             return -1;
         }
         if (!std::isfinite(sLat) || !std::isfinite(nLat) || !std::isfinite(eLong) || !std::isfinite(wLong)) {
-            Refuse(path, "S_LAT, N_LAT, E_LONG or W_LONG is not a number");
+            RefuseNtv2(path, "S_LAT, N_LAT, E_LONG or W_LONG is not a number");
             return -1;
         }
         if (!(latInc > 0.0) || !std::isfinite(latInc)) {
-            Refuse(path, "LAT_INC is not positive");
+            RefuseNtv2(path, "LAT_INC is not positive");
             return -1;
         }
         if (!(lonInc > 0.0) || !std::isfinite(lonInc)) {
-            Refuse(path, "LONG_INC is not positive");
+            RefuseNtv2(path, "LONG_INC is not positive");
             return -1;
         }
         const double latSpan = std::fabs(nLat - sLat) / latInc + 0.5;
         const double lonSpan = std::fabs(wLong - eLong) / lonInc + 0.5;
         if (!(latSpan < kMaxAxisNodes) || !(lonSpan < kMaxAxisNodes)) {
-            Refuse(path, "LAT_INC or LONG_INC gives too many intervals");
+            RefuseNtv2(path, "LAT_INC or LONG_INC gives too many intervals");
             return -1;
         }
         const std::int64_t rows = static_cast<std::int64_t>(latSpan) + 1;
         const std::int64_t columns = static_cast<std::int64_t>(lonSpan) + 1;
         if (gsCount <= 0 || rows * columns != gsCount) {
-            Refuse(path, "GS_COUNT does not match the extents and steps");
+            RefuseNtv2(path, "GS_COUNT does not match the extents and steps");
             return -1;
         }
         if ((size - file.pos()) / kRecord < gsCount) {
-            Refuse(path, "GS_COUNT nodes do not fit the file");
+            RefuseNtv2(path, "GS_COUNT nodes do not fit the file");
             return -1;
         }
         auto sub = std::make_unique<CDatumSubGrid>();
@@ -166,7 +166,7 @@ int CDatumGridNTv2::Read(const QString& path, CDatumGrid& grid)
         sub->parent = parentIt != indexByName.end() ? parentIt->second : -1;
         const QByteArray nodes = file.read(static_cast<qint64>(gsCount) * kRecord);
         if (nodes.size() != static_cast<qint64>(gsCount) * kRecord) {
-            Refuse(path, "the nodes are truncated");
+            RefuseNtv2(path, "the nodes are truncated");
             return -1;
         }
         sub->Allocate(gsCount);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 kHeaderEnd = 92;   // identification text and the seven header fields
 
-void Refuse(const QString& path, const char* what)
+void RefuseNadcon(const QString& path, const char* what)
 {
     WriteLogF(bvplatform::UtcNowMilliseconds() / 1000.0, LOG_ERROR, "General",
               "[Geodesy] NADCON grid \"%s\" refused: %s", qUtf8Printable(path), what);
@@ -44,21 +44,21 @@ int CDatumGridNadcon::Read(const QString& path, CDatumGrid& grid)
     const QString lasPath = PairName(path, ".los", ".las");
     QFile los(losPath), las(lasPath);
     if (!los.open(QIODevice::ReadOnly)) {
-        Refuse(losPath, "the file cannot be opened");
+        RefuseNadcon(losPath, "the file cannot be opened");
         return -1;
     }
     if (!las.open(QIODevice::ReadOnly)) {
-        Refuse(lasPath, "the file cannot be opened");
+        RefuseNadcon(lasPath, "the file cannot be opened");
         return -1;
     }
     const QByteArray losHeader = los.read(kHeaderEnd);
     const QByteArray lasHeader = las.read(kHeaderEnd);
     if (losHeader.size() != kHeaderEnd) {
-        Refuse(losPath, "the header is truncated");
+        RefuseNadcon(losPath, "the header is truncated");
         return -1;
     }
     if (lasHeader.size() != kHeaderEnd || std::memcmp(losHeader.constData() + 64, lasHeader.constData() + 64, 28) != 0) {
-        Refuse(lasPath, "the header differs from the longitude file's");
+        RefuseNadcon(lasPath, "the header differs from the longitude file's");
         return -1;
     }
     const char* h = losHeader.constData() + 64;
@@ -70,26 +70,26 @@ int CDatumGridNadcon::Read(const QString& path, CDatumGrid& grid)
     const double latStep = qFromLittleEndian<float>(h + 24);
     // The header lives in record 0, so a record must hold it.
     if (columns <= 0 || (static_cast<qint64>(columns) + 1) * 4 < kHeaderEnd) {
-        Refuse(losPath, "NC (columns) is too small to hold the header");
+        RefuseNadcon(losPath, "NC (columns) is too small to hold the header");
         return -1;
     }
     if (rows <= 0) {
-        Refuse(losPath, "NR (rows) is not positive");
+        RefuseNadcon(losPath, "NR (rows) is not positive");
         return -1;
     }
     if (!(lonStep > 0.0) || !(latStep > 0.0) || !std::isfinite(minLon) || !std::isfinite(minLat)) {
-        Refuse(losPath, "DX or DY (step) is not positive");
+        RefuseNadcon(losPath, "DX or DY (step) is not positive");
         return -1;
     }
     // The node count is bounded first, so that the file size computed next cannot overflow.
     const qint64 record = (static_cast<qint64>(columns) + 1) * 4;
     if (static_cast<qint64>(columns) * rows > INT32_MAX ||
         los.size() < record * (static_cast<qint64>(rows) + 1)) {
-        Refuse(losPath, "NC and NR (columns and rows) do not fit the file");
+        RefuseNadcon(losPath, "NC and NR (columns and rows) do not fit the file");
         return -1;
     }
     if (las.size() != los.size()) {
-        Refuse(lasPath, "the size differs from the longitude file's");
+        RefuseNadcon(lasPath, "the size differs from the longitude file's");
         return -1;
     }
     auto sub = std::make_unique<CDatumSubGrid>();
@@ -105,13 +105,13 @@ int CDatumGridNadcon::Read(const QString& path, CDatumGrid& grid)
     for (std::int32_t r = 0; r < rows; ++r) {
         const qint64 at = record * (r + 1) + 4;
         if (!los.seek(at) || !las.seek(at)) {
-            Refuse(losPath, "a row cannot be read");
+            RefuseNadcon(losPath, "a row cannot be read");
             return -1;
         }
         const QByteArray lo = los.read(columns * 4);
         const QByteArray la = las.read(columns * 4);
         if (lo.size() != columns * 4 || la.size() != columns * 4) {
-            Refuse(losPath, "a row is truncated");
+            RefuseNadcon(losPath, "a row is truncated");
             return -1;
         }
         for (std::int32_t c = 0; c < columns; ++c)

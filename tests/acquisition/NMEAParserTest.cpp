@@ -108,8 +108,9 @@ TEST(NMEAParserTest, ChecksumsAndRefusals)
         Records r;
         const int result = parser.Parse(c.sentence, r.list, 0);
         EXPECT_EQ(result == static_cast<int>(NMEA_GGA), c.accepted) << c.sentence;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(r.Count(RAWDATA_POSITION), 0) << c.sentence;
+        }
     }
     CNMEAParser parser;
     Records r;
@@ -233,8 +234,9 @@ TEST(NMEAParserTest, SentenceKinds)
     EXPECT_EQ(r.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 2);
     ASSERT_NE(r.Find<CRawDataDop>(RAWDATA_DOP), nullptr);
     EXPECT_DOUBLE_EQ(r.Find<CRawDataDop>(RAWDATA_DOP)->hdop, 1.9);
-    if (auto* sync = r.Find<CRawDataTimeSync>(RAWDATA_TIMESYNC))
+    if (auto* sync = r.Find<CRawDataTimeSync>(RAWDATA_TIMESYNC)) {
         EXPECT_DOUBLE_EQ(std::fmod(sync->gnssTime, 86400.0), 10 * 3600 + 29 * 60 + 39);
+    }
     r.Clear();
     // The mask turns kinds off.
     parser.SetSentenceMask(~static_cast<std::uint32_t>(NMEA_HDT));
@@ -437,8 +439,9 @@ TEST(NMEAParserTest, FuzzyCasesPostNothingInvalid)
             EXPECT_NEAR(pos->longitude, -93.75, 0.01);
             ++positions;
         }
-        if (rec->type == RAWDATA_HEADING || rec->type == RAWDATA_SPEED)
+        if (rec->type == RAWDATA_HEADING || rec->type == RAWDATA_SPEED) {
             EXPECT_EQ(rec->flags & 0, 0);
+        }
     }
     EXPECT_GT(positions, 0);
     EXPECT_EQ(r.Count(RAWDATA_HEADING), r.Count(RAWDATA_SPEED));   // only from the RMC sentences

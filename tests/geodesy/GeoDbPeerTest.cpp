@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <atomic>
 #include <set>
@@ -58,9 +60,18 @@ const std::map<int, const char*> kExpectedFailures = {
 // among them.
 const std::set<int> kGridDatumSystems = {27562, 27232, 3068};
 
+// The full spread (several hundred systems, three peer processes each) runs as its own CTest
+// entry labelled "full"; the everyday run compares a smaller spread of every method.
+bool FullSample()
+{
+    const char* v = std::getenv("BV_FULL_SAMPLES");
+    return v && std::string(v) == "1";
+}
+
 // A spread of systems per method: all of a small method, every n-th of a large one.
 std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj, std::set<int>& onGridDatums)
 {
+    const bool full = FullSample();
     std::map<int, std::vector<int>> byMethod;
     for (int rc = geo.QueryA("SELECT g.numId, g.numProjection, d.numMethod FROM tblGrids g LEFT JOIN tblDatums d "
                              "ON d.numId = g.numDatum ORDER BY g.numId");
@@ -75,14 +86,20 @@ std::vector<Sample> PickSamples(CSQLite& geo, CSQLite& proj, std::set<int>& onGr
         if (datumMethod == DatumMethod::NTv2 || datumMethod == DatumMethod::NTv2Reversed)
             onGridDatums.insert(id);
     }
-    // Every listed expected failure is compared, whatever the spread picks.
+    // Every listed expected failure is compared, whatever the spread picks; so is every system on
+    // a grid datum in the full run, and every fourth of them besides the listed ones otherwise.
     std::vector<std::pair<int, int>> picked;   // (method, code)
+    std::size_t gridSeen = 0;
     for (const auto& [method, codes] : byMethod) {
-        const std::size_t want = method == 160 ? 90 : method == 110 || method == 100 ? 30 : codes.size();
+        std::size_t want = method == 160 ? 90 : method == 110 || method == 100 ? 30 : codes.size();
+        if (!full)
+            want = method == 160 ? 24 : method == 110 || method == 100 ? 8 : std::min<std::size_t>(codes.size(), 6);
         const std::size_t step = std::max<std::size_t>(1, codes.size() / want);
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]) ||
-                onGridDatums.count(codes[i]))
+            bool onGrid = false;
+            if (onGridDatums.count(codes[i]))
+                onGrid = full || kGridDatumSystems.count(codes[i]) || gridSeen++ % 4 == 0;
+            if ((i % step == 0 && i / step < want) || kExpectedFailures.count(codes[i]) || onGrid)
                 picked.push_back({method, codes[i]});
         }
     }
@@ -239,7 +256,7 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
     const std::vector<Sample> samples = PickSamples(geo, proj, onGridDatums);
     geo.Close();
     proj.Close();
-    ASSERT_GE(samples.size(), 200u);
+    ASSERT_GE(samples.size(), FullSample() ? 200u : 60u);
     ASSERT_GE(onGridDatums.size(), 60u);
     for (int code : kGridDatumSystems)
         EXPECT_TRUE(onGridDatums.count(code)) << "EPSG:" << code << " is not on a grid datum in geo.db";
@@ -348,7 +365,13 @@ TEST(GeoDbPeer, ProjectedSystemsConvertAsCs2csWithTheSameParameters)
         gridCompared += count;
     }
     std::printf("of them on NTv2 grid datums: %d, per method:%s\n", gridCompared, qUtf8Printable(gridSummary));
-    EXPECT_EQ(gridCompared, static_cast<int>(onGridDatums.size())) << "every system on a grid datum is compared";
+    int gridPicked = 0;
+    for (const Sample& s : samples)
+        gridPicked += onGridDatums.count(s.code) ? 1 : 0;
+    if (FullSample()) {
+        EXPECT_EQ(gridPicked, static_cast<int>(onGridDatums.size())) << "every system on a grid datum is picked";
+    }
+    EXPECT_EQ(gridCompared, gridPicked) << "every picked system on a grid datum is compared";
     for (const QString& d : differing)
         std::printf("  differs: %s\n", qUtf8Printable(d));
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " systems differ by more than 1 mm:\n"

@@ -265,8 +265,9 @@ TEST(ProjectFile, IncompleteFilesAndTheirBackups)
         EXPECT_EQ(ReadFileBytes(path), c.fileAfter);
         EXPECT_EQ(CReportCapture::Has(capture.reported, QStringLiteral("restored from its backup")), c.fromBackup);
         EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".damaged")), c.fromBackup);
-        if (c.fromBackup)
+        if (c.fromBackup) {
             EXPECT_EQ(ReadFileBytes(path + QStringLiteral(".damaged")), c.file);
+        }
         if (c.result == 0) {
             ASSERT_EQ(app.waypoints.GetCount(), 1);
             EXPECT_EQ(app.waypoints.GetAt(0)->name, longName);

@@ -189,8 +189,9 @@ TEST(Start, TheProjectAStartOpens)
         EXPECT_EQ(askedForNewProject, c.opened.isEmpty());
         // While the program runs, the marker names the open project.
         EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
-        if (!c.opened.isEmpty())
+        if (!c.opened.isEmpty()) {
             EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 32631);
+        }
         app.ExitInstance();
         EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
     }

@@ -261,8 +261,9 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
         {"file_gone", 1, false, true, "NOT RECORDING", true, true},
     };
     for (const Case& c : cases) {
-        if (c.record && !s.app.options->recording)
+        if (c.record && !s.app.options->recording) {
             ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+        }
         s.app.options->paused = c.pause ? 1 : 0;
         if (c.removeFile)
             s.app.rawDataFiles->RemoveAll(false);

@@ -7,9 +7,9 @@ namespace datumshift {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSecondToRad = kPi / (180.0 * 3600.0);
-constexpr double kDegToRad = kPi / 180.0;
+constexpr double kShiftPi = 3.14159265358979323846;
+constexpr double kSecondToRad = kShiftPi / (180.0 * 3600.0);
+constexpr double kDegToRad = kShiftPi / 180.0;
 
 double SquaredEccentricity(const Ellipsoid& e)
 {

@@ -30,7 +30,7 @@ using namespace dlgtext;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tervaloquine Bathovista Survey");
+const QString kFilesCaption = QStringLiteral("Tervaloquine Bathovista Survey");
 
 struct Column {
     const char* title;
@@ -338,12 +338,12 @@ void CDialogFiles::Delete()
     }
     if (recording) {
         // The file being recorded must survive: deleting it would lose the survey under way.
-        QMessageBox::warning(this, kCaption,
+        QMessageBox::warning(this, kFilesCaption,
                              QStringLiteral("Failed to remove raw data files. Please stop recording before deleting "
                                             "any raw data files."));
         return;
     }
-    if (QMessageBox::question(this, kCaption,
+    if (QMessageBox::question(this, kFilesCaption,
                               QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt "
                                              "is not possible to recover the data once it has been deleted."),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
@@ -405,7 +405,7 @@ void CDialogFiles::Export(const QString& className)
         runExport(className, names, this);
         return;
     }
-    QMessageBox box(QMessageBox::Information, kCaption, QStringLiteral("%1: not available yet.").arg(className),
+    QMessageBox box(QMessageBox::Information, kFilesCaption, QStringLiteral("%1: not available yet.").arg(className),
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("NotAvailableYet"));
     box.exec();

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Distance");
+const QString kDistanceSection = QStringLiteral("Distance");
 
 // The control ids in the order of the text array.
 constexpr int kIds[12] = {CDialogDistance::IDC_FROM_NORTHING, CDialogDistance::IDC_FROM_EASTING,
@@ -74,7 +74,7 @@ void CDialogDistance::showEvent(QShowEvent* event)
         m_initialised = true;
         setWindowIcon(style()->standardIcon(QStyle::SP_ArrowRight));
         Recalculate();
-        RestoreWindowPlacement(this, kSection, false);
+        RestoreWindowPlacement(this, kDistanceSection, false);
     }
     QDialog::showEvent(event);
 }
@@ -148,7 +148,7 @@ QLabel* CDialogDistance::Label(int id) const
 
 void CDialogDistance::Dismiss()
 {
-    SaveWindowPlacement(this, kSection);
+    SaveWindowPlacement(this, kDistanceSection);
     if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->options)
         app->options->cursorTool = 8;
     hide();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Query");
+const QString kQuerySection = QStringLiteral("Query");
 constexpr unsigned kRedrawData = 1025;
 
 } // namespace
@@ -61,7 +61,7 @@ CDialogQuery::~CDialogQuery()
         MapContext().layers->ClearSelection();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
     if (m_initialised)
-        SaveWindowPlacement(this, kSection);
+        SaveWindowPlacement(this, kQuerySection);
     delete m_shape;
     m_shape = nullptr;
     if (onDestroyed)
@@ -72,7 +72,7 @@ void CDialogQuery::showEvent(QShowEvent* event)
 {
     if (!m_initialised) {
         m_initialised = true;
-        RestoreWindowPlacement(this, kSection, false);
+        RestoreWindowPlacement(this, kQuerySection, false);
     }
     QDialog::showEvent(event);
 }
