@@ -1,5 +1,7 @@
-// Project objects: writing and reading a sounding set of one million soundings, the inside test
-// of a 10,000-vertex boundary, and saving and loading the project file of a large project.
+// Project objects: writing and reading a sounding set of one million soundings and a section
+// profile of one million points, the inside test of a 10,000-vertex boundary, and saving and
+// loading the project file of a large project; each file also copied with cp and counted with
+// wc -l in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include "canvas/ShapeVertex.h"
 #include "../tests/project/ProjectTestSupport.h"
 #include "project/Soundings.h"
+#include "BenchPeers.h"
 
 namespace {
 
@@ -72,6 +75,90 @@ void BM_SoundingSetLoad(benchmark::State& state)
     state.counters["soundings/s"] = benchmark::Counter(double(kSoundings) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoundingSetLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sounding file of FillSet, written once per run for the peers.
+QString SoundingFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/SNDG00001");
+        CSounding set;
+        FillSet(set);
+        set.Save(p);
+        return p;
+    }();
+    return path;
+}
+
+void BM_SoundingFileCp(benchmark::State& state)
+{
+    benchpeers::CopyWithCp(state, SoundingFile());
+}
+BENCHMARK(BM_SoundingFileCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SoundingFileWc(benchmark::State& state)
+{
+    benchpeers::CountWithWc(state, SoundingFile());
+}
+BENCHMARK(BM_SoundingFileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kProfilePoints = 1000000;
+
+void FillProfile(CSection& section)
+{
+    for (int i = 0; i < kProfilePoints; ++i)
+        section.AddProfilePoint(i * 0.25, -8.0 + std::sin(i * 0.001) * 3.0);
+}
+
+QString ProfileFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/channel.txt");
+        CSection section;
+        FillProfile(section);
+        section.SaveProfile(p);
+        return p;
+    }();
+    return path;
+}
+
+void BM_SectionProfileSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/channel.txt");
+    CSection section;
+    FillProfile(section);
+    for (auto _ : state)
+        if (section.SaveProfile(path) != 0)
+            state.SkipWithError("save failed");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_SectionProfileSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SectionProfileLoad(benchmark::State& state)
+{
+    const QString path = ProfileFile();
+    for (auto _ : state) {
+        CSection section;
+        if (section.LoadProfile(path) != 0 || section.GetProfileCount() != kProfilePoints)
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_SectionProfileLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SectionProfileCp(benchmark::State& state)
+{
+    benchpeers::CopyWithCp(state, ProfileFile());
+}
+BENCHMARK(BM_SectionProfileCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SectionProfileWc(benchmark::State& state)
+{
+    benchpeers::CountWithWc(state, ProfileFile());
+}
+BENCHMARK(BM_SectionProfileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoundaryInsideTest(benchmark::State& state)
 {
@@ -180,6 +267,31 @@ void BM_ProjectFileLoad(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ProjectFileLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QString LargeProjectFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/large.bvp");
+        SAppProject project;
+        FillLargeProject(project);
+        CFileProject().Save(p);
+        return p;
+    }();
+    return path;
+}
+
+void BM_ProjectFileCp(benchmark::State& state)
+{
+    benchpeers::CopyWithCp(state, LargeProjectFile());
+}
+BENCHMARK(BM_ProjectFileCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProjectFileWc(benchmark::State& state)
+{
+    benchpeers::CountWithWc(state, LargeProjectFile());
+}
+BENCHMARK(BM_ProjectFileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 BENCHMARK_MAIN();

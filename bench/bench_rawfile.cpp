@@ -1,13 +1,16 @@
-// Saving and loading a RAW file of one million records, beside copying the same file with cp.
+// Saving and loading a RAW file of one million records, beside copying the same file with cp and
+// counting its lines with wc -l; the load of three million records also reports its peak memory
+// against the file's size.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <malloc.h>
+#include <map>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
+
+#include "BenchPeers.h"
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
@@ -16,8 +19,6 @@
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataTrace.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,10 +33,10 @@ public:
 };
 
 // A survey-like mix of depths, positions, headings, motion samples and received lines.
-void Fill(CRawDataFile& file)
+void Fill(CRawDataFile& file, int records = kRecords)
 {
     double t = 1700000000.0;
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         t += 0.02;
         CRawData* r = nullptr;
         switch (i % 5) {
@@ -94,22 +95,27 @@ struct Shared {
     QTemporaryDir dir;
     QString source;
     std::uint64_t size = 0;
+    int records = 0;
     BenchHost host;
-    Shared()
+    explicit Shared(int count) : records(count)
     {
         SetRawDataFileHost(&host);
         source = dir.path() + QStringLiteral("/RAW00001");
         CRawDataFile file;
-        Fill(file);
+        Fill(file, count);
         file.Save(&source);
         size = QFileInfo(source).size();
     }
 };
 
-Shared& Data()
+// The RAW file of that many records, written once per run.
+Shared& Data(int records = kRecords)
 {
-    static Shared shared;
-    return shared;
+    static std::map<int, std::unique_ptr<Shared>> files;
+    auto& f = files[records];
+    if (!f)
+        f = std::make_unique<Shared>(records);
+    return *f;
 }
 
 // Peak resident memory since the last reset, in bytes (0 when the kernel does not tell).
@@ -160,7 +166,7 @@ BENCHMARK(BM_SaveRawFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 void BM_LoadRawFile(benchmark::State& state)
 {
-    Shared& d = Data();
+    Shared& d = Data(static_cast<int>(state.range(0)));
     double peakOverBase = 0.0, heldByRecords = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -169,7 +175,7 @@ void BM_LoadRawFile(benchmark::State& state)
         ResetPeakRss();
         state.ResumeTiming();
         CRawDataFile file;
-        if (file.Load(&d.source) != 0 || file.GetRecordCount() != kRecords + 2)
+        if (file.Load(&d.source) != 0 || file.GetRecordCount() != static_cast<std::uint32_t>(d.records + 2))
             state.SkipWithError("load failed");
         state.PauseTiming();
         // What the loaded records hold against the highest point during the load.
@@ -181,24 +187,41 @@ void BM_LoadRawFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.size));
     state.counters["recordsMB"] = heldByRecords;
     state.counters["peakMB"] = peakOverBase;
+    state.counters["fileMB"] = static_cast<double>(d.size) / 1e6;
+    // The highest resident memory the load took, as a multiple of the file's size on disk.
+    state.counters["peakOverFile"] = peakOverBase * 1e6 / static_cast<double>(d.size);
 }
-BENCHMARK(BM_LoadRawFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadRawFile)->Arg(kRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadRawFile)->Arg(3 * kRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Load and save again: the bytes of the file must come back unchanged.
+void BM_LoadSaveRoundTrip(benchmark::State& state)
+{
+    Shared& d = Data();
+    const QString target = d.dir.path() + QStringLiteral("/RAW00003");
+    for (auto _ : state) {
+        CRawDataFile file;
+        if (file.Load(&d.source) != 0 || file.Save(&target) != 0)
+            state.SkipWithError("load or save failed");
+    }
+    QFile a(d.source), b(target);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+        state.SkipWithError("the saved file differs from the loaded one");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.size) * 2);
+}
+BENCHMARK(BM_LoadSaveRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_CopyWithCp(benchmark::State& state)
 {
-    Shared& d = Data();
-    const QByteArray from = QFile::encodeName(d.source);
-    const QByteArray to = QFile::encodeName(d.dir.path() + QStringLiteral("/copy"));
-    for (auto _ : state) {
-        char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(from.constData()), const_cast<char*>(to.constData()), nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid || status != 0)
-            state.SkipWithError("cp failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.size));
+    benchpeers::CopyWithCp(state, Data().source);
 }
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_CountLinesWithWc(benchmark::State& state)
+{
+    benchpeers::CountWithWc(state, Data().source);
+}
+BENCHMARK(BM_CountLinesWithWc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -101,8 +101,11 @@ bool CRawData::FormatRawLine(std::string& line) const
     const char* tag = RawTag(type);
     if (!tag)
         return false;
-    bvraw::AppendF(line, "%s %08X %08X %.3lf %.3lf", tag, static_cast<unsigned>(flags),
-                   static_cast<unsigned>(word), time, latency);
+    line.append(tag, 3);
+    bvraw::AppendHex8(line, flags);
+    bvraw::AppendHex8(line, word);
+    bvraw::AppendFixed(line, time, 3);
+    bvraw::AppendFixed(line, latency, 3);
     switch (type) {
     case RAWDATA_DEPTH: static_cast<const CRawDataDepth*>(this)->AppendPayload(line); break;
     case RAWDATA_POSITION: static_cast<const CRawDataPosition*>(this)->AppendPayload(line); break;

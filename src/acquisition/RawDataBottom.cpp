@@ -22,5 +22,5 @@ bool CRawDataBottom::PayloadEquals(const CRawDataBottom& o) const
 void CRawDataBottom::AppendPayload(std::string& line) const
 {
     for (double v : values)
-        bvraw::AppendF(line, " %.3lf", v);
+        bvraw::AppendFixed(line, v, 3);
 }

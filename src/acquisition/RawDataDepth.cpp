@@ -18,5 +18,6 @@ bool CRawDataDepth::PayloadEquals(const CRawDataDepth& o) const
 
 void CRawDataDepth::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf %.3lf", depthLo, depthHi);
+    bvraw::AppendFixed(line, depthLo, 3);
+    bvraw::AppendFixed(line, depthHi, 3);
 }

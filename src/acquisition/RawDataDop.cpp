@@ -18,5 +18,7 @@ bool CRawDataDop::PayloadEquals(const CRawDataDop& o) const
 
 void CRawDataDop::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.2lf %.2lf %.2lf", hdop, vdop, pdop);
+    bvraw::AppendFixed(line, hdop, 2);
+    bvraw::AppendFixed(line, vdop, 2);
+    bvraw::AppendFixed(line, pdop, 2);
 }

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <clocale>
@@ -108,6 +109,15 @@ public:
     {
         if (m_failed)
             return *this;
+        // Plain decimals (all that this system writes) are read here; anything else goes to strtod.
+        const char* p = m_p;
+        while (p < m_end && IsSpace(*p))
+            ++p;
+        if (ParsePlainDecimal(p, m_end, out)) {
+            m_p = p;
+            ++m_count;
+            return *this;
+        }
         char* stop = nullptr;
         const double v = CNumericLocale() ? strtod_l(m_p, &stop, CNumericLocale()) : std::strtod(m_p, &stop);
         if (stop == m_p || stop > m_end)
@@ -135,6 +145,20 @@ public:
     }
 
 private:
+    // The value of a hexadecimal digit, 16 for any other byte.
+    static int DigitValue(char c)
+    {
+        static constexpr auto kTable = [] {
+            std::array<unsigned char, 256> t{};
+            for (int i = 0; i < 256; ++i)
+                t[static_cast<std::size_t>(i)] = i >= '0' && i <= '9' ? static_cast<unsigned char>(i - '0')
+                    : i >= 'A' && i <= 'F'                             ? static_cast<unsigned char>(i - 'A' + 10)
+                    : i >= 'a' && i <= 'f'                             ? static_cast<unsigned char>(i - 'a' + 10)
+                                                                       : 16;
+            return t;
+        }();
+        return kTable[static_cast<unsigned char>(c)];
+    }
     void SkipSpace()
     {
         while (m_p < m_end && IsSpace(*m_p))
@@ -153,6 +177,23 @@ private:
         if (m_p >= m_end) {
             Fail();
             return false;
+        }
+        // Plain digits without a sign or a "0x" prefix, too few to overflow, are read here.
+        const char* p = m_p;
+        unsigned long plain = 0;
+        for (; p < m_end && p - m_p < 16; ++p) {
+            const int digit = DigitValue(*p);
+            if (digit >= base)
+                break;
+            plain = plain * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
+        }
+        const std::ptrdiff_t digits = p - m_p;
+        const bool prefix = digits == 1 && *m_p == '0' && p < m_end && (*p == 'x' || *p == 'X');
+        if (digits > 0 && digits < 16 && !prefix) {
+            out = plain;
+            m_p = p;
+            ++m_count;
+            return true;
         }
         char* stop = nullptr;
         errno = 0;
@@ -412,14 +453,15 @@ bool CRawDataFile::WriteRecordLine(const CRawData* record, std::string& out)
 {
     if (!record)
         return false;
-    const CLocaleScope cLocale;
     thread_local std::string line;   // keeps its buffer from record to record
     if (!record->FormatRawLine(line))
         return false;
-    // A received text or label never breaks the line structure of the file.
-    for (char& c : line)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+    // A received text or label never breaks the line structure of the file (numbers hold no
+    // line ends).
+    if (record->type == RAWDATA_TRACE || record->type == RAWDATA_ANNOTATION)
+        for (char& c : line)
+            if (c == '\r' || c == '\n')
+                c = ' ';
     out += line;
     out += "\r\n";
     return true;
@@ -558,22 +600,21 @@ int CRawDataFile::Save(const QString* target)
     name = OneLine(name).trimmed();
     comment = OneLine(comment).trimmed();
 
+    // Written in blocks of about 1 MB; the block has room for the line that passes the mark.
+    constexpr std::size_t kBlock = 1u << 20;
     std::string text;
-    text.reserve(1u << 20);
+    text.reserve(kBlock + (64u << 10));
     AppendHeader(text, where);
     AddDepthStartMarkers();
 
     bool ok = true;
-    {
-        const CLocaleScope cLocale;
-        for (const CRawData* r : records) {
-            WriteRecordLine(r, text);
-            if (text.size() >= (1u << 20)) {
-                ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-                text.clear();
-                if (!ok)
-                    break;
-            }
+    for (const CRawData* r : records) {
+        WriteRecordLine(r, text);
+        if (text.size() >= kBlock) {
+            ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+            text.clear();
+            if (!ok)
+                break;
         }
     }
     if (ok && !text.empty())
@@ -788,8 +829,9 @@ int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
                   qUtf8Printable(label), static_cast<unsigned long long>(bad));
     if (reader.Total() == 0)
         return -1;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const CRawData* a, const CRawData* b) { return a->time < b->time; });
+    const auto byTime = [](const CRawData* a, const CRawData* b) { return a->time < b->time; };
+    if (!std::is_sorted(records.begin(), records.end(), byTime))
+        std::stable_sort(records.begin(), records.end(), byTime);
     modified = 0;
     return 0;
 }

@@ -19,5 +19,9 @@ bool CRawDataGps::PayloadEquals(const CRawDataGps& o) const
 
 void CRawDataGps::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %d %d %d %d", fixQuality, satellites, stationId, correctionAge);
+    // The fields are 16-bit, so "%d" and "%u" write the same digits.
+    bvraw::AppendUnsigned(line, fixQuality);
+    bvraw::AppendUnsigned(line, satellites);
+    bvraw::AppendUnsigned(line, stationId);
+    bvraw::AppendUnsigned(line, correctionAge);
 }

@@ -18,5 +18,6 @@ bool CRawDataHeading::PayloadEquals(const CRawDataHeading& o) const
 
 void CRawDataHeading::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.2lf %.2lf", trueHeading, magneticHeading);
+    bvraw::AppendFixed(line, trueHeading, 2);
+    bvraw::AppendFixed(line, magneticHeading, 2);
 }

@@ -18,5 +18,7 @@ bool CRawDataMotion::PayloadEquals(const CRawDataMotion& o) const
 
 void CRawDataMotion::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf %.3lf %.3lf", heave, pitch, roll);
+    bvraw::AppendFixed(line, heave, 3);
+    bvraw::AppendFixed(line, pitch, 3);
+    bvraw::AppendFixed(line, roll, 3);
 }

@@ -20,6 +20,11 @@ bool CRawDataPosition::PayloadEquals(const CRawDataPosition& o) const
 
 void CRawDataPosition::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf %.3lf %.3lf %.3lf %.9lf %.9lf %.3lf", easting, northing, ellipsoidHeight,
-                   mslHeight, longitude, latitude, utcTime);
+    bvraw::AppendFixed(line, easting, 3);
+    bvraw::AppendFixed(line, northing, 3);
+    bvraw::AppendFixed(line, ellipsoidHeight, 3);
+    bvraw::AppendFixed(line, mslHeight, 3);
+    bvraw::AppendFixed(line, longitude, 9);
+    bvraw::AppendFixed(line, latitude, 9);
+    bvraw::AppendFixed(line, utcTime, 3);
 }

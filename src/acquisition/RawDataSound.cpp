@@ -18,5 +18,5 @@ bool CRawDataSound::PayloadEquals(const CRawDataSound& o) const
 
 void CRawDataSound::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf", soundVelocity);
+    bvraw::AppendFixed(line, soundVelocity, 3);
 }

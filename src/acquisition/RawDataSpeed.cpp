@@ -18,5 +18,5 @@ bool CRawDataSpeed::PayloadEquals(const CRawDataSpeed& o) const
 
 void CRawDataSpeed::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.2lf", speed);
+    bvraw::AppendFixed(line, speed, 2);
 }

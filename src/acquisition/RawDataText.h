@@ -4,7 +4,44 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/HelperText.h"
+
 namespace bvraw {
+
+// " %.<decimals>lf": a space and the number, the same text printf writes in the C locale.
+inline void AppendFixed(std::string& line, double value, int decimals)
+{
+    char buffer[kFixedTextMax + 1];
+    buffer[0] = ' ';
+    const char* end = FormatFixedC(buffer + 1, value, decimals);
+    line.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+// " %08X".
+inline void AppendHex8(std::string& line, unsigned value)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    char buffer[9];
+    buffer[0] = ' ';
+    for (int i = 8; i >= 1; --i) {
+        buffer[i] = kDigits[value & 0xF];
+        value >>= 4;
+    }
+    line.append(buffer, sizeof buffer);
+}
+
+// " %u".
+inline void AppendUnsigned(std::string& line, unsigned value)
+{
+    char buffer[12];
+    char* p = buffer + sizeof buffer;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    *--p = ' ';
+    line.append(p, static_cast<size_t>(buffer + sizeof buffer - p));
+}
 
 // Appends printf-style text to a line; numbers never depend on the user's locale because the
 // program keeps LC_NUMERIC at "C".

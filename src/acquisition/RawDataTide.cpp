@@ -18,5 +18,5 @@ bool CRawDataTide::PayloadEquals(const CRawDataTide& o) const
 
 void CRawDataTide::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf", tide);
+    bvraw::AppendFixed(line, tide, 3);
 }

@@ -19,7 +19,11 @@ bool CRawDataTimeSync::PayloadEquals(const CRawDataTimeSync& o) const
 
 void CRawDataTimeSync::AppendPayload(std::string& line) const
 {
-    bvraw::AppendF(line, " %.3lf %.3lf %.3lf %u %u %u %.1lf", gnssTime, receiveTime, syncValue1,
-                   static_cast<unsigned>(day), static_cast<unsigned>(month), static_cast<unsigned>(year),
-                   syncValue2);
+    bvraw::AppendFixed(line, gnssTime, 3);
+    bvraw::AppendFixed(line, receiveTime, 3);
+    bvraw::AppendFixed(line, syncValue1, 3);
+    bvraw::AppendUnsigned(line, day);
+    bvraw::AppendUnsigned(line, month);
+    bvraw::AppendUnsigned(line, year);
+    bvraw::AppendFixed(line, syncValue2, 1);
 }

@@ -1,5 +1,6 @@
 #include "echogram/EchoBin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,11 +37,8 @@ double LeDouble(const unsigned char* p)
     return value;
 }
 
-bool Skip(std::FILE* stream, std::uint64_t bytes)
-{
-    // Seeking past the end is allowed by fseek; the next read then meets the end.
-    return std::fseek(stream, static_cast<long>(bytes), SEEK_CUR) == 0;
-}
+// Bytes the BIN reader asks of the stream at a time.
+constexpr std::size_t kBinReadBlock = 1u << 20;
 
 } // namespace
 
@@ -133,29 +131,63 @@ QString BinPathOfRawFile(const QString& rawPath)
     return original.isEmpty() ? bin : original;
 }
 
+bool CBinReader::Have(std::size_t count)
+{
+    if (m_end - m_begin >= count)
+        return true;
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_buffer.size() < std::max(count, kBinReadBlock))
+        m_buffer.resize(std::max(count, kBinReadBlock));
+    while (m_end < count) {
+        const std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_stream);
+        if (got == 0)
+            return false;
+        m_end += got;
+    }
+    return true;
+}
+
+bool CBinReader::Pass(std::uint64_t count)
+{
+    const std::size_t buffered = m_end - m_begin;
+    if (count <= buffered) {
+        m_begin += static_cast<std::size_t>(count);
+        return true;
+    }
+    m_begin = m_end = 0;
+    // Seeking past the end is allowed by fseek; the next read then meets the end.
+    return std::fseek(m_stream, static_cast<long>(count - buffered), SEEK_CUR) == 0;
+}
+
 CBinReader::Result CBinReader::Next(CBinRecordHeader& prefix, CEchoHeader& header,
                                     std::unique_ptr<CEchoGramColumn>& column)
 {
     column.reset();
     if (!m_stream)
         return Result::End;
-    unsigned char head[CBinRecordHeader::kSize + CEchoHeader::kSize];
-    if (std::fread(head, 1, sizeof head, m_stream) != sizeof head)
+    constexpr std::size_t kHead = CBinRecordHeader::kSize + CEchoHeader::kSize;
+    if (!Have(kHead))
         return Result::End;
+    const unsigned char* head = m_buffer.data() + m_begin;
     prefix = CBinRecordHeader::FromBytes(head);
     header = CEchoHeader::FromBytes(head + CBinRecordHeader::kSize);
+    m_begin += kHead;
     if (header.bytesPerSample != 1 && header.bytesPerSample != 2)
         return Result::BadWidth;
     const std::size_t bytes = static_cast<std::size_t>(header.sampleCount) * header.bytesPerSample;
     if (header.sampleCount > CEchoGramColumn::kMaxSamples)
-        return Skip(m_stream, bytes) ? Result::Skipped : Result::End;
-    m_buffer.resize(bytes);
-    if (bytes != 0 && std::fread(m_buffer.data(), 1, bytes, m_stream) != bytes)
+        return Pass(bytes) ? Result::Skipped : Result::End;
+    if (!Have(bytes))
         return Result::End;
     auto fresh = std::make_unique<CEchoGramColumn>();
     if (!fresh->AllocSamples(header.sampleCount))
         return Result::End;
-    ReadSamples(m_buffer.data(), header, *fresh);
+    ReadSamples(m_buffer.data() + m_begin, header, *fresh);
+    m_begin += bytes;
     column = std::move(fresh);
     return Result::Ping;
 }

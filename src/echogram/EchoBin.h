@@ -67,6 +67,7 @@ public:
         BadWidth,  // a record with bytes per sample other than 1 or 2: reading stops
     };
 
+    // The reader reads ahead of the records it hands out, in large blocks of the stream.
     explicit CBinReader(std::FILE* stream) : m_stream(stream) {}
 
     // The next record. With Ping, prefix, header and a new column (samples filled, no conversion
@@ -74,8 +75,15 @@ public:
     Result Next(CBinRecordHeader& prefix, CEchoHeader& header, std::unique_ptr<CEchoGramColumn>& column);
 
 private:
+    // Makes count bytes available from m_begin; false when the stream ends before.
+    bool Have(std::size_t count);
+    // Passes over count bytes; false when the stream cannot be positioned.
+    bool Pass(std::uint64_t count);
+
     std::FILE* m_stream;
     std::vector<unsigned char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
 };
 
 // Places pings of one raw data file on the time axis. The base is fixed by the first ping that

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <cstdarg>
 #include <vector>
 
@@ -52,8 +55,16 @@ bool IsNcName(QStringView name)
 {
     if (name.isEmpty())
         return false;
+    // Code points taken straight from the UTF-16 units; a lone surrogate is no name character.
     bool first = true;
-    for (char32_t c : name.toUcs4()) {
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = name.at(i).unicode();
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(u, name.at(++i).unicode());
+        else if (QChar::isSurrogate(u))
+            c = 0xFFFD;
         if (first ? !IsNameStartChar(c) : !IsNameChar(c))
             return false;
         first = false;
@@ -92,6 +103,108 @@ bool IsXmlText(QStringView text)
             return false;
     }
     return true;
+}
+
+// Appends the UTF-8 of a name or other text written as it is.
+void AppendRawUtf8(std::string& out, const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    qsizetype i = 0;
+    while (i < n && p[i].unicode() < 0x80)
+        ++i;
+    if (i == n) {
+        for (qsizetype k = 0; k < n; ++k)
+            out += static_cast<char>(p[k].unicode());
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+// Appends what CFileSax::EscapeText makes of the UTF-16 units (or of Latin-1 bytes), which is
+// plain ASCII.
+template <class Unit>
+void AppendEscaped(std::string& out, const Unit* text, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = static_cast<char16_t>(text[i]);
+        switch (u) {
+        case '"': out += "&quot;"; continue;
+        case '&': out += "&amp;"; continue;
+        case '\'': out += "&apos;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        default: break;
+        }
+        if (u >= 0x20 && u <= 0x7F) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(static_cast<char16_t>(text[i + 1]))) {
+            c = QChar::surrogateToUcs4(u, static_cast<char16_t>(text[i + 1]));
+            ++i;
+        }
+        if (!IsXmlChar(c))
+            c = 0xFFFD;
+        char buffer[16];
+        const int k = std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(c));
+        out.append(buffer, static_cast<std::size_t>(k));
+    }
+}
+
+void AppendEscaped(std::string& out, const QString& text)
+{
+    AppendEscaped(out, reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size()));
+}
+
+// The value of the formats the program's files use most, written straight into value as
+// FormatTextC writes it: "%s" with ASCII text, "%d", "%ld", "%u", "%08X" and "%.<n>lf" or
+// "%.<n>f". False for any other format or a "%s" text that is not ASCII; the argument list is
+// then left as it was.
+bool FormatSimpleValue(const char* format, va_list& args, std::string& value)
+{
+    value.clear();
+    char buffer[kFixedTextMax];
+    if (std::strcmp(format, "%s") == 0) {
+        va_list copy;
+        va_copy(copy, args);
+        const char* text = va_arg(copy, const char*);
+        va_end(copy);
+        if (!text)
+            return false;
+        for (const char* p = text; *p; ++p)
+            if (static_cast<unsigned char>(*p) >= 0x80)
+                return false;
+        value = text;
+        (void)va_arg(args, const char*);
+        return true;
+    }
+    if (std::strcmp(format, "%d") == 0 || std::strcmp(format, "%ld") == 0 || std::strcmp(format, "%u") == 0) {
+        std::to_chars_result r;
+        if (format[1] == 'd')
+            r = std::to_chars(buffer, buffer + sizeof buffer, va_arg(args, int));
+        else if (format[1] == 'l')
+            r = std::to_chars(buffer, buffer + sizeof buffer, va_arg(args, long));
+        else
+            r = std::to_chars(buffer, buffer + sizeof buffer, va_arg(args, unsigned));
+        value.assign(buffer, static_cast<std::size_t>(r.ptr - buffer));
+        return true;
+    }
+    if (std::strcmp(format, "%08X") == 0) {
+        const unsigned v = va_arg(args, unsigned);
+        std::snprintf(buffer, sizeof buffer, "%08X", v);
+        value = buffer;
+        return true;
+    }
+    if (format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9'
+        && (std::strcmp(format + 3, "lf") == 0 || std::strcmp(format + 3, "f") == 0)) {
+        const char* end = FormatFixedC(buffer, va_arg(args, double), format[2] - '0');
+        value.assign(buffer, static_cast<std::size_t>(end - buffer));
+        return true;
+    }
+    return false;
 }
 
 bool IsOnlySpaces(const QString& text)
@@ -295,8 +408,12 @@ void CFileSax::WriteStartElement(const QString& name)
 {
     if (!m_file || !IsValidNameLength(name))
         return;
-    WriteSpaces(m_depth);
-    WriteText(QLatin1Char('<') + name + QStringLiteral(">\n"));
+    std::string& line = m_line;
+    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    line += '<';
+    AppendRawUtf8(line, name);
+    line += ">\n";
+    WriteBytes(line.data(), line.size());
     ++m_depth;
 }
 
@@ -321,34 +438,51 @@ void CFileSax::WriteEndElement(const QString& name)
     if (!m_file || !IsValidNameLength(name))
         return;
     --m_depth;
-    WriteSpaces(m_depth);
-    WriteText(QStringLiteral("</") + name + QStringLiteral(">\n"));
+    std::string& line = m_line;
+    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    line += "</";
+    AppendRawUtf8(line, name);
+    line += ">\n";
+    WriteBytes(line.data(), line.size());
 }
 
 void CFileSax::WriteValueElement(const QString& name, const SaxAttributes* attributes, const QString& value)
 {
-    const QString escaped = EscapeText(value);
-    QString line;
-    line.reserve(2 * name.size() + escaped.size() + 8);
-    line += QLatin1Char('<');
-    line += name;
+    WriteValueLine(name, attributes, &value, nullptr);
+}
+
+void CFileSax::WriteValueLine(const QString& name, const SaxAttributes* attributes, const QString* value,
+                              const std::string* asciiValue)
+{
+    // The line is built in UTF-8 at once: the escaped parts are ASCII, names are written as they are.
+    std::string& line = m_line;
+    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    line += '<';
+    AppendRawUtf8(line, name);
+    const bool empty = value ? value->isEmpty() : asciiValue->empty();
     if (attributes && !attributes->isEmpty()) {
-        line += QLatin1Char(' ');
-        FormatAttributes(line, *attributes);
-        if (escaped.isEmpty()) {
-            line += QStringLiteral("/>\n");
-            WriteSpaces(m_depth);
-            WriteText(line);
+        line += ' ';
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
+            AppendRawUtf8(line, it.key());
+            line += "=\"";
+            AppendEscaped(line, it.value());
+            line += "\" ";
+        }
+        if (empty) {
+            line += "/>\n";
+            WriteBytes(line.data(), line.size());
             return;
         }
     }
-    line += QLatin1Char('>');
-    line += escaped;
-    line += QStringLiteral("</");
-    line += name;
-    line += QStringLiteral(">\n");
-    WriteSpaces(m_depth);
-    WriteText(line);
+    line += '>';
+    if (value)
+        AppendEscaped(line, *value);
+    else
+        AppendEscaped(line, reinterpret_cast<const unsigned char*>(asciiValue->data()), asciiValue->size());
+    line += "</";
+    AppendRawUtf8(line, name);
+    line += ">\n";
+    WriteBytes(line.data(), line.size());
 }
 
 void CFileSax::WriteElement(const QString& name, const char* format, ...)
@@ -357,6 +491,12 @@ void CFileSax::WriteElement(const QString& name, const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
+    std::string simple;
+    if (format && FormatSimpleValue(format, args, simple)) {
+        va_end(args);
+        WriteValueLine(name, nullptr, nullptr, &simple);
+        return;
+    }
     const QString value = FormatTextC(format, args);
     va_end(args);
     WriteValueElement(name, nullptr, value);
@@ -368,6 +508,12 @@ void CFileSax::WriteElementAttributes(const QString& name, const SaxAttributes& 
         return;
     va_list args;
     va_start(args, format);
+    std::string simple;
+    if (format && FormatSimpleValue(format, args, simple)) {
+        va_end(args);
+        WriteValueLine(name, &attributes, nullptr, &simple);
+        return;
+    }
     const QString value = FormatTextC(format, args);
     va_end(args);
     WriteValueElement(name, &attributes, value);

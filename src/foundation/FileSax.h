@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Attribute name -> value, ordered by ordinal, case-sensitive comparison of the names.
 using SaxAttributes = QMap<QString, QString>;
@@ -72,8 +73,12 @@ private:
     void WriteSpaces(int count);
     void WriteText(const QString& text);
     void WriteValueElement(const QString& name, const SaxAttributes* attributes, const QString& value);
+    // The element line with either value or asciiValue (bytes below 0x80) as its text.
+    void WriteValueLine(const QString& name, const SaxAttributes* attributes, const QString* value,
+                        const std::string* asciiValue);
 
     std::FILE* m_file = nullptr;
     bool m_writeFailed = false;
     int m_depth = 0;
+    std::string m_line;   // the line being written, kept for its buffer
 };

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -86,6 +88,160 @@ bool IsNumericChar(unsigned c)
 double StrToDoubleC(const char* text, char** end)
 {
     return CLocale() ? strtod_l(text, end, CLocale()) : std::strtod(text, end);
+}
+
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kPow10U[18] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull};
+
+// True when the eight bytes at p are all decimal digits.
+bool AreEightDigits(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+            == 0x3333333333333333ull);
+}
+
+// The value of eight decimal digits at p (checked with AreEightDigits), by pairs, fours and eights.
+std::uint32_t EightDigitsValue(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    v -= 0x3030303030303030ull;
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)))
+         + (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))))
+        >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
+// Digits of n, most significant first; returns the end.
+char* WriteUnsignedDigits(char* out, std::uint64_t n)
+{
+    char digits[20];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (k > 0)
+        *out++ = digits[--k];
+    return out;
+}
+
+} // namespace
+
+char* FormatFixedC(char* out, double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 17);
+    // The usual case: the value scaled by 10^decimals stays below 2^52, so the scaled product is
+    // off the exact one by at most half a unit in its last place. Unless its fraction is that
+    // close to one half, the integer it rounds to is the one the exact value rounds to.
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * kExactPow10[decimals];
+    if (scaled < 4503599627370496.0) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 0x1p-51) {
+            const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            if (std::signbit(value))
+                *out++ = '-';
+            const std::uint64_t unit = kPow10U[decimals];
+            out = WriteUnsignedDigits(out, n / unit);
+            if (decimals > 0) {
+                *out++ = '.';
+                std::uint64_t rest = n % unit;
+                for (int i = decimals - 1; i >= 0; --i) {
+                    out[i] = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                out += decimals;
+            }
+            return out;
+        }
+    }
+    // Large values, ties and values next to them, nan and inf: the exact conversion (which
+    // rounds a tie to even as printf does).
+    const auto r = std::to_chars(out, out + kFixedTextMax - 1, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? r.ptr : out;
+}
+
+bool ParsePlainDecimal(const char*& p, const char* end, double& value)
+{
+    const char* s = p;
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        ++s;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    const char* first = s;
+    while (end - s >= 8 && AreEightDigits(s)) {
+        if ((digits += 8) > 19)
+            return false;
+        mantissa = mantissa * 100000000u + EightDigitsValue(s);
+        s += 8;
+    }
+    while (s < end && static_cast<unsigned>(*s - '0') < 10) {
+        if (++digits > 19)
+            return false;
+        mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+        ++s;
+    }
+    bool any = s > first;
+    if (s < end && *s == '.') {
+        ++s;
+        const char* fractionStart = s;
+        while (end - s >= 8 && AreEightDigits(s)) {
+            if ((digits += 8) > 19)
+                return false;
+            mantissa = mantissa * 100000000u + EightDigitsValue(s);
+            decimals += 8;
+            s += 8;
+        }
+        while (s < end && static_cast<unsigned>(*s - '0') < 10) {
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + static_cast<unsigned>(*s - '0');
+            ++decimals;
+            ++s;
+        }
+        any = any || s > fractionStart;
+    }
+    if (!any || decimals > 22 || mantissa > (std::uint64_t(1) << 53))
+        return false;
+    // An exponent or a hexadecimal prefix ("0x") belongs to the full readers.
+    if (s < end && (*s == 'e' || *s == 'E' || *s == 'x' || *s == 'X'))
+        return false;
+    // Both operands are exact, so the one rounding of the division gives the nearest double.
+    const double v = static_cast<double>(mantissa) / kExactPow10[decimals];
+    value = negative ? -v : v;
+    p = s;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

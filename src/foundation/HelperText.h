@@ -196,6 +196,31 @@ QString FormatTextC(const char* format, va_list args);
 // Reads a number from the start of the text with the C locale (strtod rules otherwise).
 double StrToDoubleC(const char* text, char** end = nullptr);
 
+// Room FormatFixedC needs: the longest "%.17f" text of a double and its terminating NUL.
+constexpr std::size_t kFixedTextMax = 352;
+
+// Writes the value as printf("%.*f", decimals, value) writes it in the C locale (the same
+// characters, the exact value rounded half to even, "-0.000" for negative values that round to
+// zero, "nan" and "inf" with their sign) into out, which holds kFixedTextMax bytes; decimals is
+// clamped to 0..17. Returns the end of the text (no NUL is written).
+char* FormatFixedC(char* out, double value, int decimals);
+
+// Appends FormatFixedC's text to a byte string.
+template <class Bytes>
+void AppendFixedC(Bytes& out, double value, int decimals)
+{
+    char buffer[kFixedTextMax];
+    const char* end = FormatFixedC(buffer, value, decimals);
+    out.append(buffer, static_cast<decltype(out.size())>(end - buffer));
+}
+
+// Reads a plain decimal number at p: an optional sign, digits with an optional point, no
+// exponent, at most 19 digits and 22 decimals. The result is the correctly rounded value, the
+// same as strtod and std::from_chars give. False, with p and value untouched, for anything else
+// (white space, exponent, hexadecimal, inf or nan, too many digits): the caller then uses its
+// full reader. On success p points after the number.
+bool ParsePlainDecimal(const char*& p, const char* end, double& value);
+
 // ---------------------------------------------------------------------------------------------
 // Log file
 

@@ -38,9 +38,45 @@ void Log(int level, const QString& text)
     WriteLogText(Now(), level, QStringLiteral("Processing"), text);
 }
 
+// The text without white space at either end as bytes in buffer when it is short and ASCII (as
+// numbers are); false otherwise.
+bool ShortAscii(const QString& text, char (&buffer)[64], const char*& begin, const char*& end)
+{
+    const QChar* p = text.constData();
+    const QChar* q = p + text.size();
+    while (p < q && p->isSpace())
+        ++p;
+    while (q > p && q[-1].isSpace())
+        --q;
+    if (q - p >= static_cast<std::ptrdiff_t>(sizeof buffer))
+        return false;
+    char* out = buffer;
+    for (; p < q; ++p) {
+        const char16_t c = p->unicode();
+        if (c >= 0x80)
+            return false;
+        *out++ = static_cast<char>(c);
+    }
+    begin = buffer;
+    end = out;
+    return true;
+}
+
 // Longest valid prefix; empty or malformed text reads as 0.
 long ToLong(const QString& text)
 {
+    char buffer[64];
+    const char *p = nullptr, *end = nullptr;
+    if (ShortAscii(text, buffer, p, end)) {
+        // Plain digits with an optional minus, too few to overflow.
+        const char* s = p + (p < end && *p == '-' ? 1 : 0);
+        long v = 0;
+        const char* d = s;
+        while (d < end && d - s < 18 && static_cast<unsigned>(*d - '0') < 10)
+            v = v * 10 + (*d++ - '0');
+        if (d > s && d - s < 18 && (d == end || static_cast<unsigned>(*d - '0') >= 10))
+            return s > p ? -v : v;
+    }
     const QByteArray b = text.trimmed().toLatin1();
     return std::strtol(b.constData(), nullptr, 10);
 }
@@ -53,6 +89,11 @@ unsigned long ToUnsigned(const QString& text, int base)
 }
 double ToDouble(const QString& text)
 {
+    char buffer[64];
+    const char *p = nullptr, *end = nullptr;
+    double v = 0.0;
+    if (ShortAscii(text, buffer, p, end) && ParsePlainDecimal(p, end, v))
+        return v;
     const QByteArray b = text.trimmed().toLatin1();
     return StrToDoubleC(b.constData());
 }
@@ -248,7 +289,20 @@ void CFileProject::OnStartElement(const QString& name, SaxAttributes a)
 {
     m_element = name;
     const SProjectObjects& o = m_objects;
-    if (name == QLatin1String("layers")) {
+    // Vertices are most of a large project file: they are looked for first.
+    if (name == QLatin1String("vertex")) {
+        const double x = ToDouble(a.value(QStringLiteral("X")));
+        const double y = ToDouble(a.value(QStringLiteral("Y")));
+        const double z = ToDouble(a.value(QStringLiteral("Z")));
+        if (m_area)
+            m_area->AppendVertex(new CShapeVertex(x, y, z));
+        else if (m_section) {
+            if (m_state == EState::Profile)
+                m_section->AddProfilePoint(x, z);
+            else
+                m_section->AddVertex(x, y);
+        }
+    } else if (name == QLatin1String("layers")) {
         Log(LOG_INFO, QStringLiteral("[Project] Parsing map layers..."));
         o.layers->SetSwitches(ToFlag(a.value(QStringLiteral("showMaps"))), ToFlag(a.value(QStringLiteral("showGrids"))),
                               ToFlag(a.value(QStringLiteral("showSideScan"))));
@@ -338,18 +392,6 @@ void CFileProject::OnStartElement(const QString& name, SaxAttributes a)
         m_range.color = HexToColor(a.value(QStringLiteral("value")));
         m_range.lower = ToDouble(a.value(QStringLiteral("lower")));
         m_range.upper = ToDouble(a.value(QStringLiteral("upper")));
-    } else if (name == QLatin1String("vertex")) {
-        const double x = ToDouble(a.value(QStringLiteral("X")));
-        const double y = ToDouble(a.value(QStringLiteral("Y")));
-        const double z = ToDouble(a.value(QStringLiteral("Z")));
-        if (m_area)
-            m_area->AppendVertex(new CShapeVertex(x, y, z));
-        else if (m_section) {
-            if (m_state == EState::Profile)
-                m_section->AddProfilePoint(x, z);
-            else
-                m_section->AddVertex(x, y);
-        }
     }
 }
 

@@ -195,18 +195,19 @@ CSection* CSection::Clone() const
 
 int CSection::LoadProfile(const QString& path)
 {
-    std::vector<QByteArray> lines;
-    if (!ReadTextLines(path, lines))
+    QByteArray data;
+    std::vector<std::string_view> lines;
+    if (!ReadTextLineViews(path, data, lines))
         return -1;
     RemoveAllProfilePoints();
     int lineNo = 0;
-    for (const QByteArray& line : lines) {
+    for (const std::string_view line : lines) {
         ++lineNo;
-        if (line.startsWith(';'))
+        if (line.starts_with(';'))
             continue;
         double v[2];
-        if (ScanDoubles(line.constData(), line.constData() + line.size(), v, 2) < 2) {
-            if (!line.trimmed().isEmpty())
+        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2) < 2) {
+            if (line.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
                           qUtf8Printable(path), lineNo);
             continue;

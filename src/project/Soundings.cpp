@@ -106,15 +106,17 @@ QByteArray CSounding::Serialize()
     out.append("ACT ").append(active ? "1" : "0").append("\r\n");
     out.append("VIS ").append(visible ? "1" : "0").append("\r\n");
     out.append("NDT -9999.00\r\n");
-    char hex[16];
+    static const char kHexDigits[] = "0123456789ABCDEF";
     for (const CSoundingRecord* r : m_records) {
         out.append("SND");
         for (const Field& f : kSnd) {
             out.append(' ');
             AppendFixed(out, r->*(f.member), f.decimals);
         }
-        std::snprintf(hex, sizeof(hex), " %08X\r\n", r->flags);
-        out.append(hex);
+        char hex[11] = {' ', 0, 0, 0, 0, 0, 0, 0, 0, '\r', '\n'};   // " %08X\r\n"
+        for (int k = 8, v = 0; k >= 1; --k, v += 4)
+            hex[k] = kHexDigits[(r->flags >> v) & 0xF];
+        out.append(hex, sizeof hex);
         if (r->flags & CSoundingRecord::SubBottomMask) {
             out.append("BTM");
             for (auto m : kBtm) {
@@ -138,28 +140,29 @@ int CSounding::Save(const QString& target)
 
 bool CSounding::Load(const QString& file)
 {
-    std::vector<QByteArray> lines;
-    if (!ReadTextLines(file, lines)) {
+    QByteArray data;
+    std::vector<std::string_view> lines;
+    if (!ReadTextLineViews(file, data, lines)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Cannot open sounding file: [%s].", qUtf8Printable(file));
         return false;
     }
+    m_records.reserve(m_records.size() + lines.size());
     int dropped = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        const char* p = line.constData();
+        const std::string_view line = lines[i];
+        const char* p = line.data();
         const char* end = p + line.size();
-        if (line.startsWith("SND ")) {
-            auto* r = new CSoundingRecord;
+        if (line.starts_with("SND ")) {
             double v[20];
             const char* rest = nullptr;
             const int n = ScanDoubles(p + 4, end, v, 20, &rest);
             if (n == 0) {
-                delete r;
                 ++dropped;
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
                           qUtf8Printable(file), static_cast<int>(i + 1));
                 continue;
             }
+            auto* r = new CSoundingRecord;
             for (int k = 0; k < n; ++k)
                 r->*(kSnd[k].member) = v[k];
             if (n == 20)
@@ -171,17 +174,18 @@ bool CSounding::Load(const QString& file)
                               qUtf8Printable(file), static_cast<int>(i + 1));
                     continue;
                 }
-                const QByteArray& btm = lines[++i];
+                const std::string_view btm = lines[++i];
                 double b[8];
-                const int m = btm.size() > 4 ? ScanDoubles(btm.constData() + 4, btm.constData() + btm.size(), b, 8) : 0;
+                const int m = btm.size() > 4 ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8) : 0;
                 for (int k = 0; k < m; ++k)
                     r->*(kBtm[k]) = b[k];
             }
             m_records.push_back(r);
             continue;
         }
-        const QByteArray key = line.left(4);
-        const QString text = Utf8ToUnicode(line.mid(4)).trimmed();
+        const QByteArray bytes = QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
+        const QByteArray key = bytes.left(4);
+        const QString text = Utf8ToUnicode(bytes.mid(4)).trimmed();
         if (key == "NAM ")
             name = text;
         else if (key == "CMT ")
@@ -189,14 +193,15 @@ bool CSounding::Load(const QString& file)
         else if (key == "SRC ")
             source = text;
         else if (key == "ACT " || key == "VIS ") {
-            const bool on = line.mid(4).trimmed().toLong() != 0;
+            const bool on = bytes.mid(4).trimmed().toLong() != 0;
             (key == "ACT " ? active : visible) = on;
-        } else if (key != "NDT " && key != "BTM " && !line.trimmed().isEmpty()) {
+        } else if (key != "NDT " && key != "BTM " && !bytes.trimmed().isEmpty()) {
             ++dropped;
             WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unknown line ignored.",
                       qUtf8Printable(file), static_cast<int>(i + 1));
         }
     }
+    m_records.shrink_to_fit();
     (void)dropped;
     return true;
 }

@@ -4,28 +4,44 @@
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 
-bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines)
+bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines)
 {
     lines.clear();
+    data.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.readAll();
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype stop = end;
-        if (stop > start && data[stop - 1] == '\r')
-            --stop;
-        lines.push_back(data.mid(start, stop - start));
-        start = end + 1;
+    data = file.readAll();
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        const char* content = stop;
+        if (content > p && content[-1] == '\r')
+            --content;
+        lines.emplace_back(p, static_cast<std::size_t>(content - p));
+        p = stop + 1;
     }
+    return true;
+}
+
+bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines)
+{
+    lines.clear();
+    QByteArray data;
+    std::vector<std::string_view> views;
+    if (!ReadTextLineViews(path, data, views))
+        return false;
+    lines.reserve(views.size());
+    for (std::string_view v : views)
+        lines.emplace_back(v.data(), static_cast<qsizetype>(v.size()));
     return true;
 }
 
@@ -42,14 +58,8 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
 
 void AppendFixed(QByteArray& out, double value, int decimals)
 {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) {
-        out.append(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
-        return;
-    }
-    // "-0.000" is written as printf writes it, so files compare equal to other writers.
-    out.append(buf, r.ptr - buf);
+    // The text printf("%.*f") writes ("-0.000" included), so files compare equal to other writers.
+    AppendFixedC(out, value, decimals);
 }
 
 int ScanDoubles(const char* p, const char* end, double* values, int max, const char** rest)
@@ -60,15 +70,24 @@ int ScanDoubles(const char* p, const char* end, double* values, int max, const c
             ++p;
         if (p >= end)
             break;
+        double v = 0.0;
+        const char* plain = p;
+        if (ParsePlainDecimal(plain, end, v)) {
+            values[n++] = v;
+            p = plain;
+            continue;
+        }
         const char* q = p;
         if (*q == '+')
             ++q;
-        double v = 0.0;
         auto r = std::from_chars(q, end, v);
-        if (r.ec == std::errc::result_out_of_range)
-            v = (*q == '-') ? -HUGE_VAL : HUGE_VAL;
-        else if (r.ec != std::errc())
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too large gives an infinity, too small a zero or the nearest denormal, as strtod says.
+            const std::string number(q, r.ptr);
+            v = StrToDoubleC(number.c_str());
+        } else if (r.ec != std::errc()) {
             break;
+        }
         values[n++] = v;
         p = r.ptr;
     }

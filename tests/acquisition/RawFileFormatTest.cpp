@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
@@ -503,4 +505,39 @@ TEST_F(RawFileFormat, DeviceAndUnknownLinesAreNotRecordsAndLoadSortsByTime)
     EXPECT_EQ(file.records[1]->word, 3u);
     EXPECT_EQ(file.records[2]->word, 1u);
     EXPECT_TRUE(log.entries.isEmpty()) << qPrintable(log.entries.join('\n'));
+}
+
+// Lines in forms this system does not write (exponents, "0x" prefixes, signs, tabs, long digit
+// strings, inf and nan) read as the C library's strtod and strtoul read them.
+TEST_F(RawFileFormat, FieldsInOtherFormsReadAsTheCLibraryReadsThem)
+{
+    const char* const lines[] = {
+        "DPT 0x3 0X1F 1.7e9 5E-2 +12.5 -0.0",
+        "DPT\t00000003\t00000001\t5.000\t0.000\t3.0\t4.0",
+        "DPT 3 1 12345678901234567890.5 0 0.1234567890123456789012345 2",
+        "DPT -1 1 5 0 1 2",
+        "DPT 00000000000000001 fffffffff 5 0 1 2",
+        "DPT 1 1 inf -nan 1e400 1e-400",
+        "DPT 1 1 5. .5 -.25 +0",
+        "DPT 1 1 9007199254740993 4503599627370497.5 1 2",
+    };
+    CRawDataFile file;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        std::unique_ptr<CRawData> r(file.ParseLine(std::string(line)));
+        ASSERT_NE(r, nullptr);
+        const auto* d = static_cast<const CRawDataDepth*>(r.get());
+        // The same fields read one by one with the C library.
+        char* p = const_cast<char*>(line) + 4;
+        const WORD flags = static_cast<WORD>(std::strtoul(p, &p, 16));
+        const DWORD word = static_cast<DWORD>(std::strtoul(p, &p, 16));
+        double v[4];
+        for (double& x : v)
+            x = std::strtod(p, &p);
+        EXPECT_EQ(d->flags, flags);
+        EXPECT_EQ(d->word, word);
+        const double got[4] = {d->time, d->latency, d->depthLo, d->depthHi};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::memcmp(&got[i], &v[i], sizeof(double)), 0) << "field " << i << ": " << got[i] << " " << v[i];
+    }
 }

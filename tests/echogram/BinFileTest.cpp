@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 
 #include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
@@ -290,4 +291,58 @@ TEST(BinFile, BinPathOfRawFile)
     };
     for (const auto& [raw, bin] : cases)
         EXPECT_EQ(BinPathOfRawFile(QString::fromLatin1(raw)), QString::fromLatin1(bin)) << raw;
+}
+
+// A file of several megabytes: the reader reads it in blocks, so records, skipped oversized
+// records and the cut last record fall across block edges; every ping still comes out whole and
+// in order.
+TEST(BinFile, LargeFileAcrossReadBlocks)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/large.bin");
+    QByteArray data;
+    auto prefix = [](double time, quint32 length) {
+        QByteArray p(26, '\0');
+        p[0] = 1;
+        p[2] = 3;
+        std::memcpy(p.data() + 6, &time, 8);
+        std::memcpy(p.data() + 14, &time, 8);
+        std::memcpy(p.data() + 22, &length, 4);
+        return p;
+    };
+    std::vector<int> expectedPings;
+    for (int ping = 0; ping < 700; ++ping) {
+        const bool oversized = ping % 37 == 5;
+        const quint16 count = oversized ? 3300 : static_cast<quint16>(2990 + ping % 11);
+        std::vector<quint16> samples(count);
+        for (quint16 i = 0; i < count; ++i)
+            samples[i] = static_cast<quint16>(ping * 7 + i);
+        const QByteArray body = Header('1', ',', 'M', static_cast<quint32>(ping), 0, 100, 0, 0, 0, 30, count, 2)
+            + Samples16(samples);
+        data += prefix(1700000000.0 + ping, static_cast<quint32>(body.size())) + body;
+        if (!oversized)
+            expectedPings.push_back(ping);
+    }
+    data += prefix(1700001000.0, 6000) + Header('1', ',', 'M', 999, 0, 100, 0, 0, 0, 30, 3000, 2) + QByteArray(100, '\0');
+    ASSERT_GT(data.size(), 3 << 20);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    RawFile raw(false);
+    int result = 0;
+    const auto columns = Load(path, &raw.file, 1, 9001, &result);
+    ASSERT_EQ(columns.size(), expectedPings.size());
+    EXPECT_EQ(result, static_cast<int>(expectedPings.size()));
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const int ping = expectedPings[k];
+        SCOPED_TRACE(ping);
+        ASSERT_EQ(columns[k]->count, static_cast<std::uint32_t>(2990 + ping % 11));
+        EXPECT_DOUBLE_EQ(columns[k]->time, 1700000000.0 + ping);
+        const std::uint16_t* s = columns[k]->Samples();
+        bool same = true;
+        for (std::uint32_t i = 0; i < columns[k]->count; ++i)
+            same = same && s[i] == static_cast<std::uint16_t>(ping * 7 + i);
+        EXPECT_TRUE(same);
+    }
 }

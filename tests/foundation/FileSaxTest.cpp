@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QStringList>
+#include <climits>
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,6 +149,60 @@ TEST(FileSaxWriter, WritesExactBytesAndXmllintAccepts)
         "</config>\n";
     EXPECT_EQ(SaxReadAll(path), expected);
     EXPECT_XMLLINT_CLEAN(path);
+}
+
+// The common formats are written without printf; every one must give the bytes the printf path
+// gives (a format with an empty "%s" after it takes that path).
+TEST(FileSaxWriter, CommonFormatsWriteWhatPrintfWrites)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const QString fast = folder + QStringLiteral("/fast.xml"), slow = folder + QStringLiteral("/slow.xml");
+    CFileSax a, b;
+    ASSERT_EQ(a.OpenFile(fast), 0);
+    ASSERT_EQ(b.OpenFile(slow), 0);
+    SaxAttributes attributes;
+    attributes.insert(QStringLiteral("X"), QStringLiteral("1 < 2 & \"3\" \u00e9\U0001F600"));
+    attributes.insert(QStringLiteral("n\u00e4me"), QString());
+    const QString names[] = {QStringLiteral("v"), QStringLiteral("gr\u00f6\u00dfe")};
+    const double doubles[] = {0.0, -0.0, 0.0625, 2.5, -0.0004, 431000.0625, 1e22, 1.7e308, std::nan(""),
+                              -std::numeric_limits<double>::infinity(), 52.123456789};
+    for (const QString& name : names) {
+        a.WriteStartElement(name);
+        b.WriteStartElement(name);
+        for (double v : doubles) {
+            a.WriteElement(name, "%.8lf", v);
+            b.WriteElement(name, "%.8lf%s", v, "");
+            a.WriteElement(name, "%.3f", v);
+            b.WriteElement(name, "%.3f%s", v, "");
+            a.WriteElementAttributes(name, attributes, "%.0lf", v);
+            b.WriteElementAttributes(name, attributes, "%.0lf%s", v, "");
+        }
+        for (long v : {0L, -1L, 115200L, LONG_MIN, LONG_MAX}) {
+            a.WriteElement(name, "%ld", v);
+            b.WriteElement(name, "%ld%s", v, "");
+            a.WriteElement(name, "%d", static_cast<int>(v));
+            b.WriteElement(name, "%d%s", static_cast<int>(v), "");
+            a.WriteElement(name, "%u", static_cast<unsigned>(v));
+            b.WriteElement(name, "%u%s", static_cast<unsigned>(v), "");
+            a.WriteElement(name, "%08X", static_cast<unsigned>(v));
+            b.WriteElement(name, "%08X%s", static_cast<unsigned>(v), "");
+        }
+        for (const char* text : {"", "plain", "a<b>&'\"c\"", "tab\tcr\rlf\n\x01\x7f", "caf\xc3\xa9", "bad \xff utf-8"}) {
+            a.WriteElement(name, "%s", text);
+            b.WriteElement(name, "%s%s", text, "");
+            a.WriteElementAttributes(name, attributes, "%s", text);
+            b.WriteElementAttributes(name, attributes, "%s%s", text, "");
+        }
+        a.WriteEndElement(name);
+        b.WriteEndElement(name);
+    }
+    ASSERT_EQ(a.CloseFile(), 0);
+    ASSERT_EQ(b.CloseFile(), 0);
+    const QList<QByteArray> fastLines = ReadAll(fast).split('\n'), slowLines = ReadAll(slow).split('\n');
+    ASSERT_EQ(fastLines.size(), slowLines.size());
+    ASSERT_GT(fastLines.size(), 100);
+    for (qsizetype i = 0; i < fastLines.size(); ++i)
+        EXPECT_EQ(fastLines[i], slowLines[i]) << "line " << i;
 }
 
 TEST(FileSaxWriter, DeclarationForms)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "foundation/HelperText.h"
@@ -755,4 +756,110 @@ TEST(HelperLog, AppendsStampedLines)
     EXPECT_EQ(QString::fromUtf8(lines[0].mid(17).chopped(1)), QStringLiteral("Query Zürich returned 3 places, 0.25 s"));
     EXPECT_EQ(lines[1].size(), 17 + 16383 + 1);
     EXPECT_EQ(lines[2].mid(17), QByteArray("100% done\r"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed-point numbers in files
+
+namespace {
+
+// The text printf writes for "%.*f" in the C locale (the test main keeps LC_NUMERIC at "C").
+std::string PrintfFixed(double value, int decimals)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string OurFixed(double value, int decimals)
+{
+    char buffer[kFixedTextMax];
+    return std::string(buffer, FormatFixedC(buffer, value, decimals));
+}
+
+} // namespace
+
+TEST(HelperFixedText, WritesWhatPrintfWrites)
+{
+    // Ties of the exact binary value round to even; values next to a tie, signed zeros, values
+    // that round to a negative zero, the largest and the smallest magnitudes, nan and inf.
+    const double cases[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1.0625, 0.045, 1.005, 2.675, -0.0004,
+                            -0.0005, 0.0005, 9.9995, 999999.9995, 1700000000.0205, 4503599627370495.5,
+                            4503599627370497.0, 9007199254740993.0, 1e22, 1e23, 1.7e308, -1.7e308, 5e-324, 1e-7,
+                            123456.7, 53.551234567, -9999.0, std::nan(""), -std::nan(""),
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double v : cases)
+        for (int d = 0; d <= 17; ++d)
+            EXPECT_EQ(OurFixed(v, d), PrintfFixed(v, d)) << "value " << v << " decimals " << d;
+
+    // A sweep of survey-like values and of arbitrary bit patterns.
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 200000; ++i) {
+        const int d = static_cast<int>(random() % 10);
+        double v = 0.0;
+        if (i % 3 == 0) {
+            const std::uint64_t bits = random();
+            std::memcpy(&v, &bits, sizeof v);
+        } else if (i % 3 == 1) {
+            v = static_cast<double>(static_cast<std::int64_t>(random() % 4000000000ull) - 2000000000) / std::pow(10.0, d);
+        } else {
+            v = (static_cast<double>(random() % 100000000ull) + 0.5) / std::pow(10.0, d);   // near ties
+        }
+        ASSERT_EQ(OurFixed(v, d), PrintfFixed(v, d)) << "value " << v << " decimals " << d;
+    }
+    EXPECT_EQ(OurFixed(1.25, -3), "1");          // decimals clamped to 0..17
+    EXPECT_EQ(OurFixed(0.1, 40), PrintfFixed(0.1, 17));
+}
+
+TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
+{
+    // Whatever is read here must be the double strtod gives, bit for bit, and end where it ends.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (random() % 3 == 0)
+            text += random() % 2 ? '-' : '+';
+        const int digits = static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % (digits + 2));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        text += " 7";
+        const char* p = text.c_str();
+        double value = 0.0;
+        if (!ParsePlainDecimal(p, text.c_str() + text.size(), value))
+            continue;
+        char* stop = nullptr;
+        const double expected = std::strtod(text.c_str(), &stop);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ASSERT_EQ(p, stop) << text;
+    }
+    // What a file of this system holds is always taken; the rest is left to the full readers.
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+        int used;
+    } const cases[] = {
+        {"1700000000.020", true, 1700000000.02, 14}, {"-0.000", true, -0.0, 6},  {"+5.", true, 5.0, 3},
+        {".5,", true, 0.5, 2},                          {"12 13", true, 12.0, 2},  {"9007199254740993", false, 0, 0},
+        {"1e5", false, 0, 0},                           {"2.5E-3", false, 0, 0},   {"0x1A", false, 0, 0},
+        {" 1", false, 0, 0},                            {"inf", false, 0, 0},      {"nan", false, 0, 0},
+        {".", false, 0, 0},                             {"-", false, 0, 0},        {"+-1", false, 0, 0},
+        {"12345678901234567890", false, 0, 0},          {"1.00000000000000000000001", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.text;
+        double value = 42.0;
+        EXPECT_EQ(ParsePlainDecimal(p, c.text + std::strlen(c.text), value), c.taken) << c.text;
+        EXPECT_EQ(p - c.text, c.used) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+        } else {
+            EXPECT_EQ(value, 42.0) << c.text;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
+#include <cstdlib>
 
 #include "support/TestSupport.h"
 #include "canvas/ShapeVertex.h"
@@ -103,6 +105,29 @@ TEST(SoundingFile, GarbageLinesLoadWhatIsReadable)
     ASSERT_EQ(s->GetRecordCount(), 1); // "SND 5 1 2 3"; the BTM-flagged last line lacks its BTM line
     EXPECT_EQ(s->GetRecord(0)->depthHi, 3.0);
     EXPECT_EQ(s->GetRecord(0)->depthLo, kNoData);
+}
+
+// Numbers beyond the range of a double read as strtod reads them: too large is an infinity of
+// its sign, too small is zero or a denormal (it was an infinity before).
+TEST(SoundingFile, NumbersOutOfRangeReadAsStrtodReadsThem)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/SNDG00001");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("NAM range\r\nSND 1e400 -1e400 1e-400 -4e-320 +2.5e-310 1.5 2.5 3.5 0 0 0 0 0 0 0 0 0 0 0 0 00000000\r\n");
+    }
+    CSounding set;
+    ASSERT_TRUE(set.Load(path));
+    ASSERT_EQ(set.GetRecordCount(), 1);
+    const CSoundingRecord* r = set.GetRecord(0);
+    EXPECT_EQ(r->time, HUGE_VAL);
+    EXPECT_EQ(r->easting, -HUGE_VAL);
+    EXPECT_EQ(r->northing, 0.0);
+    EXPECT_EQ(r->depthHi, std::strtod("-4e-320", nullptr));
+    EXPECT_EQ(r->depthLo, std::strtod("2.5e-310", nullptr));
+    EXPECT_EQ(r->value1, 1.5);
+    EXPECT_EQ(r->value3, 3.5);
 }
 
 TEST(SoundingFile, NewNamesAndDuplicateNamesOnLoad)
