@@ -275,7 +275,6 @@ protected:
     void SetUp() override
     {
         FileChooserOverride() = [](SFileRequest&) { return QStringList(); };
-        app.shellSlots.projectFile = [this]() { return objects.CreateProjectFile(); };
         app.shellSlots.clearProject = [this]() { objects.Clear(); };
         CWiring::PlugAll(app, objects);
         app.InitCollections();
@@ -296,7 +295,6 @@ protected:
     {
         frame.reset();
         CWiring::UnplugAll(app, objects);
-        app.shellSlots.projectFile = nullptr;
         app.shellSlots.clearProject = nullptr;
         FileChooserOverride() = nullptr;
     }

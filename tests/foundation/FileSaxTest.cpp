@@ -198,7 +198,7 @@ TEST(FileSaxWriter, CommonFormatsWriteWhatPrintfWrites)
     }
     ASSERT_EQ(a.CloseFile(), 0);
     ASSERT_EQ(b.CloseFile(), 0);
-    const QList<QByteArray> fastLines = ReadAll(fast).split('\n'), slowLines = ReadAll(slow).split('\n');
+    const QList<QByteArray> fastLines = SaxReadAll(fast).split('\n'), slowLines = SaxReadAll(slow).split('\n');
     ASSERT_EQ(fastLines.size(), slowLines.size());
     ASSERT_GT(fastLines.size(), 100);
     for (qsizetype i = 0; i < fastLines.size(); ++i)

@@ -256,9 +256,6 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
         delete v;
     vessels.clear();
 
-    // The value the export carries (an earlier test may have changed it from the default).
-    CGlobalSettings exported;
-    app.config->GetGlobals(exported);
     ASSERT_NE(exported.projectViewSize, 130);
     const QString file = bvtest::NewTempFolder(QStringLiteral("export")) + QStringLiteral("/settings");
     FileChooserOverride() = [&file](SFileRequest& r) {

@@ -286,11 +286,11 @@ TEST(Preferences, UnitsPageWithoutAUnitsSection)
 TEST(Preferences, UnitsPageListsAreasAndVolumes)
 {
     Prefs p;
-    Sheet sheet(&p.app);
+    PreferencesSheet sheet(&p.app);
     sheet.show();
     Pump(10);
-    auto* area = Control<QComboBox>(sheet, Sheet::Units, "1015");
-    auto* volume = Control<QComboBox>(sheet, Sheet::Units, "1017");
+    auto* area = Control<QComboBox>(sheet, PreferencesSheet::Units, "1015");
+    auto* volume = Control<QComboBox>(sheet, PreferencesSheet::Units, "1017");
     ASSERT_NE(area, nullptr);
     ASSERT_NE(volume, nullptr);
     const struct {
@@ -316,7 +316,7 @@ TEST(Preferences, UnitsPageListsAreasAndVolumes)
         }
     }
 
-    ShowTab(sheet, Sheet::Units);
+    ShowTab(sheet, PreferencesSheet::Units);
     area->setFocus();
     QTest::keyClick(area, Qt::Key_A);
     EXPECT_EQ(area->currentText(), QStringLiteral("acre"));

@@ -170,7 +170,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     // again would leave the user no way out).
     while (m_app->cfg->GetMapCoordSys().gridId == 0) {
         if (m_app->IsUnattended()) {
-            Log(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, it has no coordinate system and "
+            LogDocument(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, it has no coordinate system and "
                                             "nobody is there to choose one: [%1].").arg(path));
             DeleteContents();
             Send(UM_PROGRESS_READY);
@@ -254,7 +254,7 @@ bool CSurveyDoc::SaveModified()
         return true;
     if (m_app && m_app->IsUnattended()) {
         // Nobody to ask: the changes are kept.
-        Log(LOG_INFO, QStringLiteral("[Survey] Unattended: saving the changes to [%1].").arg(GetPathName()));
+        LogDocument(LOG_INFO, QStringLiteral("[Survey] Unattended: saving the changes to [%1].").arg(GetPathName()));
         return DoFileSave();
     }
     const auto answer = QMessageBox::question(

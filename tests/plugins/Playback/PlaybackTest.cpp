@@ -74,7 +74,7 @@ TEST(PlaybackTest, AGgaOnlyLogReplaysOnTheDateTheUserGives)
 {
     BV_REQUIRE_PEER_FILE(bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log")));
     const QString log = WriteGgaLog();
-    CSink sink;
+    bvtest::CRecordSink sink;
     CPlaybackWindow window;
     window.parser->SetWindow(RegisterMessageWindow(&sink));
     window.SetFileName(log);
@@ -109,7 +109,7 @@ TEST(PlaybackTest, AGgaOnlyLogReplaysOnTheDateTheUserGives)
         if (r->type != RAWDATA_POSITION)
             continue;
         // hhmmss of the sentence on the given day
-        const auto* pos = static_cast<const CRawDataPosition*>(r.get());
+        const auto* pos = static_cast<const CRawDataPosition*>(r.record.get());
         const int hms = static_cast<int>(pos->utcTime);
         EXPECT_DOUBLE_EQ(r->time, day + hms / 10000 * 3600 + hms / 100 % 100 * 60 + hms % 100);
     }
@@ -220,7 +220,7 @@ TEST(PlaybackPlugin, StagedLibraryReplaysThroughItsOwnWindow)
     plugin->GetType(&type);
     EXPECT_EQ(type, 0x80);
 
-    CSink sink;
+    bvtest::CRecordSink sink;
     CDeviceConfig config;
     config.id = 9;
     config.pluginName = name;
