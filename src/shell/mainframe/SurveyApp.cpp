@@ -40,7 +40,7 @@ using bvplatform::CProfile;
 namespace {
 CSurveyApp* g_app = nullptr;
 
-void Log(int level, const QString& text)
+void LogApp(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
@@ -99,7 +99,6 @@ void CSurveyApp::InitCollections()
     mobiles->LoadFromConfig(config.get());
     if (mobiles->GetCount() == 0)
         mobiles->AddDefaultVessel();
-    RefreshVesselSettings();
     threadBinary->Start(0);
 }
 
@@ -109,9 +108,9 @@ void CSurveyApp::ExitInstance()
         if (threadBinary->Stop(2000) != 1)
             threadBinary->Terminate();
     }
-    Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
     StopPlugins();
-    Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
     mobiles->SaveToConfig(config.get());
     config->Save();
     options->Save();
@@ -135,7 +134,7 @@ void CSurveyApp::StartPlugins()
     config->GetDevices(devices);
 
     auto manager = std::make_unique<CPluginManager>();
-    Log(LOG_INFO, QStringLiteral("[Survey] Loading configured plugins..."));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Loading configured plugins..."));
     HWND window = m_mainFrame ? m_mainFrame->WindowHandle() : nullptr;
     for (CDeviceConfig* device : devices) {
         CPlugin* plugin = manager->CreatePlugin(device->pluginName);
@@ -143,9 +142,9 @@ void CSurveyApp::StartPlugins()
             continue;
         plugin->PutConfig(device);
         plugin->PutParent(window);
-        Log(LOG_INFO, QStringLiteral("[Survey] Starting plugin: [%1]...").arg(device->pluginName));
+        LogApp(LOG_INFO, QStringLiteral("[Survey] Starting plugin: [%1]...").arg(device->pluginName));
         if (plugin->StartPlugin() == 0) {
-            Log(LOG_SUCCESS, QStringLiteral("[Survey] Plugin has been started without errors: [%1].").arg(device->pluginName));
+            LogApp(LOG_SUCCESS, QStringLiteral("[Survey] Plugin has been started without errors: [%1].").arg(device->pluginName));
             int type = 0;
             plugin->GetType(&type);
             device->typeMask = static_cast<std::uint32_t>(type);
@@ -157,7 +156,7 @@ void CSurveyApp::StartPlugins()
             failed.push_back(plugin);
         }
     }
-    Log(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
 }
 
 void CSurveyApp::StopPlugins()
@@ -195,7 +194,7 @@ void CSurveyApp::SendAnnotation(const QString& text)
 bool CSurveyApp::OpenProject(const QString& projectPath)
 {
     if (options->recording) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
         return false;
     }
     m_projectPath = projectPath;
@@ -250,43 +249,6 @@ std::vector<CRawDataFileDevice> CSurveyApp::GetRunningDevices() const
         out.push_back(d);
     }
     return out;
-}
-
-// ---- IVesselUpdateContext
-
-const CVesselUpdateSettings& CSurveyApp::Settings() const
-{
-    return m_vesselSettings;
-}
-
-void CSurveyApp::RefreshVesselSettings()
-{
-    if (config)
-        m_vesselSettings.LoadFrom(*config);
-}
-
-void CSurveyApp::WGS84ToMap(double latitude, double longitude, double& northing, double& easting)
-{
-    northing = easting = 0.0;
-    if (cfg)
-        cfg->WGS84ToMap(latitude, longitude, northing, easting);
-}
-
-void CSurveyApp::MapToWGS84(double northing, double easting, double& latitude, double& longitude)
-{
-    latitude = longitude = 0.0;
-    if (cfg)
-        cfg->MapToWGS84(northing, easting, latitude, longitude);
-}
-
-double CSurveyApp::MetresToVerticalUnits(double metres)
-{
-    return cfg ? cfg->MetresToVerticalUnits(metres) : metres;
-}
-
-double CSurveyApp::GeoidSeparation(const QString&, double, double)
-{
-    return 0.0;   // the geoid model joins with the project's geoid settings
 }
 
 QString CSurveyApp::ActiveDocumentPath() const
@@ -438,21 +400,21 @@ void CSurveyApp::ApplyFactoryResets()
     const QString section = QStringLiteral("Preferences");
     auto value = [&](const char* name) { return CProfile::GetInt(section, QString::fromLatin1(name), 0); };
     if (value("ResetDockingWindows") == 1) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
         CProfile::DeleteSection(QStringLiteral("Workspace"));
     }
     if (value("ResetToolbarButtons") == 1) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
         CProfile::DeleteSection(QStringLiteral("Workspace/MFCToolBar-59392"));
     }
     if (value("ResetConfiguration") == 1) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
         const QString factory = GetConfigFolder() + QStringLiteral("config.dat");
         if (QFileInfo::exists(factory))
             CopyFileSafely(factory, GetConfigFolder() + QStringLiteral("config.xml"));
     }
     if (value("ResetGeodesyData") == 1) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
         const QString factory = GetConfigFolder() + QStringLiteral("geo.dat");
         if (QFileInfo::exists(factory))
             CopyFileSafely(factory, GetGeoDatabasePath());
@@ -517,7 +479,7 @@ void CSurveyApp::ConfigureDemoDevice()
         simulator.id = 1;
         simulator.pluginName = QStringLiteral("Bathovista Simulator Plugin");
         config->SetDevices({&simulator});
-        Log(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
+        LogApp(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
     }
     const QString section = QStringLiteral("Preferences/Simulator");
     if (CProfile::GetString(section, QStringLiteral("Speed"), QStringLiteral("0.0")).toDouble() == 0.0)
@@ -533,7 +495,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (!QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.xml")) &&
         QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.dat")))
         CopyFileSafely(GetConfigFolder() + QStringLiteral("config.dat"), GetConfigFolder() + QStringLiteral("config.xml"));
-    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
     InitCollections();
     CSystemSettings system;
     config->GetSystem(system);
@@ -546,7 +508,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
             project = InstallDemoProject();
     }
     if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
+        LogApp(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
         project = crashed;
     }
 
@@ -621,7 +583,7 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
     QDir().mkpath(folder);
     const QString target = folder + QFileInfo(path).fileName();
-    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
+    LogApp(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
     if (!QFile::copy(path, target))   // fails when the destination exists
         return -1;
     if (!matrix) {
@@ -629,7 +591,7 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
             const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
                                  QLatin1Char('.') + extension;
             const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
-            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
+            LogApp(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
             if (!QFileInfo::exists(from))
                 return false;
             QFile::remove(to);
