@@ -59,6 +59,9 @@ const CUnitConversion& CRawDataRouter::VerticalConversion()
         static const CUnitConversion identity;
         return identity;
     }
+    if (m_verticalChecked)
+        return m_vertical;
+    m_verticalChecked = true;
     const CUnitConverter* units = cfg->GetUnitConverter();
     const std::int32_t unit = cfg->GetVerticalUnits();
     const std::size_t tableSize = units ? units->GetCount() : 0;
@@ -104,9 +107,20 @@ double CRawDataRouter::GeoidSeparation(const QString&, double, double)
 // ---------------------------------------------------------------------------------------------
 // Routing
 
-void CRawDataRouter::UpdateVesselData(const CRawData* record)
+void CRawDataRouter::BeginRecord()
 {
     m_lastToMap.valid = false;
+    m_verticalChecked = false;
+}
+
+void CRawDataRouter::UpdateVesselData(const CRawData* record)
+{
+    BeginRecord();
+    ApplyToVessel(record);
+}
+
+void CRawDataRouter::ApplyToVessel(const CRawData* record)
+{
     if (!mobiles || !record)
         return;
     if (CMobile* vessel = mobiles->GetActiveMobile())
@@ -128,6 +142,7 @@ void CRawDataRouter::Route(CRawData* record)
         delete record;
         return;
     }
+    BeginRecord();
     const int device = static_cast<int>(record->word & 0xFF);
     if (device != 0 && devices) {
         const std::uint64_t now = bvplatform::TickCount64();
@@ -141,8 +156,14 @@ void CRawDataRouter::Route(CRawData* record)
         return;
     }
 
-    UpdateVesselData(record);
-    OnEchoData(record);
+    ApplyToVessel(record);
+    if (record->type == RAWDATA_BIN) {
+        // The block itself goes to the binary logger when it logs (it would get a copy of a
+        // record deleted right after); otherwise it ends here.
+        if (!EchoStep(record, true))
+            delete record;
+        return;
+    }
 
     // AIS records update the target list.
     if (record->type == RAWDATA_AIS && targets && static_cast<CRawDataAis*>(record)->mmsi != 0)
@@ -215,9 +236,9 @@ void CRawDataRouter::CompleteAndConvert(CRawData* record)
     if (record->type != RAWDATA_DEPTH && record->type != RAWDATA_POSITION && record->type != RAWDATA_MOTION &&
         record->type != RAWDATA_TIDE)
         return;
-    if (cfg->GetVerticalUnits() == 9001)
-        return;
     const CUnitConversion& units = VerticalConversion();
+    if (m_verticalUnit == 9001)
+        return;
     auto convert = [&units](double& v) {
         if (v != 0.0 && v != kRouterNoValue)
             v = units.Apply(v);
@@ -257,11 +278,16 @@ void CRawDataRouter::CompleteAndConvert(CRawData* record)
 
 void CRawDataRouter::OnEchoData(CRawData* record)
 {
+    EchoStep(record, false);
+}
+
+bool CRawDataRouter::EchoStep(CRawData* record, bool giveAway)
+{
     if (!options || !threadBinary || !record || record->type != RAWDATA_BIN)
-        return;
+        return false;
     auto* bin = static_cast<CRawDataBin*>(record);
     if (!bin->data || bin->size == 0)
-        return;
+        return false;
 
     int channel = 0;
     if (bin->size > 5) {
@@ -309,9 +335,12 @@ void CRawDataRouter::OnEchoData(CRawData* record)
             showEcho(channel, copy);
     }
 
-    if (IsRecording()) {
-        CRawData* copy = record->Clone();
-        if (copy && threadBinary->PostQueue(copy) != 0)
-            delete copy;
-    }
+    if (!IsRecording())
+        return false;
+    if (giveAway)
+        return threadBinary->PostQueue(record) == 0;
+    CRawData* copy = record->Clone();
+    if (copy && threadBinary->PostQueue(copy) != 0)
+        delete copy;
+    return false;
 }

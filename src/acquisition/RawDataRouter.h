@@ -73,9 +73,16 @@ private:
     double MetresToVerticalUnits(double metres) override;
     double GeoidSeparation(const QString& geoidFile, double longitude, double latitude) override;
 
+    // Forgets what was worked out for the record before.
+    void BeginRecord();
+    void ApplyToVessel(const CRawData* record);
+    // The echo-sample step; with giveAway the logger may take the record itself instead of a
+    // copy: true when it did (the record is no longer the caller's).
+    bool EchoStep(CRawData* record, bool giveAway);
     // Takes the settings sections again when the store changed since they were read.
     void RefreshSettings() const;
-    // The metres-to-vertical-unit conversion of the map system (identity without one).
+    // The metres-to-vertical-unit conversion of the map system (identity without one), checked
+    // against the map system once per record.
     const CUnitConversion& VerticalConversion();
     void CompleteAndConvert(CRawData* record);
 
@@ -88,6 +95,7 @@ private:
     std::size_t m_verticalTableSize = 0;
     const CCfg* m_verticalFrom = nullptr;
     bool m_verticalKnown = false;
+    bool m_verticalChecked = false;
 
     // The last position converted to map coordinates while routing one record: the vessel update
     // and the completion of the same record share one projection run.

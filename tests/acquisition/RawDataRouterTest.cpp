@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
 #include <atomic>
 #include <cmath>
@@ -412,8 +413,22 @@ TEST(Router, EchoBlocksGetTheDraftAndGoToTheShownPane)
     EXPECT_TRUE(shown[1].empty());
     EXPECT_TRUE(shown[2].empty());
 
-    // Echo blocks never join the recording file.
+    // Echo blocks never join the recording file; while recording the logger writes them, with
+    // the draft, into the BIN file beside it.
     s.StartRecording();
+    ASSERT_EQ(s.threadBinary.Start(0), 0);
+    s.threadBinary.PostSetLogging(true);
+    s.threadBinary.PostSetFile(s.File());
     post(EchoBlock('2', 1000, 0));
+    post(EchoBlock('S', 2000, 0));
     EXPECT_EQ(s.File()->GetRecordCount(), 0u);
+    ASSERT_EQ(s.threadBinary.Stop(5000), 1);
+    QFile bin(CRawDataFile::BinPathOf(s.File()->path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    const QByteArray bytes = bin.readAll();
+    const int record = static_cast<int>(CThreadBinary::kPrefixSize) + 60;
+    ASSERT_EQ(bytes.size(), 2 * record);
+    EXPECT_EQ(EchoDepth(bytes.mid(CThreadBinary::kPrefixSize, 60)), 1050u);
+    EXPECT_EQ(EchoDraft(bytes.mid(CThreadBinary::kPrefixSize, 60)), 50u);
+    EXPECT_EQ(EchoDepth(bytes.mid(record + CThreadBinary::kPrefixSize, 60)), 2000u) << "channel S: no draft";
 }

@@ -14,6 +14,7 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataHeartbeat.h"
+#include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
@@ -40,6 +41,8 @@ struct Survey {
     Survey()
     {
         app.InitCollections();
+        // The settings file is shared by the tests of this program: no calibration from another.
+        app.config->SetCalibration(CCalibrationSettings());
         CCoordSys utm;
         utm.gridId = 32631;
         app.cfg->SetMapCoordSys(utm);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Pump(unsigned ms)
+void PumpRoad(unsigned ms)
 {
     const std::uint64_t end = bvplatform::TickCount64() + ms;
     while (bvplatform::TickCount64() < end) {
@@ -114,9 +114,9 @@ TEST(SurveyRoad, SimulatorRecordsThreeSecondsIntoARawFile)
     EXPECT_FALSE(app.OpenProject(folder + QStringLiteral("/Other.prj"))) << "another project while recording";
 
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    Pump(3000);
+    PumpRoad(3000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(100);
+    PumpRoad(100);
     ASSERT_EQ(frame.OnToggleRecording(), 0);
     app.StopPlugins();
 
