@@ -162,7 +162,7 @@ void BM_RecordRoad(benchmark::State& state)
         const long target = window.routed + n;
         plugin.go.Set();
         while (window.routed < target)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         cpu += ProcessCpuSeconds() - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
@@ -215,7 +215,7 @@ void BM_RouterIntoRecordingFile(benchmark::State& state)
         const std::uint32_t target = file->GetRecordCount() + static_cast<std::uint32_t>(n);
         plugin.go.Set();
         while (file->GetRecordCount() < target)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         cpu += ProcessCpuSeconds() - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
