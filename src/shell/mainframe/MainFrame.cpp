@@ -42,7 +42,7 @@ private:
     CGlobalOptions& m_options;
 };
 
-void LogFrame(int level, const QString& text)
+void Log(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
@@ -213,14 +213,14 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
             if (m_activeFile->GetRecordCount() == 0) {
                 // Nothing arrived while recording: there is nothing to write, and the stop must
                 // not be refused for it.
-                LogFrame(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved").arg(m_activeFile->path));
+                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved").arg(m_activeFile->path));
             } else if (m_activeFile->Save() != 0) {
                 failedPath = m_activeFile->path;
                 return -2;
             } else {
                 m_activeFile->CopyToBackups();
             }
-            LogFrame(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
+            Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
         }
         options->recording = 0;
         m_app->threadBinary->PostSetLogging(false);
@@ -236,7 +236,7 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
     options->recording = 1;
     m_app->threadBinary->PostSetLogging(true);
     m_app->threadBinary->PostSetFile(file);
-    LogFrame(LOG_WARNING, QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(file->path));
+    Log(LOG_WARNING, QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(file->path));
     return 1;
 }
 
@@ -265,7 +265,7 @@ void CMainFrame::OnAnnotation()
         m_app->cfg->ExpandPlaceholders(text);
         record->label = text;
     }
-    LogFrame(LOG_INFO, QStringLiteral("[Survey] Sending annotation to sounder [%1].").arg(record->label));
+    Log(LOG_INFO, QStringLiteral("[Survey] Sending annotation to sounder [%1].").arg(record->label));
     m_app->SendAnnotation(record->label);
     if (!PostRawData(this, record, GetTimeSeconds(), 0.0, 0, 0))
         delete record;

@@ -40,7 +40,7 @@ using bvplatform::CProfile;
 namespace {
 CSurveyApp* g_app = nullptr;
 
-void LogApp(int level, const QString& text)
+void Log(int level, const QString& text)
 {
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
@@ -108,9 +108,9 @@ void CSurveyApp::ExitInstance()
         if (threadBinary->Stop(2000) != 1)
             threadBinary->Terminate();
     }
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
+    Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
     StopPlugins();
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
+    Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
     mobiles->SaveToConfig(config.get());
     config->Save();
     options->Save();
@@ -134,7 +134,7 @@ void CSurveyApp::StartPlugins()
     config->GetDevices(devices);
 
     auto manager = std::make_unique<CPluginManager>();
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Loading configured plugins..."));
+    Log(LOG_INFO, QStringLiteral("[Survey] Loading configured plugins..."));
     HWND window = m_mainFrame ? m_mainFrame->WindowHandle() : nullptr;
     for (CDeviceConfig* device : devices) {
         CPlugin* plugin = manager->CreatePlugin(device->pluginName);
@@ -142,9 +142,9 @@ void CSurveyApp::StartPlugins()
             continue;
         plugin->PutConfig(device);
         plugin->PutParent(window);
-        LogApp(LOG_INFO, QStringLiteral("[Survey] Starting plugin: [%1]...").arg(device->pluginName));
+        Log(LOG_INFO, QStringLiteral("[Survey] Starting plugin: [%1]...").arg(device->pluginName));
         if (plugin->StartPlugin() == 0) {
-            LogApp(LOG_SUCCESS, QStringLiteral("[Survey] Plugin has been started without errors: [%1].").arg(device->pluginName));
+            Log(LOG_SUCCESS, QStringLiteral("[Survey] Plugin has been started without errors: [%1].").arg(device->pluginName));
             int type = 0;
             plugin->GetType(&type);
             device->typeMask = static_cast<std::uint32_t>(type);
@@ -156,7 +156,7 @@ void CSurveyApp::StartPlugins()
             failed.push_back(plugin);
         }
     }
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
+    Log(LOG_INFO, QStringLiteral("[Survey] Finished starting plugins."));
 }
 
 void CSurveyApp::StopPlugins()
@@ -194,7 +194,7 @@ void CSurveyApp::SendAnnotation(const QString& text)
 bool CSurveyApp::OpenProject(const QString& projectPath)
 {
     if (options->recording) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
+        Log(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
         return false;
     }
     m_projectPath = projectPath;
@@ -400,21 +400,21 @@ void CSurveyApp::ApplyFactoryResets()
     const QString section = QStringLiteral("Preferences");
     auto value = [&](const char* name) { return CProfile::GetInt(section, QString::fromLatin1(name), 0); };
     if (value("ResetDockingWindows") == 1) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting docking windows to factory default positions and sizes."));
         CProfile::DeleteSection(QStringLiteral("Workspace"));
     }
     if (value("ResetToolbarButtons") == 1) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main toolbar to factory defaults."));
         CProfile::DeleteSection(QStringLiteral("Workspace/MFCToolBar-59392"));
     }
     if (value("ResetConfiguration") == 1) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting main configuration file to factory defaults."));
         const QString factory = GetConfigFolder() + QStringLiteral("config.dat");
         if (QFileInfo::exists(factory))
             CopyFileSafely(factory, GetConfigFolder() + QStringLiteral("config.xml"));
     }
     if (value("ResetGeodesyData") == 1) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
+        Log(LOG_WARNING, QStringLiteral("[Survey] Resetting geodesy data file to factory defaults."));
         const QString factory = GetConfigFolder() + QStringLiteral("geo.dat");
         if (QFileInfo::exists(factory))
             CopyFileSafely(factory, GetGeoDatabasePath());
@@ -479,7 +479,7 @@ void CSurveyApp::ConfigureDemoDevice()
         simulator.id = 1;
         simulator.pluginName = QStringLiteral("Bathovista Simulator Plugin");
         config->SetDevices({&simulator});
-        LogApp(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
+        Log(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
     }
     const QString section = QStringLiteral("Preferences/Simulator");
     if (CProfile::GetString(section, QStringLiteral("Speed"), QStringLiteral("0.0")).toDouble() == 0.0)
@@ -495,7 +495,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (!QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.xml")) &&
         QFileInfo::exists(GetConfigFolder() + QStringLiteral("config.dat")))
         CopyFileSafely(GetConfigFolder() + QStringLiteral("config.dat"), GetConfigFolder() + QStringLiteral("config.xml"));
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
+    Log(LOG_INFO, QStringLiteral("[Survey] Starting Tervaloquine Bathovista [%1]...").arg(QStringLiteral("9.4.32.1118")));
     InitCollections();
     CSystemSettings system;
     config->GetSystem(system);
@@ -508,7 +508,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
             project = InstallDemoProject();
     }
     if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
-        LogApp(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
+        Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
         project = crashed;
     }
 
@@ -583,7 +583,7 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
     QDir().mkpath(folder);
     const QString target = folder + QFileInfo(path).fileName();
-    LogApp(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
+    Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
     if (!QFile::copy(path, target))   // fails when the destination exists
         return -1;
     if (!matrix) {
@@ -591,7 +591,7 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
             const QString from = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
                                  QLatin1Char('.') + extension;
             const QString to = folder + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension;
-            LogApp(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
+            Log(LOG_INFO, QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
             if (!QFileInfo::exists(from))
                 return false;
             QFile::remove(to);
