@@ -59,7 +59,7 @@ public:
     CMessagePump(QObject* window, std::shared_ptr<MessageQueue> queue)
         : QObject(window), m_queue(std::move(queue))
     {
-        setObjectName(QStringLiteral("qt_message_pump"));
+        setObjectName(QStringLiteral("bv_message_pump"));
         window->installEventFilter(this);
     }
 
@@ -68,12 +68,23 @@ public:
         if (e->type() != CWindowMessage::EventType())
             return false;
         auto* m = static_cast<CWindowMessage*>(e);
-        // A window registered again has a pump per registration; each takes its own batches.
         if (m->message != 0 || m->wParam != kBatchTag || m->lParam != reinterpret_cast<LPARAM>(m_queue.get()))
             return false;
         const std::shared_ptr<MessageQueue> queue = m_queue;   // this pump may go with the window
         DeliverBatch(queue, watched);
         return true;
+    }
+
+    const std::shared_ptr<MessageQueue>& Queue() const { return m_queue; }
+
+    // The window's pump; a window registered again keeps its pump and queue, so messages posted
+    // before and after stay in one order.
+    static CMessagePump* Of(QObject* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* pump = dynamic_cast<CMessagePump*>(child))
+                return pump;
+        return new CMessagePump(window, std::make_shared<MessageQueue>());
     }
 
 private:
@@ -155,10 +166,8 @@ HWND RegisterMessageWindow(QObject* window, const QString& caption)
     entry.caption = caption;
     // The pump must live in the window's thread; a window registered from another thread gets
     // its messages one event each.
-    if (window->thread() == QThread::currentThread()) {
-        entry.queue = std::make_shared<MessageQueue>();
-        new CMessagePump(window, entry.queue);
-    }
+    if (window->thread() == QThread::currentThread())
+        entry.queue = CMessagePump::Of(window)->Queue();
     // Direct connection: runs in the destroying thread, before the object's memory goes away.
     entry.watch = QObject::connect(window, &QObject::destroyed, [id]() { Forget(id); });
     r.byWindow[window] = id;
