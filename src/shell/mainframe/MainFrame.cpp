@@ -104,6 +104,11 @@ CMainFrame::~CMainFrame()
     QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType());
     if (m_app && m_app->GetMainFrame() == this)
         m_app->SetMainFrame(nullptr);
+    // The panes are hidden by the window's base destructor, after this object's members (the
+    // command map their visibility handlers read) are gone: their signals to it end here.
+    for (const auto& [id, dock] : m_panes)
+        if (dock)
+            QObject::disconnect(dock, nullptr, this, nullptr);
 }
 
 bool CMainFrame::event(QEvent* e)
