@@ -112,8 +112,12 @@ bool CRawDataFiles::Contains(const CRawDataFile* file) const
 {
     if (!file)
         return false;
+    // The collection's own object is the usual case (the recorder asks for every record); names
+    // and paths are compared only when it is not there.
+    if (std::find(m_files.begin(), m_files.end(), file) != m_files.end())
+        return true;
     return std::any_of(m_files.begin(), m_files.end(), [file](const CRawDataFile* f) {
-        return f == file || f->name == file->name || f->path == file->path;
+        return f->name == file->name || f->path == file->path;
     });
 }
 

@@ -59,7 +59,9 @@ int CThreadBinary::PostSetFile(const CRawDataFile* file)
 
 int CThreadBinary::PostQueue(CRawData* record)
 {
-    return PostCommand(3, reinterpret_cast<LPARAM>(record));
+    // Blocks are written at the period (or when logging stops or the file changes, which come
+    // after them in the same queue): no wake-up of the worker per block.
+    return PostCommandQuiet(3, reinterpret_cast<LPARAM>(record));
 }
 
 void CThreadBinary::SetLogging(bool logging)

@@ -46,22 +46,47 @@ double CorrectDepth(double depth, const CCalibrationSettings& s, IVesselUpdateCo
     return depth;
 }
 
+// The length and direction of an offset in the vessel frame (x starboard, y forward). They change
+// only when the vessel file does, so the last ones worked out are kept (user-interface thread).
+struct OffsetPolar {
+    double x = 0.0, y = 0.0, r = 0.0, a = 0.0;
+    bool known = false;
+
+    void Set(const CVesselOffset& o)
+    {
+        if (known && o.x == x && o.y == y)
+            return;
+        x = o.x;
+        y = o.y;
+        r = std::hypot(o.x, o.y);
+        a = std::atan2(o.x, -o.y);
+        known = true;
+    }
+};
+
 // Moves from the antenna to the vessel's reference point and on to the transducer, using the
 // offsets in the vessel frame (x starboard, y forward) turned by the heading.
 void CompleteOffsets(CMobile& vessel, CGlobalData& live)
 {
+    thread_local OffsetPolar antenna, transducer;
+    antenna.Set(vessel.antennaOffset);
+    transducer.Set(vessel.transducerOffset);
     const double h = live.heading * kDegToRad;
-    const CVesselOffset& ant = vessel.antennaOffset;
-    const double r = std::hypot(ant.x, ant.y);
-    const double a = std::atan2(ant.x, -ant.y);
-    live.referenceEasting = live.easting + r * std::sin(h - a);
-    live.referenceNorthing = live.northing + r * std::cos(h - a);
-
-    const CVesselOffset& txd = vessel.transducerOffset;
-    const double r2 = std::hypot(txd.x, txd.y);
-    const double a2 = std::atan2(txd.x, -txd.y);
-    live.transducerEasting = live.referenceEasting - r2 * std::sin(h - a2);
-    live.transducerNorthing = live.referenceNorthing - r2 * std::cos(h - a2);
+    // A zero offset moves nothing (the product with a finite sine is zero either way).
+    if (antenna.r == 0.0 && std::isfinite(h)) {
+        live.referenceEasting = live.easting;
+        live.referenceNorthing = live.northing;
+    } else {
+        live.referenceEasting = live.easting + antenna.r * std::sin(h - antenna.a);
+        live.referenceNorthing = live.northing + antenna.r * std::cos(h - antenna.a);
+    }
+    if (transducer.r == 0.0 && std::isfinite(h)) {
+        live.transducerEasting = live.referenceEasting;
+        live.transducerNorthing = live.referenceNorthing;
+    } else {
+        live.transducerEasting = live.referenceEasting - transducer.r * std::sin(h - transducer.a);
+        live.transducerNorthing = live.referenceNorthing - transducer.r * std::cos(h - transducer.a);
+    }
 }
 
 void ComputeRtkTide(CGlobalData& live, double ellipsoidHeightMetres, IVesselUpdateContext& context)

@@ -1292,6 +1292,7 @@ int CConfiguration::LoadFile(const QString& path)
         std::lock_guard<std::mutex> guard(m_lock);
         ResetReader();
         result = Parse(path);
+        m_revision.fetch_add(1, std::memory_order_release);
         // A device or vessel left open by a file that broke off is not taken.
         m_device.reset();
         m_mobile.reset();
@@ -1433,6 +1434,7 @@ void CConfiguration::OnCharacters(const QString& text)
     {                                                               \
         std::lock_guard<std::mutex> guard(m_lock);                  \
         member = in;                                                \
+        m_revision.fetch_add(1, std::memory_order_release);         \
     }
 
 SECTION_ACCESSORS(Globals, CGlobalSettings, m_globals)

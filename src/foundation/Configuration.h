@@ -15,6 +15,7 @@
 // only its own section.
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,10 @@ public:
 
     // The name under which the proxy password is kept in the credentials file.
     static const char* const ProxyPasswordOwner;
+
+    // Changes whenever a section is set or the file is read, so a reader that keeps copies of
+    // sections knows when to take them again.
+    std::uint64_t Revision() const { return m_revision.load(std::memory_order_acquire); }
 
     // ---- sections ----
     void GetGlobals(CGlobalSettings& out) const;
@@ -146,6 +151,7 @@ private:
 
     const Variant m_variant;
     mutable std::mutex m_lock;
+    std::atomic<std::uint64_t> m_revision{1};
 
     // Reading state.
     QString m_currentElement;

@@ -227,6 +227,17 @@ int CProcessThread::PostCommand(int n, LPARAM argument)
     return PostThreadMessage(m_messageId, CodeQuit + static_cast<WPARAM>(n), argument);
 }
 
+int CProcessThread::PostCommandQuiet(int n, LPARAM argument)
+{
+    if (n < 1 || n > kCommandCount)
+        return -1;
+    std::lock_guard<std::mutex> guard(m_shared->lock);
+    if (!m_shared->accepting)
+        return -1;
+    m_shared->queue.push_back({m_messageId, CodeQuit + static_cast<WPARAM>(n), argument});
+    return 0;
+}
+
 void CProcessThread::Run(std::shared_ptr<Shared> shared, std::uint64_t generation, DWORD interval)
 {
     using Clock = std::chrono::steady_clock;

@@ -66,6 +66,10 @@ public:
     // Posts command n (1 to 20) with its argument: 0 when queued, -1 when it cannot be posted (no
     // worker, or it is ending); the caller then still owns the argument.
     int PostCommand(int n, LPARAM argument);
+    // The same without waking the worker: the command waits, in order with every other message,
+    // until the worker wakes for its period or for another message. For a stream of items the
+    // worker only handles at its period; saves a wake-up of the worker per item.
+    int PostCommandQuiet(int n, LPARAM argument);
     virtual int PostCommand1(LPARAM a) { return PostCommand(1, a); }
     virtual int PostCommand2(LPARAM a) { return PostCommand(2, a); }
     virtual int PostCommand3(LPARAM a) { return PostCommand(3, a); }

@@ -41,21 +41,25 @@ int CUnitConverter::LoadFrom(const QString& databasePath)
 
 double CUnitConverter::Convert(std::int32_t fromId, std::int32_t toId, double value) const
 {
+    return Resolve(fromId, toId).Apply(value);
+}
+
+CUnitConversion CUnitConverter::Resolve(std::int32_t fromId, std::int32_t toId) const
+{
+    CUnitConversion c;
     if (fromId == toId)
-        return value;
+        return c;
     if (fromId <= 0)
         fromId = 9001;
     if (toId <= 0)
         toId = 9001;
-    if (m_entries.empty())
-        return value;
     for (const auto& e : m_entries)
         if (e->id == fromId && e->target == toId)
-            return value * e->factor1 / e->factor2;
+            return {CUnitConversion::Forward, e->factor1, e->factor2};
     for (const auto& e : m_entries)
         if (e->id == toId && e->target == fromId)
-            return value / (e->factor1 / e->factor2);
-    return value;
+            return {CUnitConversion::Inverse, e->factor1, e->factor2};
+    return c;
 }
 
 const CUnitEntry* CUnitConverter::FindUnit(std::int32_t id) const

@@ -18,6 +18,24 @@ struct CUnitEntry {
     QString shortName;
 };
 
+// A conversion between two unit codes worked out once: Apply gives exactly what
+// CUnitConverter::Convert gives for the same pair, without looking through the table.
+struct CUnitConversion {
+    enum Kind : std::uint8_t { Identity, Forward, Inverse };
+    Kind kind = Identity;
+    double factor1 = 1.0;
+    double factor2 = 1.0;
+
+    double Apply(double value) const
+    {
+        switch (kind) {
+        case Forward: return value * factor1 / factor2;
+        case Inverse: return value / (factor1 / factor2);
+        default: return value;
+        }
+    }
+};
+
 class CUnitConverter {
 public:
     CUnitConverter() = default;
@@ -33,6 +51,8 @@ public:
     // Converts between two unit codes through a direct row (either direction); codes of 0 or less
     // are the metre. Without a row the value comes back unchanged.
     double Convert(std::int32_t fromId, std::int32_t toId, double value) const;
+    // The same conversion as an object to apply to many values.
+    CUnitConversion Resolve(std::int32_t fromId, std::int32_t toId) const;
 
     // The first entry with that code, or null.
     const CUnitEntry* FindUnit(std::int32_t id) const;

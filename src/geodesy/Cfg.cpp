@@ -990,6 +990,13 @@ double CCfg::MetresToVerticalUnits(double value) const
     return m_units ? m_units->Convert(LinearUnit::Metre, GetVerticalUnits(), value) : value;
 }
 
+CUnitConversion CCfg::GetVerticalConversion(std::int32_t& verticalUnit, std::size_t& tableSize) const
+{
+    verticalUnit = GetVerticalUnits();
+    tableSize = m_units ? m_units->GetCount() : 0;
+    return m_units ? m_units->Resolve(LinearUnit::Metre, verticalUnit) : CUnitConversion();
+}
+
 double CCfg::HorizontalUnitsToMetres(double value) const
 {
     return m_units ? m_units->Convert(GetHorizontalUnits(), LinearUnit::Metre, value) : value;

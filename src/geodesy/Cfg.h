@@ -12,6 +12,7 @@
 // Every statement that carries a value from outside (names, file names) binds it as a parameter.
 #include "geodesy/CoordSys.h"
 #include "geodesy/Projections.h"
+#include "foundation/UnitConverter.h"
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ public:
 
     // ---- collaborators owned by the application (may be null)
     void SetUnitConverter(CUnitConverter* units) { m_units = units; }
+    const CUnitConverter* GetUnitConverter() const { return m_units; }
     void SetConfiguration(CConfiguration* configuration) { m_configuration = configuration; }
     void SetHost(ICfgHost* host) { m_host = host; }
     // The database file; the data folder's geo.db when never set (tests point it elsewhere).
@@ -113,6 +115,10 @@ public:
     std::int32_t GetVerticalUnits() const;
     double MetresToHorizontalUnits(double value) const;
     double MetresToVerticalUnits(double value) const;
+    // The conversion MetresToVerticalUnits applies, to apply to many values; the unit it
+    // converts to and the size of the unit table it was looked up in come with it, so a caller
+    // that keeps it can tell when it must ask again.
+    CUnitConversion GetVerticalConversion(std::int32_t& verticalUnit, std::size_t& tableSize) const;
     double HorizontalUnitsToMetres(double value) const;
     double VerticalUnitsToMetres(double value) const;
     QString& GetUnitName(std::int32_t id, QString& out) const;

@@ -8,7 +8,9 @@
 // instead of handing it to a window that no longer exists. Handles are never reused.
 //
 // Messages arrive in the receiver's thread as CWindowMessage events, in the order they were
-// posted.
+// posted (through the handle or with PostWindowMessage to the registered object). Messages
+// posted in a burst travel together: the receiver gets them one after another from a single
+// queued event.
 #include <QString>
 
 #include "platform/WinTypes.h"
@@ -44,3 +46,8 @@ HWND FindWindowW(const QString& caption);
 // receiver then owns whatever lParam carries. FALSE when the handle is null or dead: the payload
 // stays with the caller.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Queues a message for a registered window object the way PostMessageW does; false (nothing
+// queued) when the object is not registered. PostWindowMessage goes through here first so that
+// messages to one window keep their order whichever way they were posted.
+bool PostToRegisteredWindow(QObject* window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include "platform/Messages.h"
+
 CWindowMessage::CWindowMessage(UINT message_, WPARAM wParam_, LPARAM lParam_)
     : QEvent(EventType()), message(message_), wParam(wParam_), lParam(lParam_)
 {
@@ -18,6 +20,8 @@ bool PostWindowMessage(QObject* window, UINT message, WPARAM wParam, LPARAM lPar
 {
     if (!window)
         return false;
+    if (PostToRegisteredWindow(window, message, wParam, lParam))
+        return true;
     QCoreApplication::postEvent(window, new CWindowMessage(message, wParam, lParam));
     return true;
 }

@@ -83,6 +83,39 @@ TEST(WindowHandles, PostsFromThreadsArriveInOrder)
     }
 }
 
+// Posts through the handle and to the object itself share one order, also when a handler runs a
+// nested event loop in the middle of a burst and when the window was registered again.
+TEST(WindowHandles, OneOrderAcrossPostingWaysAndNestedLoops)
+{
+    class CNestingReceiver : public CReceiver {
+    public:
+        bool event(QEvent* e) override
+        {
+            const bool handled = CReceiver::event(e);
+            if (e->type() == CWindowMessage::EventType() && !params.empty() && params.back() % 5 == 3)
+                QCoreApplication::processEvents();   // as a modal dialog would
+            return handled;
+        }
+    } window;
+    HWND handle = RegisterMessageWindow(&window);
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        if (i == kCount / 2) {
+            UnregisterMessageWindow(handle);
+            handle = RegisterMessageWindow(&window);
+        }
+        if (i % 2)
+            ASSERT_TRUE(PostWindowMessage(&window, WM_USER, 1074, i));
+        else
+            ASSERT_TRUE(PostMessageW(handle, WM_USER, 1074, i));
+    }
+    QCoreApplication::sendPostedEvents(&window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.params.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(window.params[static_cast<size_t>(i)], i);
+}
+
 // A window destroyed while another thread keeps posting: every post either reaches the window
 // while it lives or fails once it is gone; nothing is queued for a destroyed object.
 TEST(WindowHandles, WindowDestroyedWhileThreadPosts)

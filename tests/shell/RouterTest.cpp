@@ -1,11 +1,12 @@
-// The router behind the main window: which records reach the recording file, how they are
-// completed and converted on the way, and that each record is stored or freed exactly once.
+// The main window feeding the router: records posted to the window reach the recording file
+// that its recording switch opened, each is stored or freed exactly once (also those still
+// queued when the window goes), and a failed save keeps the recording and its records. The
+// routing itself is tested on the router alone (tests/acquisition).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <atomic>
-#include <cmath>
 
 #include "support/TestSupport.h"
 #include "acquisition/GlobalData.h"
@@ -14,8 +15,6 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataHeartbeat.h"
-#include "acquisition/RawDataMotion.h"
-#include "acquisition/RawDataPosition.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
@@ -43,6 +42,8 @@ struct Survey {
     Survey()
     {
         app.InitCollections();
+        // The settings file is shared by the tests of this program: no calibration from another.
+        app.config->SetCalibration(CCalibrationSettings());
         CCoordSys utm;
         utm.gridId = 32631;
         app.cfg->SetMapCoordSys(utm);
@@ -63,7 +64,7 @@ struct Survey {
 
 } // namespace
 
-TEST(Router, EveryRecordIsStoredOrFreedExactlyOnce)
+TEST(FrameRouter, EveryRecordIsStoredOrFreedExactlyOnce)
 {
     g_freed = 0;
     long stored = 0;
@@ -109,73 +110,7 @@ TEST(Router, EveryRecordIsStoredOrFreedExactlyOnce)
     EXPECT_EQ(g_freed.load(), 35) << "every posted record freed once, the stored ones with their file";
 }
 
-TEST(Router, FootProjectConvertsLengthsAndKeepsTheNoValueMark)
-{
-    Survey s;
-    s.app.cfg->EditMapCoordSys([](CCoordSys& c) { c.verticalUnit = 9002; });
-    CCalibrationSettings calibration;
-    s.app.config->GetCalibration(calibration);
-    calibration.enableOffsetSounder = 1;
-    calibration.offsetSounder = 0.5;
-    s.app.config->SetCalibration(calibration);
-    ASSERT_EQ(s.frame.OnToggleRecording(), 1);
-
-    struct Case {
-        double lo, hi;
-        WORD flags;
-        double expectLo, expectHi;
-    };
-    const double ft = 0.3048;   // the international foot
-    const Case cases[] = {
-        {10.0, 20.0, 3, 10.5 / ft, 20.5 / ft},
-        {-9999.0, 4.0, 3, -9999.0, 4.5 / ft},   // not set: no draft, no conversion
-        {0.0, 7.0, 3, 0.0, 7.5 / ft},           // missing stays 0
-        {6.0, 8.0, 1, 6.5 / ft, 8.0},           // no bit, no change
-    };
-    for (const Case& c : cases) {
-        auto* d = new CRawDataDepth();
-        d->depthLo = c.lo;
-        d->depthHi = c.hi;
-        s.Post(d, c.flags);
-    }
-    auto* m = new CRawDataMotion();
-    m->heave = 0.0;
-    m->pitch = 1.5;
-    m->roll = -2.0;
-    s.Post(m, 7);
-    auto* m2 = new CRawDataMotion();
-    m2->heave = 1.0;
-    s.Post(m2, 1);
-    auto* grid = new CRawDataPosition();   // grid coordinates only: latitude and longitude added
-    grid->easting = 500000.0;
-    grid->northing = 5750000.0;
-    s.Post(grid, 2);
-    Drain();
-
-    CRawDataFile* file = s.frame.GetActiveRawDataFile();
-    ASSERT_EQ(file->GetRecordCount(), 7u);
-    CRawData* r = file->GetFirstRecord();
-    for (const Case& c : cases) {
-        ASSERT_EQ(r->type, RAWDATA_DEPTH);
-        auto* d = static_cast<CRawDataDepth*>(r);
-        EXPECT_NEAR(d->depthLo, c.expectLo, 1e-9) << c.lo;
-        EXPECT_NEAR(d->depthHi, c.expectHi, 1e-9) << c.hi;
-        r = file->GetNextRecord();
-    }
-    auto* motion = static_cast<CRawDataMotion*>(r);
-    EXPECT_EQ(motion->heave, 0.0);
-    EXPECT_EQ(motion->pitch, 1.5);
-    EXPECT_EQ(motion->roll, -2.0);
-    motion = static_cast<CRawDataMotion*>(file->GetNextRecord());
-    EXPECT_NEAR(motion->heave, 1.0 / ft, 1e-9);
-    auto* position = static_cast<CRawDataPosition*>(file->GetNextRecord());
-    EXPECT_EQ(position->flags, 3);
-    EXPECT_NEAR(position->longitude, 3.0, 1e-9) << "central meridian of the zone";
-    EXPECT_NEAR(position->latitude, 51.9, 0.1);
-    ASSERT_EQ(s.frame.OnToggleRecording(), 0);
-}
-
-TEST(Router, AFailedSaveKeepsRecordingAndTheRecords)
+TEST(FrameRouter, AFailedSaveKeepsRecordingAndTheRecords)
 {
     Survey s;
     ASSERT_EQ(s.frame.OnToggleRecording(), 1);

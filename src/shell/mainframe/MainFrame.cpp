@@ -7,26 +7,17 @@
 #include <QDockWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <algorithm>
-#include <cmath>
 
 #include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawData.h"
-#include "acquisition/RawDataAis.h"
-#include "acquisition/Targets.h"
 #include "acquisition/RawDataAnnotation.h"
-#include "acquisition/RawDataBin.h"
-#include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
-#include "acquisition/RawDataMotion.h"
-#include "acquisition/RawDataPosition.h"
-#include "acquisition/RawDataTide.h"
+#include "acquisition/RawDataRouter.h"
 #include "acquisition/ThreadBinary.h"
-#include "acquisition/VesselUpdate.h"
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
@@ -79,6 +70,18 @@ CMainFrame::CMainFrame(CSurveyApp* app, QWidget* parent) : QMainWindow(parent), 
     setObjectName(QStringLiteral("MainFrame"));
     setDockNestingEnabled(true);
     m_handle = RegisterMessageWindow(this);
+    // The router stores records first; the echogram panes get their copies as posted messages
+    // and draw them later.
+    m_router = std::make_unique<CRawDataRouter>();
+    m_router->paneShown = [this](int channel) {
+        QDockWidget* dock = Pane(EchoPaneOf(channel));
+        return dock && dock->widget() && dock->isVisible();
+    };
+    m_router->showEcho = [this](int channel, CRawData* copy) {
+        QDockWidget* dock = Pane(EchoPaneOf(channel));
+        if (!dock || !dock->widget() || !PostWindowMessage(dock->widget(), WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(copy)))
+            delete copy;
+    };
     if (m_app)
         m_app->SetMainFrame(this);
     m_look = CProfile::GetInt(QString(), QStringLiteral("ApplicationLook"), ID_LOOK_BLUE);
@@ -165,209 +168,40 @@ void CMainFrame::resizeEvent(QResizeEvent* e)
 // ---------------------------------------------------------------------------------------------
 // Router
 
+void CMainFrame::LinkRouter()
+{
+    m_router->devices = m_app ? &m_app->devices : nullptr;
+    m_router->mobiles = m_app ? m_app->mobiles.get() : nullptr;
+    m_router->targets = m_app ? m_app->targets.get() : nullptr;
+    m_router->options = m_app ? m_app->options.get() : nullptr;
+    m_router->cfg = m_app ? m_app->cfg.get() : nullptr;
+    m_router->config = m_app ? m_app->config.get() : nullptr;
+    m_router->files = m_app ? m_app->rawDataFiles.get() : nullptr;
+    m_router->threadBinary = m_app ? m_app->threadBinary.get() : nullptr;
+    m_router->recordingFile = m_activeFile;
+}
+
 void CMainFrame::UpdateVesselData(CRawData* record)
 {
-    if (!m_app || !m_app->mobiles)
-        return;
-    CMobile* vessel = m_app->mobiles->GetActiveMobile();
-    if (vessel)
-        ::UpdateVesselData(vessel, record, *m_app);
+    LinkRouter();
+    m_router->UpdateVesselData(record);
 }
 
 void CMainFrame::OnRawData(CRawData* record)
 {
-    if (!record)
-        return;
-    if (!m_app || !m_app->mobiles) {
-        delete record;
-        return;
-    }
-
-    const int device = static_cast<int>(record->word & 0xFF);
-    if (device != 0) {
-        const std::uint64_t now = bvplatform::TickCount64();
-        for (CDeviceConfig* d : m_app->devices)
-            if (d->id == device)
-                d->lastDataTick = now;
-    }
-
-    if (record->type == RAWDATA_HEARTBEAT) {
-        delete record;
-        return;
-    }
-
-    UpdateVesselData(record);
-    OnEchoData(record);
-
-    // AIS records update the target list; a station heard for the first time joins it.
-    if (record->type == RAWDATA_AIS && m_app->targets && static_cast<CRawDataAis*>(record)->mmsi != 0)
-        m_app->targets->Update(*static_cast<CRawDataAis*>(record));
-
-    if (record->type == RAWDATA_DREDGING || record->type == 14 || record->type == RAWDATA_AIS ||
-        record->type == RAWDATA_BIN) {
-        delete record;
-        return;
-    }
-
-    CGlobalOptions* options = m_app->options.get();
-    CCfg* cfg = m_app->cfg.get();
-    CRawDataFiles* files = m_app->rawDataFiles.get();
-    CConfiguration* config = m_app->config.get();
-    if (!options || !options->recording || options->paused || !cfg || !files || !m_activeFile ||
-        !files->Contains(m_activeFile) || !config) {
-        delete record;
-        return;
-    }
-
-    switch (record->type) {
-    case RAWDATA_POSITION: {
-        auto* p = static_cast<CRawDataPosition*>(record);
-        if (p->flags & 0x2) {
-            cfg->MapToWGS84(p->northing, p->easting, p->latitude, p->longitude);
-            p->flags |= 0x1;
-        } else {
-            cfg->WGS84ToMap(p->latitude, p->longitude, p->northing, p->easting);
-            p->flags |= 0x2;
-        }
-        break;
-    }
-    case RAWDATA_DEPTH: {
-        CCalibrationSettings calibration;
-        config->GetCalibration(calibration);
-        auto* d = static_cast<CRawDataDepth*>(record);
-        if (calibration.enableOffsetSounder && calibration.offsetSounder != 0.0) {
-            if ((d->flags & 0x1) && d->depthLo != 0.0 && d->depthLo != kNoValue)
-                d->depthLo += calibration.offsetSounder;
-            if ((d->flags & 0x2) && d->depthHi != 0.0 && d->depthHi != kNoValue)
-                d->depthHi += calibration.offsetSounder;
-        }
-        break;
-    }
-    case RAWDATA_MOTION: {
-        CCalibrationSettings calibration;
-        config->GetCalibration(calibration);
-        auto* m = static_cast<CRawDataMotion*>(record);
-        if (calibration.enableOffsetMotion) {
-            if (m->flags & 0x1)
-                m->heave += calibration.offsetHeave;
-            if (m->flags & 0x2)
-                m->pitch += calibration.offsetPitch;
-            if (m->flags & 0x4)
-                m->roll += calibration.offsetRoll;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-
-    // Lengths in the vertical unit of the map system. -9999 marks a value that is not set and
-    // stays as it is.
-    if (cfg->GetVerticalUnits() != 9001) {
-        auto convert = [cfg](double& v) {
-            if (v != 0.0 && v != kNoValue)
-                v = cfg->MetresToVerticalUnits(v);
-        };
-        switch (record->type) {
-        case RAWDATA_DEPTH: {
-            auto* d = static_cast<CRawDataDepth*>(record);
-            if (d->flags & 0x1)
-                convert(d->depthLo);
-            if (d->flags & 0x2)
-                convert(d->depthHi);
-            break;
-        }
-        case RAWDATA_POSITION: {
-            auto* p = static_cast<CRawDataPosition*>(record);
-            if (p->flags & 0x4) {
-                if (p->ellipsoidHeight != kNoValue)
-                    p->ellipsoidHeight = cfg->MetresToVerticalUnits(p->ellipsoidHeight);
-                if (p->mslHeight != kNoValue)
-                    p->mslHeight = cfg->MetresToVerticalUnits(p->mslHeight);
-            }
-            break;
-        }
-        case RAWDATA_MOTION: {
-            auto* m = static_cast<CRawDataMotion*>(record);
-            if (m->flags & 0x1)
-                convert(m->heave);
-            break;
-        }
-        case RAWDATA_TIDE:
-            convert(static_cast<CRawDataTide*>(record)->tide);
-            break;
-        default:
-            break;
-        }
-    }
-
-    m_activeFile->AddRecord(record);
+    LinkRouter();
+    m_router->Route(record);
 }
 
 void CMainFrame::OnEchoData(CRawData* record)
 {
-    if (!m_app || !m_app->options || !m_app->threadBinary || !record || record->type != RAWDATA_BIN)
-        return;
-    auto* bin = static_cast<CRawDataBin*>(record);
-    if (!bin->data || bin->size == 0)
-        return;
+    LinkRouter();
+    m_router->OnEchoData(record);
+}
 
-    int channel = 0;
-    if (bin->size > 5) {
-        switch (bin->data[5]) {
-        case '1': channel = 1; break;
-        case '2': channel = 2; break;
-        case '3':
-        case '5': channel = 5; break;
-        case 'P': channel = 6; break;
-        case 'S': channel = 7; break;
-        default: break;
-        }
-    }
-
-    if ((channel == 1 || channel == 2) && m_app->config) {
-        CCalibrationSettings calibration;
-        m_app->config->GetCalibration(calibration);
-        if (calibration.enableOffsetSounder) {
-            // The offset in whole centimetres, truncated. The header's fields are unsigned: a
-            // negative offset is taken off the depth (never below 0) and leaves the draft as
-            // the sounder gave it; values beyond the fields are held at their limits.
-            const double cm = std::trunc(calibration.offsetSounder * 100.0);
-            const std::int64_t d = std::isfinite(cm) ? static_cast<std::int64_t>(std::clamp(cm, -65535.0, 65535.0)) : 0;
-            if (d != 0) {
-                unsigned char* p = bin->data;
-                if (bin->size >= 24 && d > 0) {
-                    p[22] = static_cast<unsigned char>(d >> 8);
-                    p[23] = static_cast<unsigned char>(d & 0xFF);
-                }
-                if (bin->size >= 22) {
-                    const std::int64_t old = (std::int64_t(p[18]) << 24) | (std::int64_t(p[19]) << 16) |
-                                             (std::int64_t(p[20]) << 8) | std::int64_t(p[21]);
-                    const auto depth = static_cast<std::uint32_t>(std::clamp<std::int64_t>(old + d, 0, 0xFFFFFFFFll));
-                    p[18] = static_cast<unsigned char>(depth >> 24);
-                    p[19] = static_cast<unsigned char>(depth >> 16);
-                    p[20] = static_cast<unsigned char>(depth >> 8);
-                    p[21] = static_cast<unsigned char>(depth);
-                }
-            }
-        }
-    }
-
-    // A copy goes to the visible echogram pane of the channel, which owns it from then on.
-    const int pane = channel == 1 ? 162 : channel == 2 ? 161 : channel == 5 ? 163 : 0;
-    if (QDockWidget* dock = pane ? Pane(pane) : nullptr; dock && dock->widget() && dock->isVisible()) {
-        CRawData* copy = record->Clone();
-        if (copy && !PostWindowMessage(dock->widget(), WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(copy)))
-            delete copy;
-    }
-
-    CGlobalOptions* options = m_app->options.get();
-    if (options->recording && !options->paused && m_app->rawDataFiles && m_activeFile &&
-        m_app->rawDataFiles->Contains(m_activeFile)) {
-        CRawData* copy = record->Clone();
-        if (copy && m_app->threadBinary->PostQueue(copy) != 0)
-            delete copy;
-    }
+int CMainFrame::EchoPaneOf(int channel)
+{
+    return channel == 1 ? 162 : channel == 2 ? 161 : channel == 5 ? 163 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 // The main window: menu bar, the standard tool bar, the six-pane status bar and the seven docking
 // panes around the map. Records posted by the device plug-ins arrive here as UM_RAW_DATA and go
-// through the router (OnRawData): device stamp, live state, echo blocks, recording. The window
+// to the acquisition library's router (CRawDataRouter), which the window points at the
+// application's collections and its recording file; the window shows the echo blocks the router
+// hands it in the echogram panes. The window
 // also owns the recording switch (start, pause, stop, annotate), answers the WM_USER codes of
 // worker threads and dialogs and runs the periodic work of the host on three timers.
 #include <QMainWindow>
@@ -9,12 +11,14 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/Messages.h"
 #include "shell/mainframe/CommandIds.h"
 
 class CRawData;
 class CRawDataFile;
+class CRawDataRouter;
 class CStatusBarEx;
 class CSurveyApp;
 class QAction;
@@ -32,7 +36,8 @@ public:
     // The handle plug-ins post to.
     HWND WindowHandle() const { return m_handle; }
 
-    // The router: takes ownership of the record; it is stored in the recording file or deleted.
+    // Routes a record (CRawDataRouter::Route): takes its ownership; it is stored in the recording
+    // file or deleted.
     void OnRawData(CRawData* record);
     // Echo samples: draft patch, then a copy to the binary logger while recording. Never deletes
     // the record it is given.
@@ -106,6 +111,10 @@ protected:
 private:
     // The recording switch under the switches' lock; -2 when the file could not be saved.
     int ToggleRecordingLocked(QString& failedPath);
+    // Points the router at the application's collections and the recording file.
+    void LinkRouter();
+    // The echogram pane (caption id) of an echo channel; 0 for none.
+    static int EchoPaneOf(int channel);
     void CreateMenus();
     void CreateToolBar();
     void CreatePanes();
@@ -124,6 +133,7 @@ private:
     CSurveyApp* m_app;
     HWND m_handle = nullptr;
     CRawDataFile* m_activeFile = nullptr;
+    std::unique_ptr<CRawDataRouter> m_router;
     CStatusBarEx* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* m_measureButton = nullptr;

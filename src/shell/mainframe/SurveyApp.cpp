@@ -101,7 +101,6 @@ void CSurveyApp::InitCollections()
     mobiles->LoadFromConfig(config.get());
     if (mobiles->GetCount() == 0)
         mobiles->AddDefaultVessel();
-    RefreshVesselSettings();
     threadBinary->Start(0);
 }
 
@@ -276,43 +275,6 @@ std::vector<CRawDataFileDevice> CSurveyApp::GetRunningDevices() const
         out.push_back(d);
     }
     return out;
-}
-
-// ---- IVesselUpdateContext
-
-const CVesselUpdateSettings& CSurveyApp::Settings() const
-{
-    return m_vesselSettings;
-}
-
-void CSurveyApp::RefreshVesselSettings()
-{
-    if (config)
-        m_vesselSettings.LoadFrom(*config);
-}
-
-void CSurveyApp::WGS84ToMap(double latitude, double longitude, double& northing, double& easting)
-{
-    northing = easting = 0.0;
-    if (cfg)
-        cfg->WGS84ToMap(latitude, longitude, northing, easting);
-}
-
-void CSurveyApp::MapToWGS84(double northing, double easting, double& latitude, double& longitude)
-{
-    latitude = longitude = 0.0;
-    if (cfg)
-        cfg->MapToWGS84(northing, easting, latitude, longitude);
-}
-
-double CSurveyApp::MetresToVerticalUnits(double metres)
-{
-    return cfg ? cfg->MetresToVerticalUnits(metres) : metres;
-}
-
-double CSurveyApp::GeoidSeparation(const QString&, double, double)
-{
-    return 0.0;   // the geoid model joins with the project's geoid settings
 }
 
 QString CSurveyApp::ActiveDocumentPath() const

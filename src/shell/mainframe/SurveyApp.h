@@ -2,7 +2,7 @@
 // The main program's application object: it owns the project-wide collections (devices with
 // their plug-ins, vessels, raw data files, recording switches, geodesy and settings), starts and
 // stops the device plug-ins and offers the services the rest of the host calls. It answers the
-// raw data files' and the vessel update's questions about settings, map system and units.
+// raw data files' questions about settings, map system and units.
 //
 // Everything here runs on the user-interface thread.
 #include <QString>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "acquisition/RawDataFileHost.h"
-#include "acquisition/VesselUpdate.h"
 #include "foundation/AppServices.h"
 #include "shell/mainframe/DialogSubject.h"
 
@@ -80,7 +79,7 @@ struct CStartOptions {
     static CStartOptions Parse(const QStringList& arguments);
 };
 
-class CSurveyApp : public IRawDataFileHost, public IVesselUpdateContext, public IAppServices {
+class CSurveyApp : public IRawDataFileHost, public IAppServices {
 public:
     CSurveyApp();
     ~CSurveyApp() override;
@@ -203,13 +202,6 @@ public:
     double MetresToVerticalUnits(double metres) const override;
     std::vector<CRawDataFileDevice> GetRunningDevices() const override;
 
-    // IVesselUpdateContext
-    const CVesselUpdateSettings& Settings() const override;
-    void WGS84ToMap(double latitude, double longitude, double& northing, double& easting) override;
-    void MapToWGS84(double northing, double easting, double& latitude, double& longitude) override;
-    double MetresToVerticalUnits(double metres) override;
-    double GeoidSeparation(const QString& geoidFile, double longitude, double latitude) override;
-
     // IAppServices
     QString ActiveDocumentPath() const override;
     void NotifyMainFrame(unsigned code, std::intptr_t value) override;
@@ -217,12 +209,8 @@ public:
     void PostProgressPercent(int percent) override;
     void PostProgressEnd() override;
 
-    // Takes fresh copies of the settings the vessel update reads (once per record batch).
-    void RefreshVesselSettings();
-
 private:
     void ClearDevices();
-    CVesselUpdateSettings m_vesselSettings;
     QString m_projectPath;
     CMainFrame* m_mainFrame = nullptr;
     std::unique_ptr<CSurveyDoc> m_doc;
