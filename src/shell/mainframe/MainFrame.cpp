@@ -46,8 +46,6 @@ private:
     CGlobalOptions& m_options;
 };
 
-constexpr double kNoValue = -9999.0;
-
 // True when a file can be made in the folder (which is made when missing).
 bool CanCreateFilesIn(const QString& folder)
 {
