@@ -217,14 +217,16 @@ if [ \"$BV_REQUIRE_PEERS\" = 1 ]; then exit 1; fi; exit 77")
   set(_memcheck ${VALGRIND_PROGRAM} --error-exitcode=1 --fair-sched=yes --leak-check=full
                 --errors-for-leak-kinds=definite --show-leak-kinds=definite
                 --suppressions=${CMAKE_SOURCE_DIR}/tests/support/valgrind-qt.supp)
+  # Regular expressions are matched without their just-in-time compiled code, which the checker
+  # cannot follow (it reports the compiled code's reads as errors of unknown origin).
   if(A_SCRIPT)
     list(JOIN _memcheck " " _line)
     add_test(NAME ${A_NAME} COMMAND bash ${A_SCRIPT} ${A_ARGS})
     set_tests_properties(${A_NAME} PROPERTIES
-      ENVIRONMENT "LC_NUMERIC=C;BV_MEMCHECK=${_line}" TIMEOUT ${A_TIMEOUT})
+      ENVIRONMENT "LC_NUMERIC=C;QT_ENABLE_REGEXP_JIT=0;BV_MEMCHECK=${_line}" TIMEOUT ${A_TIMEOUT})
   else()
     add_test(NAME ${A_NAME} COMMAND ${_memcheck} $<TARGET_FILE:${A_TARGET}> --gtest_filter=${A_FILTER})
     set_tests_properties(${A_NAME} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C" TIMEOUT ${A_TIMEOUT})
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C;QT_ENABLE_REGEXP_JIT=0" TIMEOUT ${A_TIMEOUT})
   endif()
 endfunction()

@@ -517,7 +517,7 @@ TEST_F(RawFileFormat, FieldsInOtherFormsReadAsTheCLibraryReadsThem)
         "DPT 3 1 12345678901234567890.5 0 0.1234567890123456789012345 2",
         "DPT -1 1 5 0 1 2",
         "DPT 00000000000000001 fffffffff 5 0 1 2",
-        "DPT 1 1 inf -nan 1e400 1e-400",
+        "DPT 1 1 1e-400 inf -nan 1e400",   // a time that is not finite is refused: RecordsWithoutAFiniteTimeAreNotRead
         "DPT 1 1 5. .5 -.25 +0",
         "DPT 1 1 9007199254740993 4503599627370497.5 1 2",
     };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <sys/wait.h>
 #include <thread>
@@ -85,6 +87,7 @@ TEST(TraceLog, CounterOutOfRangeRestartsTheNumbering)
         {"-9223372036854775808", "1"},
     };
     const QString cat = QStringLiteral("Counter");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(TraceFilePath(cat)).absolutePath()));
     for (const Case& c : cases) {
         QFile f(TraceFilePath(cat));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
