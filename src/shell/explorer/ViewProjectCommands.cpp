@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
@@ -299,35 +300,28 @@ void CViewProject::Commands::Edit()
 {
     if (!leaf || !object)
         return;
+    // An object's dialog edits it in place; what OK leaves is one undo step of its list.
+    auto editAsOneStep = [this](auto* list, const char* dialog, auto* item) {
+        CListEdit<std::remove_pointer_t<decltype(list)>> edit(lists.history, list);
+        if (NotCancelled(Dialog(dialog, item))) {
+            edit.Commit();
+            Modified();
+        }
+    };
     switch (group) {
     case kSoundings:
         if (NotCancelled(Dialog("CDialogSounding", static_cast<CSounding*>(object))))
             static_cast<CSounding*>(object)->Save();
         break;
-    case kComments: {
-        CListEdit<CComments> edit(lists.history, lists.comments);
-        if (NotCancelled(Dialog("CDialogComment", static_cast<CComment*>(object)))) {
-            edit.Commit();
-            Modified();
-        }
+    case kComments:
+        editAsOneStep(lists.comments, "CDialogComment", static_cast<CComment*>(object));
         break;
-    }
-    case kWaypoints: {
-        CListEdit<CWaypoints> edit(lists.history, lists.waypoints);
-        if (NotCancelled(Dialog("CDialogWaypoint", static_cast<CWaypoint*>(object)))) {
-            edit.Commit();
-            Modified();
-        }
+    case kWaypoints:
+        editAsOneStep(lists.waypoints, "CDialogWaypoint", static_cast<CWaypoint*>(object));
         break;
-    }
-    case kBoundaries: {
-        CListEdit<CAreas> edit(lists.history, lists.areas);
-        if (NotCancelled(Dialog("CDialogBoundary", static_cast<CArea*>(object)))) {
-            edit.Commit();
-            Modified();
-        }
+    case kBoundaries:
+        editAsOneStep(lists.areas, "CDialogBoundary", static_cast<CArea*>(object));
         break;
-    }
     case kSections:
         if (NotCancelled(Dialog("CDialogEditSection", static_cast<CSection*>(object))))
             Modified();
