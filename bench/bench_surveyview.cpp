@@ -12,26 +12,9 @@
 #include <random>
 #include <thread>
 
+#include "SurveyScene.h"
 #include "acquisition/GlobalData.h"
-#include "acquisition/GlobalOptions.h"
-#include "acquisition/Mobile.h"
 #include "acquisition/Mobiles.h"
-#include "foundation/Configuration.h"
-#include "geodesy/Cfg.h"
-#include "geodesy/CoordSys.h"
-#include "map/ChartView.h"
-#include "map/ColorSets.h"
-#include "map/Layers.h"
-#include "map/MapContext.h"
-#include "map/ui/SurveyView.h"
-#include "platform/PlatformPaths.h"
-#include "project/Areas.h"
-#include "project/Comments.h"
-#include "project/Soundings.h"
-#include "project/UndoRedo.h"
-#include "project/Waypoints.h"
-#include "shell/mainframe/ProjectLists.h"
-#include "shell/mainframe/SurveyApp.h"
 
 namespace {
 
@@ -45,89 +28,18 @@ double ProcessCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-struct Scene {
-    std::unique_ptr<CSurveyApp> app;
-    CColorSets colorSets;
-    CLayers layers;
-    CChartView chart;
-    CComments comments;
-    CWaypoints waypoints;
-    CRoutes routes;
-    CAreas areas;
-    CUndoRedo history;
-    std::unique_ptr<CSurveyView> view;
+std::unique_ptr<CSurveyScene> g_scene;
 
-    Scene()
-    {
-        app = std::make_unique<CSurveyApp>();
-        app->InitCollections();
-        CCoordSys utm;
-        app->cfg->LoadGrid(32631, utm);
-        app->cfg->SetMapCoordSys(utm);
-        CSoundingsSettings s;
-        app->config->GetSoundings(s);
-        s.showPositions = 1;
-        s.showValues = 1;
-        app->config->SetSoundings(s);
-        if (app->mobiles->GetCount() == 0)
-            app->mobiles->AddDefaultVessel();
-
-        CMapContext& c = MapContext();
-        c.config = app->config.get();
-        c.cfg = app->cfg.get();
-        c.units = app->units.get();
-        c.options = app->options.get();
-        c.mobiles = app->mobiles.get();
-        c.colorSets = &colorSets;
-        c.layers = &layers;
-        c.chartView = &chart;
-        CProjectLists& l = ProjectLists();
-        l.comments = &comments;
-        l.waypoints = &waypoints;
-        l.routes = &routes;
-        l.areas = &areas;
-        l.history = &history;
-
-        // 100,000 points over 4 × 2.5 km in lines 10 m apart.
-        auto* sounding = new CSounding;
-        sounding->name = QStringLiteral("SNDG00001");
-        std::mt19937 random(7);
-        std::uniform_real_distribution<double> depth(5.0, 25.0);
-        for (int i = 0; i < kSoundings; ++i) {
-            auto* r = new CSoundingRecord;
-            r->easting = 498000.0 + (i % 400) * 10.0;
-            r->northing = 5798750.0 + (i / 400) * 10.0;
-            r->depthHi = r->depthLo = depth(random);
-            sounding->AddRecord(r);
-        }
-        app->soundings->Add(sounding);
-
-        chart.SetExtent(498000, 5798750, 502000, 5801250);
-        view = std::make_unique<CSurveyView>();
-        view->resize(kW, kH);
-        view->show();
-        QApplication::processEvents();
-    }
-    ~Scene()
-    {
-        view.reset();
-        MapContext() = CMapContext();
-        ProjectLists() = CProjectLists();
-    }
-};
-
-std::unique_ptr<Scene> g_scene;
-
-Scene& TheScene()
+CSurveyScene& TheScene()
 {
     if (!g_scene)
-        g_scene = std::make_unique<Scene>();
+        g_scene = std::make_unique<CSurveyScene>(kW, kH, kSoundings, false);
     return *g_scene;
 }
 
 void BM_LivePassAt10HzFor10s(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    CSurveyScene& scene = TheScene();
     CGlobalData* live = scene.app->mobiles->GetActiveData();
     live->fresh[FRESH_POSITION] = 1;
     live->fresh[FRESH_HEADING] = 1;
@@ -154,7 +66,7 @@ BENCHMARK(BM_LivePassAt10HzFor10s)->Iterations(1)->UseManualTime()->Unit(benchma
 
 void BM_DataPass(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    CSurveyScene& scene = TheScene();
     for (auto _ : state)
         scene.view->RedrawData(true);
     QApplication::processEvents();
@@ -163,7 +75,7 @@ BENCHMARK(BM_DataPass)->Unit(benchmark::kMillisecond);
 
 void BM_FullPass(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    CSurveyScene& scene = TheScene();
     for (auto _ : state)
         scene.view->RedrawAll();
     QApplication::processEvents();
@@ -172,7 +84,7 @@ BENCHMARK(BM_FullPass)->Unit(benchmark::kMillisecond);
 
 void BM_LivePassPaint(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    CSurveyScene& scene = TheScene();
     for (auto _ : state)
         scene.view->repaint();
 }
