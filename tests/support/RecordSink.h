@@ -2,6 +2,7 @@
 // The main window's part in the record road, for tests that host plug-ins: a message window that
 // takes the raw data records posted to it, keeps them with the time each arrived, and frees them
 // when it goes. Register it with RegisterMessageWindow() and hand the handle to the plug-in.
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <memory>
@@ -16,6 +17,10 @@ namespace bvtest {
 
 class CRecordSink : public QObject {
 public:
+    // Records posted but not yet delivered would go with the window's posted events and their
+    // payloads with them: they are taken in first, so every posted record is freed.
+    ~CRecordSink() override { QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType()); }
+
     struct Arrival {
         std::unique_ptr<CRawData> record;
         double arrived;   // GetTimeSeconds() when the host's loop delivered it

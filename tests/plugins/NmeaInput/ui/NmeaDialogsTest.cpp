@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
@@ -27,16 +28,18 @@ void SaveScreen(QWidget* widget, const QString& name)
 // Calls the action on the next modal dialog other than 'outer' once it shows.
 void WhenShown(QDialog* outer, const std::function<void(QDialog*)>& action)
 {
+    // Only the pending timer holds the poll (the poll itself holds a weak handle), so it is freed
+    // once the action has run.
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [outer, action, poll]() {
+    *poll = [outer, action, self = std::weak_ptr<std::function<void()>>(poll)]() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialog == outer || !dialog->isVisible()) {
-            QTimer::singleShot(10, *poll);
+            QTimer::singleShot(10, [again = self.lock()] { (*again)(); });
             return;
         }
         action(dialog);
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 QPushButton* Button(QDialog* dialog, const QString& text)
