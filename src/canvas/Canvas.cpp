@@ -465,6 +465,21 @@ void CCanvas::FillPixelRectangle(const QBrush* brush, float left, float top, flo
         m_painter->fillRect(QRect(l, t, r - l, b - t), *brush);
 }
 
+void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, float half)
+{
+    if (!IsDrawing() || !brush || !centres || count < 1 || !(half > 0.0f))
+        return;
+    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
+        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
+    const QRectF area = visible.adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double x = centres[2 * i], y = centres[2 * i + 1];
+        if (x < area.left() || x > area.right() || y < area.top() || y > area.bottom())
+            continue;
+        m_painter->fillRect(QRectF(x - half, y - half, 2.0 * half, 2.0 * half), *brush);
+    }
+}
+
 void CCanvas::DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width)
 {
     if (!IsDrawing() || !brush)
@@ -483,34 +498,109 @@ void CCanvas::FillEllipse(const QBrush* brush, float cx, float cy, float rx, flo
     m_painter->drawEllipse(QPointF(cx, cy), rx, ry);
 }
 
+std::vector<QPointF> CCanvas::ThinPolyline(const float* points, int count, double tolerance)
+{
+    // One pass keeps a vertex only where the line bends by more than the tolerance: from the last
+    // kept vertex (the anchor) a cone of directions holds every straight line that passes within
+    // the tolerance of all the vertices since; the first vertex outside the cone ends the run and
+    // the one before it is kept. A vertex nearer the anchor than the farthest one of the run (by
+    // more than the tolerance) turns the line back: it ends the run too, so spikes stay.
+    std::vector<QPointF> out;
+    if (!points || count < 1)
+        return out;
+    out.reserve(static_cast<size_t>(std::min(count, 4096)));
+    const double tol2 = tolerance * tolerance;
+    double ax = points[0], ay = points[1];
+    out.emplace_back(ax, ay);
+    bool cone = false;
+    double lx = 0, ly = 0, rx = 0, ry = 0, farthest2 = 0;
+    for (int i = 1; i < count; ++i) {
+        const double px = points[2 * i], py = points[2 * i + 1];
+        for (;;) {
+            const double vx = px - ax, vy = py - ay;
+            const double d2 = vx * vx + vy * vy;
+            bool fits = true;
+            if (farthest2 > tol2 && std::sqrt(d2) < std::sqrt(farthest2) - tolerance)
+                fits = false;
+            else if (d2 > tol2 && cone)
+                fits = rx * vy - ry * vx >= 0.0 && vx * ly - vy * lx >= 0.0;
+            if (!fits) {
+                // The previous vertex ends the run and anchors the next one; the current vertex,
+                // next to it, always fits the new run.
+                ax = points[2 * i - 2];
+                ay = points[2 * i - 1];
+                out.emplace_back(ax, ay);
+                cone = false;
+                farthest2 = 0;
+                continue;
+            }
+            if (d2 > tol2) {
+                // Directions within asin(tolerance / d) of this vertex's pass within the tolerance of it.
+                const double d = std::sqrt(d2);
+                const double sn = tolerance / d, cs = std::sqrt(1.0 - sn * sn);
+                const double ux = vx / d, uy = vy / d;
+                const double llx = ux * cs - uy * sn, lly = ux * sn + uy * cs;   // turned one way
+                const double rrx = ux * cs + uy * sn, rry = -ux * sn + uy * cs;  // and the other
+                if (!cone) {
+                    lx = llx, ly = lly, rx = rrx, ry = rry;
+                    cone = true;
+                } else {
+                    if (lx * lly - ly * llx < 0.0)
+                        lx = llx, ly = lly;
+                    if (rx * rry - ry * rrx > 0.0)
+                        rx = rrx, ry = rry;
+                }
+            }
+            farthest2 = std::max(farthest2, d2);
+            break;
+        }
+    }
+    if (count > 1)
+        out.emplace_back(points[2 * count - 2], points[2 * count - 1]);
+    return out;
+}
+
 void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, float width)
 {
     if (!IsDrawing() || !brush || !points || count < 2)
         return;
-    // Vertices closer than a fifth of a pixel to the last one kept add nothing to the picture.
-    std::vector<QPointF> pts;
-    pts.reserve(static_cast<size_t>(count));
-    pts.emplace_back(points[0], points[1]);
-    for (int i = 1; i < count; ++i) {
-        const QPointF p(points[2 * i], points[2 * i + 1]);
-        if (i == count - 1 || std::fabs(p.x() - pts.back().x()) + std::fabs(p.y() - pts.back().y()) >= 0.2)
-            pts.push_back(p);
-    }
+    std::vector<QPointF> pts = ThinPolyline(points, count, kPolylineTolerance);
     QPen pen = MakePen(*brush, width, true);
     pen.setJoinStyle(Qt::RoundJoin);
     m_painter->setPen(pen);
     m_painter->setBrush(Qt::NoBrush);
     const int n = static_cast<int>(pts.size());
     constexpr int kPiece = 256;
-    if (n <= kPiece) {
+    constexpr double kPieceLength = 128.0;
+    double length = 0.0;
+    for (int i = 1; i < n && length < kPieceLength; ++i)
+        length += std::fabs(pts[i].x() - pts[i - 1].x()) + std::fabs(pts[i].y() - pts[i - 1].y());
+    if (n <= kPiece && length < kPieceLength) {
         m_painter->drawPolyline(pts.data(), n);
         return;
     }
-    // A long line is stroked in pieces: the painter's stroke of one long path costs far more than
-    // that of its pieces, and pieces off the screen are left out. A round dot where two pieces
+    // A long line is stroked in pieces of at most kPiece vertices or about kPieceLength in length:
+    // the painter's stroke of one long path costs far more than that of its pieces, and pieces off
+    // the screen are left out. A round dot where two pieces
     // of a solid line meet stands for the round join the whole line would have there; a dashed
     // line's pieces have round caps already, and each piece starts its dashes where the line
     // before it left them.
+    // Segments longer than a piece are cut in straight parts, no change to the picture.
+    {
+        std::vector<QPointF> cut;
+        cut.reserve(pts.size());
+        cut.push_back(pts[0]);
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const QPointF d = pts[i] - pts[i - 1];
+            const double along = std::fabs(d.x()) + std::fabs(d.y());
+            const int parts = along > kPieceLength ? static_cast<int>(std::min(std::ceil(along / kPieceLength), 1e5)) : 1;
+            for (int k = 1; k < parts; ++k)
+                cut.push_back(pts[i - 1] + d * (static_cast<double>(k) / parts));
+            cut.push_back(pts[i]);
+        }
+        pts.swap(cut);
+    }
+    const int pieces = static_cast<int>(pts.size());
     const bool dashed = pen.style() != Qt::SolidLine;
     const double dashUnit = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const double startOffset = pen.dashOffset();
@@ -520,8 +610,13 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
-    for (int first = 0; first < n - 1; first += kPiece) {
-        const int last = std::min(first + kPiece, n - 1);
+    for (int first = 0, last = 0; first < pieces - 1; first = last) {
+        double pieceLength = 0.0;
+        for (last = first + 1; last < pieces - 1 && last - first < kPiece; ++last) {
+            pieceLength += std::fabs(pts[last].x() - pts[last - 1].x()) + std::fabs(pts[last].y() - pts[last - 1].y());
+            if (pieceLength >= kPieceLength)
+                break;
+        }
         double minX = pts[first].x(), maxX = minX, minY = pts[first].y(), maxY = minY;
         for (int i = first + 1; i <= last; ++i) {
             minX = std::min(minX, pts[i].x());
@@ -541,7 +636,7 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
             m_painter->setPen(pen);
         }
         m_painter->drawPolyline(pts.data() + first, last - first + 1);
-        if (!dashed && last < n - 1) {
+        if (!dashed && last < pieces - 1) {
             m_painter->setPen(Qt::NoPen);
             m_painter->setBrush(dot);
             m_painter->drawEllipse(pts[last], width / 2.0, width / 2.0);

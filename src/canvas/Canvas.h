@@ -132,9 +132,18 @@ public:
     void FillPixelRectangle(const QBrush* brush, float left, float top, float right, float bottom);
     void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
     void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
-    // points: count pairs of x, y.
+    // Squares of side 2 * half about count centres (pairs of x, y) filled as one shape: where
+    // they overlap, as the marks along a dense line do, each pixel is covered once. Squares off
+    // the drawing are left out.
+    void FillSquares(const QBrush* brush, const float* centres, int count, float half);
+    // points: count pairs of x, y. A line is drawn through the vertices ThinPolyline keeps at
+    // kPolylineTolerance: the picture of a dense line without the cost of stroking every vertex.
     void DrawPolyline(const QBrush* brush, const float* points, int count, float width);
     void FillPolygon(const QBrush* brush, const float* points, int count);
+    // The vertices of a line (count pairs of x, y) a straight segment between kept neighbours
+    // passes within tolerance of are left out; the first and last vertices are always kept.
+    static std::vector<QPointF> ThinPolyline(const float* points, int count, double tolerance);
+    static constexpr double kPolylineTolerance = 0.25;
     void FillTriangle(const QBrush* brush, float x, float y, float heading, float radius);
     void DrawArc(const QBrush* brush, float cx, float cy, float radius, float startAngle, float endAngle, float width);
     void DrawGeometry(const QPainterPath* geometry, const QBrush* brush, float width);

@@ -250,9 +250,7 @@ void CArea::Draw(CViewPort* viewport, bool onlyDigitising, const CBoundariesSett
     const int count = static_cast<int>(points.size() / 2);
     if (settings->displayCoordinates) {
         const float h = static_cast<float>(settings->sizePoint);
-        for (int i = 0; i < count; ++i)
-            canvas->FillRectangle(outline.get(), points[2 * i] - h, points[2 * i + 1] - h, points[2 * i] + h,
-                                  points[2 * i + 1] + h);
+        canvas->FillSquares(outline.get(), points.data(), count, h);
     }
     const float width = static_cast<float>(settings->lineWidth);
     if (selected)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "CanvasTestSupport.h"
@@ -332,8 +333,9 @@ TEST(CanvasTest, SaveBitmapToFileByExtension)
 
 TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
 {
-    // 1,201 vertices half a pixel apart: the line is stroked in pieces of 256 vertices, and the
-    // dashes run on across the seams (at x = 138, 266, 394, 522) as if it were one stroke.
+    // 1,201 vertices half a pixel apart: the line is stroked in pieces (the thinned dashed line
+    // is cut at x = 130, 250, 370, 490), and the dashes run on across the seams as if it were one
+    // stroke.
     CSurface s(640, 100);
     auto brush = s.canvas.CreateBrush(kRedF);
     std::vector<float> dashed, solid;
@@ -354,4 +356,99 @@ TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
     }
     for (int x = 12; x < 608; x += 2)
         EXPECT_TRUE(IsColor(img, x, x < 310 ? 60 : static_cast<int>(std::lround(60.0 + (x - 310) * 0.02)), kRed)) << x;
+}
+
+namespace {
+// Distance from (x, y) to the segment a-b.
+double SegmentDistance(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF ab = b - a, ap = p - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(ap, ab) / len2, 0.0, 1.0) : 0.0;
+    const QPointF q = a + ab * t;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+} // namespace
+
+TEST(CanvasTest, ThinnedLinesStayWithinTheToleranceOfEveryVertex)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> points;
+        int kept;   // vertices the thinned line keeps, -1: only checked to be fewer than given
+    };
+    auto line = [](int n, auto&& at) {
+        std::vector<float> v;
+        for (int i = 0; i < n; ++i) {
+            const QPointF p = at(i);
+            v.insert(v.end(), {static_cast<float>(p.x()), static_cast<float>(p.y())});
+        }
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"straight, 0.3 px apart", line(1000, [](int i) { return QPointF(5 + 0.3 * i, 7 + 0.1 * i); }), 2},
+        {"right angle", line(801, [](int i) { return i <= 400 ? QPointF(10 + 0.5 * i, 20) : QPointF(210, 20 + 0.5 * (i - 400)); }), 3},
+        {"zigzag of 1 px keeps every turn", line(41, [](int i) { return QPointF(10 + 2 * i, i % 2 ? 21 : 20); }), 41},
+        {"spike out and back", line(3, [](int i) { return QPointF(i == 1 ? 50 : 10, 10); }), 3},
+        {"spike along a dense line", line(301, [](int i) { return QPointF(i <= 200 ? 0.5 * i : 100 - 0.5 * (i - 200), 10); }), 3},
+        {"arc of radius 100", line(1257, [](int i) { return QPointF(200 + 100 * std::cos(i * 0.005), 200 + 100 * std::sin(i * 0.005)); }), -1},
+        {"one vertex repeated", std::vector<float>(20, 3.0f), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.points.size() / 2);
+        const std::vector<QPointF> thin = CCanvas::ThinPolyline(c.points.data(), n, CCanvas::kPolylineTolerance);
+        ASSERT_GE(thin.size(), 2u);
+        if (c.kept >= 0)
+            EXPECT_EQ(static_cast<int>(thin.size()), c.kept);
+        else
+            EXPECT_LT(static_cast<int>(thin.size()), n / 4);
+        EXPECT_EQ(thin.front(), QPointF(c.points[0], c.points[1]));
+        EXPECT_EQ(thin.back(), QPointF(c.points[2 * n - 2], c.points[2 * n - 1]));
+        // Every vertex lies within the tolerance of the thinned line, the part of it between the
+        // kept vertices around it (kept vertices are in order of the original ones).
+        size_t seg = 0;
+        for (int i = 0; i < n; ++i) {
+            const QPointF p(c.points[2 * i], c.points[2 * i + 1]);
+            double best = 1e9;
+            for (size_t k = seg; k + 1 < thin.size() && k <= seg + 1; ++k)
+                best = std::min(best, SegmentDistance(p, thin[k], thin[k + 1]));
+            EXPECT_LE(best, 0.36) << "vertex " << i;   // the tolerance, and as much again along the line
+            if (seg + 1 < thin.size() - 1 && p == thin[seg + 1])
+                ++seg;
+        }
+    }
+}
+
+TEST(CanvasTest, DenseLineCoversThePixelsOfItsCorner)
+{
+    // 801 vertices half a pixel apart, right along y = 20 from x = 10 to 210, then down to
+    // y = 220, 3 px wide: thinned to its corner, the stroke still covers x 10..210 at y 19..21
+    // and y 20..220 at x 209..211, round at the corner, and nothing a pixel beyond its width.
+    CSurface s(260, 260);
+    auto brush = s.canvas.CreateBrush(kRedF);
+    std::vector<float> pts;
+    for (int i = 0; i <= 800; ++i)
+        pts.insert(pts.end(), {i <= 400 ? 10.0f + 0.5f * i : 210.0f, i <= 400 ? 20.0f : 20.0f + 0.5f * (i - 400)});
+    s.canvas.DrawPolyline(brush.get(), pts.data(), 801, 3);
+    const QImage img = s.Finish(QStringLiteral("canvas_dense_corner"));
+    for (int x = 11; x <= 209; ++x) {
+        EXPECT_TRUE(IsColor(img, x, 19, kRed)) << x;
+        EXPECT_TRUE(IsColor(img, x, 20, kRed)) << x;
+        EXPECT_TRUE(IsColor(img, x, 17, s.background)) << x;
+        if (x <= 206) {
+            EXPECT_TRUE(IsColor(img, x, 22, s.background)) << x;
+        }
+    }
+    for (int y = 21; y <= 218; ++y) {
+        EXPECT_TRUE(IsColor(img, 209, y, kRed)) << y;
+        EXPECT_TRUE(IsColor(img, 210, y, kRed)) << y;
+        if (y >= 23) {
+            EXPECT_TRUE(IsColor(img, 207, y, s.background)) << y;
+        }
+        EXPECT_TRUE(IsColor(img, 212, y, s.background)) << y;
+    }
+    EXPECT_TRUE(IsColor(img, 210, 19, kRed));        // the corner is filled
+    EXPECT_TRUE(IsColor(img, 213, 17, s.background)); // and round outside
+    EXPECT_TRUE(IsColor(img, 100, 100, s.background));
 }
