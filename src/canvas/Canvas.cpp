@@ -465,6 +465,63 @@ void CCanvas::FillPixelRectangle(const QBrush* brush, float left, float top, flo
         m_painter->fillRect(QRect(l, t, r - l, b - t), *brush);
 }
 
+void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int count, float half)
+{
+    if (!IsDrawing() || !centres || !colors || count < 1)
+        return;
+    uint32_t lastColor = 0;
+    QColor color = ToQColor(ToColorF(0));
+    auto colorOf = [&](uint32_t c) -> const QColor& {
+        if (c != lastColor) {
+            lastColor = c;
+            color = ToQColor(ToColorF(c));
+        }
+        return color;
+    };
+    const QTransform t = m_painter->combinedTransform();
+    const bool direct = m_kind == Kind::Bitmap && !m_painter->hasClipping() && m_image.isDetached() &&
+                        m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
+                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+    if (!direct) {
+        for (int i = 0; i < count; ++i) {
+            const float x = centres[2 * i], y = centres[2 * i + 1];
+            const int l = static_cast<int>(std::lround(x - half)), tp = static_cast<int>(std::lround(y - half));
+            const int r = static_cast<int>(std::lround(x + half)), b = static_cast<int>(std::lround(y + half));
+            if (r > l && b > tp)
+                m_painter->fillRect(QRect(l, tp, r - l, b - tp), colorOf(colors[i]));
+        }
+        return;
+    }
+    // Opaque colour over the bitmap: what the painter's fill of a whole-pixel rectangle writes.
+    const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
+    const int w = m_image.width(), h = m_image.height();
+    const qsizetype stride = m_image.bytesPerLine();
+    uchar* bits = m_image.bits();
+    QRgb pixel;
+    for (int i = 0; i < count; ++i) {
+        const float x = centres[2 * i], y = centres[2 * i + 1];
+        if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
+            continue;
+        int l = static_cast<int>(std::lround(x - half)), tp = static_cast<int>(std::lround(y - half));
+        int r = static_cast<int>(std::lround(x + half)), b = static_cast<int>(std::lround(y + half));
+        if (!(r > l && b > tp))
+            continue;
+        l = std::max(l + dx, 0);
+        r = std::min(r + dx, w);
+        tp = std::max(tp + dy, 0);
+        b = std::min(b + dy, h);
+        if (r <= l || b <= tp)
+            continue;
+        pixel = colorOf(colors[i]).rgba();
+        for (int row = tp; row < b; ++row) {
+            auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+            std::fill(line + l, line + r, pixel);
+        }
+    }
+}
+
 void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, float half)
 {
     if (!IsDrawing() || !brush || !centres || count < 1 || !(half > 0.0f))

@@ -130,6 +130,10 @@ public:
     // The same rectangle with its edges rounded to whole pixels: no partly covered edge pixels,
     // and several times faster for the many small marks of a dense layer.
     void FillPixelRectangle(const QBrush* brush, float left, float top, float right, float bottom);
+    // Many such rectangles at once: squares of side 2 * half about count centres (pairs of x, y),
+    // each in its colour (0x00BBGGRR, opaque), the same pixels as FillPixelRectangle one by one.
+    // On an off-screen bitmap drawn without clip or scaling the pixels are written directly.
+    void FillPixelSquares(const float* centres, const uint32_t* colors, int count, float half);
     void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
     void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
     // Squares of side 2 * half about count centres (pairs of x, y) filled as one shape: where

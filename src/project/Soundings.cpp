@@ -449,8 +449,18 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     float lastX = 0.0f, lastY = 0.0f;
     if (st->showPositions) {
         const float s = static_cast<float>(std::max(1, st->fixShapeSize));
+        // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
+        // between the marks before it and its own, as one by one.
+        std::vector<float> centres;
+        std::vector<uint32_t> colors;
+        auto flush = [&] {
+            canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(colors.size()), s);
+            centres.clear();
+            colors.clear();
+        };
         uint32_t lastRgb = 0;
         bool haveColor = false;
+        double lastValue = 0.0;
         for (const CSoundingRecord* r : m_records) {
             if (!(std::fabs(r->screenX - lastX) > 4.0f || std::fabs(r->screenY - lastY) > 4.0f))
                 continue;
@@ -458,23 +468,32 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             lastY = r->screenY;
             if (offScreen(r->screenX, r->screenY, s + 4))
                 continue;
-            const uint32_t rgb = colorOf(DisplayValue(*r, ctx.showLowFreq, ctx.reversed));
-            if (!haveColor || rgb != lastRgb) {
-                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
-                lastRgb = rgb;
+            // Neighbouring soundings often share a value: its colour is looked up once.
+            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
+            if (!haveColor || !(value == lastValue)) {
+                lastRgb = colorOf(value);
+                lastValue = value;
                 haveColor = true;
             }
+            const uint32_t rgb = lastRgb;
             if (r->selected || selected) {
-                if (st->fixShape == 0)
+                if (st->fixShape == 0) {
+                    flush();
                     canvas->FillRectangle(yellow.get(), r->screenX - s - 3, r->screenY - s - 3, r->screenX + s + 3, r->screenY + s + 3);
-                else
+                } else {
                     canvas->FillEllipse(yellow.get(), r->screenX, r->screenY, s + 3, s + 3);
+                }
             }
-            if (st->fixShape == 0)
-                canvas->FillPixelRectangle(mark.get(), r->screenX - s, r->screenY - s, r->screenX + s, r->screenY + s);
-            else
+            if (st->fixShape == 0) {
+                centres.push_back(r->screenX);
+                centres.push_back(r->screenY);
+                colors.push_back(rgb);
+            } else {
+                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
                 canvas->FillEllipse(mark.get(), r->screenX, r->screenY, s, s);
+            }
         }
+        flush();
     }
     if (st->showValues) {
         double size = st->fontSize;

@@ -452,3 +452,44 @@ TEST(CanvasTest, DenseLineCoversThePixelsOfItsCorner)
     EXPECT_TRUE(IsColor(img, 213, 17, s.background)); // and round outside
     EXPECT_TRUE(IsColor(img, 100, 100, s.background));
 }
+
+TEST(CanvasTest, BatchedPixelSquaresMatchTheOneByOneRectangles)
+{
+    // Squares about fractional centres, some over the edges and overlapping, in several colours,
+    // drawn in one batch and one by one; with and without a clip (which the batch honours by
+    // handing the squares to the painter).
+    std::vector<float> centres;
+    std::vector<uint32_t> colors;
+    for (int i = 0; i < 60; ++i) {
+        centres.insert(centres.end(), {-3.0f + i * 1.37f, -2.5f + (i * 7 % 23) * 2.11f});
+        colors.push_back(0x0000FFu + static_cast<uint32_t>(i % 5) * 0x203010u);
+    }
+    centres.insert(centres.end(), {10.4f, 10.6f});   // alone, worked out by hand below
+    colors.push_back(0x00FF00u);
+    const int n = static_cast<int>(colors.size());
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole");
+        CSurface batch(90, 50), single(90, 50);
+        for (CSurface* s : {&batch, &single})
+            if (clipped)
+                s->canvas.PushClip(CRectF{5, 5, 70, 40});
+        batch.canvas.FillPixelSquares(centres.data(), colors.data(), n, 2.0f);
+        auto brush = single.canvas.CreateBrush(kRedF);
+        for (int i = 0; i < n; ++i) {
+            CCanvas::SetBrushColor(brush.get(), CCanvas::ToColorF(colors[static_cast<size_t>(i)]));
+            const float x = centres[2 * static_cast<size_t>(i)], y = centres[2 * static_cast<size_t>(i) + 1];
+            single.canvas.FillPixelRectangle(brush.get(), x - 2, y - 2, x + 2, y + 2);
+        }
+        const QImage a = batch.Finish(clipped ? QStringLiteral("canvas_pixel_squares_clipped") : QStringLiteral("canvas_pixel_squares"));
+        const QImage b = single.Finish(QStringLiteral("canvas_pixel_squares_single"));
+        EXPECT_EQ(a, b);
+        // The last square covers x 8..11 and y 9..12 (edges 8.4, 12.4 and 8.6, 12.6 rounded).
+        const QColor green(0, 255, 0);
+        EXPECT_TRUE(IsColor(a, 8, 9, green, 0));
+        EXPECT_TRUE(IsColor(a, 11, 12, green, 0));
+        EXPECT_FALSE(IsColor(a, 12, 12, green, 40));
+        EXPECT_FALSE(IsColor(a, 11, 13, green, 40));
+        EXPECT_FALSE(IsColor(a, 7, 9, green, 40));
+        EXPECT_FALSE(IsColor(a, 8, 8, green, 40));
+    }
+}
