@@ -514,10 +514,11 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         CLabelGrid placed(w, h, screenW, screenH);
         for (const CSoundingRecord* r : m_records) {
             const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
-            if (depth == kNoData || !viewport->IsPointVisible(r->easting, r->northing, 0))
+            if (depth == kNoData)
                 continue;
+            // The spacing along the line, the cheaper test, rules out most soundings first.
             const float cx = r->screenX - w / 2, cy = r->screenY - h / 2 - 10;
-            if (std::hypot(cx - lastX, cy - lastY) < w)
+            if (std::hypot(cx - lastX, cy - lastY) < w || !viewport->IsPointVisible(r->easting, r->northing, 0))
                 continue;
             if (!placed.Place(cx, cy))
                 continue;
