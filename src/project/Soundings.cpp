@@ -415,9 +415,15 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     auto yellow = canvas->CreateBrush(1, 1, 0, 1);
     if (!mark || !yellow)
         return;
-    for (CSoundingRecord* r : m_records) {
+    // The screen positions also go to one packed array: the passes below read it in order and
+    // touch a record itself only for the few marks and labels drawn.
+    std::vector<float> screen(2 * m_records.size());
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        CSoundingRecord* r = m_records[i];
         r->screenX = static_cast<float>(viewport->WorldToScreenX(r->easting, r->northing));
         r->screenY = static_cast<float>(viewport->WorldToScreenY(r->easting, r->northing));
+        screen[2 * i] = r->screenX;
+        screen[2 * i + 1] = r->screenY;
     }
     auto colorOf = [&](double value) {
         uint32_t rgb = 0;
@@ -461,13 +467,15 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         uint32_t lastRgb = 0;
         bool haveColor = false;
         double lastValue = 0.0;
-        for (const CSoundingRecord* r : m_records) {
-            if (!(std::fabs(r->screenX - lastX) > 4.0f || std::fabs(r->screenY - lastY) > 4.0f))
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            const float sx = screen[2 * i], sy = screen[2 * i + 1];
+            if (!(std::fabs(sx - lastX) > 4.0f || std::fabs(sy - lastY) > 4.0f))
                 continue;
-            lastX = r->screenX;
-            lastY = r->screenY;
-            if (offScreen(r->screenX, r->screenY, s + 4))
+            lastX = sx;
+            lastY = sy;
+            if (offScreen(sx, sy, s + 4))
                 continue;
+            const CSoundingRecord* r = m_records[i];
             // Neighbouring soundings often share a value: its colour is looked up once.
             const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (!haveColor || !(value == lastValue)) {
@@ -512,13 +520,14 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         // already drawn: dense lines side by side would otherwise print over each other. Labels
         // drawn never overlap, so each cell of a grid of label-sized cells holds at most one.
         CLabelGrid placed(w, h, screenW, screenH);
-        for (const CSoundingRecord* r : m_records) {
-            const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
-            if (depth == kNoData)
-                continue;
+        for (size_t i = 0; i < m_records.size(); ++i) {
             // The spacing along the line, the cheaper test, rules out most soundings first.
-            const float cx = r->screenX - w / 2, cy = r->screenY - h / 2 - 10;
-            if (std::hypot(cx - lastX, cy - lastY) < w || !viewport->IsPointVisible(r->easting, r->northing, 0))
+            const float cx = screen[2 * i] - w / 2, cy = screen[2 * i + 1] - h / 2 - 10;
+            if (std::hypot(cx - lastX, cy - lastY) < w)
+                continue;
+            const CSoundingRecord* r = m_records[i];
+            const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
+            if (depth == kNoData || !viewport->IsPointVisible(r->easting, r->northing, 0))
                 continue;
             if (!placed.Place(cx, cy))
                 continue;
