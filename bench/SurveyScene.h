@@ -3,7 +3,12 @@
 // the vessel at the centre. The view is shown at the size asked for.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -119,3 +124,21 @@ struct CSurveyScene {
         ProjectLists() = CProjectLists();
     }
 };
+
+// Runs the benchmarks with the settings and data of a throw-away home on the off-screen platform;
+// dropScene lets the scene go while the application still exists.
+inline int RunSurveyBenchmarks(int argc, char** argv, const std::function<void()>& dropScene)
+{
+    QTemporaryDir data;
+    setenv("BATHOVISTA_DATA", (data.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", data.path().toLocal8Bit().constData(), 1);
+    setenv("HOME", data.path().toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    dropScene();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
@@ -72,17 +71,5 @@ BENCHMARK(BM_QPainterPeer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    // Settings and data of a throw-away home, on the off-screen platform.
-    QTemporaryDir data;
-    setenv("BATHOVISTA_DATA", (data.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", data.path().toLocal8Bit().constData(), 1);
-    setenv("HOME", data.path().toLocal8Bit().constData(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_scene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunSurveyBenchmarks(argc, argv, [] { g_scene.reset(); });
 }

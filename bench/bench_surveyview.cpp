@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -94,17 +93,5 @@ BENCHMARK(BM_LivePassPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Settings and data of a throw-away home, on the off-screen platform.
-    QTemporaryDir data;
-    setenv("BATHOVISTA_DATA", (data.path() + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", data.path().toLocal8Bit().constData(), 1);
-    setenv("HOME", data.path().toLocal8Bit().constData(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_scene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunSurveyBenchmarks(argc, argv, [] { g_scene.reset(); });
 }
