@@ -32,6 +32,8 @@ PACKAGES=(
   libarchive-tools genisoimage
   # printed maps (PDF) are rendered back to pixels by pdftoppm
   poppler-utils
+  # map file peers: GPX written by gpsbabel, DXF fixtures written by ezdxf
+  gpsbabel python3-ezdxf
 )
 
 missing=()
