@@ -9,6 +9,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/HelperFiles.h"
 #include "map/MapContext.h"
+#include "map/readers/MapReaders.h"
 #include "canvas/Shapes.h"
 #include "canvas/ViewPort.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 std::map<int, CLayerReader>& Readers()
 {
-    static std::map<int, CLayerReader> readers;
+    static std::map<int, CLayerReader> readers = BuiltInMapReaders();
     return readers;
 }
 
