@@ -34,6 +34,10 @@ PACKAGES=(
   poppler-utils
   # map file peers: GPX written by gpsbabel, DXF fixtures written by ezdxf
   gpsbabel python3-ezdxf
+  # GIF pictures are written through giflib
+  libgif-dev
+  # triangulation peers: qdelaunay (tests) and CGAL (benchmark)
+  qhull-bin libcgal-dev
 )
 
 missing=()
