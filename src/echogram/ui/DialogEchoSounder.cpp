@@ -1,6 +1,5 @@
 #include "echogram/ui/DialogEchoSounder.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,9 +83,9 @@ CDialogEchoSounder::CDialogEchoSounder(QWidget* parent, CMobiles* mobiles) : QDi
 
 CDialogEchoSounder::~CDialogEchoSounder()
 {
+    // The window goes (closed, or with its owner): its place is kept for the next one.
     StopTimers();
-    if (!m_placementSaved)
-        SaveWindowPlacement(this, kPlacementSection);
+    SaveWindowPlacement(this, kPlacementSection);
 }
 
 void CDialogEchoSounder::StopTimers()
@@ -135,21 +134,4 @@ void CDialogEchoSounder::OnReadoutTimer()
     for (size_t i = 0; i < 4; ++i)
         if (m_readouts[i]->text() != texts[i])
             m_readouts[i]->setText(texts[i]);
-}
-
-void CDialogEchoSounder::closeEvent(QCloseEvent* event)
-{
-    StopTimers();
-    SaveWindowPlacement(this, kPlacementSection);
-    m_placementSaved = true;
-    QDialog::closeEvent(event);
-}
-
-void CDialogEchoSounder::reject()
-{
-    // Escape closes the window as its close box does (which asks here again: once is enough).
-    if (m_closing)
-        return;
-    m_closing = true;
-    close();
 }

@@ -2,7 +2,7 @@
 // "Echosounder Display": a modeless window with four large read-outs (low- and high-frequency
 // depth, tide and corrected depth) of the active vessel and a graph of the last 500 depths of
 // both frequencies. It polls the vessel's live state on two 50-ms timers; its placement is kept
-// under the profile section "EchoSounder". Closing the window destroys it.
+// under the profile section "EchoSounder". Closing the window (or Escape) destroys it.
 #include <QDialog>
 #include <QTimer>
 #include <array>
@@ -30,10 +30,6 @@ public:
     QLineEdit* ReadOut(int index) const { return m_readouts[static_cast<size_t>(index)]; }
     void StopTimers();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     CMobiles* Mobiles() const;
 
@@ -43,6 +39,4 @@ private:
     std::array<QLineEdit*, 4> m_readouts{};
     QTimer m_graphTimer;
     QTimer m_readoutTimer;
-    bool m_placementSaved = false;
-    bool m_closing = false;
 };
