@@ -415,3 +415,23 @@ TEST(MFCGraph, RightDragDrawsTheSelectionRectangle)
     QTest::mouseRelease(g.get(), Qt::RightButton, {}, QPoint(200, 90));
     EXPECT_EQ(g->Picture().pixelColor(150, 65).red(), 255);
 }
+
+// Points all at one whole depth fit to an extent of no height: the graph still draws its frame
+// and grid and answers the pointer and the wheel (the curve itself has no place on such an axis).
+TEST(MFCGraph, FlatSeriesFittedToAZeroHeightExtent)
+{
+    auto g = KnownGraph();
+    for (int i = 0; i <= 8; ++i)
+        g->AddPoint(i, 3.0);
+    g->FitToData();
+    EXPECT_EQ(g->Extent().yMin, 3.0);
+    EXPECT_EQ(g->Extent().yMax, 3.0);
+    g->show();
+    g->Redraw();
+    g->tracking = true;
+    QTest::mouseMove(g.get(), QPoint(200, 100));
+    Wheel(g.get(), QPoint(200, 100), 120);
+    SaveScreen(g->Picture(), QStringLiteral("graph_flat"));
+    EXPECT_TRUE(IsGridHalf(g->Picture().pixelColor(86, 120)));
+    EXPECT_EQ(g->Picture().pixelColor(5, 5), QColor(224, 255, 255));
+}
