@@ -19,7 +19,6 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/RegExp.h"
-#include "map/Layer.h"
 
 // The lines of a file, read in large blocks; a line may have any length. Line feeds end lines,
 // a carriage return before one is dropped.
@@ -499,6 +498,7 @@ void CFileDxf::ParseSections()
         }
         ReportProgress();
     }
+    ReportProgress();
     ClearPending();
     AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);
 }
@@ -1203,23 +1203,5 @@ int CFileDxf::LoadShapes(const QString& path, CShapes* target)
         return -1;
     }
     target->TakeAll(&read);
-    return 0;
-}
-
-int CFileDxf::Load(const QString& path, CLayer* layer)
-{
-    if (!layer)
-        return -1;
-    m_target = layer;
-    if (LoadShapes(path, layer->shapes) != 0)
-        return -1;
-    layer->ComputeExtents();
-    DxfLog(LOG_INFO, "Processing",
-           FormatText("[DXF] Detected drawing extends: [%.3lf,%.3lf,%.3lf,%.3lf].", layer->minX, layer->minY, layer->maxX,
-                      layer->maxY));
-    DxfLog(LOG_SUCCESS, "General",
-           FormatText("[DXF] Successfully loaded the selected AutoCAD DXF file: [ %s]. Please see the 'Processing' tab for "
-                      "details.",
-                      qUtf8Printable(path)));
     return 0;
 }

@@ -595,6 +595,35 @@ TEST(FileDxf, OpensThroughTheLayerReaderTable)
         EXPECT_TRUE(log.logged.contains(line)) << line.toStdString() << "\n" << log.logged.join('\n').toStdString();
 }
 
+// The main window hears of the read: the progress bar is shown, the percentage grows to 100 and
+// the status returns to "Ready" at the end.
+TEST(FileDxf, ProgressGoesToTheMainWindow)
+{
+    struct CNotices : CLogCapture {
+        void NotifyMainFrame(unsigned code, std::intptr_t value) override { notices.push_back({code, value}); }
+        std::vector<std::pair<unsigned, std::intptr_t>> notices;
+    } log;
+    QStringList entities;
+    for (int i = 0; i < 500; ++i)
+        entities << "0" << "POINT" << "8" << "P" << "10" << QString::number(i) << "20" << "0";
+    auto r = Read(Drawing(entities));
+    ASSERT_EQ(r->result, 0);
+    ASSERT_GE(log.notices.size(), 3u);
+    EXPECT_EQ(log.notices.front().first, unsigned(UM_PROGRESS_LINE));
+    EXPECT_EQ(log.notices.back().first, unsigned(UM_PROGRESS_READY));
+    std::intptr_t last = -1;
+    int percents = 0;
+    for (const auto& [code, value] : log.notices) {
+        if (code != UM_PROGRESS_PERCENT)
+            continue;
+        EXPECT_GT(value, last);   // sent only when the percentage changed
+        last = value;
+        ++percents;
+    }
+    EXPECT_GT(percents, 10);
+    EXPECT_EQ(last, 100);
+}
+
 // ---- Whole drawings against GDAL's reading
 
 namespace {
