@@ -86,4 +86,4 @@ if [ "$failed" -ne 0 ]; then
   echo "fuzz: FAILED (${#targets[@]} targets, ${FUZZ_SECONDS} s each)"
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets ran ${FUZZ_SECONDS} s each without a finding"
+echo "fuzz: all ${#targets[@]} targets ran at least ${FUZZ_SECONDS} s each without a finding"
