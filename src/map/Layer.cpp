@@ -162,14 +162,12 @@ void CLayer::DrawRaster(CViewPort* viewPort)
     }
     if (bitmap.isNull())
         return;
-    // A matrix's values belong to its nodes, minX + column × cell size and minY + row × cell size
-    // (row 0 in the south), and its extent is columns × rows cells: each pixel is drawn centred on
-    // its node, half a cell west and south of the extent.
+    // A matrix picture's extent runs through the centres of its edge cells.
     const double h = (kind == LAYER_RASTER || !grid) ? 0.0 : grid->GetCellSize() * 0.5;
     const CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(minX - h)),
-                      static_cast<float>(viewPort->WorldToScreenYUnrotated(maxY - h)),
+                      static_cast<float>(viewPort->WorldToScreenYUnrotated(maxY + h)),
                       static_cast<float>(viewPort->WorldToScreenXUnrotated(maxX - h)),
-                      static_cast<float>(viewPort->WorldToScreenYUnrotated(minY - h))};
+                      static_cast<float>(viewPort->WorldToScreenYUnrotated(minY + h))};
     const CRectF source{0.0f, 0.0f, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())};
     const QImage bright = canvas->ApplyBrightness(bitmap, brightness);
     double cx = 0.0, cy = 0.0;

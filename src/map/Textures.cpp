@@ -90,8 +90,10 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         const double bh = tile->bitmap.height();
         const double sx = layer->scaleX;
         const double sy = layer->scaleY;
-        // A matrix picture is drawn centred on its nodes, half a cell west and south of its extent,
-        // as in CLayer::DrawRaster.
+        // A matrix's values belong to its nodes, minX + column × cell size and minY + row × cell
+        // size (row 0 in the south), and its extent is columns × rows cells: its picture is drawn
+        // with each pixel centred on its node, half a cell west and south of the extent, so that
+        // the cell drawn under a point is the cell the point reads.
         const double half = (layer->kind == LAYER_RASTER || !layer->grid) ? 0.0 : layer->grid->GetCellSize() * 0.5;
         const double left = layer->minX - half + sx * CTextures::kTileSize * tile->column;
         const double right = left + bw * sx;

@@ -333,15 +333,17 @@ int32_t CDelaunay::Legalize(int32_t a)
                 const int32_t hbl = triNeighbours[bl];
                 if (hbl == kNone) {
                     // The flipped edge was on the hull: the hull point that starts it now starts
-                    // it in triangle a. The hull as it was before this point is walked backwards,
-                    // the one direction whose links the insertion has not changed yet.
+                    // it in triangle a. The walk ends at a point the insertion has just taken off
+                    // the hull (its link points to itself).
                     int32_t e = m_hullStartPoint;
                     do {
                         if (hullTriangleOf[e] == bl) {
                             hullTriangleOf[e] = a;
                             break;
                         }
-                        e = hullBack[e];
+                        if (hullAhead[e] == e)
+                            break;
+                        e = hullAhead[e];
                     } while (e != m_hullStartPoint);
                 }
                 Link(a, hbl);

@@ -207,7 +207,8 @@ int CGrid::SampleLine(double x1, double y1, double x2, double y2, double step, s
 {
     samples.clear();
     const double length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-    if (!(step > 0.0) || std::isnan(length))
+    // An endless line (an extent of infinities) would never end sampling.
+    if (!(step > 0.0) || !std::isfinite(length))
         return -1;
     // Bounds of the lattice: the owner's counts, and never beyond the grid's own.
     const uint32_t columns = m_owner ? std::min<uint32_t>(m_owner->sizeX, m_columns) : 0;

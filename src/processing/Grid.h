@@ -57,7 +57,7 @@ public:
     static QString GetLayerTypeName(int kind);
 
     // A profile of layer 0 from (x1, y1) to (x2, y2), one sample every step (bilinear between the
-    // four nodes about each point). 0 with samples; -1 for step ≤ 0 or a length that is not a number.
+    // four nodes about each point). 0 with samples; -1 for step ≤ 0 or a length that is not a finite number.
     int SampleLine(double x1, double y1, double x2, double y2, double step, std::vector<float>& samples) const;
 
     // Drawing on the map canvas of the viewport.

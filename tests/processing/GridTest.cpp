@@ -2,6 +2,7 @@
 // the names of layer kinds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "canvas/ShapeVertex.h"
@@ -127,6 +128,9 @@ TEST(Grid, SampleLineInterpolatesBetweenFourNodes)
     EXPECT_EQ(grid->SampleLine(0, 0, 3, 0, 0.0, samples), -1);
     EXPECT_TRUE(samples.empty());
     EXPECT_EQ(grid->SampleLine(0, 0, 3, 0, -1.0, samples), -1);
+    EXPECT_EQ(grid->SampleLine(0, 0, std::nan(""), 0, 1.0, samples), -1);
+    // An endless line is refused too: its samples would never end.
+    EXPECT_EQ(grid->SampleLine(0, 0, HUGE_VAL, 0, 1.0, samples), -1);
 
     struct Case {
         double x1, y1, x2, y2, step;
@@ -135,7 +139,9 @@ TEST(Grid, SampleLineInterpolatesBetweenFourNodes)
         // 100 c + r is linear: the samples follow it exactly.
         {0, 1, 3, 1, 1.0, {1, 101, 201, 301}},
         {0.5, 0.25, 0.5, 2.25, 1.0, {50.25f, 51.25f, 52.25f}},
-        // 4.93 rounds up to column 5, the last, whose right neighbour is itself.
+        // 3.93 rounds up to column 4: node 4 itself, not 393 between 3 and 4; 4.93 to the last
+        // column, whose right neighbour is itself.
+        {3.93, 0, 3.93, 0, 1.0, {400}},
         {4.93, 0, 4.93, 0, 1.0, {500}},
         // Off the grid: west of it, and past the last row (whose upper neighbour is itself).
         {-0.5, 0, 0.5, 0, 0.5, {-9999, 0, 50}},
