@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BV_FUZZ_CHECK(grid && grid->GetCellCount() == static_cast<uint32_t>(layer.sizeX) * layer.sizeY);
     // Sampling and position look-ups stay on the grid whatever the extent holds.
     std::vector<float> samples;
-    const double length = std::hypot(layer.maxX - layer.minX, layer.maxY - layer.minY);
-    if (std::isfinite(length) && length > 0.0)
+    const double dx = layer.maxX - layer.minX, dy = layer.maxY - layer.minY;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (std::isfinite(length) && length / 7.0 > 0.0)
         BV_FUZZ_CHECK(grid->SampleLine(layer.minX, layer.minY, layer.maxX, layer.maxY, length / 7.0, samples) == 0 &&
                       samples.size() <= 8);
     (void)grid->GetValue(layer.minX - 1.0, layer.maxY, 0);

@@ -73,15 +73,18 @@ bool CDelaunay::Triangulate(const std::set<CShapeVertex>& points, std::vector<CT
             vertexCoords.push_back(v.y);
             vertexCoords.push_back(v.z);
         }
-        if (!Run())
+        if (!Sweep())
             return true;
-        const auto corner = [this](int32_t i) {
-            const std::size_t k = 3 * static_cast<std::size_t>(i);
-            return CShapeVertex(vertexCoords[k], vertexCoords[k + 1], vertexCoords[k + 2]);
+        // The corners are read in sweep order, where the points of neighbouring triangles lie
+        // close together.
+        const auto corner = [this](int32_t k) {
+            const std::size_t at = 3 * static_cast<std::size_t>(k);
+            return CShapeVertex(m_xyz[at], m_xyz[at + 1], m_xyz[at + 2]);
         };
         triangles.reserve(triangles.size() + triVertices.size() / 3);
         for (std::size_t t = 0; t + 2 < triVertices.size(); t += 3)
             triangles.emplace_back(corner(triVertices[t]), corner(triVertices[t + 1]), corner(triVertices[t + 2]));
+        RestoreInputNumbers();
         return true;
     } catch (const std::exception& e) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "{Triangulate] Exception occured: %s.", e.what());
@@ -104,6 +107,14 @@ int32_t CDelaunay::HashKey(double x, double y) const
 }
 
 bool CDelaunay::Run()
+{
+    if (!Sweep())
+        return false;
+    RestoreInputNumbers();
+    return true;
+}
+
+bool CDelaunay::Sweep()
 {
     const std::size_t count = vertexCoords.size() / 3;
     if (count == 0)
@@ -168,23 +179,46 @@ bool CDelaunay::Run()
         m_centreY = Y(i0) + (dx * cl - ex * bl) / (2.0 * d);
     }
 
-    // Points by distance from the seed circle's centre (then x, then y).
-    std::vector<double> distances(count);
+    // Points by distance from the seed circle's centre (then x, then y). The sweep works on its
+    // own copy of x and y in that order, numbered by sweep position, so that the points it takes
+    // one after the other lie side by side in memory; the triangles get the input's numbers back
+    // at the end.
+    struct SweepPoint {
+        double d, x, y, z;
+        int32_t index;
+    };
+    std::vector<SweepPoint> sweep(count);
     for (int32_t i = 0; i < n; ++i) {
         const double dx = X(i) - m_centreX, dy = Y(i) - m_centreY;
-        distances[static_cast<std::size_t>(i)] = dx * dx + dy * dy;
+        sweep[static_cast<std::size_t>(i)] = {dx * dx + dy * dy, X(i), Y(i), vertexCoords[3 * static_cast<std::size_t>(i) + 2], i};
     }
-    std::vector<int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const double da = distances[static_cast<std::size_t>(a)], db = distances[static_cast<std::size_t>(b)];
-        if (da != db)
-            return da < db;
-        if (X(a) != X(b))
-            return X(a) < X(b);
-        return Y(a) < Y(b);
+    std::sort(sweep.begin(), sweep.end(), [](const SweepPoint& a, const SweepPoint& b) {
+        if (a.d != b.d)
+            return a.d < b.d;
+        if (a.x != b.x)
+            return a.x < b.x;
+        return a.y < b.y;
     });
-    std::vector<double>().swap(distances);
+    m_order.resize(count);
+    m_xyz.resize(3 * count);
+    int32_t s0 = 0, s1 = 0, s2 = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const int32_t index = sweep[k].index;
+        m_order[k] = index;
+        m_xyz[3 * k] = sweep[k].x;
+        m_xyz[3 * k + 1] = sweep[k].y;
+        m_xyz[3 * k + 2] = sweep[k].z;
+        if (index == i0)
+            s0 = static_cast<int32_t>(k);
+        else if (index == i1)
+            s1 = static_cast<int32_t>(k);
+        else if (index == i2)
+            s2 = static_cast<int32_t>(k);
+    }
+    std::vector<SweepPoint>().swap(sweep);
+    i0 = s0;
+    i1 = s1;
+    i2 = s2;
 
     m_hashSize = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
     edgeHash.assign(static_cast<std::size_t>(m_hashSize), kNone);
@@ -202,9 +236,9 @@ bool CDelaunay::Run()
     hullTriangleOf[i1] = 1;
     hullTriangleOf[i2] = 2;
     m_hullStartPoint = i0;
-    edgeHash[HashKey(X(i0), Y(i0))] = i0;
-    edgeHash[HashKey(X(i1), Y(i1))] = i1;
-    edgeHash[HashKey(X(i2), Y(i2))] = i2;
+    edgeHash[HashKey(PX(i0), PY(i0))] = i0;
+    edgeHash[HashKey(PX(i1), PY(i1))] = i1;
+    edgeHash[HashKey(PX(i2), PY(i2))] = i2;
 
     const std::size_t entries = count > 2 ? 6 * count - 15 : 3;
     triVertices.clear();
@@ -215,14 +249,14 @@ bool CDelaunay::Run()
 
     double xp = 0.0, yp = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
-        const int32_t i = order[k];
-        const double x = X(i), y = Y(i);
+        const int32_t i = static_cast<int32_t>(k);
+        const double x = PX(i), y = PY(i);
         if (k > 0 && std::fabs(x - xp) <= kSamePointTolerance && std::fabs(y - yp) <= kSamePointTolerance)
             continue;
         xp = x;
         yp = y;
         const auto near = [&](int32_t s) {
-            return std::fabs(x - X(s)) <= kSamePointTolerance && std::fabs(y - Y(s)) <= kSamePointTolerance;
+            return std::fabs(x - PX(s)) <= kSamePointTolerance && std::fabs(y - PY(s)) <= kSamePointTolerance;
         };
         if (near(i0) || near(i1) || near(i2))
             continue;
@@ -242,7 +276,7 @@ bool CDelaunay::Run()
         start = hullBack[start];
         int32_t e = start;
         bool visible = true;
-        while (!Orient(x, y, X(e), Y(e), X(hullAhead[e]), Y(hullAhead[e]))) {
+        while (!Orient(x, y, PX(e), PY(e), PX(hullAhead[e]), PY(hullAhead[e]))) {
             e = hullAhead[e];
             if (e == start) {
                 visible = false;
@@ -257,14 +291,14 @@ bool CDelaunay::Run()
         hullTriangleOf[e] = t;
 
         int32_t next = hullAhead[e];
-        for (int32_t q = hullAhead[next]; Orient(x, y, X(next), Y(next), X(q), Y(q)); q = hullAhead[next]) {
+        for (int32_t q = hullAhead[next]; Orient(x, y, PX(next), PY(next), PX(q), PY(q)); q = hullAhead[next]) {
             t = AddTriangle(next, i, q, hullTriangleOf[i], kNone, hullTriangleOf[next]);
             hullTriangleOf[i] = Legalize(t + 2);
             hullAhead[next] = next;
             next = q;
         }
         if (e == start) {
-            for (int32_t q = hullBack[e]; Orient(x, y, X(q), Y(q), X(e), Y(e)); q = hullBack[e]) {
+            for (int32_t q = hullBack[e]; Orient(x, y, PX(q), PY(q), PX(e), PY(e)); q = hullBack[e]) {
                 t = AddTriangle(q, i, e, kNone, hullTriangleOf[e], hullTriangleOf[q]);
                 Legalize(t + 2);
                 hullTriangleOf[q] = t;
@@ -279,9 +313,17 @@ bool CDelaunay::Run()
         hullAhead[e] = i;
         hullAhead[i] = next;
         edgeHash[HashKey(x, y)] = i;
-        edgeHash[HashKey(X(e), Y(e))] = e;
+        edgeHash[HashKey(PX(e), PY(e))] = e;
     }
     return true;
+}
+
+void CDelaunay::RestoreInputNumbers()
+{
+    for (int32_t& v : triVertices)
+        v = m_order[static_cast<std::size_t>(v)];
+    std::vector<double>().swap(m_xyz);
+    std::vector<int32_t>().swap(m_order);
 }
 
 int32_t CDelaunay::AddTriangle(int32_t a, int32_t b, int32_t c, int32_t na, int32_t nb, int32_t nc)
@@ -327,7 +369,7 @@ int32_t CDelaunay::Legalize(int32_t a)
             const int32_t pr = triVertices[a];
             const int32_t pl = triVertices[al];
             const int32_t p1 = triVertices[bl];
-            if (InCircle(X(p0), Y(p0), X(pr), Y(pr), X(pl), Y(pl), X(p1), Y(p1))) {
+            if (InCircle(PX(p0), PY(p0), PX(pr), PY(pr), PX(pl), PY(pl), PX(p1), PY(p1))) {
                 triVertices[a] = p1;
                 triVertices[b] = p0;
                 const int32_t hbl = triNeighbours[bl];

@@ -32,7 +32,8 @@ public:
     // Makes the corner entries a and b twins (b may be kNone).
     void Link(int32_t a, int32_t b);
     // Flips edges until the Delaunay condition holds about entry a; the entry then opposite the
-    // new point.
+    // new point. While Run works, the arrays number the points by their place in the sweep; at its
+    // end triVertices is given the input's numbers.
     int32_t Legalize(int32_t a);
 
     // Working arrays (see the class comment); triVertices holds three point indices per triangle.
@@ -49,9 +50,18 @@ private:
     int32_t HashKey(double x, double y) const;
     double X(int32_t i) const { return vertexCoords[3 * static_cast<std::size_t>(i)]; }
     double Y(int32_t i) const { return vertexCoords[3 * static_cast<std::size_t>(i) + 1]; }
+    // A point by its sweep position (while Run works).
+    double PX(int32_t k) const { return m_xyz[3 * static_cast<std::size_t>(k)]; }
+    double PY(int32_t k) const { return m_xyz[3 * static_cast<std::size_t>(k) + 1]; }
+    // Run without its last step: the arrays keep the sweep's numbers.
+    bool Sweep();
+    // Gives triVertices the input's point numbers and frees the sweep's copy of the points.
+    void RestoreInputNumbers();
 
     double m_centreX = 0.0;
     double m_centreY = 0.0;
     int32_t m_hashSize = 0;
     int32_t m_hullStartPoint = 0;
+    std::vector<double> m_xyz;     // x, y, z of the points in sweep order
+    std::vector<int32_t> m_order;  // input number of each sweep position
 };

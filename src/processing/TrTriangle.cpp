@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-CTrTriangle::CTrTriangle(const CShapeVertex& corner0, const CShapeVertex& corner1, const CShapeVertex& corner2)
-    : corners{CShapeVertex(corner0.x, corner0.y, corner0.z), CShapeVertex(corner1.x, corner1.y, corner1.z),
-              CShapeVertex(corner2.x, corner2.y, corner2.z)}
-{
-}
-
-CTrTriangle::~CTrTriangle() = default;
-
 bool CTrTriangle::IsLess(const CTrTriangle& other) const
 {
     if (circumcentre.x < other.circumcentre.x)

@@ -8,10 +8,14 @@
 
 class CTrTriangle {
 public:
-    CTrTriangle(const CShapeVertex& corner0, const CShapeVertex& corner1, const CShapeVertex& corner2);
+    CTrTriangle(const CShapeVertex& corner0, const CShapeVertex& corner1, const CShapeVertex& corner2)
+        : corners{CShapeVertex(corner0.x, corner0.y, corner0.z), CShapeVertex(corner1.x, corner1.y, corner1.z),
+                  CShapeVertex(corner2.x, corner2.y, corner2.z)}
+    {
+    }
     CTrTriangle(const CTrTriangle& other) = default;
     CTrTriangle& operator=(const CTrTriangle& other) = default;
-    virtual ~CTrTriangle();
+    virtual ~CTrTriangle() = default;
 
     // True when this circumcentre lies west of the other's, or on the same x further south.
     virtual bool IsLess(const CTrTriangle& other) const;
