@@ -141,14 +141,17 @@ int CFileMatrix::Read(const QString& path, CLayer* layer)
               static_cast<unsigned long>(cells));
     const uint64_t total = cells * m_layerCount;
     std::vector<unsigned char> block(std::min<uint64_t>(total, kBlockValues) * 4);
+    double* layers[CGrid::kMaxLayers] = {};
+    for (uint32_t j = 0; j < m_layerCount; ++j)
+        layers[j] = grid->Values(static_cast<int>(j)).data();
     uint32_t cell = 0;
-    int slot = 0;
+    uint32_t slot = 0;
     for (uint64_t done = 0; done < total;) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(total - done, kBlockValues));
         const std::size_t got = std::fread(block.data(), 4, want, m_file);
         for (std::size_t k = 0; k < got; ++k) {
-            grid->SetValueAt(cell, FloatFromLE(&block[4 * k]), slot);
-            if (++slot == static_cast<int>(m_layerCount)) {
+            layers[slot][cell] = FloatFromLE(&block[4 * k]);
+            if (++slot == m_layerCount) {
                 slot = 0;
                 ++cell;
             }
@@ -254,13 +257,16 @@ int CFileMatrix::Write(const QString& path, CLayer* layer)
     const uint64_t total = static_cast<uint64_t>(grid->GetCellCount()) * m_layerCount;
     std::vector<unsigned char> block(std::min<uint64_t>(total, kBlockValues) * 4);
     uint64_t written = 0;
+    const double* layers[CGrid::kMaxLayers] = {};
+    for (uint32_t j = 0; j < m_layerCount; ++j)
+        layers[j] = grid->Values(static_cast<int>(j)).data();
     uint32_t cell = 0;
-    int slot = 0;
+    uint32_t slot = 0;
     for (uint64_t done = 0; done < total;) {
         const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(total - done, kBlockValues));
         for (std::size_t k = 0; k < count; ++k) {
-            PutFloatLE(&block[4 * k], static_cast<float>(grid->GetValueAt(cell, slot)));
-            if (++slot == static_cast<int>(m_layerCount)) {
+            PutFloatLE(&block[4 * k], static_cast<float>(layers[slot][cell]));
+            if (++slot == m_layerCount) {
                 slot = 0;
                 ++cell;
             }

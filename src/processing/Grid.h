@@ -83,8 +83,9 @@ public:
     double GetMaxX() const { return m_maxX; }
     double GetMaxY() const { return m_maxY; }
     const CHeatmap* GetPalette() const { return m_heatmap; }
-    // The values of one layer (empty beyond the layer count).
+    // The values of one layer (empty beyond the layer count), for whole-grid readers and writers.
     const std::vector<double>& Values(int layer) const { return m_layers[layer & 3]; }
+    std::vector<double>& Values(int layer) { return m_layers[layer & 3]; }
 
 private:
     // The cell index of the node nearest to (x, y); false when that node is off the lattice.
