@@ -3,6 +3,7 @@
 // triangulation of the same points in the same run.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -13,6 +14,7 @@
 #ifdef BV_BENCH_CGAL
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #endif
 
 namespace {
@@ -84,6 +86,42 @@ void BM_CgalDelaunay2(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CgalDelaunay2)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same job as Triangulate: points with their heights in, the triangles' corners with their
+// heights out.
+void BM_CgalDelaunay2WithHeights(benchmark::State& state)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Vertex = CGAL::Triangulation_vertex_base_with_info_2<double, Kernel>;
+    using Data = CGAL::Triangulation_data_structure_2<Vertex>;
+    using Triangulation = CGAL::Delaunay_triangulation_2<Kernel, Data>;
+    struct Corner {
+        double x, y, z;
+    };
+    const auto& points = Soundings(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::pair<Kernel::Point_2, double>> input;
+    input.reserve(points.size());
+    for (const CShapeVertex& v : points)
+        input.emplace_back(Kernel::Point_2(v.x, v.y), v.z);
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        Triangulation t;
+        t.insert(input.begin(), input.end());
+        std::vector<std::array<Corner, 3>> out;
+        out.reserve(t.number_of_faces());
+        for (auto f = t.finite_faces_begin(); f != t.finite_faces_end(); ++f) {
+            std::array<Corner, 3> c{};
+            for (int k = 0; k < 3; ++k)
+                c[k] = {f->vertex(k)->point().x(), f->vertex(k)->point().y(), f->vertex(k)->info()};
+            out.push_back(c);
+        }
+        triangles = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CgalDelaunay2WithHeights)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
