@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "acquisition/GlobalOptions.h"
@@ -332,6 +333,22 @@ bool CGrid::RenderImage(CCanvas* canvas, bool forceRebuild)
     return true;
 }
 
+QString CGrid::FormatLabel(double value, int depthResolution)
+{
+    // The C library's formatting: a value half way between two labels rounds to the even one.
+    const char* format = "%.0lf";
+    switch (depthResolution) {
+    case 0: format = "%.0lf"; break;
+    case 1: format = "%.1lf"; break;
+    case 2: format = "%.2lf"; break;
+    case 3: format = "%.3lf"; break;
+    default: format = value > 31 ? "%.0lf" : "%.1lf"; break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromLatin1(text);
+}
+
 void CGrid::DrawCells(CViewPort* viewPort)
 {
     CConfiguration* config = MapContext().config;
@@ -387,14 +404,7 @@ void CGrid::DrawCells(CViewPort* viewPort)
             const double v = GetValue(x, y, 0);
             if (v == kVoid)
                 continue;
-            QString text;
-            switch (settings.depthResolution) {
-            case 0: text = QString::asprintf("%.0lf", v); break;
-            case 1: text = QString::asprintf("%.1lf", v); break;
-            case 2: text = QString::asprintf("%.2lf", v); break;
-            case 3: text = QString::asprintf("%.3lf", v); break;
-            default: text = QString::asprintf(v > 31 ? "%.0lf" : "%.1lf", v); break;
-            }
+            const QString text = FormatLabel(v, settings.depthResolution);
             if (coloured) {
                 uint32_t colour = 0;
                 if (!colours || !colours->GetColor(v, colour))

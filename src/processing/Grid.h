@@ -63,6 +63,9 @@ public:
     // Drawing on the map canvas of the viewport.
     void Draw(CViewPort* viewPort) override;
     void DrawCells(CViewPort* viewPort);
+    // The label of a value by the "depthResolution" setting: 0 to 3 decimals; any other setting
+    // none above 31 and one up to it.
+    static QString FormatLabel(double value, int depthResolution);
     // Rebuilds the layer's picture when the colour set (or, forced, the palette) changed. True when
     // it was rebuilt.
     bool RenderImage(CCanvas* canvas, bool forceRebuild);

@@ -127,6 +127,20 @@ TEST(GridDraw, SideScanCellsTakeThePaletteColour)
     EXPECT_TRUE(IsColor(img, 30, 60, QColor(63, 63, 63), 40));
 }
 
+TEST(GridDraw, LabelDecimalsFollowTheDepthResolution)
+{
+    struct Case {
+        double value;
+        int resolution;
+        const char* text;
+    } cases[] = {
+        {12.345, 0, "12"}, {12.345, 1, "12.3"}, {12.345, 2, "12.35"}, {12.3456, 3, "12.346"},
+        {30.96, 4, "31.0"}, {31.4, 4, "31"}, {31.0, 4, "31.0"}, {-5.25, 7, "-5.2"}, {-5.26, -1, "-5.3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CGrid::FormatLabel(c.value, c.resolution), QString::fromLatin1(c.text)) << c.value << " " << c.resolution;
+}
+
 // Labels at every 20 units from the south-west node, black, with the chosen decimals; none on a
 // void node.
 TEST(GridDraw, ValueLabelsOnTheNodesOfTheInterval)

@@ -222,6 +222,11 @@ TEST(TrTriangle, InterpolateContainsAndCircumcircle)
         EXPECT_NEAR(t.Interpolate(c.x, c.y), 10 + c.x + c.y, 1e-12) << c.x << " " << c.y;
         EXPECT_EQ(t.Contains(c.x, c.y), c.inside) << c.x << " " << c.y;
     }
+    // A point on the edge two triangles share belongs to both, at the same height.
+    const CTrTriangle other(CShapeVertex(4, 0, 14), CShapeVertex(4, 2, 3), CShapeVertex(0, 2, 12));
+    EXPECT_TRUE(t.Contains(2, 1));
+    EXPECT_TRUE(other.Contains(2, 1));
+    EXPECT_NEAR(t.Interpolate(2, 1), other.Interpolate(2, 1), 1e-12);
     double minX, minY, maxX, maxY;
     t.GetBounds(minX, minY, maxX, maxY);
     EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({0, 0, 4, 2}));
