@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <cpl_conv.h>
 #include <ogr_srs_api.h>
 
 #include "geodesy/Cfg.h"
@@ -192,10 +193,25 @@ int CGDALSpatialRef::ImportFromText(const QByteArray& text, CCoordSys& record, i
     char* cursor = const_cast<char*>(terminated.constData());
     if (OSRImportFromWkt(reference, &cursor) != OGRERR_NONE)
         return -1;
-    // Texts written without authority codes (the ".prj" of a shapefile) name the common systems
-    // by their parameters only; the library recognises those.
-    if (EpsgCode(reference, OSRIsProjected(reference) ? "PROJCS" : "GEOGCS") == 0)
-        OSRAutoIdentifyEPSG(reference);
+    // Texts written without authority codes (the ".prj" of a shapefile) describe the catalogued
+    // systems by their names and parameters only: the library's best match stands in for such a
+    // text when it is an equivalent one.
+    if (EpsgCode(reference, OSRIsProjected(reference) ? "PROJCS" : "GEOGCS") == 0) {
+        int count = 0;
+        int* confidence = nullptr;
+        OGRSpatialReferenceH* matches = OSRFindMatches(reference, nullptr, &count, &confidence);
+        if (matches && count > 0 && confidence && confidence[0] >= 70 && OSRIsSame(reference, matches[0])) {
+            OGRSpatialReferenceH match = OSRClone(matches[0]);
+            if (match) {
+                OSRSetAxisMappingStrategy(match, OAMS_TRADITIONAL_GIS_ORDER);
+                OSRDestroySpatialReference(reference);
+                m_reference = reference = match;
+            }
+        }
+        if (matches)
+            OSRFreeSRSArray(matches);
+        CPLFree(confidence);
+    }
     record.SetUndefined();
     ImportGeographic(record);
     // A geographic text has no projected part: the record stays geographic.

@@ -53,8 +53,10 @@ int CLayer::ReadPrjFile()
         return -1;
     if (coordinateSystem.gridId != 0 || coordinateSystem.datumId != 0)
         return 0;
+    // Through a const reference: the other overload changes the path it is given.
+    const QString& file = path;
     CGDALSpatialRef reference(MapContext().cfg);
-    return reference.ImportFromFile(ChangeFileExtension(path, QStringLiteral("prj")), coordinateSystem,
+    return reference.ImportFromFile(ChangeFileExtension(file, QStringLiteral("prj")), coordinateSystem,
                                     CGDALSpatialRef::TYPE_WKT);
 }
 
