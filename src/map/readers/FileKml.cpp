@@ -43,13 +43,15 @@ int CFileKml::Load(const QString& path, CLayer* layer)
     m_properties->AddPair(QStringLiteral("STANDARD"), QStringLiteral("KEYHOLE MARKUP LANGUAGE XML FORMAT"));
     AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, QStringLiteral("Loading and processing KML file, please wait..."));
     const int result = Parse(path);
-    if (result == 0) {
+    // A file without coordinates leaves the extent as it was rather than the search's start values.
+    if (result == 0 && m_minX <= m_maxX) {
         layer->minX = m_minX;
         layer->minY = m_minY;
         layer->maxX = m_maxX;
         layer->maxY = m_maxY;
-        layer->coordinateSystem.datumId = 4326;
     }
+    if (result == 0)
+        layer->coordinateSystem.datumId = 4326;
     AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);
     return result;
 }

@@ -122,6 +122,14 @@ TEST(KmlFile, MalformedFile)
     CLayers layers;
     EXPECT_FALSE(layers.AddFile(path, LAYER_VECTOR, MAP_KML));
     EXPECT_EQ(layers.GetCount(), 0);
+
+    // A file without any coordinates keeps the layer's extent instead of the search's start values.
+    CLayer empty;
+    ASSERT_EQ(CFileKml().Load(WriteKml(QStringLiteral("empty.kml"), "<Placemark><name>none</name></Placemark>"), &empty), 0);
+    EXPECT_EQ(empty.minX, 0.0);
+    EXPECT_EQ(empty.maxX, 0.0);
+    EXPECT_EQ(empty.minY, 0.0);
+    EXPECT_EQ(empty.maxY, 0.0);
 }
 
 // The public sample files give the geometries and coordinates that GDAL's KML reading gives.
