@@ -124,7 +124,7 @@ void BM_OpenAndFirstDraw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines * kPointsPerLine);
     state.counters["max_rss_MB"] = benchpeers::MaxRssBytes() / 1e6;
 }
-BENCHMARK(BM_OpenAndFirstDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenAndFirstDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The reader alone: shapes in the file's own coordinates.
 void BM_ReadOnly(benchmark::State& state)
@@ -139,7 +139,7 @@ void BM_ReadOnly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kLines * kPointsPerLine);
 }
-BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The peer: ogr2ogr reading the same file into the memory driver (a process start included).
 void BM_Ogr2ogrToMemory(benchmark::State& state)
@@ -151,7 +151,7 @@ void BM_Ogr2ogrToMemory(benchmark::State& state)
             state.SkipWithError("ogr2ogr failed");
     state.SetItemsProcessed(state.iterations() * kLines * kPointsPerLine);
 }
-BENCHMARK(BM_Ogr2ogrToMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Ogr2ogrToMemory)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
 
