@@ -8,6 +8,7 @@
 #include "canvas/ShapePolygon.h"
 #include "canvas/ShapePolygonRing.h"
 #include "canvas/ShapePolyline.h"
+#include "map/Layers.h"
 #include "map/readers/GDALVector.h"
 #include "map/vector/VectorTestSupport.h"
 
@@ -123,4 +124,45 @@ TEST(GDALVectorReader, FilesThatDoNotOpen)
     EXPECT_EQ(CGDALVector().Load(QString(), &layer), -1);
     EXPECT_EQ(CGDALVector().Load(text, nullptr), -1);
     EXPECT_EQ(layer.shapes->GetCount(), 0u);
+}
+
+// Every vector format code the import offers reaches its reader through the layer table: files
+// written by ogr2ogr, an OpenStreetMap export and a KML file written by hand.
+TEST(GDALVectorReader, FormatCodesOpenThroughTheLayerTable)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("codes"));
+    const QStringList line{QStringLiteral("LINESTRING(4.5 52.1,4.6 52.2)")};
+    const QString osm = folder + QStringLiteral("/harbour.osm");
+    ASSERT_TRUE(vectortest::WriteText(osm, "<?xml version=\"1.0\"?>\n<osm version=\"0.6\" generator=\"hand\">\n"
+                                           "<node id=\"1\" lat=\"52.1\" lon=\"4.5\"/>\n<node id=\"2\" lat=\"52.2\" lon=\"4.6\"/>\n"
+                                           "<way id=\"3\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"road\"/></way>\n</osm>\n"));
+    const QString kml = folder + QStringLiteral("/harbour.kml");
+    ASSERT_TRUE(vectortest::WriteText(kml, "<kml><Placemark><LineString><coordinates>4.5,52.1 4.6,52.2</coordinates>"
+                                           "</LineString></Placemark></kml>"));
+    const struct {
+        QString path;
+        int format;
+    } cases[] = {
+        {vectortest::MakeFixture(folder, QStringLiteral("l.shp"), QStringLiteral("ESRI Shapefile"), line), MAP_SHAPEFILE},
+        {osm, MAP_OSM},
+        {vectortest::MakeFixture(folder, QStringLiteral("l.dgn"), QStringLiteral("DGN"), line), MAP_DGN},
+        {kml, MAP_KML},
+        {vectortest::MakeFixture(folder, QStringLiteral("l.tab"), QStringLiteral("MapInfo File"), line), MAP_TAB},
+        {vectortest::MakeFixture(folder, QStringLiteral("l.geojson"), QStringLiteral("GeoJSON"), line), MAP_GEOJSON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_FALSE(c.path.isEmpty());
+        CLayer layer;
+        layer.coordinateSystem.datumId = 4326;
+        ASSERT_EQ(CLayers::OpenLayer(&layer, c.path, LAYER_VECTOR, c.format), 0);
+        EXPECT_EQ(layer.kind, LAYER_VECTOR);
+        EXPECT_EQ(layer.format, c.format);
+        ASSERT_EQ(layer.shapes->GetCount(), 1u);
+        EXPECT_EQ(layer.shapes->GetAt(0)->GetType(), CShape::TypePolyline);
+        EXPECT_GT(layer.minX, 500000.0) << "in the project's UTM grid";
+    }
 }

@@ -107,6 +107,10 @@ TEST(GpxFile, WrittenRouteReadBackByGdal)
     EXPECT_EQ(CFileGpx().WriteRoute(path, nullptr), -1);
     EXPECT_EQ(CFileGpx().WriteRoute(QString(), &route), -1);
     EXPECT_EQ(CFileGpx().WriteRoute(bvtest::TempRoot() + QStringLiteral("/no/such/folder/r.gpx"), &route), -1);
+    // A device that takes nothing: the lost file is reported, not taken for written.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_EQ(CFileGpx().WriteRoute(QStringLiteral("/dev/full"), &route), -1);
+    }
 }
 
 // A route gpsbabel makes of a recorded track: every route point with its name and position as GDAL
