@@ -155,8 +155,10 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
     // The geoid is looked up once per pass, not once per fix.
     const CGeoidGrid* geoid =
         settings.showElevations && rtk.geoidModel != 0 ? ResolveGeoid(context, rtk.geoidFile) : nullptr;
+    // A fix without heights (flag 0x4) or without latitude and longitude (0x1) gives no elevation:
+    // its depth is drawn as it is.
     const auto valueOf = [&](double depth, const CRawDataPosition& p) {
-        return settings.showElevations
+        return settings.showElevations && (p.flags & 0x5) == 0x5
                    ? Elevation(*context.cfg, rtk, geoid, depth, p.longitude, p.latitude, p.ellipsoidHeight)
                    : depth;
     };

@@ -10,6 +10,7 @@
 class CProjections;
 class CShape;
 class CShapeAttributes;
+class CShapeVertex;
 class CShapes;
 class CTextures;
 class CViewPort;
@@ -58,6 +59,9 @@ public:
     virtual long GetTotalCells() const { return 0; }
     virtual long CountVoidCells() const { return 0; }
     virtual long CountUsedCells() const { return 0; }
+    // A new vertex (the caller owns it) at the node under a map point with its layer-0 value as z;
+    // null where there is none.
+    virtual CShapeVertex* GetCellVertex(double x, double y) const { return nullptr; }
 };
 
 class CSimpleLayer {

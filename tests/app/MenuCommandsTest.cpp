@@ -61,7 +61,6 @@ struct Waiting {
     const char* request;
 };
 const Waiting kWaiting[] = {
-    {"Tools > Echosounder", "33153"},
     {"Tools > Drawing Order", "33137"},
     {"Map > Download Map", "CDialogDownload"},
     {"Map > Download ENC", "CDialogDownloadEnc"},

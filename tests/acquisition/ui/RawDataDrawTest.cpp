@@ -491,7 +491,7 @@ TEST(RawDataDrawTest, ElevationsWithAndWithoutGeoid)
 {
     QDir().mkpath(GetGeoidsFolder());
     WriteFlatGeoid(GetGeoidsFolder() + QStringLiteral("flat.geo"));
-    const auto draw = [](bool elevations, int model, const QString& name) {
+    const auto draw = [](bool elevations, int model, const QString& name, WORD flags = 0x7) {
         CSurface s(200, 100, kWhite);
         CDrawSetup setup;
         setup.raw.showValues = setup.raw.showPositions = setup.raw.showTextInColor = 1;
@@ -502,7 +502,7 @@ TEST(RawDataDrawTest, ElevationsWithAndWithoutGeoid)
         setup.rtk.antennaHeight = 1.5;
         CRawDataFile file;
         file.records.push_back(Depth(12.0));
-        auto* fix = Fix(100, 40, 0x7);
+        auto* fix = Fix(100, 40, flags);
         fix->longitude = fix->latitude = 4.5;
         fix->ellipsoidHeight = 20.0;
         file.records.push_back(fix);
@@ -514,4 +514,6 @@ TEST(RawDataDrawTest, ElevationsWithAndWithoutGeoid)
     EXPECT_EQ(draw(true, 0, QStringLiteral("rawdata_elevations_no_geoid")), depths);
     const QImage elevations = draw(true, 1, QStringLiteral("rawdata_elevations"));
     EXPECT_TRUE(IsColor(elevations, 100, 60, kRed, 10));
+    // A fix whose heights are not set keeps its depth: 0 - 5 - 1.5 - 12 would be a false elevation.
+    EXPECT_EQ(draw(true, 1, QStringLiteral("rawdata_elevations_no_heights"), 0x3), depths);
 }
