@@ -572,13 +572,17 @@ TEST(FileDxf, MissingOrEmptyFilesAndNullLayer)
     EXPECT_EQ(reader.Load(WriteDrawing(QStringLiteral("one.dxf"), Drawing({})), nullptr), -1);
 }
 
-// The log of a good read, and the layer opened through the reader table by its format code.
+// The log of a good read, and the layer opened through the reader table by its format code (in
+// the project's own grid, so that its coordinates stay as drawn).
 TEST(FileDxf, OpensThroughTheLayerReaderTable)
 {
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
     CLogCapture log;
     const QString path = WriteDrawing(QStringLiteral("open.dxf"),
                                       Drawing({"0", "LINE", "8", "L", "10", "-1", "20", "2", "11", "3", "21", "7"}));
     CLayer layer;
+    layer.coordinateSystem.gridId = 32631;
     ASSERT_EQ(CLayers::OpenLayer(&layer, path, LAYER_VECTOR, MAP_DXF), 0);
     EXPECT_EQ(layer.kind, LAYER_VECTOR);
     EXPECT_EQ(layer.shapes->GetCount(), 1u);
@@ -772,8 +776,11 @@ TEST(FileDxf, PictureOfEveryEntityKind)
 {
     BV_REQUIRE_EZDXF();
     const QString folder = MakeFixtures();
-    charttest::CContext context(false);
+    // The drawing is in the project's own grid: nothing is converted.
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
     auto* layer = new CLayer();
+    layer->coordinateSystem.gridId = 32631;
     ASSERT_EQ(CLayers::OpenLayer(layer, folder + QStringLiteral("/kinds.dxf"), LAYER_VECTOR, MAP_DXF), 0);
     CLayers layers;
     layers.Add(layer);
