@@ -79,8 +79,8 @@ public:
     void ResolveFolders(const QString& path, QString& result) const;
 
 protected:
-    void OnStartElement(const QString& name, SaxAttributes attributes) override;
-    void OnEndElement(const QString& name) override;
+    void OnStartElementView(QStringView name, const CSaxAttributeViews& attributes) override;
+    void OnEndElementView(QStringView name) override;
     void OnCharacters(const QString& text) override;
     void OnError(const QString& message, int line, int column, int code) override;
 
