@@ -72,9 +72,28 @@ bool IsNcName(QStringView name)
     return true;
 }
 
+// A name of ASCII letters, digits, "_", "-" and "." that starts with a letter or "_", as most
+// names are; false says nothing.
+bool IsPlainAsciiName(QStringView name)
+{
+    const qsizetype n = name.size();
+    const char16_t* units = name.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (static_cast<char16_t>((u | 0x20) - 'a') < 26 || u == '_')
+            continue;
+        if (i > 0 && (static_cast<char16_t>(u - '0') < 10 || u == '-' || u == '.'))
+            continue;
+        return false;
+    }
+    return n > 0;
+}
+
 // "prefix:local" or "local", each part a name.
 bool IsQualifiedName(QStringView name)
 {
+    if (IsPlainAsciiName(name))
+        return true;
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return IsNcName(name);
@@ -107,6 +126,23 @@ bool IsXmlText(QStringView text)
             return false;
     }
     return true;
+}
+
+// IsXmlText for element text, which also clears white when the text holds anything but XML
+// white space (space, tab, line feed, carriage return).
+bool IsXmlTextNoting(QStringView text, bool& white)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = text.utf16();
+    qsizetype i = 0;
+    if (white) {
+        while (i < n && (units[i] == ' ' || units[i] == '\n' || units[i] == '\t' || units[i] == '\r'))
+            ++i;
+        if (i == n)
+            return true;
+        white = false;
+    }
+    return IsXmlText(text.sliced(i));
 }
 
 // Appends the UTF-8 of a name or other text written as it is.
@@ -211,25 +247,6 @@ bool FormatSimpleValue(const char* format, va_list& args, std::string& value)
     return false;
 }
 
-bool IsOnlySpaces(const QString& text)
-{
-    for (QChar c : text) {
-        if (c != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
-
-bool IsOnlyWhiteSpace(const QString& text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CFileSax::CFileSax() = default;
@@ -277,17 +294,22 @@ int CFileSax::Parse(const QString& path)
     // sections or at buffer boundaries). The pieces are joined and passed on once, when the next
     // markup event arrives. Text made only of spaces is dropped, and so is white space that
     // starts a new line (the indentation between elements); any other text is passed whole.
-    // The buffer keeps its room from one piece of text to the next.
-    QString pending;
-    auto flushText = [this, &pending]() {
-        if (pending.isEmpty())
+    // The buffers keep their room from one piece of text to the next.
+    std::u16string pending;
+    bool pendingWhite = true;  // only XML white space so far
+    QString text;
+    auto flushText = [this, &pending, &pendingWhite, &text]() {
+        if (pending.empty())
             return;
-        const bool drop = IsOnlySpaces(pending)
-            || ((pending.front() == QLatin1Char('\n') || pending.front() == QLatin1Char('\r'))
-                && IsOnlyWhiteSpace(pending));
-        if (!drop)
-            OnCharacters(pending);
-        pending.resize(0);
+        const bool drop = pendingWhite
+            && (pending.front() == u'\n' || pending.front() == u'\r' || pending.find_first_not_of(u' ') == std::u16string::npos);
+        if (!drop) {
+            text.resize(0);
+            text.append(QStringView(pending));
+            OnCharacters(text);
+        }
+        pending.clear();
+        pendingWhite = true;
     };
 
     auto reportError = [this, &reader](const QString& message, int code) {
@@ -329,12 +351,12 @@ int CFileSax::Parse(const QString& path)
             OnEndElementView(reader.name());
             break;
         case QXmlStreamReader::Characters: {
-            const QStringView text = reader.text();
-            if (!IsXmlText(text)) {
+            const QStringView piece = reader.text();
+            if (!IsXmlTextNoting(piece, pendingWhite)) {
                 reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
                 return -1;
             }
-            pending.append(text);
+            pending.append(piece.utf16(), static_cast<std::size_t>(piece.size()));
             break;
         }
         case QXmlStreamReader::EndDocument:

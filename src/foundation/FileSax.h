@@ -37,7 +37,7 @@ public:
     QStringView Value(QStringView name) const
     {
         for (auto it = m_items.crbegin(); it != m_items.crend(); ++it)
-            if (it->name == name)
+            if (SameUnits(it->name, name))
                 return it->value;
         return {};
     }
@@ -47,6 +47,18 @@ public:
 
 private:
     friend class CFileSax;
+    // Names are short: compared unit by unit in line.
+    static bool SameUnits(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const char16_t* p = a.utf16();
+        const char16_t* q = b.utf16();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (p[i] != q[i])
+                return false;
+        return true;
+    }
     std::vector<SAttribute> m_items;
 };
 

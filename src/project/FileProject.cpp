@@ -89,13 +89,12 @@ unsigned long ToUnsigned(QStringView text, int base)
 }
 double ToDouble(QStringView text)
 {
-    char buffer[64];
-    const char *p = nullptr, *end = nullptr;
+    const QStringView trimmed = text.trimmed();
+    const char16_t* p = trimmed.utf16();
     double v = 0.0;
-    if (ShortAscii(text, buffer, p, end) && ParsePlainDecimal(p, end, v))
+    if (ParsePlainDecimal(p, p + trimmed.size(), v))
         return v;
-    const QByteArray b = text.trimmed().toLatin1();
-    return StrToDoubleC(b.constData());
+    return StrToDoubleC(trimmed.toLatin1().constData());
 }
 bool ToFlag(QStringView text)
 {
@@ -112,7 +111,10 @@ enum class EProjectElement {
 EProjectElement ProjectElementOf(QStringView name)
 {
     using E = EProjectElement;
-    const auto is = [name](QStringView candidate) { return name == candidate; };
+    // The size is the case's; only the units are compared.
+    const auto is = [name](QStringView candidate) {
+        return std::memcmp(name.utf16(), candidate.utf16(), static_cast<std::size_t>(name.size()) * 2) == 0;
+    };
     switch (name.size()) {
     case 4:
         return is(u"area") ? E::Area : is(u"cell") ? E::Cell : is(u"item") ? E::Item : E::Other;
@@ -332,11 +334,14 @@ int CFileProject::Load(const QString& path)
 
 void CFileProject::OnStartElementView(QStringView name, const CSaxAttributeViews& a)
 {
-    // The name is kept for the element's text; the buffer keeps its room.
+    const EProjectElement element = ProjectElementOf(name);
+    // The name is kept for the element's text (the buffer keeps its room). No value is named
+    // "vertex", so the text of a vertex is never read and the most frequent name is not kept.
     m_element.resize(0);
-    m_element.append(name);
+    if (element != EProjectElement::Vertex)
+        m_element.append(name);
     const SProjectObjects& o = m_objects;
-    switch (ProjectElementOf(name)) {
+    switch (element) {
     case EProjectElement::Vertex: {
         // Vertices are most of a large project file.
         const double x = ToDouble(a.Value(u"X"));
@@ -369,6 +374,7 @@ void CFileProject::OnStartElementView(QStringView name, const CSaxAttributeViews
         m_route->description = a.Value(u"description").toString();
         m_route->visible = ToFlag(a.Value(u"visible"));
         m_route->active = ToFlag(a.Value(u"active"));
+        m_routePointNames.clear();
         m_state = EState::Route;
         break;
     case EProjectElement::Comment:
@@ -688,14 +694,19 @@ void CFileProject::OnEndElementView(QStringView name)
         if (!m_waypoint)
             break;
         // A name already in the list gets a " - Copy (n)" suffix rather than being dropped.
-        if (!o.waypoints->AddRenamingDuplicate(m_waypoint))
+        if (!m_waypointNamesFilled) {
+            for (const CWaypoint* w : o.waypoints->Elements())
+                m_waypointNames.insert(w->name);
+            m_waypointNamesFilled = true;
+        }
+        if (!o.waypoints->AddRenamingDuplicate(m_waypoint, &m_waypointNames))
             delete m_waypoint;
         m_waypoint = nullptr;
         break;
     case EProjectElement::RoutePoint:
         if (!m_waypoint)
             break;
-        if (!m_route || !m_route->AddRenamingDuplicate(m_waypoint))
+        if (!m_route || !m_route->AddRenamingDuplicate(m_waypoint, &m_routePointNames))
             delete m_waypoint;
         m_waypoint = nullptr;
         break;
