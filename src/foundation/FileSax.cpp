@@ -259,6 +259,8 @@ CFileSax::~CFileSax()
 
 void CFileSax::OnStartElement(const QString&, SaxAttributes) {}
 void CFileSax::OnEndElement(const QString&) {}
+void CFileSax::OnCharacters(const QString&) {}
+void CFileSax::OnError(const QString&, int, int, int) {}
 
 void CFileSax::OnStartElementView(QStringView name, const CSaxAttributeViews& attributes)
 {
@@ -272,8 +274,6 @@ void CFileSax::OnEndElementView(QStringView name)
 {
     OnEndElement(name.toString());
 }
-void CFileSax::OnCharacters(const QString&) {}
-void CFileSax::OnError(const QString&, int, int, int) {}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
