@@ -206,5 +206,6 @@ CRectF& InflateRectF(CRectF& rect, float dx, float dy);
 
 // Writes a bitmap to an image file whose type follows the file's extension in any case: ".bmp",
 // ".png", ".jpg"/".jpeg", ".tif"/".tiff", ".gif"; PNG for any other. False with the reason in
-// errorText when the file could not be written.
-bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText);
+// errorText when the file could not be written. The picture is written opaque, as it is shown,
+// unless keepAlpha is set (formats without transparency are always opaque).
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha = false);

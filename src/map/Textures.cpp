@@ -49,6 +49,11 @@ void CTextures::RemoveAll()
 
 bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source)
 {
+    return Load(canvas, layer, source, 0);
+}
+
+bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source, uint32_t firstRow)
+{
     if (!canvas || !layer || source.isNull() || source.width() <= 0 || source.height() <= 0)
         return false;
     const int width = source.width();
@@ -56,13 +61,13 @@ bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source)
     const int columns = (width + kTileSize - 1) / kTileSize;
     const int rows = (height + kTileSize - 1) / kTileSize;
     m_columns = static_cast<uint16_t>(columns);
-    m_rows = static_cast<uint16_t>(rows);
+    m_rows = static_cast<uint16_t>(firstRow + static_cast<uint32_t>(rows));
     const size_t before = m_tiles.size();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int tw = std::min(kTileSize, width - kTileSize * c);
             const int th = std::min(kTileSize, height - kTileSize * r);
-            auto* tile = new CTexture(layer, static_cast<uint32_t>(r), static_cast<uint32_t>(c));
+            auto* tile = new CTexture(layer, firstRow + static_cast<uint32_t>(r), static_cast<uint32_t>(c));
             tile->bitmap = canvas->CreateSharedBitmap(source.copy(kTileSize * c, kTileSize * r, tw, th));
             if (tile->bitmap.isNull()) {
                 delete tile;
@@ -92,17 +97,12 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         const double sy = layer->scaleY;
         const double left = layer->minX + sx * CTextures::kTileSize * tile->column;
         const double right = left + bw * sx;
-        double e1 = 0.0, e2 = 0.0;
-        if (layer->kind == LAYER_RASTER && layer->format != MAP_GEOTIFF) {
-            e1 = layer->maxY + sy * CTextures::kTileSize * tile->row;
-            e2 = e1 + bh * sy;
-        } else {
-            e2 = layer->maxY - sy * CTextures::kTileSize * tile->row;
-            e1 = e2 - bh * sy;
-        }
-        // Pixel row 0 of every tile lies at its northern edge, whatever the sign of the pixel size.
-        const double north = std::max(e1, e2);
-        const double south = std::min(e1, e2);
+        // Pixel row 0 of the picture lies at its northern edge (maxY), whatever the sign the
+        // reader gave the pixel size: a world file or a transformation matrix makes it negative,
+        // a pixel scale positive.
+        const double ay = std::fabs(sy);
+        const double north = layer->maxY - ay * CTextures::kTileSize * tile->row;
+        const double south = north - bh * ay;
         const CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(left)),
                           static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
                           static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),

@@ -32,6 +32,9 @@ public:
     // Cuts the picture into tiles for the layer and appends them (the list is not emptied first).
     // True when every tile of the picture was made.
     bool Load(CCanvas* canvas, CLayer* layer, const QImage& source);
+    // The same for a band of a larger picture whose top pixel row is tile row firstRow: a reader
+    // that decodes a picture band by band appends each band's tiles in turn.
+    bool Load(CCanvas* canvas, CLayer* layer, const QImage& source, uint32_t firstRow);
     // Draws every tile through the viewport, placed by its layer's extent and pixel size, at the
     // layer's brightness and opacity, turned with the view about the screen centre.
     void Draw(CCanvas* canvas, CViewPort* viewPort);
