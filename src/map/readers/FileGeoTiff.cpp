@@ -1,5 +1,6 @@
 #include "map/readers/FileGeoTiff.h"
 
+#include <QFile>
 #include <cmath>
 
 #include "canvas/ShapeAttributes.h"
@@ -122,6 +123,12 @@ int CFileGeoTiff::Load(const QString& path, CLayer* target)
         layer->scaleY = sy;
         layer->minX = tiePoint[3] - tiePoint[0] * sx;
         layer->maxY = tiePoint[4] + tiePoint[1] * sy;
+        // A picture whose raster positions name pixel centres (GTRasterTypeGeoKey 2, PixelIsPoint)
+        // reaches half a pixel further.
+        if (rasterType == 2) {
+            layer->minX -= sx / 2.0;
+            layer->maxY += sy / 2.0;
+        }
         layer->maxX = layer->minX + width * sx;
         layer->minY = layer->maxY - height * sy;
     } else if (hasTransformation) {
@@ -130,6 +137,10 @@ int CFileGeoTiff::Load(const QString& path, CLayer* target)
         const double sx = transformation[0], sy = transformation[5];
         layer->minX = transformation[3];
         layer->maxY = transformation[7];
+        if (rasterType == 2) {
+            layer->minX -= sx / 2.0;
+            layer->maxY -= sy / 2.0;
+        }
         layer->maxX = layer->minX + width * sx;
         layer->minY = layer->maxY + height * sy;
         layer->scaleX = sx;
@@ -383,8 +394,11 @@ int CFileGeoTiff::BuildCoordSys()
                   "[GeoTIFF] No GeoTIFF tags found inside TIFF file. A world file is now required in order to geo-reference the "
                   "image.");
     } else {
-        for (uint16_t key : {1024, 1025, 1026, 2050, 2051, 2052, 2053, 2054, 2055, 3074, 3077})
-            GetGeoKeyShort(key);
+        for (uint16_t key : {1024, 1025, 1026, 2050, 2051, 2052, 2053, 2054, 2055, 3074, 3077}) {
+            const int32_t value = GetGeoKeyShort(key);
+            if (key == 1025)
+                rasterType = value;
+        }
         for (uint16_t key : {2057, 2058, 2059, 2060, 2061})
             GetGeoKeyDouble(key);
         for (uint16_t key : {4096, 4097, 4098, 4099})

@@ -65,6 +65,7 @@ public:
     double transformation[16] = {};
     std::vector<GeoKey> geoKeys;
     bool geoKeysRead = false;
+    int32_t rasterType = 0;   // GTRasterTypeGeoKey: 1 PixelIsArea, 2 PixelIsPoint
 
 private:
     // True when count values of size bytes each lie inside the file at offset.

@@ -149,12 +149,16 @@ int CFileImage::DecodeImage(const QString& path)
 
     // The size first, from the file's header, so that nothing is allocated for a picture that
     // cannot be held.
-    QSize size = QImageReader(path).size();
-    if (!size.isValid() || size.isEmpty()) {
+    const QString extension = LowerExtension(path);
+    const bool tiff = extension == QLatin1String(".tif") || extension == QLatin1String(".tiff") ||
+                      extension == QLatin1String(".geotiff");
+    const auto gdalSize = [&path]() {
         CGdalPicture probe;
-        if (probe.Open(path))
-            size = QSize(probe.Width(), probe.Height());
-    }
+        return probe.Open(path) ? QSize(probe.Width(), probe.Height()) : QSize();
+    };
+    QSize size = tiff ? gdalSize() : QImageReader(path).size();
+    if (!size.isValid() || size.isEmpty())
+        size = tiff ? QImageReader(path).size() : gdalSize();
     if (size.isValid() && (size.width() > 65535 || size.height() > 65535)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
                   "[Image] Failed to load image from file. Image dimensions [%dx%d] exceed 65535 pixels.", size.width(),
@@ -204,24 +208,38 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
                   "[Image] Failed to load image from file. The file could not be openened.");
         return {};
     }
-    QImage picture;
-    {
+    // TIFF files are read by GDAL first: GeoTIFFs come in every layout (wide and floating-point
+    // samples, many bands, tiles) and carry tags that Qt's reader would warn about. Other pictures
+    // are read by Qt first. Either falls back on the other.
+    const QString extension = LowerExtension(path);
+    const bool tiff = extension == QLatin1String(".tif") || extension == QLatin1String(".tiff") ||
+                      extension == QLatin1String(".geotiff");
+    const auto readWithQt = [&file]() {
+        QImage image;
+        if (!file.seek(0))
+            return image;
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
-        if (reader.canRead() && reader.read(&picture) && !IsWideLayout(picture) && !picture.isNull())
-            picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        else
-            picture = QImage();
-    }
-    file.close();
-    if (picture.isNull()) {
+        if (reader.canRead() && reader.read(&image) && !image.isNull() && !IsWideLayout(image))
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return QImage();
+    };
+    bool known = false;
+    const auto readWithGdal = [&path, &known]() {
         CGdalPicture gdal;
-        if (!gdal.Open(path)) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
-                      "[Image] Failed to load image from file. Could not locate decoder for this file format.");
-            return {};
-        }
-        picture = gdal.Read(0, 0, gdal.Width(), gdal.Height());
+        if (!gdal.Open(path))
+            return QImage();
+        known = true;
+        return gdal.Read(0, 0, gdal.Width(), gdal.Height());
+    };
+    QImage picture = tiff ? readWithGdal() : readWithQt();
+    if (picture.isNull())
+        picture = tiff ? readWithQt() : readWithGdal();
+    file.close();
+    if (picture.isNull() && !known && !QImageReader(path).canRead()) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
+                  "[Image] Failed to load image from file. Could not locate decoder for this file format.");
+        return {};
     }
     if (picture.isNull()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file. Failed to create new bitmap.");

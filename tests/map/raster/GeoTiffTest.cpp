@@ -1,5 +1,6 @@
 // GeoTIFF layers against GDAL: files made by gdal_translate (pixel scale and tie point, the
-// big-endian twin, a plain TIFF with its world file, 16-bit and floating-point samples) and the
+// big-endian twin, a plain TIFF with its world file, raster positions of pixel centres, 16-bit and
+// floating-point samples) and the
 // public samples are placed where gdalinfo puts their corners, decode to the source's pixels, and
 // carry their GeoKeys and coordinate system.
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ TEST(GeoTiff, GdalTranslatedFilesArePlacedAsGdalinfoSaysAndDecodeToTheirPixels)
         {"big.tif", {"-co", "ENDIANNESS=BIG"}, true},
         {"tiled.tif", {"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16", "-co", "COMPRESS=DEFLATE"}, true},
         {"baseline.tif", {"-co", "PROFILE=BASELINE", "-co", "TFW=YES"}, true},
+        {"point.tif", {"-mo", "AREA_OR_POINT=Point"}, true},
         {"wide.tif", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, false},
         {"float.tif", {"-ot", "Float32"}, false},
     };

@@ -77,6 +77,41 @@ TEST(RasterDraw, GeoTiffQuadrantsLandWhereItsCornersSay)
     EXPECT_TRUE(IsColor(img, 150, 203, white));
 }
 
+TEST(RasterDraw, GeoTiffWiderThanOneBitmapIsReadIntoTiles)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    charttest::CContext context(true);
+    const QString folder = bvtest::NewTempFolder();
+    ASSERT_TRUE(QuadrantImage(4, 2).save(folder + "/q.png"));
+    const QString tif = folder + "/wide.tif";
+    ASSERT_TRUE(rastertest::GdalTranslate({"-of", "GTiff", "-outsize", "16500", "1100", "-r", "nearest", "-a_srs", "EPSG:32631",
+                                           "-a_ullr", "0", "1100", "16500", "0", "-co", "TILED=YES", "-co", "COMPRESS=DEFLATE",
+                                           folder + "/q.png", tif}));
+    CLayers layers;
+    auto* layer = new CLayer;
+    ASSERT_EQ(CLayers::OpenLayer(layer, tif, LAYER_RASTER, MAP_GEOTIFF), 0);
+    layers.Add(layer);
+    EXPECT_TRUE(layer->bitmap.isNull());
+    EXPECT_EQ(layer->sizeX, 16500);
+    EXPECT_EQ(layer->sizeY, 1100);
+    ASSERT_EQ(layer->textures->GetTiles().size(), 34u);
+    EXPECT_EQ(layer->textures->GetColumns(), 17);
+    EXPECT_EQ(layer->textures->GetRows(), 2);
+    const CTexture* last = layer->textures->GetTiles().back();
+    EXPECT_EQ(last->row, 1u);
+    EXPECT_EQ(last->column, 16u);
+    EXPECT_EQ(last->bitmap.size(), QSize(16500 - 16 * 1024, 1100 - 1024));
+    // 10 map units a pixel: the quadrants meet at screen x 825 and y 55.
+    const QImage img = DrawOnChartView(layers, 0, 0, 16500, 1100, 1650, 110, "raster_geotiff_wide_tiles");
+    EXPECT_TRUE(IsColor(img, 400, 20, QColor(220, 0, 0)));
+    EXPECT_TRUE(IsColor(img, 1200, 20, QColor(0, 200, 0)));
+    EXPECT_TRUE(IsColor(img, 400, 90, QColor(0, 0, 230)));
+    EXPECT_TRUE(IsColor(img, 1200, 90, QColor(240, 240, 0)));
+    EXPECT_TRUE(IsColor(img, 1645, 107, QColor(240, 240, 0)));
+    EXPECT_TRUE(IsColor(img, 820, 50, QColor(220, 0, 0)));
+    EXPECT_TRUE(IsColor(img, 830, 60, QColor(240, 240, 0)));
+}
+
 TEST(RasterDraw, TilesOfAGeoTiffPlacedByAWorldFileKeepTheirRowsInOrder)
 {
     charttest::CContext context(false);
