@@ -1,6 +1,6 @@
 // A 20000 × 20000 GeoTIFF as a map layer: opening it (decoded into 1024-pixel tiles band by band),
-// the first draw of the whole picture on a 1280 × 800 chart view, and panning at 1:1 pixels, in
-// milliseconds per frame. The GeoTIFF (one grey band, tiled and compressed) is made in set-up by
+// the first frame of the whole picture on a 1280 × 800 chart view and the frames after it, and
+// panning at 1:1 pixels, in milliseconds per frame. The GeoTIFF (one grey band, tiled and compressed) is made in set-up by
 // gdal_translate from a small picture scaled up, so the file stays small.
 #include <benchmark/benchmark.h>
 
@@ -87,7 +87,36 @@ void BM_OpenGeoTiff20000(benchmark::State& state)
 }
 BENCHMARK(BM_OpenGeoTiff20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The first frame: the whole picture in the view.
+// The very first frame after opening: the whole picture in the view, its halved copies made.
+void BM_FirstFrameAfterOpening(benchmark::State& state)
+{
+    if (!BigTiff().ok) {
+        state.SkipWithError("gdal_translate could not make the GeoTIFF");
+        return;
+    }
+    CCanvas canvas;
+    canvas.CreateCompatible(nullptr, 1280, 800);
+    CChartView view;
+    view.SetScreenSize(1280, 800);
+    view.SetExtent(500000, 6000000, 520000, 6020000);
+    view.SetCanvas(&canvas);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = OpenBig();
+        state.ResumeTiming();
+        if (!o) {
+            state.SkipWithError("the GeoTIFF did not open");
+            return;
+        }
+        Frame(o->layers, canvas, view);
+        state.PauseTiming();
+        o.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFrameAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Frames of the whole picture in the view after the first.
 void BM_FirstDrawWhole(benchmark::State& state)
 {
     if (!BigTiff().ok) {

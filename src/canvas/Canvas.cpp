@@ -152,6 +152,13 @@ QPaintDevice* CCanvas::Device() const
     }
 }
 
+double CCanvas::GetDeviceScale() const
+{
+    const QPaintDevice* device = Device();
+    const double ratio = device ? device->devicePixelRatioF() : 1.0;
+    return std::max(std::fabs(m_base.m11()), std::fabs(m_base.m22())) * (ratio > 0.0 ? ratio : 1.0);
+}
+
 bool CCanvas::IsBound() const
 {
     return Device() != nullptr;

@@ -93,6 +93,8 @@ public:
     const QString& GetLastError() const { return m_lastError; }
     // Size of the surface in device-independent pixels.
     QSizeF GetSize() const;
+    // Device pixels per unit: 1 on an off-screen bitmap, more on a printer or a high-density screen.
+    double GetDeviceScale() const;
     // The off-screen image (null for window and device canvases).
     const QImage& GetImage() const { return m_image; }
 

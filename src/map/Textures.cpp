@@ -31,6 +31,29 @@ bool OnScreen(const CRectF& r, float cx, float cy, const CViewPort* viewPort)
 
 } // namespace
 
+const QImage& CReducedPictures::For(const QImage& picture, double width, double height)
+{
+    if (picture.isNull() || !(width > 0.0) || !(height > 0.0))
+        return picture;
+    if (picture.cacheKey() != m_source) {
+        m_levels.clear();
+        m_source = picture.cacheKey();
+    }
+    const QImage* best = &picture;
+    for (size_t level = 0;; ++level) {
+        const int w = best->width() / 2, h = best->height() / 2;
+        if (w < width || h < height || w < 1 || h < 1)
+            return *best;
+        if (level == m_levels.size()) {
+            QImage half = best->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (half.isNull())
+                return *best;
+            m_levels.push_back(std::move(half));
+        }
+        best = &m_levels[level];
+    }
+}
+
 CTexture::~CTexture() = default;
 
 CTextures::CTextures() = default;
@@ -87,7 +110,7 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
     viewPort->GetCenter(cx, cy);
     const float rx = static_cast<float>(viewPort->WorldToScreenXUnrotated(cx));
     const float ry = static_cast<float>(viewPort->WorldToScreenYUnrotated(cy));
-    for (const CTexture* tile : m_tiles) {
+    for (CTexture* tile : m_tiles) {
         const CLayer* layer = tile->layer;
         if (!layer || tile->bitmap.isNull())
             continue;
@@ -109,13 +132,15 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
                           static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
         if (!OnScreen(dest, rx, ry, viewPort))
             continue;
-        // A brighter or darker tile that is drawn smaller than it is gets scaled first, so that the
-        // tone curve runs over the pixels that reach the screen and not over the whole tile.
-        QImage source = tile->bitmap;
+        // A tile drawn at half its size or less is drawn from a halved copy; a brighter or darker
+        // tile drawn smaller than it is gets scaled first, so that the tone curve runs over the
+        // pixels that reach the screen and not over the whole tile.
         const int dw = static_cast<int>(std::ceil(std::fabs(dest.right - dest.left)));
         const int dh = static_cast<int>(std::ceil(std::fabs(dest.bottom - dest.top)));
-        if (layer->brightness != 0.5f && dw > 0 && dh > 0 && dw < bw && dh < bh)
-            source = tile->bitmap.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double deviceScale = canvas->GetDeviceScale();
+        QImage source = tile->reduced.For(tile->bitmap, dw * deviceScale, dh * deviceScale);
+        if (layer->brightness != 0.5f && dw > 0 && dh > 0 && dw < source.width() && dh < source.height())
+            source = source.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage bright = canvas->ApplyBrightness(source, layer->brightness);
         canvas->SetRotation(rx, ry, static_cast<float>(viewPort->GetRotation()));
         canvas->DrawBitmapSection(bright.isNull() ? source : bright,
