@@ -162,7 +162,7 @@ int CFileBsb::ProcessRecord(const std::string& record)
         // The decoded chart and its warped copy are both held while the chart is placed.
         if (!PictureFitsInMemory(w, h * 2)) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory,
-                      "[BSB] Error processing header, raster image dimensions %lux%lu exceed the memory of this computer!", w, h);
+                      "[BSB] Error processing header, raster image dimensions %lux%lu exceed the free memory of this computer!", w, h);
             return -1;
         }
         rasterWidth = static_cast<uint16_t>(w);

@@ -220,25 +220,7 @@ int CFileGeoTiff::ParseTiff(const QString& path)
         return -1;
     }
 
-    if (Fits(directory, 1, 2)) {
-        Seek(directory);
-        const uint16_t entries = static_cast<uint16_t>(ReadShort(reverse));
-        WriteLogF(GetTimeSeconds(), LOG_INFO, kGeoTiffCategory, "[GeoTIFF] File contains %ld TIFF tag entries.", static_cast<long>(entries));
-        // Entries past the end of the file are not there to read.
-        for (uint32_t i = 0; i < entries && Fits(GetPosition(), 1, 12); ++i) {
-            const uint16_t tag = static_cast<uint16_t>(ReadShort(reverse));
-            const uint16_t type = static_cast<uint16_t>(ReadShort(reverse));
-            const uint32_t count = static_cast<uint32_t>(ReadLong(reverse));
-            uint32_t value = 0;
-            if (type == 3 && count == 1) {
-                value = static_cast<uint16_t>(ReadShort(reverse));
-                ReadShort(reverse);
-            } else {
-                value = static_cast<uint32_t>(ReadLong(reverse));
-            }
-            ProcessTag(tag, type, count, value);
-        }
-    }
+    ReadDirectory(directory);
 
     if (BuildCoordSys() != 0) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoTiffCategory, "[GeoTIFF] Failed to load image from TIFF file, file=[%s].",
@@ -338,6 +320,30 @@ void CFileGeoTiff::ProcessTag(uint16_t tag, uint16_t type, uint32_t count, uint3
         return;
     }
     Seek(back);
+}
+
+void CFileGeoTiff::ReadDirectory(uint32_t directory)
+{
+    const bool reverse = byteOrder == 1;
+    if (!Fits(directory, 1, 2))
+        return;
+    Seek(directory);
+    const uint16_t entries = static_cast<uint16_t>(ReadShort(reverse));
+    WriteLogF(GetTimeSeconds(), LOG_INFO, kGeoTiffCategory, "[GeoTIFF] File contains %ld TIFF tag entries.", static_cast<long>(entries));
+    // Entries past the end of the file are not there to read.
+    for (uint32_t i = 0; i < entries && Fits(GetPosition(), 1, 12); ++i) {
+        const uint16_t tag = static_cast<uint16_t>(ReadShort(reverse));
+        const uint16_t type = static_cast<uint16_t>(ReadShort(reverse));
+        const uint32_t count = static_cast<uint32_t>(ReadLong(reverse));
+        uint32_t value = 0;
+        if (type == 3 && count == 1) {
+            value = static_cast<uint16_t>(ReadShort(reverse));
+            ReadShort(reverse);
+        } else {
+            value = static_cast<uint32_t>(ReadLong(reverse));
+        }
+        ProcessTag(tag, type, count, value);
+    }
 }
 
 bool CFileGeoTiff::HasGeoKey(uint16_t key) const

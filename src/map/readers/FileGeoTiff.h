@@ -38,6 +38,8 @@ public:
 
     // Steps of Load, in order; the file is loaded.
     int ParseTiff(const QString& path);
+    // The entries of the image directory at the offset, each to ProcessTag.
+    void ReadDirectory(uint32_t directory);
     // One directory entry: tag, type, count and the value or data offset.
     void ProcessTag(uint16_t tag, uint16_t type, uint32_t count, uint32_t value);
     int BuildCoordSys();

@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "canvas/Canvas.h"
@@ -51,13 +54,28 @@ bool PictureFitsInMemory(uint64_t width, uint64_t height)
 {
     if (width == 0 || height == 0)
         return false;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    // The memory the system can give without swapping, and no more than this process may map.
+    uint64_t memory = 0;
+    if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        while (std::fgets(line, sizeof line, info))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1)
+                memory = static_cast<uint64_t>(kib) * 1024u;
+        std::fclose(info);
+    }
+    if (memory == 0) {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    }
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        memory = memory == 0 ? static_cast<uint64_t>(limit.rlim_cur) : std::min<uint64_t>(memory, limit.rlim_cur);
+    if (memory == 0)
         return true;
-    const uint64_t memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-    // width and height are below 2^32 each: the product of the three cannot overflow unless it
-    // is far beyond any memory, which the division tests first.
+    // width and height are below 2^32 each: the division keeps the product from overflowing.
     if (width > memory / 4 / height)
         return false;
     return width * height * 4 <= memory;
@@ -167,7 +185,7 @@ int CFileImage::DecodeImage(const QString& path)
     }
     if (size.isValid() && !size.isEmpty() && !PictureFitsInMemory(static_cast<uint64_t>(size.width()), static_cast<uint64_t>(size.height()))) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
-                  "[Image] Failed to load image from file. Image dimensions [%dx%d] exceed the memory of this computer.",
+                  "[Image] Failed to load image from file. Image dimensions [%dx%d] exceed the free memory of this computer.",
                   size.width(), size.height());
         return -1;
     }

@@ -16,7 +16,8 @@ class CLayer;
 // The largest picture kept as one bitmap; larger pictures become tiles.
 constexpr int kMaxBitmapSize = 16384;
 
-// True when a picture of width × height pixels (4 bytes each) fits in this machine's memory.
+// True when a picture of width × height pixels (4 bytes each) fits in the memory the system has
+// available now (and in the address space this process may use).
 bool PictureFitsInMemory(uint64_t width, uint64_t height);
 
 // The six numbers of a world file (A, D, B, E, C, F), one per line, from text of size bytes. False

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
+#include <zlib.h>
 
 #include "ChartTestSupport.h"
 #include "RasterTestSupport.h"
@@ -22,6 +23,31 @@ namespace {
 bool WriteWorld(const QString& path, const char* text)
 {
     return rastertest::WriteBytes(path, QByteArray(text));
+}
+
+// A PNG of width × height whose header is whole but whose pixels are missing.
+QByteArray Chunk(const char* type, const QByteArray& body)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((static_cast<uint32_t>(body.size()) >> shift) & 0xFF));
+    const QByteArray typed = QByteArray(type) + body;
+    out += typed;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size())));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((crc >> shift) & 0xFF));
+    return out;
+}
+
+QByteArray PngHeader(uint32_t width, uint32_t height)
+{
+    QByteArray header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>((v >> shift) & 0xFF));
+    header.append(QByteArray("\x08\x06\x00\x00\x00", 5));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           Chunk("IEND", QByteArray());
 }
 
 } // namespace
@@ -126,10 +152,13 @@ TEST(ImageLayer, UnreadableOrUnknownPicturesFailTheLayer)
     const QString folder = bvtest::NewTempFolder();
     ASSERT_TRUE(rastertest::WriteBytes(folder + "/broken.png", QByteArray("\x89PNG\r\n\x1a\nnot a picture", 20)));
     ASSERT_TRUE(rastertest::WriteBytes(folder + "/plan.xyz", QByteArray("1 2 3")));
+    // Sizes from the header are refused before anything is allocated for them.
+    ASSERT_TRUE(rastertest::WriteBytes(folder + "/wide.png", PngHeader(70000, 10)));
+    ASSERT_TRUE(rastertest::WriteBytes(folder + "/huge.png", PngHeader(65000, 65000)));
     struct Case {
         const char* name;
         int format;
-    } cases[] = {{"/broken.png", MAP_PNG}, {"/missing.png", MAP_PNG}, {"/plan.xyz", MAP_PNG}};
+    } cases[] = {{"/broken.png", MAP_PNG}, {"/missing.png", MAP_PNG}, {"/plan.xyz", MAP_PNG}, {"/wide.png", MAP_PNG}};
     for (const Case& c : cases) {
         CLayer layer;
         EXPECT_EQ(CLayers::OpenLayer(&layer, folder + c.name, LAYER_RASTER, c.format), -1) << c.name;
@@ -137,6 +166,13 @@ TEST(ImageLayer, UnreadableOrUnknownPicturesFailTheLayer)
         EXPECT_TRUE(layer.bitmap.isNull()) << c.name;
     }
     EXPECT_TRUE(log.Has(QStringLiteral("[Image] Failed to load image from file.")));
+    EXPECT_TRUE(log.Has(QStringLiteral("[Image] Failed to load image from file. Image dimensions [70000x10] exceed 65535 pixels.")));
+    // 65000 × 65000 pixels of 4 bytes (17 GB) where the free memory is less.
+    if (!PictureFitsInMemory(65000, 65000)) {
+        CLayer layer;
+        EXPECT_EQ(CLayers::OpenLayer(&layer, folder + "/huge.png", LAYER_RASTER, MAP_PNG), -1);
+        EXPECT_TRUE(log.Has(QStringLiteral("Image dimensions [65000x65000] exceed the free memory of this computer.")));
+    }
 }
 
 TEST(ImageLayer, GifPicturesAreWrittenAndReadBack)

@@ -145,6 +145,30 @@ TEST(RasterDraw, TilesOfAGeoTiffPlacedByAWorldFileKeepTheirRowsInOrder)
     EXPECT_TRUE(IsColor(img, 60, 118, QColor(255, 255, 255)));
 }
 
+TEST(RasterDraw, PicturesDrawnSmallUseHalvedCopiesKeptWhileThePictureStays)
+{
+    QImage picture(1024, 600, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(10, 120, 200));
+    CReducedPictures reduced;
+    struct Case {
+        double width, height;
+        QSize size;
+    } cases[] = {{1024, 600, {1024, 600}}, {600, 200, {1024, 600}}, {512, 300, {512, 300}}, {100, 100, {256, 150}},
+                 {100, 10, {128, 75}},     {1, 1, {2, 1}},           {2000, 2000, {1024, 600}}};
+    for (const Case& c : cases) {
+        const QImage& used = reduced.For(picture, c.width, c.height);
+        EXPECT_EQ(used.size(), c.size) << c.width << " x " << c.height;
+        EXPECT_EQ(used.pixel(used.width() / 2, used.height() / 2), picture.pixel(0, 0));
+    }
+    // The same copy while the picture stays; new copies for a changed picture.
+    const qint64 kept = reduced.For(picture, 100, 100).cacheKey();
+    EXPECT_EQ(reduced.For(picture, 100, 100).cacheKey(), kept);
+    picture.fill(QColor(200, 30, 30));
+    const QImage& changed = reduced.For(picture, 100, 100);
+    EXPECT_NE(changed.cacheKey(), kept);
+    EXPECT_EQ(changed.pixel(10, 10), picture.pixel(0, 0));
+}
+
 TEST(RasterDraw, ChartsAreDrawnInTheProjectGrid)
 {
     charttest::CContext context(true);
