@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <gdal.h>
 #include <mutex>
 
@@ -26,6 +27,7 @@ struct CGdalPicture::Impl {
     GDALRasterBandH alpha = nullptr;
     std::vector<uint32_t> palette;         // premultiplied ARGB by index (palette pictures)
     bool wide = false;                     // samples other than bytes: scaled from low .. high
+    int byteScale = 1;                     // bytes of fewer bits (bilevel scans): 0 .. 2^n - 1 to 0 .. 255
     double low = 0.0, high = 255.0;
     std::vector<int> hasNoData;
     std::vector<double> noData;
@@ -98,6 +100,10 @@ bool CGdalPicture::Open(const QString& path)
         for (GDALRasterBandH band : m->colour)
             if (GDALGetRasterDataType(band) != GDT_Byte)
                 m->wide = true;
+        const char* bits = GDALGetMetadataItem(first, "NBITS", "IMAGE_STRUCTURE");
+        const int n = bits ? std::atoi(bits) : 8;
+        if (!m->wide && n >= 1 && n < 8)
+            m->byteScale = 255 / ((1 << n) - 1);
     }
     if (m->wide) {
         // One scale for all colour bands, so that grey stays grey.
@@ -180,7 +186,7 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
     const double scale = m->high > m->low ? 255.0 / (m->high - m->low) : 0.0;
     const auto level = [&](size_t b, size_t i) -> uint32_t {
         if (!m->wide)
-            return bytes[b * count + i];
+            return std::min<uint32_t>(255u, static_cast<uint32_t>(bytes[b * count + i]) * static_cast<uint32_t>(m->byteScale));
         const double v = (static_cast<double>(samples[b * count + i]) - m->low) * scale;
         return static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0));
     };

@@ -80,6 +80,26 @@ TEST(GeoTiff, GdalTranslatedFilesArePlacedAsGdalinfoSaysAndDecodeToTheirPixels)
     }
 }
 
+TEST(GeoTiff, BilevelScansShowBlackAndWhite)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    charttest::CContext context(true);
+    const QString folder = bvtest::NewTempFolder();
+    QImage scan(16, 8, QImage::Format_Grayscale8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            scan.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(scan.save(folder + "/scan.png"));
+    const QString tif = folder + "/scan.tif";
+    ASSERT_TRUE(rastertest::GdalTranslate({"-of", "GTiff", "-co", "NBITS=1", "-a_srs", "EPSG:32631", "-a_ullr", "0", "8", "16", "0",
+                                           folder + "/scan.png", tif}));
+    CLayer layer;
+    ASSERT_EQ(CLayers::OpenLayer(&layer, tif, LAYER_RASTER, MAP_GEOTIFF), 0);
+    EXPECT_EQ(layer.bitmap.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(layer.bitmap.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(layer.bitmap.pixel(3, 4), qRgb(255, 255, 255));
+}
+
 TEST(GeoTiff, GeoKeysGiveTheLayerItsSystemAndProperties)
 {
     BV_REQUIRE_PEER("gdal_translate");
