@@ -151,7 +151,8 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
             bytes.resize(count * bands);
         if (m->alpha)
             alpha.resize(count);
-        nodata.assign(count, 0);
+        if (std::any_of(m->hasNoData.begin(), m->hasNoData.end(), [](int h) { return h != 0; }))
+            nodata.assign(count, 0);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -183,6 +184,27 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
     if (!ok)
         return {};
 
+    // Plain grey and RGB bytes without no-data values or alpha: straight copies.
+    const bool anyNoData = std::any_of(m->hasNoData.begin(), m->hasNoData.end(), [](int h) { return h != 0; });
+    if (!m->wide && m->byteScale == 1 && !anyNoData && !m->alpha && m->kind != PictureKind::Palette) {
+        for (int row = 0; row < height; ++row) {
+            auto* out = reinterpret_cast<uint32_t*>(image.scanLine(row));
+            const size_t base = static_cast<size_t>(row) * static_cast<size_t>(width);
+            if (m->kind == PictureKind::Grey) {
+                const uint8_t* g = bytes.data() + base;
+                for (int col = 0; col < width; ++col)
+                    out[col] = 0xFF000000u | (static_cast<uint32_t>(g[col]) * 0x010101u);
+            } else {
+                const uint8_t* r = bytes.data() + base;
+                const uint8_t* g = r + count;
+                const uint8_t* b = g + count;
+                for (int col = 0; col < width; ++col)
+                    out[col] = 0xFF000000u | (static_cast<uint32_t>(r[col]) << 16) | (static_cast<uint32_t>(g[col]) << 8) | b[col];
+            }
+        }
+        return image;
+    }
+
     const double scale = m->high > m->low ? 255.0 / (m->high - m->low) : 0.0;
     const auto level = [&](size_t b, size_t i) -> uint32_t {
         if (!m->wide)
@@ -195,7 +217,7 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
         const size_t base = static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int col = 0; col < width; ++col) {
             const size_t i = base + static_cast<size_t>(col);
-            if (nodata[i]) {
+            if (!nodata.empty() && nodata[i]) {
                 out[col] = 0;
                 continue;
             }
