@@ -126,10 +126,17 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         const double ay = std::fabs(sy);
         const double north = layer->maxY - ay * CTextures::kTileSize * tile->row;
         const double south = north - bh * ay;
-        const CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(left)),
-                          static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
-                          static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),
-                          static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
+        CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(left)),
+                    static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
+                    static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),
+                    static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
+        // Neighbouring tiles share their edges: on whole device pixels they meet without the
+        // background showing through the seam that two half-covered edge pixels would leave.
+        if (viewPort->GetRotation() == 0.0) {
+            const double scale = canvas->GetDeviceScale();
+            const auto snap = [scale](float v) { return static_cast<float>(std::round(v * scale) / scale); };
+            dest = CRectF{snap(dest.left), snap(dest.top), snap(dest.right), snap(dest.bottom)};
+        }
         if (!OnScreen(dest, rx, ry, viewPort))
             continue;
         // A tile drawn at half its size or less is drawn from a halved copy; a brighter or darker

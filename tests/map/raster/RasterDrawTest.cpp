@@ -110,6 +110,12 @@ TEST(RasterDraw, GeoTiffWiderThanOneBitmapIsReadIntoTiles)
     EXPECT_TRUE(IsColor(img, 1645, 107, QColor(240, 240, 0)));
     EXPECT_TRUE(IsColor(img, 820, 50, QColor(220, 0, 0)));
     EXPECT_TRUE(IsColor(img, 830, 60, QColor(240, 240, 0)));
+    // The seams between tiles (x 1024 and y 76 in the map: screen column 102, row 102) show no
+    // background.
+    for (int y : {20, 90})
+        EXPECT_TRUE(IsColor(img, 102, y, img.pixelColor(100, y), 12)) << y;
+    EXPECT_TRUE(IsColor(img, 400, 102, QColor(0, 0, 230), 12));
+    EXPECT_TRUE(IsColor(img, 1200, 102, QColor(240, 240, 0), 12));
 }
 
 TEST(RasterDraw, TilesOfAGeoTiffPlacedByAWorldFileKeepTheirRowsInOrder)
