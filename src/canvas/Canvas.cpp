@@ -1,4 +1,5 @@
 #include "canvas/Canvas.h"
+#include "canvas/GifWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,13 @@ QPaintDevice* CCanvas::Device() const
     case Kind::Bitmap: return const_cast<QImage*>(&m_image);
     default: return nullptr;
     }
+}
+
+double CCanvas::GetDeviceScale() const
+{
+    const QPaintDevice* device = Device();
+    const double ratio = device ? device->devicePixelRatioF() : 1.0;
+    return std::max(std::fabs(m_base.m11()), std::fabs(m_base.m22())) * (ratio > 0.0 ? ratio : 1.0);
 }
 
 bool CCanvas::IsBound() const
@@ -936,7 +944,7 @@ CRectF& InflateRectF(CRectF& rect, float dx, float dy)
     return rect;
 }
 
-bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText)
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha)
 {
     if (bitmap.isNull() || path.isEmpty())
         return false;
@@ -950,7 +958,8 @@ bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorT
         format = "TIFF";
     else if (suffix == QLatin1String("gif"))
         format = "GIF";
-    if (!QImageWriter::supportedImageFormats().contains(format.toLower())) {
+    // GIF goes through giflib; the other formats through Qt's image writers.
+    if (format != "GIF" && !QImageWriter::supportedImageFormats().contains(format.toLower())) {
         errorText = QStringLiteral("Failed to save image file. The image encoder could not be created!");
         return false;
     }
@@ -959,9 +968,16 @@ bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorT
         errorText = QStringLiteral("Failed to save image file. Failed to create the output file!");
         return false;
     }
-    // Written opaque, as the bitmap is shown.
-    QImageWriter writer(&file, format);
-    if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB32)) || !file.commit()) {
+    const bool alpha = keepAlpha && format != "JPEG" && format != "BMP";
+    const QImage picture = bitmap.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    bool written = false;
+    if (format == "GIF") {
+        written = WriteGifImage(&file, picture);
+    } else {
+        QImageWriter writer(&file, format);
+        written = writer.write(picture);
+    }
+    if (!written || !file.commit()) {
         file.cancelWriting();
         errorText = QStringLiteral("Failed to save image file. Failed to write the output file!");
         return false;

@@ -93,6 +93,8 @@ public:
     const QString& GetLastError() const { return m_lastError; }
     // Size of the surface in device-independent pixels.
     QSizeF GetSize() const;
+    // Device pixels per unit: 1 on an off-screen bitmap, more on a printer or a high-density screen.
+    double GetDeviceScale() const;
     // The off-screen image (null for window and device canvases).
     const QImage& GetImage() const { return m_image; }
 
@@ -208,5 +210,6 @@ CRectF& InflateRectF(CRectF& rect, float dx, float dy);
 
 // Writes a bitmap to an image file whose type follows the file's extension in any case: ".bmp",
 // ".png", ".jpg"/".jpeg", ".tif"/".tiff", ".gif"; PNG for any other. False with the reason in
-// errorText when the file could not be written.
-bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText);
+// errorText when the file could not be written. The picture is written opaque, as it is shown,
+// unless keepAlpha is set (formats without transparency are always opaque).
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha = false);

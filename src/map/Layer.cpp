@@ -1,6 +1,7 @@
 #include "map/Layer.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "geodesy/Projections.h"
 #include "map/Textures.h"
@@ -18,7 +19,8 @@ CSimpleLayer::~CSimpleLayer()
 }
 
 CLayer::CLayer()
-    : shapes(new CShapes), properties(new CShapeAttributes), textures(new CTextures), projections(new CProjections)
+    : shapes(new CShapes), properties(new CShapeAttributes), textures(new CTextures), reduced(new CReducedPictures),
+      projections(new CProjections)
 {
     coordinateSystem.datumId = 0;
     coordinateSystem.gridId = 0;
@@ -28,6 +30,7 @@ CLayer::~CLayer()
 {
     // The tiles point at this layer: they go first.
     delete textures;
+    delete reduced;
     delete shapes;
     delete projections;
     delete properties;
@@ -168,14 +171,20 @@ void CLayer::DrawRaster(CViewPort* viewPort)
                       static_cast<float>(viewPort->WorldToScreenYUnrotated(maxY + h)),
                       static_cast<float>(viewPort->WorldToScreenXUnrotated(maxX - h)),
                       static_cast<float>(viewPort->WorldToScreenYUnrotated(minY + h))};
-    const CRectF source{0.0f, 0.0f, static_cast<float>(bitmap.width()), static_cast<float>(bitmap.height())};
-    const QImage bright = canvas->ApplyBrightness(bitmap, brightness);
+    // A map picture drawn at half its size or less is drawn from a halved copy (the pictures of
+    // matrix and side-scan layers are made anew for the view).
+    const double deviceScale = canvas->GetDeviceScale();
+    const QImage& picture = kind == LAYER_RASTER ? reduced->For(bitmap, std::fabs(dest.right - dest.left) * deviceScale,
+                                                                std::fabs(dest.bottom - dest.top) * deviceScale)
+                                                 : bitmap;
+    const CRectF source{0.0f, 0.0f, static_cast<float>(picture.width()), static_cast<float>(picture.height())};
+    const QImage bright = canvas->ApplyBrightness(picture, brightness);
     double cx = 0.0, cy = 0.0;
     viewPort->GetCenter(cx, cy);
     canvas->SetRotation(static_cast<float>(viewPort->WorldToScreenXUnrotated(cx)),
                         static_cast<float>(viewPort->WorldToScreenYUnrotated(cy)),
                         static_cast<float>(viewPort->GetRotation()));
     // Matrix cells stay sharp: a blend of two depth colours would read as a third depth.
-    canvas->DrawBitmapSection(bright.isNull() ? bitmap : bright, source, dest, opacity, !(grid && kind == LAYER_MATRIX));
+    canvas->DrawBitmapSection(bright.isNull() ? picture : bright, source, dest, opacity, !(grid && kind == LAYER_MATRIX));
     canvas->SetRotation(0.0f, 0.0f, 0.0f);
 }

@@ -8,6 +8,7 @@
 #include "geodesy/CoordSys.h"
 
 class CProjections;
+class CReducedPictures;
 class CShape;
 class CShapeAttributes;
 class CShapeVertex;
@@ -131,6 +132,7 @@ public:
     CShapeAttributes* properties;
     CTextures* textures;
     QImage bitmap;            // the whole picture of a raster or side-scan layer
+    CReducedPictures* reduced; // halved copies of the bitmap for drawing it small
     bool active = false;
     bool locked = false;
     bool visible = true;

@@ -31,6 +31,29 @@ bool OnScreen(const CRectF& r, float cx, float cy, const CViewPort* viewPort)
 
 } // namespace
 
+const QImage& CReducedPictures::For(const QImage& picture, double width, double height)
+{
+    if (picture.isNull() || !(width > 0.0) || !(height > 0.0))
+        return picture;
+    if (picture.cacheKey() != m_source) {
+        m_levels.clear();
+        m_source = picture.cacheKey();
+    }
+    const QImage* best = &picture;
+    for (size_t level = 0;; ++level) {
+        const int w = best->width() / 2, h = best->height() / 2;
+        if (w < width || h < height || w < 1 || h < 1)
+            return *best;
+        if (level == m_levels.size()) {
+            QImage half = best->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (half.isNull())
+                return *best;
+            m_levels.push_back(std::move(half));
+        }
+        best = &m_levels[level];
+    }
+}
+
 CTexture::~CTexture() = default;
 
 CTextures::CTextures() = default;
@@ -49,6 +72,11 @@ void CTextures::RemoveAll()
 
 bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source)
 {
+    return Load(canvas, layer, source, 0);
+}
+
+bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source, uint32_t firstRow)
+{
     if (!canvas || !layer || source.isNull() || source.width() <= 0 || source.height() <= 0)
         return false;
     const int width = source.width();
@@ -56,13 +84,13 @@ bool CTextures::Load(CCanvas* canvas, CLayer* layer, const QImage& source)
     const int columns = (width + kTileSize - 1) / kTileSize;
     const int rows = (height + kTileSize - 1) / kTileSize;
     m_columns = static_cast<uint16_t>(columns);
-    m_rows = static_cast<uint16_t>(rows);
+    m_rows = static_cast<uint16_t>(firstRow + static_cast<uint32_t>(rows));
     const size_t before = m_tiles.size();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int tw = std::min(kTileSize, width - kTileSize * c);
             const int th = std::min(kTileSize, height - kTileSize * r);
-            auto* tile = new CTexture(layer, static_cast<uint32_t>(r), static_cast<uint32_t>(c));
+            auto* tile = new CTexture(layer, firstRow + static_cast<uint32_t>(r), static_cast<uint32_t>(c));
             tile->bitmap = canvas->CreateSharedBitmap(source.copy(kTileSize * c, kTileSize * r, tw, th));
             if (tile->bitmap.isNull()) {
                 delete tile;
@@ -82,7 +110,7 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
     viewPort->GetCenter(cx, cy);
     const float rx = static_cast<float>(viewPort->WorldToScreenXUnrotated(cx));
     const float ry = static_cast<float>(viewPort->WorldToScreenYUnrotated(cy));
-    for (const CTexture* tile : m_tiles) {
+    for (CTexture* tile : m_tiles) {
         const CLayer* layer = tile->layer;
         if (!layer || tile->bitmap.isNull())
             continue;
@@ -97,30 +125,34 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         const double half = (layer->kind == LAYER_RASTER || !layer->grid) ? 0.0 : layer->grid->GetCellSize() * 0.5;
         const double left = layer->minX - half + sx * CTextures::kTileSize * tile->column;
         const double right = left + bw * sx;
-        double e1 = 0.0, e2 = 0.0;
-        if (layer->kind == LAYER_RASTER && layer->format != MAP_GEOTIFF) {
-            e1 = layer->maxY + sy * CTextures::kTileSize * tile->row;
-            e2 = e1 + bh * sy;
-        } else {
-            e2 = layer->maxY - half - sy * CTextures::kTileSize * tile->row;
-            e1 = e2 - bh * sy;
+        // Pixel row 0 of the picture lies at its northern edge (maxY), whatever the sign the
+        // reader gave the pixel size: a world file or a transformation matrix makes it negative,
+        // a pixel scale positive.
+        const double ay = std::fabs(sy);
+        const double north = layer->maxY - half - ay * CTextures::kTileSize * tile->row;
+        const double south = north - bh * ay;
+        CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(left)),
+                    static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
+                    static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),
+                    static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
+        // Neighbouring tiles share their edges: on whole device pixels they meet without the
+        // background showing through the seam that two half-covered edge pixels would leave.
+        if (viewPort->GetRotation() == 0.0) {
+            const double scale = canvas->GetDeviceScale();
+            const auto snap = [scale](float v) { return static_cast<float>(std::round(v * scale) / scale); };
+            dest = CRectF{snap(dest.left), snap(dest.top), snap(dest.right), snap(dest.bottom)};
         }
-        // Pixel row 0 of every tile lies at its northern edge, whatever the sign of the pixel size.
-        const double north = std::max(e1, e2);
-        const double south = std::min(e1, e2);
-        const CRectF dest{static_cast<float>(viewPort->WorldToScreenXUnrotated(left)),
-                          static_cast<float>(viewPort->WorldToScreenYUnrotated(north)),
-                          static_cast<float>(viewPort->WorldToScreenXUnrotated(right)),
-                          static_cast<float>(viewPort->WorldToScreenYUnrotated(south))};
         if (!OnScreen(dest, rx, ry, viewPort))
             continue;
-        // A brighter or darker tile that is drawn smaller than it is gets scaled first, so that the
-        // tone curve runs over the pixels that reach the screen and not over the whole tile.
-        QImage source = tile->bitmap;
+        // A tile drawn at half its size or less is drawn from a halved copy; a brighter or darker
+        // tile drawn smaller than it is gets scaled first, so that the tone curve runs over the
+        // pixels that reach the screen and not over the whole tile.
         const int dw = static_cast<int>(std::ceil(std::fabs(dest.right - dest.left)));
         const int dh = static_cast<int>(std::ceil(std::fabs(dest.bottom - dest.top)));
-        if (layer->brightness != 0.5f && dw > 0 && dh > 0 && dw < bw && dh < bh)
-            source = tile->bitmap.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double deviceScale = canvas->GetDeviceScale();
+        QImage source = tile->reduced.For(tile->bitmap, dw * deviceScale, dh * deviceScale);
+        if (layer->brightness != 0.5f && dw > 0 && dh > 0 && dw < source.width() && dh < source.height())
+            source = source.scaled(dw, dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage bright = canvas->ApplyBrightness(source, layer->brightness);
         canvas->SetRotation(rx, ry, static_cast<float>(viewPort->GetRotation()));
         canvas->DrawBitmapSection(bright.isNull() ? source : bright,

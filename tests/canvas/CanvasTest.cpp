@@ -315,6 +315,7 @@ TEST(CanvasTest, SaveBitmapToFileByExtension)
         {"e.jpg", QByteArray("\xFF\xD8\xFF", 3)}, {"f.bmp", QByteArray("BM")},
         {"g.tiff", QByteArray("II*\0", 4)},    {"h.TIF", QByteArray("II*\0", 4)},
         {"i.other", QByteArray("\x89PNG", 4)}, {"png.dir.bmp", QByteArray("BM")},
+        {"j.gif", QByteArray("GIF89a")},       {"k.GIF", QByteArray("GIF89a")},
     };
     for (const auto& c : cases) {
         const QString path = dir + QLatin1Char('/') + QLatin1String(c.name);

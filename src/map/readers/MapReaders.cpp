@@ -3,6 +3,9 @@
 #include "map/readers/FileDxf.h"
 #include "map/readers/FileKml.h"
 #include "map/readers/GDALVector.h"
+#include "map/readers/FileBsb.h"
+#include "map/readers/FileGeoTiff.h"
+#include "map/readers/FileImage.h"
 
 std::map<int, CLayerReader> BuiltInMapReaders()
 {
@@ -12,5 +15,21 @@ std::map<int, CLayerReader> BuiltInMapReaders()
     for (int format : {MAP_SHAPEFILE, MAP_OSM, MAP_E00, MAP_DGN, MAP_BNA, MAP_IDRISI, MAP_TAB, MAP_GENERATE, MAP_GEOJSON})
         readers[format] = [](CLayer* layer, const QString& path, int) { return CGDALVector().Load(path, layer); };
     readers[MAP_KML] = [](CLayer* layer, const QString& path, int) { return CFileKml().Load(path, layer); };
+    // Raster maps: GeoTIFF, BSB/KAP charts and pictures placed by world files. Each reader object
+    // lives for one file.
+    readers[MAP_GEOTIFF] = [](CLayer* layer, const QString& path, int) {
+        CFileGeoTiff reader;
+        return reader.Load(path, layer);
+    };
+    readers[MAP_BSB] = [](CLayer* layer, const QString& path, int) {
+        CFileBsb reader;
+        return reader.Load(path, layer);
+    };
+    for (int format : {MAP_JPEG, MAP_GIF, MAP_PNG, MAP_BMP}) {
+        readers[format] = [](CLayer* layer, const QString& path, int) {
+            CFileImage reader;
+            return reader.LoadImageLayer(path, layer);
+        };
+    }
     return readers;
 }

@@ -1,0 +1,89 @@
+#pragma once
+// Turns a picture whose pixels are tied to map coordinates by control points into a north-up
+// picture in the map grid: a first-order (affine) least-squares fit from pixel to map position and
+// a second fit back, the output raster's extent, pixel size and size, and nearest-neighbour
+// resampling. Control points are added one by one or read from an XML file (elements "point" with
+// "id", "used", "localX", "localY", "localZ", "projX", "projY", "projZ").
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "foundation/FileSax.h"
+
+class CLayer;
+
+struct CGeoControlPoint {
+    int id = 0;
+    int used = 1;
+    double localX = 0.0, localY = 0.0, localZ = 0.0;   // picture column, row (and a third value)
+    double projX = 0.0, projY = 0.0, projZ = 0.0;      // map easting, northing (and height)
+    double spare = 0.0;
+};
+
+class CGeoReferencer : public CFileSax {
+public:
+    static constexpr int kTerms = 21;
+
+    CGeoReferencer();
+    ~CGeoReferencer() override;
+
+    void AddControlPoint(double localX, double localY, double projectedX, double projectedY);
+    void ClearControlPoints();
+    int GetControlPointCount() const { return static_cast<int>(m_points.size()); }
+    const CGeoControlPoint* GetControlPoint(int index) const;
+
+    // Both fits (picture to map, map to picture); false when either fails.
+    bool ComputeTransformation();
+    // One least-squares fit of the given order from the local to the projected positions; 0, or
+    // -1 with fewer points than terms or a singular system.
+    int FitPolynomial(double* xCoefficients, double* yCoefficients, double* zCoefficients, int order);
+    // Extent, pixel size (scale times the fitted one) and size of the output raster for the source
+    // size; writes the world file when the path is not empty and updates the attached layer. 0.
+    int ComputeGeometry(const QString& worldFilePath, double scale);
+    // Warps a picture held in memory into a new one for the layer (whose extent, pixel size and
+    // size it sets). 0 with the new picture in out; -1 otherwise.
+    int WarpBitmap(CLayer* layer, const QImage& source, QImage& out);
+    // Warps a picture file into a picture file with its world file. 0 or -1.
+    int WarpImageFile(const QString& sourcePath, const QString& outputPath);
+    // The world file written beside an output picture: the picture's extension, read without
+    // regard to case, replaced by ".pgw", ".jgw", ".gfw", ".tfw" or ".bpw"; empty for others.
+    static QString WorldFilePath(const QString& outputPath);
+
+    // Fitted results and the output geometry.
+    double outputOriginX = 0.0;
+    double outputPixelWidth = 0.0;
+    double outputRotation1 = 0.0;
+    double outputOriginY = 0.0;
+    double outputRotation2 = 0.0;
+    double outputPixelHeight = 0.0;
+    double forwardX[kTerms] = {};
+    double inverseX[kTerms] = {};
+    double forwardY[kTerms] = {};
+    double inverseY[kTerms] = {};
+    double forwardZ[kTerms] = {};
+    double inverseZ[kTerms] = {};
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    double outputMinY = 0.0;
+    double outputMaxX = 0.0;
+
+protected:
+    void OnStartElement(const QString& name, SaxAttributes attributes) override;
+    void OnEndElement(const QString& name) override;
+    void OnCharacters(const QString& text) override;
+
+private:
+    // Picks the first output size that can be held, growing the pixel by quarters up to 9.75
+    // times; false when none can.
+    bool CreateOutput(const QString& worldFilePath, QImage::Format format, QImage& out);
+    void Resample(const uchar* source, qsizetype sourceStride, uchar* target, qsizetype targetStride, int bytesPerPixel,
+                  bool reportProgress);
+
+    CLayer* m_layer = nullptr;
+    QString m_element;
+    std::unique_ptr<CGeoControlPoint> m_reading;
+    std::vector<std::unique_ptr<CGeoControlPoint>> m_points;
+};

@@ -1,0 +1,190 @@
+// The georeferencer: the four-point example (fit, output grid, world file, warped picture),
+// fits that must fail, coefficients equal to gdaltransform's first-order fit, the world file of an
+// output named in capitals, a coarser output pixel, and control points read from XML.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "ChartTestSupport.h"
+#include "RasterTestSupport.h"
+#include "map/GeoReferencer.h"
+#include "map/Layer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void AddExamplePoints(CGeoReferencer& g)
+{
+    g.AddControlPoint(0, 0, 1000, 2000);
+    g.AddControlPoint(100, 0, 1100, 2000);
+    g.AddControlPoint(100, 50, 1100, 1950);
+    g.AddControlPoint(0, 50, 1000, 1950);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(GeoReferencer, FourPointExampleGivesTheGridWorldFileAndPicture)
+{
+    charttest::CContext context(false);
+    const QString folder = bvtest::NewTempFolder();
+    QImage source(100, 50, QImage::Format_ARGB32);
+    source.fill(qRgb(10, 20, 30));
+    source.setPixel(0, 0, qRgb(255, 0, 0));
+    source.setPixel(99, 49, qRgb(0, 255, 0));
+    const QString input = folder + "/scan.png";
+    ASSERT_TRUE(source.save(input));
+
+    CGeoReferencer g;
+    AddExamplePoints(g);
+    ASSERT_TRUE(g.ComputeTransformation());
+    EXPECT_NEAR(g.forwardX[0], 1000, 1e-9);
+    EXPECT_NEAR(g.forwardX[1], 1, 1e-12);
+    EXPECT_NEAR(g.forwardX[2], 0, 1e-12);
+    EXPECT_NEAR(g.forwardY[0], 2000, 1e-9);
+    EXPECT_NEAR(g.forwardY[1], 0, 1e-12);
+    EXPECT_NEAR(g.forwardY[2], -1, 1e-12);
+
+    const QString output = folder + "/placed.png";
+    ASSERT_EQ(g.WarpImageFile(input, output), 0);
+    EXPECT_EQ(g.outputWidth, 101);
+    EXPECT_EQ(g.outputHeight, 51);
+    EXPECT_DOUBLE_EQ(g.outputOriginX, 1000);
+    EXPECT_DOUBLE_EQ(g.outputOriginY, 2000);
+    EXPECT_EQ(ReadAll(folder + "/placed.pgw"), QByteArray("1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n1999.500000\r\n"));
+    const QImage warped = QImage(output).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(warped.size(), QSize(101, 51));
+    EXPECT_EQ(warped.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(warped.pixel(99, 49), qRgb(0, 255, 0));
+    EXPECT_EQ(warped.pixel(50, 20), qRgb(10, 20, 30));
+    // The column and row past the picture stay transparent.
+    EXPECT_EQ(qAlpha(warped.pixel(100, 10)), 0);
+    EXPECT_EQ(qAlpha(warped.pixel(10, 50)), 0);
+}
+
+TEST(GeoReferencer, TooFewOrCollinearPointsFailAndWriteNothing)
+{
+    charttest::CContext context(false);
+    const QString folder = bvtest::NewTempFolder();
+    QImage source(10, 10, QImage::Format_RGB32);
+    source.fill(Qt::gray);
+    ASSERT_TRUE(source.save(folder + "/in.png"));
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> points;
+    } cases[] = {
+        {"two points", {{0, 0, 10, 10}, {5, 5, 20, 20}}},
+        {"three on a line", {{0, 0, 10, 10}, {1, 1, 20, 20}, {2, 2, 30, 30}}},
+        {"one position four times", {{4, 4, 1, 1}, {4, 4, 2, 2}, {4, 4, 3, 3}, {4, 4, 4, 4}}},
+    };
+    for (const Case& c : cases) {
+        CGeoReferencer g;
+        for (const auto& p : c.points)
+            g.AddControlPoint(p[0], p[1], p[2], p[3]);
+        EXPECT_FALSE(g.ComputeTransformation()) << c.what;
+        EXPECT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/out.png"), -1) << c.what;
+        EXPECT_FALSE(QFile::exists(folder + "/out.png")) << c.what;
+        EXPECT_FALSE(QFile::exists(folder + "/out.pgw")) << c.what;
+        CLayer layer;
+        QImage out;
+        EXPECT_EQ(g.WarpBitmap(&layer, source, out), -1) << c.what;
+    }
+}
+
+TEST(GeoReferencer, CoefficientsEqualGdaltransformsFirstOrderFit)
+{
+    BV_REQUIRE_PEER("gdaltransform");
+    // Five points of a turned, scaled chart with a little noise: a least-squares fit.
+    const double points[][4] = {{0, 0, 431000.2, 5712000.9},     {2000, 0, 433001.7, 5712101.3},
+                                {2000, 1500, 433075.9, 5710601.1}, {0, 1500, 431074.4, 5710500.0},
+                                {900, 700, 431934.8, 5711345.6}};
+    CGeoReferencer g;
+    QStringList args = {"-order", "1"};
+    for (const auto& p : points) {
+        g.AddControlPoint(p[0], p[1], p[2], p[3]);
+        args << "-gcp" << QString::number(p[0], 'g', 17) << QString::number(p[1], 'g', 17) << QString::number(p[2], 'g', 17)
+             << QString::number(p[3], 'g', 17);
+    }
+    ASSERT_TRUE(g.ComputeTransformation());
+    // gdaltransform maps pixel, line to map positions with its own fit; ours must agree.
+    const double probes[][2] = {{0, 0}, {1, 0}, {0, 1}, {1234.5, 987.25}};
+    QByteArray input;
+    for (const auto& p : probes)
+        input += QByteArray::number(p[0], 'g', 17) + " " + QByteArray::number(p[1], 'g', 17) + "\n";
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram("gdaltransform", args, input, &code);
+    ASSERT_EQ(code, 0);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QList<QByteArray> v = lines[i].simplified().split(' ');
+        ASSERT_GE(v.size(), 2);
+        const double x = probes[i][0], y = probes[i][1];
+        EXPECT_NEAR(g.forwardX[0] + g.forwardX[1] * x + g.forwardX[2] * y, v[0].toDouble(), 1e-5) << i;
+        EXPECT_NEAR(g.forwardY[0] + g.forwardY[1] * x + g.forwardY[2] * y, v[1].toDouble(), 1e-5) << i;
+    }
+}
+
+TEST(GeoReferencer, OutputNamedInCapitalsKeepsItsWorldFileAndCoarserPixelsShrinkIt)
+{
+    charttest::CContext context(false);
+    const QString folder = bvtest::NewTempFolder();
+    QImage source(100, 50, QImage::Format_RGB32);
+    source.fill(qRgb(90, 90, 200));
+    ASSERT_TRUE(source.save(folder + "/in.png"));
+    struct Case {
+        const char* output;
+        const char* world;
+    } cases[] = {{"/OUT.PNG", "/OUT.pgw"}, {"/out.gif", "/out.gfw"}, {"/out.tif", "/out.tfw"}, {"/out.JPG", "/out.jgw"},
+                 {"/out.bmp", "/out.bpw"}};
+    for (const Case& c : cases) {
+        CGeoReferencer g;
+        AddExamplePoints(g);
+        ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + c.output), 0) << c.output;
+        EXPECT_TRUE(ReadAll(folder + c.world).startsWith("1.000000\r\n")) << c.output;
+        const QImage back(folder + c.output);
+        EXPECT_EQ(back.size(), QSize(101, 51)) << c.output;
+    }
+    EXPECT_EQ(CGeoReferencer::WorldFilePath("/a.png/b.txt"), QString());
+
+    // A scale of 1.25: pixels 1.25 units wide, 81 × 41 of them, and the world file says so.
+    CGeoReferencer g;
+    AddExamplePoints(g);
+    ASSERT_TRUE(g.ComputeTransformation());
+    g.sourceWidth = 100;
+    g.sourceHeight = 50;
+    ASSERT_EQ(g.ComputeGeometry(folder + "/coarse.pgw", 1.25), 0);
+    EXPECT_EQ(g.outputWidth, 81);
+    EXPECT_EQ(g.outputHeight, 41);
+    EXPECT_EQ(ReadAll(folder + "/coarse.pgw"), QByteArray("1.250000\r\n0.000000\r\n0.000000\r\n-1.250000\r\n1000.625000\r\n1999.375000\r\n"));
+}
+
+TEST(GeoReferencer, ControlPointsAreReadFromXml)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<points>\n"
+        " <Point><id>7</id><used>0</used><localX>10.5</localX><localY>20</localY><projX>1000</projX><projY>2000.25</projY></Point>\n"
+        " <point>\n  <localX>\n   3\n  </localX>\n  <PROJX>4</PROJX>\n </point>\n"
+        "</points>\n";
+    ASSERT_TRUE(rastertest::WriteBytes(folder + "/points.xml", xml));
+    CGeoReferencer g;
+    ASSERT_EQ(g.Parse(folder + "/points.xml"), 0);
+    ASSERT_EQ(g.GetControlPointCount(), 2);
+    const CGeoControlPoint* a = g.GetControlPoint(0);
+    EXPECT_EQ(a->id, 7);
+    EXPECT_EQ(a->used, 0);
+    EXPECT_DOUBLE_EQ(a->localX, 10.5);
+    EXPECT_DOUBLE_EQ(a->localY, 20);
+    EXPECT_DOUBLE_EQ(a->projX, 1000);
+    EXPECT_DOUBLE_EQ(a->projY, 2000.25);
+    const CGeoControlPoint* b = g.GetControlPoint(1);
+    EXPECT_EQ(b->used, 1);
+    EXPECT_DOUBLE_EQ(b->projX, 4);
+}
