@@ -1,5 +1,7 @@
 #include "map/readers/GDALVector.h"
 
+#include <QFileInfo>
+
 #include <gdal.h>
 #include <ogr_api.h>
 
@@ -102,7 +104,10 @@ int CGDALVector::Load(const QString& path, CLayer* layer)
     if (path.isEmpty() || !layer || m_dataset)
         return -1;
     GDALAllRegister();
-    m_dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    // Only what lies on disk opens: a path in GDAL's virtual file systems ("/vsicurl/...") would
+    // have the reader fetch a project's map from the network.
+    if (QFileInfo::exists(path))
+        m_dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
     if (!m_dataset) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[GDAL] Failed to open map dataset (%s).", qUtf8Printable(path));
         return -1;

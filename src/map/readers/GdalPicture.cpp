@@ -1,5 +1,7 @@
 #include "map/readers/GdalPicture.h"
 
+#include <QFileInfo>
+
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,10 @@ bool CGdalPicture::Open(const QString& path)
     RegisterGdalRasterDrivers();
     m.reset(new Impl);
     m_width = m_height = 0;
+    // Only what lies on disk opens: a path in GDAL's virtual file systems ("/vsicurl/...") would
+    // have the reader fetch a project's map from the network.
+    if (!QFileInfo::exists(path))
+        return false;
     CPLPushErrorHandler(CPLQuietErrorHandler);
     m->dataset = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
                             nullptr, nullptr);

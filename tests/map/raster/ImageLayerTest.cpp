@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <zlib.h>
 
 #include "ChartTestSupport.h"
@@ -173,6 +175,22 @@ TEST(ImageLayer, UnreadableOrUnknownPicturesFailTheLayer)
         EXPECT_EQ(CLayers::OpenLayer(&layer, folder + "/huge.png", LAYER_RASTER, MAP_PNG), -1);
         EXPECT_TRUE(log.Has(QStringLiteral("Image dimensions [65000x65000] exceed the free memory of this computer.")));
     }
+}
+
+// A map path comes from a project file, which may come from anyone: a path in GDAL's virtual file
+// system ("/vsicurl/...") would have the picture fetched over the network. Only files on disk open.
+TEST(ImageLayer, VirtualFileSystemPathsAreNotOpened)
+{
+    charttest::CContext context(false);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    for (const char* name : {"chart.tif", "chart.png"}) {
+        const QString path = QStringLiteral("/vsicurl/http://127.0.0.1:%1/%2").arg(server.serverPort()).arg(QLatin1String(name));
+        CLayer layer;
+        EXPECT_EQ(CLayers::OpenLayer(&layer, path, LAYER_RASTER, name[6] == 't' ? MAP_GEOTIFF : MAP_PNG), -1) << name;
+        EXPECT_TRUE(layer.failed) << name;
+    }
+    EXPECT_FALSE(server.waitForNewConnection(200)) << "the reader reached out to the network";
 }
 
 TEST(ImageLayer, GifPicturesAreWrittenAndReadBack)

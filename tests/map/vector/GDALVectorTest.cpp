@@ -2,6 +2,9 @@
 // from hand-written WKT in the formats the reader serves.
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <string>
 
 #include "canvas/ShapePoint.h"
@@ -124,6 +127,20 @@ TEST(GDALVectorReader, FilesThatDoNotOpen)
     EXPECT_EQ(CGDALVector().Load(QString(), &layer), -1);
     EXPECT_EQ(CGDALVector().Load(text, nullptr), -1);
     EXPECT_EQ(layer.shapes->GetCount(), 0u);
+}
+
+// A map path comes from a project file, which may come from anyone: a path in GDAL's virtual file
+// system ("/vsicurl/...") would make the reader fetch it over the network. Only files on disk open.
+TEST(GDALVectorReader, VirtualFileSystemPathsAreNotOpened)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString path = QStringLiteral("/vsicurl/http://127.0.0.1:%1/roads.geojson").arg(server.serverPort());
+    charttest::CLogCapture log;
+    CLayer layer;
+    EXPECT_EQ(CGDALVector().Load(path, &layer), -1);
+    EXPECT_TRUE(log.Has(QStringLiteral("[GDAL] Failed to open map dataset (%1).").arg(path))) << qPrintable(log.logged.join('\n'));
+    EXPECT_FALSE(server.waitForNewConnection(200)) << "the reader reached out to the network";
 }
 
 // Every vector format code the import offers reaches its reader through the layer table: files
