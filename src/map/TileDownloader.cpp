@@ -203,6 +203,7 @@ int CTileDownloader::Download(const QString& outputPath)
             m_urls << TileUrl(column, row, z);
 
     const bool jpeg = IsJpegService(m_service);
+    QDir().mkpath(GetTempFolder());
     CleanupTempFolder(jpeg);
     Report(QStringLiteral("Downloading tiles, please wait..."), -1);
     for (int k = 1; k <= m_urls.size(); ++k) {
@@ -253,10 +254,12 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     QString failure;
-    if (reply->error() != QNetworkReply::NoError)
+    if (status != 0 && status != 200)
+        failure = QStringLiteral("HTTP status %1").arg(status);
+    else if (reply->error() != QNetworkReply::NoError)
         failure = reply->errorString().left(2048);
     else if (status != 200)
-        failure = QStringLiteral("HTTP status %1").arg(status);
+        failure = QStringLiteral("no HTTP answer");
     else if (QImage::fromData(body).isNull())
         failure = QStringLiteral("the answer (%1 bytes) is not a picture").arg(body.size());
     reply->deleteLater();
