@@ -221,6 +221,13 @@ int CTileDownloader::Download(const QString& outputPath)
         CleanupTempFolder(jpeg);
         return -1;
     }
+    if (m_failedTiles == m_urls.size()) {
+        // Nothing came: an empty picture would be loaded as a map that shows nothing.
+        LogDownload(LOG_ERROR, QStringLiteral("None of the %1 map tiles could be downloaded; no map is made.")
+                                   .arg(m_urls.size()));
+        CleanupTempFolder(jpeg);
+        return -1;
+    }
     if (m_failedTiles > 0)
         LogDownload(LOG_ERROR, QStringLiteral("%1 of %2 map tiles could not be downloaded; their part of the map "
                                               "stays empty.")
