@@ -90,7 +90,7 @@ CDialogLayers::CDialogLayers(CLayers* layers, QWidget* parent)
     bottom->addWidget(ok);
     top->addLayout(bottom);
     resize(520, 380);
-    m_list->setColumnWidth(0, 300);
+    m_list->setColumnWidth(0, 220);   // about 60 % of the list's width, the type takes the rest
 
     connect(m_front, &QPushButton::clicked, this, &CDialogLayers::OnFront);
     connect(m_back, &QPushButton::clicked, this, &CDialogLayers::OnBack);

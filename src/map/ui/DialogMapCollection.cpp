@@ -117,8 +117,11 @@ void CDialogMapCollection::Refresh()
             m_list->SetItemText(row, 4, Format("%.3lf", r.maxY));
             QString name;
             m_list->SetItemText(row, 5, cfg->GetGridName(r.grid, name));
-            for (int c = 0; c < 6; ++c)
+            for (int c = 0; c < 6; ++c) {
                 m_list->SetCellTextColor(row, c, colour);
+                if (QTableWidgetItem* item = m_list->item(row, c))
+                    item->setTextAlignment(Qt::AlignVCenter | (c >= 1 && c <= 4 ? Qt::AlignRight : Qt::AlignLeft));
+            }
             m_list->SetItemData(row, static_cast<quintptr>(r.id));
         }
         if (!wasOpen)

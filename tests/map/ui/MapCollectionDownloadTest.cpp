@@ -269,15 +269,6 @@ TEST(DownloadDialog, OpensWithTheStoredAreaAndRefusesBadInput)
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(bvplatform::CProfile::HasValue(QStringLiteral("Preferences\\Download"), QStringLiteral("MinLon")), true);
-    // An area of exactly one degree with the latitudes reversed passes; the downloader orders them.
-    dialog.MinXEdit()->SetLongitude(4.0);
-    dialog.MaxXEdit()->SetLongitude(5.0);
-    dialog.MinYEdit()->SetLatitude(52.0);
-    dialog.MaxYEdit()->SetLatitude(51.0);
-    Click(&dialog, 1);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("background.png"))));
-    EXPECT_EQ(server.requests.first(), QStringLiteral("/11/1044/677.png"));
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 
@@ -344,6 +335,23 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
     // The area given back is the georeferenced part of the tile block; it is what the profile keeps.
     EXPECT_DOUBLE_EQ(dialog.minLon, 4.163818359375);
     EXPECT_EQ(bvplatform::CProfile::GetInt(QStringLiteral("Preferences\\Download"), QStringLiteral("Provider"), 0), 1);
+
+    // An area of exactly one degree with the latitudes reversed passes; the downloader orders them.
+    server.requests.clear();
+    CDialogDownload wide;
+    wide.show();
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{dir.filePath(QStringLiteral("wide.png"))}; };
+    Click(&wide, 1097);
+    FileChooserOverride() = FileChooserFunction();
+    wide.MinXEdit()->SetLongitude(4.0);
+    wide.MaxXEdit()->SetLongitude(5.0);
+    wide.MinYEdit()->SetLatitude(52.0);
+    wide.MaxYEdit()->SetLatitude(51.0);
+    Click(&wide, 1);
+    EXPECT_FALSE(wide.isVisible());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("wide.pgw"))));
+    ASSERT_FALSE(server.requests.isEmpty());
+    EXPECT_EQ(server.requests.first(), QStringLiteral("/11/1044/677.png"));
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 
