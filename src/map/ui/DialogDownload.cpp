@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <ogr_spatialref.h>
 #include <ctime>
 
 #include "acquisition/ui/DialogText.h"
@@ -40,6 +41,7 @@
 #include "platform/Profile.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/AppCommands.h"
+#include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 
 using namespace dlgtext;
@@ -343,8 +345,13 @@ int CDialogDownload::RunDownload()
             [self, text, percent]() {
                 if (!self)
                     return;
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     self->m_status->setText(text);
+                    // The status bar of the main window too; it frees the copy.
+                    CSurveyApp* app = CSurveyApp::GetApp();
+                    if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr)
+                        frame->OnUser(UM_PROGRESS_LINE, reinterpret_cast<LPARAM>(strdup(text.toUtf8().constData())));
+                }
                 if (percent >= 0) {
                     self->m_progress->setValue(percent);
                     AppServices().NotifyMainFrame(UM_PROGRESS_PERCENT, percent);
@@ -395,5 +402,27 @@ int CDialogDownload::RunDownload()
         return -1;
     }
     QFile::remove(temporary);
+    WriteProjectionFile(cfg->GetMapCoordSys().gridId, outputPath);
     return 0;
+}
+
+int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath)
+{
+    // Grid ids of the catalogue are EPSG codes; a system of the user's own has none to write.
+    OGRSpatialReference srs;
+    char* wkt = nullptr;
+    if (grid <= 0 || srs.importFromEPSG(grid) != OGRERR_NONE || srs.exportToWkt(&wkt) != OGRERR_NONE || !wkt) {
+        CPLFree(wkt);
+        WriteLogText(static_cast<double>(std::time(nullptr)), LOG_WARNING, QStringLiteral("Processing"),
+                     QStringLiteral("[GeoReferencer] No projection file is written beside [%1]: the map grid %2 has no "
+                                    "EPSG definition.")
+                         .arg(imagePath)
+                         .arg(grid));
+        return -1;
+    }
+    const QByteArray text(wkt);
+    CPLFree(wkt);
+    const QString path = imagePath.left(imagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".prj");
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() ? 0 : -1;
 }

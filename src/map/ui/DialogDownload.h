@@ -47,6 +47,8 @@ public:
     // The whole run after the inputs were stored: checks, download, warp, world file. 0 on
     // success; otherwise the message id shown (0 is never one), or -1 without a message.
     int RunDownload();
+    // The projection file (".prj", WKT) of the map grid beside the picture. 0 or -1.
+    static int WriteProjectionFile(int grid, const QString& imagePath);
 
 private:
     void SetOutputPath(const QString& path);

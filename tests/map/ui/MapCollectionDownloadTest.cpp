@@ -324,6 +324,9 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
     EXPECT_EQ(server.requests.count(server.missing), 3);
     ASSERT_TRUE(QFileInfo::exists(output));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("background.pgw"))));
+    QFile prj(dir.filePath(QStringLiteral("background.prj")));
+    ASSERT_TRUE(prj.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(prj.readAll().contains("UTM zone 31N"));
     EXPECT_FALSE(QFileInfo::exists(QDir(GetTempFolder()).filePath(QStringLiteral("Map.png"))));
     const QImage map(output);
     EXPECT_GT(map.width(), 2800);
@@ -355,7 +358,7 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 
-TEST(DownloadArea, CornersFromAPositionAndTheModes)
+TEST(DownloadArea, CornersAroundTheVesselAgainstGeodSolve)
 {
     CMapApp f;
     CGlobalData* live = f.app.mobiles->GetActiveData();
@@ -383,6 +386,15 @@ TEST(DownloadArea, CornersFromAPositionAndTheModes)
     EXPECT_NEAR(dialog.results[2], se[1].toDouble(), 1e-9);
     EXPECT_NEAR(dialog.results[3], se[0].toDouble(), 1e-9);
 
+}
+
+TEST(DownloadArea, AddressWaypointAndLayerModes)
+{
+    CMapApp f;
+    CDialogSelectDownload first;
+    EXPECT_TRUE(first.ModeButton(1)->isChecked());
+    EXPECT_TRUE(first.WidthEdit()->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&first, 1400)->isEnabled());
     // The address: found, then cleared by switching modes, so OK fails until it is found again.
     CDialogSelectDownload::AddressSearch() = [](QWidget*, double& lat, double& lon) {
         lat = 52.1;
