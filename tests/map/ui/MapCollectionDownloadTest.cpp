@@ -238,6 +238,22 @@ TEST(DownloadDialog, OpensWithTheStoredAreaAndRefusesBadInput)
     EXPECT_NEAR(dialog.maxLat, 51.95, 1e-6);
     QTest::mouseClick(dialog.GridCheck(), Qt::LeftButton);
 
+    // Calculate... takes the area the area dialog works out around the vessel (its first latitude,
+    // the northern one, lands in MinY).
+    CGlobalData* live = f.app.mobiles->GetActiveData();
+    ASSERT_NE(live, nullptr);
+    live->latitude = 51.5;
+    live->longitude = 3.5;
+    const int calculated = bvtest::RunDialog([&] { Click(&dialog, 1142); return 1; }, [&](QDialog* d) {
+        ASSERT_NE(dynamic_cast<CDialogSelectDownload*>(d), nullptr);
+        Click(d, 1);
+    });
+    EXPECT_EQ(calculated, 1);
+    EXPECT_LT(dialog.minLon, 3.5);
+    EXPECT_GT(dialog.maxLon, 3.5);
+    EXPECT_GT(dialog.minLat, 51.5);
+    EXPECT_NEAR(dialog.MinYEdit()->GetLatitude(), dialog.minLat, 1e-7);
+
     auto message = [&] {
         QString name;
         bvtest::RunDialog([&] { Click(&dialog, 1); return 1; }, [&](QDialog* box) { name = box->objectName(); });
