@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "ChartTestSupport.h"
+#include "foundation/HelperFiles.h"
 #include "map/ImageWarp.h"
 #include "map/TileDownloader.h"
 #include "map/chart/TileServer.h"
@@ -245,4 +246,29 @@ TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
     EXPECT_GT(opaque, static_cast<long>(mine.width()) * mine.height() / 2);
     EXPECT_EQ(misplaced, 0);
     ours.scaled(ours.width() / 4, ours.height() / 4).save(QStringLiteral(BV_SCREENS_DIR "/TileDownloadWarped.png"));
+}
+
+// A JPEG service's cleanup removes the JPEG tiles and "Map.jpg", and leaves PNG leftovers.
+TEST(TileDownloader, CleanupRemovesOnlyTheFilesOfItsType)
+{
+    CLogCapture log;
+    QDir().mkpath(GetTempFolder());
+    const QString temp = GetTempFolder();
+    const QStringList jpeg = {CTileDownloader::TileFile(1, true), CTileDownloader::TileFile(121, true),
+                              QDir(temp).filePath(QStringLiteral("Map.jpg"))};
+    const QStringList png = {CTileDownloader::TileFile(1, false), QDir(temp).filePath(QStringLiteral("Map.png"))};
+    for (const QString& path : jpeg + png) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    }
+    EXPECT_TRUE(CTileDownloader::TileFile(7, true).endsWith(QStringLiteral("/tile0007.jpg")));
+    CTileDownloader::CleanupTempFolder(true);
+    for (const QString& path : jpeg)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    for (const QString& path : png) {
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+        QFile::remove(path);
+    }
+    EXPECT_TRUE(log.Has(QStringLiteral("4 Removing temporary tile file: [") + CTileDownloader::TileFile(121, true)));
+    EXPECT_TRUE(log.Has(QStringLiteral("4 Cleaning up temporary download folder completed.")));
 }
