@@ -67,7 +67,7 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     // The list is ordered by the catalogue query, not by the list's own text sort.
-    m_list->horizontalHeader()->disconnect(m_list);
+    QObject::disconnect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, m_list, nullptr);
     m_list->horizontalHeader()->setSectionsClickable(true);
     top->addWidget(m_list, 1);
 

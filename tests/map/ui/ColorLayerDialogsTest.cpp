@@ -30,6 +30,7 @@
 #include "map/ui/DialogLayers.h"
 #include "map/ui/DialogSchemas.h"
 #include "platform/Profile.h"
+#include "project/Soundings.h"
 #include "shell/dialogs/DialogValue.h"
 #include "shell/dialogs/FileChooser.h"
 #include "support/GuiSupport.h"
@@ -221,6 +222,24 @@ TEST(ColorDialogs, GeneratorFillsTheCurrentSetKeepsItsInputsAndRefusesBadOnes)
     EXPECT_EQ(again.IntervalEdit()->text(), QStringLiteral("1"));
     EXPECT_TRUE(again.ReverseCheck()->isChecked());
     EXPECT_EQ(again.SchemeList()->currentIndex(), -1);
+    // The two sounding buttons: the smallest depth rounded down, the largest rounded up.
+    EXPECT_TRUE(again.MinimumEdit()->text() == QStringLiteral("0.00"));
+    Click(&again, 1420);   // no soundings: unchanged
+    EXPECT_EQ(again.MinimumEdit()->text(), QStringLiteral("0.00"));
+    const double depths[][2] = {{2.4, 7.3}, {1.7, 3.0}};
+    for (const auto& pair : depths) {
+        auto* sounding = new CSounding;
+        for (double d : pair) {
+            auto* r = new CSoundingRecord;
+            r->depthHi = d;
+            sounding->AddRecord(r);
+        }
+        f.app.soundings->Add(sounding);
+    }
+    Click(&again, 1420);
+    Click(&again, 1443);
+    EXPECT_EQ(again.MinimumEdit()->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(again.MaximumEdit()->text(), QStringLiteral("8.00"));
 }
 
 TEST(ColorDialogs, SetManagerAddsCopiesRenamesRemovesExportsAndImports)
