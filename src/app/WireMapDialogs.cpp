@@ -44,14 +44,17 @@ const CWiring wireMapDialogs([](CSurveyApp& app, CProjectObjects&) {
         CDialogLayer dialog(layers->GetAt(**index), parent);
         return Result(dialog.exec());
     };
-    // The chosen layer kind and format code, into the caller's two numbers.
+    // The formats the file may be in; the chosen layer kind and format code go back to the caller.
     s.dialogs[QStringLiteral("CDialogSelectFormat")] = [](QWidget* parent, const CDialogSubject& subject) {
+        SMapFormatChoice* const* choice = std::get_if<SMapFormatChoice*>(&subject);
         CDialogSelectFormat dialog(parent);
+        if (choice && *choice)
+            dialog.SetFilePath((*choice)->path);
         if (dialog.exec() != QDialog::Accepted)
             return 2;
-        if (int* const* choice = std::get_if<int*>(&subject); choice && *choice) {
-            (*choice)[0] = dialog.GetKind();
-            (*choice)[1] = dialog.GetFormat();
+        if (choice && *choice) {
+            (*choice)->kind = dialog.GetKind();
+            (*choice)->format = dialog.GetFormat();
         }
         return 1;
     };
