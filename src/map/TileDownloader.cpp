@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -240,7 +242,16 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
 {
     LogDownload(LOG_INFO, QStringLiteral("Starting download of: [%1].").arg(url));
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
+    // The system's proxy (the environment's http_proxy, https_proxy and no_proxy), never for this machine.
+    const QUrl address(url);
+    const QHostAddress host(address.host());
+    if (!host.isLoopback() && address.host() != QLatin1String("localhost")) {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address));
+        manager.setProxy(proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first());
+    } else {
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    QNetworkRequest request{address};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutSeconds * 1000);
