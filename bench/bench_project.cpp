@@ -1,13 +1,15 @@
 // Project objects: writing and reading a sounding set of one million soundings and a section
 // profile of one million points, the inside test of a 10,000-vertex boundary, and saving and
 // loading the project file of a large project; each file also copied with cp and counted with
-// wc -l in the same run.
+// wc -l in the same run, and the project file also read by a bare QXmlStreamReader loop and by
+// xmllint --stream.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cmath>
 
 #include "project/Areas.h"
@@ -292,6 +294,43 @@ void BM_ProjectFileWc(benchmark::State& state)
     benchpeers::CountWithWc(state, LargeProjectFile());
 }
 BENCHMARK(BM_ProjectFileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ceiling of the XML reader under the project file reader: a bare readNext loop of
+// QXmlStreamReader over the file's bytes, read from the file in every iteration as a load does.
+void BM_ProjectFileXmlReader(benchmark::State& state)
+{
+    const QString path = LargeProjectFile();
+    qint64 tokens = 0;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        QXmlStreamReader reader(file.readAll());
+        reader.setNamespaceProcessing(false);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        if (reader.hasError())
+            state.SkipWithError("parse failed");
+    }
+    benchmark::DoNotOptimize(tokens);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_ProjectFileXmlReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// xmllint's streaming reader over the same file.
+void BM_ProjectFileXmllint(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(LargeProjectFile());
+    for (auto _ : state)
+        if (!benchpeers::Run({"xmllint", "--stream", "--noout", path.constData()}))
+            state.SkipWithError("xmllint failed");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(LargeProjectFile()).size());
+}
+BENCHMARK(BM_ProjectFileXmllint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 # script; the input that did it is kept under <build>/artifacts/.
 # Usage: scripts/fuzz.sh [target names...]   (default: every fuzz/fuzz_*.cpp)
 # Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS (30 per target), JOBS (nproc).
-# The decoders of device telegrams run twice as long (listed in fuzz/long-targets).
+# The decoders of device telegrams run twice as long (listed in fuzz/long-targets); targets listed
+# with a number of seconds in fuzz/min-seconds run at least that long, and start first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +22,15 @@ else
     n=$(basename "$f" .cpp)
     targets+=("${n#fuzz_}")
   done
+fi
+
+# Targets with a minimum time first, so that the others run beside them.
+if [ -f fuzz/min-seconds ]; then
+  first=() rest=()
+  for t in "${targets[@]}"; do
+    if awk -v n="$t" '$1 == n { found = 1 } END { exit !found }' fuzz/min-seconds; then first+=("$t"); else rest+=("$t"); fi
+  done
+  targets=("${first[@]}" "${rest[@]}")
 fi
 
 mkdir -p "$FUZZ_BUILD_DIR"
@@ -45,6 +55,11 @@ run_one() {
   local name=$1 dir=$2 seconds=$3
   if grep -qx "$name" fuzz/long-targets 2>/dev/null; then
     seconds=$((seconds * 2))
+  fi
+  local minimum
+  minimum=$(awk -v n="$name" '$1 == n { print $2 }' fuzz/min-seconds 2>/dev/null || true)
+  if [ -n "$minimum" ] && [ "$minimum" -gt "$seconds" ]; then
+    seconds=$minimum
   fi
   local corpus="$dir/corpus/$name"
   mkdir -p "$corpus"
@@ -71,4 +86,4 @@ if [ "$failed" -ne 0 ]; then
   echo "fuzz: FAILED (${#targets[@]} targets, ${FUZZ_SECONDS} s each)"
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets ran ${FUZZ_SECONDS} s each without a finding"
+echo "fuzz: all ${#targets[@]} targets ran at least ${FUZZ_SECONDS} s each without a finding"

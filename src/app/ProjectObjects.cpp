@@ -12,6 +12,7 @@
 #include "map/ColorSets.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
+#include "project/MapCatalogue.h"
 #include "project/MapLayerList.h"
 #include "project/ProjectOptions.h"
 #include "project/Sections.h"
@@ -158,6 +159,27 @@ void CProjectObjects::Expose(CProjectLists& lists)
     lists.setLayerVisible = [l](int index, bool visible) {
         if (CLayer* layer = l->layers.GetAt(index))
             layer->visible = visible;
+    };
+    lists.addMapFile = [l](const QString& path, int kind, int format) { return l->layers.AddFile(path, kind, format); };
+    // A map the user imports: opened in the coordinate system of the catalogue's grid when one is
+    // known, fitted into the view, appended and entered in the map catalogue.
+    lists.loadMapLayer = [l](const QString& path, int kind, int format, int grid) {
+        CCfg* cfg = MapContext().cfg;
+        if (!cfg || kind < LAYER_VECTOR || kind > LAYER_MATRIX)
+            return -1;
+        auto layer = std::make_unique<CLayer>();
+        if (grid != 0)
+            cfg->LoadGrid(grid, layer->coordinateSystem);
+        if (CLayers::OpenLayer(layer.get(), path, kind, format) != 0)
+            return -1;
+        if (CChartView* chart = MapContext().chartView)
+            chart->ZoomToLayer(layer.get());
+        CLayer* added = layer.release();
+        l->layers.Add(added);
+        if (kind != LAYER_MATRIX)
+            CMapCatalogue::AddMap(added->path, added->minX, added->maxX, added->minY, added->maxY,
+                                  added->coordinateSystem.gridId, added->kind, added->format);
+        return 0;
     };
     lists.zoomToLayer = [l](int index) {
         CLayer* layer = l->layers.GetAt(index);

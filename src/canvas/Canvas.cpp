@@ -911,14 +911,19 @@ void CCanvas::DrawBitmapScaled(const QImage& bitmap, float left, float top, floa
     m_painter->setOpacity(old);
 }
 
-void CCanvas::DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity)
+void CCanvas::DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity,
+                                bool smooth)
 {
     if (!IsDrawing() || bitmap.isNull())
         return;
     const qreal old = m_painter->opacity();
     m_painter->setOpacity(std::clamp(opacity, 0.0f, 1.0f));
+    if (!smooth)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->drawImage(ToQRect(dest.left, dest.top, dest.right, dest.bottom), bitmap,
                          ToQRect(source.left, source.top, source.right, source.bottom));
+    if (!smooth)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->setOpacity(old);
 }
 

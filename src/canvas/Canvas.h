@@ -162,7 +162,9 @@ public:
     // Bitmaps.
     void DrawBitmap(const QImage& bitmap);
     void DrawBitmapScaled(const QImage& bitmap, float left, float top, float right, float bottom, float opacity);
-    void DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity);
+    // smooth false: each source pixel becomes a sharp block (a grid of values, not a picture).
+    void DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity,
+                           bool smooth = true);
 
     // The installed family that stands for a family name of the drawing code.
     static QString MapFontFamily(const QString& family);

@@ -72,6 +72,15 @@ void CShapes::AppendCopies(CShapes* other)
     other->m_cursor = static_cast<uint32_t>(other->m_shapes.size());
 }
 
+void CShapes::TakeAll(CShapes* other)
+{
+    if (!other || other == this)
+        return;
+    m_shapes.insert(m_shapes.end(), other->m_shapes.begin(), other->m_shapes.end());
+    other->m_shapes.clear();
+    other->m_cursor = 0;
+}
+
 void CShapes::Draw(CViewPort* viewPort, bool skipTiny)
 {
     if (!viewPort)

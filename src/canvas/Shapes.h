@@ -25,6 +25,9 @@ public:
     void Select(const CShape* shape);
     CShapes* Clone() const;
     void AppendCopies(CShapes* other);
+    // Moves the other list's shapes to the end of this one (no copies); the other list is left
+    // empty.
+    void TakeAll(CShapes* other);
     // Draws every shape; with skipTiny, lines and areas smaller than 5 × 5 pixels are left out.
     void Draw(CViewPort* viewPort, bool skipTiny);
     void RemoveAll();

@@ -39,6 +39,7 @@ void IAppServices::PostProgressLine(const QString&) {}
 void IAppServices::PostProgressPercent(int) {}
 void IAppServices::PostProgressEnd() {}
 void IAppServices::NotifyMainFrame(unsigned, std::intptr_t) {}
+void IAppServices::NotifyMainFrameText(unsigned, const QString&) {}
 QString IAppServices::ActiveDocumentPath() const { return QString(); }
 
 IAppServices& AppServices()

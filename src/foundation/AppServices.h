@@ -42,6 +42,9 @@ public:
 
     // A notification to the main window (UM_REFRESH_PROJECT, UM_REDRAW_MAP, UM_PROGRESS_PERCENT).
     virtual void NotifyMainFrame(unsigned code, std::intptr_t value);
+    // A status text for the main window (UM_PROGRESS_LINE): posted as a heap copy of its UTF-8 that
+    // the window frees; dropped when there is no main window.
+    virtual void NotifyMainFrameText(unsigned code, const QString& text);
 
     // Path of the open project file; empty when none.
     virtual QString ActiveDocumentPath() const;

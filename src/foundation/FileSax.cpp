@@ -72,9 +72,28 @@ bool IsNcName(QStringView name)
     return true;
 }
 
+// A name of ASCII letters, digits, "_", "-" and "." that starts with a letter or "_", as most
+// names are; false says nothing.
+bool IsPlainAsciiName(QStringView name)
+{
+    const qsizetype n = name.size();
+    const char16_t* units = name.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (static_cast<char16_t>((u | 0x20) - 'a') < 26 || u == '_')
+            continue;
+        if (i > 0 && (static_cast<char16_t>(u - '0') < 10 || u == '-' || u == '.'))
+            continue;
+        return false;
+    }
+    return n > 0;
+}
+
 // "prefix:local" or "local", each part a name.
 bool IsQualifiedName(QStringView name)
 {
+    if (IsPlainAsciiName(name))
+        return true;
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return IsNcName(name);
@@ -87,13 +106,17 @@ bool IsQualifiedName(QStringView name)
 bool IsXmlText(QStringView text)
 {
     const qsizetype n = text.size();
+    const char16_t* units = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text.at(i).unicode();
+        const char16_t u = units[i];
+        // Most text is below the surrogates and above the control characters.
+        if (u >= 0x20 && u < 0xD800)
+            continue;
         char32_t c = u;
         if (QChar::isHighSurrogate(u)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            if (i + 1 >= n || !QChar::isLowSurrogate(units[i + 1]))
                 return false;
-            c = QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+            c = QChar::surrogateToUcs4(u, units[i + 1]);
             ++i;
         }
         else if (QChar::isLowSurrogate(u)) {
@@ -103,6 +126,23 @@ bool IsXmlText(QStringView text)
             return false;
     }
     return true;
+}
+
+// IsXmlText for element text, which also clears white when the text holds anything but XML
+// white space (space, tab, line feed, carriage return).
+bool IsXmlTextNoting(QStringView text, bool& white)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = text.utf16();
+    qsizetype i = 0;
+    if (white) {
+        while (i < n && (units[i] == ' ' || units[i] == '\n' || units[i] == '\t' || units[i] == '\r'))
+            ++i;
+        if (i == n)
+            return true;
+        white = false;
+    }
+    return IsXmlText(text.sliced(i));
 }
 
 // Appends the UTF-8 of a name or other text written as it is.
@@ -207,25 +247,6 @@ bool FormatSimpleValue(const char* format, va_list& args, std::string& value)
     return false;
 }
 
-bool IsOnlySpaces(const QString& text)
-{
-    for (QChar c : text) {
-        if (c != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
-
-bool IsOnlyWhiteSpace(const QString& text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u != ' ' && u != '\t' && u != '\n' && u != '\r')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CFileSax::CFileSax() = default;
@@ -240,6 +261,19 @@ void CFileSax::OnStartElement(const QString&, SaxAttributes) {}
 void CFileSax::OnEndElement(const QString&) {}
 void CFileSax::OnCharacters(const QString&) {}
 void CFileSax::OnError(const QString&, int, int, int) {}
+
+void CFileSax::OnStartElementView(QStringView name, const CSaxAttributeViews& attributes)
+{
+    SaxAttributes map;
+    for (const CSaxAttributeViews::SAttribute& a : attributes)
+        map.insert(a.name.toString(), a.value.toString());
+    OnStartElement(name.toString(), std::move(map));
+}
+
+void CFileSax::OnEndElementView(QStringView name)
+{
+    OnEndElement(name.toString());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -260,16 +294,22 @@ int CFileSax::Parse(const QString& path)
     // sections or at buffer boundaries). The pieces are joined and passed on once, when the next
     // markup event arrives. Text made only of spaces is dropped, and so is white space that
     // starts a new line (the indentation between elements); any other text is passed whole.
-    QString pending;
-    auto flushText = [this, &pending]() {
-        if (pending.isEmpty())
+    // The buffers keep their room from one piece of text to the next.
+    std::u16string pending;
+    bool pendingWhite = true;  // only XML white space so far
+    QString text;
+    auto flushText = [this, &pending, &pendingWhite, &text]() {
+        if (pending.empty())
             return;
-        const bool drop = IsOnlySpaces(pending)
-            || ((pending.front() == QLatin1Char('\n') || pending.front() == QLatin1Char('\r'))
-                && IsOnlyWhiteSpace(pending));
-        if (!drop)
-            OnCharacters(pending);
+        const bool drop = pendingWhite
+            && (pending.front() == u'\n' || pending.front() == u'\r' || pending.find_first_not_of(u' ') == std::u16string::npos);
+        if (!drop) {
+            text.resize(0);
+            text.append(QStringView(pending));
+            OnCharacters(text);
+        }
         pending.clear();
+        pendingWhite = true;
     };
 
     auto reportError = [this, &reader](const QString& message, int code) {
@@ -280,11 +320,14 @@ int CFileSax::Parse(const QString& path)
         OnError(message, line, column, code);
     };
 
+    CSaxAttributeViews views;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             flushText();
-            SaxAttributes attributes;
+            views.m_items.clear();
+            // A shallow copy: the views below point into the reader's own attributes, which stay
+            // as they are until the next token.
             const QXmlStreamAttributes attrs = reader.attributes();
             for (const QXmlStreamAttribute& a : attrs) {
                 // The reader checks the name of an attribute without a prefix but takes the part
@@ -298,22 +341,24 @@ int CFileSax::Parse(const QString& path)
                     reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
                     return -1;
                 }
-                attributes.insert(a.name().toString(), a.value().toString());
+                views.m_items.push_back({a.name(), a.value()});
             }
-            OnStartElement(reader.name().toString(), std::move(attributes));
+            OnStartElementView(reader.name(), views);
             break;
         }
         case QXmlStreamReader::EndElement:
             flushText();
-            OnEndElement(reader.name().toString());
+            OnEndElementView(reader.name());
             break;
-        case QXmlStreamReader::Characters:
-            if (!IsXmlText(reader.text())) {
+        case QXmlStreamReader::Characters: {
+            const QStringView piece = reader.text();
+            if (!IsXmlTextNoting(piece, pendingWhite)) {
                 reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
                 return -1;
             }
-            pending.append(reader.text());
+            pending.append(piece.utf16(), static_cast<std::size_t>(piece.size()));
             break;
+        }
         case QXmlStreamReader::EndDocument:
             flushText();
             break;
@@ -346,39 +391,41 @@ int CFileSax::OpenFile(const QString& path)
     if (m_file)
         CloseFile();
     m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
-    m_writeFailed = false;
+    m_out.clear();
     return m_file ? 0 : -1;
+}
+
+void CFileSax::ReserveOutput(std::size_t bytes)
+{
+    m_out.reserve(bytes);
 }
 
 int CFileSax::CloseFile()
 {
     if (!m_file)
         return -1;
-    bool failed = m_writeFailed;
+    bool failed = false;
+    if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+        failed = true;
     if (std::fflush(m_file) != 0 || std::ferror(m_file))
         failed = true;
     if (std::fclose(m_file) != 0)
         failed = true;
     m_file = nullptr;
-    m_writeFailed = false;
+    // The text of a large file is not kept once it is written.
+    std::string().swap(m_out);
     return failed ? -1 : 0;
 }
 
 void CFileSax::WriteBytes(const char* data, size_t size)
 {
-    if (size && std::fwrite(data, 1, size, m_file) != size)
-        m_writeFailed = true;
+    m_out.append(data, size);
 }
 
 void CFileSax::WriteSpaces(int count)
 {
-    static const char spaces[] = "                                                                ";
-    constexpr int chunk = static_cast<int>(sizeof spaces) - 1;
-    while (count > 0) {
-        const int n = count < chunk ? count : chunk;
-        WriteBytes(spaces, static_cast<size_t>(n));
-        count -= n;
-    }
+    if (count > 0)
+        m_out.append(static_cast<std::size_t>(count), ' ');
 }
 
 void CFileSax::WriteText(const QString& text)
@@ -408,12 +455,11 @@ void CFileSax::WriteStartElement(const QString& name)
 {
     if (!m_file || !IsValidNameLength(name))
         return;
-    std::string& line = m_line;
-    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    std::string& line = m_out;
+    line.append(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
     line += '<';
     AppendRawUtf8(line, name);
     line += ">\n";
-    WriteBytes(line.data(), line.size());
     ++m_depth;
 }
 
@@ -438,12 +484,11 @@ void CFileSax::WriteEndElement(const QString& name)
     if (!m_file || !IsValidNameLength(name))
         return;
     --m_depth;
-    std::string& line = m_line;
-    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    std::string& line = m_out;
+    line.append(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
     line += "</";
     AppendRawUtf8(line, name);
     line += ">\n";
-    WriteBytes(line.data(), line.size());
 }
 
 void CFileSax::WriteValueElement(const QString& name, const SaxAttributes* attributes, const QString& value)
@@ -454,9 +499,10 @@ void CFileSax::WriteValueElement(const QString& name, const SaxAttributes* attri
 void CFileSax::WriteValueLine(const QString& name, const SaxAttributes* attributes, const QString* value,
                               const std::string* asciiValue)
 {
-    // The line is built in UTF-8 at once: the escaped parts are ASCII, names are written as they are.
-    std::string& line = m_line;
-    line.assign(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    // The line goes straight into the output in UTF-8: the escaped parts are ASCII, names are
+    // written as they are.
+    std::string& line = m_out;
+    line.append(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
     line += '<';
     AppendRawUtf8(line, name);
     const bool empty = value ? value->isEmpty() : asciiValue->empty();
@@ -470,7 +516,6 @@ void CFileSax::WriteValueLine(const QString& name, const SaxAttributes* attribut
         }
         if (empty) {
             line += "/>\n";
-            WriteBytes(line.data(), line.size());
             return;
         }
     }
@@ -482,7 +527,6 @@ void CFileSax::WriteValueLine(const QString& name, const SaxAttributes* attribut
     line += "</";
     AppendRawUtf8(line, name);
     line += ">\n";
-    WriteBytes(line.data(), line.size());
 }
 
 void CFileSax::WriteElement(const QString& name, const char* format, ...)
@@ -491,10 +535,9 @@ void CFileSax::WriteElement(const QString& name, const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    std::string simple;
-    if (format && FormatSimpleValue(format, args, simple)) {
+    if (format && FormatSimpleValue(format, args, m_value)) {
         va_end(args);
-        WriteValueLine(name, nullptr, nullptr, &simple);
+        WriteValueLine(name, nullptr, nullptr, &m_value);
         return;
     }
     const QString value = FormatTextC(format, args);
@@ -508,15 +551,39 @@ void CFileSax::WriteElementAttributes(const QString& name, const SaxAttributes& 
         return;
     va_list args;
     va_start(args, format);
-    std::string simple;
-    if (format && FormatSimpleValue(format, args, simple)) {
+    if (format && FormatSimpleValue(format, args, m_value)) {
         va_end(args);
-        WriteValueLine(name, &attributes, nullptr, &simple);
+        WriteValueLine(name, &attributes, nullptr, &m_value);
         return;
     }
     const QString value = FormatTextC(format, args);
     va_end(args);
     WriteValueElement(name, &attributes, value);
+}
+
+void CFileSax::WriteNumberAttributesElement(const char* name, std::initializer_list<SNumberAttribute> attributes)
+{
+    if (!m_file || !name || std::strlen(name) >= static_cast<std::size_t>(kMaxNameLength))
+        return;
+    std::string& line = m_out;
+    line.append(static_cast<std::size_t>(std::max(m_depth, 0)), ' ');
+    line += '<';
+    line += name;
+    if (attributes.size() == 0) {
+        line += "></";
+        line += name;
+        line += ">\n";
+        return;
+    }
+    line += ' ';
+    for (const SNumberAttribute& a : attributes) {
+        line += a.name;
+        line += "=\"";
+        // Digits, sign, point, "nan" and "inf" need no escaping.
+        AppendFixedC(line, a.value, a.decimals);
+        line += "\" ";
+    }
+    line += "/>\n";
 }
 
 void CFileSax::FormatAttributes(QString& out, const SaxAttributes& attributes)

@@ -9,15 +9,58 @@
 // every nesting level indents by one space, attributes come out sorted by name and every
 // character outside 0x20..0x7F is written as a character reference, so the file is plain ASCII.
 // Typical order: ResetIndent, OpenFile, WriteDeclaration("UTF-8"), WriteStartElement(root),
-// the body, WriteEndElement(root), CloseFile.
+// the body, WriteEndElement(root), CloseFile. The text is collected in memory and reaches the
+// file in one write when the file is closed.
 #include <QMap>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // Attribute name -> value, ordered by ordinal, case-sensitive comparison of the names.
 using SaxAttributes = QMap<QString, QString>;
+
+// The attributes of the element being read as views into the reader's buffer, valid only during
+// the event. The names are the local names, as SaxAttributes has them.
+class CSaxAttributeViews {
+public:
+    struct SAttribute {
+        QStringView name;
+        QStringView value;
+    };
+
+    // The value of the named attribute, an empty view when there is none. Of two attributes with
+    // the same local name (different prefixes) the later one counts, as in SaxAttributes.
+    QStringView Value(QStringView name) const
+    {
+        for (auto it = m_items.crbegin(); it != m_items.crend(); ++it)
+            if (SameUnits(it->name, name))
+                return it->value;
+        return {};
+    }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+    qsizetype size() const { return static_cast<qsizetype>(m_items.size()); }
+
+private:
+    friend class CFileSax;
+    // Names are short: compared unit by unit in line.
+    static bool SameUnits(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const char16_t* p = a.utf16();
+        const char16_t* q = b.utf16();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (p[i] != q[i])
+                return false;
+        return true;
+    }
+    std::vector<SAttribute> m_items;
+};
 
 class CFileSax {
 public:
@@ -48,13 +91,26 @@ public:
     void WriteElement(const QString& name, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void WriteElementAttributes(const QString& name, const SaxAttributes& attributes, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
+    // An empty element whose attributes are numbers, written as WriteElementAttributes(name,
+    // attributes, "%s", "") writes the same attributes with values formatted "%.<decimals>lf":
+    //   <vertex X="1.000" Y="2.000" />
+    // The names are plain ASCII names and come in the order SaxAttributes keeps (ordinal).
+    struct SNumberAttribute {
+        const char* name;
+        double value;
+        int decimals;
+    };
+    void WriteNumberAttributesElement(const char* name, std::initializer_list<SNumberAttribute> attributes);
+    // Room for this many bytes of output, so that a large file is collected without copying.
+    void ReserveOutput(std::size_t bytes);
     // Appends name="escaped value" and one space for every attribute, in map order.
     static void FormatAttributes(QString& out, const SaxAttributes& attributes);
     // Escapes a value for element text or an attribute: the five markup characters by their
     // entities, every other character outside 0x20..0x7F by one "&#x%X;" per code point.
     static QString EscapeText(const QString& text);
-    // Flushes and closes the output file. 0 when every write since OpenFile reached the file,
-    // -1 when a write, the flush or the close failed (or no file was open).
+    // Writes what was collected, then closes the output file. 0 when everything written since
+    // OpenFile reached the file, -1 when the write, the flush or the close failed (or no file
+    // was open).
     int CloseFile();
 
     bool IsFileOpen() const { return m_file != nullptr; }
@@ -64,6 +120,11 @@ protected:
     // Events of Parse(). The base versions do nothing.
     virtual void OnStartElement(const QString& name, SaxAttributes attributes);
     virtual void OnEndElement(const QString& name);
+    // The same element events as views, valid only during the call, for readers of large files
+    // that compare names and read values without copying them. The base versions make the
+    // strings and the attribute map and call OnStartElement and OnEndElement.
+    virtual void OnStartElementView(QStringView name, const CSaxAttributeViews& attributes);
+    virtual void OnEndElementView(QStringView name);
     virtual void OnCharacters(const QString& text);
     // Line and column are 1-based; code is the reader's error kind.
     virtual void OnError(const QString& message, int line, int column, int code);
@@ -78,7 +139,7 @@ private:
                         const std::string* asciiValue);
 
     std::FILE* m_file = nullptr;
-    bool m_writeFailed = false;
     int m_depth = 0;
-    std::string m_line;   // the line being written, kept for its buffer
+    std::string m_out;     // everything written since OpenFile
+    std::string m_value;   // the value being formatted, kept for its buffer
 };

@@ -189,9 +189,14 @@ char* FormatFixedC(char* out, double value, int decimals)
     return r.ec == std::errc() ? r.ptr : out;
 }
 
-bool ParsePlainDecimal(const char*& p, const char* end, double& value)
+namespace {
+
+// The reader of ParsePlainDecimal for bytes and for UTF-16 units; runs of eight digits are taken
+// at once in bytes.
+template <class Char>
+bool ParsePlainDecimalUnits(const Char*& p, const Char* end, double& value)
 {
-    const char* s = p;
+    const Char* s = p;
     bool negative = false;
     if (s < end && (*s == '-' || *s == '+')) {
         negative = *s == '-';
@@ -199,12 +204,14 @@ bool ParsePlainDecimal(const char*& p, const char* end, double& value)
     }
     std::uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
-    const char* first = s;
-    while (end - s >= 8 && AreEightDigits(s)) {
-        if ((digits += 8) > 19)
-            return false;
-        mantissa = mantissa * 100000000u + EightDigitsValue(s);
-        s += 8;
+    const Char* first = s;
+    if constexpr (sizeof(Char) == 1) {
+        while (end - s >= 8 && AreEightDigits(s)) {
+            if ((digits += 8) > 19)
+                return false;
+            mantissa = mantissa * 100000000u + EightDigitsValue(s);
+            s += 8;
+        }
     }
     while (s < end && static_cast<unsigned>(*s - '0') < 10) {
         if (++digits > 19)
@@ -215,13 +222,15 @@ bool ParsePlainDecimal(const char*& p, const char* end, double& value)
     bool any = s > first;
     if (s < end && *s == '.') {
         ++s;
-        const char* fractionStart = s;
-        while (end - s >= 8 && AreEightDigits(s)) {
-            if ((digits += 8) > 19)
-                return false;
-            mantissa = mantissa * 100000000u + EightDigitsValue(s);
-            decimals += 8;
-            s += 8;
+        const Char* fractionStart = s;
+        if constexpr (sizeof(Char) == 1) {
+            while (end - s >= 8 && AreEightDigits(s)) {
+                if ((digits += 8) > 19)
+                    return false;
+                mantissa = mantissa * 100000000u + EightDigitsValue(s);
+                decimals += 8;
+                s += 8;
+            }
         }
         while (s < end && static_cast<unsigned>(*s - '0') < 10) {
             if (++digits > 19)
@@ -242,6 +251,18 @@ bool ParsePlainDecimal(const char*& p, const char* end, double& value)
     value = negative ? -v : v;
     p = s;
     return true;
+}
+
+} // namespace
+
+bool ParsePlainDecimal(const char*& p, const char* end, double& value)
+{
+    return ParsePlainDecimalUnits(p, end, value);
+}
+
+bool ParsePlainDecimal(const char16_t*& p, const char16_t* end, double& value)
+{
+    return ParsePlainDecimalUnits(p, end, value);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -220,6 +220,8 @@ void AppendFixedC(Bytes& out, double value, int decimals)
 // (white space, exponent, hexadecimal, inf or nan, too many digits): the caller then uses its
 // full reader. On success p points after the number.
 bool ParsePlainDecimal(const char*& p, const char* end, double& value);
+// The same for UTF-16 text.
+bool ParsePlainDecimal(const char16_t*& p, const char16_t* end, double& value);
 
 // ---------------------------------------------------------------------------------------------
 // Log file

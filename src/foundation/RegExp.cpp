@@ -1,5 +1,6 @@
 #include "foundation/RegExp.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 
@@ -80,7 +81,18 @@ QString EcmaToPcre(const QString& pattern)
 
 bool Compile(const QString& pattern, QRegularExpression& re)
 {
+    // Compiled patterns are kept per thread (copies share the compiled code): the file readers
+    // apply the same few patterns to every text they read.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    const auto it = compiled.constFind(pattern);
+    if (it != compiled.constEnd()) {
+        re = it.value();
+        return re.isValid();
+    }
     re.setPattern(EcmaToPcre(pattern));
+    if (compiled.size() >= 256)
+        compiled.clear();
+    compiled.insert(pattern, re);
     return re.isValid();
 }
 

@@ -175,6 +175,7 @@ void CLayer::DrawRaster(CViewPort* viewPort)
     canvas->SetRotation(static_cast<float>(viewPort->WorldToScreenXUnrotated(cx)),
                         static_cast<float>(viewPort->WorldToScreenYUnrotated(cy)),
                         static_cast<float>(viewPort->GetRotation()));
-    canvas->DrawBitmapSection(bright.isNull() ? bitmap : bright, source, dest, opacity);
+    // Matrix cells stay sharp: a blend of two depth colours would read as a third depth.
+    canvas->DrawBitmapSection(bright.isNull() ? bitmap : bright, source, dest, opacity, !(grid && kind == LAYER_MATRIX));
     canvas->SetRotation(0.0f, 0.0f, 0.0f);
 }

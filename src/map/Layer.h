@@ -10,6 +10,7 @@
 class CProjections;
 class CShape;
 class CShapeAttributes;
+class CShapeVertex;
 class CShapes;
 class CTextures;
 class CViewPort;
@@ -58,6 +59,9 @@ public:
     virtual long GetTotalCells() const { return 0; }
     virtual long CountVoidCells() const { return 0; }
     virtual long CountUsedCells() const { return 0; }
+    // A new vertex (the caller owns it) at the node under a map point with its layer-0 value as z;
+    // null where there is none.
+    virtual CShapeVertex* GetCellVertex(double x, double y) const { return nullptr; }
 };
 
 class CSimpleLayer {
@@ -90,6 +94,27 @@ public:
     // properties); null on failure.
     CLayer* Clone() const;
     CShape* FindShapeAt(CViewPort* viewPort, double& x, double& y);
+    // The coordinate-system steps of opening a vector file (the shapes read, path and name set):
+    // the ".prj" beside the file or the projection dialog when the layer has no system, the system
+    // completed from the geodesy database, the shapes reprojected into the project's map system,
+    // the extent and the properties. 0 on success; -1 without the geodesy service or when the
+    // dialog was cancelled (nothing is reprojected then).
+    int FinishVector();
+    // Reads the ".prj" beside the file as WKT into the coordinate system unless it already has a
+    // grid or datum id: 0 when nothing had to be read or it was read, -1 without a path or when
+    // the file cannot be read.
+    int ReadPrjFile();
+    // The projection dialog preset with the project's map system, shown when forced or when the
+    // layer's system has neither grid nor datum id; true when the layer has a system afterwards
+    // (OK, or no dialog needed), false when the dialog was cancelled or cannot be shown.
+    bool SelectCoordinateSystem(bool force);
+    // Loads the full record of the grid id, else of the datum id, from the geodesy database.
+    void ResolveCoordinateSystem();
+    // Converts the extent corners and every vertex (x and y) from one system to the other: 0, or
+    // -1 without a transformer or shape list. Vertices that cannot be converted are counted in
+    // the log.
+    int Reproject(const CCoordSys& from, const CCoordSys& to);
+
     // Draws the tiles, else the bitmap, on the viewport's canvas at the layer's brightness and
     // opacity, turned with the view.
     void DrawRaster(CViewPort* viewPort);

@@ -48,6 +48,15 @@ void DeleteProjectFile(const QString& file, const QString& projectFolder)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
 }
 
+// A layer that failed to open keeps no shapes: what a reader got before the failure was never
+// brought into the project's coordinate system and would be drawn in the wrong place.
+void DiscardUnplacedShapes(CLayer* layer)
+{
+    layer->failed = true;
+    if (layer->shapes)
+        layer->shapes->RemoveAll();
+}
+
 } // namespace
 
 CLayers::CLayers() = default;
@@ -216,16 +225,38 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
                       qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)));
     }
     if (result != 0) {
-        layer->failed = true;
+        DiscardUnplacedShapes(layer);
         return -1;
     }
-    layer->failed = false;
+    const QString oldPath = layer->path, oldName = layer->name;
+    const int32_t oldKind = layer->kind, oldFormat = layer->format;
     if (layer->kind == 0)
         layer->kind = kind;
     layer->format = format;
     layer->path = path;
     layer->name = StripFolder(path);
+    // A vector drawing gets its coordinate system and is brought into the project's.
+    if (layer->kind == LAYER_VECTOR && layer->FinishVector() != 0) {
+        layer->path = oldPath;
+        layer->name = oldName;
+        layer->kind = oldKind;
+        layer->format = oldFormat;
+        DiscardUnplacedShapes(layer);
+        return -1;
+    }
+    layer->failed = false;
     return 0;
+}
+
+bool CLayers::AddFile(const QString& path, int kind, int format)
+{
+    auto* layer = new CLayer;
+    if (kind >= LAYER_VECTOR && kind <= LAYER_SIDESCAN && OpenLayer(layer, path, kind, format) != 0) {
+        delete layer;
+        return false;
+    }
+    Add(layer);
+    return true;
 }
 
 void CLayers::GetSwitches(uint8_t& maps, uint8_t& grids, uint8_t& sideScan) const

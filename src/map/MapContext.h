@@ -6,6 +6,7 @@
 #include <functional>
 
 class CCfg;
+class CCoordSys;
 class CChartView;
 class CColorSet;
 class CColorSets;
@@ -36,6 +37,10 @@ struct CMapContext {
     CChartView* chartView = nullptr;
     // True while a project file is open; unset counts as open.
     std::function<bool()> isProjectOpen;
+    // The projection dialog ("Select projection for this map or data") on the record, preset by
+    // the caller: true when closed with OK (the record then holds the chosen system). Unset: no
+    // dialog can be shown.
+    std::function<bool(CCoordSys& record)> projectionDialog;
 };
 
 // The context in force (one per program).

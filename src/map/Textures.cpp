@@ -90,14 +90,19 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         const double bh = tile->bitmap.height();
         const double sx = layer->scaleX;
         const double sy = layer->scaleY;
-        const double left = layer->minX + sx * CTextures::kTileSize * tile->column;
+        // A matrix's values belong to its nodes, minX + column × cell size and minY + row × cell
+        // size (row 0 in the south), and its extent is columns × rows cells: its picture is drawn
+        // with each pixel centred on its node, half a cell west and south of the extent, so that
+        // the cell drawn under a point is the cell the point reads.
+        const double half = (layer->kind == LAYER_RASTER || !layer->grid) ? 0.0 : layer->grid->GetCellSize() * 0.5;
+        const double left = layer->minX - half + sx * CTextures::kTileSize * tile->column;
         const double right = left + bw * sx;
         double e1 = 0.0, e2 = 0.0;
         if (layer->kind == LAYER_RASTER && layer->format != MAP_GEOTIFF) {
             e1 = layer->maxY + sy * CTextures::kTileSize * tile->row;
             e2 = e1 + bh * sy;
         } else {
-            e2 = layer->maxY - sy * CTextures::kTileSize * tile->row;
+            e2 = layer->maxY - half - sy * CTextures::kTileSize * tile->row;
             e1 = e2 - bh * sy;
         }
         // Pixel row 0 of every tile lies at its northern edge, whatever the sign of the pixel size.
@@ -121,7 +126,7 @@ void CTextures::Draw(CCanvas* canvas, CViewPort* viewPort)
         canvas->DrawBitmapSection(bright.isNull() ? source : bright,
                                   CRectF{0.0f, 0.0f, static_cast<float>(source.width()),
                                          static_cast<float>(source.height())},
-                                  dest, layer->opacity);
+                                  dest, layer->opacity, !(layer->grid && layer->kind == LAYER_MATRIX));
         canvas->SetRotation(0.0f, 0.0f, 0.0f);
     }
 }

@@ -40,9 +40,9 @@ void Log(int level, const QString& text)
 
 // The text without white space at either end as bytes in buffer when it is short and ASCII (as
 // numbers are); false otherwise.
-bool ShortAscii(const QString& text, char (&buffer)[64], const char*& begin, const char*& end)
+bool ShortAscii(QStringView text, char (&buffer)[64], const char*& begin, const char*& end)
 {
-    const QChar* p = text.constData();
+    const QChar* p = text.data();
     const QChar* q = p + text.size();
     while (p < q && p->isSpace())
         ++p;
@@ -63,7 +63,7 @@ bool ShortAscii(const QString& text, char (&buffer)[64], const char*& begin, con
 }
 
 // Longest valid prefix; empty or malformed text reads as 0.
-long ToLong(const QString& text)
+long ToLong(QStringView text)
 {
     char buffer[64];
     const char *p = nullptr, *end = nullptr;
@@ -80,31 +80,78 @@ long ToLong(const QString& text)
     const QByteArray b = text.trimmed().toLatin1();
     return std::strtol(b.constData(), nullptr, 10);
 }
-unsigned long ToUnsigned(const QString& text, int base)
+unsigned long ToUnsigned(QStringView text, int base)
 {
     const QByteArray b = text.trimmed().toLatin1();
     if (b.startsWith('-'))
         return static_cast<unsigned long>(std::strtol(b.constData(), nullptr, base));
     return std::strtoul(b.constData(), nullptr, base);
 }
-double ToDouble(const QString& text)
+double ToDouble(QStringView text)
 {
-    char buffer[64];
-    const char *p = nullptr, *end = nullptr;
+    const QStringView trimmed = text.trimmed();
+    const char16_t* p = trimmed.utf16();
     double v = 0.0;
-    if (ShortAscii(text, buffer, p, end) && ParsePlainDecimal(p, end, v))
+    if (ParsePlainDecimal(p, p + trimmed.size(), v))
         return v;
-    const QByteArray b = text.trimmed().toLatin1();
-    return StrToDoubleC(b.constData());
+    return StrToDoubleC(trimmed.toLatin1().constData());
 }
-bool ToFlag(const QString& text)
+bool ToFlag(QStringView text)
 {
     return ToLong(text) != 0;
+}
+
+// The elements the reader acts on, named once per event instead of by a chain of comparisons.
+enum class EProjectElement {
+    Other, Vertex, Layers, Layer, Route, Comment, Waypoint, Cell, RoutePoint, Area, Section, Options,
+    CurrentView, Projection, Profile, Soundings, RawFiles, Waypoints, Routes, Comments, Areas, Sections,
+    Cells, Item, Colors, ColorSet, Color
+};
+
+EProjectElement ProjectElementOf(QStringView name)
+{
+    using E = EProjectElement;
+    // The size is the case's; only the units are compared.
+    const auto is = [name](QStringView candidate) {
+        return std::memcmp(name.utf16(), candidate.utf16(), static_cast<std::size_t>(name.size()) * 2) == 0;
+    };
+    switch (name.size()) {
+    case 4:
+        return is(u"area") ? E::Area : is(u"cell") ? E::Cell : is(u"item") ? E::Item : E::Other;
+    case 5:
+        return is(u"layer") ? E::Layer : is(u"route") ? E::Route : is(u"areas") ? E::Areas
+            : is(u"cells") ? E::Cells : is(u"color") ? E::Color : E::Other;
+    case 6:
+        return is(u"vertex") ? E::Vertex : is(u"layers") ? E::Layers : is(u"routes") ? E::Routes
+            : is(u"colors") ? E::Colors : E::Other;
+    case 7:
+        return is(u"comment") ? E::Comment : is(u"section") ? E::Section : is(u"options") ? E::Options
+            : is(u"profile") ? E::Profile : E::Other;
+    case 8:
+        return is(u"waypoint") ? E::Waypoint : is(u"comments") ? E::Comments : is(u"sections") ? E::Sections
+            : is(u"rawfiles") ? E::RawFiles : is(u"colorset") ? E::ColorSet : E::Other;
+    case 9:
+        return is(u"waypoints") ? E::Waypoints : is(u"soundings") ? E::Soundings : E::Other;
+    case 10:
+        return is(u"routePoint") ? E::RoutePoint : is(u"projection") ? E::Projection : E::Other;
+    case 11:
+        return is(u"currentview") ? E::CurrentView : E::Other;
+    default:
+        return E::Other;
+    }
 }
 
 QByteArray U(const QString& text)
 {
     return text.toUtf8();
+}
+
+// "%.<decimals>lf" of the value, as printf writes it.
+QString FixedText(double value, int decimals)
+{
+    char buffer[kFixedTextMax];
+    const char* end = FormatFixedC(buffer, value, decimals);
+    return QString::fromLatin1(buffer, end - buffer);
 }
 
 // The text after the last separator (either kind, so that paths written on Windows resolve too).
@@ -285,15 +332,21 @@ int CFileProject::Load(const QString& path)
     return 0;
 }
 
-void CFileProject::OnStartElement(const QString& name, SaxAttributes a)
+void CFileProject::OnStartElementView(QStringView name, const CSaxAttributeViews& a)
 {
-    m_element = name;
+    const EProjectElement element = ProjectElementOf(name);
+    // The name is kept for the element's text (the buffer keeps its room). No value is named
+    // "vertex", so the text of a vertex is never read and the most frequent name is not kept.
+    m_element.resize(0);
+    if (element != EProjectElement::Vertex)
+        m_element.append(name);
     const SProjectObjects& o = m_objects;
-    // Vertices are most of a large project file: they are looked for first.
-    if (name == QLatin1String("vertex")) {
-        const double x = ToDouble(a.value(QStringLiteral("X")));
-        const double y = ToDouble(a.value(QStringLiteral("Y")));
-        const double z = ToDouble(a.value(QStringLiteral("Z")));
+    switch (element) {
+    case EProjectElement::Vertex: {
+        // Vertices are most of a large project file.
+        const double x = ToDouble(a.Value(u"X"));
+        const double y = ToDouble(a.Value(u"Y"));
+        const double z = ToDouble(a.Value(u"Z"));
         if (m_area)
             m_area->AppendVertex(new CShapeVertex(x, y, z));
         else if (m_section) {
@@ -302,96 +355,126 @@ void CFileProject::OnStartElement(const QString& name, SaxAttributes a)
             else
                 m_section->AddVertex(x, y);
         }
-    } else if (name == QLatin1String("layers")) {
+        break;
+    }
+    case EProjectElement::Layers:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing map layers..."));
-        o.layers->SetSwitches(ToFlag(a.value(QStringLiteral("showMaps"))), ToFlag(a.value(QStringLiteral("showGrids"))),
-                              ToFlag(a.value(QStringLiteral("showSideScan"))));
-    } else if (name == QLatin1String("layer")) {
+        o.layers->SetSwitches(ToFlag(a.Value(u"showMaps")), ToFlag(a.Value(u"showGrids")),
+                              ToFlag(a.Value(u"showSideScan")));
+        break;
+    case EProjectElement::Layer:
         delete m_layer;
         m_layer = new SMapLayerRecord;
         m_state = EState::Layer;
-    } else if (name == QLatin1String("route")) {
+        break;
+    case EProjectElement::Route:
         delete m_route;
         m_route = new CRoute;
-        m_route->name = a.value(QStringLiteral("name"));
-        m_route->description = a.value(QStringLiteral("description"));
-        m_route->visible = ToFlag(a.value(QStringLiteral("visible")));
-        m_route->active = ToFlag(a.value(QStringLiteral("active")));
+        m_route->name = a.Value(u"name").toString();
+        m_route->description = a.Value(u"description").toString();
+        m_route->visible = ToFlag(a.Value(u"visible"));
+        m_route->active = ToFlag(a.Value(u"active"));
+        m_routePointNames.clear();
         m_state = EState::Route;
-    } else if (name == QLatin1String("comment")) {
+        break;
+    case EProjectElement::Comment:
         delete m_comment;
         m_comment = new CComment;
         m_state = EState::Comment;
-    } else if (name == QLatin1String("waypoint")) {
+        break;
+    case EProjectElement::Waypoint:
         delete m_waypoint;
         m_waypoint = new CWaypoint;
         m_state = EState::Waypoint;
-    } else if (name == QLatin1String("cell")) {
+        break;
+    case EProjectElement::Cell:
         delete m_cell;
         m_cell = new CTitleBlockCell;
         m_state = EState::Cell;
-    } else if (name == QLatin1String("routePoint")) {
+        break;
+    case EProjectElement::RoutePoint:
         delete m_waypoint;
         m_waypoint = new CWaypoint;
         m_state = EState::Route;
-    } else if (name == QLatin1String("area")) {
+        break;
+    case EProjectElement::Area:
         delete m_area;
         m_area = new CArea;
         m_state = EState::Boundary;
-    } else if (name == QLatin1String("section")) {
+        break;
+    case EProjectElement::Section:
         delete m_section;
         m_section = new CSection;
         m_section->name = QStringLiteral("Untitled");
         m_section->visible = true;
         m_state = EState::Section;
-    } else if (name == QLatin1String("options")) {
+        break;
+    case EProjectElement::Options:
         m_options = o.options->GetProjectOptions();
         m_state = EState::Options;
-    } else if (name == QLatin1String("currentview")) {
+        break;
+    case EProjectElement::CurrentView:
         m_state = EState::View;
-    } else if (name == QLatin1String("projection")) {
+        break;
+    case EProjectElement::Projection:
         m_state = EState::Projection;
-    } else if (name == QLatin1String("profile")) {
+        break;
+    case EProjectElement::Profile:
         m_state = EState::Profile;
-    } else if (name == QLatin1String("soundings")) {
+        break;
+    case EProjectElement::Soundings:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing soundings..."));
         m_state = EState::SoundingFolder;
-    } else if (name == QLatin1String("rawfiles")) {
+        break;
+    case EProjectElement::RawFiles:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing raw data files..."));
         m_state = EState::RawDataFolder;
-    } else if (name == QLatin1String("waypoints")) {
+        break;
+    case EProjectElement::Waypoints:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing waypoints..."));
-        o.waypoints->visible = ToFlag(a.value(QStringLiteral("visible")));
-    } else if (name == QLatin1String("routes")) {
-        o.routes->visible = ToFlag(a.value(QStringLiteral("visible")));
-    } else if (name == QLatin1String("comments")) {
+        o.waypoints->visible = ToFlag(a.Value(u"visible"));
+        break;
+    case EProjectElement::Routes:
+        o.routes->visible = ToFlag(a.Value(u"visible"));
+        break;
+    case EProjectElement::Comments:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing comments..."));
-        o.comments->visible = ToFlag(a.value(QStringLiteral("visible")));
-    } else if (name == QLatin1String("areas")) {
+        o.comments->visible = ToFlag(a.Value(u"visible"));
+        break;
+    case EProjectElement::Areas:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing boundaries..."));
-        o.areas->visible = ToFlag(a.value(QStringLiteral("visible")));
-    } else if (name == QLatin1String("sections")) {
+        o.areas->visible = ToFlag(a.Value(u"visible"));
+        break;
+    case EProjectElement::Sections:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing sections..."));
-        o.sections->mode = ToFlag(a.value(QStringLiteral("mode"))) ? 1 : 0;
-        o.sections->visible = ToFlag(a.value(QStringLiteral("visible")));
-    } else if (name == QLatin1String("cells")) {
-        o.cells->units = static_cast<int16_t>(ToLong(a.value(QStringLiteral("units"))));
-    } else if (name == QLatin1String("item")) {
+        o.sections->mode = ToFlag(a.Value(u"mode")) ? 1 : 0;
+        o.sections->visible = ToFlag(a.Value(u"visible"));
+        break;
+    case EProjectElement::Cells:
+        o.cells->units = static_cast<int16_t>(ToLong(a.Value(u"units")));
+        break;
+    case EProjectElement::Item:
         if (m_cell)
-            m_cell->items.emplace_back(static_cast<int32_t>(ToLong(a.value(QStringLiteral("itemType")))),
-                                       a.value(QStringLiteral("itemName")));
-    } else if (name == QLatin1String("colors")) {
+            m_cell->items.emplace_back(static_cast<int32_t>(ToLong(a.Value(u"itemType"))),
+                                       a.Value(u"itemName").toString());
+        break;
+    case EProjectElement::Colors:
         Log(LOG_INFO, QStringLiteral("[Project] Parsing colors..."));
         m_colorSet.ranges.clear();
         m_colorSet.name = QStringLiteral("Imported Colors");
-    } else if (name == QLatin1String("colorset")) {
+        break;
+    case EProjectElement::ColorSet:
         m_colorSet.ranges.clear();
-        m_colorSet.name = a.value(QStringLiteral("name"));
-        m_colorSet.selected = ToFlag(a.value(QStringLiteral("current")));
-    } else if (name == QLatin1String("color")) {
-        m_range.color = HexToColor(a.value(QStringLiteral("value")));
-        m_range.lower = ToDouble(a.value(QStringLiteral("lower")));
-        m_range.upper = ToDouble(a.value(QStringLiteral("upper")));
+        m_colorSet.name = a.Value(u"name").toString();
+        m_colorSet.selected = ToFlag(a.Value(u"current"));
+        break;
+    case EProjectElement::Color:
+        m_range.color = HexToColor(a.Value(u"value").toString());
+        m_range.lower = ToDouble(a.Value(u"lower"));
+        m_range.upper = ToDouble(a.Value(u"upper"));
+        break;
+    case EProjectElement::Other:
+        break;
     }
 }
 
@@ -571,18 +654,24 @@ void CFileProject::OnCharacters(const QString& text)
     }
 }
 
-void CFileProject::OnEndElement(const QString& name)
+void CFileProject::OnEndElementView(QStringView name)
 {
     const SProjectObjects& o = m_objects;
-    if (name == QLatin1String("layer") && m_layer) {
+    switch (ProjectElementOf(name)) {
+    case EProjectElement::Layer:
+        if (!m_layer)
+            break;
         m_layer->opacity = std::clamp(m_layer->opacity, 0.0f, 1.0f);
         m_layer->brightness = std::clamp(m_layer->brightness, 0.0f, 1.0f);
-        QString resolved;
-        ResolveFolders(m_layer->file, resolved);
-        o.layers->OpenAndAddLayer(*m_layer, resolved);
+        {
+            QString resolved;
+            ResolveFolders(m_layer->file, resolved);
+            o.layers->OpenAndAddLayer(*m_layer, resolved);
+        }
         delete m_layer;
         m_layer = nullptr;
-    } else if (name == QLatin1String("projection")) {
+        break;
+    case EProjectElement::Projection: {
         const CCoordSys read = m_projection;
         if (o.cfg)
             o.cfg->EditMapCoordSys([&read](CCoordSys& map) {
@@ -592,44 +681,79 @@ void CFileProject::OnEndElement(const QString& name)
                 map.primeMeridian = meridian;
                 map.countryId = country;
             });
-    } else if (name == QLatin1String("color")) {
+        break;
+    }
+    case EProjectElement::Color:
         m_colorSet.ranges.push_back(m_range);
-    } else if (name == QLatin1String("colorset") || name == QLatin1String("colors")) {
+        break;
+    case EProjectElement::ColorSet:
+    case EProjectElement::Colors:
         o.colorSets->AddColorSet(m_colorSet);
-    } else if (name == QLatin1String("waypoint") && m_waypoint) {
+        break;
+    case EProjectElement::Waypoint:
+        if (!m_waypoint)
+            break;
         // A name already in the list gets a " - Copy (n)" suffix rather than being dropped.
-        if (!o.waypoints->AddRenamingDuplicate(m_waypoint))
+        if (!m_waypointNamesFilled) {
+            for (const CWaypoint* w : o.waypoints->Elements())
+                m_waypointNames.insert(w->name);
+            m_waypointNamesFilled = true;
+        }
+        if (!o.waypoints->AddRenamingDuplicate(m_waypoint, &m_waypointNames))
             delete m_waypoint;
         m_waypoint = nullptr;
-    } else if (name == QLatin1String("routePoint") && m_waypoint) {
-        if (!m_route || !m_route->AddRenamingDuplicate(m_waypoint))
+        break;
+    case EProjectElement::RoutePoint:
+        if (!m_waypoint)
+            break;
+        if (!m_route || !m_route->AddRenamingDuplicate(m_waypoint, &m_routePointNames))
             delete m_waypoint;
         m_waypoint = nullptr;
-    } else if (name == QLatin1String("route") && m_route) {
+        break;
+    case EProjectElement::Route:
+        if (!m_route)
+            break;
         if (m_route->name.isEmpty())
             m_route->name = QStringLiteral("Default Route");
         o.routes->Add(m_route);
         m_route = nullptr;
-    } else if (name == QLatin1String("comment") && m_comment) {
+        break;
+    case EProjectElement::Comment: {
+        if (!m_comment)
+            break;
         const int before = o.comments->GetCount();
         o.comments->Add(m_comment);
         if (o.comments->GetCount() == before)
             delete m_comment;
         m_comment = nullptr;
-    } else if (name == QLatin1String("area") && m_area) {
+        break;
+    }
+    case EProjectElement::Area: {
+        if (!m_area)
+            break;
         CArea* area = m_area;
         m_area = nullptr;
         o.areas->Add(area);
         if (area->active)
             o.areas->SetActive(area);
-    } else if (name == QLatin1String("section") && m_section) {
+        break;
+    }
+    case EProjectElement::Section:
+        if (!m_section)
+            break;
         o.sections->Add(m_section);
         m_section = nullptr;
-    } else if (name == QLatin1String("cell") && m_cell) {
+        break;
+    case EProjectElement::Cell:
+        if (!m_cell)
+            break;
         o.cells->Add(m_cell);
         m_cell = nullptr;
+        break;
+    default:
+        break;
     }
-    m_element.clear();
+    m_element.resize(0);
 }
 
 void CFileProject::OnError(const QString& message, int line, int column, int code)
@@ -664,6 +788,8 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
     m_projectPath = path;
     const QString temp = path + QStringLiteral(".saving");
     ResetIndent();
+    // The file is collected in memory: room for about what the last save wrote.
+    ReserveOutput(static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)) + 65536);
     if (OpenFile(temp) != 0) {
         AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be created.").arg(path));
         return -1;
@@ -817,8 +943,8 @@ void CFileProject::WriteColorSets(const IColorSetList& sets)
         WriteStartElementAttributes(QStringLiteral("colorset"), a);
         for (const SColorRange& r : set.ranges) {
             SaxAttributes c;
-            c.insert(QStringLiteral("lower"), QString::asprintf("%.3lf", r.lower));
-            c.insert(QStringLiteral("upper"), QString::asprintf("%.3lf", r.upper));
+            c.insert(QStringLiteral("lower"), FixedText(r.lower, 3));
+            c.insert(QStringLiteral("upper"), FixedText(r.upper, 3));
             c.insert(QStringLiteral("value"), QString::asprintf("%02X%02X%02X", r.color & 0xFF, (r.color >> 8) & 0xFF,
                                                                (r.color >> 16) & 0xFF));
             WriteElementAttributes(QStringLiteral("color"), c, "%s", "");
@@ -944,11 +1070,7 @@ void CFileProject::WriteAreas(const CAreas& areas)
         WriteStartElement(QStringLiteral("vertices"));
         for (int i = 0; i < area->GetVertexCount(); ++i) {
             const CShapeVertex* v = area->GetVertex(i);
-            SaxAttributes va;
-            va.insert(QStringLiteral("X"), QString::asprintf("%.3lf", v->x));
-            va.insert(QStringLiteral("Y"), QString::asprintf("%.3lf", v->y));
-            va.insert(QStringLiteral("Z"), QString::asprintf("%.3lf", v->z));
-            WriteElementAttributes(QStringLiteral("vertex"), va, "%s", "");
+            WriteNumberAttributesElement("vertex", {{"X", v->x, 3}, {"Y", v->y, 3}, {"Z", v->z, 3}});
         }
         WriteEndElement(QStringLiteral("vertices"));
         WriteEndElement(QStringLiteral("area"));
@@ -970,19 +1092,12 @@ void CFileProject::WriteSections(const CSections& sections)
         WriteStartElement(QStringLiteral("vertices"));
         for (int i = 0; i < 2 && i < s->GetVertexCount(); ++i) {
             const CShapeVertex* v = s->GetVertex(i);
-            SaxAttributes va;
-            va.insert(QStringLiteral("X"), QString::asprintf("%.3lf", v->x));
-            va.insert(QStringLiteral("Y"), QString::asprintf("%.3lf", v->y));
-            WriteElementAttributes(QStringLiteral("vertex"), va, "%s", "");
+            WriteNumberAttributesElement("vertex", {{"X", v->x, 3}, {"Y", v->y, 3}});
         }
         WriteStartElement(QStringLiteral("profile"));
-        for (const CShapeVertex* p = s->GetFirstProfilePoint(); p; p = s->GetNextProfilePoint()) {
-            SaxAttributes pa;
-            pa.insert(QStringLiteral("X"), QString::asprintf("%.3lf", p->x));
-            // Profile points keep the level in y.
-            pa.insert(QStringLiteral("Z"), QString::asprintf("%.3lf", p->y));
-            WriteElementAttributes(QStringLiteral("vertex"), pa, "%s", "");
-        }
+        // Profile points keep the level in y.
+        for (const CShapeVertex* p = s->GetFirstProfilePoint(); p; p = s->GetNextProfilePoint())
+            WriteNumberAttributesElement("vertex", {{"X", p->x, 3}, {"Z", p->y, 3}});
         WriteEndElement(QStringLiteral("profile"));
         WriteEndElement(QStringLiteral("vertices"));
         WriteEndElement(QStringLiteral("section"));

@@ -5,6 +5,7 @@
 //
 // One CFileProject serves one Load, Save or SaveCollection. It works on the application's objects
 // registered with SetProjectObjects().
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -79,8 +80,8 @@ public:
     void ResolveFolders(const QString& path, QString& result) const;
 
 protected:
-    void OnStartElement(const QString& name, SaxAttributes attributes) override;
-    void OnEndElement(const QString& name) override;
+    void OnStartElementView(QStringView name, const CSaxAttributeViews& attributes) override;
+    void OnEndElementView(QStringView name) override;
     void OnCharacters(const QString& text) override;
     void OnError(const QString& message, int line, int column, int code) override;
 
@@ -127,6 +128,11 @@ private:
 
     double m_minX = 0.0, m_minY = 0.0, m_maxX = 0.0, m_maxY = 0.0, m_delX = 0.0, m_delY = 0.0;
     double m_skew = 0.0;
+    // The names in the waypoint list and in the route being read, so that adding a waypoint
+    // does not search the list.
+    QSet<QString> m_waypointNames;
+    bool m_waypointNamesFilled = false;
+    QSet<QString> m_routePointNames;
     bool m_viewRead = false;
     EState m_state = EState::Idle;
 };

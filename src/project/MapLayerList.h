@@ -46,6 +46,14 @@ struct SMapLayerRecord {
     bool loadFailed = false;
 };
 
+// A request to add a map file as a layer, posted to the main window (WM_USER 1064) by a job of
+// another thread; allocated with new, the main window deletes it.
+struct SAddLayerRequest {
+    int32_t format = 0;
+    int32_t kind = 0;
+    QString path;
+};
+
 class IMapLayerList {
 public:
     virtual ~IMapLayerList() = default;

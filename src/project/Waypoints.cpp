@@ -134,19 +134,25 @@ CRoute* CRoutes::Duplicate(const CRoute* route)
 #include "canvas/ViewPort.h"
 #include "project/Symbols.h"
 
-bool CWaypoints::AddRenamingDuplicate(CWaypoint* waypoint)
+bool CWaypoints::AddRenamingDuplicate(CWaypoint* waypoint, QSet<QString>* names)
 {
     if (!waypoint)
         return false;
-    if (NameExists(waypoint)) {
+    // An element of the list has its name in names, so a name missing there is free and the
+    // waypoint is not in the list.
+    if (names ? names->contains(waypoint->name) : NameExists(waypoint)) {
         if (Contains(waypoint))
             return false;
-        const QString name = FreeCopyName(waypoint->name, [this](const QString& n) { return NameUsed(n); });
+        const QString name = FreeCopyName(waypoint->name, [this, names](const QString& n) {
+            return names ? names->contains(n) : NameUsed(n);
+        });
         if (name.isEmpty())
             return false;
         waypoint->name = name;
     }
     Append(waypoint);
+    if (names)
+        names->insert(waypoint->name);
     return true;
 }
 

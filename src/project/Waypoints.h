@@ -1,5 +1,6 @@
 #pragma once
 // Waypoints, routes and their lists.
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -50,8 +51,10 @@ public:
     void MoveToFirst(CWaypoint* waypoint);
     void MoveToLast(CWaypoint* waypoint);
     // Adds a waypoint read from a project; a name already in the list is replaced by the first free
-    // "<name> - Copy (n)" so that nothing is dropped. False for null.
-    bool AddRenamingDuplicate(CWaypoint* waypoint);
+    // "<name> - Copy (n)" so that nothing is dropped. False for null. A reader adding many
+    // waypoints passes names, the names of every element of the list, which is then looked up
+    // instead of the list and kept up to date here.
+    bool AddRenamingDuplicate(CWaypoint* waypoint, QSet<QString>* names = nullptr);
 
     void Draw(CViewPort* viewport, CCfg* cfg, CWaypointSymbols* symbols);
     void DrawRoute(CViewPort* viewport, CCfg* cfg, const CRouteSettings* settings);

@@ -61,7 +61,6 @@ struct Waiting {
     const char* request;
 };
 const Waiting kWaiting[] = {
-    {"Tools > Echosounder", "33153"},
     {"Map > Download ENC", "CDialogDownloadEnc"},
     {"Map > Import Matrix", "CDialogImportGrid"},
     {"Map > Import ASCII Data", "CDialogImportAscii"},

@@ -204,3 +204,24 @@ TEST(ShapesTest, SelectionCloningAndMissingEntries)
     view.SetScreenSize(10, 10);
     copy->Draw(&view, true); // no canvas, a missing entry: nothing happens
 }
+
+// Taking over another list moves its shapes (no copies, order kept) and leaves it empty; a list
+// never takes from itself.
+TEST(ShapesTest, TakeAllMovesTheShapes)
+{
+    CShapes from;
+    auto* a = new CShapePoint(1, 2, 3);
+    auto* b = new CShapePoint(4, 5, 6);
+    from.Add(a);
+    from.Add(b);
+    CShapes to;
+    to.Add(new CShapePoint(0, 0, 0));
+    to.TakeAll(&from);
+    to.TakeAll(nullptr);
+    to.TakeAll(&to);
+    ASSERT_EQ(to.GetCount(), 3u);
+    EXPECT_EQ(to.GetAt(1), a);
+    EXPECT_EQ(to.GetAt(2), b);
+    EXPECT_EQ(from.GetCount(), 0u);
+    EXPECT_EQ(from.GetFirst(), nullptr);
+}

@@ -77,6 +77,29 @@ protected:
     }
 };
 
+// Records the element events through the views, in the same form as CRecordingSax.
+class CViewRecordingSax : public CFileSax {
+public:
+    QStringList events;
+    QStringList lookups;  // "name x=[value of x]" per element: the lookup by name
+
+protected:
+    void OnStartElementView(QStringView name, const CSaxAttributeViews& attributes) override
+    {
+        // Sorted by name as the map of the string events has them; of equal local names the later counts.
+        QMap<QString, QString> sorted;
+        for (const CSaxAttributeViews::SAttribute& a : attributes)
+            sorted.insert(a.name.toString(), a.value.toString());
+        QString e = QStringLiteral("start ") + name.toString();
+        for (auto it = sorted.cbegin(); it != sorted.cend(); ++it)
+            e += QStringLiteral(" %1=[%2]").arg(it.key(), it.value());
+        events << e;
+        lookups << name.toString() + QStringLiteral(" x=[") + attributes.Value(u"x").toString() + QLatin1Char(']');
+    }
+    void OnEndElementView(QStringView name) override { events << QStringLiteral("end ") + name.toString(); }
+    void OnCharacters(const QString& text) override { events << QStringLiteral("text [") + text + QLatin1Char(']'); }
+};
+
 // Collects the text of every element by name, as a subclass reading settings would.
 class CValueSax : public CFileSax {
 public:
@@ -382,6 +405,25 @@ TEST(FileSaxReader, EventStreamAndTextChunks)
         QStringLiteral("end root"),
     };
     EXPECT_EQ(r.events, expected);
+}
+
+TEST(FileSaxReader, ViewEventsAgreeWithTheStringEvents)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/views.xml");
+    SaxWriteAll(path,
+             "<root xmlns:p=\"urn:p\" xmlns:q=\"urn:q\">\n"
+             " <v p:x=\"1\" q:x=\"2\" y=\"3\"/>\n"
+             " <w x=\"caf\xc3\xa9\">a<!-- c -->b</w>\n"
+             " <none/> \n"
+             "</root>\n");
+    CRecordingSax strings;
+    CViewRecordingSax views;
+    ASSERT_EQ(strings.Parse(path), 0);
+    ASSERT_EQ(views.Parse(path), 0);
+    EXPECT_EQ(views.events, strings.events);
+    EXPECT_TRUE(strings.events.contains(QStringLiteral("start v x=[2] y=[3]")));
+    EXPECT_EQ(views.lookups, (QStringList{QStringLiteral("root x=[]"), QStringLiteral("v x=[2]"),
+                                          QString::fromUtf8("w x=[caf\xc3\xa9]"), QStringLiteral("none x=[]")}));
 }
 
 TEST(FileSaxReader, LongTextArrivesInOnePiece)

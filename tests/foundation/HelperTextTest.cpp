@@ -829,12 +829,20 @@ TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
         text += " 7";
         const char* p = text.c_str();
         double value = 0.0;
-        if (!ParsePlainDecimal(p, text.c_str() + text.size(), value))
+        const std::u16string units(text.begin(), text.end());
+        const char16_t* q = units.data();
+        double unitsValue = 0.0;
+        const bool unitsTaken = ParsePlainDecimal(q, units.data() + units.size(), unitsValue);
+        const bool taken = ParsePlainDecimal(p, text.c_str() + text.size(), value);
+        ASSERT_EQ(unitsTaken, taken) << text;
+        if (!taken)
             continue;
         char* stop = nullptr;
         const double expected = std::strtod(text.c_str(), &stop);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
         ASSERT_EQ(p, stop) << text;
+        ASSERT_EQ(std::memcmp(&unitsValue, &expected, sizeof value), 0) << text;
+        ASSERT_EQ(q - units.data(), p - text.c_str()) << text;
     }
     // What a file of this system holds is always taken; the rest is left to the full readers.
     struct Case {
@@ -855,11 +863,19 @@ TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
         double value = 42.0;
         EXPECT_EQ(ParsePlainDecimal(p, c.text + std::strlen(c.text), value), c.taken) << c.text;
         EXPECT_EQ(p - c.text, c.used) << c.text;
+        // The same text in UTF-16 units reads the same.
+        const std::u16string units(c.text, c.text + std::strlen(c.text));
+        const char16_t* q = units.data();
+        double unitsValue = 42.0;
+        EXPECT_EQ(ParsePlainDecimal(q, units.data() + units.size(), unitsValue), c.taken) << c.text;
+        EXPECT_EQ(q - units.data(), c.used) << c.text;
         if (c.taken) {
             EXPECT_EQ(value, c.value) << c.text;
             EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+            EXPECT_EQ(std::memcmp(&unitsValue, &value, sizeof value), 0) << c.text;
         } else {
             EXPECT_EQ(value, 42.0) << c.text;
+            EXPECT_EQ(unitsValue, 42.0) << c.text;
         }
     }
 }

@@ -225,3 +225,26 @@ TEST(RegExp, LongTextsDoNotExhaustTheStack)
     EXPECT_EQ(re.Replace(alternation, u"#"_s, u"(a|b)*c"_s, 0), 1);
     EXPECT_EQ(alternation, u"#"_s);
 }
+
+// Compiled patterns are reused: the same pattern gives the same answers on every call, a pattern
+// that does not compile is refused every time, and many different patterns still each apply.
+TEST(RegExp, RepeatedPatternsKeepTheirMeaning)
+{
+    CRegExp re;
+    for (int round = 0; round < 3; ++round) {
+        QString text = u"a1b22c333"_s;
+        ASSERT_EQ(re.Replace(text, u"<$1>"_s, uR"((\d+))"_s, 0), 1);
+        EXPECT_EQ(text, u"a<1>b<22>c<333>"_s);
+        EXPECT_FALSE(re.Match(u"abc"_s, u"(unclosed"_s));
+        QString unchanged = u"abc"_s;
+        EXPECT_EQ(re.Replace(unchanged, u"x"_s, u"(unclosed"_s, 0), 0);
+        EXPECT_EQ(unchanged, u"abc"_s);
+    }
+    for (int i = 0; i < 600; ++i) {
+        const QString number = QString::number(i);
+        ASSERT_TRUE(re.Match(u"x"_s + number + u"y"_s, u"x("_s + number + u")y"_s)) << i;
+        std::int32_t value = -1;
+        ASSERT_EQ(re.GetGroupLong(1, value), 0);
+        EXPECT_EQ(value, i);
+    }
+}

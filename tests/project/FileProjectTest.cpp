@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 #include "ProjectTestSupport.h"
@@ -217,6 +218,49 @@ TEST(ProjectFile, SaveLoadSaveIsByteIdenticalAndWellFormed)
     ASSERT_EQ(CFileProject().Save(second), 0);
     EXPECT_EQ(ReadFileBytes(second), first);
     ExpectWellFormed(second);
+}
+
+TEST(ProjectFile, NumbersInAttributesAreWhatPrintfWritesAndSurviveAReload)
+{
+    // Ties at the last decimal, small negatives that round to zero and negative zero: printf
+    // rounds a tie to even and keeps the minus sign, and a file holding "-0.000" must come back
+    // from a load and a save unchanged.
+    const double values[] = {0.0625, 431000.0625, -2.0625, -0.0004, -0.0, 1234567.8125, 0.001};
+    const QString path = NewProjectFile(QStringLiteral("numbers"));
+    QByteArray first;
+    {
+        SAppProject app;
+        auto* area = new CArea;
+        area->name = QStringLiteral("Ties");
+        auto* section = new CSection(0.0, 0.0, 1.0, 1.0);
+        section->name = QStringLiteral("Ties");
+        SColorSetRecord set;
+        set.name = QStringLiteral("Ties");
+        for (double v : values) {
+            area->AppendVertex(new CShapeVertex(v, v, v));
+            section->AddProfilePoint(v, v);
+            set.ranges.push_back({v, v, 0});
+        }
+        app.areas.Add(area);
+        app.sections.Add(section);
+        app.colorSets.AddColorSet(set);
+        ASSERT_EQ(CFileProject().Save(path), 0);
+        first = ReadFileBytes(path);
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.3lf", v);
+        const QByteArray e(expected);
+        EXPECT_TRUE(first.contains("<vertex X=\"" + e + "\" Y=\"" + e + "\" Z=\"" + e + "\" />")) << expected;
+        EXPECT_TRUE(first.contains("<vertex X=\"" + e + "\" Z=\"" + e + "\" />")) << expected;
+        EXPECT_TRUE(first.contains("<color lower=\"" + e + "\" upper=\"" + e + "\" value=\"000000\" />")) << expected;
+    }
+    ASSERT_TRUE(first.contains("Z=\"-0.000\""));
+
+    SAppProject loaded;
+    ASSERT_EQ(CFileProject().Load(path), 0);
+    ASSERT_EQ(CFileProject().Save(path), 0);
+    EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 TEST(ProjectFile, IncompleteFilesAndTheirBackups)

@@ -57,6 +57,20 @@ TEST(Lists, DuplicateNamesCopiesAndMoves)
     EXPECT_TRUE(w.AddRenamingDuplicate(same));
     EXPECT_EQ(same->name, QStringLiteral("Buoy - Copy (1)"));
     EXPECT_EQ(w.GetCount(), 3);
+    // With the names of the list at hand the same names come out, and the names stay complete.
+    QSet<QString> names{QStringLiteral("Buoy"), QStringLiteral("buoy"), QStringLiteral("Buoy - Copy (1)")};
+    auto* third = new CWaypoint;
+    third->name = QStringLiteral("Buoy");
+    EXPECT_TRUE(w.AddRenamingDuplicate(third, &names));
+    EXPECT_EQ(third->name, QStringLiteral("Buoy - Copy (2)"));
+    auto* fresh = new CWaypoint;
+    fresh->name = QStringLiteral("Beacon");
+    EXPECT_TRUE(w.AddRenamingDuplicate(fresh, &names));
+    EXPECT_EQ(fresh->name, QStringLiteral("Beacon"));
+    EXPECT_FALSE(w.AddRenamingDuplicate(fresh, &names));
+    EXPECT_EQ(w.GetCount(), 5);
+    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("Buoy"), QStringLiteral("buoy"), QStringLiteral("Buoy - Copy (1)"),
+                                    QStringLiteral("Buoy - Copy (2)"), QStringLiteral("Beacon")}));
 
     CRoutes routes;
     CRoute* r = routes.AddNew();

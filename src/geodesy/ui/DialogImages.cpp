@@ -70,6 +70,12 @@ QIcon DialogButtonImage(int image)
         p.drawLine(2, 11, 14, 11);
         p.drawLine(2, 11, 5, 14);
         break;
+    case 663:   // Add Placeholder: a pair of angle brackets
+        pen.setColor(QColor(0, 90, 180));
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF({QPointF(6, 3), QPointF(2, 8), QPointF(6, 13)}));
+        p.drawPolyline(QPolygonF({QPointF(10, 3), QPointF(14, 8), QPointF(10, 13)}));
+        break;
     default:    // 365 Select and anything else: three dots
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(60, 60, 60));

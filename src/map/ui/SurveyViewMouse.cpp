@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "acquisition/GlobalOptions.h"
 #include "foundation/Configuration.h"
@@ -24,6 +25,8 @@
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "canvas/Shape.h"
+#include "canvas/ShapeAttributes.h"
+#include "canvas/ShapePoint.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/Shapes.h"
@@ -373,8 +376,19 @@ void CSurveyView::QueryAt(QPoint point)
                 return;
             }
         }
-        // Matrix layers: the cell under the point is looked up through the matrix once the layer's
-        // grid offers a cell lookup.
+        if (layer->kind == LAYER_MATRIX && layers->showGrids && layer->grid) {
+            std::unique_ptr<CShapeVertex> cell(layer->grid->GetCellVertex(x, y));
+            if (cell) {
+                auto* point = new CShapePoint(cell->x, cell->y, cell->z);
+                auto* attributes = new CShapeAttributes;
+                attributes->AddFormatted(QStringLiteral("X"), "%.3lf", cell->x);
+                attributes->AddFormatted(QStringLiteral("Y"), "%.3lf", cell->y);
+                attributes->AddFormatted(QStringLiteral("Z"), "%.3lf", cell->z);
+                point->SetAttributes(attributes);
+                ShowQueryShape(point);
+                return;
+            }
+        }
     }
 }
 

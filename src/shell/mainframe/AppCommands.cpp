@@ -655,6 +655,12 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
         record.mapGrid = grid;
         lists.layers->OpenAndAddLayer(record, path);
     }
+    if (result != 0) {
+        // The project stays as it was; the reader has logged why.
+        if (app)
+            app->ReportError(9, 0, QStringLiteral("Failed to import map, file=[%1], result=[%2]").arg(path).arg(result));
+        return result;
+    }
     if (app) {
         Notify(app, UM_REDRAW_MAP);
         Notify(app, UM_REFRESH_PROJECT);

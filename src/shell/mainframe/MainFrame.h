@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "shell/mainframe/CommandIds.h"
 
+struct SAddLayerRequest;
 class CRawData;
 class CRawDataFile;
 class CRawDataRouter;
@@ -126,6 +127,8 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key = QKeySequence());
     void OnCommand(int id);
     void OnSectionActivated();
+    // Adds the requested map file to the project's layers (WM_USER 1064) and deletes the request.
+    void OnAddLayer(SAddLayerRequest* request);
     void OnAutoSaveTick();
     void UpdateRecordingPane();
     void UpdateRecentFiles();

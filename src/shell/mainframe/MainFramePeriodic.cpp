@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <cstdlib>
+#include <memory>
 
 #include "acquisition/Alarms.h"
 #include "acquisition/GlobalData.h"
@@ -22,6 +23,8 @@
 #include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/FileProject.h"
+#include "project/MapLayerList.h"
+#include "shell/mainframe/ProjectLists.h"
 #include "platform/WindowMessage.h"
 #include "project/Sections.h"
 #include "shell/mainframe/MainFrame.h"
@@ -89,9 +92,7 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
             m_app->shellSlots.refreshProjectExplorer();
         break;
     case 1064:
-        // A layer request (format, kind, path); the layer list joins with the map subsystem.
-        if (payload && m_app && m_app->shellSlots.mapView)
-            m_app->shellSlots.mapView(1064, payload);
+        OnAddLayer(reinterpret_cast<SAddLayerRequest*>(payload));
         break;
     case UM_RAW_DATA:
         OnRawData(reinterpret_cast<CRawData*>(payload));
@@ -146,6 +147,22 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
             m_app->shellSlots.mapView(static_cast<unsigned>(code), payload);
         break;
     }
+}
+
+void CMainFrame::OnAddLayer(SAddLayerRequest* request)
+{
+    const std::unique_ptr<SAddLayerRequest> owned(request);
+    if (!request)
+        return;
+    CProjectLists& lists = ProjectLists();
+    if (!lists.addMapFile || !lists.addMapFile(request->path, request->kind, request->format)) {
+        LogPeriodic(LOG_ERROR, QStringLiteral("[Survey] The map layer could not be added, file=[%1].").arg(request->path));
+        return;
+    }
+    OnUser(UM_REDRAW_MAP, 0);
+    OnUser(UM_REFRESH_PROJECT, 0);
+    if (m_app)
+        m_app->SetModified(true);
 }
 
 void CMainFrame::OnResetAlarms()

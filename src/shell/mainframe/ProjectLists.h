@@ -36,6 +36,9 @@ struct CProjectLists {
     // Opens the file as a layer of that kind and format, enters it in the map catalogue and
     // refreshes the panes: 0 on success.
     std::function<int(const QString& path, int kind, int format, int grid)> loadMapLayer;
+    // Opens the file as a layer of that kind and format and appends it in place of a layer of the
+    // same path: true when it was added, false (nothing changed) when it could not be opened.
+    std::function<bool(const QString& path, int kind, int format)> addMapFile;
     // Opens a matrix file as a layer (format 13) and adds it: 0, else the reader's result.
     std::function<int(const QString& path)> openMatrix;
 };

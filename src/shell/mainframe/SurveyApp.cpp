@@ -288,6 +288,15 @@ void CSurveyApp::NotifyMainFrame(unsigned code, std::intptr_t value)
         PostMessageW(m_mainFrame->WindowHandle(), WM_USER, code, value);
 }
 
+void CSurveyApp::NotifyMainFrameText(unsigned code, const QString& text)
+{
+    if (!m_mainFrame)
+        return;
+    char* copy = strdup(text.toUtf8().constData());
+    if (copy && !PostMessageW(m_mainFrame->WindowHandle(), WM_USER, code, reinterpret_cast<LPARAM>(copy)))
+        std::free(copy);
+}
+
 void CSurveyApp::PostProgressLine(const QString& text)
 {
     HWND window = FindWindowW(QStringLiteral("Working..."));

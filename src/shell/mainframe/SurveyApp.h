@@ -205,6 +205,7 @@ public:
     // IAppServices
     QString ActiveDocumentPath() const override;
     void NotifyMainFrame(unsigned code, std::intptr_t value) override;
+    void NotifyMainFrameText(unsigned code, const QString& text) override;
     void PostProgressLine(const QString& text) override;
     void PostProgressPercent(int percent) override;
     void PostProgressEnd() override;

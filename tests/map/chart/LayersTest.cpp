@@ -10,6 +10,7 @@
 #include "CanvasTestSupport.h"
 #include "foundation/HelperText.h"
 #include "map/Layers.h"
+#include "map/readers/MapReaders.h"
 #include "map/Textures.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
@@ -331,6 +332,11 @@ QByteArray ReadLayerFile(const QString& path)
 // and file, and a project saved meanwhile keeps its entry as it was.
 TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
 {
+    // The drawing reader is taken out here: the drawing stands for any format without a reader.
+    CLayers::SetReader(MAP_DXF, {});
+    struct CRestoreReader {
+        ~CRestoreReader() { CLayers::SetReader(MAP_DXF, BuiltInMapReaders()[MAP_DXF]); }
+    } restoreReader;
     charttest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder(QStringLiteral("Harbour"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Maps")));

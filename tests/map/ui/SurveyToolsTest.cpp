@@ -42,6 +42,7 @@
 #include "map/ui/DialogQuery.h"
 #include "map/ui/SurveyView.h"
 #include "platform/Profile.h"
+#include "processing/Grid.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/Sections.h"
@@ -1003,6 +1004,55 @@ TEST_F(SurveyToolsFixture, InfoSelectsTheVectorShapeUnderTheClickAndOnlyIt)
     QTRY_VERIFY(watch.isNull());
     EXPECT_EQ(app.options->cursorTool, 8);
     EXPECT_FALSE(near->IsSelected());
+}
+
+// Info on a matrix layer: the node nearest the click within the matrix's extent, shown as a point
+// with its X, Y and Z; a void node or a click off the matrix shows nothing.
+TEST_F(SurveyToolsFixture, InfoShowsTheMatrixNodeUnderTheClick)
+{
+    auto* layer = new CLayer;
+    layer->kind = LAYER_MATRIX;
+    layer->format = MAP_MATRIX;
+    layer->path = QStringLiteral("depths.mtx");
+    auto* grid = new CGrid;
+    layer->grid = grid;
+    ASSERT_TRUE(grid->Create(3, 2, 1));
+    layer->sizeX = 3;
+    layer->sizeY = 2;
+    layer->minX = E(400);
+    layer->minY = N(300);
+    layer->maxX = E(430);
+    layer->maxY = N(280);
+    layer->scaleX = layer->scaleY = 10.0;
+    grid->SetExtent(layer->minX, layer->minY, layer->maxX, layer->maxY);
+    grid->SetCellSize(10.0);
+    grid->SetOwner(layer);
+    grid->SetValueAt(0, 12.345);
+    grid->SetValueAt(1 + 3, 7.5);
+    layers.Add(layer);
+    app.options->cursorTool = 0;
+
+    const auto shown = [this](const char* name) {
+        CDialogQuery* query = view->QueryWindow();
+        if (!query || !query->GetShape())
+            return QString();
+        const QList<QTreeWidgetItem*> rows = query->grid->findItems(QString::fromLatin1(name), Qt::MatchExactly | Qt::MatchRecursive);
+        return rows.size() == 1 ? rows[0]->text(1) : QStringLiteral("?");
+    };
+    Click(QPoint(403, 298));
+    EXPECT_EQ(shown("X"), QStringLiteral("500000.000"));
+    EXPECT_EQ(shown("Y"), QStringLiteral("5800000.000"));
+    EXPECT_EQ(shown("Z"), QStringLiteral("12.345"));
+    Click(QPoint(414, 289)); // node (1, 1)
+    EXPECT_EQ(shown("X"), QStringLiteral("500010.000"));
+    EXPECT_EQ(shown("Z"), QStringLiteral("7.500"));
+    Click(QPoint(420, 299)); // node (2, 0) is void
+    EXPECT_EQ(shown("Z"), QString());
+    Click(QPoint(397, 298)); // west of the extent
+    EXPECT_EQ(shown("Z"), QString());
+    layers.showGrids = false;
+    Click(QPoint(403, 298));
+    EXPECT_EQ(shown("Z"), QString());
 }
 
 TEST_F(SurveyToolsFixture, DistanceToolFillsTheDistanceWindow)

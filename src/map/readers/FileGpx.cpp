@@ -1,0 +1,102 @@
+#include "map/readers/FileGpx.h"
+
+#include "foundation/AppServices.h"
+#include "project/Waypoints.h"
+
+namespace {
+
+// Reads an attribute as a decimal number; a missing or unreadable one gives 0.
+double GpxNumber(const SaxAttributes& attributes, const QString& name)
+{
+    bool ok = false;
+    const double value = attributes.value(name).trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
+CFileGpx::CFileGpx() = default;
+
+// The route owns its waypoints.
+CFileGpx::~CFileGpx() = default;
+
+int CFileGpx::Load(const QString& path, CRoute* route)
+{
+    if (path.isEmpty() || !route)
+        return -1;
+    m_route = route;
+    m_waypoint = nullptr;
+    m_state = 0;
+    const int result = Parse(path);
+    m_waypoint = nullptr;
+    return result;
+}
+
+void CFileGpx::OnStartElement(const QString& name, SaxAttributes attributes)
+{
+    m_element = name;
+    if (name == QLatin1StringView("gpx")) {
+        m_state = 1;
+    } else if (name == QLatin1StringView("rte")) {
+        m_state = 4;
+    } else if (name == QLatin1StringView("rtept")) {
+        m_waypoint = m_route ? m_route->AddNew() : nullptr;
+        if (m_waypoint) {
+            m_waypoint->longitude = GpxNumber(attributes, QStringLiteral("lon"));
+            m_waypoint->latitude = GpxNumber(attributes, QStringLiteral("lat"));
+            m_waypoint->name.clear();
+        }
+        m_state = 5;
+    }
+}
+
+void CFileGpx::OnCharacters(const QString& text)
+{
+    if (m_state == 5 && m_waypoint && m_element == QLatin1StringView("name"))
+        m_waypoint->name += text;
+}
+
+void CFileGpx::OnEndElement(const QString& name)
+{
+    m_element = name;
+    if (name == QLatin1StringView("rtept")) {
+        m_waypoint = nullptr;
+        m_state = 4;
+    }
+}
+
+void CFileGpx::OnError(const QString& message, int line, int column, int code)
+{
+    AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s]", static_cast<unsigned>(code),
+                                               static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message)));
+}
+
+int CFileGpx::WriteRoute(const QString& path, CRoute* route)
+{
+    if (path.isEmpty() || !route)
+        return -1;
+    ResetIndent();
+    if (OpenFile(path) != 0)
+        return -1;
+    WriteDeclaration(QStringLiteral("UTF-8"));
+    SaxAttributes gpx;
+    gpx.insert(QStringLiteral("creator"), QStringLiteral("Tervaloquine Bathovista"));
+    gpx.insert(QStringLiteral("version"), QStringLiteral("1.1"));
+    gpx.insert(QStringLiteral("xmlns"), QStringLiteral("http://www.topografix.com/GPX/1/1"));
+    WriteStartElementAttributes(QStringLiteral("gpx"), gpx);
+    WriteStartElement(QStringLiteral("rte"));
+    WriteElement(QStringLiteral("name"), "%s", "Active Bathovista Route");
+    for (const CWaypoint* waypoint : route->Elements()) {
+        SaxAttributes point;
+        point.insert(QStringLiteral("lat"), QString::asprintf("%.8lf", waypoint->latitude));
+        point.insert(QStringLiteral("lon"), QString::asprintf("%.8lf", waypoint->longitude));
+        WriteStartElementAttributes(QStringLiteral("rtept"), point);
+        WriteElement(QStringLiteral("ele"), "%.2lf", 0.0);
+        WriteElement(QStringLiteral("name"), "%s", qUtf8Printable(waypoint->name));
+        WriteElement(QStringLiteral("type"), "%s", "Waypoint");
+        WriteEndElement(QStringLiteral("rtept"));
+    }
+    WriteEndElement(QStringLiteral("rte"));
+    WriteEndElement(QStringLiteral("gpx"));
+    return CloseFile();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The matrix file (".mtx"): a 64-byte little-endian header ("MTX", columns, rows, extent, layer
+// count, the four layer kinds, reserved bytes, the terminator 0x1F) and then, cell by cell (row 0
+// in the south, column 0 in the west), one float32 per layer. Writes the grid of a map layer and
+// reads a file into the grid of a new layer.
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class CLayer;
+class CGrid;
+
+class CFileMatrix {
+public:
+    static constexpr int kHeaderSize = 64;
+    static constexpr uint8_t kTerminator = 0x1F;
+
+    CFileMatrix();
+    ~CFileMatrix();
+    CFileMatrix(const CFileMatrix&) = delete;
+    CFileMatrix& operator=(const CFileMatrix&) = delete;
+
+    // Loads the file into the layer's grid (a CGrid, created empty by the caller) and sets the
+    // layer's counts, extent and cell sizes. 0 on success, -1 (logged) otherwise.
+    int Read(const QString& path, CLayer* layer);
+    // Writes the layer's grid. 0 when the header and every cell were written, -1 otherwise.
+    int Write(const QString& path, CLayer* layer);
+
+    // The map layer reader of matrix files (format 13): gives the layer a grid and reads the file.
+    static int ReadLayer(CLayer* layer, const QString& path, int format);
+
+private:
+    int ReadHeader();
+    int WriteHeader();
+    CGrid* Grid() const;
+    void Close();
+
+    CLayer* m_layer = nullptr;
+    int64_t m_fileSize = 0;
+    uint32_t m_layerCount = 1;
+    std::FILE* m_file = nullptr;
+};

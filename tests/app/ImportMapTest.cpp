@@ -1,0 +1,189 @@
+// Map files brought into the program as a user brings them: Map > Import Map with a shapefile in
+// WGS84 drawn on the UTM chart, a file that does not open, and the layer requests of background jobs.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/ProjectObjects.h"
+#include "app/Wiring.h"
+#include "canvas/Shapes.h"
+#include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
+#include "map/ChartView.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
+#include "map/ui/SurveyView.h"
+#include "project/MapLayerList.h"
+#include "shell/dialogs/DialogError.h"
+#include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Writes the WKT rows as a shapefile with ogr2ogr, in the EPSG system given (its ".prj" beside).
+QString WriteShapefile(const QString& folder, const QString& name, const QString& wkt, const QString& srs)
+{
+    const QString csv = folder + QStringLiteral("/") + name + QStringLiteral(".csv");
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("id,wkt\n1,\"" + wkt.toUtf8() + "\"\n");
+    f.close();
+    const QString out = folder + QStringLiteral("/") + name + QStringLiteral(".shp");
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("ogr2ogr"),
+                       {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), out, csv, QStringLiteral("-oo"),
+                        QStringLiteral("GEOM_POSSIBLE_NAMES=wkt"), QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"),
+                        QStringLiteral("-a_srs"), srs},
+                       {}, &exitCode);
+    return exitCode == 0 ? out : QString();
+}
+
+QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == menu)
+            for (QAction* a : top->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == item)
+                    return a;
+    return nullptr;
+}
+
+bool IsDark(QRgb c)
+{
+    return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+}
+
+} // namespace
+
+TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("cs2cs");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    CWiring::PlugAll(app, objects);
+    app.InitCollections();
+    CCoordSys utm;
+    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
+    app.cfg->SetMapCoordSys(utm);
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    const QString project = bvtest::NewTempFolder(QStringLiteral("import"));
+    ASSERT_TRUE(CreateProjectFolders(project));
+    ASSERT_TRUE(app.OpenProject(project + QStringLiteral("/Import.bvp")));
+    // Maps already in the project's folder are not copied (no question is asked).
+    const QString folder = project + QStringLiteral("/Maps");
+    // An X of two lines of 0.02 degrees crossing at 4.5 E 52.1 N.
+    const QString shp = WriteShapefile(folder, QStringLiteral("harbour"),
+                                       QStringLiteral("MULTILINESTRING((4.49 52.094,4.51 52.106),(4.49 52.106,4.51 52.094))"),
+                                       QStringLiteral("EPSG:4326"));
+    ASSERT_FALSE(shp.isEmpty());
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest& request) {
+        request.filterIndex = 1;   // all map files: the format follows the extension
+        return answer;
+    };
+    {
+        auto frame = std::make_unique<CMainFrame>(&app);
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        CSurveyView* view = CSurveyView::GetMapView();
+        ASSERT_NE(view, nullptr);
+        CLayers* layers = MapContext().layers;
+        ASSERT_NE(layers, nullptr);
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+
+        answer = {shp};
+        import->trigger();
+        ASSERT_EQ(layers->GetCount(), 1);
+        CLayer* layer = layers->GetAt(0);
+        EXPECT_EQ(layer->kind, LAYER_VECTOR);
+        EXPECT_EQ(layer->format, MAP_SHAPEFILE);
+        EXPECT_EQ(layer->shapes->GetCount(), 2u);
+
+        // Where cs2cs puts the crossing and a point between the upper arms, on the fitted chart.
+        int exitCode = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("cs2cs"),
+                                                  {QStringLiteral("-d"), QStringLiteral("4"), QStringLiteral("EPSG:4326"),
+                                                   QStringLiteral("EPSG:32631")},
+                                                  "52.1 4.5\n52.104 4.5\n", &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        const QList<QByteArray> cross = lines[0].simplified().split(' ');
+        const QList<QByteArray> between = lines[1].simplified().split(' ');
+        CChartView* chart = MapContext().chartView;
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
+        bvtest::PumpFor(100);
+        const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QStringLiteral(BV_SCREENS_DIR));
+        screen.save(QStringLiteral(BV_SCREENS_DIR) + QStringLiteral("/ImportMapShapefile.png"));
+        const double cx = chart->WorldToScreenX(cross[0].toDouble(), cross[1].toDouble());
+        const double cy = chart->WorldToScreenY(cross[0].toDouble(), cross[1].toDouble());
+        EXPECT_NEAR(cx, view->width() / 2.0, 2.0) << "the chart is fitted to the new layer";
+        EXPECT_NEAR(cy, view->height() / 2.0, 2.0);
+        bool dark = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                dark = dark || IsDark(screen.pixel(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy));
+        EXPECT_TRUE(dark) << "the crossing of the two lines";
+        const int bx = static_cast<int>(chart->WorldToScreenX(between[0].toDouble(), between[1].toDouble()));
+        const int by = static_cast<int>(chart->WorldToScreenY(between[0].toDouble(), between[1].toDouble()));
+        EXPECT_LT(by, cy - 20);
+        EXPECT_FALSE(IsDark(screen.pixel(bx, by))) << "between the arms";
+
+        // A file that does not open: the list stays as it was and the user is told.
+        const QString broken = folder + QStringLiteral("/broken.shp");
+        {
+            QFile f(broken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a shapefile");
+        }
+        answer = {broken};
+        import->trigger();
+        EXPECT_EQ(layers->GetCount(), 1);
+        CDialogError* error = nullptr;
+        ASSERT_TRUE(bvtest::PumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                    error = d;
+            return error != nullptr;
+        }, 5000));
+        bool named = false;
+        for (QLabel* label : error->findChildren<QLabel*>())
+            named = named || label->text().contains(QStringLiteral("Failed to import map, file=[%1]").arg(broken));
+        EXPECT_TRUE(named);
+        error->close();
+
+        // A background job's request: added through the main window, which deletes the request.
+        const QString quay = WriteShapefile(folder, QStringLiteral("quay"),
+                                            QStringLiteral("LINESTRING(600000 5770000,600100 5770050)"), QStringLiteral("EPSG:32631"));
+        ASSERT_FALSE(quay.isEmpty());
+        auto* request = new SAddLayerRequest;
+        request->format = MAP_SHAPEFILE;
+        request->kind = LAYER_VECTOR;
+        request->path = quay;
+        frame->OnUser(1064, reinterpret_cast<LPARAM>(request));
+        ASSERT_EQ(layers->GetCount(), 2);
+        EXPECT_EQ(layers->GetAt(1)->path, quay);
+        auto* bad = new SAddLayerRequest;
+        bad->format = MAP_SHAPEFILE;
+        bad->kind = LAYER_VECTOR;
+        bad->path = broken;
+        frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
+        frame->OnUser(1064, 0);
+        EXPECT_EQ(layers->GetCount(), 2);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}

@@ -1,0 +1,260 @@
+// Triangulation of scattered points: the triangle set against Qhull's Delaunay triangulation of
+// the same points, the failures on degenerate input, and the triangle's own geometry.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+#include "foundation/AppServices.h"
+#include "processing/Delaunay.h"
+#include "processing/TrTriangle.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Triple = std::array<int, 3>;
+
+class CTinLog : public IAppServices {
+public:
+    CTinLog() { SetAppServices(this); }
+    ~CTinLog() override { SetAppServices(nullptr); }
+    void WriteLog(double, int level, const QString& category, const QString& text) override
+    {
+        entries.append(QStringLiteral("%1 %2 %3").arg(level).arg(category, text));
+    }
+    QStringList entries;
+};
+
+// The points as Qhull reads them ("2", count, one "x y" per line), in the set's order.
+QByteArray QhullInput(const std::set<CShapeVertex>& points)
+{
+    QByteArray input = "2\n" + QByteArray::number(static_cast<qulonglong>(points.size())) + "\n";
+    for (const CShapeVertex& v : points)
+        input += QByteArray::number(v.x, 'g', 17) + ' ' + QByteArray::number(v.y, 'g', 17) + '\n';
+    return input;
+}
+
+// Index triples of "qdelaunay i" (first line: the count), each sorted.
+std::set<Triple> QhullTriangles(const QByteArray& input, bool& ok)
+{
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("qdelaunay"), {QStringLiteral("i")}, input, &code);
+    ok = code == 0;
+    std::set<Triple> triples;
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].simplified().split(' ');
+        if (f.size() != 3) {
+            ok = false; // a facet of more than three points: not in general position
+            continue;
+        }
+        Triple t{f[0].toInt(), f[1].toInt(), f[2].toInt()};
+        std::sort(t.begin(), t.end());
+        triples.insert(t);
+    }
+    ok = ok && lines.size() - 1 == static_cast<int>(triples.size());
+    return triples;
+}
+
+// Number of hull vertices ("qconvex Fx": count, then one index a line).
+int QhullHullCount(const QByteArray& input)
+{
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("qconvex"), {QStringLiteral("Fx")}, input, &code);
+    return code == 0 ? out.trimmed().split('\n').first().trimmed().toInt() : -1;
+}
+
+std::set<Triple> OurTriangles(const std::set<CShapeVertex>& points, const std::vector<CTrTriangle>& triangles)
+{
+    std::map<std::pair<double, double>, int> index;
+    int i = 0;
+    for (const CShapeVertex& v : points)
+        index[{v.x, v.y}] = i++;
+    std::set<Triple> triples;
+    for (const CTrTriangle& t : triangles) {
+        Triple k{};
+        for (int c = 0; c < 3; ++c)
+            k[c] = index.at({t.corners[c].x, t.corners[c].y});
+        std::sort(k.begin(), k.end());
+        triples.insert(k);
+    }
+    return triples;
+}
+
+} // namespace
+
+// Seeded point clouds in general position (uniform in a box, one of them wholly in negative
+// coordinates, one clustered with a few far outliers) triangulate exactly as Qhull does, with
+// 2n - h - 2 triangles for n points of which h are on the hull.
+TEST(Tin, TriangleSetsEqualQhullDelaunayOnSeededRandomPoints)
+{
+    BV_REQUIRE_PEER("qdelaunay");
+    BV_REQUIRE_PEER("qconvex");
+    struct Case {
+        unsigned seed;
+        int count;
+        double minX, maxX, minY, maxY;
+        bool outliers;
+    } cases[] = {
+        {1, 4, 0, 10, 0, 10, false},
+        {2, 12, 0, 100, 0, 100, false},
+        {3, 200, 500000, 501000, 6000000, 6000500, false},
+        {4, 1000, -3000, -1000, -900, -100, false},
+        {5, 3000, 0, 1, 0, 1, true},
+        {6, 20000, -50, 50, -50, 50, false},
+    };
+    for (const Case& c : cases) {
+        std::mt19937_64 random(c.seed);
+        std::uniform_real_distribution<double> ux(c.minX, c.maxX), uy(c.minY, c.maxY), uz(-30.0, 0.0);
+        std::set<CShapeVertex> points;
+        while (static_cast<int>(points.size()) < c.count) {
+            double x = ux(random), y = uy(random);
+            if (c.outliers && points.size() % 500 == 0) {
+                x = x * 40.0 - 20.0;
+                y = y * 40.0 - 20.0;
+            }
+            points.insert(CShapeVertex(x, y, uz(random)));
+        }
+        CDelaunay delaunay;
+        std::vector<CTrTriangle> triangles;
+        ASSERT_TRUE(delaunay.Triangulate(points, triangles)) << "seed " << c.seed;
+        const QByteArray input = QhullInput(points);
+        bool ok = false;
+        const std::set<Triple> expected = QhullTriangles(input, ok);
+        ASSERT_TRUE(ok) << "seed " << c.seed;
+        const std::set<Triple> ours = OurTriangles(points, triangles);
+        EXPECT_EQ(ours.size(), triangles.size()) << "seed " << c.seed << ": a triangle came twice";
+        EXPECT_TRUE(ours == expected) << "seed " << c.seed << ": " << ours.size() << " triangles, Qhull "
+                                      << expected.size();
+        const int hull = QhullHullCount(input);
+        EXPECT_EQ(static_cast<int>(triangles.size()), 2 * c.count - hull - 2) << "seed " << c.seed;
+        // Every corner keeps its point's height.
+        for (const CTrTriangle& t : triangles) {
+            for (const CShapeVertex& v : t.corners) {
+                const auto it = points.find(CShapeVertex(v.x, v.y));
+                ASSERT_NE(it, points.end());
+                EXPECT_EQ(v.z, it->z);
+            }
+        }
+    }
+}
+
+// Degenerate input: nothing to triangulate is no error; two points or a line of points cannot be
+// triangulated and say so in the "General" log, leaving the caller's triangles as they were.
+TEST(Tin, DegenerateInputFailsWithNotTriangulation)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 2>> points;
+        bool result;
+    } cases[] = {
+        {"empty", {}, true},
+        {"one point", {{1, 1}}, false},
+        {"two points", {{1, 1}, {2, 5}}, false},
+        {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {-4, -4}, {10, 10}}, false},
+        {"vertical line", {{5, 0}, {5, 1}, {5, 7}}, false},
+    };
+    for (const Case& c : cases) {
+        CTinLog log;
+        std::set<CShapeVertex> points;
+        for (const auto& p : c.points)
+            points.insert(CShapeVertex(p[0], p[1], 1.0));
+        std::vector<CTrTriangle> triangles(1, CTrTriangle(CShapeVertex(0, 0), CShapeVertex(1, 0), CShapeVertex(0, 1)));
+        CDelaunay delaunay;
+        EXPECT_EQ(delaunay.Triangulate(points, triangles), c.result) << c.name;
+        EXPECT_EQ(triangles.size(), 1u) << c.name << ": the caller's vector is only appended to";
+        if (c.result)
+            EXPECT_TRUE(log.entries.isEmpty()) << c.name;
+        else
+            EXPECT_EQ(log.entries, QStringList{QStringLiteral("1 General {Triangulate] Exception occured: not triangulation.")})
+                << c.name;
+    }
+}
+
+// The four corners of a square: two triangles over one diagonal. Points closer than the
+// tolerance to one already taken are passed over, and the result is appended.
+TEST(Tin, SquareAndNearDuplicates)
+{
+    std::set<CShapeVertex> points{CShapeVertex(0, 0, 1), CShapeVertex(10, 0, 2), CShapeVertex(10, 10, 3),
+                                  CShapeVertex(0, 10, 4)};
+    CDelaunay square;
+    std::vector<CTrTriangle> triangles;
+    ASSERT_TRUE(square.Triangulate(points, triangles));
+    ASSERT_EQ(triangles.size(), 2u);
+    double area = 0.0;
+    for (const CTrTriangle& t : triangles) {
+        const CShapeVertex* v = t.corners;
+        area += std::fabs((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y)) / 2.0;
+    }
+    EXPECT_DOUBLE_EQ(area, 100.0);
+
+    // With the centre added the square falls into four triangles about it; a point 1e-17 from a
+    // corner is another key of the set but the same point to the triangulation.
+    const std::set<CShapeVertex> more{CShapeVertex(0, 0, 1), CShapeVertex(10, 0, 2), CShapeVertex(10, 10, 3),
+                                      CShapeVertex(0, 10, 4), CShapeVertex(5, 5, 5), CShapeVertex(0, 1e-17, 6)};
+    CDelaunay centred;
+    ASSERT_TRUE(centred.Triangulate(more, triangles));
+    ASSERT_EQ(triangles.size(), 2u + 4u) << "appended to the two of the square";
+    for (std::size_t i = 2; i < triangles.size(); ++i) {
+        int centre = 0;
+        for (const CShapeVertex& v : triangles[i].corners) {
+            EXPECT_NE(v.z, 6.0) << "the near duplicate was passed over";
+            centre += v.x == 5.0 && v.y == 5.0;
+        }
+        EXPECT_EQ(centre, 1);
+    }
+}
+
+TEST(TrTriangle, InterpolateContainsAndCircumcircle)
+{
+    const CTrTriangle t(CShapeVertex(0, 0, 10), CShapeVertex(4, 0, 14), CShapeVertex(0, 2, 12));
+    // The plane z = 10 + x + y.
+    struct Case {
+        double x, y;
+        bool inside;
+    } cases[] = {{1, 0.5, true}, {0, 0, true}, {2, 1, true}, {2, 0, true}, {3, 1, false}, {-0.1, 1, false}, {1, -1e-9, false}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(t.Interpolate(c.x, c.y), 10 + c.x + c.y, 1e-12) << c.x << " " << c.y;
+        EXPECT_EQ(t.Contains(c.x, c.y), c.inside) << c.x << " " << c.y;
+    }
+    // A point on the edge two triangles share belongs to both, at the same height.
+    const CTrTriangle other(CShapeVertex(4, 0, 14), CShapeVertex(4, 2, 3), CShapeVertex(0, 2, 12));
+    EXPECT_TRUE(t.Contains(2, 1));
+    EXPECT_TRUE(other.Contains(2, 1));
+    EXPECT_NEAR(t.Interpolate(2, 1), other.Interpolate(2, 1), 1e-12);
+    double minX, minY, maxX, maxY;
+    t.GetBounds(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({0, 0, 4, 2}));
+
+    // Horizontal edge 0-1, horizontal edge 1-2, and the general case: the centre of the circle
+    // through the corners, which for a right angle at corner 0 is the hypotenuse's middle.
+    struct Circle {
+        CTrTriangle triangle;
+        double cx, cy, r;
+    } circles[] = {
+        {t, 2, 1, std::sqrt(5.0)},
+        {CTrTriangle(CShapeVertex(0, 2), CShapeVertex(4, 0), CShapeVertex(0, 0)), 2, 1, std::sqrt(5.0)},
+        {CTrTriangle(CShapeVertex(1, 1), CShapeVertex(5, 3), CShapeVertex(-1, 5)), 2, 4, std::sqrt(10.0)},
+        {CTrTriangle(CShapeVertex(0, 0), CShapeVertex(4, 1e-7), CShapeVertex(0, 2)), 2, 1, std::sqrt(5.0)},
+    };
+    for (Circle& c : circles) {
+        EXPECT_NEAR(c.triangle.ComputeCircumcircle(), c.r, 1e-6);
+        EXPECT_NEAR(c.triangle.circumcentre.x, c.cx, 1e-6);
+        EXPECT_NEAR(c.triangle.circumcentre.y, c.cy, 1e-6);
+        EXPECT_NEAR(c.triangle.radiusSquared, c.r * c.r, 1e-5);
+    }
+    CTrTriangle west(CShapeVertex(0, 0), CShapeVertex(2, 0), CShapeVertex(0, 2));
+    CTrTriangle east(CShapeVertex(10, 0), CShapeVertex(12, 0), CShapeVertex(10, 2));
+    west.ComputeCircumcircle();
+    east.ComputeCircumcircle();
+    EXPECT_TRUE(west.IsLess(east));
+    EXPECT_FALSE(east.IsLess(west));
+    west.Assign(east);
+    EXPECT_EQ(west.corners[1].x, 12.0);
+    EXPECT_EQ(west.circumcentre.x, 1.0) << "Assign copies the corners only";
+}
