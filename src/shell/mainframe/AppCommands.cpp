@@ -357,11 +357,12 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
             if (request.filterIndex <= 1) {
                 if (!CAppCommands::DetectMapFormat(path, kind, format)) {
                     // The format dialog decides; it hands its choice back through the subject.
-                    int choice[2] = {0, 0};
-                    const int result = Dialog(app, ID_IMPORT_MAP, "CDialogSelectFormat", parent, choice);
+                    SMapFormatChoice choice;
+                    choice.path = path;
+                    const int result = Dialog(app, ID_IMPORT_MAP, "CDialogSelectFormat", parent, &choice);
                     if (result == 1) {
-                        kind = choice[0];
-                        format = choice[1];
+                        kind = choice.kind;
+                        format = choice.format;
                     } else {
                         // Abandon the rest of this import; a format dialog that answered starts it again.
                         again = result != 0;

@@ -1,0 +1,35 @@
+#pragma once
+// "Layer properties and display options": a layer's file, kind, format and metadata, and sliders
+// for its opacity and brightness that change the layer (and the map) while they move. OK and
+// Cancel only close: the layer keeps what the sliders set.
+#include <QDialog>
+
+class CLayer;
+class CLayers;
+class QLabel;
+class QSlider;
+class QTreeWidget;
+
+class CDialogLayer : public QDialog {
+public:
+    // layers: the list the drawing-order button works on (the map context's when null).
+    explicit CDialogLayer(CLayer* layer, QWidget* parent = nullptr, CLayers* layers = nullptr);
+
+    QTreeWidget* PropertyGrid() const { return m_grid; }
+    QSlider* OpacitySlider() const { return m_opacity; }
+    QSlider* BrightnessSlider() const { return m_brightness; }
+    QLabel* OpacityText() const { return m_opacityText; }
+    QLabel* BrightnessText() const { return m_brightnessText; }
+
+    // Takes both sliders into the layer, shows the values and asks for a map redraw.
+    void OnSliderMoved();
+
+private:
+    CLayer* m_layer;
+    CLayers* m_layers;
+    QTreeWidget* m_grid;
+    QSlider* m_opacity;
+    QSlider* m_brightness;
+    QLabel* m_opacityText;
+    QLabel* m_brightnessText;
+};

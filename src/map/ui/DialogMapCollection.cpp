@@ -1,0 +1,233 @@
+#include "map/ui/DialogMapCollection.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "acquisition/ui/DialogText.h"
+#include "foundation/AppServices.h"
+#include "foundation/ui/ListCtrlEx.h"
+#include "geodesy/Cfg.h"
+#include "map/ChartView.h"
+#include "map/Layer.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
+#include "map/ui/MapDialogHelpers.h"
+#include "platform/Profile.h"
+#include "project/MapCatalogue.h"
+#include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/SurveyApp.h"
+
+using namespace dlgtext;
+
+namespace {
+
+// Wait cursor for the life of the object.
+struct CWaitCursorScope {
+    CWaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Map Management Module"));
+    auto* top = new QVBoxLayout(this);
+    auto* info = new QHBoxLayout;
+    auto* icon = Named(new QLabel, 1566);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    auto* text = Named(new QLabel(QStringLiteral("The \"Map Management Module\" maintains a database containing all the "
+                                                 "previous loaded maps with their boundaries and coordinate systems.\n"
+                                                 "This allows you to simply select a previously used map, or to find a "
+                                                 "map based on GPS location. To add more maps manually, please use  the "
+                                                 "'Add...' button.")),
+                       1567);
+    text->setWordWrap(true);
+    info->addWidget(icon, 0, Qt::AlignTop);
+    info->addWidget(text, 1);
+    top->addLayout(info);
+
+    m_list = Named(new CListCtrlEx, 1591);
+    const char* const headings[] = {"File", "MinX", "MaxX", "MinY", "MaxY", "Projection"};
+    const int shares[] = {25, 10, 10, 10, 10, 35};
+    const int width = 760 - m_list->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 6; ++c)
+        m_list->InsertColumn(c, QString::fromLatin1(headings[c]), width * shares[c] / 100);
+    m_list->setShowGrid(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list is ordered by the catalogue query, not by the list's own text sort.
+    QObject::disconnect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, m_list, nullptr);
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    top->addWidget(m_list, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(mapui::HelpLink(QStringLiteral("Click here to open the documentation for the map management module."),
+                                      QStringLiteral("map-management"), this),
+                      1);
+    auto* add = Named(new QPushButton(QStringLiteral("Add...")), 1027);
+    auto* remove = Named(new QPushButton(QStringLiteral("Remove...")), 1028);
+    auto* open = Named(new QPushButton(QStringLiteral("Open")), 1166);
+    auto* close = Named(new QPushButton(QStringLiteral("Close")), 1);
+    for (QPushButton* b : {add, remove, open, close})
+        bottom->addWidget(b);
+    top->addLayout(bottom);
+    resize(800, 460);
+
+    connect(add, &QPushButton::clicked, this, &CDialogMapCollection::OnAdd);
+    connect(remove, &QPushButton::clicked, this, &CDialogMapCollection::OnRemove);
+    connect(open, &QPushButton::clicked, this, &CDialogMapCollection::OnOpen);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CDialogMapCollection::OnHeaderClick);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        OnOpen();
+        accept();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CDialogMapCollection::ShowContextMenu);
+    Refresh();
+}
+
+void CDialogMapCollection::Refresh()
+{
+    CWaitCursorScope wait;
+    m_list->setUpdatesEnabled(false);
+    m_list->DeleteAllItems();
+    CCfg* cfg = MapContext().cfg;
+    std::vector<SMapCatalogueRow> rows;
+    const bool wasOpen = cfg && cfg->IsDatabaseOpen();
+    if (cfg && cfg->OpenDatabase() == 0) {
+        CMapCatalogue::List(m_sortColumn, m_descending, rows);
+        for (const SMapCatalogueRow& r : rows) {
+            const int slash = std::max(r.file.lastIndexOf(QLatin1Char('\\')), r.file.lastIndexOf(QLatin1Char('/')));
+            const int row = m_list->InsertItem(0, slash >= 0 ? r.file.mid(slash + 1) : r.file);
+            const COLORREF colour = QFileInfo::exists(r.file) ? 0x000000 : 0x0000FF;
+            m_list->SetItemText(row, 1, Format("%.3lf", r.minX));
+            m_list->SetItemText(row, 2, Format("%.3lf", r.maxX));
+            m_list->SetItemText(row, 3, Format("%.3lf", r.minY));
+            m_list->SetItemText(row, 4, Format("%.3lf", r.maxY));
+            QString name;
+            m_list->SetItemText(row, 5, cfg->GetGridName(r.grid, name));
+            for (int c = 0; c < 6; ++c) {
+                m_list->SetCellTextColor(row, c, colour);
+                if (QTableWidgetItem* item = m_list->item(row, c))
+                    item->setTextAlignment(Qt::AlignVCenter | (c >= 1 && c <= 4 ? Qt::AlignRight : Qt::AlignLeft));
+            }
+            m_list->SetItemData(row, static_cast<quintptr>(r.id));
+        }
+        if (!wasOpen)
+            cfg->CloseDatabase();
+    }
+    m_list->setUpdatesEnabled(true);
+    if (m_list->GetItemCount() > 0)
+        m_list->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+}
+
+void CDialogMapCollection::OnHeaderClick(int column)
+{
+    if (column == m_sortColumn)
+        m_descending = !m_descending;
+    else {
+        m_sortColumn = column;
+        m_descending = true;
+    }
+    Refresh();
+}
+
+std::vector<int> CDialogMapCollection::SelectedIds() const
+{
+    std::vector<int> ids;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (m_list->IsItemSelected(row))
+            ids.push_back(static_cast<int>(m_list->GetItemData(row)));
+    return ids;
+}
+
+void CDialogMapCollection::OnAdd()
+{
+    const auto& filters = CLayers::ImportFilters();
+    SFileRequest request;
+    request.multiple = true;
+    request.title = QStringLiteral("Add Maps");
+    request.filter = CLayers::ImportFilterString() + QLatin1Char('|');
+    request.filterIndex = bvplatform::CProfile::GetInt(QStringLiteral("Preferences"), QStringLiteral("ExtensionMapManager"), 0);
+    const QStringList files = ChooseFiles(this, request);
+    if (files.isEmpty())
+        return;
+    bvplatform::CProfile::WriteInt(QStringLiteral("Preferences"), QStringLiteral("ExtensionMapManager"), request.filterIndex);
+    const int index = std::max(request.filterIndex, 1) - 1;
+    if (index >= static_cast<int>(filters.size()))
+        return;
+    const int kind = filters[static_cast<size_t>(index)].kind;
+    const int format = filters[static_cast<size_t>(index)].format;
+    {
+        CWaitCursorScope wait;
+        for (const QString& file : files) {
+            if (kind != LAYER_VECTOR && kind != LAYER_RASTER)
+                continue;
+            CLayer layer;
+            if (CLayers::OpenLayer(&layer, file, kind, format) == 0)
+                CMapCatalogue::AddMap(file, layer.minX, layer.maxX, layer.minY, layer.maxY,
+                                      layer.coordinateSystem.gridId, kind, format);
+        }
+    }
+    Refresh();
+}
+
+void CDialogMapCollection::OnRemove()
+{
+    CCfg* cfg = MapContext().cfg;
+    if (!cfg)
+        return;
+    for (int id : SelectedIds())
+        CMapCatalogue::Remove(id);
+    Refresh();
+}
+
+void CDialogMapCollection::OnOpen()
+{
+    CMapContext& c = MapContext();
+    CSurveyApp* app = CSurveyApp::GetApp();
+    if (!c.cfg || !c.layers || !c.chartView || !app || !app->IsProjectOpen())
+        return;
+    CWaitCursorScope wait;
+    for (int id : SelectedIds()) {
+        SMapCatalogueRow row;
+        if (!CMapCatalogue::Get(id, row))
+            continue;
+        auto* layer = new CLayer;
+        c.cfg->LoadGrid(row.grid, layer->coordinateSystem);
+        const bool known = row.kind == LAYER_VECTOR || row.kind == LAYER_RASTER;
+        if (!known || CLayers::OpenLayer(layer, row.file, row.kind, row.format) != 0) {
+            delete layer;
+            continue;
+        }
+        c.chartView->ZoomToLayer(layer);
+        c.layers->Add(layer);
+        AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
+        AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
+        app->SetModified(true);
+    }
+}
+
+void CDialogMapCollection::ShowContextMenu(const QPoint& at)
+{
+    if (m_list->rowAt(at.y()) < 0 || m_list->GetSelectedCount() == 0)
+        return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Open Selected"), this, &CDialogMapCollection::OnOpen)->setData(33656);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Add..."), this, &CDialogMapCollection::OnAdd)->setData(33087);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Remove..."), this, &CDialogMapCollection::OnRemove)->setData(33091);
+    menu.exec(m_list->viewport()->mapToGlobal(at));
+}

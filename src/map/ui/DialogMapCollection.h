@@ -1,0 +1,30 @@
+#pragma once
+// "Map Management Module": the catalogue of map files loaded before (table tblMaps of the
+// geodesy database) with their extents and coordinate systems; sorts it, opens chosen maps into
+// the project, removes rows and catalogues further files without opening them.
+#include <QDialog>
+
+class CListCtrlEx;
+
+class CDialogMapCollection : public QDialog {
+public:
+    explicit CDialogMapCollection(QWidget* parent = nullptr);
+
+    CListCtrlEx* MapList() const { return m_list; }
+    int GetSortColumn() const { return m_sortColumn; }
+    bool IsDescending() const { return m_descending; }
+
+    void Refresh();
+    void OnHeaderClick(int column);
+    void OnAdd();
+    void OnRemove();
+    void OnOpen();
+
+private:
+    void ShowContextMenu(const QPoint& at);
+    std::vector<int> SelectedIds() const;
+
+    CListCtrlEx* m_list;
+    int m_sortColumn = 0;
+    bool m_descending = true;
+};
