@@ -105,6 +105,21 @@ bool CCanvas::CreateCompatible(const QPaintDevice* parent, int width, int height
     return true;
 }
 
+bool CCanvas::CreateOnBitmap(QImage bitmap)
+{
+    if (bitmap.isNull())
+        return false;
+    if (bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        bitmap = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bitmap.setDotsPerMeterX(kDotsPerMeter96);
+    bitmap.setDotsPerMeterY(kDotsPerMeter96);
+    ReleaseResources();
+    m_kind = Kind::Bitmap;
+    m_image = std::move(bitmap);
+    m_base = QTransform();
+    return true;
+}
+
 CCanvas* CCanvas::CreateCompatibleCanvas() const
 {
     const QPaintDevice* device = Device();
@@ -221,6 +236,27 @@ void CCanvas::ApplyClip()
     else
         m_painter->setClipPath(clip);
     m_painter->setTransform(current);
+    const QPaintDevice* device = Device();
+    const QRectF surface = m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, device->width(), device->height());
+    m_reach = m_clips.empty() ? surface : surface.intersected(m_clips.back().boundingRect());
+    // A clip that is one rectangle on whole pixels: its path has the rectangle's four corners.
+    m_clipIsPixelRect = true;
+    if (!m_clips.empty()) {
+        const QPainterPath& last = m_clips.back();
+        const QRectF box = last.boundingRect();
+        QPainterPath rect;
+        rect.addRect(box);
+        m_clipIsPixelRect = box.left() == std::floor(box.left()) && box.top() == std::floor(box.top()) &&
+                            box.right() == std::floor(box.right()) && box.bottom() == std::floor(box.bottom()) &&
+                            last.elementCount() <= 5 && (rect - last).isEmpty();
+    }
+}
+
+QRectF CCanvas::VisibleArea() const
+{
+    if (!IsDrawing())
+        return {};
+    return m_painter->worldTransform().inverted().mapRect(m_reach);
 }
 
 void CCanvas::Clear(const CColorF& color)
@@ -392,6 +428,15 @@ QImage CCanvas::CopyToBitmap() const
     }
 }
 
+QImage CCanvas::TakeBitmap()
+{
+    if (m_kind != Kind::Bitmap || IsDrawing())
+        return {};
+    QImage image = std::move(m_image);
+    ReleaseResources();
+    return image;
+}
+
 QImage CCanvas::ApplyBrightness(const QImage& bitmap, float level) const
 {
     // Tone curve through (0, 0), (0.5, level) and (1, 1), straight between, on every colour channel;
@@ -479,7 +524,7 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         return color;
     };
     const QTransform t = m_painter->combinedTransform();
-    const bool direct = m_kind == Kind::Bitmap && !m_painter->hasClipping() && m_image.isDetached() &&
+    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
                         m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
                         m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
                         m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
@@ -496,7 +541,8 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     }
     // Opaque colour over the bitmap: what the painter's fill of a whole-pixel rectangle writes.
     const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
-    const int w = m_image.width(), h = m_image.height();
+    const int x0 = static_cast<int>(m_reach.left()), y0 = static_cast<int>(m_reach.top());
+    const int w = static_cast<int>(m_reach.right()), h = static_cast<int>(m_reach.bottom());
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
     QRgb pixel;
@@ -508,9 +554,9 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         int r = static_cast<int>(std::lround(x + half)), b = static_cast<int>(std::lround(y + half));
         if (!(r > l && b > tp))
             continue;
-        l = std::max(l + dx, 0);
+        l = std::max(l + dx, x0);
         r = std::min(r + dx, w);
-        tp = std::max(tp + dy, 0);
+        tp = std::max(tp + dy, y0);
         b = std::min(b + dy, h);
         if (r <= l || b <= tp)
             continue;
@@ -526,9 +572,7 @@ void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, 
 {
     if (!IsDrawing() || !brush || !centres || count < 1 || !(half > 0.0f))
         return;
-    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
-        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
-    const QRectF area = visible.adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
+    const QRectF area = VisibleArea().adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
     for (int i = 0; i < count; ++i) {
         const double x = centres[2 * i], y = centres[2 * i + 1];
         if (x < area.left() || x > area.right() || y < area.top() || y > area.bottom())
@@ -662,8 +706,7 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double dashUnit = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const double startOffset = pen.dashOffset();
     double travelled = 0.0;
-    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
-        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
+    const QRectF visible = VisibleArea();
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
@@ -884,6 +927,13 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
             laidOut.prepare(m_painter->worldTransform(), font);
             it = m_staticTexts.insert(text, laidOut);
         }
+        // A text wholly outside the reachable area costs nothing (one glyph's overhang of slack).
+        const QSizeF size = it->size();
+        const double slack = size.height();
+        const QRectF area = VisibleArea();
+        if (x > area.right() + slack || y > area.bottom() + slack || x + size.width() < area.left() - slack ||
+            y + size.height() < area.top() - slack)
+            return;
         m_painter->setFont(font);
         m_painter->setPen(QPen(*brush, 1.0));
         m_painter->drawStaticText(QPointF(x, y), *it);

@@ -83,6 +83,9 @@ public:
     bool CreateForDC(QPaintDevice* device, const QRect& rect);
     // An off-screen bitmap of width × height, or of the parent's size when both are 0.
     bool CreateCompatible(const QPaintDevice* parent, int width = 0, int height = 0);
+    // An off-screen canvas drawing on the given picture (premultiplied ARGB32, converted when it
+    // is not); false for a null picture.
+    bool CreateOnBitmap(QImage bitmap);
     // A new off-screen canvas of this canvas's size; null on failure. The caller deletes it.
     CCanvas* CreateCompatibleCanvas() const;
     void ReleaseResources();
@@ -103,6 +106,9 @@ public:
     void ClearRgb(uint32_t rgb);
     void PushClip(const CRectF& rect);
     void PopClip();
+    // The part of the surface drawing can reach now (the surface within the clip), in the
+    // current drawing units; primitives wholly outside it are left out before any painter work.
+    QRectF VisibleArea() const;
     void SetRotation(float cx, float cy, float angle);
     // 0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot.
     void SetDashStyle(int style);
@@ -121,6 +127,9 @@ public:
     QImage LoadResourceBitmap(const QString& name, const QString& type) const;
     QImage CreateSharedBitmap(const QImage& bitmap);
     QImage CopyToBitmap() const;
+    // The off-screen picture itself, without a copy, outside a drawing pass; the canvas is unbound
+    // after it. Null for window and device canvases.
+    QImage TakeBitmap();
     QImage ApplyBrightness(const QImage& bitmap, float level) const;
 
     // Primitives.
@@ -190,6 +199,10 @@ private:
     QTransform m_base;   // device-independent pixels to device pixels
     int m_dashStyle = 0;
     std::vector<QPainterPath> m_clips; // in device pixels, each the intersection of all below it
+    // Device pixels drawing can reach: the surface within the bounds of the clip; and whether the
+    // clip is exactly that rectangle with whole-pixel edges (then marks can be written directly).
+    QRectF m_reach;
+    bool m_clipIsPixelRect = true;
     float m_dpiX = 96.0f;
     float m_dpiY = 96.0f;
     // The font of the last text format used, and the laid-out single-line texts drawn in it: a
