@@ -568,7 +568,7 @@ bool CSurveyView::OnContextCommand(int id)
         return true;
     case ID_MAP_CENTER:
         m_chartView->CenterAtScreenPoint(p.x(), p.y());
-        RedrawAll();
+        RedrawMoved();
         return true;
     case ID_MAP_EDIT_WAYPOINT:
     case ID_MAP_EDIT_SOUNDING:
