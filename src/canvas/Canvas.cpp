@@ -546,6 +546,8 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
     QRgb pixel;
+    int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
+    uint32_t lastDrawn = 0;
     for (int i = 0; i < count; ++i) {
         const float x = centres[2 * i], y = centres[2 * i + 1];
         if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
@@ -560,6 +562,10 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         b = std::min(b + dy, h);
         if (r <= l || b <= tp)
             continue;
+        // The marks of a dense line often fall on the pixels of the one before.
+        if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
+            continue;
+        lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
         pixel = colorOf(colors[i]).rgba();
         for (int row = tp; row < b; ++row) {
             auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
@@ -572,12 +578,21 @@ void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, 
 {
     if (!IsDrawing() || !brush || !centres || count < 1 || !(half > 0.0f))
         return;
+    const QColor c = brush->color();
+    if (brush->style() == Qt::SolidPattern && c.alpha() == 255) {
+        // 0x00BBGGRR, as FillPixelSquares takes it.
+        const uint32_t rgb = static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+                             static_cast<uint32_t>(c.blue()) << 16;
+        const std::vector<uint32_t> colors(static_cast<size_t>(count), rgb);
+        FillPixelSquares(centres, colors.data(), count, half);
+        return;
+    }
     const QRectF area = VisibleArea().adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
     for (int i = 0; i < count; ++i) {
-        const double x = centres[2 * i], y = centres[2 * i + 1];
+        const float x = centres[2 * i], y = centres[2 * i + 1];
         if (x < area.left() || x > area.right() || y < area.top() || y > area.bottom())
             continue;
-        m_painter->fillRect(QRectF(x - half, y - half, 2.0 * half, 2.0 * half), *brush);
+        FillPixelRectangle(brush, x - half, y - half, x + half, y + half);
     }
 }
 

@@ -145,9 +145,10 @@ public:
     void FillPixelSquares(const float* centres, const uint32_t* colors, int count, float half);
     void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
     void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
-    // Squares of side 2 * half about count centres (pairs of x, y) filled as one shape: where
-    // they overlap, as the marks along a dense line do, each pixel is covered once. Squares off
-    // the drawing are left out.
+    // Squares of side 2 * half about count centres (pairs of x, y) in one brush, with their
+    // edges on whole pixels as FillPixelRectangle puts them: where they overlap, as the marks
+    // along a dense line do, each pixel is covered once by an opaque brush. Squares off the
+    // drawing are left out.
     void FillSquares(const QBrush* brush, const float* centres, int count, float half);
     // points: count pairs of x, y. A line is drawn through the vertices ThinPolyline keeps at
     // kPolylineTolerance: the picture of a dense line without the cost of stroking every vertex.
