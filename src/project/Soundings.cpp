@@ -1,6 +1,7 @@
 #include "project/Soundings.h"
 
 #include <QDir>
+#include <QRectF>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -471,10 +472,15 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     // record itself only for the few marks and labels drawn.
     const double ax = m_records[0]->easting, ay = m_records[0]->northing;
     const double ou = viewport->WorldToScreenX(ax, ay), ov = viewport->WorldToScreenY(ax, ay);
+    // Whether a record has a depth to label goes to a third array in the same walk: the records
+    // of a large set are read once a pass.
     std::vector<float> screen(2 * m_records.size());
     std::vector<float> relative(2 * m_records.size());
+    std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
     for (size_t i = 0; i < m_records.size(); ++i) {
         CSoundingRecord* r = m_records[i];
+        if (!hasDepth.empty())
+            hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
         const double u = viewport->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
         const double v = viewport->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
         r->screenX = static_cast<float>(ou + u);
@@ -505,11 +511,15 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             canvas->DrawPolyline(mark.get(), pts.data(), n, 2.0f);
         }
     }
-    // Marks wholly off the screen are skipped before any drawing work.
+    // Marks wholly off the part of the screen being drawn (all of it, or the strip a pan exposed)
+    // are skipped before any drawing work.
     const float screenW = static_cast<float>(viewport->GetScreenWidth());
     const float screenH = static_cast<float>(viewport->GetScreenHeight());
-    auto offScreen = [screenW, screenH](float x, float y, float margin) {
-        return x < -margin || y < -margin || x > screenW + margin || y > screenH + margin;
+    const QRectF reach = canvas->VisibleArea();
+    const float reachL = static_cast<float>(reach.left()), reachT = static_cast<float>(reach.top());
+    const float reachR = static_cast<float>(reach.right()), reachB = static_cast<float>(reach.bottom());
+    auto offScreen = [&](float x, float y, float margin) {
+        return x < reachL - margin || y < reachT - margin || x > reachR + margin || y > reachB + margin;
     };
     if (st->showPositions) {
         const float s = static_cast<float>(std::max(1, st->fixShapeSize));
@@ -581,16 +591,13 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
         // Along a line, a label is offered one label width after the last one offered; then the
         // blocks above keep those that cover no other. Labels that can reach the screen start
-        // within a label height of it, or four label widths to its left (long values).
+        // within a label height of it, or eight label widths to its left (long values).
         const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
-        CLabelBlocks blocks(w, h, -ou - 4.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
-        std::vector<int> offered;
+        CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
         float lastU = 0.0f, lastV = 0.0f;
         bool haveLast = false;
         for (size_t i = 0; i < m_records.size(); ++i) {
-            const CSoundingRecord* r = m_records[i];
-            const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
-            if (depth == kNoData)
+            if (!hasDepth[i])
                 continue;
             const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
             if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
@@ -602,13 +609,16 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         }
         for (int index : blocks.Kept()) {
             const auto i = static_cast<size_t>(index);
+            // Texts run to a few reference widths at most; the canvas checks the exact box.
+            const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
+            if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
+                continue;
             const CSoundingRecord* r = m_records[i];
             const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
             // The canvas leaves out the labels that do not reach the drawing.
-            canvas->DrawTextAt(mark.get(), screen[2 * i] - w / 2, screen[2 * i + 1] - h / 2 - 10, format.get(),
-                               FormatValue(value, st->depthResolution));
+            canvas->DrawTextAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
         }
     }
 }
