@@ -545,15 +545,22 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     const int w = static_cast<int>(m_reach.right()), h = static_cast<int>(m_reach.bottom());
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
-    QRgb pixel;
+    // std::lround of a float well inside the int range, without the library call: in double the
+    // half is added exactly, and truncation does the rest.
+    const auto nearest = [](float v) {
+        const double d = v;
+        return static_cast<int>(d + (d < 0.0 ? -0.5 : 0.5));
+    };
+    QRgb pixel = colorOf(0).rgba();
+    uint32_t pixelColor = 0;
     int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
     uint32_t lastDrawn = 0;
     for (int i = 0; i < count; ++i) {
         const float x = centres[2 * i], y = centres[2 * i + 1];
         if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
             continue;
-        int l = static_cast<int>(std::lround(x - half)), tp = static_cast<int>(std::lround(y - half));
-        int r = static_cast<int>(std::lround(x + half)), b = static_cast<int>(std::lround(y + half));
+        int l = nearest(x - half), tp = nearest(y - half);
+        int r = nearest(x + half), b = nearest(y + half);
         if (!(r > l && b > tp))
             continue;
         l = std::max(l + dx, x0);
@@ -566,7 +573,10 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
             continue;
         lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
-        pixel = colorOf(colors[i]).rgba();
+        if (colors[i] != pixelColor) {
+            pixelColor = colors[i];
+            pixel = colorOf(pixelColor).rgba();
+        }
         for (int row = tp; row < b; ++row) {
             auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
             std::fill(line + l, line + r, pixel);
