@@ -233,8 +233,13 @@ void CSounding::AppendRecords(CSounding& other)
 void CSounding::RemoveRecord(CSoundingRecord* record)
 {
     auto it = std::find(m_records.begin(), m_records.end(), record);
-    if (it != m_records.end())
+    if (it != m_records.end()) {
+        const auto index = static_cast<size_t>(it - m_records.begin());
+        if (2 * index < m_screen.size())
+            m_screen.erase(m_screen.begin() + static_cast<std::ptrdiff_t>(2 * index),
+                           m_screen.begin() + static_cast<std::ptrdiff_t>(2 * index + 2));
         m_records.erase(it);
+    }
     delete record;
     modified = true;
 }
@@ -244,6 +249,7 @@ void CSounding::RemoveAllRecords()
     for (CSoundingRecord* r : m_records)
         delete r;
     m_records.clear();
+    m_screen.clear();
     m_cursor = 0;
 }
 
@@ -474,7 +480,8 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     const double ou = viewport->WorldToScreenX(ax, ay), ov = viewport->WorldToScreenY(ax, ay);
     // Whether a record has a depth to label goes to a third array in the same walk: the records
     // of a large set are read once a pass.
-    std::vector<float> screen(2 * m_records.size());
+    std::vector<float>& screen = m_screen;
+    screen.resize(2 * m_records.size());
     std::vector<float> relative(2 * m_records.size());
     std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
     for (size_t i = 0; i < m_records.size(); ++i) {
@@ -483,10 +490,8 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
         const double u = viewport->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
         const double v = viewport->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
-        r->screenX = static_cast<float>(ou + u);
-        r->screenY = static_cast<float>(ov + v);
-        screen[2 * i] = r->screenX;
-        screen[2 * i + 1] = r->screenY;
+        screen[2 * i] = static_cast<float>(ou + u);
+        screen[2 * i + 1] = static_cast<float>(ov + v);
         relative[2 * i] = static_cast<float>(u);
         relative[2 * i + 1] = static_cast<float>(v);
     }
@@ -499,10 +504,10 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     if (st->showTrack) {
         CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(st->trackColor));
         std::vector<float> pts;
-        for (const CSoundingRecord* r : m_records)
-            if (r->depthHi != kNoData) {
-                pts.push_back(r->screenX);
-                pts.push_back(r->screenY);
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (m_records[i]->depthHi != kNoData) {
+                pts.push_back(screen[2 * i]);
+                pts.push_back(screen[2 * i + 1]);
             }
         const int n = static_cast<int>(pts.size() / 2);
         if (n > 1) {
@@ -560,18 +565,18 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (r->selected || selected) {
                 if (st->fixShape == 0) {
                     flush();
-                    canvas->FillRectangle(yellow.get(), r->screenX - s - 3, r->screenY - s - 3, r->screenX + s + 3, r->screenY + s + 3);
+                    canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
                 } else {
-                    canvas->FillEllipse(yellow.get(), r->screenX, r->screenY, s + 3, s + 3);
+                    canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
                 }
             }
             if (st->fixShape == 0) {
-                centres.push_back(r->screenX);
-                centres.push_back(r->screenY);
+                centres.push_back(sx);
+                centres.push_back(sy);
                 colors.push_back(rgb);
             } else {
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
-                canvas->FillEllipse(mark.get(), r->screenX, r->screenY, s, s);
+                canvas->FillEllipse(mark.get(), sx, sy, s, s);
             }
         }
         flush();
