@@ -886,6 +886,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
+        m_measured.clear();
     }
     return m_font;
 }
@@ -897,7 +898,15 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QPaintDevice* device = Device();
     if (!device || !format)
         return;
-    const QFontMetricsF metrics(CachedFont(*format), device);
+    const QFont& font = CachedFont(*format);
+    // A pass measures the same few texts over and over (a label size, grid labels).
+    const QString key = (format->wordWrap ? QLatin1Char('w') : QLatin1Char('-')) + text;
+    if (const auto known = m_measured.constFind(key); known != m_measured.constEnd()) {
+        width = static_cast<float>(known->width());
+        height = static_cast<float>(known->height());
+        return;
+    }
+    const QFontMetricsF metrics(font, device);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (format->wordWrap ? Qt::TextWordWrap : 0);
     const QRectF box(0, 0, 2000, 100);
     // The width leaves out white space at the end of the text.
@@ -908,6 +917,9 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QRectF trimmed = metrics.boundingRect(box, flags, text.left(end));
     width = static_cast<float>(end > 0 ? trimmed.width() : 0.0);
     height = static_cast<float>(full.height());
+    if (m_measured.size() >= 4096)
+        m_measured.clear();
+    m_measured.insert(key, QSizeF(width, height));
 }
 
 void CCanvas::DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,

@@ -213,6 +213,8 @@ private:
     mutable float m_fontSize = -1.0f;
     mutable int m_fontDpi = -1;
     QHash<QString, QStaticText> m_staticTexts;
+    // Sizes measured in that font: width and height, by text with its wrapping mark in front.
+    mutable QHash<QString, QSizeF> m_measured;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

@@ -136,18 +136,30 @@ void CSurveyView::DrawLayers(CCanvas* canvas)
     m_chartView->SetCanvas(m_windowCanvas.get());
 }
 
+CCanvas* CSurveyView::PassCanvas()
+{
+    if (!m_windowCanvas || !m_windowCanvas->IsBound())
+        return nullptr;
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    const QSizeF size = m_windowCanvas->GetSize();
+    if (!m_passCanvas->CreateCompatible(nullptr, static_cast<int>(size.width()), static_cast<int>(size.height())))
+        return nullptr;
+    return m_passCanvas.get();
+}
+
 void CSurveyView::RedrawAll()
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
         return;
-    std::unique_ptr<CCanvas> offscreen(m_windowCanvas->CreateCompatibleCanvas());
-    if (!offscreen)
-        return;
     CSurveyApp* app = CSurveyApp::GetApp();
     CLayers* layers = MapContext().layers;
     if (app && app->config && layers) {
+        CCanvas* offscreen = PassCanvas();
+        if (!offscreen)
+            return;
         offscreen->BeginDraw();
-        DrawLayers(offscreen.get());
+        DrawLayers(offscreen);
         offscreen->EndDraw();
         m_layersBitmap = offscreen->TakeBitmap();
         if (!m_cachedView)
@@ -158,7 +170,6 @@ void CSurveyView::RedrawAll()
                                     static_cast<int>(m_chartView->GetScreenHeight()));
         m_cachedView->SetRotation(m_chartView->GetRotation());
         ++fullPasses;
-        offscreen.reset();
         RedrawData(true);
     }
 }
@@ -209,12 +220,12 @@ void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
     m_chartView->SetCanvas(m_windowCanvas.get());
 }
 
-void CSurveyView::FinishDataImage(std::unique_ptr<CCanvas> canvas, bool withTracks)
+void CSurveyView::FinishDataImage(CCanvas* canvas, bool withTracks)
 {
     canvas->EndDraw();
     m_objectsBitmap = canvas->CopyToBitmap();
     canvas->BeginDraw();
-    m_chartView->SetCanvas(canvas.get());
+    m_chartView->SetCanvas(canvas);
     m_chartView->DrawScaleBar();
     m_chartView->DrawLegend();
     m_chartView->DrawNorthArrow();
@@ -236,7 +247,6 @@ void CSurveyView::FinishDataImage(std::unique_ptr<CCanvas> canvas, bool withTrac
                    cached->GetScreenHeight() == m_chartView->GetScreenHeight() &&
                    cached->GetRotation() == m_chartView->GetRotation() && m_layersBitmap.size() == m_dataBitmap.size();
     ++dataPasses;
-    canvas.reset();
     DrawLive();
 }
 
@@ -244,12 +254,12 @@ void CSurveyView::RedrawData(bool withTracks)
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
         return;
-    std::unique_ptr<CCanvas> offscreen(m_windowCanvas->CreateCompatibleCanvas());
+    CCanvas* offscreen = PassCanvas();
     if (!offscreen)
         return;
     offscreen->BeginDraw();
-    DrawObjects(offscreen.get(), withTracks);
-    FinishDataImage(std::move(offscreen), withTracks);
+    DrawObjects(offscreen, withTracks);
+    FinishDataImage(offscreen, withTracks);
 }
 
 namespace {
@@ -342,7 +352,9 @@ bool CSurveyView::ShiftCachedImages()
                                static_cast<float>(strip.right() + 1), static_cast<float>(strip.bottom() + 1)});
     };
 
-    CCanvas layers;
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    CCanvas& layers = *m_passCanvas;
     if (!layers.CreateOnBitmap(ShiftedImage(m_layersBitmap, dx, dy)))
         return false;
     layers.BeginDraw();
@@ -359,7 +371,7 @@ bool CSurveyView::ShiftCachedImages()
     m_cachedView->SetRotation(m_chartView->GetRotation());
     ++fullPasses;
 
-    auto objects = std::make_unique<CCanvas>();
+    CCanvas* objects = m_passCanvas.get();
     if (!objects->CreateOnBitmap(ShiftedImage(m_objectsBitmap, dx, dy))) {
         m_cacheWhole = false;
         return false;
@@ -367,11 +379,11 @@ bool CSurveyView::ShiftCachedImages()
     objects->BeginDraw();
     for (const QRect& strip : strips) {
         clipTo(*objects, strip);
-        DrawObjects(objects.get(), true);
+        DrawObjects(objects, true);
         objects->PopClip();
     }
     ++stripPasses;
-    FinishDataImage(std::move(objects), true);
+    FinishDataImage(objects, true);
     return true;
 }
 

@@ -201,7 +201,10 @@ private:
     void DrawObjects(CCanvas* canvas, bool withTracks);
     // Keeps the canvas's picture as the objects image and puts the furniture over a copy of it
     // for the data image; then the live pass.
-    void FinishDataImage(std::unique_ptr<CCanvas> canvas, bool withTracks);
+    void FinishDataImage(CCanvas* canvas, bool withTracks);
+    // The off-screen surface of the passes bound to a new picture of the window's size, or null.
+    // One canvas serves every pass, so its measured and laid-out texts carry over.
+    CCanvas* PassCanvas();
     bool ShiftCachedImages();
     void RunLivePass();
     // The overlays painted over the live pass: marker circle, rubber shapes, drag preview.
@@ -264,6 +267,7 @@ private:
     // Drawing.
     CChartView* m_chartView = nullptr;      // the application's (not owned)
     std::unique_ptr<CCanvas> m_windowCanvas;
+    std::unique_ptr<CCanvas> m_passCanvas;
     QImage m_layersBitmap;
     QImage m_dataBitmap;
     QImage m_objectsBitmap;                 // the data image without the furniture
