@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "SurveyScene.h"
+#include "acquisition/GlobalData.h"
+#include "acquisition/Mobiles.h"
+#include "shell/mainframe/CommandIds.h"
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
@@ -35,6 +38,53 @@ void BM_Frame(benchmark::State& state)
     state.counters["soundings"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Frame)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A full redraw: the full pass, the data pass and the live pass, as every pan drew before the
+// cached images moved with the view.
+void BM_FullRedraw(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.view->RedrawAll();
+        scene.view->repaint();
+    }
+}
+BENCHMARK(BM_FullRedraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One pan step (the arrow keys, 5 % of the view), right and left in turn: the cached images move
+// and the strip of 96 pixels the step exposes is drawn, then the live pass.
+void BM_PanStep(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    scene.view->RedrawAll();
+    const int strips = scene.view->stripPasses;
+    bool right = true;
+    for (auto _ : state) {
+        scene.view->OnCommand(right ? ID_VIEW_PAN_RIGHT : ID_VIEW_PAN_LEFT);
+        scene.view->repaint();
+        right = !right;
+    }
+    state.counters["strip_passes"] =
+        benchmark::Counter(scene.view->stripPasses - strips, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PanStep)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The vessel moved and nothing else: the live pass over the cached data image.
+void BM_VesselOnly(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    CGlobalData* live = scene.app->mobiles->GetActiveData();
+    const int data = scene.view->dataPasses;
+    int tick = 0;
+    for (auto _ : state) {
+        live->easting = 500000.0 + (tick % 50) * 3.0;
+        live->heading = 45.0 + (tick % 50);
+        ++tick;
+        scene.view->repaint();
+    }
+    state.counters["data_passes"] = scene.view->dataPasses - data;
+}
+BENCHMARK(BM_VesselOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The peer: a plain QPainter loop of the same primitives on an image of the same size, as a
 // program would draw them with no culling, thinning or caching: one 5-pixel square a sounding,

@@ -106,6 +106,21 @@ bool CCanvas::CreateCompatible(const QPaintDevice* parent, int width, int height
     return true;
 }
 
+bool CCanvas::CreateOnBitmap(QImage bitmap)
+{
+    if (bitmap.isNull())
+        return false;
+    if (bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        bitmap = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bitmap.setDotsPerMeterX(kDotsPerMeter96);
+    bitmap.setDotsPerMeterY(kDotsPerMeter96);
+    ReleaseResources();
+    m_kind = Kind::Bitmap;
+    m_image = std::move(bitmap);
+    m_base = QTransform();
+    return true;
+}
+
 CCanvas* CCanvas::CreateCompatibleCanvas() const
 {
     const QPaintDevice* device = Device();
@@ -229,6 +244,27 @@ void CCanvas::ApplyClip()
     else
         m_painter->setClipPath(clip);
     m_painter->setTransform(current);
+    const QPaintDevice* device = Device();
+    const QRectF surface = m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, device->width(), device->height());
+    m_reach = m_clips.empty() ? surface : surface.intersected(m_clips.back().boundingRect());
+    // A clip that is one rectangle on whole pixels: its path has the rectangle's four corners.
+    m_clipIsPixelRect = true;
+    if (!m_clips.empty()) {
+        const QPainterPath& last = m_clips.back();
+        const QRectF box = last.boundingRect();
+        QPainterPath rect;
+        rect.addRect(box);
+        m_clipIsPixelRect = box.left() == std::floor(box.left()) && box.top() == std::floor(box.top()) &&
+                            box.right() == std::floor(box.right()) && box.bottom() == std::floor(box.bottom()) &&
+                            last.elementCount() <= 5 && (rect - last).isEmpty();
+    }
+}
+
+QRectF CCanvas::VisibleArea() const
+{
+    if (!IsDrawing())
+        return {};
+    return m_painter->worldTransform().inverted().mapRect(m_reach);
 }
 
 void CCanvas::Clear(const CColorF& color)
@@ -400,6 +436,15 @@ QImage CCanvas::CopyToBitmap() const
     }
 }
 
+QImage CCanvas::TakeBitmap()
+{
+    if (m_kind != Kind::Bitmap || IsDrawing())
+        return {};
+    QImage image = std::move(m_image);
+    ReleaseResources();
+    return image;
+}
+
 QImage CCanvas::ApplyBrightness(const QImage& bitmap, float level) const
 {
     // Tone curve through (0, 0), (0.5, level) and (1, 1), straight between, on every colour channel;
@@ -487,7 +532,7 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         return color;
     };
     const QTransform t = m_painter->combinedTransform();
-    const bool direct = m_kind == Kind::Bitmap && !m_painter->hasClipping() && m_image.isDetached() &&
+    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
                         m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
                         m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
                         m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
@@ -504,25 +549,42 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     }
     // Opaque colour over the bitmap: what the painter's fill of a whole-pixel rectangle writes.
     const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
-    const int w = m_image.width(), h = m_image.height();
+    const int x0 = static_cast<int>(m_reach.left()), y0 = static_cast<int>(m_reach.top());
+    const int w = static_cast<int>(m_reach.right()), h = static_cast<int>(m_reach.bottom());
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
-    QRgb pixel;
+    // std::lround of a float well inside the int range, without the library call: in double the
+    // half is added exactly, and truncation does the rest.
+    const auto nearest = [](float v) {
+        const double d = v;
+        return static_cast<int>(d + (d < 0.0 ? -0.5 : 0.5));
+    };
+    QRgb pixel = colorOf(0).rgba();
+    uint32_t pixelColor = 0;
+    int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
+    uint32_t lastDrawn = 0;
     for (int i = 0; i < count; ++i) {
         const float x = centres[2 * i], y = centres[2 * i + 1];
         if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
             continue;
-        int l = static_cast<int>(std::lround(x - half)), tp = static_cast<int>(std::lround(y - half));
-        int r = static_cast<int>(std::lround(x + half)), b = static_cast<int>(std::lround(y + half));
+        int l = nearest(x - half), tp = nearest(y - half);
+        int r = nearest(x + half), b = nearest(y + half);
         if (!(r > l && b > tp))
             continue;
-        l = std::max(l + dx, 0);
+        l = std::max(l + dx, x0);
         r = std::min(r + dx, w);
-        tp = std::max(tp + dy, 0);
+        tp = std::max(tp + dy, y0);
         b = std::min(b + dy, h);
         if (r <= l || b <= tp)
             continue;
-        pixel = colorOf(colors[i]).rgba();
+        // The marks of a dense line often fall on the pixels of the one before.
+        if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
+            continue;
+        lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
+        if (colors[i] != pixelColor) {
+            pixelColor = colors[i];
+            pixel = colorOf(pixelColor).rgba();
+        }
         for (int row = tp; row < b; ++row) {
             auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
             std::fill(line + l, line + r, pixel);
@@ -534,14 +596,21 @@ void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, 
 {
     if (!IsDrawing() || !brush || !centres || count < 1 || !(half > 0.0f))
         return;
-    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
-        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
-    const QRectF area = visible.adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
+    const QColor c = brush->color();
+    if (brush->style() == Qt::SolidPattern && c.alpha() == 255) {
+        // 0x00BBGGRR, as FillPixelSquares takes it.
+        const uint32_t rgb = static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+                             static_cast<uint32_t>(c.blue()) << 16;
+        const std::vector<uint32_t> colors(static_cast<size_t>(count), rgb);
+        FillPixelSquares(centres, colors.data(), count, half);
+        return;
+    }
+    const QRectF area = VisibleArea().adjusted(-half - 1.0, -half - 1.0, half + 1.0, half + 1.0);
     for (int i = 0; i < count; ++i) {
-        const double x = centres[2 * i], y = centres[2 * i + 1];
+        const float x = centres[2 * i], y = centres[2 * i + 1];
         if (x < area.left() || x > area.right() || y < area.top() || y > area.bottom())
             continue;
-        m_painter->fillRect(QRectF(x - half, y - half, 2.0 * half, 2.0 * half), *brush);
+        FillPixelRectangle(brush, x - half, y - half, x + half, y + half);
     }
 }
 
@@ -670,8 +739,7 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double dashUnit = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const double startOffset = pen.dashOffset();
     double travelled = 0.0;
-    const QRectF visible = m_painter->worldTransform().inverted().mapRect(QRectF(
-        m_kind == Kind::Device ? QRectF(m_deviceRect) : QRectF(0, 0, Device()->width(), Device()->height())));
+    const QRectF visible = VisibleArea();
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
@@ -826,6 +894,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
+        m_measured.clear();
     }
     return m_font;
 }
@@ -837,7 +906,15 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QPaintDevice* device = Device();
     if (!device || !format)
         return;
-    const QFontMetricsF metrics(CachedFont(*format), device);
+    const QFont& font = CachedFont(*format);
+    // A pass measures the same few texts over and over (a label size, grid labels).
+    const QString key = (format->wordWrap ? QLatin1Char('w') : QLatin1Char('-')) + text;
+    if (const auto known = m_measured.constFind(key); known != m_measured.constEnd()) {
+        width = static_cast<float>(known->width());
+        height = static_cast<float>(known->height());
+        return;
+    }
+    const QFontMetricsF metrics(font, device);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (format->wordWrap ? Qt::TextWordWrap : 0);
     const QRectF box(0, 0, 2000, 100);
     // The width leaves out white space at the end of the text.
@@ -848,6 +925,9 @@ void CCanvas::MeasureText(const CTextFormat* format, const QString& text, float&
     const QRectF trimmed = metrics.boundingRect(box, flags, text.left(end));
     width = static_cast<float>(end > 0 ? trimmed.width() : 0.0);
     height = static_cast<float>(full.height());
+    if (m_measured.size() >= 4096)
+        m_measured.clear();
+    m_measured.insert(key, QSizeF(width, height));
 }
 
 void CCanvas::DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
@@ -892,6 +972,13 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
             laidOut.prepare(m_painter->worldTransform(), font);
             it = m_staticTexts.insert(text, laidOut);
         }
+        // A text wholly outside the reachable area costs nothing (one glyph's overhang of slack).
+        const QSizeF size = it->size();
+        const double slack = size.height();
+        const QRectF area = VisibleArea();
+        if (x > area.right() + slack || y > area.bottom() + slack || x + size.width() < area.left() - slack ||
+            y + size.height() < area.top() - slack)
+            return;
         m_painter->setFont(font);
         m_painter->setPen(QPen(*brush, 1.0));
         m_painter->drawStaticText(QPointF(x, y), *it);

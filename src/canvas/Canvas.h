@@ -83,6 +83,9 @@ public:
     bool CreateForDC(QPaintDevice* device, const QRect& rect);
     // An off-screen bitmap of width × height, or of the parent's size when both are 0.
     bool CreateCompatible(const QPaintDevice* parent, int width = 0, int height = 0);
+    // An off-screen canvas drawing on the given picture (premultiplied ARGB32, converted when it
+    // is not); false for a null picture.
+    bool CreateOnBitmap(QImage bitmap);
     // A new off-screen canvas of this canvas's size; null on failure. The caller deletes it.
     CCanvas* CreateCompatibleCanvas() const;
     void ReleaseResources();
@@ -105,6 +108,9 @@ public:
     void ClearRgb(uint32_t rgb);
     void PushClip(const CRectF& rect);
     void PopClip();
+    // The part of the surface drawing can reach now (the surface within the clip), in the
+    // current drawing units; primitives wholly outside it are left out before any painter work.
+    QRectF VisibleArea() const;
     void SetRotation(float cx, float cy, float angle);
     // 0 solid, 1 dashes, 2 dots, 3 dash-dot, 4 dash-dot-dot.
     void SetDashStyle(int style);
@@ -123,6 +129,9 @@ public:
     QImage LoadResourceBitmap(const QString& name, const QString& type) const;
     QImage CreateSharedBitmap(const QImage& bitmap);
     QImage CopyToBitmap() const;
+    // The off-screen picture itself, without a copy, outside a drawing pass; the canvas is unbound
+    // after it. Null for window and device canvases.
+    QImage TakeBitmap();
     QImage ApplyBrightness(const QImage& bitmap, float level) const;
 
     // Primitives.
@@ -138,9 +147,10 @@ public:
     void FillPixelSquares(const float* centres, const uint32_t* colors, int count, float half);
     void DrawEllipse(const QBrush* brush, float cx, float cy, float rx, float ry, float width);
     void FillEllipse(const QBrush* brush, float cx, float cy, float rx, float ry);
-    // Squares of side 2 * half about count centres (pairs of x, y) filled as one shape: where
-    // they overlap, as the marks along a dense line do, each pixel is covered once. Squares off
-    // the drawing are left out.
+    // Squares of side 2 * half about count centres (pairs of x, y) in one brush, with their
+    // edges on whole pixels as FillPixelRectangle puts them: where they overlap, as the marks
+    // along a dense line do, each pixel is covered once by an opaque brush. Squares off the
+    // drawing are left out.
     void FillSquares(const QBrush* brush, const float* centres, int count, float half);
     // points: count pairs of x, y. A line is drawn through the vertices ThinPolyline keeps at
     // kPolylineTolerance: the picture of a dense line without the cost of stroking every vertex.
@@ -194,6 +204,10 @@ private:
     QTransform m_base;   // device-independent pixels to device pixels
     int m_dashStyle = 0;
     std::vector<QPainterPath> m_clips; // in device pixels, each the intersection of all below it
+    // Device pixels drawing can reach: the surface within the bounds of the clip; and whether the
+    // clip is exactly that rectangle with whole-pixel edges (then marks can be written directly).
+    QRectF m_reach;
+    bool m_clipIsPixelRect = true;
     float m_dpiX = 96.0f;
     float m_dpiY = 96.0f;
     // The font of the last text format used, and the laid-out single-line texts drawn in it: a
@@ -203,6 +217,8 @@ private:
     mutable float m_fontSize = -1.0f;
     mutable int m_fontDpi = -1;
     QHash<QString, QStaticText> m_staticTexts;
+    // Sizes measured in that font: width and height, by text with its wrapping mark in front.
+    mutable QHash<QString, QSizeF> m_measured;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

@@ -65,6 +65,18 @@ public:
     {
         return m_screenHeight - (y - m_minY) / (m_worldHeight / m_screenHeight);
     }
+    // The screen offset of a world offset (dx, dy): turned and scaled as the conversions above do,
+    // and independent of where the view is. Offsets from a fixed world point are the same numbers
+    // in every view of one scale and rotation, so what is decided from them stays put when the
+    // view pans.
+    double WorldToScreenOffsetX(double dx, double dy) const
+    {
+        return (dx * m_cos + dy * m_sin) / (m_worldWidth / m_screenWidth);
+    }
+    double WorldToScreenOffsetY(double dx, double dy) const
+    {
+        return -(dy * m_cos - dx * m_sin) / (m_worldHeight / m_screenHeight);
+    }
     double WorldToScreenDX(double length) const { return length / (m_worldWidth / m_screenWidth); }
     double WorldToScreenDY(double length) const { return length / (m_worldHeight / m_screenHeight); }
 

@@ -1,6 +1,7 @@
 #include "project/Soundings.h"
 
 #include <QDir>
+#include <QRectF>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -232,8 +233,13 @@ void CSounding::AppendRecords(CSounding& other)
 void CSounding::RemoveRecord(CSoundingRecord* record)
 {
     auto it = std::find(m_records.begin(), m_records.end(), record);
-    if (it != m_records.end())
+    if (it != m_records.end()) {
+        const auto index = static_cast<size_t>(it - m_records.begin());
+        if (2 * index < m_screen.size())
+            m_screen.erase(m_screen.begin() + static_cast<std::ptrdiff_t>(2 * index),
+                           m_screen.begin() + static_cast<std::ptrdiff_t>(2 * index + 2));
         m_records.erase(it);
+    }
     delete record;
     modified = true;
 }
@@ -243,6 +249,7 @@ void CSounding::RemoveAllRecords()
     for (CSoundingRecord* r : m_records)
         delete r;
     m_records.clear();
+    m_screen.clear();
     m_cursor = 0;
 }
 
@@ -365,42 +372,91 @@ QString CSounding::FormatValue(double value, int resolution)
 
 namespace {
 
-// Top-left corners of the labels drawn in one pass, in cells of the label's size; a new label
-// is placed only where it overlaps none of them.
-class CLabelGrid {
+// Which labels a sounding shows. A label is placed only where it overlaps no other; to keep the
+// choice from changing as the view pans, everything is decided in label-sized cells of a grid
+// fixed to the data (positions relative to the first record), and each 16 × 16 cell block is
+// decided from its own labels and its neighbours': labels in one block go first come first
+// served, in record order; then a label overlapping one of a neighbouring block that comes
+// before its own (top to bottom, left to right) gives way. A label's fate thus depends on the
+// labels within two blocks of it only, and the grid covers the view with two blocks to spare.
+class CLabelBlocks {
 public:
-    CLabelGrid(float w, float h, float screenW, float screenH)
-        : m_w(std::max(w, 1.0f)), m_h(std::max(h, 1.0f)),
-          m_cols(static_cast<int>(std::min(4096.0f, screenW / m_w + 4))),
-          m_rows(static_cast<int>(std::min(4096.0f, screenH / m_h + 4))),
-          m_cells(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows))
+    static constexpr int kBlock = 16;
+
+    // w, h: the label size; [u0, u1) × [v0, v1): where the labels that can show start.
+    CLabelBlocks(float w, float h, double u0, double u1, double v0, double v1)
+        : m_w(std::max(w, 1.0f)), m_h(std::max(h, 1.0f))
     {
+        const auto blockOf = [](double value, float size) {
+            return static_cast<long long>(std::floor(std::floor(value / size) / kBlock));
+        };
+        const long long bx0 = blockOf(u0, m_w) - 1, bx1 = blockOf(u1, m_w) + 1;
+        const long long by0 = blockOf(v0, m_h) - 1, by1 = blockOf(v1, m_h) + 1;
+        m_col0 = bx0 * kBlock;
+        m_row0 = by0 * kBlock;
+        m_cols = static_cast<int>(std::min<long long>((bx1 - bx0 + 1) * kBlock, 1 << 14));
+        m_rows = static_cast<int>(std::min<long long>((by1 - by0 + 1) * kBlock, 1 << 14));
+        m_cells.assign(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), -1);
     }
 
-    bool Place(float x, float y)
+    // Offers the label of candidate index at (u, v) in record order; false when it falls
+    // outside the grid or is covered by one already placed in its block.
+    bool Offer(int index, float u, float v)
     {
-        const int col = static_cast<int>(std::floor(x / m_w)) + 2;
-        const int row = static_cast<int>(std::floor(y / m_h)) + 2;
-        if (col < 1 || row < 1 || col >= m_cols - 1 || row >= m_rows - 1)
-            return true;   // off the screen's grid: not ours to thin
-        for (int r = row - 1; r <= row + 1; ++r)
-            for (int c = col - 1; c <= col + 1; ++c) {
-                const Cell& cell = m_cells[static_cast<std::size_t>(r) * m_cols + c];
-                if (cell.used && std::fabs(cell.x - x) < m_w && std::fabs(cell.y - y) < m_h)
+        const double c = std::floor(static_cast<double>(u) / m_w) - static_cast<double>(m_col0);
+        const double r = std::floor(static_cast<double>(v) / m_h) - static_cast<double>(m_row0);
+        if (!(c >= 0 && r >= 0 && c < m_cols && r < m_rows))
+            return false;
+        const int col = static_cast<int>(c), row = static_cast<int>(r);
+        for (int rr = std::max(row - 1, row / kBlock * kBlock); rr <= std::min(row + 1, row / kBlock * kBlock + kBlock - 1); ++rr)
+            for (int cc = std::max(col - 1, col / kBlock * kBlock); cc <= std::min(col + 1, col / kBlock * kBlock + kBlock - 1); ++cc)
+                if (Overlaps(m_cells[Cell(cc, rr)], u, v))
                     return false;
-            }
-        m_cells[static_cast<std::size_t>(row) * m_cols + col] = Cell{x, y, true};
+        m_cells[Cell(col, row)] = static_cast<int>(m_labels.size());
+        m_labels.push_back(Label{u, v, col, row, index});
         return true;
     }
 
+    // Candidate indices of the labels kept, in the order offered.
+    std::vector<int> Kept() const
+    {
+        std::vector<int> kept;
+        kept.reserve(m_labels.size());
+        for (const Label& label : m_labels) {
+            const int block = label.row / kBlock * m_cols + label.col / kBlock;
+            bool yields = false;
+            for (int rr = std::max(label.row - 1, 0); rr <= std::min(label.row + 1, m_rows - 1) && !yields; ++rr)
+                for (int cc = std::max(label.col - 1, 0); cc <= std::min(label.col + 1, m_cols - 1) && !yields; ++cc) {
+                    if (rr / kBlock * m_cols + cc / kBlock >= block)
+                        continue;   // the same block, or one after it
+                    yields = Overlaps(m_cells[Cell(cc, rr)], label.u, label.v);
+                }
+            if (!yields)
+                kept.push_back(label.index);
+        }
+        return kept;
+    }
+
 private:
-    struct Cell {
-        float x = 0, y = 0;
-        bool used = false;
+    struct Label {
+        float u, v;
+        int col, row;
+        int index;
     };
+    std::size_t Cell(int col, int row) const { return static_cast<std::size_t>(row) * m_cols + col; }
+    bool Overlaps(int label, float u, float v) const
+    {
+        if (label < 0)
+            return false;
+        const Label& other = m_labels[static_cast<std::size_t>(label)];
+        return std::fabs(other.u - u) < m_w && std::fabs(other.v - v) < m_h;
+    }
+
     float m_w, m_h;
-    int m_cols, m_rows;
-    std::vector<Cell> m_cells;
+    long long m_col0 = 0, m_row0 = 0;
+    int m_cols = 0, m_rows = 0;
+    std::vector<int> m_cells;   // the label placed in each cell (at most one), or -1
+    std::vector<Label> m_labels;
 };
 
 } // namespace
@@ -413,17 +469,31 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     CCanvas* canvas = viewport->GetCanvas();
     auto mark = canvas->CreateBrush(0, 0, 0, 1);
     auto yellow = canvas->CreateBrush(1, 1, 0, 1);
-    if (!mark || !yellow)
+    if (!mark || !yellow || m_records.empty())
         return;
-    // The screen positions also go to one packed array: the passes below read it in order and
-    // touch a record itself only for the few marks and labels drawn.
-    std::vector<float> screen(2 * m_records.size());
+    // Positions relative to the first record, in pixels: the spacing of marks and the choice of
+    // labels are worked out from these, which are the same in every view of one scale and
+    // rotation, so a panned view shows the marks and labels a fresh one would. The screen
+    // positions go to a second packed array: the passes below read both in order and touch a
+    // record itself only for the few marks and labels drawn.
+    const double ax = m_records[0]->easting, ay = m_records[0]->northing;
+    const double ou = viewport->WorldToScreenX(ax, ay), ov = viewport->WorldToScreenY(ax, ay);
+    // Whether a record has a depth to label goes to a third array in the same walk: the records
+    // of a large set are read once a pass.
+    std::vector<float>& screen = m_screen;
+    screen.resize(2 * m_records.size());
+    std::vector<float> relative(2 * m_records.size());
+    std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
     for (size_t i = 0; i < m_records.size(); ++i) {
         CSoundingRecord* r = m_records[i];
-        r->screenX = static_cast<float>(viewport->WorldToScreenX(r->easting, r->northing));
-        r->screenY = static_cast<float>(viewport->WorldToScreenY(r->easting, r->northing));
-        screen[2 * i] = r->screenX;
-        screen[2 * i + 1] = r->screenY;
+        if (!hasDepth.empty())
+            hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
+        const double u = viewport->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
+        const double v = viewport->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
+        screen[2 * i] = static_cast<float>(ou + u);
+        screen[2 * i + 1] = static_cast<float>(ov + v);
+        relative[2 * i] = static_cast<float>(u);
+        relative[2 * i + 1] = static_cast<float>(v);
     }
     auto colorOf = [&](double value) {
         uint32_t rgb = 0;
@@ -434,10 +504,10 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     if (st->showTrack) {
         CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(st->trackColor));
         std::vector<float> pts;
-        for (const CSoundingRecord* r : m_records)
-            if (r->depthHi != kNoData) {
-                pts.push_back(r->screenX);
-                pts.push_back(r->screenY);
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (m_records[i]->depthHi != kNoData) {
+                pts.push_back(screen[2 * i]);
+                pts.push_back(screen[2 * i + 1]);
             }
         const int n = static_cast<int>(pts.size() / 2);
         if (n > 1) {
@@ -446,13 +516,16 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             canvas->DrawPolyline(mark.get(), pts.data(), n, 2.0f);
         }
     }
-    // Marks and labels wholly off the screen are skipped before any drawing work.
+    // Marks wholly off the part of the screen being drawn (all of it, or the strip a pan exposed)
+    // are skipped before any drawing work.
     const float screenW = static_cast<float>(viewport->GetScreenWidth());
     const float screenH = static_cast<float>(viewport->GetScreenHeight());
-    auto offScreen = [screenW, screenH](float x, float y, float margin) {
-        return x < -margin || y < -margin || x > screenW + margin || y > screenH + margin;
+    const QRectF reach = canvas->VisibleArea();
+    const float reachL = static_cast<float>(reach.left()), reachT = static_cast<float>(reach.top());
+    const float reachR = static_cast<float>(reach.right()), reachB = static_cast<float>(reach.bottom());
+    auto offScreen = [&](float x, float y, float margin) {
+        return x < reachL - margin || y < reachT - margin || x > reachR + margin || y > reachB + margin;
     };
-    float lastX = 0.0f, lastY = 0.0f;
     if (st->showPositions) {
         const float s = static_cast<float>(std::max(1, st->fixShapeSize));
         // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
@@ -467,12 +540,17 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         uint32_t lastRgb = 0;
         bool haveColor = false;
         double lastValue = 0.0;
+        // A mark is left out within 4 pixels of the last one kept; the first is always kept.
+        float lastU = 0.0f, lastV = 0.0f;
+        bool haveLast = false;
         for (size_t i = 0; i < m_records.size(); ++i) {
-            const float sx = screen[2 * i], sy = screen[2 * i + 1];
-            if (!(std::fabs(sx - lastX) > 4.0f || std::fabs(sy - lastY) > 4.0f))
+            const float u = relative[2 * i], v = relative[2 * i + 1];
+            if (haveLast && !(std::fabs(u - lastU) > 4.0f || std::fabs(v - lastV) > 4.0f))
                 continue;
-            lastX = sx;
-            lastY = sy;
+            haveLast = true;
+            lastU = u;
+            lastV = v;
+            const float sx = screen[2 * i], sy = screen[2 * i + 1];
             if (offScreen(sx, sy, s + 4))
                 continue;
             const CSoundingRecord* r = m_records[i];
@@ -487,18 +565,18 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (r->selected || selected) {
                 if (st->fixShape == 0) {
                     flush();
-                    canvas->FillRectangle(yellow.get(), r->screenX - s - 3, r->screenY - s - 3, r->screenX + s + 3, r->screenY + s + 3);
+                    canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
                 } else {
-                    canvas->FillEllipse(yellow.get(), r->screenX, r->screenY, s + 3, s + 3);
+                    canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
                 }
             }
             if (st->fixShape == 0) {
-                centres.push_back(r->screenX);
-                centres.push_back(r->screenY);
+                centres.push_back(sx);
+                centres.push_back(sy);
                 colors.push_back(rgb);
             } else {
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
-                canvas->FillEllipse(mark.get(), r->screenX, r->screenY, s, s);
+                canvas->FillEllipse(mark.get(), sx, sy, s, s);
             }
         }
         flush();
@@ -516,27 +594,36 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         float w = 0, h = 0;
         canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
         CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
-        // Besides the spacing along the line, a label is left out where it would cover one
-        // already drawn: dense lines side by side would otherwise print over each other. Labels
-        // drawn never overlap, so each cell of a grid of label-sized cells holds at most one.
-        CLabelGrid placed(w, h, screenW, screenH);
+        // Along a line, a label is offered one label width after the last one offered; then the
+        // blocks above keep those that cover no other. Labels that can reach the screen start
+        // within a label height of it, or eight label widths to its left (long values).
+        const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
+        CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
+        float lastU = 0.0f, lastV = 0.0f;
+        bool haveLast = false;
         for (size_t i = 0; i < m_records.size(); ++i) {
-            // The spacing along the line, the cheaper test, rules out most soundings first.
-            const float cx = screen[2 * i] - w / 2, cy = screen[2 * i + 1] - h / 2 - 10;
-            if (std::hypot(cx - lastX, cy - lastY) < w)
+            if (!hasDepth[i])
+                continue;
+            const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
+            if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
+                continue;
+            haveLast = true;
+            lastU = u;
+            lastV = v;
+            blocks.Offer(static_cast<int>(i), u, v);
+        }
+        for (int index : blocks.Kept()) {
+            const auto i = static_cast<size_t>(index);
+            // Texts run to a few reference widths at most; the canvas checks the exact box.
+            const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
+            if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
                 continue;
             const CSoundingRecord* r = m_records[i];
-            const double depth = ctx.showLowFreq ? r->depthLo : r->depthHi;
-            if (depth == kNoData || !viewport->IsPointVisible(r->easting, r->northing, 0))
-                continue;
-            if (!placed.Place(cx, cy))
-                continue;
             const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
-            canvas->DrawTextAt(mark.get(), cx, cy, format.get(), FormatValue(value, st->depthResolution));
-            lastX = cx;
-            lastY = cy;
+            // The canvas leaves out the labels that do not reach the drawing.
+            canvas->DrawTextAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
         }
     }
 }

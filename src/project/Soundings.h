@@ -42,8 +42,6 @@ struct CSoundingRecord {
     double porosityHi = kNoData;
     double reflectivityLo = kNoData;
     double reflectivityHi = kNoData;
-    float screenX = 0.0f;
-    float screenY = 0.0f;
     uint32_t reserved1 = 0;
     uint32_t reserved2 = 0;
     uint32_t flags = 0;
@@ -106,6 +104,15 @@ public:
     QByteArray Serialize();
 
     void Draw(CViewPort* viewport, const CSoundingDrawContext& context);
+    // Where the last Draw put a record on the screen; false for a record added since.
+    bool GetScreenPosition(int index, float& x, float& y) const
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_screen.size() / 2)
+            return false;
+        x = m_screen[2 * static_cast<size_t>(index)];
+        y = m_screen[2 * static_cast<size_t>(index) + 1];
+        return true;
+    }
     // Display value of a record: corrected depth of the channel, reduced by the tide when it has one.
     static double DisplayValue(const CSoundingRecord& r, bool lowFreq, bool reversed);
     // Label text of a value for a depth resolution.
@@ -124,6 +131,9 @@ public:
 private:
     uint32_t m_cursor = 0;
     std::vector<CSoundingRecord*> m_records;
+    // The records' screen positions of the last Draw, x and y in record order: hit tests and the
+    // drawing passes read them packed, without touching the records.
+    std::vector<float> m_screen;
 };
 
 class CSoundings : public TObjectList<CSounding> {

@@ -454,11 +454,43 @@ TEST(CanvasTest, DenseLineCoversThePixelsOfItsCorner)
     EXPECT_TRUE(IsColor(img, 100, 100, s.background));
 }
 
+TEST(CanvasTest, SquaresOfOneBrushLandOnWholePixels)
+{
+    // The marks along a dense line (0.77 pixels apart, crossing the edge), in an opaque and in a
+    // translucent brush: the pixels FillPixelRectangle gives one by one, so no pixel is partly
+    // covered; squares off the drawing are left out.
+    std::vector<float> centres;
+    for (int i = 0; i < 120; ++i)
+        centres.insert(centres.end(), {-4.0f + i * 0.77f, 3.3f + i * 0.31f});
+    centres.insert(centres.end(), {-500.0f, 20.0f, 60.4f, 40.6f});
+    const int n = static_cast<int>(centres.size() / 2);
+    for (const CColorF color : {CColorF{0, 0.5f, 1, 1}, CColorF{0, 0.5f, 1, 0.5f}}) {
+        SCOPED_TRACE(color.a);
+        CSurface batch(90, 50), single(90, 50);
+        auto a = batch.canvas.CreateBrush(color);
+        auto b = single.canvas.CreateBrush(color);
+        batch.canvas.FillSquares(a.get(), centres.data(), n, 3.0f);
+        for (int i = 0; i < n; ++i) {
+            const float x = centres[2 * static_cast<size_t>(i)], y = centres[2 * static_cast<size_t>(i) + 1];
+            single.canvas.FillPixelRectangle(b.get(), x - 3, y - 3, x + 3, y + 3);
+        }
+        const QImage drawn = batch.Finish(QStringLiteral("canvas_squares_one_brush"));
+        EXPECT_EQ(drawn, single.Finish(QStringLiteral("canvas_squares_one_brush_single")));
+        if (color.a == 1) {
+            // The last square, alone: edges 57.4, 63.4 and 37.6, 43.6 rounded, so pixels x 57 .. 62
+            // and y 38 .. 43 in full and none around them.
+            for (const QPoint& p : {QPoint(57, 38), QPoint(62, 43), QPoint(60, 40)})
+                EXPECT_TRUE(IsColor(drawn, p.x(), p.y(), QColor(0, 128, 255), 2)) << p.x() << ", " << p.y();
+            for (const QPoint& p : {QPoint(56, 40), QPoint(63, 43), QPoint(60, 37), QPoint(62, 44)})
+                EXPECT_TRUE(IsColor(drawn, p.x(), p.y(), batch.background, 0)) << p.x() << ", " << p.y();
+        }
+    }
+}
+
 TEST(CanvasTest, BatchedPixelSquaresMatchTheOneByOneRectangles)
 {
     // Squares about fractional centres, some over the edges and overlapping, in several colours,
-    // drawn in one batch and one by one; with and without a clip (which the batch honours by
-    // handing the squares to the painter).
+    // drawn in one batch and one by one; with and without a clip.
     std::vector<float> centres;
     std::vector<uint32_t> colors;
     for (int i = 0; i < 60; ++i) {
@@ -468,12 +500,20 @@ TEST(CanvasTest, BatchedPixelSquaresMatchTheOneByOneRectangles)
     centres.insert(centres.end(), {10.4f, 10.6f});   // alone, worked out by hand below
     colors.push_back(0x00FF00u);
     const int n = static_cast<int>(colors.size());
-    for (bool clipped : {false, true}) {
-        SCOPED_TRACE(clipped ? "clipped" : "whole");
+    // A clip on whole pixels is honoured by the batch's own writes, any other by the painter.
+    struct Clip {
+        const char* name;
+        bool clipped;
+        CRectF rect;
+    };
+    const Clip clips[] = {{"whole", false, {}}, {"clipped", true, {5, 5, 70, 40}}, {"clipped between pixels", true, {5.5f, 5, 70, 40.5f}}};
+    for (const Clip& clip : clips) {
+        const bool clipped = clip.clipped;
+        SCOPED_TRACE(clip.name);
         CSurface batch(90, 50), single(90, 50);
         for (CSurface* s : {&batch, &single})
             if (clipped)
-                s->canvas.PushClip(CRectF{5, 5, 70, 40});
+                s->canvas.PushClip(clip.rect);
         batch.canvas.FillPixelSquares(centres.data(), colors.data(), n, 2.0f);
         auto brush = single.canvas.CreateBrush(kRedF);
         for (int i = 0; i < n; ++i) {

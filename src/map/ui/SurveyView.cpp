@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -122,46 +124,63 @@ void CSurveyView::OnSize(int cx, int cy)
     RedrawAll();
 }
 
+void CSurveyView::DrawLayers(CCanvas* canvas)
+{
+    CSurveyApp* app = CSurveyApp::GetApp();
+    CGlobalSettings globals;
+    app->config->GetGlobals(globals);
+    m_chartView->SetCanvas(canvas);
+    canvas->ClearRgb(globals.backColor);
+    MapContext().layers->Draw(m_chartView);
+    m_chartView->DrawGrids();
+    m_chartView->SetCanvas(m_windowCanvas.get());
+}
+
+CCanvas* CSurveyView::PassCanvas()
+{
+    if (!m_windowCanvas || !m_windowCanvas->IsBound())
+        return nullptr;
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    const QSizeF size = m_windowCanvas->GetSize();
+    if (!m_passCanvas->CreateCompatible(nullptr, static_cast<int>(size.width()), static_cast<int>(size.height())))
+        return nullptr;
+    return m_passCanvas.get();
+}
+
 void CSurveyView::RedrawAll()
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
         return;
-    std::unique_ptr<CCanvas> offscreen(m_windowCanvas->CreateCompatibleCanvas());
-    if (!offscreen)
-        return;
     CSurveyApp* app = CSurveyApp::GetApp();
     CLayers* layers = MapContext().layers;
     if (app && app->config && layers) {
-        CGlobalSettings globals;
-        app->config->GetGlobals(globals);
-        m_chartView->SetCanvas(offscreen.get());
+        CCanvas* offscreen = PassCanvas();
+        if (!offscreen)
+            return;
         offscreen->BeginDraw();
-        offscreen->ClearRgb(globals.backColor);
-        layers->Draw(m_chartView);
-        m_chartView->DrawGrids();
+        DrawLayers(offscreen);
         offscreen->EndDraw();
-        m_chartView->SetCanvas(m_windowCanvas.get());
-        m_layersBitmap = offscreen->CopyToBitmap();
+        m_layersBitmap = offscreen->TakeBitmap();
+        if (!m_cachedView)
+            m_cachedView = std::make_unique<CViewPort>();
+        m_cachedView->SetView(m_chartView->GetMinX(), m_chartView->GetMinY(), m_chartView->GetMaxX(),
+                              m_chartView->GetMaxY(), m_chartView->GetWorldWidth(), m_chartView->GetWorldHeight());
+        m_cachedView->SetScreenSize(static_cast<int>(m_chartView->GetScreenWidth()),
+                                    static_cast<int>(m_chartView->GetScreenHeight()));
+        m_cachedView->SetRotation(m_chartView->GetRotation());
         ++fullPasses;
-        offscreen.reset();
         RedrawData(true);
     }
 }
 
-void CSurveyView::RedrawData(bool withTracks)
+void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
 {
-    if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
-        return;
-    std::unique_ptr<CCanvas> offscreen(m_windowCanvas->CreateCompatibleCanvas());
-    if (!offscreen)
-        return;
     CSurveyApp* app = CSurveyApp::GetApp();
     CProjectLists& lists = ProjectLists();
     CMapContext& context = MapContext();
-
-    offscreen->BeginDraw();
-    offscreen->DrawBitmap(m_layersBitmap);
-    m_chartView->SetCanvas(offscreen.get());
+    canvas->DrawBitmap(m_layersBitmap);
+    m_chartView->SetCanvas(canvas);
 
     CConfiguration* config = app ? app->config.get() : nullptr;
     CCfg* cfg = app ? app->cfg.get() : nullptr;
@@ -198,6 +217,15 @@ void CSurveyView::RedrawData(bool withTracks)
         if (lists.routes)
             lists.routes->Draw(m_chartView, cfg, &routeSettings);
     }
+    m_chartView->SetCanvas(m_windowCanvas.get());
+}
+
+void CSurveyView::FinishDataImage(CCanvas* canvas, bool withTracks)
+{
+    canvas->EndDraw();
+    m_objectsBitmap = canvas->CopyToBitmap();
+    canvas->BeginDraw();
+    m_chartView->SetCanvas(canvas);
     m_chartView->DrawScaleBar();
     m_chartView->DrawLegend();
     m_chartView->DrawNorthArrow();
@@ -205,13 +233,164 @@ void CSurveyView::RedrawData(bool withTracks)
         CMapFooter footer(m_chartView);
         footer.Draw();
     }
-
     m_chartView->SetCanvas(m_windowCanvas.get());
-    offscreen->EndDraw();
-    m_dataBitmap = offscreen->CopyToBitmap();
+    canvas->EndDraw();
+    m_dataBitmap = canvas->TakeBitmap();
+    // The images are of one view only when the full pass drew the layers for this one.
+    const CViewPort* cached = m_cachedView.get();
+    m_cacheWhole = withTracks && cached && cached->GetMinX() == m_chartView->GetMinX() &&
+                   cached->GetMinY() == m_chartView->GetMinY() && cached->GetMaxX() == m_chartView->GetMaxX() &&
+                   cached->GetMaxY() == m_chartView->GetMaxY() &&
+                   cached->GetWorldWidth() == m_chartView->GetWorldWidth() &&
+                   cached->GetWorldHeight() == m_chartView->GetWorldHeight() &&
+                   cached->GetScreenWidth() == m_chartView->GetScreenWidth() &&
+                   cached->GetScreenHeight() == m_chartView->GetScreenHeight() &&
+                   cached->GetRotation() == m_chartView->GetRotation() && m_layersBitmap.size() == m_dataBitmap.size();
     ++dataPasses;
-    offscreen.reset();
     DrawLive();
+}
+
+void CSurveyView::RedrawData(bool withTracks)
+{
+    if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
+        return;
+    CCanvas* offscreen = PassCanvas();
+    if (!offscreen)
+        return;
+    offscreen->BeginDraw();
+    DrawObjects(offscreen, withTracks);
+    FinishDataImage(offscreen, withTracks);
+}
+
+namespace {
+
+// The picture moved by (dx, dy) pixels; what moves in from outside is transparent.
+QImage ShiftedImage(const QImage& image, int dx, int dy)
+{
+    QImage out(image.size(), image.format());
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    const int w = image.width(), h = image.height();
+    const int depth = image.depth() / 8;
+    const int kept = std::max(0, w - std::abs(dx));
+    for (int y = 0; y < h; ++y) {
+        uchar* line = out.scanLine(y);
+        const int from = y - dy;
+        if (from < 0 || from >= h || kept == 0) {
+            std::memset(line, 0, static_cast<size_t>(w) * depth);
+            continue;
+        }
+        const uchar* source = image.constScanLine(from);
+        if (dx >= 0) {
+            std::memset(line, 0, static_cast<size_t>(std::min(dx, w)) * depth);
+            std::memcpy(line + static_cast<size_t>(dx) * depth, source, static_cast<size_t>(kept) * depth);
+        } else {
+            std::memcpy(line, source - static_cast<ptrdiff_t>(dx) * depth, static_cast<size_t>(kept) * depth);
+            std::memset(line + static_cast<size_t>(kept) * depth, 0, static_cast<size_t>(-dx) * depth);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool CSurveyView::ShiftCachedImages()
+{
+    CSurveyApp* app = CSurveyApp::GetApp();
+    const CViewPort* cached = m_cachedView.get();
+    if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound() || !m_cacheWhole || !cached || m_printing ||
+        !app || !app->config || !MapContext().layers)
+        return false;
+    // The grids label the view's borders: they do not move with the map.
+    CGlobalSettings globals;
+    app->config->GetGlobals(globals);
+    if (globals.gridType1 != 0 || globals.gridType2 != 0 || globals.gridType3 != 0)
+        return false;
+    // Nor do the marks and labels of the raw data tracks: they are thinned from the first one on
+    // the screen, and each depth is labelled at its first fix on the screen.
+    CRawDataSettings raw;
+    app->config->GetRawData(raw);
+    if (app->rawDataFiles && app->rawDataFiles->GetCount() > 0 && (raw.showPositions || raw.showValues))
+        return false;
+    const double W = cached->GetScreenWidth(), H = cached->GetScreenHeight();
+    const auto sameScale = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
+    if (m_chartView->GetScreenWidth() != W || m_chartView->GetScreenHeight() != H ||
+        m_chartView->GetRotation() != cached->GetRotation() ||
+        !sameScale(m_chartView->GetWorldWidth(), cached->GetWorldWidth()) ||
+        !sameScale(m_chartView->GetWorldHeight(), cached->GetWorldHeight()) ||
+        m_layersBitmap.size() != QSize(static_cast<int>(W), static_cast<int>(H)) ||
+        m_objectsBitmap.size() != m_layersBitmap.size())
+        return false;
+    // Where the centre of the cached view shows now, to whole pixels; the view is set so that it
+    // shows there exactly.
+    double cx = 0.0, cy = 0.0;
+    cached->GetCenter(cx, cy);
+    const double fx = m_chartView->WorldToScreenX(cx, cy) - W / 2.0, fy = m_chartView->WorldToScreenY(cx, cy) - H / 2.0;
+    if (!(std::fabs(fx) < W && std::fabs(fy) < H))
+        return false;
+    const int dx = static_cast<int>(std::lround(fx)), dy = static_cast<int>(std::lround(fy));
+    const int w = static_cast<int>(W), h = static_cast<int>(H);
+    if (std::abs(dx) >= w || std::abs(dy) >= h)
+        return false;
+    m_chartView->CenterOn(cached->ScreenToWorldX(W / 2.0 - dx, H / 2.0 - dy), cached->ScreenToWorldY(W / 2.0 - dx, H / 2.0 - dy));
+
+    // The strips the move exposed, each with a seam of what was drawn near the old borders.
+    std::vector<QRect> strips;
+    const int s = kStripSeam;
+    if (dx > 0)
+        strips.emplace_back(0, 0, std::min(w, dx + s), h);
+    else if (dx < 0)
+        strips.push_back(QRect(QPoint(std::max(0, w + dx - s), 0), QPoint(w - 1, h - 1)));
+    if (dy > 0)
+        strips.emplace_back(0, 0, w, std::min(h, dy + s));
+    else if (dy < 0)
+        strips.push_back(QRect(QPoint(0, std::max(0, h + dy - s)), QPoint(w - 1, h - 1)));
+    auto clipTo = [](CCanvas& canvas, const QRect& strip) {
+        canvas.PushClip(CRectF{static_cast<float>(strip.left()), static_cast<float>(strip.top()),
+                               static_cast<float>(strip.right() + 1), static_cast<float>(strip.bottom() + 1)});
+    };
+
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    CCanvas& layers = *m_passCanvas;
+    if (!layers.CreateOnBitmap(ShiftedImage(m_layersBitmap, dx, dy)))
+        return false;
+    layers.BeginDraw();
+    for (const QRect& strip : strips) {
+        clipTo(layers, strip);
+        DrawLayers(&layers);
+        layers.PopClip();
+    }
+    layers.EndDraw();
+    m_layersBitmap = layers.TakeBitmap();
+    m_cachedView->SetView(m_chartView->GetMinX(), m_chartView->GetMinY(), m_chartView->GetMaxX(),
+                          m_chartView->GetMaxY(), m_chartView->GetWorldWidth(), m_chartView->GetWorldHeight());
+    m_cachedView->SetScreenSize(w, h);
+    m_cachedView->SetRotation(m_chartView->GetRotation());
+    ++fullPasses;
+
+    CCanvas* objects = m_passCanvas.get();
+    if (!objects->CreateOnBitmap(ShiftedImage(m_objectsBitmap, dx, dy))) {
+        m_cacheWhole = false;
+        return false;
+    }
+    objects->BeginDraw();
+    for (const QRect& strip : strips) {
+        clipTo(*objects, strip);
+        DrawObjects(objects, true);
+        objects->PopClip();
+    }
+    ++stripPasses;
+    FinishDataImage(objects, true);
+    return true;
+}
+
+void CSurveyView::RedrawMoved()
+{
+    if (!ShiftCachedImages())
+        RedrawAll();
 }
 
 void CSurveyView::DrawLive()
@@ -272,7 +451,7 @@ void CSurveyView::DrawMarker()
         return;
     if (m_hasMarker && !m_chartView->IsPointVisible(m_markerX, m_markerY, 200.0)) {
         m_chartView->CenterOn(m_markerX, m_markerY);
-        RedrawAll();
+        RedrawMoved();
     }
     m_markerShown = true;
     update();
@@ -350,7 +529,7 @@ void CSurveyView::FollowVessel()
         }
     }
     if (moved)
-        RedrawAll();
+        RedrawMoved();
 }
 
 bool CSurveyView::TimersBlocked() const

@@ -37,6 +37,7 @@ class CDialogDistance;
 class CDialogQuery;
 class CShape;
 class CShapePolyline;
+class CViewPort;
 class CWaypointSymbols;
 class QMenu;
 class QPainter;
@@ -86,6 +87,11 @@ public:
     // ---- passes, timers, messages (SurveyView.cpp)
     void RedrawAll();
     void RedrawData(bool withTracks);
+    // After the view moved without a change of scale, rotation or size (pans, moving map, Drag
+    // Map, Move Map): the cached images are moved with it and only the strips the move exposed
+    // are drawn, the view being set on whole pixels from the one the images show; the full pass
+    // otherwise (grids on, nothing kept of the images, the images not of this view).
+    void RedrawMoved();
     // The live pass. Outside the paint handler it asks for a paint; the paint handler runs it.
     void DrawLive();
     void DrawMarker();
@@ -169,6 +175,11 @@ public:
     int fullPasses = 0;
     int dataPasses = 0;
     int livePasses = 0;
+    // Full and data passes that drew only the strips a move exposed (counted in the two above too).
+    int stripPasses = 0;
+    // Pixels drawn afresh next to the strips a move exposes: what is drawn near a border of a view
+    // (a mark, a symbol, a label of a point just outside it) reaches no further into it.
+    static constexpr int kStripSeam = 64;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -184,6 +195,17 @@ protected:
 private:
     // ---- SurveyView.cpp
     bool OnCreate();
+    // The contents of the two cached images: background, map layers and grids; the tracks and the
+    // project's objects. The furniture goes over the second in FinishDataImage.
+    void DrawLayers(CCanvas* canvas);
+    void DrawObjects(CCanvas* canvas, bool withTracks);
+    // Keeps the canvas's picture as the objects image and puts the furniture over a copy of it
+    // for the data image; then the live pass.
+    void FinishDataImage(CCanvas* canvas, bool withTracks);
+    // The off-screen surface of the passes bound to a new picture of the window's size, or null.
+    // One canvas serves every pass, so its measured and laid-out texts carry over.
+    CCanvas* PassCanvas();
+    bool ShiftCachedImages();
     void RunLivePass();
     // The overlays painted over the live pass: marker circle, rubber shapes, drag preview.
     void PaintOverlays(QPainter& painter);
@@ -245,8 +267,14 @@ private:
     // Drawing.
     CChartView* m_chartView = nullptr;      // the application's (not owned)
     std::unique_ptr<CCanvas> m_windowCanvas;
+    std::unique_ptr<CCanvas> m_passCanvas;
     QImage m_layersBitmap;
     QImage m_dataBitmap;
+    QImage m_objectsBitmap;                 // the data image without the furniture
+    // The view the cached images show (set by the full pass), and whether the data image is of
+    // that view, with the tracks.
+    std::unique_ptr<CViewPort> m_cachedView;
+    bool m_cacheWhole = false;
     bool m_printing = false;
     bool m_inPaint = false;
     double m_markerX = 0.0;

@@ -58,7 +58,10 @@ bool CSurveyView::OnCommand(int id)
         case ID_VIEW_PAN_LEFT: m_chartView->PanLeft(); break;
         default: m_chartView->PanRight(); break;
         }
-        RedrawAll();
+        if (id == ID_VIEW_ZOOM_IN || id == ID_VIEW_ZOOM_OUT)
+            RedrawAll();
+        else
+            RedrawMoved();
         return true;
     case ID_VIEW_ROTATE: AskRotation(); return true;
     case ID_VIEW_ROTATE_LEFT: RotateBy(-15.0); return true;

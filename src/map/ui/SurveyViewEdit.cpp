@@ -117,11 +117,10 @@ bool CSurveyView::HitTest(QPoint point, bool edit, bool grab)
         for (CSounding* s : soundings->Elements()) {
             if (!s->visible)
                 continue;
-            for (int i = 0; i < s->GetRecordCount(); ++i) {
-                CSoundingRecord* r = s->GetRecord(i);
-                if (InPickBox(r->screenX, r->screenY, point, 3))
-                    return TakeHit(KIND_SOUNDING_RECORD, r, s, edit, grab);
-            }
+            float x = 0.0f, y = 0.0f;
+            for (int i = 0; i < s->GetRecordCount(); ++i)
+                if (s->GetScreenPosition(i, x, y) && InPickBox(x, y, point, 3))
+                    return TakeHit(KIND_SOUNDING_RECORD, s->GetRecord(i), s, edit, grab);
         }
     }
 
@@ -568,7 +567,7 @@ bool CSurveyView::OnContextCommand(int id)
         return true;
     case ID_MAP_CENTER:
         m_chartView->CenterAtScreenPoint(p.x(), p.y());
-        RedrawAll();
+        RedrawMoved();
         return true;
     case ID_MAP_EDIT_WAYPOINT:
     case ID_MAP_EDIT_SOUNDING:

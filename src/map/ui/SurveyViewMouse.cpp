@@ -91,7 +91,7 @@ void CSurveyView::OnLButtonDown(QPoint point)
         break;
     case TOOL_MOVE_MAP:
         m_chartView->CenterAtScreenPoint(point.x(), point.y());
-        RedrawAll();
+        RedrawMoved();
         break;
     case TOOL_ZOOM_WINDOW:
         if (!m_firstClickPending) {
@@ -177,7 +177,7 @@ void CSurveyView::OnLButtonUp(QPoint point)
             m_chartView->CenterOn(cx - (x2 - x1), cy - (y2 - y1));
             m_dragging = false;
             SetDocumentModified();
-            RedrawAll();
+            RedrawMoved();
         } else {
             DropDragged(point);
         }

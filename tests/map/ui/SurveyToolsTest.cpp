@@ -304,11 +304,13 @@ TEST_F(SurveyToolsFixture, PickBoxesAreHalfOpenAndTheHitTestOrderHolds)
     ASSERT_NEAR(first->screenX, 400, 1);
     ASSERT_NEAR(first->screenY, 300, 1);
     CSoundingRecord* record = sounding->GetRecord(0);
-    ASSERT_NEAR(record->screenX, 300.0, 1e-3);
+    float recordX = 0.0f, recordY = 0.0f;
+    ASSERT_TRUE(sounding->GetScreenPosition(0, recordX, recordY));
+    ASSERT_NEAR(recordX, 300.0, 1e-3);
     ASSERT_GT(late->right, late->left) << "the comment box was drawn";
 
     const int wx = first->screenX, wy = first->screenY;
-    const int rx = static_cast<int>(record->screenX), ry = static_cast<int>(record->screenY);
+    const int rx = static_cast<int>(recordX), ry = static_cast<int>(recordY);
     const struct {
         QPoint at;
         int kind;

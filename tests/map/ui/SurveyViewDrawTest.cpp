@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "CanvasTestSupport.h"
@@ -26,7 +27,10 @@
 #include "geodesy/CoordSys.h"
 #include "map/ChartView.h"
 #include "map/ColorSets.h"
+#include "map/Layer.h"
 #include "map/Layers.h"
+#include "canvas/ShapePoint.h"
+#include "canvas/Shapes.h"
 #include "map/MapContext.h"
 #include "map/ui/SurveyView.h"
 #include "platform/WindowMessage.h"
@@ -258,12 +262,140 @@ TEST_F(SurveyViewDraw, LivePassOnlyWhenVesselDataChanged)
 
     live->easting = 500100;
     live->northing = 5800100;
+    const int full = view->fullPasses, data = view->dataPasses;
+    const qint64 dataImage = view->DataBitmap().cacheKey(), layersImage = view->LayersBitmap().cacheKey();
     view->OnTimer(1);
     QApplication::processEvents();
     EXPECT_EQ(view->livePasses, before + 1);
+    // The vessel moved: the cached images are drawn over, not drawn again.
+    EXPECT_EQ(view->fullPasses, full);
+    EXPECT_EQ(view->dataPasses, data);
+    EXPECT_EQ(view->DataBitmap().cacheKey(), dataImage);
+    EXPECT_EQ(view->LayersBitmap().cacheKey(), layersImage);
     view->OnTimer(1);
     QApplication::processEvents();
     EXPECT_EQ(view->livePasses, before + 1) << "the snapshot was renewed";
+}
+
+// What a move of the view draws: the cached images moved with it and the exposed strips drawn
+// afresh must give the picture a full redraw of the same view gives. The scene reaches beyond
+// the view on every side: labelled soundings in lines 25 m apart, a long active boundary with
+// its vertex marks, waypoints and comments. Anti-aliased edges may differ by rounding alone
+// (at most 2 of 255 on a few pixels): a position on the screen comes out of the same sums with
+// other numbers, which differ in their last bits (a few hundred-thousandths of a pixel).
+TEST_F(SurveyViewDraw, MovedViewEqualsAFullRedraw)
+{
+    ASSERT_TRUE(utmLoaded);
+    CSoundingsSettings s;
+    app->config->GetSoundings(s);
+    s.showPositions = 1;
+    s.showValues = 1;
+    s.fixShapeSize = 2;
+    app->config->SetSoundings(s);
+    auto* sounding = new CSounding;
+    sounding->name = QStringLiteral("SNDG00001");
+    for (int line = 0; line < 90; ++line)
+        for (int k = 0; k < 700; ++k) {
+            auto* r = new CSoundingRecord;
+            r->easting = 498200.0 + (line % 2 ? 699 - k : k) * 5.0;
+            r->northing = 5798800.0 + line * 25.0 + (k % 7) * 0.9;
+            r->depthHi = r->depthLo = 5.0 + ((line * 131 + k * 17) % 200) * 0.1;
+            sounding->AddRecord(r);
+        }
+    app->soundings->Add(sounding);
+    CArea* boundary = areas.AddNew();
+    for (int i = 0; i < 2000; ++i)
+        boundary->AddVertex(498300.0 + i * 1.7, 5799000.0 + 900.0 * std::fabs(std::sin(i * 0.01)) + (i % 3) * 0.4);
+    boundary->active = true;
+    for (int i = 0; i < 6; ++i) {
+        double latitude = 0, longitude = 0;
+        app->cfg->MapToWGS84(5799300.0 + i * 260.0, 498700.0 + i * 510.0, latitude, longitude);
+        CWaypoint* waypoint = waypoints.AddNew();
+        waypoint->latitude = latitude;
+        waypoint->longitude = longitude;
+        auto* comment = new CComment;
+        comment->text = QStringLiteral("Pile %1").arg(i);
+        app->cfg->MapToWGS84(5799100.0 + i * 300.0, 501300.0 - i * 480.0, comment->latitude, comment->longitude);
+        comments.Add(comment);
+    }
+    // Just outside the view before a pan: a waypoint 3 pixels right of it, a comment 4 pixels
+    // above it, and points of a map layer a pixel right of it and above it. Their symbols, boxes
+    // and labels reach into the view once it has moved; a map point is drawn only while its
+    // centre is in the view.
+    auto* layer = new CLayer;
+    layer->kind = LAYER_VECTOR;
+    layer->path = QStringLiteral("points.shp");
+    layer->shapes->Add(new CShapePoint(kMaxX + 1 * 2.5, 5800125.0, 0.0));
+    layer->shapes->Add(new CShapePoint(499750.0, kMaxY + 1 * 2.5, 0.0));
+    layers.Add(layer);
+    double latitude = 0, longitude = 0;
+    app->cfg->MapToWGS84(5800000.0, kMaxX + 3 * 2.5, latitude, longitude);
+    CWaypoint* edge = waypoints.AddNew();
+    edge->latitude = latitude;
+    edge->longitude = longitude;
+    auto* top = new CComment;
+    top->text = QStringLiteral("Beacon");
+    app->cfg->MapToWGS84(kMaxY + 4 * 2.5, 500000.0, top->latitude, top->longitude);
+    comments.Add(top);
+
+    struct Case {
+        const char* what;
+        double rotation;
+        std::function<void()> move;
+    };
+    const QPoint press(300, 204);   // between two lines of soundings: nothing to pick there
+    const Case cases[] = {
+        {"pan right", 0, [&] { QTest::keyClick(view.get(), Qt::Key_Right); }},
+        {"pan up", 0, [&] { QTest::keyClick(view.get(), Qt::Key_Up); }},
+        {"pan left, turned 30 degrees", 30, [&] { QTest::keyClick(view.get(), Qt::Key_Left); }},
+        {"centre on a point", 0, [&] { chart.CenterAtScreenPoint(611, 437); view->RedrawMoved(); }},
+        {"drag up and left", 0,
+         [&] {
+             const int tool = app->options->cursorTool;
+             app->options->cursorTool = TOOL_DRAG_MAP;
+             view->OnLButtonDown(press);
+             view->OnMouseMove(press + QPoint(-7, -3), true);
+             view->OnMouseMove(press + QPoint(-173, -91), true);
+             view->OnLButtonUp(press + QPoint(-173, -91));
+             app->options->cursorTool = tool;
+         }},
+    };
+    for (const Case& c : cases) {
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        chart.SetRotation(c.rotation);
+        view->RedrawAll();
+        const QImage before = view->DataBitmap();
+        const int strips = view->stripPasses, full = view->fullPasses;
+        c.move();
+        EXPECT_EQ(view->stripPasses, strips + 1) << c.what;
+        EXPECT_EQ(view->fullPasses, full + 1) << c.what;
+        const QImage moved = view->DataBitmap().convertToFormat(QImage::Format_RGB32);
+        view->RedrawAll();
+        const QImage fresh = view->DataBitmap().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(moved.size(), fresh.size());
+        int differing = 0, worst = 0, marked = 0;
+        QImage difference(moved.size(), QImage::Format_RGB32);
+        difference.fill(Qt::white);
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x) {
+                const QRgb a = moved.pixel(x, y), b = fresh.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                differing += d > 0 ? 1 : 0;
+                marked += IsColor(fresh, x, y, kBack, 10) ? 0 : 1;
+                if (d > 0)
+                    difference.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        const QString name = QStringLiteral("surveyview_moved_") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+        SaveScreen(moved, name);
+        SaveScreen(fresh, name + QStringLiteral("_fresh"));
+        SaveScreen(difference, name + QStringLiteral("_difference"));
+        EXPECT_GT(marked, moved.width() * moved.height() / 10) << c.what << ": the scene covers the view";
+        EXPECT_NE(before.cacheKey(), view->DataBitmap().cacheKey());
+        EXPECT_LE(worst, 2) << c.what;
+        EXPECT_LE(differing, moved.width() * moved.height() / 1000) << c.what;
+    }
 }
 
 TEST_F(SurveyViewDraw, HeadingUpTurnsInStepsOfFiveDegrees)
