@@ -2,10 +2,11 @@
 // What a dialog opened by class name (CSurveyApp::RunDialog) works on: nothing, one record of the
 // project, the place where it hands back the waypoint the user picked (CWaypoint**), or values it
 // reads and fills in for its caller (int*: the import kind, a layer index, the map format choice as
-// kind and format).
+// kind and format; QString*: a text such as the names of the chosen sounding sets, each followed by ";").
 #include <variant>
 
 class CArea;
+class QString;
 class CComment;
 class CRawDataFile;
 class CRoute;
@@ -15,4 +16,4 @@ class CSoundingRecord;
 class CWaypoint;
 
 using CDialogSubject = std::variant<std::monostate, CWaypoint*, CWaypoint**, CComment*, CArea*, CRoute*, CSection*,
-                                    CSounding*, CSoundingRecord*, CRawDataFile*, int*>;
+                                    CSounding*, CSoundingRecord*, CRawDataFile*, int*, QString*>;
