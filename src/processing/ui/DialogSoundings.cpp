@@ -90,7 +90,7 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
 {
     setObjectName(QStringLiteral("CDialogSoundings"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Sounding Manager"));
-    resize(760, 460);
+    resize(820, 480);
     auto* top = new QVBoxLayout(this);
 
     m_toolBar = new QToolBar;
@@ -98,8 +98,9 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setIconSize(QSize(16, 16));
     for (const ManagerButton& b : kManagerButtons) {
-        // The label's line break is written as a blank.
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
+        // Two-line labels: the first word above the rest.
+        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon),
+                                               QString::fromLatin1(b.label).replace(QLatin1Char(' '), QLatin1Char('\n')));
         action->setToolTip(QString::fromLatin1(b.tip));
         action->setData(b.id);
         connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
@@ -122,7 +123,7 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     top->addWidget(m_list, 1);
-    const int usable = 720 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int i = 0; i < m_list->columnCount(); ++i)
         m_list->setColumnWidth(i, static_cast<int>(usable * kManagerColumns[i].width));
 

@@ -213,6 +213,25 @@ TEST(SoundingOptions, EachOptionDrawsAsChosen)
              EXPECT_GT(dark, 5);
              EXPECT_TRUE(canvastest::IsColor(img, 60, 100, background));
          }},
+        {"sounding_draw_values_in_color",
+         [](CDialogSoundingOptions& d) {
+             Control<QCheckBox>(d, 1018)->click();
+             Control<QCheckBox>(d, 1164)->click();
+             Control<QLineEdit>(d, 1077)->setText(QStringLiteral("12"));
+         },
+         [&](const QImage& img) {
+             // The colour set colours values above 14 red; the others have no colour and stay black.
+             const auto count = [&](int x0, QColor colour) {
+                 int n = 0;
+                 for (int y = 75; y < 100; ++y)
+                     for (int x = x0 - 15; x < x0 + 16; ++x)
+                         n += canvastest::IsColor(img, x, y, colour) ? 1 : 0;
+                 return n;
+             };
+             EXPECT_GT(count(240, QColor(255, 0, 0)), 5);
+             EXPECT_EQ(count(60, QColor(255, 0, 0)), 0);
+             EXPECT_GT(count(60, QColor(0, 0, 0)), 5);
+         }},
     };
     for (const Case& c : cases) {
         CSoundingsSettings off;
@@ -235,6 +254,10 @@ TEST(SoundingOptions, EachOptionDrawsAsChosen)
         }
         CSoundingDrawContext context;
         context.settings = &chosen;
+        context.colorFor = [](double value, uint32_t& rgb) {
+            rgb = 0x0000FF;   // red, in the stored colour order (red in the low byte)
+            return value > 14.0;
+        };
         set.Draw(&surface.view, context);
         c.check(surface.Finish(QString::fromLatin1(c.name)));
     }
