@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTableView>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -23,12 +24,14 @@ struct CSoundingProject {
         app.cfg->LoadGrid(32631, utm);
         app.cfg->SetMapCoordSys(utm);
         set.name = QStringLiteral("SNDG00001");
-        for (int i = 0; i < 1000000; ++i) {
+        const char* count = std::getenv("BENCH_SOUNDING_RECORDS");
+        const int n = count ? std::atoi(count) : 1000000;
+        for (int i = 0; i < n; ++i) {
             auto* r = new CSoundingRecord;
             r->time = 1700000000.0 + i * 0.1;
             r->easting = 500000.0 + (i % 1000);
             r->northing = 5800000.0 + i / 1000;
-            r->depthHi = 5.0 + ((i * 7919) % 1000000) * 1e-5;
+            r->depthHi = 5.0 + static_cast<double>((static_cast<std::int64_t>(i) * 7919) % n) * 1e-5;
             r->depthLo = r->depthHi + 0.5;
             r->tide = (i % 100) * 0.01;
             set.AddRecord(r);
