@@ -135,7 +135,9 @@ TEST(PingData, NotAvailableStoresNoDepthAndBottomButtonFollowsTheFlags)
         [](QDialog* d) {
             auto* ping = static_cast<CDialogPing*>(d);
             EXPECT_TRUE(ping->BottomButton()->isVisible()) << "bottom values present";
-            EXPECT_EQ(QApplication::focusWidget(), ping->Field(CDialogPing::IDC_DEPTH_HI));
+            // The focus goes to the Hi depth with its whole text selected.
+            EXPECT_EQ(ping->focusWidget(), ping->Field(CDialogPing::IDC_DEPTH_HI));
+            EXPECT_EQ(ping->Field(CDialogPing::IDC_DEPTH_HI)->selectedText(), QStringLiteral("10.000"));
             QLineEdit* hi = ping->Field(CDialogPing::IDC_DEPTH_HI);
             hi->selectAll();
             QTest::keyClicks(hi, QStringLiteral("N/A"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -236,4 +239,58 @@ TEST(SoundingManager, SelectingSetsZoomsToTheirRecords)
     d.accept();
     EXPECT_FALSE(f.app.soundings->Elements()[2]->selected);
     MapContext().chartView = nullptr;
+}
+
+TEST(SoundingManager, ContextMenusAndDoubleClick)
+{
+    CAppFixture f;
+    f.AddSet(2);
+    f.AddSet(1);
+    CDialogSoundings d(f.app.soundings.get(), f.folder, nullptr);
+    d.resize(820, 480);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    struct Case {
+        std::initializer_list<int> rows;
+        const char* texts;
+    } cases[] = {
+        {{0}, "&Edit Sounding...|&Remove Sounding...||Toggle Visibility||Show Echogram...||Export Sounding..."},
+        {{0, 1}, "&Remove Soundings...||Merge Soundings...||Toggle Visibility||Export Soundings..."},
+    };
+    for (const Case& c : cases) {
+        SelectManagerRows(d, c.rows);
+        QStringList seen;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    seen << (a->isSeparator() ? QString() : a->text());
+                if (menu->defaultAction())
+                    seen << QStringLiteral("default:") + menu->defaultAction()->text();
+                menu->close();
+            }
+        });
+        reader.start(10);
+        const QPoint at = d.List()->visualItemRect(d.List()->item(0, 1)).center();
+        emit d.List()->customContextMenuRequested(at);
+        reader.stop();
+        QString expected = QString::fromLatin1(c.texts);
+        if (c.rows.size() == 1)
+            expected += QStringLiteral("|default:&Edit Sounding...");
+        EXPECT_EQ(seen.join(QLatin1Char('|')), expected);
+    }
+
+    // A double click opens the set's editor.
+    const QPoint at = d.List()->visualItemRect(d.List()->item(1, 1)).center();
+    bvtest::RunDialog(
+        [&] {
+            QTest::mouseClick(d.List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(d.List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            return 0;
+        },
+        [&](QDialog* edit) {
+            ASSERT_EQ(edit->objectName(), QStringLiteral("CDialogSounding"));
+            EXPECT_EQ(static_cast<CDialogSounding*>(edit)->Current(), f.app.soundings->Elements()[1]);
+            edit->findChild<QPushButton*>(QStringLiteral("2"))->click();
+        });
 }
