@@ -468,8 +468,7 @@ void CDialogSounding::OnCommand(int id)
             m_records.clear();
             m_model->Reset(m_gridCoordinates, false, false, 0);
             m_sounding->SelectRecord(nullptr);
-            for (CSoundingRecord* record : doomed)
-                m_sounding->RemoveRecord(record);
+            m_sounding->RemoveRecords(doomed);
         }
         m_history.RecordSounding(CUndoRedo::NewStepId(), copy.get(), m_sounding);
         LoadRecords();

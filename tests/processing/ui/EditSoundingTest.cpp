@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -17,6 +19,8 @@
 #include "acquisition/GlobalOptions.h"
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
+#include "map/ChartView.h"
+#include "map/MapContext.h"
 #include "processing/ui/DialogPing.h"
 #include "processing/ui/DialogSounding.h"
 #include "support/GuiSupport.h"
@@ -271,4 +275,84 @@ TEST(EditSounding, SortsAHundredThousandRecordsByTheStoredDepth)
     EXPECT_EQ(d.Records().front()->depthHi, 0.0);
     EXPECT_EQ(d.Records().back()->depthHi, 999.99);
     bvtest::SaveScreen(&d, QStringLiteral("edit_sounding_sorted_100k"));
+}
+
+TEST(EditSounding, RemovingManyRecordsKeepsTheRestInOrder)
+{
+    CAppFixture f;
+    CSounding* set = f.AddSet(20000);
+    CDialogSounding d(set, nullptr);
+    // Every third record, as a selection of ranges.
+    QItemSelection selection;
+    for (int row = 0; row < 20000; row += 3)
+        selection.select(d.List()->model()->index(row, 0), d.List()->model()->index(row, CDialogSounding::ColCount - 1));
+    d.List()->selectionModel()->select(selection, QItemSelectionModel::Select);
+    AnswerYes([&] { d.OnCommand(CDialogSounding::ID_REMOVE); });
+    ASSERT_EQ(set->GetRecordCount(), 20000 - 6667);
+    int k = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 3 != 0) {
+            ASSERT_EQ(set->GetRecord(k++)->depthHi, 10.0 + i) << i;
+        }
+    }
+    d.OnCommand(CDialogSounding::ID_UNDO);
+    EXPECT_EQ(set->GetRecordCount(), 20000);
+
+    // Only records the set holds go; one named twice goes once.
+    CSoundingRecord foreign;
+    CSoundingRecord* first = set->GetRecord(0);
+    set->RemoveRecords({first, &foreign, first});
+    EXPECT_EQ(set->GetRecordCount(), 19999);
+    EXPECT_EQ(set->GetRecord(0)->depthHi, 11.0);
+}
+
+TEST(EditSounding, ContextMenuAndShowOnMap)
+{
+    CAppFixture f;
+    CSounding* set = f.AddSet(5);
+    CDialogSounding d(set, nullptr);
+    d.resize(760, 400);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    struct Case {
+        std::initializer_list<int> rows;
+        const char* texts;
+    } cases[] = {
+        {{1}, "&Edit sounding data...||&Remove selected sounding data...|default:&Edit sounding data..."},
+        {{1, 3}, "&Remove selected sounding data..."},
+    };
+    for (const Case& c : cases) {
+        SelectRows(d, c.rows);
+        QStringList seen;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    seen << (a->isSeparator() ? QString() : a->text());
+                if (menu->defaultAction())
+                    seen << QStringLiteral("default:") + menu->defaultAction()->text();
+                menu->close();
+            }
+        });
+        reader.start(10);
+        emit d.List()->customContextMenuRequested(d.List()->visualRect(d.List()->model()->index(1, 0)).center());
+        reader.stop();
+        EXPECT_EQ(seen.join(QLatin1Char('|')), QString::fromLatin1(c.texts));
+    }
+
+    // Show on map centres the chart on the record of the selection mark.
+    CChartView chart;
+    chart.SetScreenSize(400, 400);
+    chart.SetExtent(0.0, 0.0, 100.0, 100.0);
+    MapContext().chartView = &chart;
+    const QPoint at = d.List()->visualRect(d.List()->model()->index(3, 0)).center();
+    QTest::mouseClick(d.List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(set->GetRecord(3)->selected) << "the selected row's record is highlighted on the map";
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !f.mapView.empty(); }, 2000)) << "the map is redrawn on the timer";
+    d.Action(CDialogSounding::ID_SHOW_ON_MAP)->trigger();
+    double cx = 0.0, cy = 0.0;
+    chart.GetCenter(cx, cy);
+    EXPECT_DOUBLE_EQ(cx, 500003.0);
+    EXPECT_DOUBLE_EQ(cy, 5800006.0);
+    MapContext().chartView = nullptr;
 }
