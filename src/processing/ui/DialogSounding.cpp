@@ -200,7 +200,7 @@ CDialogSounding::CDialogSounding(CSounding* sounding, QWidget* parent)
 {
     setObjectName(QStringLiteral("CDialogSounding"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Edit Sounding"));
-    resize(700, 520);
+    resize(760, 520);
     CSurveyApp* app = CSurveyApp::GetApp();
     if (app && app->config) {
         CGlobalSettings globals;
