@@ -38,8 +38,10 @@ const CWiring wireSoundings(
             CSurveyApp* current = CSurveyApp::GetApp();
             if (!current || !current->soundings)
                 return 0;
-            CDialogSoundings dialog(current->soundings.get(), GetProjectFolder() + QStringLiteral("/Soundings/"),
-                                    parent);
+            // Without a project there is no folder for new sets.
+            const QString project = GetProjectFolder();
+            CDialogSoundings dialog(current->soundings.get(),
+                                    project.isEmpty() ? QString() : project + QStringLiteral("/Soundings/"), parent);
             return SoundingsResult(dialog.exec());
         };
         // The map view asks for a record's data, the explorer for a whole set.

@@ -377,6 +377,8 @@ void CDialogSoundings::OnCommand(int id)
                 Fill();
         return;
     case ID_NEW: {
+        if (m_folder.isEmpty())
+            return;
         CSounding* s = m_soundings->AddNew(m_folder);
         if (!s)
             return;
@@ -442,7 +444,7 @@ void CDialogSoundings::OnCommand(int id)
         return;
     }
     case ID_MERGE: {
-        if (rows.size() < 2)
+        if (rows.size() < 2 || m_folder.isEmpty())
             return;
         std::vector<CSounding*> sources;
         for (int row : rows)

@@ -31,7 +31,8 @@ public:
         ID_EXPORT_ASCII = 33077,
     };
 
-    // The sets of the list are the application's; the folder is where new and merged sets go.
+    // The sets of the list are the application's; the folder is where new and merged sets go (New
+    // and Merge do nothing without one).
     CDialogSoundings(CSoundings* soundings, const QString& folder, QWidget* parent = nullptr);
     ~CDialogSoundings() override;
 

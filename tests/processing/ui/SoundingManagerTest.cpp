@@ -294,3 +294,16 @@ TEST(SoundingManager, ContextMenusAndDoubleClick)
             edit->findChild<QPushButton*>(QStringLiteral("2"))->click();
         });
 }
+
+TEST(SoundingManager, WithoutAProjectFolderNewAndMergeWriteNothing)
+{
+    CAppFixture f;
+    f.AddSet(1);
+    f.AddSet(1);
+    CDialogSoundings d(f.app.soundings.get(), QString(), nullptr);
+    d.Action(CDialogSoundings::ID_NEW)->trigger();
+    SelectManagerRows(d, {0, 1});
+    d.Action(CDialogSoundings::ID_MERGE)->trigger();
+    EXPECT_EQ(f.app.soundings->GetCount(), 2);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("SNDG00003"))) << "nothing written to the working folder";
+}
