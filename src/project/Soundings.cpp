@@ -244,6 +244,25 @@ void CSounding::RemoveRecord(CSoundingRecord* record)
     modified = true;
 }
 
+void CSounding::RemoveRecords(const std::vector<CSoundingRecord*>& records)
+{
+    if (records.empty())
+        return;
+    std::vector<CSoundingRecord*> doomed(records);
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    const auto isDoomed = [&doomed](CSoundingRecord* r) { return std::binary_search(doomed.begin(), doomed.end(), r); };
+    std::vector<CSoundingRecord*> kept;
+    kept.reserve(m_records.size());
+    for (CSoundingRecord* r : m_records)
+        if (isDoomed(r))
+            delete r;
+        else
+            kept.push_back(r);
+    m_records.swap(kept);
+    modified = true;
+}
+
 void CSounding::RemoveAllRecords()
 {
     for (CSoundingRecord* r : m_records)

@@ -79,6 +79,8 @@ public:
     void AddRecord(CSoundingRecord* record);
     void AppendRecords(CSounding& other);
     void RemoveRecord(CSoundingRecord* record);
+    // Removes and deletes every record of the list that the set holds, in one pass over the set.
+    void RemoveRecords(const std::vector<CSoundingRecord*>& records);
     void RemoveAllRecords();
     void SelectRecord(const CSoundingRecord* record);
     void SetModified(bool flag) { modified = flag; }

@@ -1,0 +1,503 @@
+#include "processing/ui/DialogSoundings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cfloat>
+
+#include "canvas/ViewPort.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/ui/DialogImages.h"
+#include "map/ChartView.h"
+#include "map/MapContext.h"
+#include "processing/ui/DialogSounding.h"
+#include "project/Soundings.h"
+#include "shell/mainframe/SurveyApp.h"
+
+namespace {
+
+struct ManagerColumn {
+    const char* title;
+    double width;
+    Qt::Alignment alignment;
+};
+const ManagerColumn kManagerColumns[] = {
+    {"Sounding Name", 0.30, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Date", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"Time", 0.15, Qt::AlignRight | Qt::AlignVCenter},
+    {"Active", 0.10, Qt::AlignCenter},
+    {"Records", 0.10, Qt::AlignRight | Qt::AlignVCenter},
+    {"File Size", 0.20, Qt::AlignRight | Qt::AlignVCenter},
+};
+
+struct ManagerButton {
+    int id;
+    const char* tip;
+    const char* label;
+    QStyle::StandardPixmap icon;
+};
+const ManagerButton kManagerButtons[] = {
+    {CDialogSoundings::ID_EDIT, "Edit the selected sounding properties", "Edit Sounding",
+     QStyle::SP_FileDialogDetailedView},
+    {CDialogSoundings::ID_NEW, "Create a new empty sounding", "New Sounding", QStyle::SP_FileIcon},
+    {CDialogSoundings::ID_REMOVE, "Remove the selected sounding(s)", "Remove Sounding", QStyle::SP_TrashIcon},
+    {CDialogSoundings::ID_ACTIVATE, "Set selected sounding as active sounding", "Activate Sounding",
+     QStyle::SP_DialogYesButton},
+    {CDialogSoundings::ID_SELECT_ALL, "Select All Items", "Select All", QStyle::SP_DialogApplyButton},
+    {CDialogSoundings::ID_TOGGLE, "Toggle visibility of the selected soundings", "Toggle Visibility",
+     QStyle::SP_DialogResetButton},
+    {CDialogSoundings::ID_MERGE, "Merge multiple soundings into a new sounding", "Merge Soundings",
+     QStyle::SP_FileDialogNewFolder},
+    {CDialogSoundings::ID_ECHOGRAM, "Show or edit echogram of the selected sounding", "Show Echogram",
+     QStyle::SP_FileDialogContentsView},
+    {CDialogSoundings::ID_EXPORT_ECHOGRAM, "Export echogram(s) as image", "Export Echogram",
+     QStyle::SP_DialogSaveButton},
+    {CDialogSoundings::ID_EXPORT_ASCII, "Export the selected sounding to disk", "Export ASCII",
+     QStyle::SP_DialogSaveButton},
+};
+
+struct ManagerWait {
+    ManagerWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ManagerWait() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QString CDialogSoundings::FormatKB(qint64 bytes)
+{
+    const qint64 kb = bytes / 1024 + (bytes % 1024 ? 1 : 0);
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(kb) + QStringLiteral(" KB");
+}
+
+CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder, QWidget* parent)
+    : QDialog(parent), m_soundings(soundings), m_folder(folder)
+{
+    setObjectName(QStringLiteral("CDialogSoundings"));
+    setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Sounding Manager"));
+    resize(820, 480);
+    auto* top = new QVBoxLayout(this);
+
+    m_toolBar = new QToolBar;
+    m_toolBar->setObjectName(QStringLiteral("1191"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
+    for (const ManagerButton& b : kManagerButtons) {
+        // Two-line labels: the first word above the rest.
+        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon),
+                                               QString::fromLatin1(b.label).replace(QLatin1Char(' '), QLatin1Char('\n')));
+        action->setToolTip(QString::fromLatin1(b.tip));
+        action->setData(b.id);
+        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
+    }
+    top->addWidget(m_toolBar);
+
+    m_list = new QTableWidget(0, static_cast<int>(std::size(kManagerColumns)));
+    m_list->setObjectName(QString::number(IDC_LIST));
+    QStringList titles;
+    for (const ManagerColumn& c : kManagerColumns)
+        titles << QString::fromLatin1(c.title);
+    m_list->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < m_list->columnCount(); ++i)
+        m_list->horizontalHeaderItem(i)->setTextAlignment(kManagerColumns[i].alignment);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    top->addWidget(m_list, 1);
+    const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < m_list->columnCount(); ++i)
+        m_list->setColumnWidth(i, static_cast<int>(usable * kManagerColumns[i].width));
+
+    auto* note = new QLabel(QStringLiteral(
+        "Use the Sounding Manager to quickly perform actions on one or multiple soundings. You can also access special "
+        "exporting functions here (exporting as ASCII and exporting echogram images)."));
+    note->setWordWrap(true);
+    top->addWidget(note);
+    auto* bottom = new QHBoxLayout;
+    auto* link = new QLabel(QStringLiteral("<a href=\"help:sounding-manager\">Help on this window</a>"));
+    link->setObjectName(QStringLiteral("1378"));
+    link->setOpenExternalLinks(true);
+    bottom->addWidget(link);
+    bottom->addStretch();
+    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("2"));
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    top->addLayout(bottom);
+    connect(ok, &QPushButton::clicked, this, &CDialogSoundings::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDialogSoundings::reject);
+
+    connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
+    connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_selectionChanged = true;
+        UpdateCommands();
+    });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        RedrawData();
+        if (CSounding* s = SoundingOf(row); s && EditSounding(s))
+            Fill();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OnContextMenu(at); });
+
+    Fill();
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_timer->start(100);
+}
+
+CDialogSoundings::~CDialogSoundings()
+{
+    m_timer->stop();
+}
+
+QAction* CDialogSoundings::Action(int id) const
+{
+    for (QAction* a : m_toolBar->actions())
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+CSounding* CDialogSoundings::SoundingOf(int row) const
+{
+    const QTableWidgetItem* item = m_list->item(row, 0);
+    return item ? reinterpret_cast<CSounding*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+std::vector<int> CDialogSoundings::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int CDialogSoundings::MarkRow() const
+{
+    const std::vector<int> rows = SelectedRows();
+    const int current = m_list->currentRow();
+    if (std::find(rows.begin(), rows.end(), current) != rows.end())
+        return current;
+    return rows.empty() ? -1 : rows.front();
+}
+
+void CDialogSoundings::Fill()
+{
+    ManagerWait wait;
+    m_filling = true;
+    m_list->setUpdatesEnabled(false);
+    m_list->clearContents();
+    m_list->setRowCount(0);
+    CSurveyApp* app = CSurveyApp::GetApp();
+    const CCfg* cfg = app ? app->cfg.get() : nullptr;
+    if (m_soundings) {
+        const CSounding* active = m_soundings->GetActive();
+        const auto& sets = m_soundings->Elements();
+        m_list->setRowCount(static_cast<int>(sets.size()));
+        int row = 0;
+        for (CSounding* s : sets) {
+            QString date = QStringLiteral("N/A"), time = QStringLiteral("N/A");
+            const CSoundingRecord* first = s->GetRecordCount() > 0 ? s->GetRecord(0) : nullptr;
+            if (cfg && first && first->time != 0.0) {
+                cfg->FormatDateShort(static_cast<std::int64_t>(first->time), date, false);
+                cfg->FormatTime(static_cast<std::int64_t>(first->time), time, false);
+            }
+            const QString texts[] = {s->name,
+                                     date,
+                                     time,
+                                     s == active ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                     FormatText("%ld", static_cast<long>(s->GetRecordCount())),
+                                     FormatKB(QFileInfo::exists(s->path) ? s->GetFileSize() : 0)};
+            for (int c = 0; c < m_list->columnCount(); ++c) {
+                auto* item = new QTableWidgetItem(texts[c]);
+                item->setTextAlignment(kManagerColumns[c].alignment);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (c == 0) {
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(s->visible ? Qt::Checked : Qt::Unchecked);
+                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(s)));
+                }
+                m_list->setItem(row, c, item);
+            }
+            ++row;
+        }
+    }
+    m_list->setUpdatesEnabled(true);
+    m_filling = false;
+    UpdateCommands();
+}
+
+void CDialogSoundings::UpdateCommands()
+{
+    const size_t selected = SelectedRows().size();
+    Action(ID_EDIT)->setEnabled(selected == 1);
+    Action(ID_NEW)->setEnabled(true);
+    Action(ID_REMOVE)->setEnabled(selected >= 1);
+    Action(ID_ACTIVATE)->setEnabled(selected == 1);
+    Action(ID_SELECT_ALL)->setEnabled(m_list->rowCount() > 0);
+    Action(ID_TOGGLE)->setEnabled(selected >= 1);
+    Action(ID_MERGE)->setEnabled(selected >= 2);
+    Action(ID_ECHOGRAM)->setEnabled(selected == 1);
+    Action(ID_EXPORT_ECHOGRAM)->setEnabled(selected >= 1);
+    Action(ID_EXPORT_ASCII)->setEnabled(selected >= 1);
+}
+
+void CDialogSoundings::RedrawData()
+{
+    if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->shellSlots.mapView)
+        app->shellSlots.mapView(1025, 0);
+}
+
+void CDialogSoundings::ClearSelectedMarks()
+{
+    if (m_soundings)
+        m_soundings->SetSelected(nullptr);
+}
+
+void CDialogSoundings::OnTimer()
+{
+    if (!m_selectionChanged || !m_soundings)
+        return;
+    m_selectionChanged = false;
+    ClearSelectedMarks();
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    bool any = false;
+    for (int row : SelectedRows()) {
+        CSounding* s = SoundingOf(row);
+        if (!s || s->GetRecordCount() == 0)
+            continue;
+        double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+        s->GetBounds(x0, y0, x1, y1);
+        minX = std::min(minX, x0);
+        minY = std::min(minY, y0);
+        maxX = std::max(maxX, x1);
+        maxY = std::max(maxY, y1);
+        s->selected = true;
+        any = true;
+    }
+    if (any)
+        if (CChartView* chart = MapContext().chartView)
+            chart->ZoomToExtent(minX, minY, maxX, maxY);
+    if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->shellSlots.mapView)
+        app->shellSlots.mapView(1124, 0);
+}
+
+void CDialogSoundings::OnItemChanged(QTableWidgetItem* item)
+{
+    if (m_filling || !item || item->column() != 0)
+        return;
+    CSounding* s = SoundingOf(item->row());
+    if (!s)
+        return;
+    // The box shows the new state: the set follows it without being marked modified.
+    s->visible = item->checkState() == Qt::Checked;
+    RedrawData();
+}
+
+void CDialogSoundings::OnContextMenu(const QPoint& at)
+{
+    if (!m_list->indexAt(at).isValid())
+        return;
+    QMenu menu(this);
+    const auto add = [&menu](const char* text, int id) {
+        QAction* a = menu.addAction(QString::fromLatin1(text));
+        a->setData(id);
+        return a;
+    };
+    if (SelectedRows().size() == 1) {
+        menu.setDefaultAction(add("&Edit Sounding...", ID_EDIT));
+        add("&Remove Sounding...", ID_REMOVE);
+        menu.addSeparator();
+        add("Toggle Visibility", ID_TOGGLE);
+        menu.addSeparator();
+        add("Show Echogram...", ID_ECHOGRAM);
+        menu.addSeparator();
+        add("Export Sounding...", ID_EXPORT_ASCII);
+    } else {
+        add("&Remove Soundings...", ID_REMOVE);
+        menu.addSeparator();
+        add("Merge Soundings...", ID_MERGE);
+        menu.addSeparator();
+        add("Toggle Visibility", ID_TOGGLE);
+        menu.addSeparator();
+        add("Export Soundings...", ID_EXPORT_ASCII);
+    }
+    if (QAction* chosen = menu.exec(m_list->viewport()->mapToGlobal(at)))
+        OnCommand(chosen->data().toInt());
+}
+
+bool CDialogSoundings::EditSounding(CSounding* sounding)
+{
+    CDialogSounding dialog(sounding, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString CDialogSoundings::SelectionText() const
+{
+    QString text;
+    for (int row : SelectedRows())
+        if (CSounding* s = SoundingOf(row))
+            text += s->name + QLatin1Char(';');
+    return text;
+}
+
+void CDialogSoundings::OnCommand(int id)
+{
+    if (!m_soundings)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    CSurveyApp* app = CSurveyApp::GetApp();
+    switch (id) {
+    case ID_EDIT:
+        if (rows.size() == 1)
+            if (CSounding* s = SoundingOf(MarkRow()); s && EditSounding(s))
+                Fill();
+        return;
+    case ID_NEW: {
+        if (m_folder.isEmpty())
+            return;
+        CSounding* s = m_soundings->AddNew(m_folder);
+        if (!s)
+            return;
+        if (EditSounding(s)) {
+            m_soundings->SetActive(s);
+            Fill();
+        } else {
+            m_soundings->Delete(s);
+            Fill();
+        }
+        return;
+    }
+    case ID_REMOVE: {
+        if (rows.empty())
+            return;
+        if (QMessageBox::question(this, QStringLiteral("Tervaloquine Bathovista"),
+                                  QStringLiteral("Are you sure you want to delete the selected sounding(s) from the "
+                                                 "sounding list?"),
+                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        std::vector<CSounding*> doomed;
+        for (int row : rows)
+            if (CSounding* s = SoundingOf(row))
+                doomed.push_back(s);
+        for (CSounding* s : doomed)
+            m_soundings->Delete(s);
+        Fill();
+        RedrawData();
+        return;
+    }
+    case ID_ACTIVATE:
+        if (rows.size() == 1) {
+            m_soundings->SetActive(SoundingOf(MarkRow()));
+            Fill();
+        }
+        return;
+    case ID_SELECT_ALL:
+        if (m_list->rowCount() > 0 && static_cast<int>(rows.size()) == m_list->rowCount())
+            m_list->clearSelection();
+        else if (m_list->rowCount() == 1)
+            m_list->selectRow(0);
+        else
+            m_list->selectAll();
+        m_list->setFocus();
+        UpdateCommands();
+        return;
+    case ID_TOGGLE: {
+        if (rows.empty())
+            return;
+        for (int row : rows)
+            if (CSounding* s = SoundingOf(row)) {
+                s->visible = !s->visible;
+                s->SetModified(true);
+            }
+        Fill();
+        RedrawData();
+        AppServices().NotifyMainFrame(1054, 0);
+        for (int row : rows) {
+            m_list->selectionModel()->select(m_list->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            m_list->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+        }
+        return;
+    }
+    case ID_MERGE: {
+        if (rows.size() < 2 || m_folder.isEmpty())
+            return;
+        std::vector<CSounding*> sources;
+        for (int row : rows)
+            if (CSounding* s = SoundingOf(row))
+                sources.push_back(s);
+        CSounding* merged = m_soundings->AddNew(m_folder);
+        if (!merged)
+            return;
+        {
+            ManagerWait wait;
+            for (CSounding* s : sources)
+                merged->AppendRecords(*s);
+            merged->Save();
+        }
+        Fill();
+        RedrawData();
+        return;
+    }
+    case ID_ECHOGRAM:
+        if (rows.size() == 1 && app)
+            app->RunDialog(QStringLiteral("CDialogProfile"), this, QStringLiteral("Show Echogram"),
+                           SoundingOf(MarkRow()));
+        return;
+    case ID_EXPORT_ASCII:
+    case ID_EXPORT_ECHOGRAM: {
+        if (rows.empty() || !app)
+            return;
+        QString selection = SelectionText();
+        if (id == ID_EXPORT_ECHOGRAM && selection.isEmpty())
+            selection = QStringLiteral("<None selected, click 'Select...' to add soundings>");
+        setProperty("exportSelection", selection);
+        if (id == ID_EXPORT_ASCII)
+            app->RunDialog(QStringLiteral("CDialogExportSoundings"), this, QStringLiteral("Export Soundings"),
+                           &selection);
+        else
+            app->RunDialog(QStringLiteral("CDialogExportEchograms"), this, QStringLiteral("Export Echograms"),
+                           &selection);
+        return;
+    }
+    default: return;
+    }
+}
+
+void CDialogSoundings::accept()
+{
+    ClearSelectedMarks();
+    RedrawData();
+    QDialog::accept();
+}
+
+void CDialogSoundings::reject()
+{
+    ClearSelectedMarks();
+    RedrawData();
+    QDialog::reject();
+}
