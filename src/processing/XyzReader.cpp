@@ -4,7 +4,9 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/HelperText.h"
 
@@ -42,58 +44,57 @@ const char* CXyzReader::ParseNumber(const char* p, const char* end, double& valu
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
-    // The number is copied with a decimal point for the locale-free conversion.
-    char text[64];
-    int n = 0;
+    // The extent of the number first: sign, digits, the locale's decimal separator, digits, exponent.
     const char* q = p;
-    if (q < end && (*q == '+' || *q == '-')) {
-        if (*q == '-')
-            text[n++] = '-';
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-'))
         ++q;
-    }
-    int digits = 0;
-    while (q < end && IsXyzDigit(*q) && n < 40) {
-        text[n++] = *q++;
-        ++digits;
-    }
+    const char* start = q;
+    while (q < end && IsXyzDigit(*q))
+        ++q;
+    std::size_t digits = static_cast<std::size_t>(q - start);
+    const char* point = nullptr;
     if (q < end && *q == decimal) {
-        const char* afterPoint = q + 1;
-        int fraction = 0;
-        text[n++] = '.';
-        while (afterPoint < end && IsXyzDigit(*afterPoint) && n < 60) {
-            text[n++] = *afterPoint++;
-            ++fraction;
-        }
+        const char* f = q + 1;
+        while (f < end && IsXyzDigit(*f))
+            ++f;
+        const std::size_t fraction = static_cast<std::size_t>(f - q - 1);
         if (digits + fraction > 0) {
+            point = q;
             digits += fraction;
-            q = afterPoint;
-        } else {
-            --n;
+            q = f;
         }
     }
     if (digits == 0)
         return nullptr;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* e = q + 1;
-        char exponent[8];
-        int m = 0;
         if (e < end && (*e == '+' || *e == '-'))
-            exponent[m++] = *e++;
-        int expDigits = 0;
-        while (e < end && IsXyzDigit(*e) && m < 7) {
-            exponent[m++] = *e++;
-            ++expDigits;
-        }
-        if (expDigits > 0) {
-            text[n++] = 'e';
-            std::memcpy(text + n, exponent, static_cast<std::size_t>(m));
-            n += m;
+            ++e;
+        const char* expStart = e;
+        while (e < end && IsXyzDigit(*e))
+            ++e;
+        if (e > expStart)
             q = e;
-        }
     }
+    // Converted without a locale: the separator becomes a point, a plus sign goes.
+    const std::size_t length = static_cast<std::size_t>(q - start) + (negative ? 1 : 0);
+    char stack[128];
+    std::string heap;
+    char* text = stack;
+    if (length + 1 > sizeof stack) {
+        heap.resize(length + 1);
+        text = heap.data();
+    }
+    std::size_t n = 0;
+    if (negative)
+        text[n++] = '-';
+    for (const char* c = start; c < q; ++c)
+        text[n++] = c == point ? '.' : *c;
+    text[n] = 0;
     const auto result = std::from_chars(text, text + n, value);
     if (result.ec == std::errc::result_out_of_range)
-        value = text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        value = std::strtod(text, nullptr); // infinity or zero, as the magnitude says
     else if (result.ec != std::errc())
         return nullptr;
     return q;
@@ -186,11 +187,13 @@ int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
                 // An unended line longer than a line may be ends the reading, as does a last line
                 // without its line feed.
                 if (end - p > kMaxLine)
-                    return 0;
+                    eof = true;
                 break;
             }
-            if (lf - p > kMaxLine)
-                return 0;
+            if (lf - p > kMaxLine) {
+                eof = true;
+                break;
+            }
             CShapeVertex point;
             if (ParseLine(p, lf, point))
                 points.push_back(point);
@@ -208,5 +211,7 @@ int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
             }
         }
     }
+    if (progress && lastPercent != 100)
+        progress(100);
     return 0;
 }
