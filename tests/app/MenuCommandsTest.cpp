@@ -107,7 +107,6 @@ const Waiting kWaiting[] = {
     {"Project Explorer > Routes > Create Route", "CDialogRoutePlanner"},
     {"Project Explorer > Routes > Display Options", "CDialogRouteOptions"},
     {"Project Explorer > map > Map Properties", "CDialogLayer"},
-    {"Project Explorer > map > Convert to matrix", "CDialogVectorToMatrix"},
     {"Project Explorer > matrix > Matrix Properties", "CDialogLayer"},
     {"Project Explorer > raw data file > Digitize Echogram", "CDialogDigitizer"},
     {"Project Explorer > side scan image > Image Properties", "CDialogLayer"},
