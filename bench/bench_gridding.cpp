@@ -76,7 +76,8 @@ void BM_GriddingXyzToMatrixFile(benchmark::State& state)
             state.SkipWithError("reading failed");
             return;
         }
-        std::set<CShapeVertex> points(loaded.begin(), loaded.end());
+        std::set<CShapeVertex> points;
+        InsertFirstWins(loaded, points);
         SGriddingSettings settings;
         settings.spacing = kSpacing;
         settings.maxTriangleSize = 200.0;

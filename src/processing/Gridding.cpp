@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "canvas/ShapePolygon.h"
@@ -106,6 +107,11 @@ bool CGridding::Fill(const std::vector<CTrTriangle>& triangles, CGrid& grid,
     const CShapePolygon* clip = m_settings.clip && m_settings.clip->GetRingCount() > 0 ? m_settings.clip : nullptr;
     const std::size_t count = triangles.size();
     const std::size_t every = std::max<std::size_t>(count / 100, 1);
+    // Nodes are addressed as CGrid::SetValue addresses them: the nearest node, off the lattice
+    // ignored.
+    const double originX = grid.GetMinX(), originY = grid.GetMinY(), cell = grid.GetCellSize();
+    const double columns = grid.GetColumns(), rows = grid.GetRows();
+    std::vector<double>& values = grid.Values(0);
     for (std::size_t k = 0; k < count; ++k) {
         if (progress && k % every == 0 && !progress(static_cast<int>(k * 100 / std::max<std::size_t>(count, 1))))
             return false;
@@ -114,20 +120,41 @@ bool CGridding::Fill(const std::vector<CTrTriangle>& triangles, CGrid& grid,
             continue;
         double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
         SnapBounds(triangle, s, x0, y0, x1, y1);
+        double gx = 0.0, gy = 0.0;
+        triangle.Gradient(gx, gy);
+        const double cx = triangle.corners[0].x, cy = triangle.corners[0].y, cz = triangle.corners[0].z;
         // The node coordinates are reached by repeated addition, as the lattice was laid out.
         for (double y = y0; closed ? y <= y1 : y < y1; y += s) {
+            const double row = std::floor((y - originY) / cell + 0.5);
+            if (!(row >= 0.0) || row >= rows)
+                continue;
+            const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
             for (double x = x0; closed ? x <= x1 : x < x1; x += s) {
                 if (!triangle.Contains(x, y))
                     continue;
                 if (clip && !clip->IsPointInside(x, y))
                     continue;
-                grid.SetValue(x, y, triangle.Interpolate(x, y), 0);
+                const double column = std::floor((x - originX) / cell + 0.5);
+                if (!(column >= 0.0) || column >= columns)
+                    continue;
+                values[rowStart + static_cast<std::size_t>(column)] = cz + gx * (x - cx) + gy * (y - cy);
             }
         }
     }
     if (progress)
         progress(100);
     return true;
+}
+
+void InsertFirstWins(std::vector<CShapeVertex>& loaded, std::set<CShapeVertex>& points)
+{
+    // In x, then y order (the set's) with the file order kept among equal positions, the set is
+    // filled from its end at constant cost a point.
+    std::stable_sort(loaded.begin(), loaded.end(), [](const CShapeVertex& a, const CShapeVertex& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    for (const CShapeVertex& v : loaded)
+        points.insert(points.end(), v);
 }
 
 int WriteMatrixFileSafely(const QString& path, CLayer* layer)

@@ -69,6 +69,10 @@ private:
     bool m_haveExtent = false;
 };
 
+// Inserts the points into the set, the first of the list at a position keeping its height; the
+// list is put in the set's order on the way.
+void InsertFirstWins(std::vector<CShapeVertex>& loaded, std::set<CShapeVertex>& points);
+
 // Writes the layer's matrix to a file beside the target and renames it into place, so a failed
 // write never leaves a half-written or truncated target. 0 on success, -1 otherwise.
 int WriteMatrixFileSafely(const QString& path, CLayer* layer);

@@ -258,6 +258,19 @@ TEST(Gridding, JobWritesTheMatrixAndCancelLeavesNoFile)
         EXPECT_EQ(read->GetValueAt(i), static_cast<double>(static_cast<float>(grid->GetValueAt(i))));
 }
 
+TEST(Gridding, FirstPointAtAPositionKeepsItsHeight)
+{
+    std::vector<CShapeVertex> loaded = {CShapeVertex(5, 1, 10), CShapeVertex(2, 2, 20), CShapeVertex(5, 1, 30),
+                                        CShapeVertex(2, 2, 40), CShapeVertex(2, 1, 50), CShapeVertex(5, 1, 60)};
+    std::set<CShapeVertex> points;
+    InsertFirstWins(loaded, points);
+    ASSERT_EQ(points.size(), 3u);
+    std::vector<double> heights;
+    for (const CShapeVertex& v : points)
+        heights.push_back(v.z);
+    EXPECT_EQ(heights, (std::vector<double>{50, 20, 10}));
+}
+
 TEST(Gridding, CollinearPointsFailTheTriangulation)
 {
     CGriddingJob job;

@@ -417,8 +417,7 @@ void CDialogImportGrid::OnOK()
         if (m_cancelRead)
             m_loadResult = -2;
         // The first point at a position keeps its height.
-        for (const CShapeVertex& v : loaded)
-            m_points.insert(v);
+        InsertFirstWins(loaded, m_points);
         m_readerDone = true;
     });
     m_timer.start();
