@@ -268,3 +268,36 @@ TEST(ImportGridWindow, BadInputGivesAMessageAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImportGridWindow, CancelDuringARunLeavesNoFileAndKeepsTheWindow)
+{
+    SImportFixture f;
+    QByteArray text;
+    for (int i = 1; i <= 200000; ++i)
+        text += QByteArray::number(i % 997 + 0.5) + ' ' + QByteArray::number(i / 997 + 0.25) + ' ' +
+                QByteArray::number(-(i % 13)) + '\n';
+    const QString input = f.Write(QStringLiteral("many.xyz"), text);
+    CDialogImportGrid dialog(&f.app);
+    dialog.show();
+    ChooseInput(dialog, input);
+    CBoxAnswerer boxes(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    ASSERT_TRUE(dialog.IsRunning());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDCANCEL")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled());
+    bvtest::PumpFor(200);
+    EXPECT_TRUE(QDir(f.matrices).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(f.layers.GetCount(), 0);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    // A second Cancel closes the window.
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDCANCEL")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+} // namespace
