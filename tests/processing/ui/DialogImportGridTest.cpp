@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include "foundation/AppServices.h"
+#include "geodesy/Cfg.h"
 #include "map/Layers.h"
 #include "processing/Grid.h"
 #include "processing/ui/DialogImportGrid.h"
@@ -298,6 +300,32 @@ TEST(ImportGridWindow, CancelDuringARunLeavesNoFileAndKeepsTheWindow)
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDCANCEL")), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportGridWindow, HeightsInFeetAreConvertedToTheMapUnit)
+{
+    SImportFixture f;
+    ASSERT_EQ(f.app.cfg->GetVerticalUnits(), 9001);
+    const QString input = f.Write(QStringLiteral("feet.xyz"), "1 1 10\n11 1 20\n1 11 30\n11 11 40\n");
+    CDialogImportGrid dialog(&f.app);
+    dialog.show();
+    ChooseInput(dialog, input);
+    QComboBox* units = Control<QComboBox>(&dialog, CDialogImportGrid::IDC_UNITS);
+    ASSERT_EQ(units->itemData(units->currentIndex()).toInt(), 9001);
+    const int foot = units->findData(9002);
+    ASSERT_GE(foot, 0);
+    units->setCurrentIndex(foot);
+    CBoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(PressOk(dialog)) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const CLayer* layer = f.layers.Find(f.matrices + QStringLiteral("/feet.mtx"));
+    ASSERT_NE(layer, nullptr);
+    const auto* grid = static_cast<const CGrid*>(layer->grid);
+    EXPECT_NEAR(grid->GetValue(1, 1), 10 * 0.3048, 1e-9);
+    EXPECT_NEAR(grid->GetValue(11, 11), 40 * 0.3048, 1e-9);
 }
 
 } // namespace
