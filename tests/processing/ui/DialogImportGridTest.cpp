@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRadioButton>
+#include <cmath>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 
 #include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/ui/DialogProjection.h"
 #include "map/Layers.h"
 #include "processing/Grid.h"
 #include "processing/ui/DialogImportGrid.h"
@@ -326,6 +329,72 @@ TEST(ImportGridWindow, HeightsInFeetAreConvertedToTheMapUnit)
     const auto* grid = static_cast<const CGrid*>(layer->grid);
     EXPECT_NEAR(grid->GetValue(1, 1), 10 * 0.3048, 1e-9);
     EXPECT_NEAR(grid->GetValue(11, 11), 40 * 0.3048, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportGridWindow, GeographicFileIsTakenIntoTheMapGrid)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    SImportFixture f;
+    CCoordSys utm;
+    ASSERT_EQ(f.app.cfg->LoadGrid(32631, utm), 0);
+    f.app.cfg->SetMapCoordSys(utm);
+    const double corners[4][2] = {{3.001, 51.001}, {3.011, 51.001}, {3.001, 51.009}, {3.011, 51.009}};
+    QByteArray text, lonLat;
+    for (const auto& c : corners) {
+        text += QByteArray::number(c[0], 'f', 3) + ' ' + QByteArray::number(c[1], 'f', 3) + " 5\n";
+        lonLat += QByteArray::number(c[0], 'f', 3) + ' ' + QByteArray::number(c[1], 'f', 3) + '\n';
+    }
+    const QString input = f.Write(QStringLiteral("lonlat.xyz"), text);
+    CDialogImportGrid dialog(&f.app);
+    dialog.show();
+    ChooseInput(dialog, input);
+    QTest::mouseClick(Control<QWidget>(&dialog, CDialogImportGrid::IDC_GEOGRAPHIC), Qt::LeftButton, {}, QPoint(5, 5));
+    // The file's system: the map's datum, geographic, chosen in the projection window.
+    QTimer choosing;
+    choosing.setInterval(10);
+    QObject::connect(&choosing, &QTimer::timeout, [] {
+        auto* picker = dynamic_cast<CDialogProjection*>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        QTest::mouseClick(picker->findChild<QRadioButton*>(QStringLiteral("1144")), Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    choosing.start();
+    QTest::mouseClick(Control<QPushButton>(&dialog, CDialogImportGrid::IDC_SELECT_PROJECTION), Qt::LeftButton);
+    choosing.stop();
+    CBoxAnswerer boxes(QMessageBox::Ok);
+    ASSERT_TRUE(PressOk(dialog)) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const CLayer* layer = f.layers.Find(f.matrices + QStringLiteral("/lonlat.mtx"));
+    ASSERT_NE(layer, nullptr);
+
+    // The extent is the snapped bounds of the corners as PROJ places them in the grid.
+    int code = -1;
+    const QByteArray projected = bvtest::RunProgram(
+        QStringLiteral("cs2cs"),
+        {QStringLiteral("-f"), QStringLiteral("%.6f"), QStringLiteral("+init=epsg:4326"), QStringLiteral("+to"),
+         QStringLiteral("+init=epsg:32631")},
+        lonLat, &code);
+    ASSERT_EQ(code, 0);
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const QByteArray& line : projected.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        minX = std::min(minX, fields[0].toDouble());
+        maxX = std::max(maxX, fields[0].toDouble());
+        minY = std::min(minY, fields[1].toDouble());
+        maxY = std::max(maxY, fields[1].toDouble());
+    }
+    EXPECT_EQ(layer->minX, std::trunc(minX));
+    EXPECT_EQ(layer->minY, std::trunc(minY));
+    EXPECT_EQ(layer->maxX, std::trunc(maxX) + 1);
+    EXPECT_EQ(layer->maxY, std::trunc(maxY) + 1);
+    // The two triangles are some 700 m wide, beyond the default limit of 200 m: left void.
+    EXPECT_EQ(static_cast<const CGrid*>(layer->grid)->CountUsedCells(0), 0);
 }
 
 } // namespace
