@@ -36,7 +36,7 @@ public:
 
 // A drawing as the reader takes it: layer table SOUTH, NORTH and NOTES; 3-D polylines on the first
 // two (heights on z = x + y), a text on the third.
-QByteArray Drawing()
+QByteArray Drawing(double size = 20.0)
 {
     QByteArray d = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
     for (const char* name : {"SOUTH", "NORTH", "NOTES"})
@@ -49,8 +49,8 @@ QByteArray Drawing()
                  QByteArray::number(y) + "\n30\n" + QByteArray::number(x + y) + "\n70\n32\n";
         d += QByteArray("0\nSEQEND\n8\n") + layer + "\n";
     };
-    polyline("SOUTH", {{0, 0}, {20, 0}, {20, 20}});
-    polyline("NORTH", {{0, 20}, {10, 10}});
+    polyline("SOUTH", {{0, 0}, {size, 0}, {size, size}});
+    polyline("NORTH", {{0, size}, {size / 2, size / 2}});
     d += "0\nTEXT\n8\nNOTES\n10\n5\n20\n5\n30\n0\n40\n1\n1\nnote\n";
     d += "0\nENDSEC\n0\nEOF\n";
     return d;
@@ -90,13 +90,14 @@ struct SVectorFixture {
 
 class CVectorBoxes {
 public:
-    CVectorBoxes()
+    explicit CVectorBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts.append(box->text());
-                box->buttons().value(0)->click();
+                QAbstractButton* button = box->button(answer);
+                (button ? button : box->buttons().value(0))->click();
             }
         });
         m_timer.start();
@@ -204,6 +205,31 @@ TEST(VectorToMatrixWindow, LayersSettingsAndARun)
     CDialogVectorToMatrix again(&f.app, f.drawing);
     EXPECT_EQ(VectorControl<QLineEdit>(&again, CDialogVectorToMatrix::IDC_OUTPUT)->text(), QStringLiteral("depth"));
     EXPECT_EQ(VectorControl<QLineEdit>(&again, CDialogVectorToMatrix::IDC_SPACING)->text(), QStringLiteral("10"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VectorToMatrixWindow, DecliningTheSizeQuestionKeepsTheWindowAndWritesNothing)
+{
+    SVectorFixture f;
+    // 250 x 250 at 0.1: 2501 x 2501 nodes, above the 5,000,000 that are asked about.
+    QFile file(f.drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Drawing(250.0));
+    file.close();
+    CDialogVectorToMatrix dialog(&f.app, f.drawing);
+    dialog.show();
+    CheckLayers(dialog, {QStringLiteral("NORTH"), QStringLiteral("SOUTH")});
+    CVectorBoxes boxes(QMessageBox::No);
+    EXPECT_FALSE(RunVector(dialog, QStringLiteral("large.mtx"), QStringLiteral("0.1")));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Using this matrix spacing with the selected area")));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled());
+    EXPECT_TRUE(QDir(f.folder + QStringLiteral("/Matrices")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(f.layers.GetCount(), 0);
 }
 
 } // namespace
