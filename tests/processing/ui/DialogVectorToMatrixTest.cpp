@@ -15,6 +15,8 @@
 
 #include "acquisition/GlobalOptions.h"
 #include "foundation/AppServices.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
 #include "map/Layers.h"
 #include "platform/Profile.h"
 #include "processing/FileMatrix.h"
@@ -230,6 +232,32 @@ TEST(VectorToMatrixWindow, DecliningTheSizeQuestionKeepsTheWindowAndWritesNothin
     EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled());
     EXPECT_TRUE(QDir(f.folder + QStringLiteral("/Matrices")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(f.layers.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VectorToMatrixWindow, TriangleLimitInMetresOnAMapInFeet)
+{
+    SVectorFixture f;
+    // A map counted in US survey feet: the 200 m limit is some 656 ft.
+    CCoordSys feet;
+    ASSERT_EQ(f.app.cfg->LoadGrid(2227, feet), 0);
+    f.app.cfg->SetMapCoordSys(feet);
+    ASSERT_NEAR(f.app.cfg->MetresToHorizontalUnits(200.0), 656.17, 0.01);
+    // Four triangles of circumradius 300 ft: above 200, within 656.
+    QFile file(f.drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Drawing(600.0));
+    file.close();
+    CDialogVectorToMatrix dialog(&f.app, f.drawing);
+    dialog.show();
+    CheckLayers(dialog, {QStringLiteral("NORTH"), QStringLiteral("SOUTH")});
+    CVectorBoxes boxes;
+    EXPECT_TRUE(RunVector(dialog, QStringLiteral("feet.mtx"), QStringLiteral("10"))) << boxes.texts.join('|').toStdString();
+    ASSERT_EQ(f.layers.GetCount(), 1);
+    EXPECT_EQ(f.layers.GetAt(0)->sizeX, 61);
 }
 
 } // namespace
