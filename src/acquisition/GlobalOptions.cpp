@@ -42,12 +42,14 @@ void CGlobalOptions::CopyFrom(const CGlobalOptions& o)
     projectDescription = o.projectDescription;
     reservedString = o.reservedString;
     surveyor = o.surveyor;
+    selectedBoundaries = o.selectedBoundaries;
 }
 
 void CGlobalOptions::Reset()
 {
     const std::uint8_t keepHeadingUp = headingUp, keepMovingChart = movingChart, keepReversed = reversed,
                        keepElevation = elevation, keepAutoSelect = autoSelect;
+    const QString keepBoundaries = selectedBoundaries;
     const CGlobalOptions defaults;
     CopyFrom(defaults);
     headingUp = keepHeadingUp;
@@ -55,6 +57,7 @@ void CGlobalOptions::Reset()
     reversed = keepReversed;
     elevation = keepElevation;
     autoSelect = keepAutoSelect;
+    selectedBoundaries = keepBoundaries;
 }
 
 void CGlobalOptions::Load()

@@ -64,6 +64,9 @@ public:
     QString projectDescription;         // project option "desc"
     QString reservedString;             // carried and copied
     QString surveyor;                   // project option "surveyor"
+    // The boundaries last chosen in the matrix-from-drawing window (";"-separated; change it under
+    // the lock); kept until the program ends.
+    QString selectedBoundaries;
 
 private:
     CGlobalOptions(const CGlobalOptions&) = delete;

@@ -24,14 +24,20 @@ void CTrTriangle::GetBounds(double& minX, double& minY, double& maxX, double& ma
     maxY = std::max({corners[0].y, corners[1].y, corners[2].y});
 }
 
-double CTrTriangle::Interpolate(double x, double y) const
+void CTrTriangle::Gradient(double& gx, double& gy) const
 {
     const double x0 = corners[0].x, y0 = corners[0].y, z0 = corners[0].z;
     const double x1 = corners[1].x, y1 = corners[1].y, z1 = corners[1].z;
     const double x2 = corners[2].x, y2 = corners[2].y, z2 = corners[2].z;
-    const double gx = ((y2 - y0) * z1 + (y1 - y2) * z0 + (y0 - y1) * z2) / ((x0 - x1) * (y1 - y2) - (x1 - x2) * (y0 - y1));
-    const double gy = ((x2 - x0) * z1 + (x1 - x2) * z0 + (x0 - x1) * z2) / ((x1 - x2) * (y0 - y1) - (x0 - x1) * (y1 - y2));
-    return z0 + gx * (x - x0) + gy * (y - y0);
+    gx = ((y2 - y0) * z1 + (y1 - y2) * z0 + (y0 - y1) * z2) / ((x0 - x1) * (y1 - y2) - (x1 - x2) * (y0 - y1));
+    gy = ((x2 - x0) * z1 + (x1 - x2) * z0 + (x0 - x1) * z2) / ((x1 - x2) * (y0 - y1) - (x0 - x1) * (y1 - y2));
+}
+
+double CTrTriangle::Interpolate(double x, double y) const
+{
+    double gx = 0.0, gy = 0.0;
+    Gradient(gx, gy);
+    return corners[0].z + gx * (x - corners[0].x) + gy * (y - corners[0].y);
 }
 
 double CTrTriangle::ComputeCircumcircle()

@@ -23,8 +23,11 @@ public:
     virtual void Assign(const CTrTriangle& other);
 
     void GetBounds(double& minX, double& minY, double& maxX, double& maxY) const;
-    // Height at (x, y) on the plane through the three corners.
+    // Height at (x, y) on the plane through the three corners: z0 + gx (x - x0) + gy (y - y0) with
+    // the gradient below.
     double Interpolate(double x, double y) const;
+    // The plane's gradient (change of height per unit of x and of y).
+    void Gradient(double& gx, double& gy) const;
     // Fills the circumcentre and the squared radius; returns the radius.
     double ComputeCircumcircle();
     // True inside or on an edge.

@@ -139,6 +139,7 @@ TEST(GlobalOptions, DefaultsCopyAndReset)
     o.headingUp = 1;
     o.elevation = 0;
     o.autoSelect = 1;
+    o.selectedBoundaries = QStringLiteral("HARBOUR;");
 
     CGlobalOptions copy;
     copy.CopyFrom(o);
@@ -150,6 +151,7 @@ TEST(GlobalOptions, DefaultsCopyAndReset)
     EXPECT_EQ(copy.reservedStrings[1], QStringLiteral("x"));
     EXPECT_EQ(copy.surveyor, o.surveyor);
     EXPECT_EQ(copy.elevation, 0);
+    EXPECT_EQ(copy.selectedBoundaries, QStringLiteral("HARBOUR;"));
 
     o.Reset();
     EXPECT_EQ(o.recording, 0);
@@ -161,6 +163,7 @@ TEST(GlobalOptions, DefaultsCopyAndReset)
     EXPECT_EQ(o.headingUp, 1);    // the profile switches keep their values
     EXPECT_EQ(o.elevation, 0);
     EXPECT_EQ(o.autoSelect, 1);
+    EXPECT_EQ(o.selectedBoundaries, QStringLiteral("HARBOUR;")); // kept until the program ends
 
     // The lock can be taken again by the thread that holds it, and another thread gets it only
     // once every Lock() has had its Unlock(). (The pauses only give a wrong lock the chance to show;

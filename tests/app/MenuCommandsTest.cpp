@@ -62,7 +62,6 @@ struct Waiting {
 };
 const Waiting kWaiting[] = {
     {"Map > Download ENC", "CDialogDownloadEnc"},
-    {"Map > Import Matrix", "CDialogImportGrid"},
     {"Map > Import ASCII Data", "CDialogImportAscii"},
     {"Navigation > Place Waypoint", "CDialogWaypoint"},
     {"Navigation > Place Comment", "CDialogComment"},
@@ -78,7 +77,6 @@ const Waiting kWaiting[] = {
     {"Project Explorer > Project > Clone project", "CDialogCloneProject"},
     {"Project Explorer > Project > Change projection", "CDialogConvertProject"},
     {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
-    {"Project Explorer > Matrices > Import ASCII (XYZ) File", "CDialogImportGrid"},
     {"Project Explorer > Raw Data > Import Data Wizard", "CPropSheetImport"},
     {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
@@ -100,7 +98,6 @@ const Waiting kWaiting[] = {
     {"Project Explorer > Routes > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Routes > Create Route", "CDialogRoutePlanner"},
     {"Project Explorer > Routes > Display Options", "CDialogRouteOptions"},
-    {"Project Explorer > map > Convert to matrix", "CDialogVectorToMatrix"},
     {"Project Explorer > raw data file > Digitize Echogram", "CDialogDigitizer"},
     {"Project Explorer > sounding > Show Echogram", "CDialogProfile"},
     {"Project Explorer > waypoint > Edit Waypoint", "CDialogWaypoint"},

@@ -1,0 +1,34 @@
+// The processing windows: matrix import from XYZ files, matrices from drawings, the instant cross section of the map.
+#include "app/Wiring.h"
+#include "map/ui/SurveyView.h"
+#include "processing/ui/DialogCrossSection.h"
+#include "processing/ui/DialogImportGrid.h"
+#include "processing/ui/DialogVectorToMatrix.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "project/MapLayerList.h"
+#include "shell/mainframe/SurveyApp.h"
+
+namespace {
+
+const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
+    CSurveyApp* a = &app;
+    CSurveyView::crossSectionWindowFactory = [](QWidget* parent) -> IMapToolWindow* {
+        return new CDialogCrossSection(parent);
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogImportGrid dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogVectorToMatrix")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        // The subject is the index of the drawing's map layer.
+        QString drawing;
+        int* const* index = std::get_if<int*>(&subject);
+        IMapLayerList* layers = ProjectLists().layers;
+        if (index && *index && layers && **index >= 0 && **index < layers->GetLayerCount())
+            drawing = layers->GetLayer(**index).file;
+        CDialogVectorToMatrix dialog(a, drawing, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+}, [](CSurveyApp&, CProjectObjects&) { CSurveyView::crossSectionWindowFactory = nullptr; });
+
+} // namespace

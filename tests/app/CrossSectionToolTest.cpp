@@ -1,0 +1,85 @@
+// The instant cross section as the executable plugs it in: the Cross Section tool's two clicks on
+// the map open the profile window over the matrix layer under the line.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "acquisition/GlobalOptions.h"
+#include "app/ProjectObjects.h"
+#include "app/Wiring.h"
+#include "echogram/ui/MFCGraph.h"
+#include "geodesy/Cfg.h"
+#include "geodesy/CoordSys.h"
+#include "map/ChartView.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
+#include "map/ui/SurveyView.h"
+#include "processing/Grid.h"
+#include "processing/ui/DialogCrossSection.h"
+#include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/SurveyApp.h"
+
+TEST(CrossSectionTool, TwoClicksProfileTheMatrixUnderTheLine)
+{
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    CWiring::PlugAll(app, objects);
+    app.InitCollections();
+    CCoordSys utm;
+    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
+    app.cfg->SetMapCoordSys(utm);
+    {
+        // A matrix of elevations over 500000..500400 east, 0..300 north: each node holds its
+        // distance east of the matrix's west edge.
+        auto* layer = new CLayer;
+        layer->kind = LAYER_MATRIX;
+        layer->format = MAP_MATRIX;
+        layer->path = QStringLiteral("/matrices/east.mtx");
+        auto* grid = new CGrid;
+        ASSERT_TRUE(grid->Create(401, 301, 1));
+        grid->SetCellSize(1.0);
+        grid->SetExtent(500000, 0, 500401, 301);
+        grid->SetLayerType(3, 0);
+        for (uint32_t i = 0; i < grid->GetCellCount(); ++i)
+            grid->SetValueAt(i, static_cast<double>(i % 401));
+        grid->SetOwner(layer);
+        layer->grid = grid;
+        layer->sizeX = 401;
+        layer->sizeY = 301;
+        layer->minX = 500000;
+        layer->minY = 0;
+        layer->maxX = 500401;
+        layer->maxY = 301;
+        objects.Layers()->Add(layer);
+
+        auto frame = std::make_unique<CMainFrame>(&app);
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        CSurveyView* view = CSurveyView::GetMapView();
+        ASSERT_NE(view, nullptr);
+        CChartView* chart = MapContext().chartView;
+        chart->SetRotation(0);
+        chart->SetExtent(500000, 0, 500400, 300);
+        view->RedrawAll();
+        app.options->cursorTool = TOOL_CROSS_SECTION;
+        const int y = view->height() / 2;
+        const QPoint from(view->width() / 4, y), to(3 * view->width() / 4, y);
+        QTest::mouseClick(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, to);
+        QTest::mouseClick(view, Qt::LeftButton, {}, to);
+        auto* window = dynamic_cast<CDialogCrossSection*>(view->CrossSectionWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        const auto& points = window->Graph()->Series1();
+        ASSERT_GT(points.size(), 10u);
+        // The profile climbs one unit a unit eastwards from the value under the first click.
+        const double west = chart->ScreenToWorldX(from.x(), from.y()) - 500000.0;
+        EXPECT_NEAR(points.front().y, west, 1e-3);
+        EXPECT_NEAR(points[10].y - points.front().y, 1.0, 1e-3);
+        EXPECT_FALSE(window->Graph()->yReversed);
+        window->close();
+        EXPECT_EQ(app.options->cursorTool, TOOL_DRAG_MAP);
+    }
+    CWiring::UnplugAll(app, objects);
+}
