@@ -24,6 +24,7 @@
 #include "map/Layer.h"
 #include "map/readers/FileDxf.h"
 #include "platform/Profile.h"
+#include "processing/Grid.h"
 #include "processing/VectorPoints.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Areas.h"
