@@ -181,6 +181,8 @@ void CProjectObjects::Expose(CProjectLists& lists)
                                   added->coordinateSystem.gridId, added->kind, added->format);
         return 0;
     };
+    // A matrix file the user imports: a matrix layer fitted into the view and appended.
+    lists.openMatrix = [load = lists.loadMapLayer](const QString& path) { return load(path, LAYER_MATRIX, MAP_MATRIX, 0); };
     lists.zoomToLayer = [l](int index) {
         CLayer* layer = l->layers.GetAt(index);
         if (CChartView* chart = MapContext().chartView; layer && chart)

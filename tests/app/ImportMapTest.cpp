@@ -18,9 +18,13 @@
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/ui/SurveyView.h"
+#include "processing/FileMatrix.h"
+#include "processing/Grid.h"
 #include "project/MapLayerList.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/AppCommands.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 #include "support/TestSupport.h"
@@ -182,6 +186,89 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
         frame->OnUser(1064, 0);
         EXPECT_EQ(layers->GetCount(), 2);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// Import Bathovista Matrix File: the chosen ".mtx" becomes a matrix layer of the project; a file
+// that is no matrix leaves the list as it was and the user is told.
+TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
+{
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    CWiring::PlugAll(app, objects);
+    app.InitCollections();
+    CCoordSys utm;
+    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
+    app.cfg->SetMapCoordSys(utm);
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    const QString project = bvtest::NewTempFolder(QStringLiteral("import_matrix"));
+    ASSERT_TRUE(CreateProjectFolders(project));
+    ASSERT_TRUE(app.OpenProject(project + QStringLiteral("/Import.bvp")));
+    const QString path = project + QStringLiteral("/Matrices/depths.mtx");
+    {
+        CLayer source;
+        auto* grid = new CGrid;
+        source.grid = grid;
+        source.kind = LAYER_MATRIX;
+        ASSERT_TRUE(grid->Create(4, 3, 1));
+        source.sizeX = 4;
+        source.sizeY = 3;
+        source.minX = 600000.0;
+        source.minY = 5770000.0;
+        source.maxX = source.minX + 4 * 5.0;
+        source.maxY = source.minY + 3 * 5.0;
+        grid->SetExtent(source.minX, source.minY, source.maxX, source.maxY);
+        grid->SetCellSize(5.0);
+        grid->SetOwner(&source);
+        grid->SetLayerType(1, 0);
+        for (uint32_t i = 0; i < grid->GetCellCount(); ++i)
+            grid->SetValueAt(i, 10.0 + i, 0);
+        ASSERT_EQ(CFileMatrix().Write(path, &source), 0);
+    }
+    const QString broken = project + QStringLiteral("/Matrices/broken.mtx");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a matrix");
+    }
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest&) { return answer; };
+    {
+        auto frame = std::make_unique<CMainFrame>(&app);
+        frame->resize(800, 600);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        CLayers* layers = MapContext().layers;
+        ASSERT_NE(layers, nullptr);
+
+        answer = {path};
+        CAppCommands::Run(&app, ID_IMPORT_MATRIX_FILE, frame.get());
+        ASSERT_EQ(layers->GetCount(), 1);
+        CLayer* layer = layers->GetAt(0);
+        EXPECT_EQ(layer->kind, LAYER_MATRIX);
+        EXPECT_EQ(layer->format, MAP_MATRIX);
+        EXPECT_FALSE(layer->failed);
+        ASSERT_NE(layer->grid, nullptr);
+        EXPECT_EQ(layer->grid->GetTotalCells(), 12);
+
+        answer = {broken};
+        CAppCommands::Run(&app, ID_IMPORT_MATRIX_FILE, frame.get());
+        EXPECT_EQ(layers->GetCount(), 1);
+        CDialogError* error = nullptr;
+        ASSERT_TRUE(bvtest::PumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                    error = d;
+            return error != nullptr;
+        }, 5000));
+        bool named = false;
+        for (QLabel* label : error->findChildren<QLabel*>())
+            named = named || label->text().contains(QStringLiteral("Failed to import matrix, file=[%1]").arg(broken));
+        EXPECT_TRUE(named);
+        error->close();
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
