@@ -184,10 +184,16 @@ int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
         for (;;) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             if (!lf) {
-                // An unended line longer than a line may be ends the reading, as does a last line
-                // without its line feed.
-                if (end - p > kMaxLine)
+                // An unended line longer than a line may be ends the reading. The file's last line
+                // needs no line feed: many programs leave it out, and the point is the user's.
+                if (end - p > kMaxLine) {
                     eof = true;
+                } else if (eof && end > p) {
+                    CShapeVertex point;
+                    if (ParseLine(p, end, point))
+                        points.push_back(point);
+                    p = end;
+                }
                 break;
             }
             if (lf - p > kMaxLine) {

@@ -153,7 +153,7 @@ TEST(XyzReader, NumericLocaleDecidesTheDecimalSeparator)
     EXPECT_EQ(parsed.v.z, -4.2);
 }
 
-TEST(XyzReader, FileLinesNeedTheirLineFeed)
+TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
 {
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/points.xyz");
     QFile file(path);
@@ -174,7 +174,9 @@ TEST(XyzReader, FileLinesNeedTheirLineFeed)
     points.clear();
     lastPercent = -1;
     EXPECT_EQ(reader.ReadFile(path, points, [&](int p) { lastPercent = p; return true; }), 0);
-    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].x, 4.0);
+    EXPECT_EQ(points[1].z, 6.0);
     EXPECT_EQ(lastPercent, 100);
     EXPECT_EQ(reader.ReadFile(path + QStringLiteral(".none"), points), -1);
     EXPECT_EQ(reader.ReadFile(path, points, [](int) { return false; }), -2);
