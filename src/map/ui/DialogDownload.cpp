@@ -32,7 +32,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/ui/EditLatLon.h"
 #include "geodesy/Cfg.h"
-#include "map/ImageWarp.h"
+#include "map/GeoReferencer.h"
 #include "map/Layer.h"
 #include "map/MapContext.h"
 #include "map/TileDownloader.h"
@@ -385,7 +385,7 @@ int CDialogDownload::RunDownload()
         return -1;
     job.GetBounds(minLon, minLat, maxLon, maxLat);
 
-    CImageWarp warp;
+    CGeoReferencer warp;
     const double corners[4][4] = {{0, 0, maxLat, minLon},
                                   {CTileDownloader::kImageSize, 0, maxLat, maxLon},
                                   {CTileDownloader::kImageSize, 2304, minLat, maxLon},

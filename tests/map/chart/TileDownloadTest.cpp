@@ -12,7 +12,7 @@
 
 #include "ChartTestSupport.h"
 #include "foundation/HelperFiles.h"
-#include "map/ImageWarp.h"
+#include "map/GeoReferencer.h"
 #include "map/TileDownloader.h"
 #include "map/chart/TileServer.h"
 #include "platform/Profile.h"
@@ -174,7 +174,7 @@ TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
     // The warp: image corners of the nine georeferenced tile rows to UTM 31 north.
     BV_REQUIRE_PEER("gdalwarp");
     BV_REQUIRE_PEER("gdal_translate");
-    CImageWarp warp;
+    CGeoReferencer warp;
     QStringList gcps;
     const double corners[4][4] = {{0, 0, maxLat, minLon}, {2816, 0, maxLat, maxLon}, {2816, 2304, minLat, maxLon},
                                   {0, 2304, minLat, minLon}};
