@@ -403,6 +403,14 @@ void CGDALSpatialRef::ImportGeographic(CCoordSys& r)
     }
     if (const char* name = m_srs->GetAttrValue("GEOGCS"))
         r.geographicName = QString::fromLocal8Bit(name);
+    // The prime meridian by its number, Greenwich when the text puts it at longitude 0, so that a
+    // datum read from the text can be stored.
+    const char* pmAuthority = m_srs->GetAuthorityName("PRIMEM");
+    const char* pmCode = m_srs->GetAuthorityCode("PRIMEM");
+    if (pmAuthority && pmCode && EQUAL(pmAuthority, "EPSG"))
+        r.primeMeridianId = std::atoi(pmCode);
+    else if (m_srs->GetPrimeMeridian() == 0.0)
+        r.primeMeridianId = 8901;
 }
 
 void CGDALSpatialRef::ImportParameters(CCoordSys& r)

@@ -144,6 +144,7 @@ TEST_F(SpatialRefTest, EsriTextWithoutEpsgNumbersFillsTheRecordFromItsNames)
         EXPECT_EQ(r.horizontalUnit, expected.horizontalUnit) << code;
         EXPECT_EQ(r.verticalUnit, r.horizontalUnit);
         EXPECT_NEAR(r.axisA, expected.axisA, 1e-6) << code;
+        EXPECT_EQ(r.primeMeridianId, 8901) << code;
         EXPECT_NEAR(r.inverseFlattening, expected.inverseFlattening, 1e-6) << code;
         EXPECT_NEAR(r.falseEasting, expected.falseEasting, 1e-6) << code;
         EXPECT_NEAR(r.falseNorthing, expected.falseNorthing, 1e-6) << code;
