@@ -205,7 +205,8 @@ CDialogCoordSystem::CDialogCoordSystem(CCoordSys* record, QWidget* parent, CCfg*
         m_translation[i] = NamedEdit(datumBox, tIds[i], QStringLiteral("0.000"));
         d->addWidget(m_translationLabels[i], row, 0);
         d->addWidget(m_translation[i], row, 1);
-        d->addWidget(new QLabel(QStringLiteral("m"), datumBox), row++, 2);
+        m_suffixes[i] = new QLabel(QStringLiteral("m"), datumBox);
+        d->addWidget(m_suffixes[i], row++, 2);
     }
     const int rIds[3] = {1622, 1617, 1623};
     const int rLabelIds[3] = {1626, 1627, 1628};
@@ -215,13 +216,15 @@ CDialogCoordSystem::CDialogCoordSystem(CCoordSys* record, QWidget* parent, CCfg*
         m_rotation[i] = NamedEdit(datumBox, rIds[i], QStringLiteral("0.000"));
         d->addWidget(m_rotationLabels[i], row, 0);
         d->addWidget(m_rotation[i], row, 1);
-        d->addWidget(new QLabel(QStringLiteral("\""), datumBox), row++, 2);
+        m_suffixes[3 + i] = new QLabel(QStringLiteral("\""), datumBox);
+        d->addWidget(m_suffixes[3 + i], row++, 2);
     }
     m_scaleLabel = NamedLabel(datumBox, 1629, QStringLiteral("Scale Factor:"));
     m_scale = NamedEdit(datumBox, 1138, QStringLiteral("0.000"));
     d->addWidget(m_scaleLabel, row, 0);
     d->addWidget(m_scale, row, 1);
-    d->addWidget(new QLabel(QStringLiteral("ppm"), datumBox), row++, 2);
+    m_suffixes[6] = new QLabel(QStringLiteral("ppm"), datumBox);
+    d->addWidget(m_suffixes[6], row++, 2);
     m_timeDependent = new QPushButton(DialogButtonImage(655), QStringLiteral("Time Dependend..."), datumBox);
     m_timeDependent->setObjectName(QStringLiteral("1664"));
     d->addWidget(m_timeDependent, row++, 1, 1, 2);
@@ -551,6 +554,8 @@ void CDialogCoordSystem::UpdateDatumControls()
     }
     m_scale->setVisible(m == 2);
     m_scaleLabel->setVisible(m == 2);
+    for (int i = 0; i < 7; ++i)
+        m_suffixes[i]->setVisible(i < 3 ? (m == 1 || m == 2) : m == 2);
     m_scale->setReadOnly(!m_newDatum);
     m_timeDependent->setVisible(m == 2);
     m_shiftLabel->setVisible(m >= 3);

@@ -97,6 +97,7 @@ private:
     std::array<QLabel*, 3> m_translationLabels{};
     std::array<QLabel*, 3> m_rotationLabels{};
     QLabel* m_scaleLabel = nullptr;
+    std::array<QLabel*, 7> m_suffixes{};   // the units beside translations, rotations and scale
     QLabel* m_shiftLabel = nullptr;
     QPushButton* m_browse = nullptr;
     QPushButton* m_localGrid = nullptr;
