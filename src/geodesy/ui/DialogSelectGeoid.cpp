@@ -64,7 +64,6 @@ CDialogSelectGeoid::CDialogSelectGeoid(QWidget* parent, CCfg* cfg) : QDialog(par
     m_list->setIconSize(QSize(16, 11));
     m_list->setMinimumSize(420, 200);
     m_list->setColumnWidth(0, 420 / 5 - 5);
-    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d0d0d0; }"));
     listLayout->addWidget(m_list, 1);
     auto* side = new QVBoxLayout;
     m_add = new QPushButton(DialogButtonImage(756), QStringLiteral("A&dd"), listBox);
