@@ -470,6 +470,7 @@ int CDialogSelectGeoid::OnDownload()
         });
         QProgressDialog progress(QStringLiteral("Downloading and installing %1 ...").arg(file), QString(), 0, 0, this);
         progress.setWindowTitle(kGeoidCaption);
+        progress.setWindowModality(Qt::WindowModal);   // no second command while this one runs
         progress.setMinimumDuration(300);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         while (!done)

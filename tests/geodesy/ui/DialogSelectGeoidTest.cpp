@@ -300,3 +300,39 @@ TEST_F(GeoidModels, EntriesAreValidatedAndStoredWithQuotesIntact)
     EXPECT_EQ(d.GetSelectedGeoid(), 0);
     EXPECT_EQ(no.texts, QStringList{"The selected geoid model hasn't been installed.\nAre you sure you want to use it ?"});
 }
+
+TEST_F(GeoidModels, ListNumbersColoursAndMenusWithoutTheServer)
+{
+    CDialogSelectGeoid d(nullptr, &cfg);
+    d.SetSelectedGeoid(13);
+    d.show();
+    QTreeWidgetItem* row = RowOf(d, 13);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), QStringLiteral("8013"));
+    EXPECT_EQ(row->text(1), QStringLiteral("Evil archive"));
+    EXPECT_EQ(row->foreground(1).color(), QColor(207, 0, 0));
+    EXPECT_EQ(MenuTexts(d, RowOf(d, 36)),
+              (QStringList{"&Modify...", "-", "&Add...", "&Add Copy...", "-", "&Delete from list..."}));
+    // Delete asks; No keeps the row, Yes removes it (the file would stay on disk).
+    d.Reselect(14);
+    {
+        shelltest::CBoxAnswerer no(QMessageBox::No);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1041")), Qt::LeftButton);
+        EXPECT_EQ(no.texts, QStringList{"Are you sure you want to delete this geoid model ?\nYou cannot undo this action."});
+    }
+    EXPECT_NE(RowOf(d, 14), nullptr);
+    {
+        shelltest::CBoxAnswerer yes(QMessageBox::Yes);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1041")), Qt::LeftButton);
+    }
+    EXPECT_EQ(RowOf(d, 14), nullptr);
+    // OK without a chosen row says so and stays.
+    d.List()->clearSelection();
+    {
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(ok.texts, QStringList{"You did not select a geoid model from the list. Select a geoidel or click "
+                                        "'Cancel' to exit this dialog."});
+    }
+    EXPECT_TRUE(d.isVisible());
+}
