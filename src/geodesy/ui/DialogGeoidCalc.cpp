@@ -45,7 +45,7 @@ CDialogGeoidCalc::CDialogGeoidCalc(QWidget* parent, CCfg* cfg, CConfiguration* c
     m_lon->setObjectName(QStringLiteral("1023"));
     auto* gps = new QPushButton(DialogButtonImage(394), QStringLiteral("GPS..."), coords);
     gps->setObjectName(QStringLiteral("1169"));
-    auto* find = new QPushButton(DialogButtonImage(577), QStringLiteral("Find Address..."), coords);
+    auto* find = m_find = new QPushButton(DialogButtonImage(577), QStringLiteral("Find Address..."), coords);
     find->setObjectName(QStringLiteral("1400"));
     m_projected = new QCheckBox(QStringLiteral("Use projected coordinates"), coords);
     m_projected->setObjectName(QStringLiteral("1098"));
@@ -248,6 +248,12 @@ void CDialogGeoidCalc::OnCalculate()
     ReadPosition();
     const double n = grid.GetHeight(m_longitude, m_latitude);
     m_result->setText(QString::asprintf("%.4lf", MetresToUnits(m_unitId, n)));
+}
+
+void CDialogGeoidCalc::showEvent(QShowEvent* event)
+{
+    m_find->setEnabled(static_cast<bool>(findAddress));
+    QDialog::showEvent(event);
 }
 
 void CDialogGeoidCalc::closeEvent(QCloseEvent* event)

@@ -47,6 +47,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // "Find Address..." is offered only when an address search is wired.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowPosition();
@@ -69,4 +71,5 @@ private:
     QLineEdit* m_modelName = nullptr;
     QLineEdit* m_result = nullptr;
     QLabel* m_unit = nullptr;
+    QPushButton* m_find = nullptr;
 };

@@ -219,6 +219,7 @@ TEST_F(GeoidModels, InstalledFromTheServerMatchesCctAndTheCalculatorShowsIt)
     ASSERT_EQ(bicubic.Load(GetGeoidsFolder() + QStringLiteral("egm96_15.gtx")), 0);
     EXPECT_EQ(calc.ResultText()->text(), QString::asprintf("%.4lf", bicubic.GetHeight(4.3, 52.1)));
     EXPECT_FALSE(calc.ProjectedSwitch()->isEnabled()) << "the map grid has no projection";
+    EXPECT_FALSE(calc.findChild<QPushButton*>(QStringLiteral("1400"))->isEnabled()) << "no address search wired";
     shelltest::SaveScreen(shelltest::Grab(&calc), QStringLiteral("geoid_calculator"));
     calc.close();
     EXPECT_EQ(bvplatform::CProfile::GetInt(QStringLiteral("Preferences\\GeoidCalc"), QStringLiteral("GeoidId"), 0), 12);
