@@ -1,4 +1,4 @@
-// The geoid grid loader: any bytes as a ".geo" file, then look-ups with both methods at any
+// The geoid grid loader: any bytes as a ".geo" or a ".gtx" file, then look-ups with both methods at any
 // position (NaN, infinities and far-away values included).
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,15 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<double> positions;
     for (int i = 0; i < 8; ++i)
         positions.push_back(in.ConsumeFloatingPoint<double>());
-    // The file starts with its magic most of the time, so the fuzzer reaches the header.
+    const bool gtx = in.ConsumeBool();
+    // A ".geo" file starts with its magic most of the time, so the fuzzer reaches the header.
     std::vector<uint8_t> file;
-    if (in.ConsumeBool())
+    if (!gtx && in.ConsumeBool())
         file = {'G', 'E', 'O', 'D'};
     const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
     file.insert(file.end(), rest.begin(), rest.end());
 
     CGeoidGrid grid;
-    const QString path = bvfuzz::WriteScratch("grid.geo", file.data(), file.size());
+    const QString path = bvfuzz::WriteScratch(gtx ? "grid.gtx" : "grid.geo", file.data(), file.size());
     if (grid.Load(path) != 0)
         return 0;
     BV_FUZZ_CHECK(grid.rows > 0 && grid.cols > 0);

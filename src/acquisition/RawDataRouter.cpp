@@ -15,6 +15,8 @@
 #include "acquisition/RawDataTide.h"
 #include "acquisition/Targets.h"
 #include "acquisition/ThreadBinary.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "geodesy/Cfg.h"
@@ -99,9 +101,27 @@ double CRawDataRouter::MetresToVerticalUnits(double metres)
     return VerticalConversion().Apply(metres);
 }
 
-double CRawDataRouter::GeoidSeparation(const QString&, double, double)
+double CRawDataRouter::GeoidSeparation(const QString& geoidFile, double longitude, double latitude)
 {
-    return 0.0;   // the geoid model joins with the project's geoid settings
+    if (geoidFile != m_geoidFile) {
+        m_geoid.Clear();
+        m_geoidFile = geoidFile;
+        m_geoidTried = false;
+    }
+    if (!m_geoidTried) {
+        m_geoidTried = true;
+        // Only a bare file name is looked up, and only in the Geoids folder.
+        const QString path = IsValidFileName(geoidFile) ? GetGeoidsFolder() + geoidFile : QString();
+        if (geoidFile.isEmpty())
+            return 0.0;
+        if (path.isEmpty() || m_geoid.Load(path) != 0)
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot read the geoid grid [%s]",
+                      qUtf8Printable(geoidFile));
+    }
+    double separation = 0.0;
+    if (m_geoid.IsLoaded() && m_geoid.GetHeight(longitude, latitude, separation))
+        return separation;
+    return 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquisition/VesselUpdate.h"
+#include "geodesy/GeoidGrid.h"
 #include "foundation/UnitConverter.h"
 
 class CCfg;
@@ -103,4 +104,10 @@ private:
         bool valid = false;
         double latitude = 0.0, longitude = 0.0, northing = 0.0, easting = 0.0;
     } m_lastToMap;
+
+    // The geoid grid of the chosen model, read from the Geoids folder when the model's file
+    // changes; a file that cannot be read is not tried again for every fix.
+    CGeoidGrid m_geoid;
+    QString m_geoidFile;
+    bool m_geoidTried = false;
 };

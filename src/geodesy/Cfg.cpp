@@ -1,5 +1,6 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/CfgHost.h"
+#include "geodesy/GDALSpatialRef.h"
 #include "geodesy/LocaleTable.h"
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "foundation/UnitConverter.h"
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
@@ -1175,4 +1177,14 @@ void CCfg::ExpandPlaceholders(QString& text)
     replace("<%COURSE%>", [&] { return QString::asprintf("%05.1lf \u00B0", live.course); });
     if (!wasOpen)
         CloseDatabase();
+}
+
+bool CCfg::WriteProjectionFile(const QString& dataFile, const CCoordSys& record)
+{
+    if (dataFile.isEmpty())
+        return false;
+    const QString prj = ChangeFileExtension(dataFile, QStringLiteral("prj"));
+    QFile::remove(prj);
+    CGDALSpatialRef exchange(this);
+    return exchange.ExportToFile(prj, record, CGDALSpatialRef::kWkt) == 0;
 }

@@ -132,6 +132,10 @@ public:
     QString& FormatDateTime(double time, QString& out, bool utc) const;
     QString& FormatTimeMs(double time, QString& out, bool utc) const;
 
+    // Writes the record as pretty WKT beside a data file (its extension replaced by "prj"),
+    // replacing an existing one. False for an empty path or when the export fails.
+    bool WriteProjectionFile(const QString& dataFile, const CCoordSys& record);
+
     // ---- other services
     void RunExternalTool(const QString& program, const QString& argument = QString());
     bool IsPluginLoaded(const QString& fileName) const;

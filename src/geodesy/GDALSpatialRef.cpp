@@ -1,22 +1,25 @@
 #include "geodesy/GDALSpatialRef.h"
 
 #include <QFile>
-#include <cstring>
+#include <QSaveFile>
+#include <ogr_spatialref.h>
 #include <cpl_conv.h>
-#include <ogr_srs_api.h>
+#include <cmath>
+#include <cstring>
 
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
+#include "geodesy/Projections.h"
 
 namespace {
 
-struct SProjectionName {
+struct MethodName {
     std::int32_t code;
     const char* name;
 };
 
-// Projection names of WKT texts; import takes the longest name the value contains.
-const SProjectionName kProjectionNames[] = {
+// Export and import names of the projection methods.
+const MethodName kMethodNames[] = {
     {100, "Lambert_Conformal_Conic_1SP"},
     {110, "Lambert_Conformal_Conic_2SP"},
     {111, "Lambert_Conformal_Conic_2SP_Belgium"},
@@ -65,18 +68,84 @@ const SProjectionName kProjectionNames[] = {
     {465, "Wagner_V"},
     {466, "Wagner_VI"},
     {467, "Wagner_VII"},
-    // Read only.
+};
+
+// Names only recognised on import.
+const MethodName kImportOnlyNames[] = {
     {130, "Albers"},
     {110, "Lambert_Conformal_Conic"},
     {210, "Stereographic"},
 };
 
-struct SUnitName {
+struct Parameter {
     const char* name;
-    std::int32_t id;
+    int bit;
 };
 
-const SUnitName kUnitNames[] = {
+// The order in which parameters are written and read; on import the last one read wins.
+const Parameter kParameters[] = {
+    {SRS_PP_CENTRAL_MERIDIAN, 0x200},         {SRS_PP_SCALE_FACTOR, 0x40},
+    {SRS_PP_STANDARD_PARALLEL_1, 0x10},       {SRS_PP_STANDARD_PARALLEL_2, 0x20},
+    {SRS_PP_PSEUDO_STD_PARALLEL_1, 0x1000},   {SRS_PP_LONGITUDE_OF_CENTER, 0x100},
+    {SRS_PP_LATITUDE_OF_CENTER, 0x80},        {SRS_PP_LONGITUDE_OF_ORIGIN, 0x8},
+    {SRS_PP_LATITUDE_OF_ORIGIN, 0x4},         {SRS_PP_AZIMUTH, 0x400},
+    {SRS_PP_RECTIFIED_GRID_ANGLE, 0x800},     {SRS_PP_FALSE_EASTING, 0x2},
+    {SRS_PP_FALSE_NORTHING, 0x1},
+};
+
+double* ParameterField(CCoordSys& r, int bit)
+{
+    switch (bit) {
+    case 0x1: return &r.falseNorthing;
+    case 0x2: return &r.falseEasting;
+    case 0x4:
+    case 0x80: return &r.latitudeOrigin;
+    case 0x8:
+    case 0x100:
+    case 0x200: return &r.longitudeOrigin;
+    case 0x10:
+    case 0x1000: return &r.parallelNorth;
+    case 0x20: return &r.parallelSouth;
+    case 0x40:
+    case 0x2000: return &r.scaleFactor;
+    case 0x400: return &r.azimuth;
+    case 0x800: return &r.rectifiedGridAngle;
+    default: return nullptr;
+    }
+}
+
+struct UnitName {
+    std::int32_t id;
+    const char* name;
+    double metres;
+};
+
+// Linear units written on export. Chain and link are the international ones (66 and 0.66 feet).
+const UnitName kExportUnits[] = {
+    {9001, "Meter", 1.0},
+    {9002, "Foot (International)", 0.3048},
+    {9003, "Foot_US", 0.3048006096012192},
+    {9014, "Fathom_International", 1.8288},
+    {9030, "Nautical_Mile_International", 1852.0},
+    {9033, "Chain_US_Surveyor", 20.11684023368047},
+    {9036, "Kilometer", 1000.0},
+    {9080, "Foot_Indian", 0.30479841},
+    {9084, "Yard_Indian", 0.91439523},
+    {9093, "Statute_Mile_International", 1609.344},
+    {9096, "Yard_International", 0.9144},
+    {9097, "Chain", 20.1168},
+    {9098, "Link", 0.201168},
+    {9902, "Inch_International", 0.0254},
+    {9903, "Millimeter", 0.001},
+    {9904, "Decimeter", 0.1},
+    {9906, "Yard_US_Surveyor", 0.914401828803658},
+    {9907, "Chain_Indian", 20.11669506},
+};
+
+// Linear units recognised by name on import when the text gives no EPSG code. "Chain_International"
+// and "Link" are the units written as "Chain" and "Link" on export, so a written file reads back
+// with the unit it was written with.
+const std::pair<const char*, std::int32_t> kImportUnits[] = {
     {"Meter", 9001},
     {"Foot_US", 9003},
     {"Centimeter", 9901},
@@ -86,7 +155,7 @@ const SUnitName kUnitNames[] = {
     {"Chain_Indian", 9907},
     {"Foot_Indian", 9080},
     {"Yard_Indian", 9084},
-    {"Chain_International", 9062},
+    {"Chain_International", 9097},
     {"Fathom_International", 9014},
     {"Foot_International", 9002},
     {"Inch_International", 9902},
@@ -95,7 +164,7 @@ const SUnitName kUnitNames[] = {
     {"Statute_Mile_International", 9093},
     {"Yard_International", 9096},
     {"Kilometer", 9036},
-    {"Link", 9034},
+    {"Link", 9098},
     {"Link_Clarke", 9039},
     {"Millimeter", 9903},
     {"Nautical Mile", 9030},
@@ -104,192 +173,334 @@ const SUnitName kUnitNames[] = {
     {"Yard_US_Surveyor", 9906},
 };
 
-// Projection parameters in the order they are read, with their bit of the method's parameter
-// mask and the field they feed (the last one read wins).
-struct SParameter {
-    const char* name;
-    int bit;
-    double CCoordSys::*field;
+// Opens the catalogue unless it is open already; Close undoes only what Open did.
+class CatalogueSession {
+public:
+    explicit CatalogueSession(CCfg* cfg) : m_cfg(cfg)
+    {
+        if (!cfg)
+            return;
+        m_wasOpen = cfg->IsDatabaseOpen();
+        m_open = m_wasOpen || cfg->OpenDatabase() == 0;
+    }
+    ~CatalogueSession()
+    {
+        if (m_open && !m_wasOpen)
+            m_cfg->CloseDatabase();
+    }
+    bool IsOpen() const { return m_open; }
+
+private:
+    CCfg* m_cfg;
+    bool m_wasOpen = false;
+    bool m_open = false;
 };
 
-const SParameter kParameters[] = {
-    {SRS_PP_CENTRAL_MERIDIAN, 0x200, &CCoordSys::longitudeOrigin},
-    {SRS_PP_SCALE_FACTOR, 0x40, &CCoordSys::scaleFactor},
-    {SRS_PP_STANDARD_PARALLEL_1, 0x10, &CCoordSys::parallelNorth},
-    {SRS_PP_STANDARD_PARALLEL_2, 0x20, &CCoordSys::parallelSouth},
-    {SRS_PP_PSEUDO_STD_PARALLEL_1, 0x1000, &CCoordSys::parallelNorth},
-    {SRS_PP_LONGITUDE_OF_CENTER, 0x100, &CCoordSys::longitudeOrigin},
-    {SRS_PP_LATITUDE_OF_CENTER, 0x80, &CCoordSys::latitudeOrigin},
-    {SRS_PP_LONGITUDE_OF_ORIGIN, 0x8, &CCoordSys::longitudeOrigin},
-    {SRS_PP_LATITUDE_OF_ORIGIN, 0x4, &CCoordSys::latitudeOrigin},
-    {SRS_PP_AZIMUTH, 0x400, &CCoordSys::azimuth},
-    {SRS_PP_RECTIFIED_GRID_ANGLE, 0x800, &CCoordSys::rectifiedGridAngle},
-    {SRS_PP_FALSE_EASTING, 0x2, &CCoordSys::falseEasting},
-    {SRS_PP_FALSE_NORTHING, 0x1, &CCoordSys::falseNorthing},
-};
-
-// The EPSG code of a node's authority; 0 when it has none or another authority.
-std::int32_t EpsgCode(OGRSpatialReferenceH reference, const char* node)
+QByteArray Narrow(const QString& text)
 {
-    const char* authority = OSRGetAuthorityName(reference, node);
-    const char* code = OSRGetAuthorityCode(reference, node);
-    if (!authority || !code || QString::fromUtf8(authority).compare(QStringLiteral("EPSG"), Qt::CaseInsensitive) != 0)
-        return 0;
-    return static_cast<std::int32_t>(std::atol(code));
+    return text.toLocal8Bit();
 }
 
 } // namespace
 
-CGDALSpatialRef::CGDALSpatialRef(CCfg* cfg) : m_cfg(cfg), m_reference(OSRNewSpatialReference(nullptr))
+CGDALSpatialRef::CGDALSpatialRef(CCfg* cfg) : m_cfg(cfg)
 {
-    if (m_reference)
-        OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(m_reference), OAMS_TRADITIONAL_GIS_ORDER);
+    m_srs = static_cast<OGRSpatialReference*>(OSRNewSpatialReference(nullptr));
 }
 
 CGDALSpatialRef::~CGDALSpatialRef()
 {
-    if (m_reference)
-        OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(m_reference));
+    if (m_srs)
+        OGRSpatialReference::DestroySpatialReference(m_srs);
 }
 
 std::int32_t CGDALSpatialRef::ProjectionCodeFromName(const QString& name)
 {
+    if (name.isEmpty())
+        return -1;
     std::int32_t code = -1;
     qsizetype longest = 0;
-    for (const SProjectionName& p : kProjectionNames) {
-        const QLatin1StringView candidate(p.name);
-        if (candidate.size() > longest && name.contains(candidate, Qt::CaseInsensitive)) {
-            longest = candidate.size();
-            code = p.code;
+    auto consider = [&](const MethodName& m) {
+        const QLatin1String n(m.name);
+        if (n.size() > longest && name.contains(n)) {
+            longest = n.size();
+            code = m.code;
         }
-    }
+    };
+    for (const MethodName& m : kMethodNames)
+        consider(m);
+    for (const MethodName& m : kImportOnlyNames)
+        consider(m);
     return code;
 }
 
-std::int32_t CGDALSpatialRef::UnitIdFromName(const QString& name)
+const char* CGDALSpatialRef::ProjectionName(std::int32_t code)
 {
-    for (const SUnitName& u : kUnitNames)
-        if (name.compare(QLatin1StringView(u.name), Qt::CaseInsensitive) == 0)
-            return u.id;
+    if (code == 180 || code == 190)
+        code = 170;
+    if (code == 200)
+        return "Laborde_Oblique_Mercator";
+    for (const MethodName& m : kMethodNames)
+        if (m.code == code)
+            return m.name;
+    return "";
+}
+
+std::int32_t CGDALSpatialRef::UnitCodeFromName(const QString& name)
+{
+    for (const auto& [text, id] : kImportUnits)
+        if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return id;
     return 9001;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export
+
+void CGDALSpatialRef::ExportGeographic(const CCoordSys& r)
+{
+    switch (r.datumId) {
+    case 4267: m_srs->SetWellKnownGeogCS("NAD27"); return;
+    case 4269: m_srs->SetWellKnownGeogCS("NAD83"); return;
+    case 4322: m_srs->SetWellKnownGeogCS("WGS72"); return;
+    case 4326: m_srs->SetWellKnownGeogCS("WGS84"); return;
+    default: break;
+    }
+    CatalogueSession session(m_cfg);
+    if (!session.IsOpen())
+        return;
+    QString datum, ellipsoid;
+    m_cfg->GetDatumName(r.datumId, datum);
+    m_cfg->GetEllipsoidName(r.ellipsoidId, ellipsoid);
+    const QByteArray datumName = Narrow(datum.isEmpty() ? r.geographicName : datum);
+    const QByteArray ellipsoidName = Narrow(ellipsoid);
+    m_srs->SetGeogCS(datumName.constData(), datumName.constData(), ellipsoidName.constData(), r.axisA,
+                     r.inverseFlattening, SRS_PM_GREENWICH, 0.0, SRS_UA_DEGREE, CPLAtof(SRS_UA_DEGREE_CONV));
+    if (r.datumMethod == 1 || r.datumMethod == 2)
+        m_srs->SetTOWGS84(r.deltaX, r.deltaY, r.deltaZ, r.rotationX, r.rotationY, r.rotationZ, r.scalePpm);
+    m_srs->SetAuthority("GEOGCS", "EPSG", r.datumId);
+    m_srs->SetAuthority("DATUM", "EPSG", r.datumId);
+    m_srs->SetAuthority("SPHEROID", "EPSG", r.ellipsoidId);
+    m_srs->SetAuthority("PRIMEM", "EPSG", r.primeMeridianId);
+}
+
+void CGDALSpatialRef::ExportUnits(const CCoordSys& r)
+{
+    for (const UnitName& u : kExportUnits) {
+        if (u.id == r.horizontalUnit) {
+            m_srs->SetLinearUnits(u.name, u.metres);
+            m_srs->SetAuthority("PROJCS|UNIT", "EPSG", u.id);
+            return;
+        }
+    }
+    // Any other unit: its catalogue name and its length in metres, so that a reader without the
+    // authority still reads the numbers in the right unit.
+    const double metres = UnitsToMetres(r.horizontalUnit, 1.0);
+    QString name;
+    if (m_cfg)
+        m_cfg->GetUnitName(r.horizontalUnit, name);
+    if (name.isEmpty())
+        name = QStringLiteral("Unit %1").arg(r.horizontalUnit);
+    if (metres > 0.0 && metres != 1.0)
+        m_srs->SetLinearUnits(Narrow(name).constData(), metres);
+    m_srs->SetAuthority("PROJCS|UNIT", "EPSG", r.horizontalUnit);
+}
+
+void CGDALSpatialRef::ExportProjection(const CCoordSys& r)
+{
+    const char* name = ProjectionName(r.projectionMethod);
+    if (*name)
+        m_srs->SetProjection(name);
+}
+
+void CGDALSpatialRef::ExportParameters(const CCoordSys& r)
+{
+    // The record's values are in the projected system's unit and in degrees, as the text wants
+    // them: they are written as they stand, so no round trip through metres rounds them.
+    const int mask = GetProjectionFieldMask(r.projectionMethod);
+    CCoordSys values = r;
+    for (const Parameter& p : kParameters)
+        if (mask & p.bit)
+            m_srs->SetProjParm(p.name, *ParameterField(values, p.bit));
+}
+
+int CGDALSpatialRef::ExportToText(const CCoordSys& r, int type, QString& text)
+{
+    if (!m_srs || (type != kWkt && type != kProj4 && type != kXml))
+        return -1;
+    m_srs->Clear();
+    // The projected part goes first: the library gives a new projected system a WGS 84 base,
+    // which the geographic part then replaces.
+    if (r.projectionMethod != 0) {
+        m_srs->SetProjCS(Narrow(r.projectedName).constData());
+        ExportUnits(r);
+        ExportProjection(r);
+        ExportParameters(r);
+    }
+    ExportGeographic(r);
+    if (r.projectionMethod != 0)
+        m_srs->SetAuthority("PROJCS", "EPSG", r.gridId);
+    char* out = nullptr;
+    OGRErr err = OGRERR_FAILURE;
+    switch (type) {
+    case kWkt: err = m_srs->exportToPrettyWkt(&out, FALSE); break;
+    case kProj4: err = m_srs->exportToProj4(&out); break;
+    case kXml: err = m_srs->exportToXML(&out, nullptr); break;
+    default: break;
+    }
+    if (err != OGRERR_NONE || !out) {
+        CPLFree(out);
+        return -1;
+    }
+    text = QString::fromLocal8Bit(out);
+    CPLFree(out);
+    return 0;
+}
+
+int CGDALSpatialRef::ExportToFile(const QString& path, const CCoordSys& record, int type)
+{
+    QString text;
+    if (ExportToText(record, type, text) != 0)
+        return -1;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return -1;
+    const QByteArray bytes = Narrow(text);
+    const bool ok = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return ok && file.error() == QFileDevice::NoError ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Import
+
+void CGDALSpatialRef::ImportGeographic(CCoordSys& r)
+{
+    CatalogueSession session(m_cfg);
+    if (!session.IsOpen())
+        return;
+    const char* authority = m_srs->GetAuthorityName("GEOGCS");
+    const char* code = m_srs->GetAuthorityCode("GEOGCS");
+    if (authority && code && EQUAL(authority, "EPSG") && m_cfg->LoadDatum(std::atoi(code), r) == 0)
+        return;
+    OGRErr err = OGRERR_NONE;
+    r.axisA = m_srs->GetSemiMajor(&err);
+    r.inverseFlattening = m_srs->GetInvFlattening(&err);
+    m_cfg->FindEllipsoidId(r);
+    double shift[7] = {};
+    if (m_srs->GetTOWGS84(shift, 7) == OGRERR_NONE) {
+        r.deltaX = shift[0];
+        r.deltaY = shift[1];
+        r.deltaZ = shift[2];
+        r.rotationX = shift[3];
+        r.rotationY = shift[4];
+        r.rotationZ = shift[5];
+        r.scalePpm = shift[6];
+        if (shift[0] != 0.0 || shift[1] != 0.0 || shift[2] != 0.0)
+            r.datumMethod = 1;
+        if (shift[3] != 0.0 || shift[4] != 0.0 || shift[5] != 0.0 || shift[6] != 0.0)
+            r.datumMethod = 2;
+    }
+    if (const char* name = m_srs->GetAttrValue("GEOGCS"))
+        r.geographicName = QString::fromLocal8Bit(name);
+    // The prime meridian by its number, Greenwich when the text puts it at longitude 0, so that a
+    // datum read from the text can be stored.
+    const char* pmAuthority = m_srs->GetAuthorityName("PRIMEM");
+    const char* pmCode = m_srs->GetAuthorityCode("PRIMEM");
+    if (pmAuthority && pmCode && EQUAL(pmAuthority, "EPSG"))
+        r.primeMeridianId = std::atoi(pmCode);
+    else if (m_srs->GetPrimeMeridian() == 0.0)
+        r.primeMeridianId = 8901;
+}
+
+void CGDALSpatialRef::ImportParameters(CCoordSys& r)
+{
+    const int mask = r.projectionMethod > 0 ? GetProjectionFieldMask(r.projectionMethod) : 0;
+    for (const Parameter& p : kParameters) {
+        if (!(mask & p.bit))
+            continue;
+        OGRErr err = OGRERR_NONE;
+        const double v = m_srs->GetProjParm(p.name, 0.0, &err);
+        if (err == OGRERR_NONE)
+            *ParameterField(r, p.bit) = v;
+    }
+}
+
+void CGDALSpatialRef::ImportUnits(CCoordSys& r)
+{
+    const char* authority = m_srs->GetAuthorityName("PROJCS|UNIT");
+    const char* code = m_srs->GetAuthorityCode("PROJCS|UNIT");
+    if (authority && code && EQUAL(authority, "EPSG") && std::atoi(code) != 0) {
+        r.horizontalUnit = std::atoi(code);
+        return;
+    }
+    const char* name = nullptr;
+    const double metres = m_srs->GetLinearUnits(&name);
+    const QString text = name ? QString::fromLocal8Bit(name) : QString();
+    bool known = false;
+    for (const auto& entry : kImportUnits)
+        known = known || text.compare(QLatin1String(entry.first), Qt::CaseInsensitive) == 0;
+    if (known) {
+        r.horizontalUnit = UnitCodeFromName(text);
+        return;
+    }
+    // A name of another spelling ("US survey foot" from a PROJ.4 string or a text the library
+    // rewrote): the unit of the same length, so that the parameters keep their meaning.
+    r.horizontalUnit = 9001;
+    for (const UnitName& u : kExportUnits)
+        if (std::fabs(u.metres - metres) <= 1e-12 * u.metres)
+            r.horizontalUnit = u.id;
+}
+
+void CGDALSpatialRef::ImportProjected(CCoordSys& r)
+{
+    CatalogueSession session(m_cfg);
+    if (!session.IsOpen())
+        return;
+    const char* authority = m_srs->GetAuthorityName("PROJCS");
+    const char* code = m_srs->GetAuthorityCode("PROJCS");
+    if (authority && code && EQUAL(authority, "EPSG") && m_cfg->LoadGrid(std::atoi(code), r) == 0)
+        return;
+    if (authority && code && EQUAL(authority, "ESRI"))
+        r.gridId = std::atoi(code);
+    if (const char* name = m_srs->GetAttrValue("PROJCS"))
+        r.projectedName = QString::fromLocal8Bit(name);
+    const char* projection = m_srs->GetAttrValue("PROJECTION");
+    r.projectionMethod = ProjectionCodeFromName(projection ? QString::fromLatin1(projection) : QString());
+    ImportParameters(r);
+    ImportUnits(r);
+    if (r.verticalUnit == 0)
+        r.verticalUnit = r.horizontalUnit;
+}
+
+int CGDALSpatialRef::ImportFromText(const QByteArray& text, CCoordSys& r, int type)
+{
+    if (!m_srs)
+        return -1;
+    m_srs->Clear();
+    OGRErr err = OGRERR_FAILURE;
+    const QByteArray owned = text;   // the parsers want a terminated text
+    switch (type) {
+    case kWkt: err = m_srs->importFromWkt(owned.constData()); break;
+    case kProj4: err = m_srs->importFromProj4(owned.constData()); break;
+    case kXml: err = m_srs->importFromXML(owned.constData()); break;
+    default: return -1;
+    }
+    if (err != OGRERR_NONE)
+        return -1;
+    r.SetUndefined();
+    ImportGeographic(r);
+    ImportProjected(r);
+    return 0;
 }
 
 int CGDALSpatialRef::ImportFromFile(const QString& path, CCoordSys& record, int type)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // A reference system text is a few kilobytes; anything far larger is not one.
-    const QByteArray text = file.read(1 << 20);
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return -1;
     return ImportFromText(text, record, type);
-}
-
-int CGDALSpatialRef::ImportFromText(const QByteArray& text, CCoordSys& record, int type)
-{
-    auto reference = static_cast<OGRSpatialReferenceH>(m_reference);
-    if (!reference || type != TYPE_WKT)
-        return -1;
-    const QByteArray terminated = text + '\0';
-    char* cursor = const_cast<char*>(terminated.constData());
-    if (OSRImportFromWkt(reference, &cursor) != OGRERR_NONE)
-        return -1;
-    // Texts written without authority codes (the ".prj" of a shapefile) describe the catalogued
-    // systems by their names and parameters only: the library's best match stands in for such a
-    // text when it is an equivalent one.
-    if (EpsgCode(reference, OSRIsProjected(reference) ? "PROJCS" : "GEOGCS") == 0) {
-        int count = 0;
-        int* confidence = nullptr;
-        OGRSpatialReferenceH* matches = OSRFindMatches(reference, nullptr, &count, &confidence);
-        if (matches && count > 0 && confidence && confidence[0] >= 70 && OSRIsSame(reference, matches[0])) {
-            OGRSpatialReferenceH match = OSRClone(matches[0]);
-            if (match) {
-                OSRSetAxisMappingStrategy(match, OAMS_TRADITIONAL_GIS_ORDER);
-                OSRDestroySpatialReference(reference);
-                m_reference = reference = match;
-            }
-        }
-        if (matches)
-            OSRFreeSRSArray(matches);
-        CPLFree(confidence);
-    }
-    record.SetUndefined();
-    ImportGeographic(record);
-    // A geographic text has no projected part: the record stays geographic.
-    if (OSRIsProjected(reference))
-        ImportProjected(record);
-    if (record.verticalUnit == 0)
-        record.verticalUnit = record.horizontalUnit;
-    return 0;
-}
-
-void CGDALSpatialRef::ImportGeographic(CCoordSys& record)
-{
-    auto reference = static_cast<OGRSpatialReferenceH>(m_reference);
-    const std::int32_t epsg = EpsgCode(reference, "GEOGCS");
-    if (m_cfg) {
-        const bool wasOpen = m_cfg->IsDatabaseOpen();
-        if (wasOpen || m_cfg->OpenDatabase() == 0) {
-            const bool loaded = epsg != 0 && m_cfg->LoadDatum(epsg, record) == 0;
-            if (!loaded) {
-                OGRErr error = OGRERR_NONE;
-                record.axisA = OSRGetSemiMajor(reference, &error);
-                record.inverseFlattening = OSRGetInvFlattening(reference, &error);
-                m_cfg->FindEllipsoidId(record);
-            }
-            if (!wasOpen)
-                m_cfg->CloseDatabase();
-            if (loaded)
-                return;
-        }
-    }
-    if (record.axisA == 0.0) {
-        OGRErr error = OGRERR_NONE;
-        record.axisA = OSRGetSemiMajor(reference, &error);
-        record.inverseFlattening = OSRGetInvFlattening(reference, &error);
-    }
-    double shift[7] = {0, 0, 0, 0, 0, 0, 0};
-    if (OSRGetTOWGS84(reference, shift, 7) == OGRERR_NONE) {
-        record.deltaX = shift[0];
-        record.deltaY = shift[1];
-        record.deltaZ = shift[2];
-        record.rotationX = shift[3];
-        record.rotationY = shift[4];
-        record.rotationZ = shift[5];
-        record.scalePpm = shift[6];
-        if (shift[0] != 0.0 || shift[1] != 0.0 || shift[2] != 0.0)
-            record.datumMethod = 1;
-        if (shift[3] != 0.0 || shift[4] != 0.0 || shift[5] != 0.0 || shift[6] != 0.0)
-            record.datumMethod = 2;
-    }
-    if (const char* name = OSRGetAttrValue(reference, "GEOGCS", 0))
-        record.geographicName = QString::fromUtf8(name);
-}
-
-void CGDALSpatialRef::ImportProjected(CCoordSys& record)
-{
-    auto reference = static_cast<OGRSpatialReferenceH>(m_reference);
-    const std::int32_t epsg = EpsgCode(reference, "PROJCS");
-    if (m_cfg && epsg != 0 && m_cfg->LoadGrid(epsg, record) == 0)
-        return;
-    const char* authority = OSRGetAuthorityName(reference, "PROJCS");
-    const char* code = OSRGetAuthorityCode(reference, "PROJCS");
-    if (authority && code && std::strcmp(authority, "ESRI") == 0)
-        record.gridId = static_cast<std::int32_t>(std::atol(code));
-    if (const char* name = OSRGetAttrValue(reference, "PROJCS", 0))
-        record.projectedName = QString::fromUtf8(name);
-    const char* projection = OSRGetAttrValue(reference, "PROJECTION", 0);
-    record.projectionMethod = projection ? ProjectionCodeFromName(QString::fromUtf8(projection)) : -1;
-    const int mask = record.projectionMethod > 0 ? GetProjectionFieldMask(record.projectionMethod) : 0;
-    for (const SParameter& p : kParameters) {
-        if (!(mask & p.bit))
-            continue;
-        OGRErr error = OGRERR_NONE;
-        const double value = OSRGetProjParm(reference, p.name, 0.0, &error);
-        if (error == OGRERR_NONE)
-            record.*p.field = value;
-    }
-    char* unitName = nullptr;
-    OSRGetLinearUnits(reference, &unitName);
-    const std::int32_t unitEpsg = EpsgCode(reference, "PROJCS|UNIT");
-    record.horizontalUnit = unitEpsg != 0 ? unitEpsg : UnitIdFromName(unitName ? QString::fromUtf8(unitName) : QString());
 }

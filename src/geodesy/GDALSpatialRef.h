@@ -1,42 +1,56 @@
 #pragma once
-// Reads the reference system texts other software writes (WKT, as in the ".prj" file beside GIS
-// data) into a CCoordSys, through the GDAL library's spatial reference object. Datums and grids
-// the text names by an EPSG code come from the geodesy database; otherwise the record is made from
-// the text's ellipsoid, datum shift, projection name, parameters and unit.
+// Converts a reference system record to and from the texts other software uses for reference
+// systems: WKT (as in ".prj" files), PROJ.4 strings and GDAL's XML form. The texts are made and
+// parsed by GDAL's spatial reference object; this wrapper maps the record's numbers onto the
+// text's names (datums and ellipsoids by EPSG number and name, projection methods and units by
+// fixed name tables, projection parameters by the method's parameter mask).
+//
+// A wrapper serves one export or one import. The geodesy service, when given, supplies the
+// catalogue (names on export, datums, grids and ellipsoids by number on import); without it the
+// text alone fills the record.
 #include <QString>
 #include <cstdint>
 
 class CCfg;
 class CCoordSys;
+class OGRSpatialReference;
 
 class CGDALSpatialRef {
 public:
-    // cfg: the geodesy service whose database completes the record (null: the text alone).
+    // Exchange type codes.
+    enum { kWkt = 0, kProj4 = 1, kXml = 3 };
+
     explicit CGDALSpatialRef(CCfg* cfg = nullptr);
     virtual ~CGDALSpatialRef();
     CGDALSpatialRef(const CGDALSpatialRef&) = delete;
     CGDALSpatialRef& operator=(const CGDALSpatialRef&) = delete;
 
-    // Exchange type codes.
-    enum : int { TYPE_WKT = 0 };
-
-    // Reads the file as a text of the type into the record: 0 when the text was parsed, -1 for an
-    // unreadable file, a text the library refuses or a type other than WKT (the record is then
-    // untouched).
+    // 0 when the text was produced and the file written, -1 otherwise.
+    int ExportToFile(const QString& path, const CCoordSys& record, int type);
+    // 0 when the text was parsed (the record is then refilled), -1 otherwise (record untouched).
     int ImportFromFile(const QString& path, CCoordSys& record, int type);
-    // The same for a text in memory.
+
+    // The same on texts, for callers that hold the text already.
+    int ExportToText(const CCoordSys& record, int type, QString& text);
     int ImportFromText(const QByteArray& text, CCoordSys& record, int type);
 
-    // The projection method code of a PROJECTION name: the longest table name the value
-    // contains; -1 when none.
+    // The method code whose name is the longest one contained in the projection name; -1 when none.
     static std::int32_t ProjectionCodeFromName(const QString& name);
-    // The linear unit id of a unit name (case ignored); 9001 when unknown.
-    static std::int32_t UnitIdFromName(const QString& name);
+    // The PROJECTION name written for a method code; empty for codes without one.
+    static const char* ProjectionName(std::int32_t code);
+    // The linear unit named in a text (any case) when it carries no EPSG code; 9001 when unknown.
+    static std::int32_t UnitCodeFromName(const QString& name);
 
 private:
+    void ExportGeographic(const CCoordSys& record);
+    void ExportProjection(const CCoordSys& record);
+    void ExportParameters(const CCoordSys& record);
+    void ExportUnits(const CCoordSys& record);
     void ImportGeographic(CCoordSys& record);
     void ImportProjected(CCoordSys& record);
+    void ImportParameters(CCoordSys& record);
+    void ImportUnits(CCoordSys& record);
 
     CCfg* m_cfg;
-    void* m_reference;   // OGRSpatialReferenceH
+    OGRSpatialReference* m_srs = nullptr;
 };

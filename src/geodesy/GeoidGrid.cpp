@@ -20,6 +20,41 @@ bool IsNoData(float v)
 
 } // namespace
 
+int CGeoidGrid::LoadGtx(QFile& file)
+{
+    // 40 bytes big-endian: south latitude, west longitude, latitude and longitude steps (doubles),
+    // rows and columns (int32); then rows x columns float32 from the south, each row west to east.
+    char header[40];
+    if (file.read(header, 40) != 40)
+        return -1;
+    double h[4];
+    for (int i = 0; i < 4; ++i)
+        h[i] = qFromBigEndian<double>(header + 8 * i);
+    const std::int32_t r = qFromBigEndian<std::int32_t>(header + 32);
+    const std::int32_t c = qFromBigEndian<std::int32_t>(header + 36);
+    if (!(h[2] > 0.0) || !(h[3] > 0.0) || !std::isfinite(h[0]) || !std::isfinite(h[1]) || r < 2 || c < 2 ||
+        r > 1000000 || c > 1000000 || file.size() != 40 + qint64(r) * c * 4)
+        return -1;
+    const qint64 count = qint64(r) * c;
+    const QByteArray data = file.read(count * 4);
+    if (data.size() != count * 4)
+        return -1;
+    rows = r;
+    cols = c;
+    minLat = h[0];
+    minLon = h[1] > 180.0 ? h[1] - 360.0 : h[1];
+    stepLat = h[2];
+    stepLon = h[3];
+    maxLat = minLat + (rows - 1) * stepLat;
+    maxLon = minLon + (cols - 1) * stepLon;
+    values.resize(static_cast<std::size_t>(count));
+    for (qint64 i = 0; i < count; ++i) {
+        const float v = qFromBigEndian<float>(data.constData() + 4 * i);
+        values[static_cast<std::size_t>(i)] = v == -88.8888f ? -9999.0f : v;   // the format's "no data"
+    }
+    return 0;
+}
+
 int CGeoidGrid::Load(const QString& path)
 {
     if (path.isEmpty())
@@ -27,6 +62,8 @@ int CGeoidGrid::Load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    if (path.endsWith(QStringLiteral(".gtx"), Qt::CaseInsensitive))
+        return LoadGtx(file);
     const qint64 size = file.size();
     char magic[4];
     if (file.read(magic, 4) != 4 || std::memcmp(magic, "GEOD", 4) != 0)

@@ -3,6 +3,8 @@
 // minLat, maxLon, maxLat, stepLon, stepLat) and rows x cols float32 separations in metres, row 0
 // the southernmost, each row from west to east. Nodes of 9999 or -9999 hold no data.
 //
+// Grids in the vertical shift format ".gtx" (big-endian, as PROJ reads them) are accepted too.
+//
 // A grid that goes once round the globe answers for any longitude: longitudes are wrapped into
 // the grid's range, and the interpolation neighbourhood wraps across the seam.
 #include <QString>
@@ -13,7 +15,8 @@ class CGeoidGrid {
 public:
     CGeoidGrid() = default;
 
-    // 0 when the file was accepted, -1 otherwise (values are left as they were).
+    // 0 when the file was accepted, -1 otherwise (values are left as they were). A name ending
+    // in ".gtx" is read in that format.
     int Load(const QString& path);
 
     // The separation N in metres at a position (degrees); 0 when none can be given.
@@ -35,6 +38,7 @@ public:
     std::vector<float> values;
 
 private:
+    int LoadGtx(class QFile& file);
     // Columns per turn of the globe when the grid goes round it, else 0.
     int Period() const;
     // Column index i (possibly outside 0..cols-1) as a stored column, -1 when there is none.

@@ -4,7 +4,7 @@
 
 namespace {
 // Rounds of the inverse; three reach a millimetre within the islands' extent, the rest settle it.
-constexpr int kMaxRounds = 20;
+constexpr int kGuamMaxRounds = 20;
 } // namespace
 
 void CProjectionGuam::Init(const CCoordSys& record)
@@ -28,7 +28,7 @@ void CProjectionGuam::Inverse()
     const double u = x - falseEasting;
     double phi = latitudeOrigin;
     bool settled = false;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < kGuamMaxRounds; ++round) {
         const double s = std::sin(phi);
         const double w = std::sqrt(1.0 - e2 * s * s);
         const double M = m_M0 + (y - falseNorthing) - u * u * std::tan(phi) * w / (2.0 * a);

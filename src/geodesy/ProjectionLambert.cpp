@@ -5,7 +5,7 @@
 
 namespace {
 // Rounds allowed before an inverse is given up as not converging; normal points need fewer than 10.
-constexpr int kMaxRounds = 50;
+constexpr int kLambertMaxRounds = 50;
 
 // atanh(x) for the small arguments e sin(phi) of an ellipsoid (|x| < 0.1): the series
 // x + x^3/3 + ... + x^17/17, whose next term is below 1e-19; the library function otherwise.
@@ -94,7 +94,7 @@ double CProjectionLambert::LatitudeFromT(double t, double e, double tolerance)
     double phi = std::numbers::pi / 2.0 - 2.0 * std::atan(t);
     if (std::fabs(phi) <= tolerance)
         return phi;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < kLambertMaxRounds; ++round) {
         const double es = e * std::sin(phi);
         const double next =
             std::numbers::pi / 2.0 - 2.0 * std::atan(t * std::pow((1.0 - es) / (1.0 + es), e / 2.0));

@@ -6,7 +6,7 @@
 namespace {
 constexpr double kQuarterPi = std::numbers::pi / 4.0;
 // Newton rounds allowed in the inverse; normal points need three or four.
-constexpr int kMaxRounds = 30;
+constexpr int kSwissMaxRounds = 30;
 
 // ln tan(pi/4 + phi/2) - (e/2) ln((1 + e sin phi)/(1 - e sin phi))
 double IsometricLatitude(double phi, double e)
@@ -55,7 +55,7 @@ void CProjectionSwissMercator::Inverse()
     // Newton rounds on the isometric latitude, starting from the sphere latitude.
     const double target = (std::log(std::tan(kQuarterPi + bs / 2.0)) - m_K) / m_alpha;
     double phi = bs;
-    for (int round = 0; round < kMaxRounds; ++round) {
+    for (int round = 0; round < kSwissMaxRounds; ++round) {
         const double s = std::sin(phi);
         const double w = (IsometricLatitude(phi, e) - target) * std::cos(phi) * (1.0 - e2 * s * s) /
                          (1.0 - e2);

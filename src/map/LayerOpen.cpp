@@ -57,7 +57,7 @@ int CLayer::ReadPrjFile()
     const QString& file = path;
     CGDALSpatialRef reference(MapContext().cfg);
     return reference.ImportFromFile(ChangeFileExtension(file, QStringLiteral("prj")), coordinateSystem,
-                                    CGDALSpatialRef::TYPE_WKT);
+                                    CGDALSpatialRef::kWkt);
 }
 
 bool CLayer::SelectCoordinateSystem(bool force)

@@ -30,7 +30,10 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/GeoidGrid.h"
+#include "foundation/SurveySettings.h"
 #include "platform/Messages.h"
+#include "platform/PlatformPaths.h"
 
 namespace {
 
@@ -431,4 +434,47 @@ TEST(Router, EchoBlocksGetTheDraftAndGoToTheShownPane)
     EXPECT_EQ(EchoDepth(bytes.mid(CThreadBinary::kPrefixSize, 60)), 1050u);
     EXPECT_EQ(EchoDraft(bytes.mid(CThreadBinary::kPrefixSize, 60)), 50u);
     EXPECT_EQ(EchoDepth(bytes.mid(record + CThreadBinary::kPrefixSize, 60)), 2000u) << "channel S: no draft";
+}
+
+TEST(Router, RtkTideUsesTheChosenGeoidModel)
+{
+    // The shipped EGM96 grid, looked up where the settings name it.
+    const QString file = QStringLiteral("egm96_15.geo");
+    ASSERT_FALSE(bvplatform::EnsureDataFile(QStringLiteral("Geoids/") + file).isEmpty()) << "the geoid grid is not staged";
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(GetGeoidsFolder() + file), 0);
+    RouterRig s;
+    CRtkSettings rtk;
+    s.config.GetRtk(rtk);
+    rtk.enableTides = 1;
+    rtk.antennaHeight = 2.0;
+    rtk.geoidModel = 1;
+    rtk.geoidFile = file;
+    s.config.SetRtk(rtk);
+    CAdvancedSettings advanced;
+    s.config.GetAdvanced(advanced);
+    advanced.minGpsFixQuality = 0;
+    s.config.SetAdvanced(advanced);
+    const struct {
+        double latitude, longitude;
+    } places[] = {{51.9, 3.0}, {-33.9, 151.2}, {21.3, -157.9}};
+    for (const auto& p : places) {
+        auto* pos = new CRawDataPosition();
+        pos->latitude = p.latitude;
+        pos->longitude = p.longitude;
+        pos->ellipsoidHeight = 45.0;
+        s.Route(pos, 0x1 | 0x4);
+        const double n = grid.GetHeight(p.longitude, p.latitude);
+        ASSERT_GT(std::fabs(n), 1.0) << "a place where the separation shows";
+        EXPECT_NEAR(s.mobiles.GetActiveData()->tide, 45.0 - n - 2.0, 1e-9) << p.latitude;
+    }
+    // A model whose file names a folder is not looked for: no separation.
+    rtk.geoidFile = QStringLiteral("../Geoids/") + file;
+    s.config.SetRtk(rtk);
+    auto* pos = new CRawDataPosition();
+    pos->latitude = 51.9;
+    pos->longitude = 3.0;
+    pos->ellipsoidHeight = 45.0;
+    s.Route(pos, 0x1 | 0x4);
+    EXPECT_NEAR(s.mobiles.GetActiveData()->tide, 43.0, 1e-9);
 }

@@ -1,6 +1,7 @@
 #include "geodesy/ui/DialogCoordSys.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -15,6 +16,9 @@
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
+#include "geodesy/GDALSpatialRef.h"
+#include "geodesy/ui/DialogCoordSystem.h"
+#include "foundation/HelperFiles.h"
 #include "geodesy/ui/DialogImages.h"
 #include "platform/Profile.h"
 
@@ -46,11 +50,11 @@ CDialogCoordSys::CDialogCoordSys(CCoordSys* target, QWidget* parent, CCfg* cfg)
     QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     QAction* addNew = edit->addAction(QStringLiteral("Add New..."));
     addNew->setData(33720);
-    // Creating, importing and exporting grids need the reference system editor.
-    for (QMenu* m : {importMenu, exportMenu})
-        for (QAction* a : m->actions())
-            a->setEnabled(false);
-    addNew->setEnabled(false);
+    connect(addNew, &QAction::triggered, this, &CDialogCoordSys::OnAdd);
+    for (QAction* a : importMenu->actions())
+        connect(a, &QAction::triggered, this, [this, a]() { OnImport(a->data().toInt()); });
+    for (QAction* a : exportMenu->actions())
+        connect(a, &QAction::triggered, this, [this, a]() { OnExport(a->data().toInt()); });
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("1607"));
@@ -87,10 +91,13 @@ CDialogCoordSys::CDialogCoordSys(CCoordSys* target, QWidget* parent, CCfg* cfg)
     m_export->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_export->setPopupMode(QToolButton::MenuButtonPopup);
     m_export->setMenu(exportMenu);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_modify, m_import, m_export}) {
-        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_modify, m_import, m_export})
         buttons->addWidget(w);
-    }
+    // The drop-down buttons offer their commands also when their main part is clicked.
+    connect(m_import, &QToolButton::clicked, m_import, &QToolButton::showMenu);
+    connect(m_export, &QToolButton::clicked, m_export, &QToolButton::showMenu);
+    connect(m_add, &QPushButton::clicked, this, &CDialogCoordSys::OnAdd);
+    connect(m_modify, &QPushButton::clicked, this, [this]() { OnModify(false); });
     buttons->addStretch();
     m_ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("1"));
@@ -334,8 +341,7 @@ QMenu* CDialogCoordSys::BuildContextMenu(QTreeWidgetItem* item)
         a->setEnabled(enabled);
         return a;
     };
-    // Editing needs the reference system editor: shown, not yet usable.
-    add(33090, "&Modify Coordinate System...", false);
+    connect(add(33090, "&Modify Coordinate System...", true), &QAction::triggered, this, [this]() { OnModify(false); });
     menu->addSeparator();
     if (root == 0) {
         connect(add(33701, "&Make Favorite", true), &QAction::triggered, this, &CDialogCoordSys::OnMakeFavorite);
@@ -350,7 +356,7 @@ QMenu* CDialogCoordSys::BuildContextMenu(QTreeWidgetItem* item)
     } else {
         connect(add(33701, "&Make Favorite", true), &QAction::triggered, this, &CDialogCoordSys::OnMakeFavorite);
         menu->addSeparator();
-        add(33567, "&Modify Copy...", false);
+        connect(add(33567, "&Modify Copy...", true), &QAction::triggered, this, [this]() { OnModify(true); });
     }
     return menu;
 }
@@ -416,4 +422,94 @@ void CDialogCoordSys::OnDelete()
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creating, editing, importing and exporting grids
+
+std::int32_t CDialogCoordSys::SelectedGrid() const
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    return item ? item->data(0, GridRole).toInt() : 0;
+}
+
+bool CDialogCoordSys::EditRecord(CCoordSys& record)
+{
+    CDialogCoordSystem editor(&record, this, m_cfg);
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    RebuildTree();
+    return true;
+}
+
+void CDialogCoordSys::OnAdd()
+{
+    CCoordSys record;
+    EditRecord(record);
+}
+
+void CDialogCoordSys::OnModify(bool copy)
+{
+    const std::int32_t grid = SelectedGrid();
+    if (!m_cfg || grid == 0)
+        return;
+    CCoordSys record;
+    if (m_cfg->LoadGrid(grid, record) != 0)
+        return;
+    if (copy) {
+        record.gridId = 0;
+        record.projectedName = QStringLiteral("(COPY) - ") + record.projectedName;
+    }
+    EditRecord(record);
+}
+
+namespace {
+
+int ExchangeType(int command)
+{
+    switch (command) {
+    case 33714:
+    case 33716: return CGDALSpatialRef::kWkt;
+    case 33715:
+    case 33717: return CGDALSpatialRef::kProj4;
+    default: return CGDALSpatialRef::kXml;
+    }
+}
+
+} // namespace
+
+void CDialogCoordSys::OnImport(int command)
+{
+    CCoordSys record;
+    CGDALSpatialRef exchange(m_cfg);
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (path.isEmpty())
+        return;
+    if (exchange.ImportFromFile(path, record, ExchangeType(command)) != 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Failed to import the selected coordinate system file. Please check the "
+                                            "format of the file."));
+        return;
+    }
+    record.projectedName = QStringLiteral("(Imported) - ") + record.projectedName;
+    record.gridId = 0;
+    EditRecord(record);
+}
+
+void CDialogCoordSys::OnExport(int command)
+{
+    const std::int32_t grid = SelectedGrid();
+    if (!m_cfg || grid == 0)
+        return;
+    CCoordSys record;
+    if (m_cfg->LoadGrid(grid, record) != 0)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this);
+    if (path.isEmpty())
+        return;
+    CGDALSpatialRef exchange(m_cfg);
+    if (exchange.ExportToFile(path, record, ExchangeType(command)) != 0)
+        return;
+    QMessageBox::information(this, windowTitle(), QStringLiteral("Projection file has been saved successfuly."));
+    OpenInNotepad(path);
 }

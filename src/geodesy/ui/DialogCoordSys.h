@@ -5,8 +5,8 @@
 //
 // The shortcut lists live in the profile section "Preferences\CoordSys" ("Favorites",
 // "Recents": ascending numbers, each written as "%ld "); changes reach the profile only by OK.
-// Creating, editing, copying, importing and exporting grids belong to the reference system editor
-// and are offered disabled until it exists.
+// Add, Modify and Modify Copy open the reference system editor; Import reads a WKT, PROJ.4 or
+// GDAL XML file into a new grid that the editor then stores; Export writes the selected grid.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -59,6 +59,13 @@ public:
     void OnOK();
     void OnMakeFavorite();
     void OnDelete();
+    void OnAdd();
+    // Edits the selected grid in place, or (copy) a copy of it stored as a new user grid.
+    void OnModify(bool copy);
+    // Command numbers of the "Import..." and "Export..." menus (33714 WKT, 33715 PROJ.4, 33719 XML;
+    // 33716 WKT, 33717 PROJ.4, 33718 XML).
+    void OnImport(int command);
+    void OnExport(int command);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -76,6 +83,9 @@ private:
     QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& text, int image, std::int32_t grid);
     void OnSearchChanged(const QString& text);
     int RootIndexOf(QTreeWidgetItem* item) const;
+    std::int32_t SelectedGrid() const;
+    // Opens the editor on the record; true (and the tree rebuilt) when it closed with OK.
+    bool EditRecord(CCoordSys& record);
 
     CCoordSys* m_target;
     CCfg* m_cfg;

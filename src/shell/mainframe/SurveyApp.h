@@ -57,6 +57,8 @@ struct CShellSlots {
     // projection picker on a reference system record. 1 OK, 2 Cancel.
     std::function<int(QWidget* parent, CShapeVertex& vertex)> vertexDialog;
     std::function<int(QWidget* parent, CCoordSys& record)> projectionDialog;
+    // The geoid model chooser: the chosen model, or -1 when cancelled.
+    std::function<int(std::int32_t current, QWidget* parent)> selectGeoidDialog;
     // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).
     std::function<void()> refreshProjectExplorer;
     std::function<void(unsigned code, std::intptr_t payload)> mapView;

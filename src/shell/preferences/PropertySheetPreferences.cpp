@@ -63,7 +63,10 @@ void CPropertySheetPreferences::CreateLaterPages(CSurveyApp* app)
         };
     }
     m_pages[Calibration] = new CPropertyPageCalibration(services);
-    m_pages[Rtk] = new CPropertyPageRtk(services);
+    auto* rtk = new CPropertyPageRtk(services);
+    if (CSurveyApp* owner = app ? app : CSurveyApp::GetApp(); owner && owner->shellSlots.selectGeoidDialog)
+        rtk->selectGeoid = owner->shellSlots.selectGeoidDialog;
+    m_pages[Rtk] = rtk;
     m_pages[SideScan] = new CPropPageSideScan(services);
 }
 

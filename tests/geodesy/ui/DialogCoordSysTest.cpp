@@ -89,7 +89,7 @@ TEST(CoordSysLabels, SuffixByNumberRangeAndShortcutLists)
     EXPECT_EQ(CDialogCoordSys::FormatList({}), QString());
 }
 
-TEST_F(CoordSysDialog, TextsAndCommandsWaitingForTheEditorAreDisabled)
+TEST_F(CoordSysDialog, TextsAndEditingCommands)
 {
     CDialogCoordSys d(nullptr, nullptr, &cfg);
     d.show();
@@ -97,7 +97,7 @@ TEST_F(CoordSysDialog, TextsAndCommandsWaitingForTheEditorAreDisabled)
     EXPECT_EQ(d.SearchBox()->placeholderText(),
               QStringLiteral("<Enter a coordinate system name, area or code to start searching...>"));
     for (const char* id : {"1027", "1042", "1386", "1387"})
-        EXPECT_FALSE(d.findChild<QWidget*>(QString::fromLatin1(id))->isEnabled()) << id;
+        EXPECT_TRUE(d.findChild<QWidget*>(QString::fromLatin1(id))->isEnabled()) << id;
     ASSERT_EQ(d.Tree()->topLevelItemCount(), 4);
     const char* roots[] = {"Recently Used", "Favorites", "User Defined", "Sorted By Area"};
     for (int i = 0; i < 4; ++i) {
@@ -272,12 +272,12 @@ TEST_F(CoordSysDialog, ContextMenusByWhereTheItemSits)
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " [off]"));
         return texts;
     };
-    const QStringList recent = {"&Modify Coordinate System... [off]", "-", "&Make Favorite", "-", "&Delete Shortcut"};
-    const QStringList favourite = {"&Modify Coordinate System... [off]", "-", "&Delete Shortcut"};
-    const QStringList user = {"&Modify Coordinate System... [off]", "-", "&Make Favorite", "-",
+    const QStringList recent = {"&Modify Coordinate System...", "-", "&Make Favorite", "-", "&Delete Shortcut"};
+    const QStringList favourite = {"&Modify Coordinate System...", "-", "&Delete Shortcut"};
+    const QStringList user = {"&Modify Coordinate System...", "-", "&Make Favorite", "-",
                               "&Delete Coordinate System..."};
-    const QStringList country = {"&Modify Coordinate System... [off]", "-", "&Make Favorite", "-",
-                                 "&Modify Copy... [off]"};
+    const QStringList country = {"&Modify Coordinate System...", "-", "&Make Favorite", "-",
+                                 "&Modify Copy..."};
     EXPECT_EQ(entries(d.RootItem(0)->child(0)), recent);
     EXPECT_EQ(entries(d.RootItem(1)->child(0)), favourite);
     ASSERT_EQ(d.RootItem(2)->childCount(), 1);
