@@ -488,9 +488,31 @@ int CGDALSpatialRef::ImportFromText(const QByteArray& text, CCoordSys& r, int ty
     }
     if (err != OGRERR_NONE)
         return -1;
+    // WKT written without authority codes (the ".prj" beside a shapefile) describes catalogued
+    // systems by names and parameters only: the library's best match stands in for such a text
+    // when it is an equivalent one.
+    if (type == kWkt && !m_srs->GetAuthorityCode(m_srs->IsProjected() ? "PROJCS" : "GEOGCS")) {
+        int count = 0;
+        int* confidence = nullptr;
+        OGRSpatialReferenceH* matches = m_srs->FindMatches(nullptr, &count, &confidence);
+        if (matches && count > 0 && confidence && confidence[0] >= 70) {
+            const OGRSpatialReference* match = OGRSpatialReference::FromHandle(matches[0]);
+            if (m_srs->IsSame(match)) {
+                *m_srs = *match;
+                m_srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            }
+        }
+        if (matches)
+            OSRFreeSRSArray(matches);
+        CPLFree(confidence);
+    }
     r.SetUndefined();
     ImportGeographic(r);
-    ImportProjected(r);
+    // A geographic text has no projected part: the record stays geographic.
+    if (m_srs->IsProjected())
+        ImportProjected(r);
+    else if (r.verticalUnit == 0)
+        r.verticalUnit = r.horizontalUnit;
     return 0;
 }
 

@@ -127,7 +127,9 @@ TEST_F(SpatialRefTest, GdalWktOfEpsgSystemsReadsBackAsTheCatalogueRecord)
     }
 }
 
-TEST_F(SpatialRefTest, EsriTextWithoutEpsgNumbersFillsTheRecordFromItsNames)
+// A text without EPSG numbers (as GIS programs write ".prj" files) gives the catalogued system it
+// is equivalent to where the library finds one, else a record filled from the text's names.
+TEST_F(SpatialRefTest, EsriTextWithoutEpsgNumbersGivesTheSystemItDescribes)
 {
     BV_REQUIRE_PEER("gdalsrsinfo");
     // Transverse Mercator systems and a Lambert conic in US survey feet.
@@ -141,8 +143,9 @@ TEST_F(SpatialRefTest, EsriTextWithoutEpsgNumbersFillsTheRecordFromItsNames)
         CGDALSpatialRef exchange(&cfg);
         ASSERT_EQ(exchange.ImportFromText(wkt, r, CGDALSpatialRef::kWkt), 0) << code;
         EXPECT_EQ(r.projectionMethod, expected.projectionMethod) << code;
+        EXPECT_TRUE(r.gridId == code || r.gridId == 0) << code;
         EXPECT_EQ(r.horizontalUnit, expected.horizontalUnit) << code;
-        EXPECT_EQ(r.verticalUnit, r.horizontalUnit);
+        EXPECT_EQ(r.verticalUnit, r.gridId == code ? expected.verticalUnit : r.horizontalUnit) << code;
         EXPECT_NEAR(r.axisA, expected.axisA, 1e-6) << code;
         EXPECT_EQ(r.primeMeridianId, 8901) << code;
         EXPECT_NEAR(r.inverseFlattening, expected.inverseFlattening, 1e-6) << code;
@@ -216,13 +219,14 @@ TEST_F(SpatialRefTest, FailuresLeaveTheRecordAlone)
     EXPECT_EQ(r.projectedName, QStringLiteral("kept"));
     EXPECT_EQ(exchange.ExportToFile(folder + QStringLiteral("/no/such/folder/x.prj"), r, 0), -1);
     EXPECT_FALSE(cfg.WriteProjectionFile(QString(), r));
-    // A geographic text leaves the projected part undefined.
+    // A geographic text leaves the projected part undefined; the record stays geographic (method 0),
+    // so that a layer read in it is converted into the map grid.
     ASSERT_EQ(exchange.ImportFromText("GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
                                       "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]",
                                       r, 0),
               0);
     EXPECT_EQ(r.projectedName, QStringLiteral("Undefined PCS"));
-    EXPECT_EQ(r.projectionMethod, -1);
+    EXPECT_EQ(r.projectionMethod, 0);
     EXPECT_EQ(r.ellipsoidId, 7030);
 }
 
