@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "acquisition/GlobalOptions.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
@@ -23,11 +24,7 @@ TEST(CrossSectionTool, TwoClicksProfileTheMatrixUnderTheLine)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
     {
         // A matrix of elevations over 500000..500400 east, 0..300 north: each node holds its
         // distance east of the matrix's west edge.

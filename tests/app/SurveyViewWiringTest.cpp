@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "acquisition/RawDataPosition.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
@@ -21,11 +22,8 @@ TEST(SurveyViewInMainWindow, MessagesCommandsAndPanesReachTheView)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
     CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects, &utm));
     {
         auto frame = std::make_unique<CMainFrame>(&app);
         frame->resize(1000, 700);
