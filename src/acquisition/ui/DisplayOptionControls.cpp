@@ -4,6 +4,11 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "acquisition/ui/DialogText.h"
@@ -49,6 +54,32 @@ void PickSwatchColor(QPushButton* button, unsigned& colorRef, QWidget* parent)
     colorRef = static_cast<unsigned>(chosen.red()) | (static_cast<unsigned>(chosen.green()) << 8) |
                (static_cast<unsigned>(chosen.blue()) << 16);
     ShowColorSwatch(button, colorRef);
+}
+
+QGroupBox* NewTrackGroup(int trackId, QCheckBox*& track, QPushButton*& colorButton, QList<QWidget*>& trackControls)
+{
+    auto* group = new QGroupBox(QStringLiteral("Track"));
+    auto* grid = new QGridLayout(group);
+    track = dlgtext::Named(new QCheckBox(QStringLiteral("Display GPS track")), trackId);
+    grid->addWidget(track, 0, 0, 1, 2);
+    auto* colorLabel = new QLabel(QStringLiteral("Track color:"));
+    colorButton = dlgtext::Named(new QPushButton, 1194);
+    colorButton->setFixedWidth(60);
+    grid->addWidget(colorLabel, 1, 0);
+    grid->addWidget(colorButton, 1, 1);
+    trackControls = {colorLabel, colorButton};
+    return group;
+}
+
+QPushButton* AddColorsAndOkCancel(QBoxLayout* layout, QDialog* dialog)
+{
+    auto* colors = dlgtext::Named(new QPushButton(QStringLiteral("Colors...")), 1250);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->addButton(colors, QDialogButtonBox::ActionRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return colors;
 }
 
 void EnableDisplayOptionControls(const QCheckBox* display, QCheckBox* positions, QCheckBox* track, QCheckBox* values,

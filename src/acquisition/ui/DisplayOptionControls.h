@@ -6,8 +6,11 @@
 #include <initializer_list>
 #include <utility>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class QGroupBox;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +23,12 @@ void SelectDisplayOption(QComboBox* list, int value);
 void ShowColorSwatch(QPushButton* button, unsigned colorRef);
 // Lets the user pick the colour of the swatch; the colour and the swatch change when one is chosen.
 void PickSwatchColor(QPushButton* button, unsigned& colorRef, QWidget* parent);
+// The "Track" group: its switch (named by trackId) and the track colour swatch, which are also
+// the controls that follow the switch.
+QGroupBox* NewTrackGroup(int trackId, QCheckBox*& track, QPushButton*& colorButton, QList<QWidget*>& trackControls);
+// The OK and Cancel buttons, accepting and rejecting the dialog, with a "Colors..." button beside
+// them, added to the layout; returns the "Colors..." button.
+QPushButton* AddColorsAndOkCancel(QBoxLayout* layout, QDialog* dialog);
 // The three switches follow the display box; each group of controls follows the display box and
 // its own switch.
 void EnableDisplayOptionControls(const QCheckBox* display, QCheckBox* positions, QCheckBox* track, QCheckBox* values,

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,17 +47,7 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     m_fixControls = {shapeLabel, m_fixShape, sizeLabel, m_fixSize};
     top->addWidget(fixes);
 
-    auto* track = new QGroupBox(QStringLiteral("Track"));
-    auto* trackGrid = new QGridLayout(track);
-    m_track = Named(new QCheckBox(QStringLiteral("Display GPS track")), 1195);
-    trackGrid->addWidget(m_track, 0, 0, 1, 2);
-    auto* colorLabel = new QLabel(QStringLiteral("Track color:"));
-    m_trackColorButton = Named(new QPushButton, 1194);
-    m_trackColorButton->setFixedWidth(60);
-    trackGrid->addWidget(colorLabel, 1, 0);
-    trackGrid->addWidget(m_trackColorButton, 1, 1);
-    m_trackControls = {colorLabel, m_trackColorButton};
-    top->addWidget(track);
+    top->addWidget(NewTrackGroup(1195, m_track, m_trackColorButton, m_trackControls));
 
     auto* values = new QGroupBox(QStringLiteral("Values"));
     auto* valueGrid = new QGridLayout(values);
@@ -84,12 +73,7 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     m_valueControls = {m_inColor, fontLabel, m_fontSize, m_fontUnits, resolutionLabel, m_resolution};
     top->addWidget(values);
 
-    auto* colors = Named(new QPushButton(QStringLiteral("Colors...")), 1250);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->addButton(colors, QDialogButtonBox::ActionRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    top->addWidget(buttons);
+    QPushButton* colors = AddColorsAndOkCancel(top, this);
 
     connect(colors, &QPushButton::clicked, this, [this] {
         if (CSurveyApp* app = CSurveyApp::GetApp())
