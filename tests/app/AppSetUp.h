@@ -1,15 +1,20 @@
 #pragma once
 // The set-up the main window tests share: the application with its project objects plugged in as
-// the executable does, the map on a UTM grid, and a new project opened in a temporary folder.
-// Both helpers assert; call them inside ASSERT_NO_FATAL_FAILURE.
+// the executable does, the map on a UTM grid, a new project opened in a temporary folder and the
+// main window on screen. The helpers assert; call them inside ASSERT_NO_FATAL_FAILURE.
+#include <QSize>
 #include <QString>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
+#include "map/ui/SurveyView.h"
+#include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 #include "support/TestSupport.h"
 
@@ -37,6 +42,21 @@ inline void OpenNewProject(CSurveyApp& app, const QString& tempName, const QStri
         *folder = made;
     ASSERT_TRUE(CreateProjectFolders(made));
     ASSERT_TRUE(app.OpenProject(made + QStringLiteral("/") + fileName));
+}
+
+// Makes the main window of the size given, shows it and waits until it is on screen; the survey
+// view in it goes to *view when asked for (and must be there).
+inline void ShowMainFrame(CSurveyApp& app, std::unique_ptr<CMainFrame>& frame, CSurveyView** view = nullptr,
+                          QSize size = QSize(1000, 700))
+{
+    frame = std::make_unique<CMainFrame>(&app);
+    frame->resize(size);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    if (view) {
+        *view = CSurveyView::GetMapView();
+        ASSERT_NE(*view, nullptr);
+    }
 }
 
 } // namespace apptest

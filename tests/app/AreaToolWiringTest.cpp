@@ -31,12 +31,9 @@ TEST(AreaToolInMainWindow, TheToolCommandOpensTheAreaWindow)
     QString folder;
     ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("AreaTool"), QStringLiteral("AreaTool.prj"), &folder));
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         frame->UpdateCommandUI();
         QAction* tool = frame->Action(ID_TOOL_AREA);
         ASSERT_NE(tool, nullptr);

@@ -49,12 +49,9 @@ TEST(CrossSectionTool, TwoClicksProfileTheMatrixUnderTheLine)
         layer->maxY = 301;
         objects.Layers()->Add(layer);
 
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         CChartView* chart = MapContext().chartView;
         chart->SetRotation(0);
         chart->SetExtent(500000, 0, 500400, 300);

@@ -91,12 +91,9 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         return answer;
     };
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
         QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
@@ -228,10 +225,8 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
     QStringList answer;
     FileChooserOverride() = [&answer](SFileRequest&) { return answer; };
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(800, 600);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
 

@@ -264,10 +264,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
         QString folder;
         ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("menus"), QStringLiteral("Menus.bvp"), &folder));
-        frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1200, 800);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(1200, 800)));
         FillProject();
     }
 

@@ -25,12 +25,9 @@ TEST(SurveyViewInMainWindow, MessagesCommandsAndPanesReachTheView)
     CCoordSys utm;
     ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects, &utm));
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         EXPECT_TRUE(frame->isAncestorOf(view));
         CChartView* chart = MapContext().chartView;
         ASSERT_NE(chart, nullptr);
