@@ -10,6 +10,7 @@
 
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogCoordSys.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -60,11 +61,5 @@ BENCHMARK(BM_SearchKeystrokeByCountry)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunWithQApplication(argc, argv);
 }

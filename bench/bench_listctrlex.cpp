@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "foundation/ui/ListCtrlEx.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -88,11 +89,5 @@ BENCHMARK(BM_PlainTablePaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunWithQApplication(argc, argv);
 }

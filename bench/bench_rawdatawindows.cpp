@@ -21,6 +21,7 @@
 #include "acquisition/ui/RawDataAnalyzeModel.h"
 #include "foundation/Configuration.h"
 #include "geodesy/Cfg.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -139,11 +140,5 @@ BENCHMARK(BM_ManagerFill1000Files)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunWithQApplication(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "processing/ui/DialogSounding.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -79,11 +80,5 @@ BENCHMARK(BM_EditSoundingSortMillion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunWithQApplication(argc, argv);
 }

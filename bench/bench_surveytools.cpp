@@ -25,6 +25,7 @@
 #include "project/Waypoints.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -126,11 +127,5 @@ BENCHMARK(BM_DragWaypointStepWithOneHundredThousandSoundings)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunWithQApplication(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "acquisition/GlobalOptions.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
@@ -26,21 +27,13 @@ TEST(AreaToolInMainWindow, TheToolCommandOpensTheAreaWindow)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("AreaTool"));
-    ASSERT_TRUE(CreateProjectFolders(folder));
-    ASSERT_TRUE(app.OpenProject(folder + QStringLiteral("/AreaTool.prj")));
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    QString folder;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("AreaTool"), QStringLiteral("AreaTool.prj"), &folder));
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         frame->UpdateCommandUI();
         QAction* tool = frame->Action(ID_TOOL_AREA);
         ASSERT_NE(tool, nullptr);

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "acquisition/GlobalOptions.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
@@ -23,11 +24,7 @@ TEST(CrossSectionTool, TwoClicksProfileTheMatrixUnderTheLine)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
     {
         // A matrix of elevations over 500000..500400 east, 0..300 north: each node holds its
         // distance east of the matrix's west edge.
@@ -52,12 +49,9 @@ TEST(CrossSectionTool, TwoClicksProfileTheMatrixUnderTheLine)
         layer->maxY = 301;
         objects.Layers()->Add(layer);
 
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         CChartView* chart = MapContext().chartView;
         chart->SetRotation(0);
         chart->SetExtent(500000, 0, 500400, 300);

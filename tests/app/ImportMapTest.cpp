@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
 #include "canvas/Shapes.h"
@@ -73,15 +74,10 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
     BV_REQUIRE_PEER("cs2cs");
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
     app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
-    const QString project = bvtest::NewTempFolder(QStringLiteral("import"));
-    ASSERT_TRUE(CreateProjectFolders(project));
-    ASSERT_TRUE(app.OpenProject(project + QStringLiteral("/Import.bvp")));
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("import"), QStringLiteral("Import.bvp"), &project));
     // Maps already in the project's folder are not copied (no question is asked).
     const QString folder = project + QStringLiteral("/Maps");
     // An X of two lines of 0.02 degrees crossing at 4.5 E 52.1 N.
@@ -95,12 +91,9 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         return answer;
     };
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
         QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
@@ -198,15 +191,10 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
     app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
-    const QString project = bvtest::NewTempFolder(QStringLiteral("import_matrix"));
-    ASSERT_TRUE(CreateProjectFolders(project));
-    ASSERT_TRUE(app.OpenProject(project + QStringLiteral("/Import.bvp")));
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("import_matrix"), QStringLiteral("Import.bvp"), &project));
     const QString path = project + QStringLiteral("/Matrices/depths.mtx");
     {
         CLayer source;
@@ -237,10 +225,8 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
     QStringList answer;
     FileChooserOverride() = [&answer](SFileRequest&) { return answer; };
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(800, 600);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
 

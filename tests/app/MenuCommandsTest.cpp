@@ -25,6 +25,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "AppSetUp.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -259,18 +260,10 @@ protected:
     {
         FileChooserOverride() = [](SFileRequest&) { return QStringList(); };
         app.shellSlots.clearProject = [this]() { objects.Clear(); };
-        CWiring::PlugAll(app, objects);
-        app.InitCollections();
-        CCoordSys utm;
-        ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-        app.cfg->SetMapCoordSys(utm);
-        const QString folder = bvtest::NewTempFolder(QStringLiteral("menus"));
-        ASSERT_TRUE(CreateProjectFolders(folder));
-        ASSERT_TRUE(app.OpenProject(folder + QStringLiteral("/Menus.bvp")));
-        frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1200, 800);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+        QString folder;
+        ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("menus"), QStringLiteral("Menus.bvp"), &folder));
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(1200, 800)));
         FillProject();
     }
 

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
 #include "acquisition/RawDataPosition.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
@@ -21,18 +22,12 @@ TEST(SurveyViewInMainWindow, MessagesCommandsAndPanesReachTheView)
 {
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
     CCoordSys utm;
-    ASSERT_EQ(app.cfg->LoadGrid(32631, utm), 0);
-    app.cfg->SetMapCoordSys(utm);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects, &utm));
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        CSurveyView* view = CSurveyView::GetMapView();
-        ASSERT_NE(view, nullptr);
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         EXPECT_TRUE(frame->isAncestorOf(view));
         CChartView* chart = MapContext().chartView;
         ASSERT_NE(chart, nullptr);

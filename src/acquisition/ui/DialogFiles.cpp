@@ -23,6 +23,7 @@
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ui/DialogAnalyze.h"
 #include "acquisition/ui/DialogText.h"
+#include "acquisition/ui/ManagerTable.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
@@ -33,12 +34,7 @@ namespace {
 
 const QString kFilesCaption = QStringLiteral(BV_WINDOW_TITLE);
 
-struct Column {
-    const char* title;
-    double width;
-    Qt::Alignment alignment;
-};
-const Column kColumns[] = {
+const ManagerTableColumn kColumns[] = {
     {"File Name", 0.2, Qt::AlignLeft | Qt::AlignVCenter},
     {"Date", 0.15, Qt::AlignRight | Qt::AlignVCenter},
     {"Time", 0.15, Qt::AlignRight | Qt::AlignVCenter},
@@ -97,19 +93,7 @@ CDialogFiles::CDialogFiles(CRawDataFiles* files, CGlobalOptions* options, const 
     top->addWidget(m_toolBar);
 
     m_list = Named(new QTableWidget(0, static_cast<int>(std::size(kColumns))), 1452);
-    QStringList titles;
-    for (const Column& c : kColumns)
-        titles << QString::fromLatin1(c.title);
-    m_list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->horizontalHeaderItem(i)->setTextAlignment(kColumns[i].alignment);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setShowGrid(true);
-    m_list->verticalHeader()->hide();
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetUpManagerTable(m_list, kColumns);
     top->addWidget(m_list, 1);
 
     auto* note = new QLabel(QStringLiteral(
@@ -159,19 +143,12 @@ CRawDataFile* CDialogFiles::FileOf(int row) const
 
 QAction* CDialogFiles::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (a->data().toInt() == id && !a->isSeparator())
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 std::vector<int> CDialogFiles::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedManagerRows(m_list);
 }
 
 void CDialogFiles::Fill()
@@ -200,17 +177,7 @@ void CDialogFiles::Fill()
                 FileExists(CRawDataFile::BinPathOf(file->path)) ? QStringLiteral("YES") : QStringLiteral("NO"),
                 file->HasRecordType(RAWDATA_TRACE) ? QStringLiteral("YES") : QStringLiteral("NO"),
             };
-            for (int c = 0; c < m_list->columnCount(); ++c) {
-                auto* item = new QTableWidgetItem(texts[c]);
-                item->setTextAlignment(kColumns[c].alignment);
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                if (c == 0) {
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(file->visible ? Qt::Checked : Qt::Unchecked);
-                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(file)));
-                }
-                m_list->setItem(row, c, item);
-            }
+            SetManagerRow(m_list, row, texts, kColumns, file->visible, reinterpret_cast<quintptr>(file));
             ++row;
         }
     }

@@ -1,9 +1,7 @@
 #include "acquisition/ui/DialogRawDataOptions.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,40 +13,10 @@
 #include "BathovistaVersion.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ui/DialogText.h"
+#include "acquisition/ui/DisplayOptionControls.h"
 #include "foundation/Configuration.h"
 
 using namespace dlgtext;
-
-namespace {
-
-QComboBox* List(int id, std::initializer_list<std::pair<const char*, int>> entries)
-{
-    auto* list = Named(new QComboBox, id);
-    for (const auto& [text, value] : entries)
-        list->addItem(QString::fromLatin1(text), value);
-    list->setCurrentIndex(0);
-    return list;
-}
-
-// Selects the entry carrying the value; the first entry when none does.
-void SelectValue(QComboBox* list, int value)
-{
-    const int index = list->findData(value);
-    list->setCurrentIndex(index >= 0 ? index : 0);
-}
-
-// COLORREF (red in the low byte) to QColor and back.
-QColor ToColor(unsigned c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-void ShowSwatch(QPushButton* button, unsigned c)
-{
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }").arg(ToColor(c).name()));
-}
-
-} // namespace
 
 CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFiles* files, QWidget* parent)
     : QDialog(parent), m_config(config), m_files(files)
@@ -63,10 +31,10 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
     m_positions = Named(new QCheckBox(QStringLiteral("Display GPS positions")), 1038);
     fixGrid->addWidget(m_positions, 0, 0, 1, 3);
     auto* shapeLabel = new QLabel(QStringLiteral("Fix shape:"));
-    m_fixShape = List(1017, {{"Square", 0}, {"Circle", 1}});
+    m_fixShape = NewDisplayOptionList(1017, {{"Square", 0}, {"Circle", 1}});
     auto* sizeLabel = new QLabel(QStringLiteral("Fix Size:"));
     m_fixSize = Named(new QLineEdit, 1078);
-    m_fixUnits = List(1526, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
+    m_fixUnits = NewDisplayOptionList(1526, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
     fixGrid->addWidget(shapeLabel, 1, 0);
     fixGrid->addWidget(m_fixShape, 1, 1, 1, 2);
     fixGrid->addWidget(sizeLabel, 2, 0);
@@ -75,17 +43,7 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
     m_fixControls = {shapeLabel, m_fixShape, sizeLabel, m_fixSize, m_fixUnits};
     top->addWidget(fixes);
 
-    auto* track = new QGroupBox(QStringLiteral("Track"));
-    auto* trackGrid = new QGridLayout(track);
-    m_track = Named(new QCheckBox(QStringLiteral("Display GPS track")), 1193);
-    trackGrid->addWidget(m_track, 0, 0, 1, 2);
-    auto* colorLabel = new QLabel(QStringLiteral("Track color:"));
-    m_trackColorButton = Named(new QPushButton, 1194);
-    m_trackColorButton->setFixedWidth(60);
-    trackGrid->addWidget(colorLabel, 1, 0);
-    trackGrid->addWidget(m_trackColorButton, 1, 1);
-    m_trackControls = {colorLabel, m_trackColorButton};
-    top->addWidget(track);
+    top->addWidget(NewTrackGroup(1193, m_track, m_trackColorButton, m_trackControls));
 
     auto* values = new QGroupBox(QStringLiteral("Values"));
     auto* valueGrid = new QGridLayout(values);
@@ -97,10 +55,10 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
     valueGrid->addWidget(m_elevations, 2, 0, 1, 3);
     auto* fontLabel = new QLabel(QStringLiteral("Font size:"));
     m_fontSize = Named(new QLineEdit, 1077);
-    m_fontUnits = List(1084, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
+    m_fontUnits = NewDisplayOptionList(1084, {{"Pixels", 0}, {"Meter", 1}, {"Feet", 2}});
     auto* resolutionLabel = new QLabel(QStringLiteral("Resolution:"));
-    m_resolution = List(1015, {{"Default", 4}, {"No Decimal", 0}, {"1 Decimal", 1}, {"2 Decimals", 2},
-                               {"3 Decimals", 3}});
+    m_resolution = NewDisplayOptionList(1015, {{"Default", 4}, {"No Decimal", 0}, {"1 Decimal", 1},
+                                               {"2 Decimals", 2}, {"3 Decimals", 3}});
     valueGrid->addWidget(fontLabel, 3, 0);
     valueGrid->addWidget(m_fontSize, 3, 1);
     valueGrid->addWidget(m_fontUnits, 3, 2);
@@ -109,12 +67,7 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
     m_valueControls = {m_inColor, m_elevations, fontLabel, m_fontSize, m_fontUnits, resolutionLabel, m_resolution};
     top->addWidget(values);
 
-    auto* colors = Named(new QPushButton(QStringLiteral("Colors...")), 1250);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->addButton(colors, QDialogButtonBox::ActionRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    top->addWidget(buttons);
+    QPushButton* colors = AddColorsAndOkCancel(top, this);
 
     connect(colors, &QPushButton::clicked, this, [this] {
         if (runDialog) {
@@ -128,12 +81,7 @@ CDialogRawDataOptions::CDialogRawDataOptions(CConfiguration* config, CRawDataFil
         box.exec();
     });
     connect(m_trackColorButton, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(ToColor(m_trackColor), this);
-        if (!chosen.isValid())
-            return;
-        m_trackColor = static_cast<unsigned>(chosen.red()) | (static_cast<unsigned>(chosen.green()) << 8) |
-                       (static_cast<unsigned>(chosen.blue()) << 16);
-        ShowSwatch(m_trackColorButton, m_trackColor);
+        PickSwatchColor(m_trackColorButton, m_trackColor, this);
     });
     for (QCheckBox* box : {m_display, m_positions, m_values, m_inColor, m_track})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
@@ -155,27 +103,19 @@ void CDialogRawDataOptions::Load()
     m_inColor->setChecked(r.showTextInColor != 0);
     m_elevations->setChecked(r.showElevations != 0);
     m_trackColor = r.trackColor;
-    ShowSwatch(m_trackColorButton, m_trackColor);
-    SelectValue(m_fixShape, r.fixShape);
-    SelectValue(m_fixUnits, r.fixShapeUnits);
-    SelectValue(m_fontUnits, r.fontUnits);
-    SelectValue(m_resolution, r.depthResolution);
+    ShowColorSwatch(m_trackColorButton, m_trackColor);
+    SelectDisplayOption(m_fixShape, r.fixShape);
+    SelectDisplayOption(m_fixUnits, r.fixShapeUnits);
+    SelectDisplayOption(m_fontUnits, r.fontUnits);
+    SelectDisplayOption(m_resolution, r.depthResolution);
     m_fixSize->setText(FormatLong("%ld", r.fixShapeSize));
     m_fontSize->setText(FormatLong("%ld", r.fontSize));
 }
 
 void CDialogRawDataOptions::UpdateControls()
 {
-    const bool all = m_display->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_positions), static_cast<QWidget*>(m_values),
-                       static_cast<QWidget*>(m_track)})
-        w->setEnabled(all);
-    for (QWidget* w : m_trackControls)
-        w->setEnabled(all && m_track->isChecked());
-    for (QWidget* w : m_valueControls)
-        w->setEnabled(all && m_values->isChecked());
-    for (QWidget* w : m_fixControls)
-        w->setEnabled(all && m_positions->isChecked());
+    EnableDisplayOptionControls(m_display, m_positions, m_track, m_values, m_fixControls, m_trackControls,
+                                m_valueControls);
 }
 
 void CDialogRawDataOptions::accept()

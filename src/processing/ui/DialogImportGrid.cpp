@@ -49,7 +49,7 @@ void ImportLog(int level, const QString& text)
 
 } // namespace
 
-CDialogImportGrid::CDialogImportGrid(CSurveyApp* app, QWidget* parent) : QDialog(parent), m_app(app)
+CDialogImportGrid::CDialogImportGrid(CSurveyApp* app, QWidget* parent) : CProcessingRunDialog(parent), m_app(app)
 {
     setObjectName(QStringLiteral("CDialogImportGrid"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Import Matrix or XYZ data"));
@@ -162,14 +162,7 @@ CDialogImportGrid::CDialogImportGrid(CSurveyApp* app, QWidget* parent) : QDialog
                                 QStringLiteral("import-xyz"), this),
                             IDC_LINK));
 
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("status"));
-    layout->addWidget(m_status);
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
+    AddRunProgress(layout, m_status, m_progress);
 
     auto* buttons = new QDialogButtonBox;
     m_ok = buttons->addButton(QDialogButtonBox::Ok);
@@ -285,11 +278,7 @@ void CDialogImportGrid::UpdateProjectionText()
 
 void CDialogImportGrid::OnSelectBoundaries()
 {
-    CDialogSelectBoundaries dialog(ProjectLists().areas, this);
-    dialog.names = m_boundaries->text() == QLatin1String(kNoBoundaries) ? QString() : m_boundaries->text();
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_boundaries->setText(dialog.names.isEmpty() ? QString::fromLatin1(kNoBoundaries) : dialog.names);
+    ChooseBoundaries(m_boundaries, kNoBoundaries, this);
 }
 
 void CDialogImportGrid::OnOK()
@@ -513,12 +502,7 @@ void CDialogImportGrid::OnTimer()
                                 .arg(m_job->Triangles().size()));
         ImportLog(LOG_INFO, QStringLiteral("[Matrix-Import] Filling matrix cells. Spacing = [%1] units.")
                                 .arg(QString::asprintf("%.2f", m_spacingValue)));
-        if (m_job->CellCount() > CGridding::ConfirmationLimit(EGriddingVariant::Import) &&
-            QMessageBox::question(this, windowTitle(),
-                                  QStringLiteral("Using this matrix spacing with the selected area will result in too "
-                                                 "much matrix data which might be slow. Are you sure you want to use "
-                                                 "the specified spacing ?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        if (m_job->CellCount() > CGridding::ConfirmationLimit(EGriddingVariant::Import) && !ConfirmLargeMatrix(this)) {
             ImportLog(LOG_WARNING, QStringLiteral("[Matrix-Import] Matrix generation declined, %1 x %2 cells.")
                                        .arg(m_job->columns)
                                        .arg(m_job->rows));
@@ -619,23 +603,4 @@ void CDialogImportGrid::OnCancel()
     }
     ImportLog(LOG_WARNING, QStringLiteral("[Matrix-Import] Matrix import has been cancelled."));
     Finish(false);
-}
-
-void CDialogImportGrid::closeEvent(QCloseEvent* event)
-{
-    if (IsRunning()) {
-        OnCancel();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CDialogImportGrid::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        OnCancel();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

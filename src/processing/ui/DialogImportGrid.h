@@ -5,7 +5,6 @@
 // optionally clipped by project boundaries. The file goes to the project's Matrices folder and the
 // matrix becomes a map layer. Reading, triangulation and filling run on a worker thread with a
 // progress bar; Cancel stops a run and leaves no file.
-#include <QDialog>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "geodesy/CoordSys.h"
 #include "processing/Gridding.h"
 #include "processing/XyzReader.h"
+#include "processing/ui/ProcessingUi.h"
 
 class CSurveyApp;
 class QCheckBox;
@@ -29,7 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class CDialogImportGrid : public QDialog {
+class CDialogImportGrid : public CProcessingRunDialog {
 public:
     enum {
         IDC_INPUT = 1179, IDC_PROJECTED = 1144, IDC_GEOGRAPHIC = 1145, IDC_FORMAT = 1012,
@@ -57,15 +57,11 @@ public:
     // Checks the input and output and starts a run; the dialog closes when the run succeeds.
     void OnOK();
     // Stops a running run (the dialog stays open); closes the dialog otherwise.
-    void OnCancel();
+    void OnCancel() override;
 
-    bool IsRunning() const { return m_step != Step::Idle; }
+    bool IsRunning() const override { return m_step != Step::Idle; }
     // The output path of the last run.
     QString OutputPath() const { return m_output; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Step { Idle, Reading, Triangulating, Filling };

@@ -15,7 +15,7 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
-#include "geodesy/ui/DialogImages.h"
+#include "processing/ui/ProcessingUi.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -154,16 +154,8 @@ CDialogPing::CDialogPing(CSoundingRecord* record, const CSounding* sounding, QWi
     m_bottom->setVisible(m_record && (m_record->flags & CSoundingRecord::SubBottomMask));
     buttons->addWidget(m_bottom);
     buttons->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddImageOkCancel(buttons, this);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CDialogPing::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDialogPing::reject);
     connect(m_bottom, &QPushButton::clicked, this, [this] {
         if (CSurveyApp* app = CSurveyApp::GetApp())
             app->RunDialog(QStringLiteral("CDialogBottom"), this, QStringLiteral("Sub Bottom Measurements"), m_record);

@@ -27,10 +27,10 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
-#include "geodesy/ui/DialogImages.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "processing/ui/DialogPing.h"
+#include "processing/ui/ProcessingUi.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -264,17 +264,9 @@ CDialogSounding::CDialogSounding(CSounding* sounding, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddImageOkCancel(buttons, this);
     layout->addLayout(buttons);
 
-    connect(ok, &QPushButton::clicked, this, &CDialogSounding::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDialogSounding::reject);
     connect(prev, &QPushButton::clicked, this, [this] {
         CSurveyApp* a = CSurveyApp::GetApp();
         if (a && a->soundings && m_sounding)

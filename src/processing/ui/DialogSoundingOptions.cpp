@@ -1,9 +1,7 @@
 #include "processing/ui/DialogSoundingOptions.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,46 +10,13 @@
 #include <QVBoxLayout>
 
 #include "acquisition/ui/DialogText.h"
+#include "acquisition/ui/DisplayOptionControls.h"
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
 
 using namespace dlgtext;
-
-namespace {
-
-QComboBox* OptionList(int id, std::initializer_list<std::pair<QString, int>> entries, bool sorted)
-{
-    auto* list = Named(new QComboBox, id);
-    for (const auto& [text, value] : entries)
-        list->addItem(text, value);
-    if (sorted)
-        list->model()->sort(0);
-    list->setCurrentIndex(0);
-    return list;
-}
-
-// Selects the entry carrying the value; the selection made while filling stays when none does.
-void SelectOption(QComboBox* list, int value)
-{
-    const int index = list->findData(value);
-    if (index >= 0)
-        list->setCurrentIndex(index);
-}
-
-QColor SoundingTrackColor(unsigned c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-void ShowTrackSwatch(QPushButton* button, unsigned c)
-{
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }").arg(SoundingTrackColor(c).name()));
-}
-
-} // namespace
 
 CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSoundings* soundings, QWidget* parent)
     : QDialog(parent), m_config(config), m_soundings(soundings)
@@ -67,13 +32,13 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     m_positions = Named(new QCheckBox(QStringLiteral("Display GPS positions")), 1038);
     fixGrid->addWidget(m_positions, 0, 0, 1, 2);
     auto* shapeLabel = new QLabel(QStringLiteral("Fix shape:"));
-    m_fixShape = OptionList(1017, {{QStringLiteral("Square"), 0}, {QStringLiteral("Circle"), 1}}, true);
+    m_fixShape = NewDisplayOptionList(1017, {{QStringLiteral("Square"), 0}, {QStringLiteral("Circle"), 1}}, true);
     auto* sizeLabel = new QLabel(QStringLiteral("Fix Size:"));
     std::initializer_list<std::pair<QString, int>> sizes = {
         {QStringLiteral("1 px"), 1}, {QStringLiteral("2 px"), 2}, {QStringLiteral("3 px"), 3},
         {QStringLiteral("4 px"), 4}, {QStringLiteral("5 px"), 5}, {QStringLiteral("6 px"), 6},
         {QStringLiteral("7 px"), 7}, {QStringLiteral("8 px"), 8}, {QStringLiteral("9 px"), 9}};
-    m_fixSize = OptionList(1175, sizes, true);
+    m_fixSize = NewDisplayOptionList(1175, sizes, true);
     m_fixSize->setCurrentIndex(2);
     fixGrid->addWidget(shapeLabel, 1, 0);
     fixGrid->addWidget(m_fixShape, 1, 1);
@@ -82,17 +47,7 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     m_fixControls = {shapeLabel, m_fixShape, sizeLabel, m_fixSize};
     top->addWidget(fixes);
 
-    auto* track = new QGroupBox(QStringLiteral("Track"));
-    auto* trackGrid = new QGridLayout(track);
-    m_track = Named(new QCheckBox(QStringLiteral("Display GPS track")), 1195);
-    trackGrid->addWidget(m_track, 0, 0, 1, 2);
-    auto* colorLabel = new QLabel(QStringLiteral("Track color:"));
-    m_trackColorButton = Named(new QPushButton, 1194);
-    m_trackColorButton->setFixedWidth(60);
-    trackGrid->addWidget(colorLabel, 1, 0);
-    trackGrid->addWidget(m_trackColorButton, 1, 1);
-    m_trackControls = {colorLabel, m_trackColorButton};
-    top->addWidget(track);
+    top->addWidget(NewTrackGroup(1195, m_track, m_trackColorButton, m_trackControls));
 
     auto* values = new QGroupBox(QStringLiteral("Values"));
     auto* valueGrid = new QGridLayout(values);
@@ -102,14 +57,14 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     valueGrid->addWidget(m_inColor, 1, 0, 1, 3);
     auto* fontLabel = new QLabel(QStringLiteral("Font size:"));
     m_fontSize = Named(new QLineEdit(QStringLiteral("8")), 1077);
-    m_fontUnits = OptionList(1083, {{QStringLiteral("Pixels"), 0}, {QStringLiteral("Meter"), 1},
-                                    {QStringLiteral("Feet"), 2}},
-                             false);
+    m_fontUnits = NewDisplayOptionList(
+        1083, {{QStringLiteral("Pixels"), 0}, {QStringLiteral("Meter"), 1}, {QStringLiteral("Feet"), 2}}, false);
     auto* resolutionLabel = new QLabel(QStringLiteral("Resolution:"));
-    m_resolution = OptionList(1015, {{QStringLiteral("Default"), 4}, {QStringLiteral("No Decimal"), 0},
-                                     {QStringLiteral("1 Decimal"), 1}, {QStringLiteral("2 Decimals"), 2},
-                                     {QStringLiteral("3 Decimals"), 3}},
-                              false);
+    m_resolution = NewDisplayOptionList(1015,
+                                        {{QStringLiteral("Default"), 4}, {QStringLiteral("No Decimal"), 0},
+                                         {QStringLiteral("1 Decimal"), 1}, {QStringLiteral("2 Decimals"), 2},
+                                         {QStringLiteral("3 Decimals"), 3}},
+                                        false);
     valueGrid->addWidget(fontLabel, 2, 0);
     valueGrid->addWidget(m_fontSize, 2, 1);
     valueGrid->addWidget(m_fontUnits, 2, 2);
@@ -118,24 +73,14 @@ CDialogSoundingOptions::CDialogSoundingOptions(CConfiguration* config, CSounding
     m_valueControls = {m_inColor, fontLabel, m_fontSize, m_fontUnits, resolutionLabel, m_resolution};
     top->addWidget(values);
 
-    auto* colors = Named(new QPushButton(QStringLiteral("Colors...")), 1250);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->addButton(colors, QDialogButtonBox::ActionRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    top->addWidget(buttons);
+    QPushButton* colors = AddColorsAndOkCancel(top, this);
 
     connect(colors, &QPushButton::clicked, this, [this] {
         if (CSurveyApp* app = CSurveyApp::GetApp())
             app->RunDialog(QStringLiteral("CDialogColors"), this, QStringLiteral("Colors"), std::monostate());
     });
     connect(m_trackColorButton, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(SoundingTrackColor(m_trackColor), this);
-        if (!chosen.isValid())
-            return;
-        m_trackColor = static_cast<unsigned>(chosen.red()) | (static_cast<unsigned>(chosen.green()) << 8) |
-                       (static_cast<unsigned>(chosen.blue()) << 16);
-        ShowTrackSwatch(m_trackColorButton, m_trackColor);
+        PickSwatchColor(m_trackColorButton, m_trackColor, this);
     });
     for (QCheckBox* box : {m_display, m_positions, m_values, m_inColor, m_track})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
@@ -155,26 +100,18 @@ void CDialogSoundingOptions::Load()
     m_values->setChecked(s.showValues != 0);
     m_inColor->setChecked(s.showTextInColor != 0);
     m_trackColor = s.trackColor;
-    ShowTrackSwatch(m_trackColorButton, m_trackColor);
+    ShowColorSwatch(m_trackColorButton, m_trackColor);
     m_fontSize->setText(FormatLong("%ld", s.fontSize));
-    SelectOption(m_fontUnits, s.fontUnits);
-    SelectOption(m_fixShape, s.fixShape);
-    SelectOption(m_fixSize, s.fixShapeSize);
-    SelectOption(m_resolution, s.depthResolution);
+    SelectDisplayOption(m_fontUnits, s.fontUnits);
+    SelectDisplayOption(m_fixShape, s.fixShape);
+    SelectDisplayOption(m_fixSize, s.fixShapeSize);
+    SelectDisplayOption(m_resolution, s.depthResolution);
 }
 
 void CDialogSoundingOptions::UpdateControls()
 {
-    const bool all = m_display->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_positions), static_cast<QWidget*>(m_values),
-                       static_cast<QWidget*>(m_track)})
-        w->setEnabled(all);
-    for (QWidget* w : m_trackControls)
-        w->setEnabled(all && m_track->isChecked());
-    for (QWidget* w : m_valueControls)
-        w->setEnabled(all && m_values->isChecked());
-    for (QWidget* w : m_fixControls)
-        w->setEnabled(all && m_positions->isChecked());
+    EnableDisplayOptionControls(m_display, m_positions, m_track, m_values, m_fixControls, m_trackControls,
+                                m_valueControls);
 }
 
 void CDialogSoundingOptions::accept()

@@ -23,21 +23,17 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
-#include "geodesy/ui/DialogImages.h"
+#include "acquisition/ui/ManagerTable.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "processing/ui/DialogSounding.h"
+#include "processing/ui/ProcessingUi.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
 
 namespace {
 
-struct ManagerColumn {
-    const char* title;
-    double width;
-    Qt::Alignment alignment;
-};
-const ManagerColumn kManagerColumns[] = {
+const ManagerTableColumn kManagerColumns[] = {
     {"Sounding Name", 0.30, Qt::AlignLeft | Qt::AlignVCenter},
     {"Date", 0.15, Qt::AlignRight | Qt::AlignVCenter},
     {"Time", 0.15, Qt::AlignRight | Qt::AlignVCenter},
@@ -109,19 +105,7 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kManagerColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
-    QStringList titles;
-    for (const ManagerColumn& c : kManagerColumns)
-        titles << QString::fromLatin1(c.title);
-    m_list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->horizontalHeaderItem(i)->setTextAlignment(kManagerColumns[i].alignment);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setShowGrid(true);
-    m_list->verticalHeader()->hide();
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetUpManagerTable(m_list, kManagerColumns);
     top->addWidget(m_list, 1);
     const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int i = 0; i < m_list->columnCount(); ++i)
@@ -138,16 +122,8 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
     link->setOpenExternalLinks(true);
     bottom->addWidget(link);
     bottom->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
+    AddImageOkCancel(bottom, this);
     top->addLayout(bottom);
-    connect(ok, &QPushButton::clicked, this, &CDialogSoundings::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDialogSoundings::reject);
 
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -174,10 +150,7 @@ CDialogSoundings::~CDialogSoundings()
 
 QAction* CDialogSoundings::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (a->data().toInt() == id)
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 CSounding* CDialogSoundings::SoundingOf(int row) const
@@ -188,11 +161,7 @@ CSounding* CDialogSoundings::SoundingOf(int row) const
 
 std::vector<int> CDialogSoundings::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedManagerRows(m_list);
 }
 
 int CDialogSoundings::MarkRow() const
@@ -231,17 +200,7 @@ void CDialogSoundings::Fill()
                                      s == active ? QStringLiteral("YES") : QStringLiteral("NO"),
                                      FormatText("%ld", static_cast<long>(s->GetRecordCount())),
                                      FormatKB(QFileInfo::exists(s->path) ? s->GetFileSize() : 0)};
-            for (int c = 0; c < m_list->columnCount(); ++c) {
-                auto* item = new QTableWidgetItem(texts[c]);
-                item->setTextAlignment(kManagerColumns[c].alignment);
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                if (c == 0) {
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(s->visible ? Qt::Checked : Qt::Unchecked);
-                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(s)));
-                }
-                m_list->setItem(row, c, item);
-            }
+            SetManagerRow(m_list, row, texts, kManagerColumns, s->visible, reinterpret_cast<quintptr>(s));
             ++row;
         }
     }

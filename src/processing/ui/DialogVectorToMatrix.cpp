@@ -48,7 +48,7 @@ void VectorLog(int level, const QString& text)
 } // namespace
 
 CDialogVectorToMatrix::CDialogVectorToMatrix(CSurveyApp* app, const QString& drawingPath, QWidget* parent)
-    : QDialog(parent), m_app(app), m_drawingPath(drawingPath), m_drawing(std::make_unique<CLayer>())
+    : CProcessingRunDialog(parent), m_app(app), m_drawingPath(drawingPath), m_drawing(std::make_unique<CLayer>())
 {
     setObjectName(QStringLiteral("CDialogVectorToMatrix"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Generate matrix from vector map"));
@@ -104,14 +104,7 @@ CDialogVectorToMatrix::CDialogVectorToMatrix(CSurveyApp* app, const QString& dra
                                                                  "can be generated from vector data."),
                                                   QStringLiteral("vector-to-matrix"), this),
                             IDC_LINK));
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("status"));
-    layout->addWidget(m_status);
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
+    AddRunProgress(layout, m_status, m_progress);
 
     auto* buttons = new QDialogButtonBox;
     auto* advanced = buttons->addButton(QStringLiteral("Advanced Generation Options..."), QDialogButtonBox::ActionRole);
@@ -209,11 +202,7 @@ void CDialogVectorToMatrix::OnSelectNone()
 
 void CDialogVectorToMatrix::OnSelectBoundaries()
 {
-    CDialogSelectBoundaries dialog(ProjectLists().areas, this);
-    dialog.names = m_boundaries->text() == QLatin1String(kNoBoundaries) ? QString() : m_boundaries->text();
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_boundaries->setText(dialog.names.isEmpty() ? QString::fromLatin1(kNoBoundaries) : dialog.names);
+    ChooseBoundaries(m_boundaries, kNoBoundaries, this);
 }
 
 void CDialogVectorToMatrix::OnBrowse()
@@ -390,12 +379,7 @@ void CDialogVectorToMatrix::OnTimer()
     switch (m_job->GetStage()) {
     case CGriddingJob::Triangulated: {
         Status(QStringLiteral("Calculate Matrix Boundaries, please wait..."));
-        if (m_job->CellCount() > CGridding::ConfirmationLimit(EGriddingVariant::Vector) &&
-            QMessageBox::question(this, windowTitle(),
-                                  QStringLiteral("Using this matrix spacing with the selected area will result in too "
-                                                 "much matrix data which might be slow. Are you sure you want to use "
-                                                 "the specified spacing ?"),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        if (m_job->CellCount() > CGridding::ConfirmationLimit(EGriddingVariant::Vector) && !ConfirmLargeMatrix(this)) {
             // Declined: nothing was made, and the window stays open for another spacing.
             EndRun(false);
             return;
@@ -474,23 +458,4 @@ void CDialogVectorToMatrix::OnCancel()
     m_job->Cancel();
     m_job->Wait();
     EndRun(false);
-}
-
-void CDialogVectorToMatrix::closeEvent(QCloseEvent* event)
-{
-    if (IsRunning()) {
-        OnCancel();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CDialogVectorToMatrix::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        OnCancel();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,6 @@
 // layers, and the vertices of chosen boundaries with heights, are triangulated and gridded into a
 // matrix file that is then loaded as a map layer. Gridding runs on a worker thread with a
 // progress bar; Cancel stops a run and leaves no file.
-#include <QDialog>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "canvas/ShapeVertex.h"
 #include "map/readers/FileDxfLayer.h"
 #include "processing/Gridding.h"
+#include "processing/ui/ProcessingUi.h"
 
 class CLayer;
 class CSurveyApp;
@@ -22,7 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-class CDialogVectorToMatrix : public QDialog {
+class CDialogVectorToMatrix : public CProcessingRunDialog {
 public:
     enum {
         IDD = 533, IDC_LAYERS = 1363, IDC_SELECT_ALL = 1332, IDC_SELECT_NONE = 1174, IDC_SPACING = 1078,
@@ -43,12 +43,8 @@ public:
     void OnBrowse();
     void OnAdvancedOptions();
     void OnOK();
-    void OnCancel();
-    bool IsRunning() const { return m_job != nullptr; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnCancel() override;
+    bool IsRunning() const override { return m_job != nullptr; }
 
 private:
     void LoadDrawingLayers();

@@ -1,11 +1,21 @@
 #include "processing/ui/ProcessingUi.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QUrl>
 
 #include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/ui/DialogImages.h"
+#include "project/ui/DialogSelectBoundaries.h"
+#include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -33,4 +43,66 @@ void NotifyMainWindow(CSurveyApp* app, unsigned code)
         app->shellSlots.refreshProjectExplorer();
     else if (app->shellSlots.mapView)
         app->shellSlots.mapView(code, 0);
+}
+
+void AddImageOkCancel(QHBoxLayout* row, QDialog* dialog)
+{
+    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("2"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+void AddRunProgress(QBoxLayout* layout, QLabel*& status, QProgressBar*& progress)
+{
+    status = new QLabel;
+    status->setObjectName(QStringLiteral("status"));
+    layout->addWidget(status);
+    progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    layout->addWidget(progress);
+}
+
+void ChooseBoundaries(QLineEdit* boundaries, const char* none, QWidget* parent)
+{
+    CDialogSelectBoundaries dialog(ProjectLists().areas, parent);
+    dialog.names = boundaries->text() == QLatin1String(none) ? QString() : boundaries->text();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    boundaries->setText(dialog.names.isEmpty() ? QString::fromLatin1(none) : dialog.names);
+}
+
+bool ConfirmLargeMatrix(QWidget* parent)
+{
+    return QMessageBox::question(parent, parent->windowTitle(),
+                                 QStringLiteral("Using this matrix spacing with the selected area will result in too "
+                                                "much matrix data which might be slow. Are you sure you want to use "
+                                                "the specified spacing ?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CProcessingRunDialog::closeEvent(QCloseEvent* event)
+{
+    if (IsRunning()) {
+        OnCancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CProcessingRunDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        OnCancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

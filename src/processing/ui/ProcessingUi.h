@@ -1,10 +1,16 @@
 #pragma once
-// Small pieces the processing windows share: the link to their manual page and the messages to
-// the main window.
+// Small pieces the processing windows share: the link to their manual page, the messages to the
+// main window, the OK and Cancel buttons with pictures, and what the matrix generating windows
+// have in common (status and progress of a run, boundaries, the question before a large matrix).
+#include <QDialog>
 #include <QString>
 
 class CSurveyApp;
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QWidget;
 
 // A link label to <program root>/Help/<page>.html.
@@ -12,3 +18,30 @@ QLabel* NewProcessingHelpLink(const QString& text, const QString& page, QWidget*
 // Hands a WM_USER code (redraw, refresh project) to the main window, or without one to the slots
 // that stand in for it.
 void NotifyMainWindow(CSurveyApp* app, unsigned code);
+
+// The OK (default) and Cancel buttons with their pictures, added to the row; they accept and
+// reject the dialog.
+void AddImageOkCancel(QHBoxLayout* row, QDialog* dialog);
+
+// The status line and the progress bar (0 to 100) of a run, added to the layout.
+void AddRunProgress(QBoxLayout* layout, QLabel*& status, QProgressBar*& progress);
+// Lets the user choose project boundaries for the read-only field; `none` is its text while none
+// are chosen.
+void ChooseBoundaries(QLineEdit* boundaries, const char* none, QWidget* parent);
+// Asks before a matrix of too many cells is generated; true when the user goes on.
+bool ConfirmLargeMatrix(QWidget* parent);
+
+// A window that runs a job on a worker: while it runs, closing the window or Escape cancels the
+// run and the window stays open; otherwise they close it as usual.
+class CProcessingRunDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+    virtual bool IsRunning() const = 0;
+    // Stops a running run (the window stays open); closes the window otherwise.
+    virtual void OnCancel() = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

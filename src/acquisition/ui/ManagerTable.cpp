@@ -1,0 +1,58 @@
+#include "acquisition/ui/ManagerTable.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableWidget>
+#include <QToolBar>
+#include <algorithm>
+
+void SetUpManagerTable(QTableWidget* list, std::span<const ManagerTableColumn> columns)
+{
+    QStringList titles;
+    for (const ManagerTableColumn& c : columns)
+        titles << QString::fromLatin1(c.title);
+    list->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < list->columnCount(); ++i)
+        list->horizontalHeaderItem(i)->setTextAlignment(columns[static_cast<size_t>(i)].alignment);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->verticalHeader()->hide();
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void SetManagerRow(QTableWidget* list, int row, const QString* texts, std::span<const ManagerTableColumn> columns,
+                   bool visible, quintptr object)
+{
+    for (int c = 0; c < list->columnCount(); ++c) {
+        auto* item = new QTableWidgetItem(texts[c]);
+        item->setTextAlignment(columns[static_cast<size_t>(c)].alignment);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (c == 0) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, QVariant::fromValue(object));
+        }
+        list->setItem(row, c, item);
+    }
+}
+
+std::vector<int> SelectedManagerRows(const QTableWidget* list)
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QAction* ManagerToolBarAction(const QToolBar* toolBar, int id)
+{
+    for (QAction* a : toolBar->actions())
+        if (a->data().toInt() == id && !a->isSeparator())
+            return a;
+    return nullptr;
+}
