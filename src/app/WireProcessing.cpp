@@ -3,6 +3,7 @@
 #include "map/ui/SurveyView.h"
 #include "processing/ui/DialogCrossSection.h"
 #include "processing/ui/DialogGenerateSections.h"
+#include "processing/ui/DialogSections.h"
 #include "processing/ui/DialogImportGrid.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
@@ -18,6 +19,10 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogGenerateSections")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogGenerateSections dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSections")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogSections dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {

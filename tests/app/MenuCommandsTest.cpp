@@ -91,7 +91,6 @@ const Waiting kWaiting[] = {
     {"Project Explorer > Boundaries > Manage Boundaries", "CDialogBounds"},
     {"Project Explorer > Boundaries > Display Options", "CDialogBoundaryOptions"},
     {"Project Explorer > Sections > Generate Sections from DXF", "CDialogSectionsCad"},
-    {"Project Explorer > Sections > Manage Sections", "CDialogSections"},
     {"Project Explorer > Sections > Display Options", "CDialogSectionOptions"},
     {"Project Explorer > Routes > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Routes > Create Route", "CDialogRoutePlanner"},
