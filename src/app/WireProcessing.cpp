@@ -4,6 +4,7 @@
 #include "processing/ui/DialogCrossSection.h"
 #include "processing/ui/DialogGenerateSections.h"
 #include "processing/ui/DialogSections.h"
+#include "processing/ui/DialogSectionsCad.h"
 #include "processing/ui/DialogImportGrid.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
@@ -23,6 +24,10 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogSections")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogSections dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSectionsCad")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogSectionsCad dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {
