@@ -13,6 +13,8 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/Shapes.h"
+#include "foundation/DisplaySettings.h"
+#include "map/chart/ChartTestSupport.h"
 #include "geodesy/Cfg.h"
 #include "processing/SectionGenerator.h"
 #include "project/Areas.h"
@@ -393,4 +395,39 @@ TEST(SectionGenerator, LineFileEndsAgreeWithCs2cs)
 
     // An uncreatable file writes nothing and says so.
     EXPECT_EQ(CSectionGenerator::WriteLineFile(QStringLiteral("/nonexistent/dir/x.l84"), sections.Elements(), &cfg), -1);
+}
+
+// The sections over a 180 x 100 boundary with a 40 x 30 island, drawn on a 200 x 120 chart (one
+// unit a pixel, y up): lines 10 apart from y = 10 to 110 running east (the outer two along the
+// boundary's edges), the three through the island cut in two. Labels off, so the line colour shows along each section.
+TEST(SectionGenerator, GeneratedSectionsOnTheChart)
+{
+    charttest::CContext context(false);
+    auto outer = MakeArea({{10, 10}, {190, 10}, {190, 110}, {10, 110}});
+    auto island = MakeArea({{80, 45}, {120, 45}, {120, 75}, {80, 75}}, "ISLAND");
+    CSections sections;
+    ASSERT_EQ(CSectionGenerator::Generate({outer.get(), island.get()}, 90.0, 10.0, QStringLiteral("S"), 1, &sections), 0);
+    ASSERT_EQ(sections.GetCount(), 14);
+    const QColor background(40, 60, 90), line(127, 127, 255);
+    canvastest::CSurface s(200, 120, background);
+    CBoundariesSettings boundaries;
+    outer->Draw(&s.view, false, &boundaries);
+    island->Draw(&s.view, false, &boundaries);
+    CSectionsSettings settings;
+    settings.displayTextLabels = 0;
+    settings.lineWidth = 1;
+    sections.Draw(&s.view, &settings);
+    const QImage img = s.Finish(QStringLiteral("processing_generated_sections"));
+    // World y lies on the border of image rows 119 - y and 120 - y: the 1-pixel line covers half of
+    // each, so both show the even blend of the line colour and the background.
+    const QColor half((line.red() + background.red()) / 2, (line.green() + background.green()) / 2,
+                      (line.blue() + background.blue()) / 2);
+    for (int row : {119 - 60, 120 - 60}) {
+        EXPECT_TRUE(canvastest::IsColor(img, 40, row, half, 6)) << row;
+        EXPECT_TRUE(canvastest::IsColor(img, 150, row, half, 6)) << row;
+        EXPECT_TRUE(canvastest::IsColor(img, 100, row, background, 6)) << "the island cuts the line";
+        EXPECT_TRUE(canvastest::IsColor(img, 60, row + 30, half, 6)) << "the line at y = 30";
+    }
+    EXPECT_TRUE(canvastest::IsColor(img, 100, 120 - 35, background, 6));
+    EXPECT_TRUE(canvastest::IsColor(img, 5, 120 - 30, background, 6)) << "nothing outside the boundary";
 }
