@@ -18,6 +18,7 @@
 #include "project/Sections.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,6 +71,7 @@ TEST(GenerateSectionsWindow, RefusesASmallIntervalThenGeneratesTheRectangle)
     perpendicular->activated(0);
     EXPECT_EQ(direction->text(), QStringLiteral("135.00"));
     GenerateRetype(direction, QStringLiteral("90"));
+    bvtest::SaveScreen(&dialog, QStringLiteral("generate_sections"));
 
     QStringList messages;
     QTimer boxes;

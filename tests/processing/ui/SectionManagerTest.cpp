@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "SoundingsTestSupport.h"
+#include "support/GuiSupport.h"
 #include "processing/ui/DialogPositionOffset.h"
 #include "processing/ui/DialogSections.h"
 #include "project/Sections.h"
@@ -87,6 +88,7 @@ TEST(SectionManager, RemoveToggleUndoRedoReverse)
         EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("100.00"));
         EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("90.0"));
         EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("No"));
+        bvtest::SaveScreen(&dialog, QStringLiteral("section_manager"));
         EXPECT_FALSE(dialog.Action(CDialogSections::ID_UNDO)->isEnabled());
         EXPECT_FALSE(dialog.Action(CDialogSections::ID_REMOVE)->isEnabled());
 
@@ -175,6 +177,7 @@ TEST(SectionManager, PositionOffsetShiftsTheSelectedSections)
                           Qt::LeftButton);
         EXPECT_TRUE(distance->isEnabled());
         EXPECT_FALSE(easting->isEnabled());
+        bvtest::SaveScreen(&offset, QStringLiteral("position_offset"));
         QTest::mouseClick(offset.findChild<QPushButton*>(QString::number(CDialogPositionOffset::IDC_CLEAR)), Qt::LeftButton);
         EXPECT_EQ(offset.Mode(), 2);
         struct Case {

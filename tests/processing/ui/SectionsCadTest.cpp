@@ -17,6 +17,7 @@
 #include "project/Sections.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -99,6 +100,7 @@ TEST(SectionsCadWindow, LayersRefusalsAndNumbering)
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("NOTES"));
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("XS"));
+    bvtest::SaveScreen(&dialog, QStringLiteral("sections_from_dxf"));
     {
         CCadBoxes boxes;
         QTest::mouseClick(ok, Qt::LeftButton);
