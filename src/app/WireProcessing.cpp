@@ -2,6 +2,9 @@
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
 #include "processing/ui/DialogCrossSection.h"
+#include "processing/ui/DialogGenerateSections.h"
+#include "processing/ui/DialogSections.h"
+#include "processing/ui/DialogSectionsCad.h"
 #include "processing/ui/DialogImportGrid.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
@@ -14,6 +17,18 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
     CSurveyApp* a = &app;
     CSurveyView::crossSectionWindowFactory = [](QWidget* parent) -> IMapToolWindow* {
         return new CDialogCrossSection(parent);
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogGenerateSections")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogGenerateSections dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSections")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogSections dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSectionsCad")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogSectionsCad dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogImportGrid dialog(a, parent);

@@ -1,0 +1,357 @@
+// Generation of cross sections over boundaries and from drawing layers, and their line file.
+#include "processing/SectionGenerator.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "canvas/Shape.h"
+#include "canvas/ShapeAttributes.h"
+#include "canvas/ShapeVertex.h"
+#include "canvas/Shapes.h"
+#include "geodesy/Cfg.h"
+#include "project/Areas.h"
+#include "project/Sections.h"
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+
+// The crossing of segment a-b with segment c-d, ends included; false for parallel lines.
+bool SegmentCrossing(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                     SSectionPoint& out)
+{
+    const double a1 = by - ay, b1 = ax - bx, c1 = a1 * ax + b1 * ay;
+    const double a2 = dy - cy, b2 = cx - dx, c2 = a2 * cx + b2 * cy;
+    const double det = a1 * b2 - a2 * b1;
+    if (det == 0.0)
+        return false;
+    const double x = (b2 * c1 - b1 * c2) / det;
+    const double y = (a1 * c2 - a2 * c1) / det;
+    auto sq = [](double px, double py, double qx, double qy) { return (px - qx) * (px - qx) + (py - qy) * (py - qy); };
+    const double s = sq(ax, ay, bx, by);
+    const double e = sq(cx, cy, dx, dy);
+    if (sq(x, y, ax, ay) > s || sq(x, y, bx, by) > s || sq(x, y, cx, cy) > e || sq(x, y, dx, dy) > e)
+        return false;
+    out = {x, y};
+    return true;
+}
+
+QString SectionNumberName(const QString& prefix, long number)
+{
+    return prefix + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+// The leading base-10 number of a text (0 when none), as strtol reads it.
+long LeadingNumber(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::strtol(bytes.constData(), nullptr, 10);
+}
+
+} // namespace
+
+QString CSectionGenerator::Message(int result)
+{
+    switch (result) {
+    case kShortBoundary:
+        return QStringLiteral("One of the selected boundaries contain less then three points. In order to use a "
+                              "boundary to generate sections, it should contain at least three points!");
+    case kNoBoundary:
+        return QStringLiteral("In order to generate sections with this tool, you have to select at least one boundary!");
+    case kBadInterval:
+        return QStringLiteral("Please enter a valid interval (>=1)!");
+    case kDuplicateNames:
+        return QStringLiteral("Sections with duplicate names will be generated with these settings. Please select "
+                              "another prefix or start index !");
+    default:
+        return {};
+    }
+}
+
+std::vector<std::pair<SSectionPoint, SSectionPoint>> CSectionGenerator::ClipLine(const std::vector<const CArea*>& areas,
+                                                                                 double x1, double y1, double x2,
+                                                                                 double y2)
+{
+    std::vector<SSectionPoint> points;
+    for (const CArea* area : areas) {
+        const int n = area ? area->GetVertexCount() : 0;
+        if (n < 3)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const CShapeVertex* a = area->GetVertex(i);
+            const CShapeVertex* b = area->GetVertex((i + 1) % n);
+            SSectionPoint p;
+            if (SegmentCrossing(x1, y1, x2, y2, a->x, a->y, b->x, b->y, p))
+                points.push_back(p);
+        }
+    }
+    std::sort(points.begin(), points.end(),
+              [](const SSectionPoint& a, const SSectionPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const SSectionPoint& a, const SSectionPoint& b) { return a.x == b.x && a.y == b.y; }),
+                 points.end());
+    std::vector<std::pair<SSectionPoint, SSectionPoint>> pieces;
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+        pieces.emplace_back(points[i], points[i + 1]);
+    return pieces;
+}
+
+QString CSectionGenerator::PieceName(const QString& prefix, long number, int piece, int pieces)
+{
+    QString name = SectionNumberName(prefix, number);
+    if (pieces < 2)
+        return name;
+    if (piece < 26)
+        return name + QChar(u'A' + piece);
+    // Two letters after Z: AA .. ZZ, then the piece number itself.
+    const int rest = piece - 26;
+    if (rest < 26 * 26)
+        return name + QChar(u'A' + rest / 26) + QChar(u'A' + rest % 26);
+    return name + QStringLiteral("_%1").arg(piece + 1);
+}
+
+int CSectionGenerator::Generate(const std::vector<const CArea*>& areas, double direction, double interval,
+                                const QString& prefix, long start, CSections* sections)
+{
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    std::vector<const CArea*> used;
+    for (const CArea* area : areas) {
+        if (!area)
+            continue;
+        if (area->GetVertexCount() < 3)
+            return kShortBoundary;
+        used.push_back(area);
+        area->GetBounds(minX, minY, maxX, maxY, false);
+    }
+    if (used.empty())
+        return kNoBoundary;
+    if (!(interval >= 1.0))
+        return kBadInterval;
+    if (start < 1)
+        start = 1;
+    if (!sections)
+        return kOk;
+
+    QSet<QString> existing;
+    for (const CSection* s : sections->Elements())
+        existing.insert(s->name);
+
+    double width = 0.0, height = 0.0, cx = 0.0, cy = 0.0;
+    if (minX <= maxX) {
+        width = maxX - minX;
+        height = maxY - minY;
+        cx = (minX + maxX) / 2.0;
+        cy = (minY + maxY) / 2.0;
+    }
+    const double d = std::sqrt(width * width + height * height);
+    const long count = static_cast<long>(d / interval) + 1;
+    for (long i = 0; i < count; ++i)
+        if (existing.contains(SectionNumberName(prefix, start + i)))
+            return kDuplicateNames;
+
+    const double a = direction * kDegToRad;
+    const double b = (direction + 90.0) * kDegToRad;
+    const double ux = std::sin(a), uy = std::cos(a);
+    const double vx = std::sin(b), vy = std::cos(b);
+    std::vector<double> offsets;
+    for (long k = count; k >= 1; --k)
+        offsets.push_back(static_cast<double>(k) * interval);
+    for (long j = 0; static_cast<double>(j) * interval < d; ++j)
+        offsets.push_back(-static_cast<double>(j) * interval);
+
+    std::vector<CSection*> made;
+    long number = start;
+    for (double k : offsets) {
+        const double px = cx + k * vx, py = cy + k * vy;
+        const auto pieces = ClipLine(used, px - d * ux, py - d * uy, px + d * ux, py + d * uy);
+        if (pieces.empty())
+            continue;
+        const int total = static_cast<int>(pieces.size());
+        for (int p = 0; p < total; ++p) {
+            auto* section = new CSection(pieces[static_cast<size_t>(p)].first.x, pieces[static_cast<size_t>(p)].first.y,
+                                         pieces[static_cast<size_t>(p)].second.x,
+                                         pieces[static_cast<size_t>(p)].second.y);
+            section->name = PieceName(prefix, number, p, total);
+            double diff = std::fmod(section->GetAzimuth() - direction, 360.0);
+            if (diff > 180.0)
+                diff -= 360.0;
+            else if (diff < -180.0)
+                diff += 360.0;
+            if (std::fabs(diff) > 1.0)
+                section->Reverse();
+            made.push_back(section);
+        }
+        ++number;
+    }
+    // Lettered names are checked as well: nothing is added when one of them is taken.
+    for (const CSection* s : made) {
+        if (existing.contains(s->name)) {
+            for (CSection* m : made)
+                delete m;
+            return kDuplicateNames;
+        }
+    }
+    for (CSection* s : made)
+        sections->Add(s);
+    return kOk;
+}
+
+bool CSectionGenerator::ClipToArea(CSection* section, const CArea* area)
+{
+    if (!section || !area || area->GetVertexCount() == 0)
+        return true;
+    if (section->GetVertexCount() < 2)
+        return false;
+    const CShapeVertex* v1 = section->GetVertex(0);
+    const CShapeVertex* v2 = section->GetVertex(1);
+    const double x1 = v1->x, y1 = v1->y, x2 = v2->x, y2 = v2->y;
+    SSectionPoint found[2];
+    int count = 0;
+    const int n = area->GetVertexCount();
+    for (int i = 0; i < n && count < 2; ++i) {
+        const CShapeVertex* a = area->GetVertex(i);
+        const CShapeVertex* b = area->GetVertex((i + 1) % n);
+        if (SegmentCrossing(x1, y1, x2, y2, a->x, a->y, b->x, b->y, found[count]))
+            ++count;
+    }
+    section->RemoveAllVertices();
+    if (count == 2) {
+        // The two points keep the section's own direction (edge order alone could turn it round).
+        const double d0 = (found[0].x - x1) * (x2 - x1) + (found[0].y - y1) * (y2 - y1);
+        const double d1 = (found[1].x - x1) * (x2 - x1) + (found[1].y - y1) * (y2 - y1);
+        if (d1 < d0)
+            std::swap(found[0], found[1]);
+        section->AddVertex(found[0].x, found[0].y);
+        section->AddVertex(found[1].x, found[1].y);
+        return true;
+    }
+    if (count == 1) {
+        const SSectionPoint& x = found[0];
+        if (area->IsPointInside(x1, y1) && (x1 != x.x || y1 != x.y)) {
+            section->AddVertex(x.x, x.y);
+            section->AddVertex(x1, y1);
+            return true;
+        }
+        if (area->IsPointInside(x2, y2) && (x2 != x.x || y2 != x.y)) {
+            section->AddVertex(x.x, x.y);
+            section->AddVertex(x2, y2);
+            return true;
+        }
+        return false;
+    }
+    if (area->IsPointInside(x1, y1) && area->IsPointInside(x2, y2)) {
+        section->AddVertex(x1, y1);
+        section->AddVertex(x2, y2);
+        return true;
+    }
+    return false;
+}
+
+int CSectionGenerator::ConvertLayer(CShapes* shapes, const QString& layer, const CArea* clip, CSections* collected)
+{
+    if (!shapes || shapes->GetCount() == 0)
+        return -1;
+    int matched = 0;
+    for (CShape* shape = shapes->GetFirst(); shape; shape = shapes->GetNext()) {
+        if (shape->GetType() != 2)
+            continue;
+        const CShapeAttributes* attributes = shape->GetAttributes();
+        const CShapeAttribute* attribute = attributes ? attributes->Find(QStringLiteral("LAYER")) : nullptr;
+        if (!attribute || attribute->value != layer)
+            continue;
+        ++matched;
+        std::vector<CShapeVertex> q;
+        for (CShapeVertex* v = shape->GetFirstVertex(); v; v = shape->GetNextVertex())
+            q.push_back(*v);
+        if (q.size() < 2)
+            continue;
+        const bool heights = std::any_of(q.begin(), q.end(), [](const CShapeVertex& v) { return v.z != 0.0 && v.z != -9999.0; });
+        if (!heights) {
+            for (size_t i = 0; i + 1 < q.size(); ++i) {
+                auto* section = new CSection(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
+                if (!ClipToArea(section, clip) || collected->ContainsLine(section)) {
+                    delete section;
+                    continue;
+                }
+                collected->Add(section);
+            }
+            continue;
+        }
+        const CShapeVertex& first = q.front();
+        const CShapeVertex& last = q.back();
+        if (first.x == last.x && first.y == last.y && first.z == last.z)
+            continue;
+        auto* section = new CSection(first.x, first.y, last.x, last.y);
+        for (const CShapeVertex& v : q)
+            section->AddProfilePoint(std::hypot(v.x - first.x, v.y - first.y), v.z);
+        if (!ClipToArea(section, clip)) {
+            delete section;
+            continue;
+        }
+        collected->Add(section);
+    }
+    return matched;
+}
+
+long CSectionGenerator::FirstFreeNumber(CSections* sections, const QString& prefix, long start, int count, bool& clash)
+{
+    clash = false;
+    if (start < 1)
+        start = 1;
+    long a = start;
+    if (!sections)
+        return a;
+    for (const CSection* s : sections->Elements()) {
+        long v = 0;
+        if (prefix.isEmpty()) {
+            v = LeadingNumber(s->name);
+        } else {
+            if (!s->name.startsWith(prefix))
+                continue;
+            QString rest = s->name;
+            rest.remove(prefix);
+            v = LeadingNumber(rest);
+        }
+        if (v > 0 && v >= start && v < a + count) {
+            clash = true;
+            a = std::max(a, v + 1);
+        }
+    }
+    return a;
+}
+
+int CSectionGenerator::WriteLineFile(const QString& path, const std::vector<CSection*>& sections, CCfg* cfg,
+                                     QStringList* skipped)
+{
+    QByteArray body;
+    long written = 0;
+    for (CSection* s : sections) {
+        if (!s)
+            continue;
+        if (s->GetVertexCount() < 2) {
+            if (skipped)
+                skipped->append(s->name);
+            continue;
+        }
+        body += "LIN 2\r\n";
+        for (int i = 0; i < 2; ++i) {
+            const CShapeVertex* v = s->GetVertex(i);
+            double lat = 0.0, lon = 0.0;
+            if (!cfg || cfg->MapToWGS84(v->y, v->x, lat, lon) != 0 || !std::isfinite(lat) || !std::isfinite(lon))
+                return -2;
+            body += QString::asprintf("PTS %.8lf %.8lf\r\n", lat, lon).toLatin1();
+        }
+        ++written;
+        body += QString::asprintf("LNN %ld\r\nEOL\r\n", written).toLatin1();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    const QByteArray all = QString::asprintf("LNS %ld\r\n", written).toLatin1() + body;
+    if (file.write(all) != all.size())
+        return -1;
+    return 0;
+}
