@@ -1,8 +1,10 @@
-// The processing windows: matrix import from XYZ files, matrices from drawings, the instant cross section of the map.
+// The processing windows: matrix import from XYZ files, matrices from drawings, the instant cross section of the map,
+// tide predictions.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
 #include "processing/ui/DialogCrossSection.h"
 #include "processing/ui/DialogImportGrid.h"
+#include "processing/ui/DialogTidePredictions.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "project/MapLayerList.h"
@@ -17,6 +19,10 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogImportGrid dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogTidePredictions")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogTidePredictions dialog(a->cfg.get(), parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogVectorToMatrix")] = [a](QWidget* parent, const CDialogSubject& subject) {

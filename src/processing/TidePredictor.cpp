@@ -368,6 +368,17 @@ CTidePredictor::SArguments CTidePredictor::GetArguments(int year) const
     return a;
 }
 
+const CTidePredictor::SArguments& CTidePredictor::ArgumentsOf(int year) const
+{
+    if (year != m_cachedYear || obliquity != m_cachedObliquity || inclination != m_cachedInclination) {
+        m_cached = GetArguments(year);
+        m_cachedYear = year;
+        m_cachedObliquity = obliquity;
+        m_cachedInclination = inclination;
+    }
+    return m_cached;
+}
+
 double CTidePredictor::GetNodeFactorFormula(int code, double I, double P, double nu) const
 {
     const double i = I * kRad, p = P * kRad, n = nu * kRad;
@@ -411,7 +422,7 @@ double CTidePredictor::GetNodeFactor(CTideConstituent* c, int year) const
     c->nodeFactor = 1.0;
     if (c->kind != 1 && c->kind != 2)
         return c->nodeFactor;
-    const SArguments a = GetArguments(year);
+    const SArguments& a = ArgumentsOf(year);
     if (c->kind == 1) {
         c->nodeFactor = GetNodeFactorFormula(c->formula, a.I, a.P, a.nu);
     } else {
@@ -430,7 +441,7 @@ double CTidePredictor::GetEquilibriumArgument(CTideConstituent* c, int year) con
 {
     if (!c)
         return 0.0;
-    const SArguments a = GetArguments(year);
+    const SArguments& a = ArgumentsOf(year);
     double sum = 0.0;
     if (c->kind == 1) {
         sum = Sum6(c->v, a.A) + Sum6(c->u, a.U);

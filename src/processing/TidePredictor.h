@@ -75,4 +75,11 @@ public:
 
     double obliquity;   // omega, radians
     double inclination; // i, radians
+
+private:
+    // The arguments of the last year asked for: a level sum needs them for every constituent.
+    const SArguments& ArgumentsOf(int year) const;
+    mutable SArguments m_cached{};
+    mutable int m_cachedYear = -1;
+    mutable double m_cachedObliquity = 0.0, m_cachedInclination = 0.0;
 };

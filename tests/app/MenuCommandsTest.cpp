@@ -68,7 +68,6 @@ const Waiting kWaiting[] = {
     {"Navigation > Create Route", "CDialogRoutePlanner"},
     {"Navigation > Generate Sections", "CDialogGenerateSections"},
     {"Navigation > Generate Sections from DXF", "CDialogSectionsCad"},
-    {"Navigation > Tide Prediction", "CDialogTidePredictions"},
     {"Utilities > Geoid Calculator", "CDialogGeoidCalc"},
     {"Map view > Add Waypoint", "CDialogWaypoint"},
     {"Map view > Add Comment", "CDialogComment"},
