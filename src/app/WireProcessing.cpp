@@ -2,6 +2,7 @@
 // tide predictions.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
+#include "processing/ui/DialogConstituents.h"
 #include "processing/ui/DialogCrossSection.h"
 #include "processing/ui/DialogImportGrid.h"
 #include "processing/ui/DialogTidePredictions.h"
@@ -21,6 +22,10 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
         CDialogImportGrid dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
+    CDialogTidePredictions::stationManager = [a](QWidget* parent, std::int32_t station) {
+        CDialogConstituents dialog(a->cfg.get(), station, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
     app.shellSlots.dialogs[QStringLiteral("CDialogTidePredictions")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogTidePredictions dialog(a->cfg.get(), parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
@@ -35,6 +40,9 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
         CDialogVectorToMatrix dialog(a, drawing, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
-}, [](CSurveyApp&, CProjectObjects&) { CSurveyView::crossSectionWindowFactory = nullptr; });
+}, [](CSurveyApp&, CProjectObjects&) {
+    CSurveyView::crossSectionWindowFactory = nullptr;
+    CDialogTidePredictions::stationManager = nullptr;
+});
 
 } // namespace
