@@ -213,7 +213,8 @@ std::int32_t CDialogTidePredictions::SelectedStation() const
 
 void CDialogTidePredictions::UpdateStationsButton()
 {
-    m_stations->setEnabled(SelectedStation() > 0);
+    // Without any station (a database that has none yet) the manager is the way to add the first.
+    m_stations->setEnabled(SelectedStation() > 0 || m_country->count() == 0);
 }
 
 void CDialogTidePredictions::ReadStationProperties()
@@ -381,10 +382,21 @@ void CDialogTidePredictions::OnSave()
 void CDialogTidePredictions::OnStations()
 {
     const std::int32_t station = SelectedStation();
-    if (station <= 0 || !stationManager)
+    const bool none = m_country->count() == 0;
+    if ((station <= 0 && !none) || !stationManager)
         return;
-    if (stationManager(this, station) == 1)
-        UpdateCurve();
+    if (stationManager(this, station) != 1)
+        return;
+    if (none) {
+        // The first stations were added: the boxes are filled now.
+        m_filling = true;
+        FillCountries();
+        FillStations();
+        m_filling = false;
+        ReadStationProperties();
+        UpdateStationsButton();
+    }
+    UpdateCurve();
 }
 
 void CDialogTidePredictions::OnOK()

@@ -32,8 +32,9 @@ public:
     };
     static const char* const kSection;
     static const char* const kHelpText;
-    // Opens the tidal station manager for a station; 1 when it ended with OK. Unset, the
-    // "Tidal Stations..." button opens nothing.
+    // Opens the tidal station manager for a station (0 when the database has none yet, so that the
+    // first can be added); 1 when it ended with OK. Unset, the "Tidal Stations..." button opens
+    // nothing.
     static std::function<int(QWidget* parent, std::int32_t station)> stationManager;
 
     CDialogTidePredictions(CCfg* cfg, QWidget* parent = nullptr);

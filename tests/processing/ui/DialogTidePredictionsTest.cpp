@@ -314,3 +314,42 @@ TEST(TidePredictionsWindow, OkKeepsTheChoiceAndTheStationManagerRedraws)
 }
 
 } // namespace
+
+namespace {
+
+// A database without stations: the station manager is reachable to add the first one, and the
+// boxes are filled when it ends with OK.
+TEST(TidePredictionsWindow, WithoutStationsTheManagerAddsTheFirst)
+{
+    STideFixture f;
+    {
+        CSQLite db;
+        db.Initialize();
+        db.Open(f.path);
+        db.ExecuteA("DELETE FROM tblTidalStations; DELETE FROM tblTidalConstituents;");
+        db.Close();
+    }
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    EXPECT_EQ(Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->count(), 0);
+    EXPECT_TRUE(dialog.Graph()->Series1().empty());
+    auto* button = Child<QPushButton>(dialog, CDialogTidePredictions::IDC_STATIONS);
+    ASSERT_TRUE(button->isEnabled());
+    CDialogTidePredictions::stationManager = [&](QWidget*, std::int32_t station) {
+        EXPECT_EQ(station, 0);
+        CSQLite db;
+        db.Initialize();
+        db.Open(f.path);
+        db.ExecuteA("INSERT INTO tblTidalStations VALUES ( 1, 826, 9001, 'First', 0.0, 0.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 1, 'M2', 1.0, 0.0 );");
+        db.Close();
+        return 1;
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    CDialogTidePredictions::stationManager = nullptr;
+    EXPECT_EQ(Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->count(), 1);
+    EXPECT_EQ(dialog.SelectedStation(), 1);
+    EXPECT_EQ(dialog.Graph()->Series1().size(), 49u);
+}
+
+} // namespace
