@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/Projections.h"
+#include "processing/TidalConstituentFile.h"
 #include "shell/dialogs/FileChooser.h"
 
 namespace {
@@ -350,28 +350,15 @@ int CDialogConstituents::ImportFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    int taken = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(256);
-        if (line.size() <= 8 || line.startsWith('#'))
-            continue;
-        const QStringList words = QString::fromLatin1(line).split(blanks, Qt::SkipEmptyParts);
-        bool okAmplitude = false, okPhase = false;
-        if (words.size() < 3)
-            continue;
-        const double amplitude = words[1].toDouble(&okAmplitude);
-        const double phase = words[2].toDouble(&okPhase);
-        if (!okAmplitude || !okPhase)
-            continue;
+    const std::vector<STidalConstituentRow> rows = ReadTidalConstituents(file.readAll());
+    for (const STidalConstituentRow& row : rows) {
         const int r = m_grid->rowCount();
         m_grid->insertRow(r);
-        m_grid->setItem(r, 0, GridCell(words[0].left(255)));
-        m_grid->setItem(r, 1, GridCell(QString::asprintf("%.4f", amplitude)));
-        m_grid->setItem(r, 2, GridCell(QString::asprintf("%.2f", phase)));
-        ++taken;
+        m_grid->setItem(r, 0, GridCell(row.name));
+        m_grid->setItem(r, 1, GridCell(QString::asprintf("%.4f", row.amplitude)));
+        m_grid->setItem(r, 2, GridCell(QString::asprintf("%.2f", row.phase)));
     }
-    return taken;
+    return static_cast<int>(rows.size());
 }
 
 void CDialogConstituents::OnImport()
