@@ -1,11 +1,14 @@
-// The processing windows: matrix import from XYZ files, matrices from drawings, the instant cross section of the map.
+// The processing windows: matrix import from XYZ files, matrices from drawings, the instant cross section of the map,
+// tide predictions.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
+#include "processing/ui/DialogConstituents.h"
 #include "processing/ui/DialogCrossSection.h"
 #include "processing/ui/DialogGenerateSections.h"
 #include "processing/ui/DialogSections.h"
 #include "processing/ui/DialogSectionsCad.h"
 #include "processing/ui/DialogImportGrid.h"
+#include "processing/ui/DialogTidePredictions.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "project/MapLayerList.h"
@@ -34,6 +37,14 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
         CDialogImportGrid dialog(a, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
+    CDialogTidePredictions::stationManager = [a](QWidget* parent, std::int32_t station) {
+        CDialogConstituents dialog(a->cfg.get(), station, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogTidePredictions")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogTidePredictions dialog(a->cfg.get(), parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
     app.shellSlots.dialogs[QStringLiteral("CDialogVectorToMatrix")] = [a](QWidget* parent, const CDialogSubject& subject) {
         // The subject is the index of the drawing's map layer.
         QString drawing;
@@ -44,6 +55,9 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
         CDialogVectorToMatrix dialog(a, drawing, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
-}, [](CSurveyApp&, CProjectObjects&) { CSurveyView::crossSectionWindowFactory = nullptr; });
+}, [](CSurveyApp&, CProjectObjects&) {
+    CSurveyView::crossSectionWindowFactory = nullptr;
+    CDialogTidePredictions::stationManager = nullptr;
+});
 
 } // namespace

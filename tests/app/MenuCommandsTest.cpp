@@ -67,7 +67,6 @@ const Waiting kWaiting[] = {
     {"Navigation > Place Waypoint", "CDialogWaypoint"},
     {"Navigation > Place Comment", "CDialogComment"},
     {"Navigation > Create Route", "CDialogRoutePlanner"},
-    {"Navigation > Tide Prediction", "CDialogTidePredictions"},
     {"Map view > Add Waypoint", "CDialogWaypoint"},
     {"Map view > Add Comment", "CDialogComment"},
     {"Map view > Add Section", "CDialogEditSection"},

@@ -1,0 +1,355 @@
+// The tide predictions window over a copy of geo.db with two small stations: what it shows when
+// opened, how the curve follows the datum, the time zone and the date, the tide file it writes,
+// a file that cannot be written, names that match no constituent, and the preferences OK keeps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "echogram/ui/MFCGraph.h"
+#include "foundation/SQLite.h"
+#include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
+#include "processing/TidePredictor.h"
+#include "processing/ui/DialogTidePredictions.h"
+#include "shell/dialogs/FileChooser.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr double kTideUiRad = 3.14159265358979323846 / 180.0;
+
+// Country 826 with a station in feet (M2, K1 and a lower-case "m2" row that matches nothing) and a
+// station in metres; country 276 with a station whose only row is "m2".
+struct STideFixture {
+    QString path;
+    CCfg cfg;
+    STideFixture()
+    {
+        path = bvtest::NewTempFolder() + QStringLiteral("/geo.db");
+        QFile::copy(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")), path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        CSQLite db;
+        db.Initialize();
+        db.Open(path);
+        db.ExecuteA("INSERT INTO tblTidalStations VALUES ( 501, 826, 9002, 'Dover''s Pier', 1.0, 0.0 );"
+                    "INSERT INTO tblTidalStations VALUES ( 502, 826, 9001, 'Appledore', 0.5, 1.0 );"
+                    "INSERT INTO tblTidalStations VALUES ( 503, 276, 9001, 'Bremen', 0.0, 0.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 501, 'M2', 2.0, 120.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 501, 'K1', 0.3, 45.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 501, 'm2', 9.0, 0.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 502, 'S2', 1.0, 10.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 503, 'm2', 1.0, 0.0 );");
+        db.Close();
+        cfg.SetDatabasePath(path);
+        bvplatform::CProfile::DeleteSection(QString::fromLatin1(CDialogTidePredictions::kSection));
+        bvplatform::CProfile::WriteInt(QString::fromLatin1(CDialogTidePredictions::kSection),
+                                       QStringLiteral("PreferredStation"), 501);
+    }
+    ~STideFixture() { FileChooserOverride() = nullptr; }
+};
+
+// Station 501's level in metres, worked out with the engine alone.
+double Dover(int64_t t, double hours, double datumMetres)
+{
+    CTideConstituents list;
+    list.LoadTables();
+    list.FindByName("M2")->amplitude = 2.0;
+    list.FindByName("M2")->phase = 120.0 * kTideUiRad;
+    list.FindByName("K1")->amplitude = 0.3;
+    list.FindByName("K1")->phase = 45.0 * kTideUiRad;
+    CTidePredictor p;
+    return p.GetLevel(&list, t, hours) + datumMetres;
+}
+
+template <class T> T* Child(QWidget& w, int id)
+{
+    return w.findChild<T*>(QString::number(id));
+}
+
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+TEST(TidePredictionsWindow, OpensOnThePreferredStationAndDrawsItsDay)
+{
+    STideFixture f;
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tide Predictions"));
+    auto* country = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY);
+    auto* station = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION);
+    // Only countries with stations, in name order; the preferred country 1172 is not there.
+    ASSERT_EQ(country->count(), 2);
+    EXPECT_EQ(country->itemData(0).toInt(), 276);
+    EXPECT_EQ(country->currentIndex(), 0);
+    EXPECT_FALSE(country->itemIcon(0).isNull());
+    // Choosing the other country lists its stations by name and picks the preferred one.
+    country->setCurrentIndex(1);
+    ASSERT_EQ(station->count(), 2);
+    EXPECT_EQ(station->itemText(0), QStringLiteral("Appledore"));
+    EXPECT_EQ(station->itemText(1), QStringLiteral("Dover's Pier"));
+    EXPECT_EQ(dialog.SelectedStation(), 501);
+    // dblLevel 1.0 m shown in international feet; the curve adds 3.281 ft = 1.0000488 m.
+    EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM)->text(), QStringLiteral("3.281"));
+    EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_TIME_ZONE)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(Child<QLabel>(dialog, CDialogTidePredictions::IDC_UNIT)->text(), QStringLiteral("ft"));
+    EXPECT_TRUE(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_STATIONS)->isEnabled());
+
+    CMFCGraph* graph = dialog.Graph();
+    EXPECT_EQ(graph->title, QStringLiteral("Water Levels"));
+    EXPECT_EQ(graph->xAxisTitle, QStringLiteral("Time (UTC)"));
+    EXPECT_EQ(graph->yAxisTitle, QStringLiteral("Level"));
+    ASSERT_EQ(graph->Series1().size(), 49u);
+    ASSERT_EQ(graph->Series3().size(), 49u);
+    const int64_t midnight = dialog.DayStart();
+    double least = 1e9, greatest = -1e9;
+    for (int i = 0; i <= 48; ++i) {
+        const double expected = Dover(midnight + 1800 * i, 0.0, 3.281 * 0.3048);
+        EXPECT_DOUBLE_EQ(graph->Series1()[i].x, i / 2.0);
+        EXPECT_NEAR(graph->Series1()[i].y, expected, 1e-12);
+        EXPECT_EQ(graph->Series3()[i].y, 0.0);
+        least = std::min(least, expected);
+        greatest = std::max(greatest, expected);
+    }
+    EXPECT_EQ(graph->Extent().xMin, 0.0);
+    EXPECT_EQ(graph->Extent().xMax, 24.0);
+    EXPECT_EQ(graph->Extent().yMin, std::floor(least));
+    EXPECT_EQ(graph->Extent().yMax, std::ceil(greatest));
+
+    QDir().mkpath(QStringLiteral(BV_SCREENS_DIR));
+    dialog.grab().save(QStringLiteral(BV_SCREENS_DIR "/tide_predictions.png"));
+}
+
+TEST(TidePredictionsWindow, DatumTimeZoneAndDateRedrawTheCurve)
+{
+    STideFixture f;
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+    auto* date = Child<QDateEdit>(dialog, CDialogTidePredictions::IDC_DATE);
+    date->setDate(QDate(2026, 3, 10));
+    const int64_t midnight = dialog.DayStart();
+    CMFCGraph* graph = dialog.Graph();
+    EXPECT_NEAR(graph->Series1()[0].y, Dover(midnight, 0.0, 3.281 * 0.3048), 1e-12);
+
+    struct Case {
+        const char* datum;
+        const char* zone;
+        double datumMetres;
+        double hours;
+    };
+    const Case cases[] = {
+        {"0", "0.0", 0.0, 0.0},    {"10", "0", 3.048, 0.0}, {"10", "-5.00", 3.048, -5.0},
+        {"", "abc", 0.0, 0.0},     {"1.5x", "2.5", 1.5 * 0.3048, 2.5},
+    };
+    for (const Case& c : cases) {
+        TypeInto(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM), QString::fromLatin1(c.datum));
+        TypeInto(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_TIME_ZONE), QString::fromLatin1(c.zone));
+        ASSERT_EQ(graph->Series1().size(), 49u);
+        for (int i : {0, 7, 48})
+            EXPECT_NEAR(graph->Series1()[i].y, Dover(midnight + 1800 * i, c.hours, c.datumMetres), 1e-12)
+                << c.datum << " " << c.zone << " " << i;
+    }
+    // -5 h evaluates the sum 18 000 s earlier.
+    TypeInto(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_TIME_ZONE), QStringLiteral("-5.00"));
+    EXPECT_NEAR(graph->Series1()[20].y, Dover(midnight + 1800 * 20 - 18000, 0.0, 1.5 * 0.3048), 1e-12);
+    TypeInto(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_TIME_ZONE), QStringLiteral("2.5"));
+
+    date->setDate(QDate(2026, 3, 11));
+    EXPECT_EQ(dialog.DayStart(), midnight + 86400);
+    EXPECT_NEAR(graph->Series1()[0].y, Dover(midnight + 86400, 2.5, 1.5 * 0.3048), 1e-12);
+}
+
+TEST(TidePredictionsWindow, MidnightHasTheDaylightSavingTimeOfTheChosenDate)
+{
+    STideFixture f;
+    const char* kept = std::getenv("TZ");
+    const std::string keptZone = kept ? kept : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    {
+        CDialogTidePredictions dialog(&f.cfg);
+        auto* date = Child<QDateEdit>(dialog, CDialogTidePredictions::IDC_DATE);
+        date->setDate(QDate(2026, 1, 15));
+        EXPECT_EQ(dialog.DayStart(), 1768431600); // 2026-01-14 23:00 UTC
+        date->setDate(QDate(2026, 7, 1));
+        EXPECT_EQ(dialog.DayStart(), 1782856800); // 2026-06-30 22:00 UTC
+    }
+    if (kept)
+        setenv("TZ", keptZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TEST(TidePredictionsWindow, SaveWritesTheDayEveryQuarterHour)
+{
+    STideFixture f;
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+    Child<QDateEdit>(dialog, CDialogTidePredictions::IDC_DATE)->setDate(QDate(2026, 5, 2));
+    const QString file = bvtest::NewTempFolder() + QStringLiteral("/day.tid");
+    SFileRequest asked;
+    FileChooserOverride() = [&](SFileRequest& r) {
+        asked = r;
+        return QStringList{file};
+    };
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.defaultExtension, QStringLiteral("tid"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Tide Files (*.tid)|*.tid|"));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 98); // 97 lines ended by CR LF
+    const int64_t midnight = dialog.DayStart();
+    for (int k : {0, 1, 50, 96}) {
+        const QByteArray expected =
+            QString::asprintf("%.3f %.3fm\r", double(midnight + 900 * k), Dover(midnight + 900 * k, 0.0, 3.281 * 0.3048))
+                .toLatin1();
+        EXPECT_EQ(lines[k], expected) << k;
+    }
+    EXPECT_TRUE(lines[97].isEmpty());
+
+    // A file that cannot be written says so.
+    const QString blocked = bvtest::NewTempFolder() + QStringLiteral("/missing/folder/day.tid");
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{blocked}; };
+    QStringList messages;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.append(box->text());
+            box->buttons().value(0)->click();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(blocked));
+    // Cancelled: nothing is written.
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{}; };
+    QFile::remove(file);
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(TidePredictionsWindow, NamesThatMatchNoConstituentGiveAnEmptyCurveAndTheDatum)
+{
+    STideFixture f;
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    // Bremen (the first country) has only a row named "m2".
+    EXPECT_EQ(dialog.SelectedStation(), 503);
+    EXPECT_TRUE(dialog.Graph()->Series1().empty());
+    EXPECT_FALSE(dialog.LoadStationConstituents(503));
+    TypeInto(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM), QStringLiteral("0.75"));
+    const QString file = bvtest::NewTempFolder() + QStringLiteral("/flat.tid");
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{file}; };
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 98);
+    for (int k = 0; k < 97; ++k)
+        EXPECT_TRUE(lines[k].endsWith(" 0.750m\r")) << lines[k].constData();
+}
+
+TEST(TidePredictionsWindow, OkKeepsTheChoiceAndTheStationManagerRedraws)
+{
+    STideFixture f;
+    const QString section = QString::fromLatin1(CDialogTidePredictions::kSection);
+    {
+        CDialogTidePredictions dialog(&f.cfg);
+        dialog.show();
+        Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+        Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION)->setCurrentIndex(0);
+        EXPECT_EQ(dialog.SelectedStation(), 502);
+        EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_TIME_ZONE)->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM)->text(), QStringLiteral("0.500"));
+
+        int opened = 0;
+        CDialogTidePredictions::stationManager = [&](QWidget*, std::int32_t station) {
+            EXPECT_EQ(station, 502);
+            ++opened;
+            dialog.Graph()->RemoveAll();
+            return 1;
+        };
+        QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_STATIONS), Qt::LeftButton);
+        CDialogTidePredictions::stationManager = nullptr;
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(dialog.Graph()->Series1().size(), 49u) << "the curve is drawn again after OK";
+
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(bvplatform::CProfile::GetInt(section, QStringLiteral("PreferredCountry"), 0), 826);
+    EXPECT_EQ(bvplatform::CProfile::GetInt(section, QStringLiteral("PreferredStation"), 0), 502);
+    // Closed otherwise, nothing is written.
+    {
+        CDialogTidePredictions dialog(&f.cfg);
+        dialog.show();
+        Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION)->setCurrentIndex(1);
+        dialog.reject();
+    }
+    EXPECT_EQ(bvplatform::CProfile::GetInt(section, QStringLiteral("PreferredStation"), 0), 502);
+}
+
+} // namespace
+
+namespace {
+
+// A database without stations: the station manager is reachable to add the first one, and the
+// boxes are filled when it ends with OK.
+TEST(TidePredictionsWindow, WithoutStationsTheManagerAddsTheFirst)
+{
+    STideFixture f;
+    {
+        CSQLite db;
+        db.Initialize();
+        db.Open(f.path);
+        db.ExecuteA("DELETE FROM tblTidalStations; DELETE FROM tblTidalConstituents;");
+        db.Close();
+    }
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    EXPECT_EQ(Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->count(), 0);
+    EXPECT_TRUE(dialog.Graph()->Series1().empty());
+    auto* button = Child<QPushButton>(dialog, CDialogTidePredictions::IDC_STATIONS);
+    ASSERT_TRUE(button->isEnabled());
+    CDialogTidePredictions::stationManager = [&](QWidget*, std::int32_t station) {
+        EXPECT_EQ(station, 0);
+        CSQLite db;
+        db.Initialize();
+        db.Open(f.path);
+        db.ExecuteA("INSERT INTO tblTidalStations VALUES ( 1, 826, 9001, 'First', 0.0, 0.0 );"
+                    "INSERT INTO tblTidalConstituents VALUES ( 1, 'M2', 1.0, 0.0 );");
+        db.Close();
+        return 1;
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    CDialogTidePredictions::stationManager = nullptr;
+    EXPECT_EQ(Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->count(), 1);
+    EXPECT_EQ(dialog.SelectedStation(), 1);
+    EXPECT_EQ(dialog.Graph()->Series1().size(), 49u);
+}
+
+} // namespace
