@@ -19,6 +19,7 @@
 #include "support/GuiSupport.h"
 #include "processing/ui/DialogPositionOffset.h"
 #include "processing/ui/DialogSections.h"
+#include "canvas/ShapeVertex.h"
 #include "project/Sections.h"
 #include "shell/dialogs/FileChooser.h"
 
