@@ -19,15 +19,15 @@ double CBottomDetection::FindBottom(const CEchoGramColumn& column, const CBottom
     // A ping without range has no depth scale: no window to search (and no division by zero).
     if (!(R > 0.0) || n == 0 || !s)
         return -1.0;
-    const double start = std::max<double>(settings.searchMin, column.top);
-    const double end = std::min<double>(settings.searchMax, R);
+    const double start = std::max<double>(settings.bottomSearchMin, column.top);
+    const double end = std::min<double>(settings.bottomSearchMax, R);
     if (!(end > start))
         return -1.0;
     const auto i0 = static_cast<std::int64_t>(start / R * n);
     auto i1 = static_cast<std::int64_t>(end / R * n);
     // Samples hold n + 1 entries; s[i + 1] stays inside for i < n.
     i1 = std::min<std::int64_t>(i1, n);
-    const double threshold = settings.threshold;
+    const double threshold = settings.bottomSearchThreshold;
     for (std::int64_t i = std::max<std::int64_t>(i0, 0); i < i1; ++i) {
         const double a = std::max<std::uint16_t>(s[i], 1000);
         const double b = std::max<std::uint16_t>(s[i + 1], 1000);
@@ -70,7 +70,7 @@ bool CBottomDetection::LoadColumns(const CRawDataFile& file)
             continue;
         column->time = timeBase.TimeOf(prefix, header);
         ConvertEchoHeader(header, m_verticalUnit, *column);
-        if (column->channel != m_settings.channel)
+        if (column->channel != m_settings.bottomChannel)
             continue;
         // The search window is given in the project's unit: the range is converted without the
         // display's rounding to whole steps, and the sounder's own depth is not taken over.
@@ -101,7 +101,7 @@ int CBottomDetection::Detect(CRawDataFile& file)
             continue;
         auto* depth = new CRawDataDepth;
         depth->time = column->time;
-        if (m_settings.channel == 2) {
+        if (m_settings.bottomChannel == 2) {
             depth->flags = 0x1;
             depth->depthLo = column->draft + d;
         } else {
@@ -122,11 +122,11 @@ bool CBottomDetection::Run(CRawDataFile* file)
         m_columns.clear();
         return false;
     }
-    RemoveChannelDepths(*file, m_settings.channel);
+    RemoveChannelDepths(*file, m_settings.bottomChannel);
     Detect(*file);
     file->SortByTime();
-    if (m_settings.smoothing) {
-        if (m_settings.channel == 2)
+    if (m_settings.bottomSmoothing) {
+        if (m_settings.bottomChannel == 2)
             file->MedianFilterDepthLo(5);
         else
             file->MedianFilterDepthHi(5);

@@ -6,18 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/SurveySettings.h"
+
 class CEchoGramColumn;
 class CRawDataFile;
 
-struct CBottomDetectionSettings {
-    bool smoothing = true;      // median filter (5 depths) after the detection
-    bool channelFixed = false;  // set by a caller to lock the channel choice in the dialog
-    bool useEuclidian = false;  // stored and copied, not used by the detection
-    float searchMin = 1.0f;     // start of the search window below the transducer, vertical unit
-    float searchMax = 5.0f;     // end of the search window
-    float threshold = 40.0f;    // minimum ratio between two neighbouring amplitudes
-    std::uint16_t channel = 1;  // 1 high frequency, 2 low frequency
-};
 
 class CBottomDetection {
 public:

@@ -31,9 +31,9 @@ std::unique_ptr<CEchoGramColumn> Ping(double range, std::uint32_t n, std::vector
 CBottomDetectionSettings Window(float min, float max, float threshold)
 {
     CBottomDetectionSettings s;
-    s.searchMin = min;
-    s.searchMax = max;
-    s.threshold = threshold;
+    s.bottomSearchMin = min;
+    s.bottomSearchMax = max;
+    s.bottomSearchThreshold = threshold;
     return s;
 }
 
@@ -173,7 +173,7 @@ TEST_F(DetectionFile, ReplacesTheChannelsDepthsAndKeepsTheOther)
              BinRecord('2', 36000700, 50, 10, Echo(20)) + BinRecord('1', 36001000, 50, 10, Echo(60)));
     CBottomDetection detector;
     CBottomDetectionSettings s = Window(1, 9, 40);
-    s.smoothing = false;
+    s.bottomSmoothing = false;
     detector.Configure(s);
     ASSERT_TRUE(detector.Run(&file));
     const auto rows = Depths(file);
@@ -210,8 +210,8 @@ TEST_F(DetectionFile, RangeZeroPingIsPassedOver)
     WriteBin(BinRecord('1', 36000000, 0, 0, Echo(40)) + BinRecord('1', 36001000, 0, 10, Echo(40)));
     CBottomDetection detector;
     CBottomDetectionSettings s;
-    s.threshold = 0;
-    s.smoothing = false;
+    s.bottomSearchThreshold = 0;
+    s.bottomSmoothing = false;
     detector.Configure(s);
     ASSERT_TRUE(detector.Run(&file));
     int picks = 0;
