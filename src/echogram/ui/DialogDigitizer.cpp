@@ -71,12 +71,14 @@ CDialogDigitizer::CDialogDigitizer(const QString& rawPath, QWidget* parent, CCon
 
     if (!rawPath.isEmpty()) {
         m_file.path = rawPath;
-        m_file.name = QFileInfo(rawPath).fileName();
         const QString modified = CRawDataFile::SiblingPathOf(rawPath, QStringLiteral("RawData"), QStringLiteral("Modified"));
         if (!modified.isEmpty() && QFileInfo::exists(modified))
             m_file.Load(&modified);
         else
             m_file.Load();
+        m_file.path = rawPath;
+        if (m_file.name.isEmpty())
+            m_file.name = QFileInfo(rawPath).completeBaseName();
     }
 
     ask = [this](const QString& question) {
@@ -151,6 +153,7 @@ CDialogDigitizer::CDialogDigitizer(const QString& rawPath, QWidget* parent, CCon
     m_echo = new CEchoGram(this);
     m_echo->SetConfiguration(m_config);
     m_echo->SetVerticalUnit(m_verticalUnit);
+    m_echo->SetRawDataFilesAvailable(true); // the dialog holds its own copy of the file
     m_echo->setObjectName(QStringLiteral("echogram"));
     m_echo->Create(this, QRect(0, 0, 960, 440), 1564);
     m_echo->setMinimumSize(640, 320);
