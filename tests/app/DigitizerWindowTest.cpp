@@ -24,6 +24,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperFiles.h"
+#include "map/ui/SurveyView.h"
 #include "platform/Profile.h"
 #include "shell/ShellTestHelpers.h"
 #include "shell/explorer/ViewProject.h"
@@ -235,6 +236,13 @@ TEST(DigitizerWindow, SimulatorRecordingEditedOnItsEchogramAndSavedAsTheModified
             ClickAt(echo, a, 6.0);
             ClickAt(echo, b, 7.0);
             ASSERT_EQ(d->Points().size(), 2u);
+            // The pointer over the echogram puts the map marker on the track; leaving removes it.
+            CSurveyView* map = CSurveyView::GetMapView();
+            ASSERT_NE(map, nullptr);
+            EXPECT_TRUE(map->HasMarker());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(echo, &leave);
+            EXPECT_FALSE(map->HasMarker());
             EXPECT_NEAR(d->Points()[0].first, a, 0.1);
             EXPECT_NEAR(d->Points()[0].second, 6.0, 0.1);
             EXPECT_NEAR(d->Points()[1].first, b, 0.1);

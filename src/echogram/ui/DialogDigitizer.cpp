@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataPosition.h"
 #include "echogram/EchoBin.h"
 #include "echogram/ui/DialogBottomDetection.h"
 #include "echogram/ui/DialogEchogramSettings.h"
@@ -204,7 +205,44 @@ CDialogDigitizer::CDialogDigitizer(const QString& rawPath, QWidget* parent, CCon
     m_echo->setFocus();
 }
 
-CDialogDigitizer::~CDialogDigitizer() = default;
+CDialogDigitizer::~CDialogDigitizer()
+{
+    SendMarker(nullptr);
+}
+
+void CDialogDigitizer::RebuildPositions()
+{
+    m_positions.Clear();
+    m_positions.Build(&m_file, RAWDATA_POSITION, 0x6);
+}
+
+void CDialogDigitizer::SendMarker(const double* time)
+{
+    CSurveyApp* app = CSurveyApp::GetApp();
+    if (!app || !app->shellSlots.mapView)
+        return;
+    CRawDataPosition* marker = nullptr;
+    if (time && m_positions.root) {
+        CRawData* before = nullptr;
+        CRawData* after = nullptr;
+        CRawDataTree::FindBracket(m_positions.root, before, after, *time);
+        if (before && after) {
+            const auto* a = static_cast<const CRawDataPosition*>(before);
+            const auto* b = static_cast<const CRawDataPosition*>(after);
+            marker = static_cast<CRawDataPosition*>(a->Clone());
+            if (b != a && b->time > a->time) {
+                const double f = (*time - a->time) / (b->time - a->time);
+                marker->easting = a->easting + (b->easting - a->easting) * f;
+                marker->northing = a->northing + (b->northing - a->northing) * f;
+                marker->time = *time;
+            }
+        }
+        if (!marker)
+            return;
+    }
+    // The map view takes the record over (and deletes it).
+    app->shellSlots.mapView(1094, reinterpret_cast<std::intptr_t>(marker));
+}
 
 QAction* CDialogDigitizer::Action(int id) const
 {
@@ -258,6 +296,7 @@ void CDialogDigitizer::ApplySettings()
 
 void CDialogDigitizer::LoadEchogram(bool zoomToExtents)
 {
+    RebuildPositions(); // the records may have been replaced
     if (m_file.GetFirstTime() <= 0)
         return;
     CDigitizerWait wait;
@@ -319,6 +358,7 @@ void CDialogDigitizer::OnNotify(const NMECHOGRAM& n)
         m_readOuts[kTime]->setText(text);
         if (digitizer::IsDepthChannel(m_channel))
             m_readOuts[kDepth]->setText(QString::asprintf("%.3f %s", n.value2, qUtf8Printable(m_unitText)));
+        SendMarker(&n.value1);
         break;
     }
     case 1225:
@@ -335,6 +375,7 @@ void CDialogDigitizer::OnNotify(const NMECHOGRAM& n)
     case 1229:
         m_readOuts[kTime]->setText(QStringLiteral("N/A"));
         m_readOuts[kDepth]->setText(QStringLiteral("N/A"));
+        SendMarker(nullptr);
         break;
     default:
         break;

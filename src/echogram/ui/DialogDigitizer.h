@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataTree.h"
 #include "echogram/BottomDetection.h"
 #include "echogram/DigitizerEdits.h"
 #include "project/UndoRedo.h"
@@ -101,11 +102,16 @@ private:
     void Detect();
     void UndoRedo(bool undo);
     void Print();
+    // The position index over the file's position records with grid coordinates.
+    void RebuildPositions();
+    // Hands the map view a marker at the interpolated position of the time; null clears it.
+    void SendMarker(const double* time);
 
     QString m_rawPath;
     CRawDataFile m_file;
     digitizer::CRawDataFileSnapshot m_live{&m_file};
     CUndoRedo m_history;
+    CRawDataTree m_positions;
     CConfiguration* m_config;
     int m_verticalUnit = 9001;
     QString m_unitText;
