@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +244,19 @@ TEST_F(DigitizerDialog, RemoveAllNoKeepsAndRightDragRemovesTheSelection)
     d.Action(CDialogDigitizer::kUndo)->trigger();
     for (const auto& [flags, time] : Depths(d.File()))
         EXPECT_EQ(flags, 3);
+    // Print: one landscape page named after the program.
+    const QString pdf = QFileInfo(raw).absolutePath() + QStringLiteral("/echogram.pdf");
+    d.choosePrinter = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    d.Action(CDialogDigitizer::kPrint)->trigger();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printed.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
     // Cancel writes nothing.
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(modified));
