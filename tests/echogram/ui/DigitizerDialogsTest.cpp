@@ -266,3 +266,28 @@ TEST_F(DigitizerDialog, RemoveAllNoKeepsAndRightDragRemovesTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DigitizerDialog, OkThatCannotSaveSaysSoAndStaysOpen)
+{
+    // "Modified" is a file here, so the edited copy cannot be written.
+    const QString folder = QFileInfo(modified).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    CDialogDigitizer d(raw, nullptr, nullptr, 9001);
+    QStringList told;
+    d.tell = [&told](const QString& text) { told << text; };
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The edited depths could not be saved"))) << qPrintable(told[0]);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+}
+
+} // namespace
