@@ -1,10 +1,12 @@
 // The three live echogram panes, the echogram display settings dialog, the echosounder display
-// (Tools > Echosounder), the chart annotation settings and the sub-bottom values of a sounding.
+// (Tools > Echosounder), the chart annotation settings, the sub-bottom values of a sounding and the
+// echogram digitiser of a raw data file.
 #include <QPointer>
 
 #include "app/Wiring.h"
 #include "echogram/ui/DialogAnnotation.h"
 #include "echogram/ui/DialogBottom.h"
+#include "echogram/ui/DialogDigitizer.h"
 #include "echogram/ui/DialogEchoSounder.h"
 #include "echogram/ui/DialogEchogramSettings.h"
 #include "echogram/ui/ViewEchogram.h"
@@ -40,6 +42,11 @@ const CWiring wireEchograms(
         app.shellSlots.dialogs[QStringLiteral("CDialogBottom")] = [](QWidget* parent, const CDialogSubject& subject) {
             const auto* record = std::get_if<CSoundingRecord*>(&subject);
             CDialogBottom dialog(record ? *record : nullptr, parent);
+            return dialog.exec() == QDialog::Accepted ? 1 : 2;
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogDigitizer")] = [](QWidget* parent, const CDialogSubject& subject) {
+            const auto* file = std::get_if<CRawDataFile*>(&subject);
+            CDialogDigitizer dialog(file && *file ? (*file)->path : QString(), parent);
             return dialog.exec() == QDialog::Accepted ? 1 : 2;
         };
         // The command opens the display when there is none and closes it when there is.
