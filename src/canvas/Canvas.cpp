@@ -743,6 +743,15 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
+    // A dashed line of a pen of a pixel or more is cut into its dashes here and they are stroked
+    // with a solid pen of the same caps and joins: the same outline as the painter's own dashes
+    // at a fraction of the cost.
+    const bool ownDashes = dashed && pen.widthF() >= 1.0;
+    QPen dashPen = pen;
+    if (ownDashes) {
+        dashPen.setStyle(Qt::SolidLine);
+        m_painter->setPen(dashPen);
+    }
     for (int first = 0, last = 0; first < pieces - 1; first = last) {
         double pieceLength = 0.0;
         for (last = first + 1; last < pieces - 1 && last - first < kPiece; ++last) {
@@ -764,6 +773,10 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
         // (compared by hand: a straight piece has a box without width or height)
         if (maxX < area.left() || minX > area.right() || maxY < area.top() || minY > area.bottom())
             continue;
+        if (ownDashes) {
+            StrokeDashes(pts.data() + first, last - first + 1, startOffset * dashUnit + pieceStart, dashPen);
+            continue;
+        }
         if (dashed) {
             pen.setDashOffset(startOffset + pieceStart / dashUnit);
             m_painter->setPen(pen);
@@ -777,6 +790,77 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
             m_painter->setBrush(Qt::NoBrush);
         }
     }
+}
+
+void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid)
+{
+    // The pattern in pixels; the walk mirrors the painter's dasher: the pattern starts phase
+    // pixels in, a dash that ends on a vertex ends there, segments of no length are passed over.
+    const QList<qreal> pattern = DashPattern(m_dashStyle);
+    const double unit = solid.widthF();
+    const int n = static_cast<int>(pattern.size()) & ~1;
+    if (n == 0 || count < 2)
+        return;
+    double dashes[8];
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k)
+        sum += dashes[k] = std::max(pattern[k], 0.0) * unit;
+    if (!(sum > 0.0))
+        return;
+    double offset = std::fmod(phase, sum);
+    if (offset < 0.0)
+        offset += sum;
+    int index = 0;
+    while (offset >= dashes[index]) {
+        offset -= dashes[index];
+        index = (index + 1) % n;
+    }
+    double left = dashes[index] - offset;   // of the current dash or gap
+    bool on = index % 2 == 0;
+    std::vector<QPointF>& run = m_dashRun;
+    std::vector<QLineF>& lines = m_dashLines;
+    run.clear();
+    lines.clear();
+    auto flush = [&] {
+        if (run.size() == 2)
+            lines.emplace_back(run[0], run[1]);
+        else if (run.size() > 2)
+            m_painter->drawPolyline(run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
+    if (on)
+        run.push_back(pts[0]);
+    for (int i = 1; i < count; ++i) {
+        const QPointF a = pts[i - 1], b = pts[i];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 0.0))
+            continue;
+        double t = 0.0;
+        for (;;) {
+            if (t + left > length) {   // the dash or gap runs on past this segment
+                left -= length - t;
+                if (on)
+                    run.push_back(b);
+                break;
+            }
+            t += left;
+            const QPointF p = t >= length ? b : a + (b - a) * (t / length);
+            if (on) {
+                run.push_back(p);
+                flush();
+            }
+            index = (index + 1) % n;
+            left = dashes[index];
+            on = index % 2 == 0;
+            if (on)
+                run.push_back(p);
+            if (t >= length)
+                break;
+        }
+    }
+    flush();
+    if (!lines.empty())
+        m_painter->drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)

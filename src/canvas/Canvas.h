@@ -15,6 +15,8 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QLine>
+#include <QPen>
 #include <QStaticText>
 #include <QPainterPath>
 #include <QPointer>
@@ -219,6 +221,11 @@ private:
     QHash<QString, QStaticText> m_staticTexts;
     // Sizes measured in that font: width and height, by text with its wrapping mark in front.
     mutable QHash<QString, QSizeF> m_measured;
+    // The dashes of the current line style along count points, the pattern phase pixels in,
+    // stroked with the solid pen set on the painter (of the line's width, caps and joins).
+    void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
+    std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
+    std::vector<QLineF> m_dashLines;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

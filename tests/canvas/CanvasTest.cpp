@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
+#include <QPen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -357,6 +359,62 @@ TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
     }
     for (int x = 12; x < 608; x += 2)
         EXPECT_TRUE(IsColor(img, x, x < 310 ? 60 : static_cast<int>(std::lround(60.0 + (x - 310) * 0.02)), kRed)) << x;
+}
+
+TEST(CanvasTest, LongDashedLinesMatchThePaintersOwnDashes)
+{
+    // A zigzag of 400 vertices with bends inside dashes, a repeated vertex and long straight
+    // runs, in every dashed style and two widths, beside the painter's own dashed stroke of the
+    // same vertices (none is thinned away: each bend is a pixel or more off the straight line).
+    // The canvas strokes a long line in pieces; where two pieces meet, both end in round caps
+    // over the same spot and the anti-aliased edge pixels there are blended twice. Pixels may
+    // thus differ there: by at most 80 of 255 grey levels, and by more than 32 in at most 1 %
+    // of the inked pixels.
+    std::vector<float> pts;
+    for (int i = 0; i < 400; ++i) {
+        const float x = 8.0f + i * 1.5f, y = 20.0f + (i / 7 % 2 ? 6.0f : 0.0f) + (i % 5 == 0 ? 1.5f : 0.0f);
+        pts.insert(pts.end(), {x, y});
+        if (i == 200)
+            pts.insert(pts.end(), {x, y});   // a segment of no length
+    }
+    const int count = static_cast<int>(pts.size() / 2);
+    const QList<qreal> patterns[] = {{2, 2}, {1e-3, 2}, {2, 2, 1e-3, 2}, {2, 2, 1e-3, 2, 1e-3, 2}};
+    for (int style = 1; style <= 4; ++style)
+        for (const float width : {2.0f, 4.0f}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " width " << width);
+            CSurface s(620, 40, Qt::white);
+            auto brush = s.canvas.CreateBrush(CColorF{0, 0, 0, 1});
+            s.canvas.SetDashStyle(style);
+            s.canvas.DrawPolyline(brush.get(), pts.data(), count, width);
+            const QImage img = s.Finish(QStringLiteral("canvas_dashes_%1_%2").arg(style).arg(width)).convertToFormat(QImage::Format_RGB32);
+
+            QImage ref(img.size(), QImage::Format_RGB32);
+            ref.fill(Qt::white);
+            {
+                QPainter p(&ref);
+                p.setRenderHints(QPainter::Antialiasing);
+                QPen pen(Qt::black, width);
+                pen.setDashPattern(patterns[style - 1]);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.setPen(pen);
+                const std::vector<QPointF> thinned = CCanvas::ThinPolyline(pts.data(), count, CCanvas::kPolylineTolerance);
+                ASSERT_GE(thinned.size(), 250u);
+                p.drawPolyline(thinned.data(), static_cast<int>(thinned.size()));
+            }
+            bvtest::SaveScreen(ref, QStringLiteral("canvas_dashes_%1_%2_painter").arg(style).arg(width));
+            int inked = 0, worst = 0, differing = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const int a = qGray(img.pixel(x, y)), b = qGray(ref.pixel(x, y));
+                    inked += a < 128;
+                    worst = std::max(worst, std::abs(a - b));
+                    differing += std::abs(a - b) > 32;
+                }
+            EXPECT_GT(inked, 200);
+            EXPECT_LE(worst, 80);
+            EXPECT_LE(differing, inked / 100);
+        }
 }
 
 namespace {
