@@ -817,15 +817,41 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
     }
     double left = dashes[index] - offset;   // of the current dash or gap
     bool on = index % 2 == 0;
+    // A straight dash (nearly all of them) goes to one path as its outline: a band of the pen's
+    // width with half circles at its ends, each half circle as a fan of chords within 1/20 pixel
+    // of it. The path is filled at once, one pass of the rasterizer for the piece. A dash over a
+    // bend is stroked by the painter, joins and all.
+    const double r = unit / 2.0;
+    const int steps = std::clamp(static_cast<int>(std::ceil(M_PI / (2.0 * std::acos(std::max(-1.0, 1.0 - 0.05 / r))))), 2, 64);
+    double capCos[65], capSin[65];
+    for (int k = 0; k <= steps; ++k) {
+        capCos[k] = std::cos(M_PI * k / steps);
+        capSin[k] = std::sin(M_PI * k / steps);
+    }
     std::vector<QPointF>& run = m_dashRun;
-    std::vector<QLineF>& lines = m_dashLines;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     run.clear();
-    lines.clear();
     auto flush = [&] {
-        if (run.size() == 2)
-            lines.emplace_back(run[0], run[1]);
-        else if (run.size() > 2)
+        if (run.size() > 2) {
             m_painter->drawPolyline(run.data(), static_cast<int>(run.size()));
+        } else if (run.size() == 2) {
+            const QPointF a = run[0], b = run[1];
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const double dx = len > 1e-9 ? (b.x() - a.x()) / len : 1.0, dy = len > 1e-9 ? (b.y() - a.y()) / len : 0.0;
+            // Normal (-dy, dx); about a from the normal over the back to its opposite, about b
+            // from the opposite over the front back to the normal.
+            path.moveTo(a.x() - dy * r, a.y() + dx * r);
+            for (int k = 1; k <= steps; ++k) {
+                const double c = capCos[k], sn = capSin[k];
+                path.lineTo(a.x() + r * (-dy * c - dx * sn), a.y() + r * (dx * c - dy * sn));
+            }
+            for (int k = 0; k <= steps; ++k) {
+                const double c = capCos[k], sn = capSin[k];
+                path.lineTo(b.x() + r * (dy * c + dx * sn), b.y() + r * (-dx * c + dy * sn));
+            }
+            path.closeSubpath();
+        }
         run.clear();
     };
     if (on)
@@ -859,8 +885,8 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
         }
     }
     flush();
-    if (!lines.empty())
-        m_painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!path.isEmpty())
+        m_painter->fillPath(path, solid.brush());
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)

@@ -15,7 +15,6 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
-#include <QLine>
 #include <QPen>
 #include <QStaticText>
 #include <QPainterPath>
@@ -225,7 +224,6 @@ private:
     // stroked with the solid pen set on the painter (of the line's width, caps and joins).
     void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
     std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
-    std::vector<QLineF> m_dashLines;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.
