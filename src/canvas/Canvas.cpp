@@ -1004,6 +1004,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
+        const_cast<CCanvas*>(this)->m_labelImages.clear();
         m_measured.clear();
     }
     return m_font;
@@ -1097,6 +1098,57 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
     float w = 0.0f, h = 0.0f;
     MeasureText(format, text, w, h);
     DrawText(brush, x, y, x + w, y + h, format, text);
+}
+
+void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text)
+{
+    if (!IsDrawing() || !brush || !format)
+        return;
+    const QTransform& world = m_painter->worldTransform();
+    const QPaintDevice* device = Device();
+    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
+        device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+        DrawTextAt(brush, x, y, format, text);
+        return;
+    }
+    format->wordWrap = false;   // as DrawTextAt leaves it
+    const QFont& font = CachedFont(*format);
+    const QRgb rgba = brush->color().rgba();
+    QString key = text;
+    key.append(QChar(static_cast<char16_t>(rgba >> 16))).append(QChar(static_cast<char16_t>(rgba & 0xffff)));
+    auto it = m_labelImages.find(key);
+    if (it == m_labelImages.end()) {
+        if (m_labelImages.size() >= 4096)
+            m_labelImages.clear();
+        // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
+        // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        const QSizeF size = laidOut.size();
+        const int pad = static_cast<int>(std::ceil(size.height())) + 1;
+        QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+        picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHints(m_painter->renderHints());
+            painter.setFont(font);
+            painter.setPen(QPen(*brush, 1.0));
+            painter.drawStaticText(QPointF(pad, pad), laidOut);
+        }
+        it = m_labelImages.insert(key, LabelImage{picture, pad});
+    }
+    // Whole device pixels: the picture lands on the pixel grid as it was drawn.
+    const double dx = world.dx(), dy = world.dy();
+    const QPointF at(std::floor(x + dx + 0.5) - dx - it->pad, std::floor(y + dy + 0.5) - dy - it->pad);
+    const QRectF area = VisibleArea();
+    if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
+        at.y() + it->picture.height() < area.top())
+        return;
+    m_painter->drawImage(at, it->picture);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)

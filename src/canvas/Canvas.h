@@ -169,6 +169,11 @@ public:
     // Text.
     void MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const;
     void DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
+    // The same single-line text (in a solid brush) put on the whole pixel nearest (x, y): the
+    // picture of each text in each colour is made once for the font and copied from then on, for
+    // the thousands of short labels of a map. Drawn as DrawTextAt when the drawing is rotated or
+    // scaled.
+    void DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
     void DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
                   const QString& text);
 
@@ -224,6 +229,12 @@ private:
     // stroked with the solid pen set on the painter (of the line's width, caps and joins).
     void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
     std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
+    // The pictures of DrawLabelAt, by text with its colour after it, in the current font.
+    struct LabelImage {
+        QImage picture;
+        int pad = 0;   // pixels around the text's box
+    };
+    QHash<QString, LabelImage> m_labelImages;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

@@ -361,6 +361,61 @@ TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
         EXPECT_TRUE(IsColor(img, x, x < 310 ? 60 : static_cast<int>(std::lround(60.0 + (x - 310) * 0.02)), kRed)) << x;
 }
 
+TEST(CanvasTest, LabelsAreTheTextsDrawnOnTheNearestWholePixel)
+{
+    // Labels at positions with fractions (each drawn twice, the second from the cached picture),
+    // in two colours, beside the same texts drawn directly at the rounded positions: the same
+    // pixels. A rotated drawing falls back to the direct text at the exact position.
+    struct Case {
+        const char* text;
+        float x, y;
+        CColorF color;
+    };
+    const Case cases[] = {
+        {"5", 10.3f, 8.6f, {0, 0, 0, 1}},       {"12", 40.5f, 8.2f, {0, 0, 0, 1}},
+        {"25.3", 70.7f, 7.5f, {0, 0, 0, 1}},    {"12", 120.49f, 8.51f, {0.8f, 0.1f, 0.1f, 1}},
+        {"-0.75", 150.0f, 9.0f, {0, 0, 0.6f, 1}}, {"5", 200.2f, 8.4f, {0.8f, 0.1f, 0.1f, 1}},
+    };
+    QImage pictures[2];
+    for (int way = 0; way < 2; ++way) {
+        CSurface s(240, 60, Qt::white);
+        auto format = s.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+        ASSERT_TRUE(format);
+        for (int row = 0; row < 2; ++row)
+            for (const Case& c : cases) {
+                auto brush = s.canvas.CreateBrush(c.color);
+                const QString text = QString::fromLatin1(c.text);
+                if (way == 0)
+                    s.canvas.DrawLabelAt(brush.get(), c.x, c.y + 25.0f * row, format.get(), text);
+                else
+                    s.canvas.DrawTextAt(brush.get(), std::floor(c.x + 0.5f), std::floor(c.y + 25.0f * row + 0.5f), format.get(), text);
+            }
+        pictures[way] = s.Finish(way == 0 ? QStringLiteral("canvas_labels") : QStringLiteral("canvas_labels_direct"))
+                            .convertToFormat(QImage::Format_RGB32);
+    }
+    int inked = 0, worst = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QRgb a = pictures[0].pixel(x, y), b = pictures[1].pixel(x, y);
+            inked += qGray(a) < 128;
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_LE(worst, 2);   // rounding of the blend only
+
+    CSurface rotated(100, 100, Qt::white);
+    auto format = rotated.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    auto black = rotated.canvas.CreateBrush(0, 0, 0, 1);
+    rotated.canvas.SetRotation(50, 50, 90);
+    rotated.canvas.DrawLabelAt(black.get(), 40.3f, 45.6f, format.get(), QStringLiteral("88"));
+    CSurface direct(100, 100, Qt::white);
+    auto format2 = direct.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    auto black2 = direct.canvas.CreateBrush(0, 0, 0, 1);
+    direct.canvas.SetRotation(50, 50, 90);
+    direct.canvas.DrawTextAt(black2.get(), 40.3f, 45.6f, format2.get(), QStringLiteral("88"));
+    EXPECT_EQ(rotated.Finish(QStringLiteral("canvas_labels_rotated")), direct.Finish(QStringLiteral("canvas_labels_rotated_direct")));
+}
+
 TEST(CanvasTest, LongDashedLinesMatchThePaintersOwnDashes)
 {
     // A zigzag of 400 vertices with bends inside dashes, a repeated vertex and long straight
