@@ -818,15 +818,22 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
     double left = dashes[index] - offset;   // of the current dash or gap
     bool on = index % 2 == 0;
     // A straight dash (nearly all of them) goes to one path as its outline: a band of the pen's
-    // width with half circles at its ends, each half circle as a fan of chords within 1/20 pixel
+    // width with half circles at its ends, each half circle as a fan of chords within 1/50 pixel
     // of it. The path is filled at once, one pass of the rasterizer for the piece. A dash over a
     // bend is stroked by the painter, joins and all.
     const double r = unit / 2.0;
-    const int steps = std::clamp(static_cast<int>(std::ceil(M_PI / (2.0 * std::acos(std::max(-1.0, 1.0 - 0.05 / r))))), 2, 64);
+    const int steps = std::clamp(static_cast<int>(std::ceil(M_PI / (2.0 * std::acos(std::max(-1.0, 1.0 - 0.02 / r))))), 2, 64);
+    // The corners within the half circle stand a little outside it, by the factor that gives the
+    // fan the half circle's area: the edge pixels of a cap get the coverage the round cap gives.
+    const double chord = std::sin(M_PI / steps);
+    const double out = steps == 2 ? M_PI / 2.0
+                                  : (-2.0 * chord + std::sqrt(4.0 * chord * chord + 4.0 * (steps - 2) * chord * M_PI)) /
+                                        (2.0 * (steps - 2) * chord);
     double capCos[65], capSin[65];
     for (int k = 0; k <= steps; ++k) {
-        capCos[k] = std::cos(M_PI * k / steps);
-        capSin[k] = std::sin(M_PI * k / steps);
+        const double reach = k == 0 || k == steps ? 1.0 : out;
+        capCos[k] = reach * std::cos(M_PI * k / steps);
+        capSin[k] = reach * std::sin(M_PI * k / steps);
     }
     std::vector<QPointF>& run = m_dashRun;
     QPainterPath path;
@@ -1114,8 +1121,7 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     format->wordWrap = false;   // as DrawTextAt leaves it
     const QFont& font = CachedFont(*format);
     const QRgb rgba = brush->color().rgba();
-    QString key = text;
-    key.append(QChar(static_cast<char16_t>(rgba >> 16))).append(QChar(static_cast<char16_t>(rgba & 0xffff)));
+    const std::pair<QString, QRgb> key(text, rgba);
     auto it = m_labelImages.find(key);
     if (it == m_labelImages.end()) {
         if (m_labelImages.size() >= 4096)
@@ -1139,11 +1145,30 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
             painter.setPen(QPen(*brush, 1.0));
             painter.drawStaticText(QPointF(pad, pad), laidOut);
         }
-        it = m_labelImages.insert(key, LabelImage{picture, pad});
+        int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+        for (int row = 0; row < picture.height(); ++row) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+            for (int col = 0; col < picture.width(); ++col)
+                if (qAlpha(line[col]) != 0) {
+                    left = std::min(left, col);
+                    right = std::max(right, col);
+                    top = std::min(top, row);
+                    bottom = std::max(bottom, row);
+                }
+        }
+        LabelImage label;
+        if (right >= left) {
+            label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
+            label.left = left - pad;
+            label.top = top - pad;
+        }
+        it = m_labelImages.insert(key, label);
     }
+    if (it->picture.isNull())
+        return;   // nothing inked
     // Whole device pixels: the picture lands on the pixel grid as it was drawn.
     const double dx = world.dx(), dy = world.dy();
-    const QPointF at(std::floor(x + dx + 0.5) - dx - it->pad, std::floor(y + dy + 0.5) - dy - it->pad);
+    const QPointF at(std::floor(x + dx + 0.5) - dx + it->left, std::floor(y + dy + 0.5) - dy + it->top);
     const QRectF area = VisibleArea();
     if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
         at.y() + it->picture.height() < area.top())

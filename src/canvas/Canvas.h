@@ -24,6 +24,7 @@
 #include <QTransform>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -229,12 +230,12 @@ private:
     // stroked with the solid pen set on the painter (of the line's width, caps and joins).
     void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
     std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
-    // The pictures of DrawLabelAt, by text with its colour after it, in the current font.
+    // The pictures of DrawLabelAt, by text and colour, in the current font.
     struct LabelImage {
-        QImage picture;
-        int pad = 0;   // pixels around the text's box
+        QImage picture;         // what the text inks
+        int left = 0, top = 0;  // where the picture starts from the text's top left corner
     };
-    QHash<QString, LabelImage> m_labelImages;
+    QHash<std::pair<QString, QRgb>, LabelImage> m_labelImages;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.
