@@ -743,9 +743,9 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
-    // A dashed line of a pen of a pixel or more is cut into its dashes here and they are stroked
-    // with a solid pen of the same caps and joins: the same outline as the painter's own dashes
-    // at a fraction of the cost.
+    // A dashed line of a pen of a pixel or more is cut into its dashes here (StrokeDashes): the
+    // outline of the painter's own dashes, to the anti-aliasing of the cap edges, at a fraction
+    // of the cost.
     const bool ownDashes = dashed && pen.widthF() >= 1.0;
     QPen dashPen = pen;
     if (ownDashes) {
