@@ -743,6 +743,15 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     const double margin = std::max(1.0, static_cast<double>(width));
     const QRectF area = visible.adjusted(-margin, -margin, margin, margin);
     const QBrush dot = *brush;
+    // A dashed line of a pen of a pixel or more is cut into its dashes here (StrokeDashes): the
+    // outline of the painter's own dashes, to the anti-aliasing of the cap edges, at a fraction
+    // of the cost.
+    const bool ownDashes = dashed && pen.widthF() >= 1.0;
+    QPen dashPen = pen;
+    if (ownDashes) {
+        dashPen.setStyle(Qt::SolidLine);
+        m_painter->setPen(dashPen);
+    }
     for (int first = 0, last = 0; first < pieces - 1; first = last) {
         double pieceLength = 0.0;
         for (last = first + 1; last < pieces - 1 && last - first < kPiece; ++last) {
@@ -764,6 +773,10 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
         // (compared by hand: a straight piece has a box without width or height)
         if (maxX < area.left() || minX > area.right() || maxY < area.top() || minY > area.bottom())
             continue;
+        if (ownDashes) {
+            StrokeDashes(pts.data() + first, last - first + 1, startOffset * dashUnit + pieceStart, dashPen);
+            continue;
+        }
         if (dashed) {
             pen.setDashOffset(startOffset + pieceStart / dashUnit);
             m_painter->setPen(pen);
@@ -777,6 +790,110 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
             m_painter->setBrush(Qt::NoBrush);
         }
     }
+}
+
+void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid)
+{
+    // The pattern in pixels; the walk mirrors the painter's dasher: the pattern starts phase
+    // pixels in, a dash that ends on a vertex ends there, segments of no length are passed over.
+    const QList<qreal> pattern = DashPattern(m_dashStyle);
+    const double unit = solid.widthF();
+    const int n = static_cast<int>(pattern.size()) & ~1;
+    if (n == 0 || count < 2)
+        return;
+    double dashes[8];
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k)
+        sum += dashes[k] = std::max(pattern[k], 0.0) * unit;
+    if (!(sum > 0.0))
+        return;
+    double offset = std::fmod(phase, sum);
+    if (offset < 0.0)
+        offset += sum;
+    int index = 0;
+    while (offset >= dashes[index]) {
+        offset -= dashes[index];
+        index = (index + 1) % n;
+    }
+    double left = dashes[index] - offset;   // of the current dash or gap
+    bool on = index % 2 == 0;
+    // A straight dash (nearly all of them) goes to one path as its outline: a band of the pen's
+    // width with half circles at its ends, each half circle as a fan of chords within 1/50 pixel
+    // of it. The path is filled at once, one pass of the rasterizer for the piece. A dash over a
+    // bend is stroked by the painter, joins and all.
+    const double r = unit / 2.0;
+    const int steps = std::clamp(static_cast<int>(std::ceil(M_PI / (2.0 * std::acos(std::max(-1.0, 1.0 - 0.02 / r))))), 2, 64);
+    // The corners within the half circle stand a little outside it, by the factor that gives the
+    // fan the half circle's area: the edge pixels of a cap get the coverage the round cap gives.
+    const double chord = std::sin(M_PI / steps);
+    const double out = steps == 2 ? M_PI / 2.0
+                                  : (-2.0 * chord + std::sqrt(4.0 * chord * chord + 4.0 * (steps - 2) * chord * M_PI)) /
+                                        (2.0 * (steps - 2) * chord);
+    double capCos[65], capSin[65];
+    for (int k = 0; k <= steps; ++k) {
+        const double reach = k == 0 || k == steps ? 1.0 : out;
+        capCos[k] = reach * std::cos(M_PI * k / steps);
+        capSin[k] = reach * std::sin(M_PI * k / steps);
+    }
+    std::vector<QPointF>& run = m_dashRun;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    run.clear();
+    auto flush = [&] {
+        if (run.size() > 2) {
+            m_painter->drawPolyline(run.data(), static_cast<int>(run.size()));
+        } else if (run.size() == 2) {
+            const QPointF a = run[0], b = run[1];
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const double dx = len > 1e-9 ? (b.x() - a.x()) / len : 1.0, dy = len > 1e-9 ? (b.y() - a.y()) / len : 0.0;
+            // Normal (-dy, dx); about a from the normal over the back to its opposite, about b
+            // from the opposite over the front back to the normal.
+            path.moveTo(a.x() - dy * r, a.y() + dx * r);
+            for (int k = 1; k <= steps; ++k) {
+                const double c = capCos[k], sn = capSin[k];
+                path.lineTo(a.x() + r * (-dy * c - dx * sn), a.y() + r * (dx * c - dy * sn));
+            }
+            for (int k = 0; k <= steps; ++k) {
+                const double c = capCos[k], sn = capSin[k];
+                path.lineTo(b.x() + r * (dy * c + dx * sn), b.y() + r * (-dx * c + dy * sn));
+            }
+            path.closeSubpath();
+        }
+        run.clear();
+    };
+    if (on)
+        run.push_back(pts[0]);
+    for (int i = 1; i < count; ++i) {
+        const QPointF a = pts[i - 1], b = pts[i];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 0.0))
+            continue;
+        double t = 0.0;
+        for (;;) {
+            if (t + left > length) {   // the dash or gap runs on past this segment
+                left -= length - t;
+                if (on)
+                    run.push_back(b);
+                break;
+            }
+            t += left;
+            const QPointF p = t >= length ? b : a + (b - a) * (t / length);
+            if (on) {
+                run.push_back(p);
+                flush();
+            }
+            index = (index + 1) % n;
+            left = dashes[index];
+            on = index % 2 == 0;
+            if (on)
+                run.push_back(p);
+            if (t >= length)
+                break;
+        }
+    }
+    flush();
+    if (!path.isEmpty())
+        m_painter->fillPath(path, solid.brush());
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
@@ -894,6 +1011,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
+        const_cast<CCanvas*>(this)->m_labelImages.clear();
         m_measured.clear();
     }
     return m_font;
@@ -987,6 +1105,75 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
     float w = 0.0f, h = 0.0f;
     MeasureText(format, text, w, h);
     DrawText(brush, x, y, x + w, y + h, format, text);
+}
+
+void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text)
+{
+    if (!IsDrawing() || !brush || !format)
+        return;
+    const QTransform& world = m_painter->worldTransform();
+    const QPaintDevice* device = Device();
+    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
+        device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+        DrawTextAt(brush, x, y, format, text);
+        return;
+    }
+    format->wordWrap = false;   // as DrawTextAt leaves it
+    const QFont& font = CachedFont(*format);
+    const QRgb rgba = brush->color().rgba();
+    const std::pair<QString, QRgb> key(text, rgba);
+    auto it = m_labelImages.find(key);
+    if (it == m_labelImages.end()) {
+        if (m_labelImages.size() >= 4096)
+            m_labelImages.clear();
+        // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
+        // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        const QSizeF size = laidOut.size();
+        const int pad = static_cast<int>(std::ceil(size.height())) + 1;
+        QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+        picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHints(m_painter->renderHints());
+            painter.setFont(font);
+            painter.setPen(QPen(*brush, 1.0));
+            painter.drawStaticText(QPointF(pad, pad), laidOut);
+        }
+        int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+        for (int row = 0; row < picture.height(); ++row) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+            for (int col = 0; col < picture.width(); ++col)
+                if (qAlpha(line[col]) != 0) {
+                    left = std::min(left, col);
+                    right = std::max(right, col);
+                    top = std::min(top, row);
+                    bottom = std::max(bottom, row);
+                }
+        }
+        LabelImage label;
+        if (right >= left) {
+            label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
+            label.left = left - pad;
+            label.top = top - pad;
+        }
+        it = m_labelImages.insert(key, label);
+    }
+    if (it->picture.isNull())
+        return;   // nothing inked
+    // Whole device pixels: the picture lands on the pixel grid as it was drawn.
+    const double dx = world.dx(), dy = world.dy();
+    const QPointF at(std::floor(x + dx + 0.5) - dx + it->left, std::floor(y + dy + 0.5) - dy + it->top);
+    const QRectF area = VisibleArea();
+    if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
+        at.y() + it->picture.height() < area.top())
+        return;
+    m_painter->drawImage(at, it->picture);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPen>
 #include <QStaticText>
 #include <QPainterPath>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QTransform>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -168,6 +170,11 @@ public:
     // Text.
     void MeasureText(const CTextFormat* format, const QString& text, float& width, float& height) const;
     void DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
+    // The same single-line text (in a solid brush) put on the whole pixel nearest (x, y): the
+    // picture of each text in each colour is made once for the font and copied from then on, for
+    // the thousands of short labels of a map. Drawn as DrawTextAt when the drawing is rotated or
+    // scaled.
+    void DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
     void DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
                   const QString& text);
 
@@ -219,6 +226,16 @@ private:
     QHash<QString, QStaticText> m_staticTexts;
     // Sizes measured in that font: width and height, by text with its wrapping mark in front.
     mutable QHash<QString, QSizeF> m_measured;
+    // The dashes of the current line style along count points, the pattern phase pixels in,
+    // stroked with the solid pen set on the painter (of the line's width, caps and joins).
+    void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
+    std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
+    // The pictures of DrawLabelAt, by text and colour, in the current font.
+    struct LabelImage {
+        QImage picture;         // what the text inks
+        int left = 0, top = 0;  // where the picture starts from the text's top left corner
+    };
+    QHash<std::pair<QString, QRgb>, LabelImage> m_labelImages;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

@@ -642,7 +642,7 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
             // The canvas leaves out the labels that do not reach the drawing.
-            canvas->DrawTextAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
+            canvas->DrawLabelAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
         }
     }
 }

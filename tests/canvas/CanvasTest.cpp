@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
+#include <QPen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -357,6 +359,117 @@ TEST(CanvasTest, LongPolylinesKeepTheirDashesAndJoinsAcrossPieces)
     }
     for (int x = 12; x < 608; x += 2)
         EXPECT_TRUE(IsColor(img, x, x < 310 ? 60 : static_cast<int>(std::lround(60.0 + (x - 310) * 0.02)), kRed)) << x;
+}
+
+TEST(CanvasTest, LabelsAreTheTextsDrawnOnTheNearestWholePixel)
+{
+    // Labels at positions with fractions (each drawn twice, the second from the cached picture),
+    // in two colours, beside the same texts drawn directly at the rounded positions: the same
+    // pixels. A rotated drawing falls back to the direct text at the exact position.
+    struct Case {
+        const char* text;
+        float x, y;
+        CColorF color;
+    };
+    const Case cases[] = {
+        {"5", 10.3f, 8.6f, {0, 0, 0, 1}},       {"12", 40.5f, 8.2f, {0, 0, 0, 1}},
+        {"25.3", 70.7f, 7.5f, {0, 0, 0, 1}},    {"12", 120.49f, 8.51f, {0.8f, 0.1f, 0.1f, 1}},
+        {"-0.75", 150.0f, 9.0f, {0, 0, 0.6f, 1}}, {"5", 200.2f, 8.4f, {0.8f, 0.1f, 0.1f, 1}},
+    };
+    QImage pictures[2];
+    for (int way = 0; way < 2; ++way) {
+        CSurface s(240, 60, Qt::white);
+        auto format = s.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+        ASSERT_TRUE(format);
+        for (int row = 0; row < 2; ++row)
+            for (const Case& c : cases) {
+                auto brush = s.canvas.CreateBrush(c.color);
+                const QString text = QString::fromLatin1(c.text);
+                if (way == 0)
+                    s.canvas.DrawLabelAt(brush.get(), c.x, c.y + 25.0f * row, format.get(), text);
+                else
+                    s.canvas.DrawTextAt(brush.get(), std::floor(c.x + 0.5f), std::floor(c.y + 25.0f * row + 0.5f), format.get(), text);
+            }
+        pictures[way] = s.Finish(way == 0 ? QStringLiteral("canvas_labels") : QStringLiteral("canvas_labels_direct"))
+                            .convertToFormat(QImage::Format_RGB32);
+    }
+    int inked = 0, worst = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QRgb a = pictures[0].pixel(x, y), b = pictures[1].pixel(x, y);
+            inked += qGray(a) < 128;
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_GT(inked, 100);
+    EXPECT_LE(worst, 2);   // rounding of the blend only
+
+    CSurface rotated(100, 100, Qt::white);
+    auto format = rotated.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    auto black = rotated.canvas.CreateBrush(0, 0, 0, 1);
+    rotated.canvas.SetRotation(50, 50, 90);
+    rotated.canvas.DrawLabelAt(black.get(), 40.3f, 45.6f, format.get(), QStringLiteral("88"));
+    CSurface direct(100, 100, Qt::white);
+    auto format2 = direct.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    auto black2 = direct.canvas.CreateBrush(0, 0, 0, 1);
+    direct.canvas.SetRotation(50, 50, 90);
+    direct.canvas.DrawTextAt(black2.get(), 40.3f, 45.6f, format2.get(), QStringLiteral("88"));
+    EXPECT_EQ(rotated.Finish(QStringLiteral("canvas_labels_rotated")), direct.Finish(QStringLiteral("canvas_labels_rotated_direct")));
+}
+
+TEST(CanvasTest, LongDashedLinesMatchThePaintersOwnDashes)
+{
+    // A zigzag of 400 vertices with bends inside dashes, a repeated vertex and long straight
+    // runs, in every dashed style and two widths, beside the painter's own dashed stroke of the
+    // same vertices (none is thinned away: each bend is a pixel or more off the straight line).
+    // The canvas strokes a long line in pieces; where two pieces meet, both end in round caps
+    // over the same spot and the anti-aliased edge pixels there are blended twice. Pixels may
+    // thus differ there: by at most 80 of 255 grey levels, and by more than 32 in at most 1 %
+    // of the inked pixels.
+    std::vector<float> pts;
+    for (int i = 0; i < 400; ++i) {
+        const float x = 8.0f + i * 1.5f, y = 20.0f + (i / 7 % 2 ? 6.0f : 0.0f) + (i % 5 == 0 ? 1.5f : 0.0f);
+        pts.insert(pts.end(), {x, y});
+        if (i == 200)
+            pts.insert(pts.end(), {x, y});   // a segment of no length
+    }
+    const int count = static_cast<int>(pts.size() / 2);
+    const QList<qreal> patterns[] = {{2, 2}, {1e-3, 2}, {2, 2, 1e-3, 2}, {2, 2, 1e-3, 2, 1e-3, 2}};
+    for (int style = 1; style <= 4; ++style)
+        for (const float width : {2.0f, 4.0f}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " width " << width);
+            CSurface s(620, 40, Qt::white);
+            auto brush = s.canvas.CreateBrush(CColorF{0, 0, 0, 1});
+            s.canvas.SetDashStyle(style);
+            s.canvas.DrawPolyline(brush.get(), pts.data(), count, width);
+            const QImage img = s.Finish(QStringLiteral("canvas_dashes_%1_%2").arg(style).arg(width)).convertToFormat(QImage::Format_RGB32);
+
+            QImage ref(img.size(), QImage::Format_RGB32);
+            ref.fill(Qt::white);
+            {
+                QPainter p(&ref);
+                p.setRenderHints(QPainter::Antialiasing);
+                QPen pen(Qt::black, width);
+                pen.setDashPattern(patterns[style - 1]);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.setPen(pen);
+                const std::vector<QPointF> thinned = CCanvas::ThinPolyline(pts.data(), count, CCanvas::kPolylineTolerance);
+                ASSERT_GE(thinned.size(), 250u);
+                p.drawPolyline(thinned.data(), static_cast<int>(thinned.size()));
+            }
+            bvtest::SaveScreen(ref, QStringLiteral("canvas_dashes_%1_%2_painter").arg(style).arg(width));
+            int inked = 0, worst = 0, differing = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const int a = qGray(img.pixel(x, y)), b = qGray(ref.pixel(x, y));
+                    inked += a < 128;
+                    worst = std::max(worst, std::abs(a - b));
+                    differing += std::abs(a - b) > 32;
+                }
+            EXPECT_GT(inked, 200);
+            EXPECT_LE(worst, 80);
+            EXPECT_LE(differing, inked / 100);
+        }
 }
 
 namespace {
