@@ -72,7 +72,8 @@ CGeoidGrid* ResolveGeoid(const CRawDataDrawContext& context, const QString& file
 {
     static CDrawGeoid own;
     static QString failed;   // the last file that could not be read, so it is not read per fix
-    if (file.isEmpty())
+    // Only a bare file name is looked up, and only in the geoid folder (as on the live road).
+    if (file.isEmpty() || !IsValidFileName(file))
         return nullptr;
     const QString path = GetGeoidsFolder() + file;
     if (context.geoid) {

@@ -469,6 +469,8 @@ TEST(RawDataDrawTest, RtkElevation)
         {"no_model", 0, "flat.geo", 4.5, 4.5, false, 10.0},
         {"missing_file", 1, "none.geo", 4.5, 4.5, false, 10.0},
         {"missing_file_application_grid", 1, "none.geo", 4.5, 4.5, true, 10.0},
+        // Only a bare file name is looked up, and only in the geoid folder.
+        {"file_named_with_a_folder", 1, "../Geoids/flat.geo", 4.5, 4.5, false, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
