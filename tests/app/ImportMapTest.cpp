@@ -51,6 +51,25 @@ QString WriteShapefile(const QString& folder, const QString& name, const QString
     return exitCode == 0 ? out : QString();
 }
 
+// Waits for the error box, tells whether one of its texts holds the words, and closes it.
+bool ErrorBoxSaysAndCloses(const QString& words)
+{
+    CDialogError* error = nullptr;
+    const bool shown = bvtest::PumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                error = d;
+        return error != nullptr;
+    }, 5000);
+    if (!shown)
+        return false;
+    bool named = false;
+    for (QLabel* label : error->findChildren<QLabel*>())
+        named = named || label->text().contains(words);
+    error->close();
+    return named;
+}
+
 QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
 {
     for (QAction* top : bar->actions())
@@ -148,18 +167,7 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 1);
-        CDialogError* error = nullptr;
-        ASSERT_TRUE(bvtest::PumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
-                    error = d;
-            return error != nullptr;
-        }, 5000));
-        bool named = false;
-        for (QLabel* label : error->findChildren<QLabel*>())
-            named = named || label->text().contains(QStringLiteral("Failed to import map, file=[%1]").arg(broken));
-        EXPECT_TRUE(named);
-        error->close();
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]").arg(broken)));
 
         // A background job's request: added through the main window, which deletes the request.
         const QString quay = WriteShapefile(folder, QStringLiteral("quay"),
@@ -243,18 +251,7 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
         answer = {broken};
         CAppCommands::Run(&app, ID_IMPORT_MATRIX_FILE, frame.get());
         EXPECT_EQ(layers->GetCount(), 1);
-        CDialogError* error = nullptr;
-        ASSERT_TRUE(bvtest::PumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
-                    error = d;
-            return error != nullptr;
-        }, 5000));
-        bool named = false;
-        for (QLabel* label : error->findChildren<QLabel*>())
-            named = named || label->text().contains(QStringLiteral("Failed to import matrix, file=[%1]").arg(broken));
-        EXPECT_TRUE(named);
-        error->close();
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import matrix, file=[%1]").arg(broken)));
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
