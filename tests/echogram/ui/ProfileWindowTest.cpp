@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include "echogram/ui/DialogProfile.h"
 #include "echogram/ui/EchoGram.h"
 #include "foundation/Configuration.h"
+#include "foundation/DisplaySettings.h"
 #include "project/Soundings.h"
 #include "support/TestSupport.h"
 
@@ -277,6 +279,81 @@ TEST_F(ProfileWindow, PageKeysWalkTheSoundingsAndTideGivesElevations)
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(ProfileWindow, ColorsSetTheDepthRangeAndPrintPutsBothOnOnePage)
+{
+    CDialogProfile d(first, nullptr, &soundings, &files, &config, 9001);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QToolBar* bar = d.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_DOUBLE_EQ(d.WaterColumn()->yMax, 20.0);
+    // Cancelled settings change nothing; accepted ones with a fixed range 5 .. 15 m apply it.
+    d.chooseSettings = [] { return false; };
+    QTest::mouseClick(bar->widgetForAction(d.Action(CDialogProfile::kColors)), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(d.WaterColumn()->yMax, 20.0);
+    d.chooseSettings = [this] {
+        CEchoGramSettings s;
+        config.GetEchoGram(s);
+        s.rangeAuto = 0;
+        s.rangeMin = 5.0;
+        s.rangeMax = 15.0;
+        s.digitizedDepthAsPoints = 1;
+        config.SetEchoGram(s);
+        return true;
+    };
+    QTest::mouseClick(bar->widgetForAction(d.Action(CDialogProfile::kColors)), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(d.WaterColumn()->yMin, 5.0);
+    EXPECT_DOUBLE_EQ(d.WaterColumn()->yMax, 15.0);
+    EXPECT_TRUE(d.Profile()->pointsMode);
+    EXPECT_TRUE(d.WaterColumn()->pointsMode);
+    // The profile keeps its own depths.
+    EXPECT_DOUBLE_EQ(d.Profile()->yMax, 10.0);
+}
+
+TEST_F(ProfileWindow, PrintsBothEchogramsOnOneLandscapePage)
+{
+    BV_REQUIRE_PEER("pdftoppm");
+    CDialogProfile d(first, nullptr, &soundings, &files, &config, 9001);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("profileprint"));
+    const QString pdf = folder + QStringLiteral("/print.pdf");
+    d.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    };
+    QTest::mouseClick(d.findChild<QToolBar*>()->widgetForAction(d.Action(CDialogProfile::kPrint)), Qt::LeftButton);
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, folder + QStringLiteral("/page")},
+                       {}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.png")});
+    ASSERT_EQ(pages.size(), 1) << "one page";
+    const QImage page(folder + QLatin1Char('/') + pages[0]);
+    ASSERT_GT(page.width(), page.height()) << "landscape";
+    echotest::SaveScreen(page, QStringLiteral("sounding_echogram_print"));
+    // The profile's bright red line in the upper 3 .. 45 % of the page, the dark red echoes in the
+    // lower 49 .. 91 % (above, only the line's smoothed edge comes near their colour).
+    auto count = [&](double from, double to, bool dark) {
+        int n = 0;
+        for (int y = int(page.height() * from); y < int(page.height() * to); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                const bool red = c.green() < 90 && c.blue() < 90;
+                if (red && (dark ? c.red() > 90 && c.red() < 200 : c.red() > 220))
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0.03, 0.45, false), 20);
+    const int echoes = count(0.49, 0.91, true);
+    EXPECT_GT(echoes, 500);
+    EXPECT_LT(count(0.03, 0.45, true), echoes / 20);
 }
 
 } // namespace
