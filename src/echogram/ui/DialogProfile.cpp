@@ -235,6 +235,16 @@ CDialogProfile::CDialogProfile(CSounding* sounding, QWidget* parent, CSoundings*
 
 CDialogProfile::~CDialogProfile() = default;
 
+void CDialogProfile::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The layout has placed the echograms; their pictures take the new sizes.
+    for (CEchoGram* echo : {m_profile, m_waterColumn}) {
+        echo->Resize(echo->width(), echo->height());
+        echo->Redraw();
+    }
+}
+
 QAction* CDialogProfile::Action(int id) const
 {
     auto it = m_actions.find(id);

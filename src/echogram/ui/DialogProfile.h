@@ -66,6 +66,9 @@ public:
     std::function<bool(QPrinter&)> choosePrinter;
     std::function<void(const QString&)> openExport;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void OnNotify(const NMECHOGRAM& n);
     void SelectSounding(CSounding* sounding);

@@ -209,8 +209,8 @@ TEST_F(ProfileWindow, ProfileLineLiesOverTheWaterColumnOnOneTimeAxis)
     EXPECT_NEAR(from, pb.left() + 0.2 * pb.width(), 3.0);
     EXPECT_NEAR(to, pb.left() + 0.8 * pb.width(), 6.0);
     EXPECT_EQ(echoSpan(rowOf(4.0)).first, -1);
-    // The profile's red line at t0+2 lies straight above the first ping.
-    EXPECT_TRUE(IsRgb(top, topAt(2.0, 6.8), 255, 0, 0));
+    // The profile's red line at t0+2.25 s (6.9 m) lies over the pings, on the same x as below.
+    EXPECT_TRUE(IsRgb(top, topAt(2.25, 6.9), 255, 0, 0));
     EXPECT_NEAR(profile->WorldToScreen(t0 + 2.0, 6.8).x(), water->WorldToScreen(t0 + 2.0, 14.0).x(), 1.0);
     echotest::SaveScreen(d.grab().toImage(), QStringLiteral("sounding_echogram_window"));
 
@@ -289,6 +289,13 @@ TEST_F(ProfileWindow, ColorsSetTheDepthRangeAndPrintPutsBothOnOnePage)
     QToolBar* bar = d.findChild<QToolBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_DOUBLE_EQ(d.WaterColumn()->yMax, 20.0);
+    // The pictures follow the window's size.
+    d.resize(1400, 900);
+    QTest::qWait(20);
+    for (CEchoGram* echo : {d.Profile(), d.WaterColumn()}) {
+        EXPECT_GT(echo->width(), 1200);
+        EXPECT_EQ(echo->Picture().size(), echo->size());
+    }
     // Cancelled settings change nothing; accepted ones with a fixed range 5 .. 15 m apply it.
     d.chooseSettings = [] { return false; };
     QTest::mouseClick(bar->widgetForAction(d.Action(CDialogProfile::kColors)), Qt::LeftButton);
