@@ -281,7 +281,7 @@ TEST_F(ProfileWindow, PageKeysWalkTheSoundingsAndTideGivesElevations)
     EXPECT_FALSE(d.isVisible());
 }
 
-TEST_F(ProfileWindow, ColorsSetTheDepthRangeAndPrintPutsBothOnOnePage)
+TEST_F(ProfileWindow, ColorsFixTheDepthRangeAndPicturesFollowTheSize)
 {
     CDialogProfile d(first, nullptr, &soundings, &files, &config, 9001);
     d.show();
