@@ -1,6 +1,6 @@
 // The three live echogram panes, the echogram display settings dialog, the echosounder display
 // (Tools > Echosounder), the chart annotation settings, the sub-bottom values of a sounding and the
-// echogram digitiser of a raw data file.
+// echogram digitiser of a raw data file and the sounding echogram window.
 #include <QPointer>
 
 #include "app/Wiring.h"
@@ -9,6 +9,7 @@
 #include "echogram/ui/DialogDigitizer.h"
 #include "echogram/ui/DialogEchoSounder.h"
 #include "echogram/ui/DialogEchogramSettings.h"
+#include "echogram/ui/DialogProfile.h"
 #include "echogram/ui/ViewEchogram.h"
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -47,6 +48,11 @@ const CWiring wireEchograms(
         app.shellSlots.dialogs[QStringLiteral("CDialogDigitizer")] = [](QWidget* parent, const CDialogSubject& subject) {
             const auto* file = std::get_if<CRawDataFile*>(&subject);
             CDialogDigitizer dialog(file && *file ? (*file)->path : QString(), parent);
+            return dialog.exec() == QDialog::Accepted ? 1 : 2;
+        };
+        app.shellSlots.dialogs[QStringLiteral("CDialogProfile")] = [](QWidget* parent, const CDialogSubject& subject) {
+            const auto* sounding = std::get_if<CSounding*>(&subject);
+            CDialogProfile dialog(sounding ? *sounding : nullptr, parent);
             return dialog.exec() == QDialog::Accepted ? 1 : 2;
         };
         // The command opens the display when there is none and closes it when there is.

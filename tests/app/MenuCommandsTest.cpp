@@ -92,7 +92,6 @@ const Waiting kWaiting[] = {
     {"Project Explorer > Routes > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Routes > Create Route", "CDialogRoutePlanner"},
     {"Project Explorer > Routes > Display Options", "CDialogRouteOptions"},
-    {"Project Explorer > sounding > Show Echogram", "CDialogProfile"},
     {"Project Explorer > waypoint > Edit Waypoint", "CDialogWaypoint"},
     {"Project Explorer > comment > Edit Comment", "CDialogComment"},
     {"Project Explorer > boundary > Edit Boundary", "CDialogBoundary"},
