@@ -192,11 +192,7 @@ std::vector<CSection*> CDialogSections::SelectedSections() const
 
 int CDialogSections::MarkRow() const
 {
-    const std::vector<int> rows = SelectedRows();
-    const int current = m_list->currentRow();
-    if (std::find(rows.begin(), rows.end(), current) != rows.end())
-        return current;
-    return rows.empty() ? -1 : rows.front();
+    return ManagerMarkRow(m_list);
 }
 
 void CDialogSections::Fill(bool keepSelection)
@@ -519,12 +515,7 @@ void CDialogSections::OnCommand(int id)
     }
     case ID_SELECT_ALL:
         m_list->setFocus();
-        if (m_list->rowCount() > 0 && static_cast<int>(rows.size()) == m_list->rowCount())
-            m_list->clearSelection();
-        else if (m_list->rowCount() == 1)
-            m_list->selectRow(0);
-        else
-            m_list->selectAll();
+        ToggleSelectAllManagerRows(m_list);
         UpdateCommands();
         return;
     case ID_EXPORT_WGS84: ExportWgs84(); return;
