@@ -7,6 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AppSetUp.h"
+#include "SimulatorSetUp.h"
+
 #include "acquisition/GlobalData.h"
 #include "acquisition/Mobiles.h"
 #include "app/ProjectObjects.h"
@@ -26,7 +29,6 @@
 #include "shell/preferences/PropertyPage.h"
 #include "shell/preferences/PropertySheetPreferences.h"
 
-using bvplatform::CProfile;
 using shelltest::PumpUntil;
 
 namespace {
@@ -43,37 +45,15 @@ QStringList ShownReadOuts(CDialogEchoSounder* d)
 
 TEST(EchoSounderWindows, ToolsMenuTogglesTheDisplayThatTheSimulatorFeeds)
 {
-    const QString section = QStringLiteral("Preferences/Simulator");
-    CProfile::WriteString(section, QStringLiteral("DepthL"), QStringLiteral("12.40"));
-    CProfile::WriteString(section, QStringLiteral("DepthH"), QStringLiteral("11.60"));
-    CProfile::WriteInt(section, QStringLiteral("EnableSounder"), 1);
-
+    apptest::WriteSimulatorPreferences();
     CSurveyApp app;
     CProjectObjects objects(&app);
-    CWiring::PlugAll(app, objects);
-    app.InitCollections();
-    auto* device = new CDeviceConfig();
-    device->id = 3;
-    device->pluginName = QStringLiteral("Bathovista Simulator Plugin");
-    app.config->SetDevices({device});
-    delete device;
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("echosounder"));
-    ASSERT_TRUE(CreateProjectFolders(folder));
-    ASSERT_TRUE(app.OpenProject(folder + QStringLiteral("/Sounder.prj")));
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInWithSimulator(app, objects));
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("echosounder"), QStringLiteral("Sounder.prj")));
     {
-        auto frame = std::make_unique<CMainFrame>(&app);
-        frame->resize(1200, 800);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        app.StartPlugins();
-        ASSERT_EQ(app.devices.size(), 1u);
-        ASSERT_NE(app.devices[0]->plugin, nullptr) << "Simulator.so did not start";
-        QWidget* simulator = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
-                simulator = w;
-        ASSERT_NE(simulator, nullptr);
-        QTest::mouseClick(simulator->findChild<QPushButton*>(QStringLiteral("1014")), Qt::LeftButton);
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(1200, 800)));
+        ASSERT_NO_FATAL_FAILURE(apptest::StartSimulator(app));
 
         QAction* command = frame->Action(ID_ECHOSOUNDER);
         ASSERT_NE(command, nullptr);

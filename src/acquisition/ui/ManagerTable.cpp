@@ -49,6 +49,26 @@ std::vector<int> SelectedManagerRows(const QTableWidget* list)
     return rows;
 }
 
+int ManagerMarkRow(const QTableWidget* list)
+{
+    const std::vector<int> rows = SelectedManagerRows(list);
+    const int current = list->currentRow();
+    if (std::find(rows.begin(), rows.end(), current) != rows.end())
+        return current;
+    return rows.empty() ? -1 : rows.front();
+}
+
+void ToggleSelectAllManagerRows(QTableWidget* list)
+{
+    const int count = list->rowCount();
+    if (count > 0 && static_cast<int>(SelectedManagerRows(list).size()) == count)
+        list->clearSelection();
+    else if (count == 1)
+        list->selectRow(0);
+    else
+        list->selectAll();
+}
+
 QAction* ManagerToolBarAction(const QToolBar* toolBar, int id)
 {
     for (QAction* a : toolBar->actions())

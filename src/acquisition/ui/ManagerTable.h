@@ -23,5 +23,11 @@ void SetManagerRow(QTableWidget* list, int row, const QString* texts, std::span<
                    bool visible, quintptr object);
 // The selected rows in ascending order.
 std::vector<int> SelectedManagerRows(const QTableWidget* list);
+// The row a command on one object acts on: the current row when it is selected, else the first
+// selected row; -1 when no row is selected.
+int ManagerMarkRow(const QTableWidget* list);
+// Select All as a toggle: with every row selected the selection is cleared, else all rows are
+// selected (a single row by selecting that row).
+void ToggleSelectAllManagerRows(QTableWidget* list);
 // The action of the tool bar carrying the command id (separators left out), or null.
 QAction* ManagerToolBarAction(const QToolBar* toolBar, int id);

@@ -18,6 +18,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/ui/CountryFlags.h"
 #include "geodesy/ui/DialogFrameTransformation.h"
 #include "geodesy/ui/DialogImages.h"
 #include "geodesy/ui/DialogLocalGrid.h"
@@ -386,23 +387,8 @@ void CDialogCoordSystem::FillAreas()
 {
     if (!m_cfg)
         return;
-    QStringList pictures;
-    m_cfg->LoadCountryFlags(pictures);
-    CSQLite db;
-    db.Initialize();
-    if (db.Open(m_cfg->GetGeoDatabasePath()) == 0) {
-        for (int rc = db.QueryA("SELECT numId, strCountry FROM tblCountries ORDER BY strCountry DESC;"); rc == 1;
-             rc = db.NextRow()) {
-            int id = 0;
-            QString name;
-            db.GetFieldInt("numId", id);
-            db.GetFieldString("strCountry", name);
-            const int flag = m_cfg->FindFlagIndex(id);
-            m_area->insertItem(0, flag >= 0 && flag < pictures.size() ? QIcon(pictures[flag]) : QIcon(), name, id);
-        }
-        db.Close();
-    }
-    db.Unload();
+    ForEachCountryWithFlag(*m_cfg, "SELECT numId, strCountry FROM tblCountries ORDER BY strCountry DESC;",
+                           [this](const QIcon& flag, const QString& name, int id) { m_area->insertItem(0, flag, name, id); });
     if (m_edit.countryId == 0)
         m_edit.countryId = 1;
     SelectData(m_area, m_edit.countryId);

@@ -26,6 +26,7 @@
 #include "foundation/SQLite.h"
 #include "foundation/WebInstaller.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/ui/CountryFlags.h"
 #include "geodesy/ui/DialogImages.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -161,23 +162,8 @@ CDialogSelectGeoid::CDialogSelectGeoid(QWidget* parent, CCfg* cfg) : QDialog(par
 
     // Countries with their flags.
     if (m_cfg) {
-        QStringList pictures;
-        m_cfg->LoadCountryFlags(pictures);
-        CSQLite db;
-        db.Initialize();
-        if (db.Open(m_cfg->GetGeoDatabasePath()) == 0) {
-            for (int rc = db.QueryA("SELECT numId, strCountry FROM tblCountries ORDER BY strCountry"); rc == 1;
-                 rc = db.NextRow()) {
-                int id = 0;
-                QString name;
-                db.GetFieldInt("numId", id);
-                db.GetFieldString("strCountry", name);
-                const int flag = m_cfg->FindFlagIndex(id);
-                m_country->addItem(flag >= 0 && flag < pictures.size() ? QIcon(pictures[flag]) : QIcon(), name, id);
-            }
-            db.Close();
-        }
-        db.Unload();
+        ForEachCountryWithFlag(*m_cfg, "SELECT numId, strCountry FROM tblCountries ORDER BY strCountry",
+                               [this](const QIcon& flag, const QString& name, int id) { m_country->addItem(flag, name, id); });
     }
     FillList();
 }

@@ -1,7 +1,6 @@
 #include "processing/ui/DialogGenerateSections.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,12 +70,7 @@ CDialogGenerateSections::CDialogGenerateSections(CSurveyApp* app, QWidget* paren
                                                                  "cross sections."),
                                                   QStringLiteral("cross-sections"), this),
                             IDC_LINK));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOkCancelBox(layout, this);
     connect(select, &QPushButton::clicked, this, [this] { OnSelectBoundaries(); });
 
     if (m_app && m_app->cfg) {

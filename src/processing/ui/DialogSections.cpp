@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cfloat>
 
+#include "acquisition/ui/ManagerTable.h"
 #include "canvas/ViewPort.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
@@ -34,12 +34,7 @@
 
 namespace {
 
-struct SectionsColumn {
-    const char* title;
-    double width;
-    Qt::Alignment alignment;
-};
-const SectionsColumn kSectionsColumns[] = {
+const ManagerTableColumn kSectionsColumns[] = {
     {"Section Name", 0.25, Qt::AlignLeft | Qt::AlignVCenter},
     {"Center-X", 0.15, Qt::AlignRight | Qt::AlignVCenter},
     {"Center-Y", 0.15, Qt::AlignRight | Qt::AlignVCenter},
@@ -110,19 +105,7 @@ CDialogSections::CDialogSections(CSurveyApp* app, QWidget* parent)
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kSectionsColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
-    QStringList titles;
-    for (const SectionsColumn& c : kSectionsColumns)
-        titles << QString::fromLatin1(c.title);
-    m_list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->horizontalHeaderItem(i)->setTextAlignment(kSectionsColumns[i].alignment);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setShowGrid(true);
-    m_list->verticalHeader()->hide();
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetUpManagerTable(m_list, kSectionsColumns);
     top->addWidget(m_list, 1);
     const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int i = 0; i < m_list->columnCount(); ++i)
@@ -174,10 +157,7 @@ CDialogSections::~CDialogSections()
 
 QAction* CDialogSections::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (a->data().toInt() == id)
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 bool CDialogSections::CanUndo() const
@@ -198,11 +178,7 @@ CSection* CDialogSections::SectionOf(int row) const
 
 std::vector<int> CDialogSections::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedManagerRows(m_list);
 }
 
 std::vector<CSection*> CDialogSections::SelectedSections() const
@@ -216,11 +192,7 @@ std::vector<CSection*> CDialogSections::SelectedSections() const
 
 int CDialogSections::MarkRow() const
 {
-    const std::vector<int> rows = SelectedRows();
-    const int current = m_list->currentRow();
-    if (std::find(rows.begin(), rows.end(), current) != rows.end())
-        return current;
-    return rows.empty() ? -1 : rows.front();
+    return ManagerMarkRow(m_list);
 }
 
 void CDialogSections::Fill(bool keepSelection)
@@ -242,18 +214,9 @@ void CDialogSections::Fill(bool keepSelection)
                                      QString::asprintf("%.2lf", s->GetLength()),
                                      QString::asprintf("%.1lf", s->GetAzimuth()),
                                      s == active ? QStringLiteral("Yes") : QStringLiteral("No")};
-            for (int c = 0; c < m_list->columnCount(); ++c) {
-                auto* item = new QTableWidgetItem(texts[c]);
-                item->setTextAlignment(kSectionsColumns[c].alignment);
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                if (c == 0) {
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(s->visible ? Qt::Checked : Qt::Unchecked);
-                    item->setIcon(style()->standardIcon(s->visible ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
-                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(s)));
-                }
-                m_list->setItem(row, c, item);
-            }
+            SetManagerRow(m_list, row, texts, kSectionsColumns, s->visible, reinterpret_cast<quintptr>(s));
+            m_list->item(row, 0)->setIcon(
+                style()->standardIcon(s->visible ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
             ++row;
         }
     }
@@ -552,12 +515,7 @@ void CDialogSections::OnCommand(int id)
     }
     case ID_SELECT_ALL:
         m_list->setFocus();
-        if (m_list->rowCount() > 0 && static_cast<int>(rows.size()) == m_list->rowCount())
-            m_list->clearSelection();
-        else if (m_list->rowCount() == 1)
-            m_list->selectRow(0);
-        else
-            m_list->selectAll();
+        ToggleSelectAllManagerRows(m_list);
         UpdateCommands();
         return;
     case ID_EXPORT_WGS84: ExportWgs84(); return;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -90,12 +89,7 @@ CDialogSectionsCad::CDialogSectionsCad(CSurveyApp* app, QWidget* parent, CSectio
                                                                  "import from CAD files."),
                                                   QStringLiteral("cross-sections-cad"), this),
                             IDC_LINK));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOkCancelBox(layout, this);
     connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(all, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { OnSelectAll(false); });
@@ -129,31 +123,8 @@ void CDialogSectionsCad::OnBrowse()
 void CDialogSectionsCad::LoadDrawing(const QString& path)
 {
     m_file->setText(path);
-    m_layerMap.clear();
-    m_tree->clear();
     m_drawing = std::make_unique<CLayer>();
-    SectionsCadLog(LOG_INFO, QStringLiteral("[Sections-Import] Opening AutoCAD drawing [%1]...").arg(path));
-    CFileDxf reader;
-    if (reader.Load(path, m_drawing.get()) != 0) {
-        SectionsCadLog(LOG_ERROR, QStringLiteral("[Sections-Import] Failed to import sections from AutoCAD. The AutoCAD "
-                                                 "file [%1] could not be opened.")
-                                      .arg(path));
-        return;
-    }
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const auto& [name, entry] : reader.GetLayerTable()) {
-        if (!entry || m_layerMap.count(name))
-            continue;
-        m_layerMap[name].Assign(*entry);
-        auto* item = new QTreeWidgetItem(m_tree, QStringList{name});
-        item->setIcon(0, icon);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setSizeHint(0, QSize(0, 20));
-    }
-    SectionsCadLog(LOG_INFO, QStringLiteral("[Sections-Import] Successfully loaded AutoCAD drawing. Drawing contains %1 "
-                                            "layers.")
-                                 .arg(m_layerMap.size()));
+    ListDrawingLayers(path, m_drawing.get(), m_layerMap, m_tree, QStringLiteral("Sections-Import"));
 }
 
 void CDialogSectionsCad::OnSelectAll(bool checked)

@@ -166,11 +166,7 @@ std::vector<int> CDialogSoundings::SelectedRows() const
 
 int CDialogSoundings::MarkRow() const
 {
-    const std::vector<int> rows = SelectedRows();
-    const int current = m_list->currentRow();
-    if (std::find(rows.begin(), rows.end(), current) != rows.end())
-        return current;
-    return rows.empty() ? -1 : rows.front();
+    return ManagerMarkRow(m_list);
 }
 
 void CDialogSoundings::Fill()
@@ -375,12 +371,7 @@ void CDialogSoundings::OnCommand(int id)
         }
         return;
     case ID_SELECT_ALL:
-        if (m_list->rowCount() > 0 && static_cast<int>(rows.size()) == m_list->rowCount())
-            m_list->clearSelection();
-        else if (m_list->rowCount() == 1)
-            m_list->selectRow(0);
-        else
-            m_list->selectAll();
+        ToggleSelectAllManagerRows(m_list);
         m_list->setFocus();
         UpdateCommands();
         return;

@@ -145,29 +145,7 @@ CDialogVectorToMatrix::~CDialogVectorToMatrix()
 
 void CDialogVectorToMatrix::LoadDrawingLayers()
 {
-    m_layerMap.clear();
-    m_tree->clear();
-    VectorLog(LOG_INFO, QStringLiteral("[VectorToMatrix] Opening AutoCAD drawing [%1]...").arg(m_drawingPath));
-    CFileDxf reader;
-    if (reader.Load(m_drawingPath, m_drawing.get()) != 0) {
-        VectorLog(LOG_ERROR, QStringLiteral("[VectorToMatrix] Failed to import sections from AutoCAD. The AutoCAD file "
-                                            "[%1] could not be opened.")
-                                 .arg(m_drawingPath));
-        return;
-    }
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const auto& [name, entry] : reader.GetLayerTable()) {
-        if (!entry || m_layerMap.count(name))
-            continue;
-        m_layerMap[name].Assign(*entry);
-        auto* item = new QTreeWidgetItem(m_tree, QStringList{name});
-        item->setIcon(0, icon);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setSizeHint(0, QSize(0, 20));
-    }
-    VectorLog(LOG_INFO, QStringLiteral("[VectorToMatrix] Successfully loaded AutoCAD drawing. Drawing contains %1 layers.")
-                            .arg(m_layerMap.size()));
+    ListDrawingLayers(m_drawingPath, m_drawing.get(), m_layerMap, m_tree, QStringLiteral("VectorToMatrix"));
 }
 
 void CDialogVectorToMatrix::LoadSettings()

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,11 +10,15 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
+#include "map/readers/FileDxf.h"
 #include "project/ui/DialogSelectBoundaries.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/MainFrame.h"
@@ -56,6 +61,16 @@ void AddImageOkCancel(QHBoxLayout* row, QDialog* dialog)
     row->addWidget(cancel);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+void AddOkCancelBox(QBoxLayout* layout, QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 }
 
 void AddRunProgress(QBoxLayout* layout, QLabel*& status, QProgressBar*& progress)
@@ -105,4 +120,37 @@ void CProcessingRunDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool ListDrawingLayers(const QString& path, CLayer* drawing, std::map<QString, CFileDxfLayer>& layers,
+                       QTreeWidget* tree, const QString& tag)
+{
+    const auto log = [](int level, const QString& text) {
+        WriteLogText(GetTimeSeconds(), level, QStringLiteral("Processing"), text);
+    };
+    layers.clear();
+    tree->clear();
+    log(LOG_INFO, QStringLiteral("[%1] Opening AutoCAD drawing [%2]...").arg(tag, path));
+    CFileDxf reader;
+    if (reader.Load(path, drawing) != 0) {
+        log(LOG_ERROR, QStringLiteral("[%1] Failed to import sections from AutoCAD. The AutoCAD file [%2] could not be "
+                                      "opened.")
+                           .arg(tag, path));
+        return false;
+    }
+    const QIcon icon = tree->style()->standardIcon(QStyle::SP_FileIcon);
+    for (const auto& [name, entry] : reader.GetLayerTable()) {
+        if (!entry || layers.count(name))
+            continue;
+        layers[name].Assign(*entry);
+        auto* item = new QTreeWidgetItem(tree, QStringList{name});
+        item->setIcon(0, icon);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setSizeHint(0, QSize(0, 20));
+    }
+    log(LOG_INFO, QStringLiteral("[%1] Successfully loaded AutoCAD drawing. Drawing contains %2 layers.")
+                      .arg(tag)
+                      .arg(layers.size()));
+    return true;
 }

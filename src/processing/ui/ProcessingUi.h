@@ -4,13 +4,17 @@
 // have in common (status and progress of a run, boundaries, the question before a large matrix).
 #include <QDialog>
 #include <QString>
+#include <map>
 
+class CFileDxfLayer;
+class CLayer;
 class CSurveyApp;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTreeWidget;
 class QWidget;
 
 // A link label to <program root>/Help/<page>.html.
@@ -23,6 +27,10 @@ void NotifyMainWindow(CSurveyApp* app, unsigned code);
 // reject the dialog.
 void AddImageOkCancel(QHBoxLayout* row, QDialog* dialog);
 
+// The OK and Cancel buttons of the platform (object names IDOK and IDCANCEL) in a row added to the
+// layout; they accept and reject the dialog.
+void AddOkCancelBox(QBoxLayout* layout, QDialog* dialog);
+
 // The status line and the progress bar (0 to 100) of a run, added to the layout.
 void AddRunProgress(QBoxLayout* layout, QLabel*& status, QProgressBar*& progress);
 // Lets the user choose project boundaries for the read-only field; `none` is its text while none
@@ -30,6 +38,12 @@ void AddRunProgress(QBoxLayout* layout, QLabel*& status, QProgressBar*& progress
 void ChooseBoundaries(QLineEdit* boundaries, const char* none, QWidget* parent);
 // Asks before a matrix of too many cells is generated; true when the user goes on.
 bool ConfirmLargeMatrix(QWidget* parent);
+
+// Reads the drawing at `path` into *drawing and lists its layers: each one's table entry in
+// `layers` and a row in the tree, unchecked, with the file icon. Opening, failure and the number
+// of layers go to the log under "[tag]"; false when the file cannot be read.
+bool ListDrawingLayers(const QString& path, CLayer* drawing, std::map<QString, CFileDxfLayer>& layers,
+                       QTreeWidget* tree, const QString& tag);
 
 // A window that runs a job on a worker: while it runs, closing the window or Escape cancels the
 // run and the window stays open; otherwise they close it as usual.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "AnsweredBoxes.h"
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
@@ -68,27 +69,6 @@ struct SStationsFixture {
         db.Close();
         return rows.join(QLatin1Char(';'));
     }
-};
-
-// Answers message boxes and keeps their texts.
-class CStationBoxes {
-public:
-    explicit CStationBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                QAbstractButton* button = box->button(answer);
-                (button ? button : box->buttons().value(0))->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
 };
 
 template <class T> T* Item(QWidget& w, int id)
@@ -175,7 +155,7 @@ TEST(TidalStationManager, AddingStoresQuotesRefusesCommasAndCopiesTheShownConsti
     emit units->activated(units->currentIndex());
     Retype(Item<QLineEdit>(dialog, CDialogConstituents::IDC_DATUM), QStringLiteral("1,5"));
     {
-        CStationBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("datum as a number")));
@@ -208,7 +188,7 @@ TEST(TidalStationManager, FirstStationOfAnEmptyTableGetsOne)
     Click(dialog, CDialogConstituents::IDC_ADD);
     QTest::keyClicks(Item<QLineEdit>(dialog, CDialogConstituents::IDC_NAME), QStringLiteral("First"));
     {
-        CStationBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Please select a country for the tidal station.")});
     }
@@ -243,7 +223,7 @@ TEST(TidalStationManager, ValidationMessagesComeOneAtATime)
         Retype(Item<QLineEdit>(dialog, CDialogConstituents::IDC_NAME), QString::fromLatin1(c.name));
         Retype(Item<QLineEdit>(dialog, CDialogConstituents::IDC_DATUM), QString::fromLatin1(c.datum));
         Retype(Item<QLineEdit>(dialog, CDialogConstituents::IDC_TIMEZONE), QString::fromLatin1(c.zone));
-        CStationBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(c.message)}) << c.name << c.datum << c.zone;
         EXPECT_EQ(dialog.GetMode(), Mode::Adding);
@@ -277,7 +257,7 @@ TEST(TidalStationManager, ModifyKeepsFeetAndDeleteTakesTheConstituents)
     EXPECT_EQ(Item<QLineEdit>(dialog, CDialogConstituents::IDC_DATUM)->text(), QStringLiteral("10.00"));
 
     {
-        CStationBoxes no(QMessageBox::No);
+        processingtest::CAnsweredBoxes no(QMessageBox::No);
         Click(dialog, CDialogConstituents::IDC_DELETE);
         EXPECT_EQ(no.texts,
                   QStringList{QStringLiteral("Are you sure you want to delete the selected tidal station from the list?")});
@@ -285,7 +265,7 @@ TEST(TidalStationManager, ModifyKeepsFeetAndDeleteTakesTheConstituents)
     EXPECT_EQ(f.Rows(QStringLiteral("SELECT COUNT(*) AS a FROM tblTidalConstituents WHERE numStation = 7")),
               QStringLiteral("2|||"));
     {
-        CStationBoxes yes(QMessageBox::Yes);
+        processingtest::CAnsweredBoxes yes(QMessageBox::Yes);
         Click(dialog, CDialogConstituents::IDC_DELETE);
     }
     EXPECT_EQ(f.Rows(QStringLiteral("SELECT COUNT(*) AS a FROM tblTidalStations WHERE numId = 7")), QStringLiteral("0|||"));

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "AnsweredBoxes.h"
 #include "acquisition/GlobalOptions.h"
 #include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
@@ -90,26 +91,6 @@ struct SVectorFixture {
     }
 };
 
-class CVectorBoxes {
-public:
-    explicit CVectorBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                QAbstractButton* button = box->button(answer);
-                (button ? button : box->buttons().value(0))->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
 template <class T> T* VectorControl(QWidget* dialog, int id)
 {
     return dialog->findChild<T*>(QString::number(id));
@@ -170,7 +151,7 @@ TEST(VectorToMatrixWindow, LayersSettingsAndARun)
             {"depth.mtx", "1.0", "Please select at least one layer to generate sections from."},
         };
         for (const Refusal& r : refusals) {
-            CVectorBoxes boxes;
+            processingtest::CAnsweredBoxes boxes;
             EXPECT_FALSE(RunVector(dialog, QString::fromLatin1(r.output), QString::fromLatin1(r.spacing))) << r.output;
             ASSERT_FALSE(boxes.texts.isEmpty()) << r.spacing;
             EXPECT_EQ(boxes.texts.last(), QString::fromLatin1(r.message));
@@ -178,7 +159,7 @@ TEST(VectorToMatrixWindow, LayersSettingsAndARun)
         // A checked layer without polylines stops the run, though another has them.
         CheckLayers(dialog, {QStringLiteral("NOTES"), QStringLiteral("SOUTH")});
         {
-            CVectorBoxes boxes;
+            processingtest::CAnsweredBoxes boxes;
             EXPECT_FALSE(RunVector(dialog, QStringLiteral("depth.mtx"), QStringLiteral("1.0")));
             ASSERT_FALSE(boxes.texts.isEmpty());
             EXPECT_EQ(boxes.texts.last(),
@@ -190,7 +171,7 @@ TEST(VectorToMatrixWindow, LayersSettingsAndARun)
         // Two layers with polylines, the name without a folder: into the Matrices folder, loaded.
         QTest::mouseClick(VectorControl<QPushButton>(&dialog, CDialogVectorToMatrix::IDC_SELECT_NONE), Qt::LeftButton);
         CheckLayers(dialog, {QStringLiteral("NORTH"), QStringLiteral("SOUTH")});
-        CVectorBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         EXPECT_TRUE(RunVector(dialog, QStringLiteral("depth"), QStringLiteral("10"))) << boxes.texts.join('|').toStdString();
     }
     const QString matrix = f.folder + QStringLiteral("/Matrices/depth.mtx");
@@ -224,7 +205,7 @@ TEST(VectorToMatrixWindow, DecliningTheSizeQuestionKeepsTheWindowAndWritesNothin
     CDialogVectorToMatrix dialog(&f.app, f.drawing);
     dialog.show();
     CheckLayers(dialog, {QStringLiteral("NORTH"), QStringLiteral("SOUTH")});
-    CVectorBoxes boxes(QMessageBox::No);
+    processingtest::CAnsweredBoxes boxes(QMessageBox::No);
     EXPECT_FALSE(RunVector(dialog, QStringLiteral("large.mtx"), QStringLiteral("0.1")));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Using this matrix spacing with the selected area")));
@@ -254,7 +235,7 @@ TEST(VectorToMatrixWindow, TriangleLimitInMetresOnAMapInFeet)
     CDialogVectorToMatrix dialog(&f.app, f.drawing);
     dialog.show();
     CheckLayers(dialog, {QStringLiteral("NORTH"), QStringLiteral("SOUTH")});
-    CVectorBoxes boxes;
+    processingtest::CAnsweredBoxes boxes;
     EXPECT_TRUE(RunVector(dialog, QStringLiteral("feet.mtx"), QStringLiteral("10"))) << boxes.texts.join('|').toStdString();
     ASSERT_EQ(f.layers.GetCount(), 1);
     EXPECT_EQ(f.layers.GetAt(0)->sizeX, 61);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "AnsweredBoxes.h"
 #include "SoundingsTestSupport.h"
 #include "support/GuiSupport.h"
 #include "processing/ui/DialogPositionOffset.h"
@@ -24,27 +25,6 @@
 #include "shell/dialogs/FileChooser.h"
 
 namespace {
-
-// Answers every message box with the given button and keeps the texts.
-class CSectionBoxes {
-public:
-    explicit CSectionBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                QAbstractButton* button = box->button(answer);
-                (button ? button : box->buttons().value(0))->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 void AddFiveSections(CSections* sections)
 {
@@ -138,7 +118,7 @@ TEST(SectionManager, RemoveToggleUndoRedoReverse)
         // Remove rows 2 and 4 (answer Yes), then undo it.
         SelectRows(list, {1, 3});
         {
-            CSectionBoxes boxes(QMessageBox::Yes);
+            processingtest::CAnsweredBoxes boxes(QMessageBox::Yes);
             QTest::keyClick(list, Qt::Key_Delete);
             EXPECT_EQ(boxes.texts, QStringList{QStringLiteral(
                                        "Are you sure you want to remove the selected section(s) from the project ?")});
@@ -253,7 +233,7 @@ TEST(SectionManager, ExportsTheSelectionAsAWgs84LineFile)
     dialog.show();
     SelectRows(dialog.List(), {0});
     {
-        CSectionBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         dialog.OnCommand(CDialogSections::ID_EXPORT_WGS84);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Data has been exported successfuly")});
     }

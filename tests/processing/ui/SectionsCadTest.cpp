@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "AnsweredBoxes.h"
 #include "processing/ui/DialogSectionsCad.h"
 #include "project/Areas.h"
 #include "project/Sections.h"
@@ -37,26 +38,6 @@ QByteArray CadDrawing()
     d += "0\nENDSEC\n0\nEOF\n";
     return d;
 }
-
-class CCadBoxes {
-public:
-    CCadBoxes()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                (ok ? ok : box->buttons().value(0))->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -89,7 +70,7 @@ TEST(SectionsCadWindow, LayersRefusalsAndNumbering)
     EXPECT_EQ(clip->itemText(1), QStringLiteral("HARBOUR"));
     QPushButton* ok = dialog.findChild<QPushButton*>(QStringLiteral("IDOK"));
     {
-        CCadBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CDialogSectionsCad::IDC_SELECT_ALL)),
                           Qt::LeftButton);
         EXPECT_EQ(boxes.texts,
@@ -102,7 +83,7 @@ TEST(SectionsCadWindow, LayersRefusalsAndNumbering)
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("XS"));
     bvtest::SaveScreen(&dialog, QStringLiteral("sections_from_dxf"));
     {
-        CCadBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(ok, Qt::LeftButton);
         tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -115,7 +96,7 @@ TEST(SectionsCadWindow, LayersRefusalsAndNumbering)
     tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QString::number(CDialogSectionsCad::IDC_PREFIX)), QStringLiteral("XS"));
     {
-        CCadBoxes boxes;
+        processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("A section with the name 'XS0001' already exists.\nDo you want "
                                                           "to continue generating the section(s) using the first "
