@@ -1,5 +1,6 @@
-// The boundary manager, the comment manager and the comment editor as a user reaches them in the
-// program: from the project explorer's menus of the main window, on the map of UTM zone 31N.
+// The boundary manager, the comment manager, the comment editor and its address search as a user
+// reaches them in the program: from the project explorer's menus of the main window, on the map of
+// UTM zone 31N.
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "AppSetUp.h"
+#include "geodesy/ui/DialogFindAddress.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "project/Areas.h"
@@ -131,6 +133,15 @@ TEST_F(ProjectManagersWindows, ManagersAndCommentEditorFromTheExplorer)
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Comment"));
         editor->TextEdit()->setText(QStringLiteral("Quay wall"));
         shelltest::SaveScreen(dialog, QStringLiteral("app-comment-editor"));
+        // The address search opens over it; cancelled, it changes nothing.
+        QPushButton* find = dialog->findChild<QPushButton*>(QStringLiteral("1376"));
+        ASSERT_NE(find, nullptr);
+        bvtest::RunDialog([&] { QTest::mouseClick(find, Qt::LeftButton); return 0; }, [&](QDialog* search) {
+            EXPECT_NE(dynamic_cast<CDialogFindAddress*>(search), nullptr);
+            shelltest::SaveScreen(search, QStringLiteral("app-find-address"));
+            QTest::mouseClick(search->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        EXPECT_EQ(editor->TextEdit()->text(), QStringLiteral("Quay wall"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     });
     CComment* now = ProjectLists().comments->GetAt(0);

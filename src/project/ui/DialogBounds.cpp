@@ -74,7 +74,7 @@ CDialogBounds::CDialogBounds(CAreas* areas, CCfg* cfg, QWidget* parent)
 {
     setObjectName(QStringLiteral("CDialogBounds"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Boundary Manager"));
-    resize(700, 460);
+    resize(860, 460);
     auto* top = new QVBoxLayout(this);
 
     m_toolBar = new QToolBar;
@@ -103,7 +103,7 @@ CDialogBounds::CDialogBounds(CAreas* areas, CCfg* cfg, QWidget* parent)
     for (const BoundsColumn& c : kBoundsColumns)
         titles << QString::fromLatin1(c.title);
     m_list->setHorizontalHeaderLabels(titles);
-    const int usable = 660 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int usable = 820 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int i = 0; i < m_list->columnCount(); ++i)
         m_list->setColumnWidth(i, static_cast<int>(usable * kBoundsColumns[i].width));
     top->addWidget(m_list, 1);
