@@ -297,7 +297,10 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
     QDir(stage).removeRecursively();
     std::vector<CStagedFile> staged;
     bool ok = QDir().mkpath(stage + QStringLiteral("/Backups"));
-    cfg->SetMapCoordSys(target);
+    // The record itself is installed, as the project file gives it: a catalogue system with
+    // another vertical unit keeps that unit.
+    auto install = [cfg](const CCoordSys& record) { cfg->EditMapCoordSys([&](CCoordSys& map) { map = record; }); };
+    install(target);
     auto stageOne = [&](const QString& target, const QString& stagedPath, const std::function<bool()>& write) {
         if (!ok)
             return;
@@ -380,7 +383,7 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
         }
     }
     if (!ok) {
-        cfg->SetMapCoordSys(old);
+        install(old);
         QDir(stage).removeRecursively();
         message = QStringLiteral("Failed to convert project. The converted files could not be written into the project "
                                  "folder. Nothing has been changed.");
