@@ -188,7 +188,13 @@ struct CReprojectFixture {
             depth->depthLo = 20.0;
             depth->flags = 0x1;
             file->AddRecord(depth);
-            app.rawDataFiles->Add(file);
+            // The project's list holds the files of RawData; the other two folders are on disk.
+            if (QLatin1String(sub) == QLatin1String("RawData")) {
+                app.rawDataFiles->Add(file);
+            } else {
+                EXPECT_EQ(file->Save(), 0);
+                delete file;
+            }
         }
         app.SetModified(true);
         EXPECT_TRUE(app.GetDocument()->DoFileSave());
@@ -445,7 +451,7 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
     ASSERT_EQ(tree->topLevelItemCount(), 10);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::Maps)->childCount(), 3);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::Matrices)->childCount(), 1);
-    EXPECT_EQ(dialog.Category(CDialogCloneProject::RawData)->childCount(), 3);
+    EXPECT_EQ(dialog.Category(CDialogCloneProject::RawData)->childCount(), 1);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::Boundaries)->childCount(), 2);
 
     // Select Visible leaves the hidden boundary out; Select None and All work on every category.
