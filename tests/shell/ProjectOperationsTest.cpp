@@ -416,6 +416,8 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
         r.kind = kind;
         fx.objects.layers.layers.push_back(r);
     };
+    // A map whose file has gone: its copy fails, the maps after it are still copied.
+    layer("gone", maps + QStringLiteral("/gone.shp"), 1);
     layer("coast", maps + QStringLiteral("/coast.shp"), 1);
     layer("chart A", maps + QStringLiteral("/a/chart.png"), 2);
     layer("chart B", maps + QStringLiteral("/b/chart.png"), 2);
@@ -449,7 +451,7 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
     dialog.show();
     QTreeWidget* tree = dialog.Tree();
     ASSERT_EQ(tree->topLevelItemCount(), 10);
-    EXPECT_EQ(dialog.Category(CDialogCloneProject::Maps)->childCount(), 3);
+    EXPECT_EQ(dialog.Category(CDialogCloneProject::Maps)->childCount(), 4);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::Matrices)->childCount(), 1);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::RawData)->childCount(), 1);
     EXPECT_EQ(dialog.Category(CDialogCloneProject::Boundaries)->childCount(), 2);
@@ -472,8 +474,10 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
         CBoxAnswerer no(QMessageBox::No);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
         ASSERT_EQ(no.texts.size(), 1);
-        EXPECT_TRUE(no.texts[0].startsWith(QLatin1String("Successfully cloned"))) << no.texts[0].toStdString();
+        EXPECT_TRUE(no.texts[0].startsWith(QLatin1String("The current project was cloned, but 1 file(s) could not be copied")))
+            << no.texts[0].toStdString();
     }
+    EXPECT_EQ(dialog.FailedCopies(), 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const QString copy = target + QStringLiteral("/Copy/");
     const QString bvp = copy + QStringLiteral("Copy.bvp");
@@ -523,5 +527,24 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
         EXPECT_TRUE(again.isVisible()) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/../Outside")));
+
+    // Only the section, and Yes: the new project is opened.
+    {
+        CDialogCloneProject only(&fx.app, &fx.frame);
+        only.show();
+        QTest::mouseClick(only.findChild<QPushButton*>(QStringLiteral("1097")), Qt::LeftButton);
+        only.findChild<QLineEdit*>(QStringLiteral("1024"))->setText(QStringLiteral("Lines"));
+        QTest::mouseClick(only.findChild<QPushButton*>(QStringLiteral("1174")), Qt::LeftButton);
+        only.Category(CDialogCloneProject::Sections)->child(0)->setCheckState(0, Qt::Checked);
+        CBoxAnswerer yes(QMessageBox::Yes);
+        QTest::mouseClick(only.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        ASSERT_EQ(yes.texts.size(), 1);
+        EXPECT_TRUE(yes.texts[0].startsWith(QLatin1String("Successfully cloned"))) << yes.texts[0].toStdString();
+    }
+    const QString lines = target + QStringLiteral("/Lines/Lines.bvp");
+    EXPECT_EQ(fx.app.GetDocument()->GetPathName(), lines);
+    EXPECT_EQ(fx.app.sections->GetCount(), 1);
+    EXPECT_EQ(fx.objects.areas.GetCount(), 0);
+    EXPECT_EQ(fx.app.soundings->GetCount(), 0);
     CDialogCloneProject::FolderChooser() = savedChooser;
 }
