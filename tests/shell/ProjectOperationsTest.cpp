@@ -144,7 +144,7 @@ struct CReprojectFixture {
         area->name = QStringLiteral("BOUNDARY0001");
         for (const auto& p : boundary)
             area->AddVertex(p.first, p.second);
-        area->GetVertex(0)->z = 10.0;
+        area->GetVertex(0)->z = 5000.0;   // large enough that feet and US feet differ in mm
         area->GetVertex(2)->z = 3.5;   // the middle one stays -9999
         objects.areas.Add(area);
 
@@ -159,7 +159,7 @@ struct CReprojectFixture {
             auto* r = new CSoundingRecord;
             r->easting = p.first;
             r->northing = p.second;
-            r->depthHi = 12.0;
+            r->depthHi = 12000.0;
             set->AddRecord(r);
         }
 
@@ -185,7 +185,7 @@ struct CReprojectFixture {
             file->AddRecord(grid);
             auto* depth = new CRawDataDepth;
             depth->time = t++;
-            depth->depthLo = 20.0;
+            depth->depthLo = 20000.0;
             depth->flags = 0x1;
             file->AddRecord(depth);
             // The project's list holds the files of RawData; the other two folders are on disk.
@@ -249,10 +249,10 @@ TEST(ProjectReprojection, Ed50ToWgs84AgreesWithCs2csAndConvertsFeetToUsFeet)
         EXPECT_NEAR(area->GetVertex(i)->y, boundary[i].second, 1e-3) << i;
     }
     // Feet to US survey feet goes through the metre; the no-data value stays.
-    EXPECT_NEAR(area->GetVertex(0)->z, ReprojUsFeetFromFeet(10.0), 1e-3);
+    EXPECT_NEAR(area->GetVertex(0)->z, ReprojUsFeetFromFeet(5000.0), 1e-3);
     EXPECT_EQ(area->GetVertex(1)->z, kNoData);
     EXPECT_NEAR(area->GetVertex(2)->z, ReprojUsFeetFromFeet(3.5), 1e-3);
-    EXPECT_NE(ReprojUsFeetFromFeet(10.0), 10.0);
+    EXPECT_GT(std::fabs(ReprojUsFeetFromFeet(5000.0) - 5000.0), 0.005);
 
     ASSERT_EQ(fx.app.sections->GetCount(), 1);
     CSection* section = fx.app.sections->GetAt(0);
@@ -266,7 +266,7 @@ TEST(ProjectReprojection, Ed50ToWgs84AgreesWithCs2csAndConvertsFeetToUsFeet)
     for (int i = 0; i < 2; ++i) {
         EXPECT_NEAR(set->GetRecord(i)->easting, soundings[i].first, 1e-3) << i;
         EXPECT_NEAR(set->GetRecord(i)->northing, soundings[i].second, 1e-3) << i;
-        EXPECT_NEAR(set->GetRecord(i)->depthHi, ReprojUsFeetFromFeet(12.0), 1e-3);
+        EXPECT_NEAR(set->GetRecord(i)->depthHi, ReprojUsFeetFromFeet(12000.0), 1e-3);
         EXPECT_EQ(set->GetRecord(i)->depthLo, kNoData);
     }
 
@@ -282,7 +282,7 @@ TEST(ProjectReprojection, Ed50ToWgs84AgreesWithCs2csAndConvertsFeetToUsFeet)
             if (r->type == RAWDATA_POSITION)
                 positions.push_back(static_cast<CRawDataPosition*>(r));
             if (r->type == RAWDATA_DEPTH && (r->flags & 0x1)) {
-                EXPECT_NEAR(static_cast<CRawDataDepth*>(r)->depthLo, ReprojUsFeetFromFeet(20.0), 1e-3) << sub;
+                EXPECT_NEAR(static_cast<CRawDataDepth*>(r)->depthLo, ReprojUsFeetFromFeet(20000.0), 1e-3) << sub;
             }
         }
         ASSERT_EQ(positions.size(), 3u) << sub;
