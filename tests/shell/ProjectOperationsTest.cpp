@@ -8,6 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -464,6 +467,32 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1174")), Qt::LeftButton);
     EXPECT_EQ(boundaries->child(0)->checkState(0), Qt::Unchecked);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1332")), Qt::LeftButton);
+    EXPECT_EQ(boundaries->child(1)->checkState(0), Qt::Checked);
+
+    // A category's context menu checks or unchecks its own children; a child has no menu.
+    auto menuAt = [&](QTreeWidgetItem* item, const char* choice) {
+        bool shown = false;
+        QTimer::singleShot(50, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            for (QAction* a : menu->actions())
+                if (a->text() == QLatin1String(choice))
+                    menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+        Pump(120);
+        return shown;
+    };
+    QTreeWidgetItem* waypoints = dialog.Category(CDialogCloneProject::Waypoints);
+    EXPECT_TRUE(menuAt(boundaries, "&Select None"));
+    EXPECT_EQ(boundaries->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(boundaries->child(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(waypoints->child(0)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(menuAt(boundaries->child(0), "&Select All"));
+    EXPECT_TRUE(menuAt(boundaries, "&Select All"));
     EXPECT_EQ(boundaries->child(1)->checkState(0), Qt::Checked);
 
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1097")), Qt::LeftButton);
