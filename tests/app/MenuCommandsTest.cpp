@@ -69,8 +69,6 @@ const Waiting kWaiting[] = {
     {"Map view > Add Waypoint", "CDialogWaypoint"},
     {"Map view > Add Section", "CDialogEditSection"},
     {"Map view > Edit Section", "CDialogEditSection"},
-    {"Project Explorer > Project > Clone project", "CDialogCloneProject"},
-    {"Project Explorer > Project > Change projection", "CDialogConvertProject"},
     {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
     {"Project Explorer > Raw Data > Import Data Wizard", "CPropSheetImport"},
     {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
