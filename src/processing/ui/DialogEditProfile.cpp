@@ -81,6 +81,7 @@ CDialogEditProfile::CDialogEditProfile(CSection* section, CSections* list, QWidg
     QPushButton* load = button("Load Template...", IDC_LOAD);
     QPushButton* save = button("Save Template...", IDC_SAVE);
     m_mode = button("Depth Mode", IDC_MODE);
+    m_mode->setMinimumWidth(m_mode->fontMetrics().horizontalAdvance(QStringLiteral("Elevation Mode")) + 24);
     rowButtons->addWidget(add, 0, 0);
     rowButtons->addWidget(remove, 0, 1);
     rowButtons->addWidget(insert, 0, 2);

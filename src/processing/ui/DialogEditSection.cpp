@@ -128,6 +128,7 @@ CDialogEditSection::CDialogEditSection(CSection* section, CSections* sections, Q
     QPushButton* autoButton = button("Auto...", IDC_AUTO);
     QPushButton* swap = button("&Swap", IDC_SWAP);
     m_mode = button("Depth", IDC_MODE);
+    m_mode->setMinimumWidth(m_mode->fontMetrics().horizontalAdvance(QStringLiteral("Elevation")) + 24);
     m_previous = button("Previous", IDC_PREVIOUS);
     m_next = button("Next", IDC_NEXT);
     buttons->addStretch();

@@ -202,6 +202,7 @@ TEST(SectionProfiles, GeneratorDefaultsRefusalsAndTemplates)
         EXPECT_EQ(Find<QLineEdit>(&dialog, CDialogProfileAuto::IDC_TEMPLATE)->text(), QStringLiteral("N/A"));
         EXPECT_FALSE(Find<QLineEdit>(&dialog, CDialogProfileAuto::IDC_SHORE)->isEnabled());
         EXPECT_TRUE(Find<QPushButton>(&dialog, CDialogProfileAuto::IDC_BROWSE)->isEnabled());
+        bvtest::SaveScreen(&dialog, QStringLiteral("section_profiles_generator"));
         ASSERT_EQ(dialog.List()->count(), 2);
         EXPECT_TRUE(dialog.List()->item(0)->isSelected());
         EXPECT_FALSE(dialog.List()->item(1)->isSelected());
@@ -529,6 +530,7 @@ TEST(SectionProfiles, BoundaryEditorMeasuresEditsUndoesAndCancels)
         EXPECT_EQ(dialog.Text(CDialogBoundary::IDC_PERIMETER), QStringLiteral("400"));
         EXPECT_EQ(dialog.Text(CDialogBoundary::IDC_AREA), QStringLiteral("1.000"));
         EXPECT_EQ(dialog.Text(CDialogBoundary::IDC_AREA_UNIT), QStringLiteral("ha"));
+        bvtest::SaveScreen(&dialog, QStringLiteral("boundary_editor"));
         QTableWidget* grid = dialog.Grid();
         ASSERT_EQ(grid->rowCount(), 4);
         EXPECT_EQ(Joined(grid, 1), "500100.000|5800000.000|-3.500");
@@ -635,6 +637,7 @@ TEST(SectionProfiles, DisplayOptionsDefaultsCancelAndOk)
         EXPECT_EQ(Find<QComboBox>(&dialog, CDialogSectionOptions::IDC_LINE_WIDTH)->currentText(), QStringLiteral("4 px"));
         EXPECT_EQ(Find<QComboBox>(&dialog, CDialogSectionOptions::IDC_FONT_UNITS)->currentText(), QStringLiteral("Feet"));
         EXPECT_EQ(Find<QLineEdit>(&dialog, CDialogSectionOptions::IDC_FONT)->text(), QStringLiteral("14"));
+        bvtest::SaveScreen(&dialog, QStringLiteral("section_display_options"));
         {
             CAnsweredBoxes boxes(QMessageBox::Ok);
             Click(&dialog, CDialogSectionOptions::IDC_DEFAULTS);
