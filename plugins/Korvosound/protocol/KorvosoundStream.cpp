@@ -276,6 +276,8 @@ bool CKorvosoundStream::HandleMotionSentence(std::string_view line, std::vector<
     for (std::size_t g = 0; g < groups; ++g) {
         const std::string& value = fields[1 + 4 * g + 1];
         const std::string& name = fields[1 + 4 * g + 3];
+        if (!std::isfinite(FieldNumber(value)))
+            continue;
         if (name.find("PTCH") != std::string::npos) {
             motion.pitch = FieldNumber(value);
             motion.flags |= 0x2;
@@ -330,6 +332,9 @@ bool CKorvosoundStream::HandleNmeaSentence(std::string_view line, std::vector<Ou
 
 bool CKorvosoundStream::PostDepth(double metres, std::vector<Output>& out)
 {
+    // "nan" and "inf" read as numbers, but they are no depth.
+    if (!std::isfinite(metres))
+        return false;
     Output depth;
     depth.kind = Output::Depth;
     if (settings.series400 || settings.mode != kDual) {
@@ -524,7 +529,7 @@ void CKorvosoundStream::DecodeFrame(const std::uint8_t* body, std::size_t size, 
         depth.depthHi = depthValue;
         depth.flags = 2;
     }
-    if (depth.flags != 0)
+    if (depth.flags != 0 && std::isfinite(depth.depthLo + depth.depthHi))
         out.push_back(std::move(depth));
 
     Output motion;
@@ -532,7 +537,8 @@ void CKorvosoundStream::DecodeFrame(const std::uint8_t* body, std::size_t size, 
     motion.pitch = pitch;
     motion.roll = roll;
     motion.flags = 6;
-    out.push_back(std::move(motion));
+    if (std::isfinite(motion.pitch) && std::isfinite(motion.roll))
+        out.push_back(std::move(motion));
 
     char text[128];
     std::snprintf(text, sizeof text, "Echogram data received, size = %d bytes, samples = %d, format = %d",

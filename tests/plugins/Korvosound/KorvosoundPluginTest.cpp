@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "FakeSounder.h"
+#include "SounderPeer.h"
 #include "LinkPeers.h"
 #include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
@@ -31,83 +31,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-// The fake sounder on its own thread, answering every command that ends with a CR.
-class SounderPeer {
-public:
-    explicit SounderPeer(int fd) : m_fd(fd) {}
-    ~SounderPeer() { Stop(); }
-
-    void Start()
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    std::vector<std::string> Commands()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return sounder.commands;
-    }
-    std::string Bytes()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_bytes;
-    }
-    bool Saw(const std::string& command)
-    {
-        const auto c = Commands();
-        return std::find(c.begin(), c.end(), command) != c.end();
-    }
-    void Write(const std::string& bytes)
-    {
-        std::lock_guard<std::mutex> guard(m_writeLock);
-        bvtest::WriteAll(m_fd, QByteArray::fromStdString(bytes));
-    }
-
-    bvtest::FakeSounder sounder;
-
-private:
-    void Run()
-    {
-        std::string partial;
-        while (!m_stop) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                continue;
-            for (ssize_t i = 0; i < n; ++i) {
-                std::string answer;
-                {
-                    std::lock_guard<std::mutex> guard(m_lock);
-                    m_bytes.push_back(buffer[i]);
-                    if (buffer[i] != '\r') {
-                        partial.push_back(buffer[i]);
-                        continue;
-                    }
-                    answer = sounder.Answer(partial);
-                    partial.clear();
-                }
-                if (!answer.empty())
-                    Write(answer);
-            }
-        }
-    }
-
-    int m_fd;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_lock;
-    std::mutex m_writeLock;
-    std::string m_bytes;
-};
 
 class KorvosoundPlugin : public ::testing::Test {
 protected:
@@ -136,7 +59,7 @@ protected:
         ASSERT_TRUE(bvplatform::MapSerialPort(45, m_pair->linkA));
         m_peerFd = m_pair->OpenPeerEnd();
         ASSERT_GE(m_peerFd, 0);
-        m_peer = std::make_unique<SounderPeer>(m_peerFd);
+        m_peer = std::make_unique<bvtest::SounderPeer>(m_peerFd);
     }
     void TearDown() override
     {
@@ -178,7 +101,7 @@ protected:
     std::unique_ptr<bvtest::CRecordSink> m_sink;
     HWND m_window = nullptr;
     std::unique_ptr<bvtest::CSocatPair> m_pair;
-    std::unique_ptr<SounderPeer> m_peer;
+    std::unique_ptr<bvtest::SounderPeer> m_peer;
     int m_peerFd = -1;
     bool m_started = false;
 };

@@ -1,5 +1,6 @@
-#include "Korvosound/KorvosoundApp.h"
+#include "Korvosound/family/KorvosoundApp.h"
 
+#include <QApplication>
 #include <poll.h>
 
 #include "acquisition/NMEAParser.h"
@@ -23,24 +24,31 @@ constexpr int kBinaryWaitMs = 100;
 
 } // namespace
 
-CKorvosoundApp::CKorvosoundApp()
-    : CPluginApp(QStringLiteral("Korvosound")),
+CKorvosoundApp::CKorvosoundApp(const QString& name, bool series400)
+    : CPluginApp(name),
       m_parser(std::make_unique<CNMEAParser>()),
-      m_dialogue(*this, bvkorvo::ControlParameters())
+      m_dialogue(*this, bvkorvo::ControlParameters()),
+      m_series400(series400)
 {
     m_outputs.reserve(16);
+    m_dialogue.series400 = series400;
+    m_stream.settings.series400 = series400;
 }
 
-CKorvosoundApp::~CKorvosoundApp() = default;
+CKorvosoundApp::~CKorvosoundApp()
+{
+    delete m_panel.Detach();
+}
 
 QString CKorvosoundApp::GetPluginName() const
 {
-    return QStringLiteral("Korvosound Plugin for Bathovista");
+    return m_series400 ? QStringLiteral("Korvosound EU/ECS/ECT 400 Plugin for Bathovista")
+                       : QStringLiteral("Korvosound Plugin for Bathovista");
 }
 
 QString CKorvosoundApp::GetPluginDesc() const
 {
-    return QStringLiteral("Plugin for Korvosound");
+    return m_series400 ? QStringLiteral("Plugin for Korvosound EU/ECS/ECT 400") : QStringLiteral("Plugin for Korvosound");
 }
 
 int CKorvosoundApp::GetPluginType() const
@@ -88,9 +96,13 @@ void CKorvosoundApp::OnStart()
     m_stream = bvkorvo::CKorvosoundStream();
     m_stream.settings.protocol = config.protocol;
     m_stream.settings.mode = mode;
+    m_stream.settings.series400 = m_series400;
 
     Purge();
-    m_dialogue.StartUp();
+    if (m_series400)
+        m_dialogue.StartUp400();
+    else
+        m_dialogue.StartUp();
     m_stream.settings.frequencyLo = m_dialogue.frequencyLo;
     m_stream.settings.frequencyHi = m_dialogue.frequencyHi;
     m_lastCheck = NowMs();
@@ -113,7 +125,7 @@ void CKorvosoundApp::Process()
         return;
     }
     m_outputs.clear();
-    if (config.protocol == bvkorvo::kD24Bin8 || config.protocol == bvkorvo::kD24Bin12) {
+    if (!m_series400 && (config.protocol == bvkorvo::kD24Bin8 || config.protocol == bvkorvo::kD24Bin12)) {
         std::string bytes;
         if (!Read(bytes, kBinaryWaitMs, true))
             return;
@@ -174,7 +186,8 @@ void CKorvosoundApp::Deliver(std::vector<bvkorvo::Output>& outputs, double time)
 
 void CKorvosoundApp::OnStop()
 {
-    if (serial && serial->IsOpen())
+    // The 400 series is left pinging.
+    if (!m_series400 && serial && serial->IsOpen())
         m_dialogue.Stop();
     CloseConnection();
     WriteLog(GetTimeSeconds(), LOG_INFO, kGeneral, "Plugin stopped");
@@ -247,8 +260,29 @@ void CKorvosoundApp::Log(int level, const QString& text)
     WriteLogText(GetTimeSeconds(), level, kGeneral, text);
 }
 
-void CKorvosoundApp::RefreshPanel() {}
+void CKorvosoundApp::RefreshPanel()
+{
+    m_panel.PostRefresh();
+}
 
-namespace {
-CKorvosoundApp theApp;
-} // namespace
+void CKorvosoundApp::OnCreateWindow()
+{
+    // A panel needs a widget application (a headless host has none); one that exists is kept.
+    if (m_panel.Exists() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    CKorvosoundPanel* panel = nullptr;
+    if (m_series400)
+        panel = new CDialogControl(&bvkorvo::ControlParameters());
+    else if (GetMode() == bvkorvo::kDual)
+        panel = new CDialogControlDual(&bvkorvo::ControlParameters());
+    else
+        panel = new CDialogControlSingle(&bvkorvo::ControlParameters());
+    m_panel.Attach(panel);
+    panel->show();
+}
+
+void CKorvosoundApp::OnDestroyWindow()
+{
+    // Taken out first, so the worker posts nothing more to it; its queued refreshes go with it.
+    delete m_panel.Detach();
+}

@@ -4,11 +4,16 @@
 // frequencies, in dual operation), its output selected and started; then its depths, pitch and
 // roll, NMEA positions and echogram blocks (text blocks or binary frames) become records, and
 // settings changed in the control panel go out at the next check (every 500 ms). At stop the
-// sounder is brought back to its prompt.
+// sounder is brought back to its prompt. The 400 series (series400) has a smaller command set,
+// reads its settings with "#info", sends text output only and is left pinging at stop.
+//
+// The control panel is made by StartPlugin and destroyed by StopPlugin on the host's
+// user-interface thread; the worker only posts refresh requests to it.
 #include <memory>
 #include <vector>
 
 #include "Korvosound/protocol/KorvosoundCommands.h"
+#include "Korvosound/family/KorvosoundPanel.h"
 #include "Korvosound/protocol/KorvosoundStream.h"
 #include "framework/PluginApp.h"
 
@@ -16,7 +21,7 @@ class CNMEAParser;
 
 class CKorvosoundApp : public CPluginApp, protected bvkorvo::ICommandPort {
 public:
-    CKorvosoundApp();
+    explicit CKorvosoundApp(const QString& shortName = QStringLiteral("Korvosound"), bool series400 = false);
     ~CKorvosoundApp() override;
 
     QString GetPluginName() const override;
@@ -34,6 +39,8 @@ protected:
     void OnStart() override;
     void Process() override;
     void OnStop() override;
+    void OnCreateWindow() override;
+    void OnDestroyWindow() override;
 
     // The command link.
     bool IsOpen() override;
@@ -53,4 +60,10 @@ protected:
     bvkorvo::CCommandDialogue m_dialogue;
     std::uint64_t m_lastCheck = 0;
     std::vector<bvkorvo::Output> m_outputs;
+    bool m_series400;
+    CPanelLink m_panel;
+
+public:
+    // The panel while the plug-in runs (tests).
+    bool HasPanel() const { return m_panel.Exists(); }
 };
