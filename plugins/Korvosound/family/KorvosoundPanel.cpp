@@ -360,7 +360,8 @@ void CKorvosoundPanel::SavePlacement()
 {
     QByteArray placement(44, '\0');
     auto put = [&](int offset, qint32 v) { qToLittleEndian<qint32>(v, placement.data() + offset); };
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    // The normal position is the window's outer rectangle, as RestoreWindowPlacement moves it.
+    const QRect g = frameGeometry();
     put(0, 44);
     put(8, isMaximized() ? 3 : (isMinimized() ? 2 : 1));
     put(28, g.left());

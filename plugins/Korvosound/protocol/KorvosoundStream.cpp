@@ -156,6 +156,13 @@ CKorvosoundStream::CKorvosoundStream()
 
 void CKorvosoundStream::Purge()
 {
+    // A block cut by a purge can never complete: its remaining lines are gone.
+    m_inBlock = false;
+    ResetFrame();
+}
+
+void CKorvosoundStream::ResetFrame()
+{
     m_frameState = 0;
     m_windowFill = 0;
     m_headerFill = 0;
@@ -436,7 +443,7 @@ void CKorvosoundStream::Bytes(const std::uint8_t* data, std::size_t count, std::
 {
     if (m_frameState != 0 && nowMs - m_frameStart > kFrameTimeMs) {
         out.push_back(LogOutput(kLevelWarning, "Incomplete binary frame discarded."));
-        Purge();
+        ResetFrame();
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t b = data[i];
@@ -460,7 +467,7 @@ void CKorvosoundStream::Bytes(const std::uint8_t* data, std::size_t count, std::
             if (m_headerFill < m_header.size())
                 break;
             if (m_header[0] != 'E' || m_header[1] != 'C') {
-                Purge();
+                ResetFrame();
                 break;
             }
             {
@@ -469,7 +476,7 @@ void CKorvosoundStream::Bytes(const std::uint8_t* data, std::size_t count, std::
                     char text[96];
                     std::snprintf(text, sizeof text, "Binary frame of %lu bytes dropped.", static_cast<unsigned long>(length));
                     out.push_back(LogOutput(kLevelWarning, text));
-                    Purge();
+                    ResetFrame();
                     break;
                 }
                 m_bodyLength = length - 14;
@@ -481,7 +488,7 @@ void CKorvosoundStream::Bytes(const std::uint8_t* data, std::size_t count, std::
             m_body.push_back(b);
             if (m_body.size() == m_bodyLength) {
                 DecodeFrame(m_body.data(), m_body.size(), out);
-                Purge();
+                ResetFrame();
             }
             break;
         }

@@ -98,6 +98,7 @@ public:
     bool InBlock() const { return m_inBlock; }
 
 private:
+    void ResetFrame();
     void AsciiLine(std::string_view line, std::vector<Output>& out);
     void AltimeterLine(std::string_view line, std::vector<Output>& out);
     void NmeaLine(std::string_view line, std::vector<Output>& out);

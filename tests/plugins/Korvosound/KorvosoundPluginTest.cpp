@@ -40,11 +40,14 @@ protected:
         bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
         s_manager = new CPluginManager;
         s_plugin = s_manager->CreatePlugin(QStringLiteral("Korvosound Plugin for Bathovista"));
+        s_plugin400 = s_manager->CreatePlugin(QStringLiteral("Korvosound EU/ECS/ECT 400 Plugin for Bathovista"));
     }
     static void TearDownTestSuite()
     {
         delete s_plugin;
         s_plugin = nullptr;
+        delete s_plugin400;
+        s_plugin400 = nullptr;
         delete s_manager;
         s_manager = nullptr;
     }
@@ -64,7 +67,7 @@ protected:
     void TearDown() override
     {
         if (m_started)
-            s_plugin->StopPlugin();
+            m_running->StopPlugin();
         qunsetenv("BV_KORVOSOUND_REPLY_MS");
         m_peer.reset();
         if (m_peerFd >= 0)
@@ -73,8 +76,9 @@ protected:
         UnregisterMessageWindow(m_window);
     }
 
-    void Start(int protocol, const QString& parameters)
+    void Start(int protocol, const QString& parameters, CPlugin* plugin = nullptr)
     {
+        m_running = plugin ? plugin : s_plugin;
         CDeviceConfig config;
         config.id = 5;
         config.pluginName = QStringLiteral("Korvosound Plugin for Bathovista");
@@ -83,10 +87,10 @@ protected:
         config.serialSpeed = 115200;
         config.protocol = protocol;
         config.advancedOptions = parameters;
-        s_plugin->PutConfig(&config);
-        s_plugin->PutParent(m_window);
+        m_running->PutConfig(&config);
+        m_running->PutParent(m_window);
         m_peer->Start();
-        ASSERT_EQ(s_plugin->StartPlugin(), 0);
+        ASSERT_EQ(m_running->StartPlugin(), 0);
         m_started = true;
     }
     bool WaitForGo()
@@ -98,6 +102,8 @@ protected:
 
     static CPluginManager* s_manager;
     static CPlugin* s_plugin;
+    static CPlugin* s_plugin400;
+    CPlugin* m_running = nullptr;
     std::unique_ptr<bvtest::CRecordSink> m_sink;
     HWND m_window = nullptr;
     std::unique_ptr<bvtest::CSocatPair> m_pair;
@@ -107,6 +113,7 @@ protected:
 };
 CPluginManager* KorvosoundPlugin::s_manager = nullptr;
 CPlugin* KorvosoundPlugin::s_plugin = nullptr;
+CPlugin* KorvosoundPlugin::s_plugin400 = nullptr;
 
 unsigned BigU16(const CRawDataBin* b, std::size_t at)
 {
@@ -221,4 +228,38 @@ TEST_F(KorvosoundPlugin, SounderFallingSilentMidDialogue)
     EXPECT_GT(bvtest::FindTrace(after, QStringLiteral("[Korvosound] Plugin stopped"), stopping), stopping);
     // Nothing of the rest of the start-up went out after the stop.
     EXPECT_FALSE(m_peer->Saw("#go"));
+}
+
+TEST_F(KorvosoundPlugin, SeriesFourHundred)
+{
+    ASSERT_NE(s_plugin400, nullptr);
+    m_peer->sounder.series400 = true;
+    // "#info" has no acknowledgement: its answer is collected until the deadline (300 ms here).
+    qputenv("BV_KORVOSOUND_REPLY_MS", "300");
+    Start(2, QString(), s_plugin400);
+    ASSERT_TRUE(WaitForGo());
+    int type = 0;
+    s_plugin400->GetType(&type);
+    EXPECT_EQ(type, 0x880);
+    EXPECT_EQ(m_peer->Bytes(), " \r#info\r#output 2\r#go\r");
+    const QStringList general = bvtest::TraceLines(QStringLiteral("General"));
+    EXPECT_GE(bvtest::FindTrace(general, QStringLiteral("[Korvosound400] Getting value for field: [#range] = [20000].")), 0);
+
+    // A block: channel "1" whatever its frequency line says, a high-frequency depth.
+    m_peer->Write("#Altitude 3.25\r\n#Range 1\r\n#Resolution 500\r\n#NSamples 2\r\n#Tx_Frequency,Hz 200000\r\n"
+                  "##DataStart\r\n1\r\n2\r\n##DataEnd\r\n");
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 2; }, 10000));
+    ASSERT_EQ(m_sink->records[0]->type, RAWDATA_BIN);
+    const auto* bin = static_cast<const CRawDataBin*>(m_sink->records[0].record.get());
+    ASSERT_EQ(bin->size, 58u + 4);
+    EXPECT_EQ(bin->data[5], '1');
+    EXPECT_EQ(BigU16(bin, 60), 2u * 64);
+    EXPECT_EQ(m_sink->records[1]->flags, 2);
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(m_sink->records[1].record.get())->depthHi, 3.25);
+
+    // Stopped, it is left pinging: nothing is sent.
+    const std::string before = m_peer->Bytes();
+    EXPECT_EQ(s_plugin400->StopPlugin(), 0);
+    m_started = false;
+    EXPECT_EQ(m_peer->Bytes(), before);
 }

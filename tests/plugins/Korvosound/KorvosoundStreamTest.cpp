@@ -312,3 +312,18 @@ TEST(KorvosoundStream, CompandingTable)
     for (int c = 1; c < 256; ++c)
         EXPECT_GT(bvkorvo::ExpandCompanded(static_cast<std::uint8_t>(c)), bvkorvo::ExpandCompanded(static_cast<std::uint8_t>(c - 1)));
 }
+
+TEST(KorvosoundStream, PurgeInTheMiddleOfABlock)
+{
+    // A settings dialogue purged the input in the middle of a block: the block is given up, and
+    // lines before the next block are not taken as its samples.
+    CKorvosoundStream s;
+    std::vector<Output> out = Feed(s, {"#Altitude 2", "#Range 1", "#Resolution 500", "#NSamples 2", "##DataStart", "5"});
+    s.Purge();
+    EXPECT_FALSE(s.InBlock());
+    out = Feed(s, {"6", "##DataEnd"});
+    EXPECT_TRUE(Only(out, Output::Echo).empty());
+    out = Feed(s, Block("2", "1", "500", 2, {"7", "8"}));
+    ASSERT_EQ(Only(out, Output::Echo).size(), 1u);
+    EXPECT_EQ(U16(Only(out, Output::Echo)[0].block, 58), 7u * 64);
+}

@@ -223,6 +223,20 @@ TEST(KorvosoundPanels, ConfigurationDialog)
     SavePicture(&d400, QStringLiteral("korvosound400_config"));
 }
 
+TEST(KorvosoundPanels, PositionKeptAcrossPanels)
+{
+    CControlParameters parameters;
+    {
+        CDialogControlSingle panel(&parameters);
+        panel.show();
+        panel.move(123, 77);
+        QCoreApplication::processEvents();
+    }
+    // The next panel (a stop and start later) comes back where the last one was, with its size.
+    CDialogControlSingle again(&parameters);
+    EXPECT_EQ(again.pos(), QPoint(123, 77));
+}
+
 TEST(KorvosoundPanels, RefreshesPostedWhileThePanelGoes)
 {
     // A worker posting refreshes as fast as it can while the user-interface thread makes and
