@@ -370,7 +370,14 @@ TEST_F(KorvosoundPanelPlugin, ApplyReachesTheSounderAsCommandBytes)
     QTest::keyClicks(sound, QStringLiteral("1490.5"));
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_FALSE(apply->isEnabled());
+    // The panel is refreshed before the closing "#go".
     ASSERT_TRUE(bvtest::PumpUntil([&] { return apply->isEnabled(); }, 10000));
+    ASSERT_TRUE(bvtest::PumpUntil(
+        [&] {
+            const auto c = m_peer->Commands();
+            return std::count(c.begin(), c.end(), std::string("#go")) >= 2;
+        },
+        5000));
     const std::string sent = m_peer->Bytes().substr(before);
     // Command mode, then interval, power and sound speed, the nine plain settings, go.
     EXPECT_EQ(sent, " \r\r#interval 0.50\r#txpower -6\r#sound 1490.50\r#range 30000\r#txlength 0\r#gain -6\r"
