@@ -106,6 +106,7 @@ void CKorvosoundApp::OnStart()
     m_stream.settings.frequencyLo = m_dialogue.frequencyLo;
     m_stream.settings.frequencyHi = m_dialogue.frequencyHi;
     m_lastCheck = NowMs();
+    m_skipToLineEnd = false;
     WriteLog(GetTimeSeconds(), LOG_SUCCESS, kGeneral, "Plugin is running successfully");
 }
 
@@ -116,8 +117,10 @@ void CKorvosoundApp::Process()
         // The settings go out between lines; the dialogue purges the input, so a block or frame
         // in transit is lost.
         m_dialogue.mode = GetMode();
-        if (m_dialogue.ApplyIfRequested())
+        if (m_dialogue.ApplyIfRequested()) {
             m_stream.Purge();
+            m_skipToLineEnd = false;
+        }
         m_lastCheck = NowMs();
     }
     if (!serial || !serial->IsOpen()) {
@@ -135,7 +138,19 @@ void CKorvosoundApp::Process()
     }
     serial->SetReadTimeout(kLineTimeoutMs);
     QString text;
-    if (serial->ReadLine(&text) != 0)
+    const int read = serial->ReadLine(&text);
+    if (!serial->LineEnded()) {
+        // Cut by the read time-out: neither this part nor the rest that follows is a line ("12."
+        // and then "5" must not become a depth of 5 m).
+        if (!text.isEmpty())
+            m_skipToLineEnd = true;
+        return;
+    }
+    if (m_skipToLineEnd) {
+        m_skipToLineEnd = false;
+        return;
+    }
+    if (read != 0)
         return;
     const QByteArray line = WideToAnsi(text.trimmed());
     if (line.isEmpty())

@@ -61,6 +61,7 @@ protected:
     std::uint64_t m_lastCheck = 0;
     std::vector<bvkorvo::Output> m_outputs;
     bool m_series400;
+    bool m_skipToLineEnd = false;   // the rest of a line cut by the time-out is still to come
     CPanelLink m_panel;
 
 public:

@@ -198,6 +198,22 @@ TEST_F(KorvosoundPlugin, BinaryFrameOfCompandedSamples)
     EXPECT_DOUBLE_EQ(m_sink->Of<CRawDataDepth>(RAWDATA_DEPTH)[0]->depthHi, 4.5);
 }
 
+TEST_F(KorvosoundPlugin, AltimeterLinesAndALineCutByThePause)
+{
+    m_peer->sounder.d24 = true;
+    Start(8, QStringLiteral("Mode=1;"));
+    ASSERT_TRUE(WaitForGo());
+    // "12." then a pause longer than the 100 ms line time-out, then its end: no depth of 5 m.
+    m_peer->Write("12.");
+    bvplatform::SleepMilliseconds(400);
+    m_peer->Write("5\r\nno number\r\n7.25\r\n");
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !m_sink->records.empty(); }, 5000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 1u);
+    EXPECT_EQ(m_sink->records[0]->flags, 2);
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(m_sink->records[0].record.get())->depthHi, 7.25);
+}
+
 TEST_F(KorvosoundPlugin, SounderFallingSilentMidDialogue)
 {
     // It answers command mode, "#echo 0" and "#txpower", then nothing.
