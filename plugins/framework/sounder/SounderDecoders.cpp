@@ -47,6 +47,14 @@ bool LeadingInteger(std::string_view text, long& value, std::size_t& used)
     return true;
 }
 
+// Upper case of the letters of ASCII and Latin-1 (others unchanged).
+char16_t UpperLatin1(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<char16_t>(c - 0x20);
+    return c;
+}
+
 bool Contains(std::string_view line, std::string_view what)
 {
     return line.find(what) != std::string_view::npos;
@@ -329,11 +337,25 @@ std::string FrameAnnotation(AnnotationFrame frame, std::u16string_view text)
         head = std::string("\x06\x01", 2);
         tail = "\x04";
         break;
+    case AnnotationFrame::Syqwest:
+        limit = 44;
+        head = std::string("\x06\x01", 2);
+        tail = "\x04";
+        break;
+    case AnnotationFrame::Reson:
+        limit = 75;
+        head = "TX";
+        tail = "\r\nEM3\r\n";
+        break;
+    case AnnotationFrame::EventMark:
+        return "Z\r\n";
     }
     text = text.substr(0, limit);
     std::string out = head;
     out.reserve(head.size() + text.size() + tail.size());
-    for (const char16_t c : text) {
+    for (char16_t c : text) {
+        if (frame == AnnotationFrame::Syqwest)
+            c = UpperLatin1(c);
         char byte = static_cast<char>(c & 0xFF);
         const auto code = static_cast<unsigned char>(byte);
         if (code < 0x20 || code == 0x7F)
