@@ -47,11 +47,11 @@ bool LeadingInteger(std::string_view text, long& value, std::size_t& used)
     return true;
 }
 
-// Upper case of the letters of ASCII and Latin-1 (others unchanged).
-char16_t UpperLatin1(char16_t c)
+// Upper case of a byte of the ANSI code page: the letters of ASCII and Latin-1.
+unsigned char UpperLatin1(unsigned char c)
 {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return static_cast<char16_t>(c - 0x20);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<unsigned char>(c - 0x20);
     return c;
 }
 
@@ -353,11 +353,13 @@ std::string FrameAnnotation(AnnotationFrame frame, std::u16string_view text)
     text = text.substr(0, limit);
     std::string out = head;
     out.reserve(head.size() + text.size() + tail.size());
-    for (char16_t c : text) {
+    for (const char16_t c : text) {
+        auto code = static_cast<unsigned char>(c & 0xFF);
+        // Upper case as the sounder receives it: a character beyond the code page must not
+        // bring a lower-case letter in through its low byte.
         if (frame == AnnotationFrame::Syqwest)
-            c = UpperLatin1(c);
-        char byte = static_cast<char>(c & 0xFF);
-        const auto code = static_cast<unsigned char>(byte);
+            code = UpperLatin1(code);
+        char byte = static_cast<char>(code);
         if (code < 0x20 || code == 0x7F)
             byte = ' ';
         if (frame == AnnotationFrame::SimradDual && byte == ',')

@@ -216,6 +216,7 @@ TEST(MultiFormatDecodersTest, AnnotationFrames)
         {AnnotationFrame::Syqwest, hundred, "\x06\x01" + std::string(44, 'A') + "\x04"},
         {AnnotationFrame::Syqwest, u"", "\x06\x01\x04"},
         {AnnotationFrame::Syqwest, u"caf\u00E9 \u00F7 x\x04y", "\x06\x01" "CAF\xC9 \xF7 X Y\x04"},
+        {AnnotationFrame::Syqwest, u"\u0161\u0171", "\x06\x01" "AQ\x04"},   // low bytes "a" and "q"
         {AnnotationFrame::Reson, u"Line 5, start", "TXLine 5, start\r\nEM3\r\n"},
         {AnnotationFrame::Reson, hundred, "TX" + std::string(75, 'a') + "\r\nEM3\r\n"},
         {AnnotationFrame::Reson, u"", "TX\r\nEM3\r\n"},
