@@ -557,6 +557,39 @@ TEST_F(SounderHost, SimradCompactWaitsASecondForTheRestOfALine)
     ExpectRecords({T("D00123"), D(2, 0, 12.3)});
 }
 
+TEST_F(SounderHost, StartAndStopTextsOfTheSoundersThatWordThemTheirOwnWay)
+{
+    const struct {
+        const char* deliverable;
+        const char* running;
+        const char* stopped;
+    } cases[] = {
+        {"South", "Plugin is running successfully", "Plugin stopped."},
+        {"SyqwestSounder", "Plugin is running successfully.", "Plugin stopped"},
+        {"InnerspaceSounder", "Plugin is running successfully.", "Plugin stopped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deliverable);
+        ASSERT_TRUE(StartOn(QString::fromLatin1(c.deliverable), LinkKind::Tcp, QString()));
+        EXPECT_EQ(m_plugin->StopPlugin(), 0);
+        const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
+        const int from = std::max(0, static_cast<int>(lines.size()) - 10);
+        const QString tag = QStringLiteral("|[%1] ").arg(c.deliverable);
+        bool running = false;
+        bool stopped = false;
+        for (int i = from; i < lines.size(); ++i) {
+            running = running || lines[i].endsWith(tag + QString::fromLatin1(c.running));
+            stopped = stopped || lines[i].endsWith(tag + QString::fromLatin1(c.stopped));
+        }
+        EXPECT_TRUE(running);
+        EXPECT_TRUE(stopped);
+        m_plugin = nullptr;
+        ::close(m_peer);
+        m_peer = -1;
+        m_server.reset();
+    }
+}
+
 TEST_F(SounderHost, InnerspaceWaitsFiveSecondsForTheRestOfALine)
 {
     BV_REQUIRE_PEER("socat");
