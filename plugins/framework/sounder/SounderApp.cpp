@@ -175,9 +175,21 @@ void CSounderApp::Process()
     if (ReadLine(text) != 0)
         return;
     const double time = RecordTime();
+    if (m_profile.trimRight) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        text.truncate(end);
+    }
+    if (text.size() < m_profile.shortestLine)
+        return;
     // The line is data: it goes to the trace as text, never as a format.
-    if (IsMonitorOpen())
-        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), text);
+    if (IsMonitorOpen()) {
+        const QString entry = m_profile.monitorByteCount
+                                  ? QString::asprintf("[Received %ld Bytes] ", static_cast<long>(text.size())) + text
+                                  : text;
+        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), entry);
+    }
     const QByteArray line = WideToAnsi(text);
     PostReading(line, Decode(line), time);
 }

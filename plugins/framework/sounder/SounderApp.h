@@ -32,6 +32,9 @@ public:
         const char* stoppedText = "Plugin stopped.";
         bool stopStampWithLatency = false;   // the stop entry carries the record time
         bool monitorWithoutLatency = false;  // monitor entries carry the current time
+        int shortestLine = 1;                // shorter lines are not the device's: no trace at all
+        bool trimRight = false;              // blanks ending a line are not part of it
+        bool monitorByteCount = false;       // monitor entries read "[Received <n> Bytes] <line>"
     };
 
     CSounderApp(const QString& shortName, const Profile& profile);
