@@ -617,6 +617,11 @@ TEST_F(RtkHost, SendsTheFixedPositionAndFailsOnRefusal)
     config.pluginName = QStringLiteral("NTRIP Plugin for Bathovista");
     config.advancedOptions = Parameters(caster.server.Port(), QStringLiteral("Initialize=1;Manual=1;Latitude=52.5;Longitude=-4.25;"));
     s_plugin->PutConfig(&config);
+    // A host snapshot does not replace the fixed position.
+    CGlobalData snapshot;
+    snapshot.latitude = 10.0;
+    snapshot.longitude = 20.0;
+    EXPECT_EQ(s_plugin->Forward(&snapshot), 0);
     ASSERT_EQ(s_plugin->StartPlugin(), 0);
     const int receiver = receiverServer.Accept(10000);
     ASSERT_GE(receiver, 0);
@@ -624,11 +629,6 @@ TEST_F(RtkHost, SendsTheFixedPositionAndFailsOnRefusal)
         caster.thread.join();
     ASSERT_GE(caster.client, 0);
     EXPECT_EQ(HeaderValue(caster.request, "Authorization"), QByteArray("Basic dXNlcjpwdw=="));
-    // Host snapshots do not move a fixed position.
-    auto* snapshot = new CGlobalData;
-    snapshot->latitude = 10.0;
-    snapshot->longitude = 20.0;
-    s_plugin->Forward(snapshot);
     const QByteArray gga = ReadFor(caster.client, 80, 5000);
     static const QRegularExpression pattern(QStringLiteral(
         "^\\r\\n\\$GPGGA,\\d{6},5230\\.000000,N,00415\\.000000,W,1,05,0\\.19,400\\.00,M,0\\.00,M,,\\*[0-9A-F]{2}\\r\\n\\r\\n$"));
