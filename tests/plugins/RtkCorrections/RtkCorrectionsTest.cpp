@@ -554,7 +554,8 @@ TEST_F(RtkHost, RelaysTheCasterStreamByteForByteToThePty)
     for (int i = 0; i < 6; ++i)
         stream += MadeStream();
     FeedInPieces(caster.Feed(), stream);
-    const QByteArray received = ReadFor(receiver, stream.size() + 1, 10000);
+    QByteArray received = ReadFor(receiver, stream.size(), 10000);
+    received += ReadFor(receiver, 1, 300);   // and nothing more
     EXPECT_EQ(received.size(), stream.size());
     EXPECT_TRUE(received == stream) << "first difference at "
                                     << std::mismatch(received.begin(), received.end(), stream.begin(), stream.end()).first -
@@ -629,7 +630,7 @@ TEST_F(RtkHost, SendsTheFixedPositionAndFailsOnRefusal)
         caster.thread.join();
     ASSERT_GE(caster.client, 0);
     EXPECT_EQ(HeaderValue(caster.request, "Authorization"), QByteArray("Basic dXNlcjpwdw=="));
-    const QByteArray gga = ReadFor(caster.client, 80, 5000);
+    const QByteArray gga = ReadFor(caster.client, 79, 5000);   // CR LF, 75 of sentence, CR LF
     static const QRegularExpression pattern(QStringLiteral(
         "^\\r\\n\\$GPGGA,\\d{6},5230\\.000000,N,00415\\.000000,W,1,05,0\\.19,400\\.00,M,0\\.00,M,,\\*[0-9A-F]{2}\\r\\n\\r\\n$"));
     EXPECT_TRUE(pattern.match(QString::fromLatin1(gga)).hasMatch()) << gga.constData();
