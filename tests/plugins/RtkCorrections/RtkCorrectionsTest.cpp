@@ -309,10 +309,10 @@ struct FakeCaster {
     std::thread thread;
     int client = -1;
 
-    void Serve(const QByteArray& answer)
+    void Serve(const QByteArray& answer, unsigned delayMs = 0)
     {
         reply = answer;
-        thread = std::thread([this] {
+        thread = std::thread([this, delayMs] {
             client = server.Accept(5000);
             if (client < 0)
                 return;
@@ -326,6 +326,7 @@ struct FakeCaster {
                     break;
                 request.append(buffer, static_cast<int>(n));
             }
+            bvplatform::SleepMilliseconds(delayMs);
             bvtest::WriteAll(client, reply);
         });
     }
@@ -598,9 +599,10 @@ TEST_F(RtkHost, RelaysTheCasterStreamByteForByteToThePty)
     ::close(receiver);
 }
 
-// A caster that wants the position: the fixed position goes out as GGA at once, between line
-// ends; a caster that refuses the account leaves the plug-in failed (status 2).
-TEST_F(RtkHost, SendsTheFixedPositionAndFailsOnRefusal)
+// A caster that wants the position: the fixed position, or else the host's live state, goes out
+// as GGA at once, between line ends; a caster that refuses the account leaves the plug-in failed
+// (status 2).
+TEST_F(RtkHost, SendsThePositionAndFailsOnRefusal)
 {
     ASSERT_NE(s_plugin, nullptr);
     bvtest::CTcpServer receiverServer;
@@ -636,6 +638,26 @@ TEST_F(RtkHost, SendsTheFixedPositionAndFailsOnRefusal)
     EXPECT_TRUE(pattern.match(QString::fromLatin1(gga)).hasMatch()) << gga.constData();
     s_plugin->StopPlugin();
     ::close(receiver);
+
+    // Without the fixed position the host's live state goes out.
+    FakeCaster live;
+    live.Serve("ICY 200 OK\r\n", 500);
+    KeepPassword(live.server.Port(), QStringLiteral("pw"));
+    config.advancedOptions = Parameters(live.server.Port(), QStringLiteral("Initialize=1;Manual=0;Latitude=52.5;Longitude=-4.25;"));
+    s_plugin->PutConfig(&config);
+    ASSERT_EQ(s_plugin->StartPlugin(), 0);
+    const int receiver1 = receiverServer.Accept(10000);
+    ASSERT_GE(receiver1, 0);
+    snapshot.latitude = 10.5;
+    snapshot.longitude = -20.25;
+    EXPECT_EQ(s_plugin->Forward(&snapshot), 0);
+    if (live.thread.joinable())
+        live.thread.join();
+    ASSERT_GE(live.client, 0);
+    const QByteArray liveGga = ReadFor(live.client, 79, 5000);
+    EXPECT_TRUE(liveGga.contains(",1030.000000,N,02015.000000,W,1,05,0.19,400.00,M,")) << liveGga.constData();
+    s_plugin->StopPlugin();
+    ::close(receiver1);
 
     // Refused: one attempt, then the plug-in reports failure.
     FakeCaster refusing;
