@@ -76,6 +76,12 @@ Buf Join(Buf a, const Buf& b)
     return a;
 }
 
+Buf Cut(Buf a, std::size_t size)
+{
+    a.resize(size);
+    return a;
+}
+
 } // namespace
 
 TEST(KongsbergDatagrams, KindsAndDepths)
@@ -120,11 +126,11 @@ TEST(KongsbergDatagrams, SampleBlocksAndTheirLimits)
         {"1300 bytes, first block 600: one", Join(Join(b600, b600), Buf(100, 0)), 1, false},
         {"N + M = 700 is 1444 bytes", QBlock('1', 1.f, 1.f, 650, 50), 1, false},
         {"N + M = 701 is too long", QBlock('1', 1.f, 1.f, 650, 51), 0, false},
-        {"short of the 44-byte head", Buf(QBlock('1', 1.f, 1.f, 0, 0).begin(), QBlock('1', 1.f, 1.f, 0, 0).end() - 1), 0, false},
+        {"short of the 44-byte head", Cut(QBlock('1', 1.f, 1.f, 0, 0), 43), 0, false},
         {"not Q", Join(Text("X1,"), Buf(41, 0)), 0, false},
         {"negative N", QBlock('1', 1.f, 1.f, -2, 10, {}, 100), 0, true},
         {"negative M", QBlock('1', 1.f, 1.f, 10, -30, {}, 100), 0, true},
-        {"N beyond the datagram", Buf(QBlock('1', 1.f, 1.f, 100, 0).begin(), QBlock('1', 1.f, 1.f, 100, 0).begin() + 100), 0, true},
+        {"N beyond the datagram", Cut(QBlock('1', 1.f, 1.f, 100, 0), 100), 0, true},
         {"N at the 32-bit limit", QBlock('1', 1.f, 1.f, 0x7FFFFFFF, 0x7FFFFFFF, {}, 100), 0, true},
         {"second block lies", Join(QBlock('1', 1.f, 1.f, 10, 0), QBlock('1', 1.f, 1.f, -1, 0, {}, 64)), 1, true},
     };
