@@ -153,7 +153,12 @@ protected:
     {
         const bool through = bvtest::ProbeUntilThrough([&](int k) { return bvtest::SendDatagram(port, probe(k)); },
                                                        [&](int) { return !m_sink->records.empty(); });
-        bvtest::PumpFor(200);
+        // Probes sent before the first one came through may still come: wait until none does.
+        std::size_t seen;
+        do {
+            seen = m_sink->records.size();
+            bvtest::PumpFor(300);
+        } while (m_sink->records.size() != seen);
         m_sink->records.clear();
         return through;
     }
