@@ -50,7 +50,7 @@ Bytes ServerStream()
         m[at + 86] = 0x40;
         m[at + 87] = 0x06;               // 1600 samples
     }
-    const Bytes status = BuildServerMessage(2, 2, {1, 0, 0, 0});
+    const Bytes status = BuildServerMessage(2, 2, Bytes{1, 0, 0, 0});
     m.insert(m.end(), status.begin(), status.end());
     return m;
 }
@@ -61,9 +61,9 @@ Bytes PingStream()
     Bytes s;
     auto add = [&](const Bytes& f) { s.insert(s.end(), f.begin(), f.end()); };
     for (int i = 0; i < 4; ++i)
-        add(BuildPingFrame(kPingDistanceSimple, {0x39, 0x30, 0, 0, 100}));
+        add(BuildPingFrame(kPingDistanceSimple, Bytes{0x39, 0x30, 0, 0, 100}));
     add(BuildPingFrame(kPingProfile, Bytes(226, 5)));
-    Bytes bad = BuildPingFrame(kPingDistanceSimple, {1, 2, 3, 4, 5});
+    Bytes bad = BuildPingFrame(kPingDistanceSimple, Bytes{1, 2, 3, 4, 5});
     bad.back() ^= 1;
     add(bad);
     return s;
