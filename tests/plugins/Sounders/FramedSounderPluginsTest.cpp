@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SerialPorts.h"
 #include "support/RecordSink.h"
 #include "support/TestSupport.h"
 
@@ -53,7 +54,9 @@ void PutFloatAt(Bytes& b, std::size_t at, float f)
     Put32At(b, at, v);
 }
 
-class FramedSounderHost : public ::testing::TestWithParam<Writes> {
+enum class FramedLink { Tcp, Udp, Pty };
+
+class FramedSounderBase : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -81,16 +84,17 @@ protected:
         if (m_peer >= 0)
             ::close(m_peer);
         m_server.reset();
+        m_pair.reset();
         UnregisterMessageWindow(m_window);
     }
 
-    bool Start(const char* name, const QString& parameters = QString(), int latency = 0)
+    bool Start(const char* name, const QString& parameters = QString(), int latency = 0,
+               FramedLink link = FramedLink::Tcp)
     {
         auto it = s_plugins.find(name);
         m_plugin = it != s_plugins.end() ? it->second : (s_plugins[name] = s_manager->CreatePlugin(QString::fromLatin1(name)));
         if (!m_plugin)
             return false;
-        m_server = std::make_unique<bvtest::CTcpServer>();
         CDeviceConfig config;
         config.id = 3;
         config.pluginName = QString::fromLatin1(name);
@@ -99,26 +103,46 @@ protected:
         config.connection = 1;
         config.socketType = 0;
         config.hostName = QStringLiteral("127.0.0.1");
-        config.socketPortLocal = m_server->Port();
+        if (link == FramedLink::Tcp) {
+            m_server = std::make_unique<bvtest::CTcpServer>();
+            config.socketPortLocal = m_server->Port();
+        } else if (link == FramedLink::Udp) {
+            config.socketType = 1;
+            config.socketPortLocal = m_udpPort = bvtest::UnusedUdpPort();
+        } else {
+            m_pair = std::make_unique<bvtest::CSocatPair>(bvtest::NewTempFolder() + "/devA", bvtest::NewTempFolder() + "/devB");
+            if (!m_pair->Start() || !bvplatform::MapSerialPort(45, m_pair->linkA))
+                return false;
+            m_peer = m_pair->OpenPeerEnd();
+            config.connection = 0;
+            config.serialPort = 45;
+            config.serialSpeed = 115200;
+            config.serialTimeout = 200;
+        }
         m_plugin->PutConfig(&config);
         m_plugin->PutParent(m_window);
         if (m_plugin->StartPlugin() != 0)
             return false;
+        int status = 0;
+        if (link != FramedLink::Tcp) {
+            // No connection to wait for: the test waits for the link in its own way.
+            m_plugin->GetStatus(&status);
+            return status == 1;
+        }
         m_peer = m_server->Accept(10000);
         if (m_peer < 0)
             return false;
         // Single bytes go out as they are written.
         const int on = 1;
         ::setsockopt(m_peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        int status = 0;
         m_plugin->GetStatus(&status);
         return status == 1;
     }
 
-    // Writes the frame the way the test's parameter says.
+    // Writes the frame the way the test asks.
     void Send(const Bytes& frame)
     {
-        if (GetParam() == Writes::FramePerWrite) {
+        if (!m_bytePerWrite) {
             ASSERT_TRUE(bvtest::WriteAll(m_peer, QByteArray(reinterpret_cast<const char*>(frame.data()),
                                                             static_cast<qsizetype>(frame.size()))));
             return;
@@ -186,10 +210,23 @@ protected:
     std::unique_ptr<CRecordSink> m_sink;
     HWND m_window = nullptr;
     std::unique_ptr<bvtest::CTcpServer> m_server;
+    std::unique_ptr<bvtest::CSocatPair> m_pair;
+    int m_udpPort = 0;
     int m_peer = -1;
+    bool m_bytePerWrite = false;
 };
-CPluginManager* FramedSounderHost::s_manager = nullptr;
-std::map<std::string, CPlugin*> FramedSounderHost::s_plugins;
+CPluginManager* FramedSounderBase::s_manager = nullptr;
+std::map<std::string, CPlugin*> FramedSounderBase::s_plugins;
+
+// Each test once with a frame per write and once with a byte per write.
+class FramedSounderHost : public FramedSounderBase, public ::testing::WithParamInterface<Writes> {
+protected:
+    void SetUp() override
+    {
+        FramedSounderBase::SetUp();
+        m_bytePerWrite = GetParam() == Writes::BytePerWrite;
+    }
+};
 
 std::string WritesName(const ::testing::TestParamInfo<Writes>& info)
 {
@@ -411,6 +448,58 @@ TEST_P(PingPlugin, StreamRequestsAndDistancesWithConfidence)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tcp, PingPlugin, ::testing::Values(Writes::FramePerWrite, Writes::BytePerWrite), WritesName);
+
+using PingLinks = FramedSounderBase;
+
+TEST_F(PingLinks, FramesAcrossDatagramsAndSerialReads)
+{
+    BV_REQUIRE_PEER("socat");
+    const Bytes first = PingDistance1211(1500, 80);
+    const Bytes second = PingDistance1211(2500, 80);
+    const Bytes both = [&] {
+        Bytes b = first;
+        b.insert(b.end(), second.begin(), second.end());
+        return b;
+    }();
+    auto piece = [&](std::size_t from, std::size_t to) {
+        return QByteArray(reinterpret_cast<const char*>(both.data() + from), static_cast<qsizetype>(to - from));
+    };
+
+    // UDP: the first frame cut over two datagrams, the second one's start in the second. Whole
+    // frames go first until one arrives: then the plug-in's socket is bound.
+    ASSERT_TRUE(Start("Blue Robotics Ping Sonar Plugin for Bathovista", QString(), 0, FramedLink::Udp));
+    const Bytes probe = PingDistance1211(100, 1);
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        bvtest::SendDatagram(m_udpPort, QByteArray(reinterpret_cast<const char*>(probe.data()), static_cast<qsizetype>(probe.size())));
+        return bvtest::PumpUntil([&] { return !m_sink->records.empty(); }, 100);
+    }, 10000));
+    Collect(0);
+    m_sink->records.clear();
+    ASSERT_TRUE(bvtest::SendDatagram(m_udpPort, piece(0, 9)));
+    bvplatform::SleepMilliseconds(100);
+    ASSERT_TRUE(bvtest::SendDatagram(m_udpPort, piece(9, 20)));
+    bvplatform::SleepMilliseconds(100);
+    ASSERT_TRUE(bvtest::SendDatagram(m_udpPort, piece(20, both.size())));
+    ASSERT_TRUE(Collect(2));
+    ASSERT_EQ(m_sink->Depths(), (std::vector<double>{1.5, 2.5}));
+    m_plugin->StopPlugin();
+    m_sink->records.clear();
+
+    // Serial: the start request reaches the sonar; frames come in two writes.
+    ASSERT_TRUE(Start("Blue Robotics Ping Sonar Plugin for Bathovista", QString(), 0, FramedLink::Pty));
+    const Bytes request = Receive(12);
+    ASSERT_EQ(request.size(), 12u);
+    EXPECT_EQ(request[4] | (request[5] << 8), 1400);
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, piece(0, 7)));
+    bvplatform::SleepMilliseconds(100);
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, piece(7, both.size())));
+    ASSERT_TRUE(Collect(2));
+    EXPECT_EQ(m_sink->Depths(), (std::vector<double>{1.5, 2.5}));
+    m_plugin->StopPlugin();
+    const Bytes stop = Receive(12);
+    ASSERT_EQ(stop.size(), 12u);
+    EXPECT_EQ(stop[4] | (stop[5] << 8), 1401);
+}
 
 TEST(FramedSounderPlugins, NamesTypesAndNoAnnotations)
 {
