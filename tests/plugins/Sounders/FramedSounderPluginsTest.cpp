@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataBin.h"
@@ -499,6 +500,39 @@ TEST_F(PingLinks, FramesAcrossDatagramsAndSerialReads)
     const Bytes stop = Receive(12);
     ASSERT_EQ(stop.size(), 12u);
     EXPECT_EQ(stop[4] | (stop[5] << 8), 1401);
+}
+
+using FramedMonitor = FramedSounderBase;
+
+TEST_F(FramedMonitor, FramesAreTracedWhileTheMonitorIsOpen)
+{
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
+    ASSERT_TRUE(Start("Blue Robotics Ping Sonar Plugin for Bathovista"));
+    ASSERT_EQ(Receive(12).size(), 12u);
+    // A message without confidence posts nothing but is traced.
+    Send(PingDistance1211(4000, 0));
+    Send(PingDistance1211(4100, 9));
+    ASSERT_TRUE(Collect(1));
+    m_plugin->StopPlugin();
+    m_plugin = nullptr;
+    ::close(m_peer);
+    m_peer = -1;
+
+    ASSERT_TRUE(Start("Innomar InnomarParametric Ethernet Plugin for Bathovista"));
+    Send(InnomarPingBytes(1234, 0xFFFFFFFFu, 1, 1, {0, 0, 0, 0}));
+    ASSERT_TRUE(Collect(4));
+    UnregisterMessageWindow(monitorWindow);
+
+    QStringList lines = bvtest::TraceLines(QStringLiteral("PingSonar.so"));
+    EXPECT_EQ(bvtest::CountTrace(lines, QStringLiteral(
+                  "|64|[PingSonar] Received message type [1211], payload size in bytes [5], message size in bytes [15]")),
+              2);
+    lines = bvtest::TraceLines(QStringLiteral("InnomarParametric.so"));
+    EXPECT_GE(bvtest::FindTrace(lines, QStringLiteral("|64|[InnomarParametric] Received header = [$InnomarParametric****], "
+                                                      "Depth1 = [1234], Depth2 = [4294967295], Samples1 = [1], "
+                                                      "Samples2 = [1], BitsPerSample = [16]")),
+              0);
 }
 
 TEST(FramedSounderPlugins, NamesTypesAndNoAnnotations)
