@@ -37,7 +37,7 @@ QString CSounderApp::GetPluginDesc() const
 
 int CSounderApp::GetPluginType() const
 {
-    return PLUGIN_TYPE_DEPTH;
+    return m_profile.type;
 }
 
 int CSounderApp::QueueAnnotation(const QString& text)
@@ -179,7 +179,7 @@ void CSounderApp::Process()
     if (IsMonitorOpen())
         WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), text);
     const QByteArray line = WideToAnsi(text);
-    PostReading(line, Decode(line), time);
+    HandleLine(line, time);
 }
 
 void CSounderApp::PostReading(const QByteArray& line, const bvsounder::SounderReading& reading, double time)

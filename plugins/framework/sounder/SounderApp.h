@@ -32,6 +32,7 @@ public:
         const char* stoppedText = "Plugin stopped.";
         bool stopStampWithLatency = false;   // the stop entry carries the record time
         bool monitorWithoutLatency = false;  // monitor entries carry the current time
+        int type = PLUGIN_TYPE_DEPTH;        // get_Type
     };
 
     CSounderApp(const QString& shortName, const Profile& profile);
@@ -55,7 +56,9 @@ public:
 
 protected:
     // The plug-in's decoding of one line (as received, in the ANSI code page).
-    virtual bvsounder::SounderReading Decode(const QByteArray& line) = 0;
+    virtual bvsounder::SounderReading Decode(const QByteArray& line) { (void)line; return {}; }
+    // Everything done with a received line: by default its Decode reading posted.
+    virtual void HandleLine(const QByteArray& line, double time) { PostReading(line, Decode(line), time); }
     // Settings kept for the whole session, read after the link opened.
     virtual void ReadSessionSettings() {}
 
