@@ -6,6 +6,10 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataTrace.h"
 #include "framework/sounder/EchoBlock.h"
+#include "platform/Messages.h"
+
+#include <string>
+#include <vector>
 
 CLineRecordsApp::CLineRecordsApp(const QString& shortName, const Profile& profile)
     : CSounderApp(shortName, profile), m_parser(std::make_unique<CNMEAParser>())
@@ -16,7 +20,6 @@ CLineRecordsApp::~CLineRecordsApp() = default;
 
 void CLineRecordsApp::ReadSessionSettings()
 {
-    m_parser->SetWindow(hostWindow.load());
     m_parser->SetDeviceId(config.id);
     m_parser->SetLatency(0.0);
     m_parser->SetSentenceMask(0xFFFFFFFFu);
@@ -32,10 +35,20 @@ void CLineRecordsApp::HandleLine(const QByteArray& bytes, double time)
         PostRecord(trace, time, 0);
     }
     if (r.navigation) {
-        // The parser wants a terminated sentence.
-        const std::string sentence(r.text);
-        m_parser->SetWindow(hostWindow.load());
-        m_parser->ParseAndPost(sentence.c_str(), time);
+        // The parser's records go out as it stamped them, all but its own copy of the line:
+        // the line is in the trace once.
+        const std::string sentence(r.text);   // the parser wants a terminated sentence
+        std::vector<CRawData*> records;
+        const int result = m_parser->Parse(sentence.c_str(), records, time);
+        const HWND window = hostWindow.load();
+        for (CRawData* record : records) {
+            if (result != -1 && window && record->type != 0 && record->type != RAWDATA_TRACE) {
+                record->word = static_cast<DWORD>(config.id);
+                if (PostMessageW(window, WM_USER, UM_RAW_DATA, reinterpret_cast<LPARAM>(record)))
+                    continue;
+            }
+            delete record;
+        }
         return;
     }
     if (r.echoCount > 0) {
