@@ -12,6 +12,13 @@ public:
 protected:
     bvsounder::LineRecords DecodeLine(std::string_view line) override { return bvsounder::DecodeUnabaraDualfreq(line); }
 
+    // "[Received <n> Bytes] <line>" of the trimmed line, cut to 255 characters.
+    QString MonitorText(const QString& line) const override
+    {
+        const QString trimmed = line.trimmed();
+        return QStringLiteral("[Received %1 Bytes] %2").arg(trimmed.size()).arg(trimmed.left(255));
+    }
+
 private:
     static Profile MakeProfile()
     {

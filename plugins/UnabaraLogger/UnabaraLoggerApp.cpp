@@ -11,6 +11,13 @@ public:
 protected:
     bvsounder::LineRecords DecodeLine(std::string_view line) override { return bvsounder::DecodeUnabaraLogger(line); }
 
+    // "[Received <n> Bytes]: <line>" of the trimmed line.
+    QString MonitorText(const QString& line) const override
+    {
+        const QString trimmed = line.trimmed();
+        return QStringLiteral("[Received %1 Bytes]: %2").arg(trimmed.size()).arg(trimmed);
+    }
+
 private:
     static Profile MakeProfile()
     {

@@ -177,7 +177,8 @@ void CSounderApp::Process()
     const double time = RecordTime();
     // The line is data: it goes to the trace as text, never as a format.
     if (IsMonitorOpen())
-        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), text);
+        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(),
+                     MonitorText(text));
     const QByteArray line = WideToAnsi(text);
     HandleLine(line, time);
 }

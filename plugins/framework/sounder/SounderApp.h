@@ -59,6 +59,8 @@ protected:
     virtual bvsounder::SounderReading Decode(const QByteArray& line) { (void)line; return {}; }
     // Everything done with a received line: by default its Decode reading posted.
     virtual void HandleLine(const QByteArray& line, double time) { PostReading(line, Decode(line), time); }
+    // What the communications monitor's trace shows of a received line.
+    virtual QString MonitorText(const QString& line) const { return line; }
     // Settings kept for the whole session, read after the link opened.
     virtual void ReadSessionSettings() {}
 

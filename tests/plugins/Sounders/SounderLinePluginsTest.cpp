@@ -301,25 +301,34 @@ const std::vector<LineCase>& LineCases()
     return cases;
 }
 
-class LineSounderCases : public LineSounderHost, public ::testing::WithParamInterface<int> {};
+class LineSounderCases : public LineSounderHost, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(LineSounderCases, RecordsOfHandWrittenLines)
 {
-    BV_REQUIRE_PEER("socat");
-    const LineCase& c = LineCases()[static_cast<std::size_t>(GetParam())];
+    const bool tcp = std::get<1>(GetParam());
+    if (!tcp)
+        BV_REQUIRE_PEER("socat");
+    const LineCase& c = LineCases()[static_cast<std::size_t>(std::get<0>(GetParam()))];
     SCOPED_TRACE(std::string(c.deliverable) + " " + c.parameters);
-    const int peer = StartOn(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), m_window);
+    const int peer = StartOn(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), m_window, tcp);
     ASSERT_GE(peer, 0);
     ASSERT_TRUE(bvtest::WriteAll(peer, c.input));
     EXPECT_TRUE(Collect(*m_sink, c.records.size()));
     ExpectRecords(c.records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pty, LineSounderCases, ::testing::Range(0, 14),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(LineCases()[static_cast<std::size_t>(info.param)].deliverable) + "_" +
-                                    std::to_string(info.param);
-                         });
+std::string LineCaseName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info)
+{
+    const int index = std::get<0>(info.param);
+    return std::string(LineCases()[static_cast<std::size_t>(index)].deliverable) + "_" + std::to_string(index);
+}
+
+// Every case on a pseudo-terminal; the cases with echo blocks, bottom records and navigation
+// also over TCP (the socket road is the one run under memcheck).
+INSTANTIATE_TEST_SUITE_P(Pty, LineSounderCases, ::testing::Combine(::testing::Range(0, 14), ::testing::Values(false)),
+                         LineCaseName);
+INSTANTIATE_TEST_SUITE_P(Tcp, LineSounderCases, ::testing::Combine(::testing::Values(0, 1, 11), ::testing::Values(true)),
+                         LineCaseName);
 
 TEST_F(LineSounderHost, EveryPluginKeepsItsNameAndCapabilities)
 {
@@ -357,6 +366,31 @@ TEST_F(LineSounderHost, AltimeterReportsItsPressureSettingsAtStart)
                   0);
         m_links.back().plugin->StopPlugin();
     }
+}
+
+TEST_F(LineSounderHost, MonitorShowsTheReceivedByteCountOfTheTrimmedLine)
+{
+    BV_REQUIRE_PEER("socat");
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
+    struct Entry {
+        const char* deliverable;
+        QByteArray line;
+        QString traced;
+    };
+    const Entry entries[] = {
+        {"UnabaraDualfreq", " DB 5%d \r\n", QStringLiteral("[UnabaraDualfreq] [Received 6 Bytes] DB 5%d")},
+        {"UnabaraLogger", "UB 1,%s,2\r\n", QStringLiteral("[UnabaraLogger] [Received 9 Bytes]: UB 1,%s,2")},
+    };
+    for (const Entry& e : entries) {
+        const int peer = StartOn(QString::fromLatin1(e.deliverable), QString(), m_window);
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(bvtest::WriteAll(peer, e.line));
+        EXPECT_TRUE(bvtest::PumpUntil([&] {
+            return bvtest::FindTrace(bvtest::TraceLines(QString::fromLatin1(e.deliverable) + QStringLiteral(".so")), e.traced) >= 0;
+        }, 10000)) << e.deliverable;
+    }
+    UnregisterMessageWindow(monitorWindow);
 }
 
 // ---------------------------------------------------------------------------------------------
