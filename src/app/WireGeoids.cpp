@@ -1,10 +1,12 @@
 // Geoid models: the model chooser behind the RTK preferences and the geoid calculator of the
-// Utilities menu, which takes the active vessel's position on "GPS...".
+// Utilities menu, which takes the active vessel's position on "GPS..." and an address's on
+// "Find Address...".
 #include <QDialog>
 
 #include "acquisition/Mobiles.h"
 #include "app/Wiring.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/ui/DialogFindAddress.h"
 #include "geodesy/ui/DialogGeoidCalc.h"
 #include "geodesy/ui/DialogSelectGeoid.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -34,6 +36,14 @@ const CWiring wireGeoids([](CSurveyApp& app, CProjectObjects&) {
                 return false;
             latitude = live->latitude;
             longitude = live->longitude;
+            return true;
+        };
+        dialog.findAddress = [a](double& latitude, double& longitude, QWidget* parent) {
+            CDialogFindAddress search(parent, a->cfg.get(), a->config.get());
+            if (search.exec() != QDialog::Accepted)
+                return false;
+            latitude = search.GetLatitude();
+            longitude = search.GetLongitude();
             return true;
         };
         dialog.exec();

@@ -173,7 +173,7 @@ void CDialogSelectDownload::OnFindAddress()
     auto& search = AddressSearch();
     if (!search) {
         if (CSurveyApp* app = CSurveyApp::GetApp())
-            app->RunDialog(QStringLiteral("CDialogAddress"), this, QStringLiteral("Find Address"));
+            app->RunDialog(QStringLiteral("CDialogFindAddress"), this, QStringLiteral("Find Address"));
         return;
     }
     double lat = 0.0, lon = 0.0;

@@ -62,6 +62,23 @@ const std::vector<DialogCase>& Cases()
          {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, true,
          "protocol=01;"},
         {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        // Lists whose display order is not that of their stored values.
+        {"SyqwestSounder", "SyQwest Echosounder Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:",
+           {{"PMC Depth Format", 0}, {"Odom DT Depth Format", 2}, {"Odom ET Depth Format", 1}, {"Deso 25 Depth Format", 3}},
+           0, 1}},
+         false, false, "protocol=02;"},
+        {"ResonSounder", "ResonSounder Series Configuration", {"Connection", "Device", "Protocol"},
+         {{"protocol", "Protocol:", {{"NMEA0183 Dual", 1}, {"ChartSounder25", 2}}, 1, 1}}, false, false, "protocol=02;"},
+        {"South", "South Echosounder Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:", {{"South Survey", 0}, {"SDH-13D", 1}, {"SDE-18S", 4}, {"DESO 25", 2}, {"ODOM", 3}}, 0, 2}},
+         false, false, "protocol=04;"},
+        {"MarineAltimeter", "MarineAltimeter PA200/PA500 Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:", {{"ASCII", 1}, {"NMEA", 2}}, 1, 1}}, false, false, "protocol=02;"},
+        {"Sounder4100", "Elac Sounder4100 Echosounder Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        {"Sounder4300", "ELAC Hydrostar Sounder4300 Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        {"InnerspaceSounder", "InnerSpace 448 Configuration", {"Connection", "Units", "Device"},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, false, "units=01;"},
     };
     return cases;
 }
@@ -203,7 +220,7 @@ TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
     EXPECT_TRUE(after == config);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, SounderDialogs, ::testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(Plugins, SounderDialogs, ::testing::Range(0, static_cast<int>(Cases().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(Cases()[static_cast<std::size_t>(info.param)].deliverable);
                          });
