@@ -163,14 +163,14 @@ int CTcp::ReadLine(char* buffer, int size)
     }
 }
 
-int CTcp::Read(char* bytes, int size)
+int CTcp::Read(char* buffer, int size)
 {
-    if (!bytes || size <= 0)
-        return 0;
+    if (!buffer || size <= 0)
+        return -1;
     if (m_begin == m_end && !Receive())
         return socket < 0 ? -1 : 0;
     const int count = std::min(size, m_end - m_begin);
-    std::memcpy(bytes, m_buffer.data() + m_begin, static_cast<size_t>(count));
+    std::memcpy(buffer, m_buffer.data() + m_begin, static_cast<size_t>(count));
     m_begin += count;
     return count;
 }

@@ -37,7 +37,7 @@ QString CSounderApp::GetPluginDesc() const
 
 int CSounderApp::GetPluginType() const
 {
-    return PLUGIN_TYPE_DEPTH;
+    return m_profile.type;
 }
 
 int CSounderApp::QueueAnnotation(const QString& text)
@@ -184,14 +184,11 @@ void CSounderApp::Process()
     if (text.size() < m_profile.shortestLine)
         return;
     // The line is data: it goes to the trace as text, never as a format.
-    if (IsMonitorOpen()) {
-        const QString entry = m_profile.monitorByteCount
-                                  ? QString::asprintf("[Received %ld Bytes] ", static_cast<long>(text.size())) + text
-                                  : text;
-        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), entry);
-    }
+    if (IsMonitorOpen())
+        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(),
+                     MonitorText(text));
     const QByteArray line = WideToAnsi(text);
-    PostReading(line, Decode(line), time);
+    HandleLine(line, time);
 }
 
 void CSounderApp::PostReading(const QByteArray& line, const bvsounder::SounderReading& reading, double time)
