@@ -153,6 +153,11 @@ bool CFileAsciiImport::Load(const QString& path)
                   qUtf8Printable(path));
         return false;
     }
+    return ApplySettings() && ReadPoints(in.GetText());
+}
+
+bool CFileAsciiImport::ApplySettings()
+{
     if (!LocaleOfName(settings.localeName, m_locale)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] Failed to load data points from file. The selected locale [%s] could not be find on "
@@ -178,7 +183,7 @@ bool CFileAsciiImport::Load(const QString& path)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
                   "[ASCII-Import] An invalid draft was supplied (negative value), defaulting tot 0.0.");
     }
-    return ReadPoints(in.GetText());
+    return true;
 }
 
 bool CFileAsciiImport::ReadPoints(const QString& text)

@@ -28,6 +28,9 @@ public:
     bool Import(const QString& path, CRawDataFile* file);
     // Opens the file, checks the settings and reads the points.
     bool Load(const QString& path);
+    // Checks the settings and takes the locale, the separator and the draft from them (each
+    // failure logged); false for an unknown locale or coordinate format.
+    bool ApplySettings();
     // Reads the points of a text (the file's contents, decoded).
     bool ReadPoints(const QString& text);
 
