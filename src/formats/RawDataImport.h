@@ -71,7 +71,8 @@ public:
     CCfg* cfg = nullptr;
 
     // Progress: the text of the file being imported, and the fraction done of the whole run
-    // (false from onProgress cancels).
+    // (false from onProgress cancels). Both are called on the thread of the run: a window
+    // passes them on with queued calls. Start needs the object to live until its future is done.
     std::function<void(const QString& text)> onText;
     std::function<bool(double fraction)> onProgress;
     // Cancels the run from any thread; the file being imported is removed.
