@@ -228,6 +228,14 @@ TEST_F(LineSensorDialogs, TideChannelsMakeOneMask)
 
 TEST_F(LineSensorDialogs, TransducerNamesDefaultOnlyWhenAbsent)
 {
+    // A new device starts with the four default names stored.
+    {
+        CPlugin fresh;
+        ASSERT_EQ(fresh.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/TransducerValues.so")), 0);
+        CDeviceConfig initial;
+        fresh.GetConfig(&initial);
+        EXPECT_EQ(initial.advancedOptions, QStringLiteral("fieldL=XDLO;fieldH=XDHI;fieldP=PTCH;fieldR=ROLL;"));
+    }
     CDeviceConfig config;
     config.advancedOptions = QStringLiteral("fieldH=;fieldP=PITCH;");
     Open("TransducerValues", config);
