@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataDepth.h"
@@ -91,6 +92,7 @@ struct LineCase {
     const char* parameters;
     QByteArray lines;
     std::vector<Want> records;
+    std::vector<const char*> startTrace = {};   // settings entries of the start, in this order
 };
 
 const std::vector<LineCase>& LineCases()
@@ -98,7 +100,10 @@ const std::vector<LineCase>& LineCases()
     static const std::vector<LineCase> cases = {
         {"MotionInput", "headerY=$HPR;offsetY=5;lengthY=6;headerR=$HPR;offsetR=12;lengthR=3;scaleR=-1.000;",
          "$HPR,123.45,0.5\r\n$XYZ,123.45,0.5\r\n%HPR,1\r\n",
-         {Tr("$HPR,123.45,0.5"), Hd(123.45), Mo(4, 0, 0, -0.5), Tr("$XYZ,123.45,0.5"), Tr("%HPR,1")}},
+         {Tr("$HPR,123.45,0.5"), Hd(123.45), Mo(4, 0, 0, -0.5), Tr("$XYZ,123.45,0.5"), Tr("%HPR,1")},
+         {"[MotionInput] Offset  (Y)  = 5", "[MotionInput] Offset  (R)  = 12", "[MotionInput] Length  (P)  = 0",
+          "[MotionInput] Scale   (R)  = -1.0000", "[MotionInput] Header  (Y)  = [$HPR]",
+          "[MotionInput] Header  (P)  = []", "[MotionInput] Plugin is running successfully."}},
         {"VelocityProbe", "offset=3;length=7;", "SV=1487.32\r\nSV=  n/a  \r\n",
          {Tr("SV=1487.32"), Sv(1487.32), Tr("SV=  n/a  ")}},
         // Not configured: traces only, no sound velocity of 0.
@@ -109,7 +114,9 @@ const std::vector<LineCase>& LineCases()
          "$IIXDR,D,12.5,M,XDHI,D,40.1,M,XDLO*4F\r\nxx$YXXDR,A,1.5,D,PTCH,A,-0.7,D,ROLL\r\n$IIXDR,D,10,f,XDHI*00\r\n"
          "$IIXDR,D,10,f,XDHI\r\n",
          {Tr("$IIXDR,D,12.5,M,XDHI,D,40.1,M,XDLO*4F"), Dp(3, 40.1, 12.5), Tr("$YXXDR,A,1.5,D,PTCH,A,-0.7,D,ROLL"),
-          Mo(6, 0, 1.5, -0.7), Tr("$IIXDR,D,10,f,XDHI"), Dp(2, 0, 3.048)}},
+          Mo(6, 0, 1.5, -0.7), Tr("$IIXDR,D,10,f,XDHI"), Dp(2, 0, 3.048)},
+         {"[NMEA0183-XDR] XDR field for hi freq: [XDHI].", "[NMEA0183-XDR] XDR field for lo freq: [XDLO].",
+          "[NMEA0183-XDR] XDR field for pitch: [PTCH]", "[NMEA0183-XDR] XDR field for roll: [ROLL]."}},
         {"TrimbleStation", "",
          "$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0,12.5,F,0,M,,\r\n$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0\r\n",
          Tr("$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0,12.5,F,0,M,,") + PosSet(812.345, 456.789, 3.81, 1) +
@@ -136,6 +143,7 @@ class LineSensorHost : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
+        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
         bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
         s_manager = new CPluginManager;
     }
@@ -274,6 +282,17 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     const LineCase& c = LineCases()[static_cast<std::size_t>(GetParam())];
     SCOPED_TRACE(std::string(c.deliverable) + " " + c.parameters);
     ASSERT_TRUE(StartOnPty(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), 250));
+    if (!c.startTrace.empty()) {
+        const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
+        int at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."));
+        while (at >= 0 && bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1) >= 0)
+            at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1);   // this start
+        for (const char* entry : c.startTrace) {
+            const int next = bvtest::FindTrace(lines, QString::fromLatin1(entry), at);
+            EXPECT_GT(next, at) << entry;
+            at = std::max(at, next);
+        }
+    }
     const double sent = GetTimeSeconds();
     ASSERT_TRUE(bvtest::WriteAll(m_peer, c.lines));
     EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= c.records.size(); }, 10000));
