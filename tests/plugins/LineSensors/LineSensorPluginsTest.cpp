@@ -319,6 +319,43 @@ INSTANTIATE_TEST_SUITE_P(Plugins, LineSensorHost, ::testing::Range(0, 13),
                                     std::to_string(info.param);
                          });
 
+// Several lines in one datagram are several measurements, each cut on its own.
+TEST_F(LineSensorHost, LinesOfOneDatagramAreDecodedOneByOne)
+{
+    m_plugin = Load(QStringLiteral("HeaveSensor"));
+    ASSERT_TRUE(m_plugin);
+    CDeviceConfig config;
+    config.id = 3;
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("HeaveSensor")));
+    config.connection = 1;
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    // Datagrams sent before the port is bound are lost: probe until one comes through.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) {
+            return bvtest::SendDatagram(config.socketPortLocal,
+                                        QByteArray(":00FFE7 ") + QByteArray::number(1000 + k) + "F+0150 -0205\r\n");
+        },
+        [&](int) { return !m_sink->records.empty(); }));
+    bvtest::PumpUntil([] { return false; }, 300);
+    m_sink->records.clear();
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, ":00FFE7 -0012F+0150 -0205\r\n:00FFE7  0100F-0010  0020"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    const auto* first = static_cast<const CRawDataMotion*>(m_sink->records[1].record.get());
+    const auto* second = static_cast<const CRawDataMotion*>(m_sink->records[3].record.get());
+    ASSERT_EQ(first->type, RAWDATA_MOTION);
+    ASSERT_EQ(second->type, RAWDATA_MOTION);
+    EXPECT_NEAR(first->heave, -0.12, 1e-9);
+    EXPECT_NEAR(second->heave, 1.0, 1e-9);
+    EXPECT_NEAR(second->roll, -0.1, 1e-9);
+    EXPECT_NEAR(second->pitch, 0.2, 1e-9);
+}
+
 TEST(LineSensorPlugins, EveryPluginHasItsNameTypeAndACase)
 {
     bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
