@@ -1,9 +1,11 @@
 #include "DualAntennaHeading/DualAntennaHeadingApp.h"
 
+#include <QApplication>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "DualAntennaHeading/DialogDualAntenna.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataTrace.h"
 #include "foundation/AppServices.h"
@@ -318,4 +320,18 @@ void CDualAntennaHeadingApp::OnStop()
     CloseConnectionAB(0);
     CloseConnectionAB(1);
     WriteLog(GetTimeSeconds(), LOG_INFO, kGeneralDual, "Plugin stopped.");
+}
+
+// ConfigurePlugin: the dialog over a copy of the plug-in's settings; only OK gives it back.
+extern "C" __attribute__((visibility("default"))) int ConfigurePlugin()
+{
+    CPluginApp* app = CPluginApp::ForExport();
+    if (!app || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return -1;
+    CDialogDualAntennaConfig dialog(nullptr);
+    app->GetConfig(dialog.record);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    app->PutConfig(dialog.record);
+    return 0;
 }
