@@ -186,7 +186,12 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             return false;
         const double lat = HeadingCoordinate(f[2], f[3], true);
         const double lon = HeadingCoordinate(f[4], f[5], false);
-        const int fix = FixCode(static_cast<long>(HeadingNumberOrZero(f[6])));
+        // The fix quality is a whole number; an empty or unreadable field reads as 0.
+        long quality = 0;
+        const std::string_view q = HeadingFieldValue(f[6]);
+        if (std::from_chars(q.data(), q.data() + q.size(), quality).ptr != q.data() + q.size())
+            quality = 0;
+        const int fix = FixCode(quality);
         Fix& target = antenna == 1 ? a : b;
         if (fix >= minQuality) {
             target.longitude = lon;

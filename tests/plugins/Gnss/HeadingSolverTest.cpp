@@ -255,4 +255,11 @@ TEST(HeadingSolverTest, SentencesOfEachAntenna)
     EXPECT_FALSE(run.Feed(bad, 1, 1e9));
     EXPECT_FALSE(run.Feed("$GPGG", 1, 1e9));
     EXPECT_FALSE(run.Feed(Gga(52.0, 4.0, 4), 3, 1e9));
+    // A fix quality that is no whole number reads as 0 (no fix), however large it is written.
+    run.records.clear();
+    QByteArray huge = "$GPGGA,120000.00,5200.0000,N,00400.0000,E,1e56,12,0.8,10.0,M,45.0,M,1.0,0042***";
+    InsertSentenceChecksum(huge);
+    EXPECT_TRUE(run.Feed(huge, 1, 1e9));
+    ASSERT_EQ(run.records.size(), 3u);
+    EXPECT_EQ(static_cast<const CRawDataGps*>(run.records[1].get())->fixQuality, 0);
 }
