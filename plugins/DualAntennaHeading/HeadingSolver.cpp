@@ -192,13 +192,17 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         if (std::from_chars(q.data(), q.data() + q.size(), quality).ptr != q.data() + q.size())
             quality = 0;
         const int fix = FixCode(quality);
-        Fix& target = antenna == 1 ? a : b;
-        if (fix >= minQuality) {
-            target.longitude = lon;
-            target.latitude = lat;
-            target.received = time;
-            target.timeOfFix = HeadingTimeOfFix(f[1]);
-            target.fresh = true;
+        // An accepted fix at (0, 0) is no position: it never takes part in a heading.
+        if (fix >= minQuality && (lon != 0.0 || lat != 0.0)) {
+            Fix& last = antenna == 1 ? a : b;
+            last.longitude = lon;
+            last.latitude = lat;
+            last.received = time;
+            last.timeOfFix = HeadingTimeOfFix(f[1]);
+            std::deque<Fix>& waiting = antenna == 1 ? waitingA : waitingB;
+            waiting.push_back(last);
+            while (waiting.size() > kMaxWaiting)
+                waiting.pop_front();
         }
         if (antenna == 2)
             return true;
@@ -245,35 +249,53 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
 
 bool CHeadingSolver::Step(double& heading)
 {
-    if (!a.fresh || !b.fresh)
+    if (waitingA.empty() || waitingB.empty())
         return false;
-    if ((a.longitude == 0.0 && a.latitude == 0.0) || (b.longitude == 0.0 && b.latitude == 0.0))
-        return false;
-    // Pair A's fix only with B's fix of the same moment.
-    if (a.timeOfFix >= 0.0 && b.timeOfFix >= 0.0) {
-        double lag = a.timeOfFix - b.timeOfFix;   // > 0: B is behind A
-        if (lag > 43200.0)
-            lag -= 86400.0;
-        else if (lag < -43200.0)
-            lag += 86400.0;
-        if (lag > kSameEpoch)
-            return false;   // B's fix of this epoch may still come; A waits for it
-        if (lag < -kSameEpoch) {
-            a.fresh = false;   // B is already ahead: this fix of A has no partner
+    const Fix* pa = nullptr;
+    const Fix* pb = nullptr;
+    std::size_t usedA = 0, usedB = 0;
+    if (waitingA.back().timeOfFix >= 0.0 && waitingB.back().timeOfFix >= 0.0) {
+        // The newest epoch both receivers have a fix of.
+        for (std::size_t i = waitingA.size(); i-- > 0 && !pa;) {
+            if (waitingA[i].timeOfFix < 0.0)
+                continue;
+            for (std::size_t j = waitingB.size(); j-- > 0;) {
+                if (waitingB[j].timeOfFix < 0.0)
+                    continue;
+                double lag = std::fabs(waitingA[i].timeOfFix - waitingB[j].timeOfFix);
+                if (lag > 43200.0)
+                    lag = 86400.0 - lag;
+                if (lag <= kSameEpoch) {
+                    pa = &waitingA[i];
+                    pb = &waitingB[j];
+                    usedA = i + 1;
+                    usedB = j + 1;
+                    break;
+                }
+            }
+        }
+        if (!pa)
+            return false;   // the partner of a waiting fix may still come
+    } else {
+        // Without times of fix: A's newest fix with B's newest, when received close together.
+        pa = &waitingA.back();
+        pb = &waitingB.back();
+        usedA = waitingA.size();
+        usedB = waitingB.size() - 1;   // B's newest stays for A's next fix
+        if (std::fabs(pa->received - pb->received) > kMaxReceiveGap) {
+            waitingA.clear();   // B's position is stale
             return false;
         }
-        b.fresh = false;   // each fix of B pairs once
-    } else if (std::fabs(a.received - b.received) > kMaxReceiveGap) {
-        a.fresh = false;   // B's position is stale
-        return false;
     }
-    historyA.emplace_back(a.longitude, a.latitude);
-    historyB.emplace_back(b.longitude, b.latitude);
+    historyA.emplace_back(pa->longitude, pa->latitude);
+    historyB.emplace_back(pb->longitude, pb->latitude);
+    // The pair and every older fix are done with: epochs only move on.
+    waitingA.erase(waitingA.begin(), waitingA.begin() + static_cast<std::ptrdiff_t>(usedA));
+    waitingB.erase(waitingB.begin(), waitingB.begin() + static_cast<std::ptrdiff_t>(usedB));
     while (historyA.size() > static_cast<std::size_t>(kMaxSmoothing) + 1)
         historyA.pop_front();
     while (historyB.size() > static_cast<std::size_t>(kMaxSmoothing) + 1)
         historyB.pop_front();
-    a.fresh = false;
     double bearing = 0.0;
     if (!ComputeHeading(bearing))
         return false;

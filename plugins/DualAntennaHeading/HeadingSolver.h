@@ -4,9 +4,11 @@
 // computation, no link: the plug-in feeds it the lines it reads.
 //
 // A fix of B takes part in a heading only together with the fix of A it belongs to: when both
-// GGA sentences carry their time of fix the two must be of the same epoch, otherwise they must
-// have been received within kMaxReceiveGap of each other. A receiver B that stopped, or lags,
-// never lends an old position to a new fix of A.
+// GGA sentences carry their time of fix the two must be of the same epoch (the accepted fixes
+// of the last few epochs wait for their partner, so a receiver whose sentences come later than
+// the other's still pairs), otherwise they must have been received within kMaxReceiveGap of each
+// other. A receiver B that stopped never lends an old position to a new fix of A.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,9 +20,11 @@ class CHeadingSolver {
 public:
     static constexpr int kMaxSmoothing = 45;
     // Largest difference of two GGA times of fix (seconds) that counts as one epoch.
-    static constexpr double kSameEpoch = 0.005;
+    static constexpr double kSameEpoch = 0.02;
     // Largest difference of receive times (seconds) for a pair without times of fix.
     static constexpr double kMaxReceiveGap = 1.0;
+    // Accepted fixes kept per receiver while they wait for their partner.
+    static constexpr std::size_t kMaxWaiting = 20;
 
     // A record made from a sentence with the flags it is posted with; the receiver owns it.
     using Sink = std::function<void(CRawData* record, std::uint16_t flags)>;
@@ -53,14 +57,15 @@ public:
         double latitude = 0.0;
         double received = 0.0;     // receive time, seconds since 1970
         double timeOfFix = -1.0;   // GGA time of fix, seconds of the UTC day; -1 when absent
-        bool fresh = false;        // set by an accepted fix, cleared once used
     };
 
     int minQuality = 5;
     int smoothing = 1;
     double offset = 0.0;
-    Fix a;
+    Fix a;   // the last accepted fix of each receiver
     Fix b;
+    std::deque<Fix> waitingA;   // accepted fixes not paired yet, oldest first
+    std::deque<Fix> waitingB;
     std::deque<std::pair<double, double>> historyA;   // (longitude, latitude), oldest first
     std::deque<std::pair<double, double>> historyB;
 };

@@ -26,11 +26,13 @@
 #include "acquisition/RawDataGps.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataTrace.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperText.h"
 #include "framework/PluginHelpers.h"
 #include "platform/PlatformPaths.h"
+#include "platform/SerialPorts.h"
 #include "support/GuiSupport.h"
 #include "support/RecordSink.h"
 #include "support/TestSupport.h"
@@ -202,6 +204,58 @@ TEST_F(DualAntennaPluginTest, HeadingFromTwoUdpReceivers)
     EXPECT_GE(bvtest::FindTrace(log, QStringLiteral("UDP session started (A).")), 0);
     EXPECT_GE(bvtest::FindTrace(log, QStringLiteral("UDP session started (B).")), 0);
     EXPECT_GE(bvtest::FindTrace(log, QStringLiteral("Plugin is running successfully")), 0);
+}
+
+TEST_F(DualAntennaPluginTest, ReceiverAOnSerialPort)
+{
+    BV_REQUIRE_PEER("socat");
+    bvtest::CSocatPair pair(bvtest::NewTempFolder() + "/dualA", bvtest::NewTempFolder() + "/dualB");
+    ASSERT_TRUE(pair.Start());
+    ASSERT_TRUE(bvplatform::MapSerialPort(47, pair.linkA));
+    const int peer = pair.OpenPeerEnd();
+    ASSERT_GE(peer, 0);
+    const int portB = bvtest::UnusedUdpPort();
+    const int linesBefore = static_cast<int>(bvtest::TraceLines(QStringLiteral("General")).size());
+    ASSERT_EQ(Start(QStringLiteral("ConnectionA=0;PortA=47;SpeedA=115200;ConnectionB=1;SocketTypeB=1;HostPortB=%1;"
+                                   "MinQuality=4;Smoothing=2")
+                        .arg(portB)),
+              0);
+    ASSERT_TRUE(bvtest::PumpUntil(
+        [&] {
+            return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                     QStringLiteral("Plugin is running successfully"), linesBefore) >= 0;
+        },
+        5000));
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                QStringLiteral("Successfully opened serial port (A): [COM47]."), linesBefore),
+              0);
+    // Opening the port purges what came before: A's fixes of earlier epochs until one is through.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [peer](int k) {
+            char time[16];
+            std::snprintf(time, sizeof time, "0900%02d.00", k % 60);
+            return bvtest::WriteAll(peer, DualGga(52.0, 4.0, time));
+        },
+        [&](int k) { return sink.Count(RAWDATA_POSITION) > 0 && k >= 0; }));
+    sink.records.clear();
+    // Smoothing 2: three pairs, B due east of A.
+    for (const char* t : {"100000.00", "100001.00", "100002.00"}) {
+        ASSERT_TRUE(bvtest::WriteAll(peer, DualGga(52.0, 4.0, t)));
+        ASSERT_TRUE(bvtest::SendDatagram(portB, DualGga(52.0, 4.00003, t)));
+        bvtest::PumpFor(200);
+    }
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000)) << [&] {
+        std::string s;
+        for (const auto* t : sink.Of<CRawDataTrace>(RAWDATA_TRACE))
+            s += std::string(t->text) + "\n";
+        return s;
+    }();
+    EXPECT_NEAR(sink.Of<CRawDataHeading>(RAWDATA_HEADING)[0]->trueHeading, 90.0, 1e-3);
+    EXPECT_EQ(plugin->StopPlugin(), 0);
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QStringLiteral("Closing serial port (A)..."),
+                                linesBefore),
+              0);
+    ::close(peer);
 }
 
 TEST_F(DualAntennaPluginTest, LinkFailuresAreReportedAsFailures)

@@ -182,12 +182,27 @@ TEST(HeadingSolverTest, OnlyFixesOfTheSameMomentArePaired)
     EXPECT_FALSE(late.solver.Step(h));
     late.Feed(Gga(52.00002, 4.0, 4, "120001.00"), 2, 1e9);
     EXPECT_TRUE(late.solver.Step(h));
+    // Receiver A's sentences come three epochs behind B's: every epoch still pairs, each with
+    // its own partner (B moves east epoch by epoch, so a wrong partner shows in the bearing).
+    HeadingRun behind;
+    const char* epochs[] = {"120000.00", "120001.00", "120002.00", "120003.00", "120004.00", "120005.00"};
+    int headings = 0;
+    for (int k = 0; k < 6; ++k) {
+        behind.Feed(Gga(52.00002, 4.0 + 0.00001 * k, 4, epochs[k]), 2, 1e9 + k);
+        if (k >= 3)
+            behind.Feed(Gga(52.0, 4.0 + 0.00001 * (k - 3), 4, epochs[k - 3]), 1, 1e9 + k);
+        if (behind.solver.Step(h)) {
+            ++headings;
+            EXPECT_NEAR(h, 0.0, 1e-9) << k;
+        }
+    }
+    EXPECT_EQ(headings, 2);   // pairs of the epochs 0, 1 and 2; the first heading needs two
     // Across midnight B's fix of 23:59:59.9 is behind A's of 00:00:00.0: A waits for B.
     HeadingRun midnight;
     midnight.Pair(52.0, 4.0, 52.00002, 4.0, h, "235959.90");
     midnight.Feed(Gga(52.0, 4.0, 4, "000000.00"), 1, 1e9);
     EXPECT_FALSE(midnight.solver.Step(h));
-    EXPECT_TRUE(midnight.solver.a.fresh);
+    EXPECT_EQ(midnight.solver.waitingA.size(), 1u);
     midnight.Feed(Gga(52.00002, 4.0, 4, "000000.00"), 2, 1e9);
     EXPECT_TRUE(midnight.solver.Step(h));
     // Without times of fix, receive times within a second pair and older ones do not.
@@ -208,10 +223,10 @@ TEST(HeadingSolverTest, SentencesOfEachAntenna)
     // it still gives position, status and dilution records, but no fix for the heading.
     HeadingRun run;
     EXPECT_TRUE(run.Feed(Gga(52.0, 4.0, 5), 2, 1e9));
-    EXPECT_FALSE(run.solver.b.fresh);
+    EXPECT_TRUE(run.solver.waitingB.empty());
     EXPECT_TRUE(run.records.empty());
     EXPECT_TRUE(run.Feed(Gga(-52.5, -4.25, 5), 1, 1e9));
-    EXPECT_FALSE(run.solver.a.fresh);
+    EXPECT_TRUE(run.solver.waitingA.empty());
     ASSERT_EQ(run.records.size(), 3u);
     const auto* pos = static_cast<const CRawDataPosition*>(run.records[0].get());
     EXPECT_EQ(pos->type, RAWDATA_POSITION);
