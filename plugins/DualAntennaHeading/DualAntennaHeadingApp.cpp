@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -55,6 +56,9 @@ DualAntennaSettings DualAntennaSettings::Read(const QString& parameters)
     s.smoothing = s.smoothing < 1 ? 1 : s.smoothing > CHeadingSolver::kMaxSmoothing ? CHeadingSolver::kMaxSmoothing : s.smoothing;
     s.minQuality = GetParameterInt(parameters, QStringLiteral("MinQuality"), 5);
     s.offset = GetParameterDouble(parameters, QStringLiteral("Offset"), 0.0);
+    if (!std::isfinite(s.offset))
+        s.offset = 0.0;   // "nan" or "inf" is no offset
+
     return s;
 }
 
