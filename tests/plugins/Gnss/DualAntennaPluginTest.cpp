@@ -258,6 +258,45 @@ TEST_F(DualAntennaPluginTest, ReceiverAOnSerialPort)
     ::close(peer);
 }
 
+TEST_F(DualAntennaPluginTest, ReceiverBOnTcpServer)
+{
+    bvtest::CTcpServer server;
+    ASSERT_TRUE(server.Listening());
+    const int portA = bvtest::UnusedUdpPort();
+    const int linesBefore = static_cast<int>(bvtest::TraceLines(QStringLiteral("General")).size());
+    ASSERT_EQ(Start(QStringLiteral("ConnectionA=1;SocketTypeA=1;HostPortA=%1;ConnectionB=1;SocketTypeB=0;HostB=127.0.0.1;"
+                                   "HostPortB=%2;MinQuality=5")
+                        .arg(portA)
+                        .arg(server.Port())),
+              0);
+    const int client = server.Accept(10000);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(bvtest::PumpUntil(
+        [&] {
+            return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                     QStringLiteral("Plugin is running successfully"), linesBefore) >= 0;
+        },
+        5000));
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QStringLiteral("TCP connection established (B)."),
+                                linesBefore),
+              0);
+    // B due south-west of A.
+    for (const char* t : {"110000.00", "110001.00"}) {
+        ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.0, 4.0, t)));
+        ASSERT_TRUE(bvtest::WriteAll(client, DualGga(51.99998, 3.99997, t)));
+        bvtest::PumpFor(200);
+    }
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000));
+    const double h = sink.Of<CRawDataHeading>(RAWDATA_HEADING)[0]->trueHeading;
+    EXPECT_GT(h, 180.0);
+    EXPECT_LT(h, 270.0);
+    EXPECT_EQ(plugin->StopPlugin(), 0);
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QStringLiteral("Closing TCP session (B)..."),
+                                linesBefore),
+              0);
+    ::close(client);
+}
+
 TEST_F(DualAntennaPluginTest, LinkFailuresAreReportedAsFailures)
 {
     // B's UDP port is taken: its bind fails and the session is not reported as started.
