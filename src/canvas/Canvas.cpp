@@ -7,17 +7,23 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 constexpr float kDegToRadF = 0.017453292f;
 constexpr int kDotsPerMeter96 = 3780; // 96 dots per inch
+std::atomic<int> g_bandThreads{0};
+std::atomic<int> g_lastBands{0};
 
 QRectF ToQRect(float left, float top, float right, float bottom)
 {
@@ -222,6 +228,8 @@ bool CCanvas::EndDraw()
             m_lastError = QStringLiteral("Error 0x%1 (%2)").arg(EINVAL, 8, 16, QLatin1Char('0')).arg(QString::fromLocal8Bit(std::strerror(EINVAL)));
         return false;
     }
+    FlushLabelBatch();
+    m_batchingLabels = false;
     const bool ok = m_painter->end();
     m_painter.reset();
     m_clips.clear();
@@ -232,6 +240,7 @@ void CCanvas::ApplyClip()
 {
     if (!IsDrawing())
         return;
+    FlushLabelBatch();   // under the clip they were drawn in
     const QTransform current = m_painter->transform();
     m_painter->setTransform(QTransform());
     QPainterPath clip;
@@ -748,6 +757,14 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     // of the cost.
     const bool ownDashes = dashed && pen.widthF() >= 1.0;
     QPen dashPen = pen;
+    // The dashed pieces on the screen: their vertices, where the pattern stands at their start, and
+    // the box they reach.
+    struct DashPiece {
+        int first, last;
+        double phase;
+        QRectF box;
+    };
+    std::vector<DashPiece> dashPieces;
     if (ownDashes) {
         dashPen.setStyle(Qt::SolidLine);
         m_painter->setPen(dashPen);
@@ -774,7 +791,8 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
         if (maxX < area.left() || minX > area.right() || maxY < area.top() || minY > area.bottom())
             continue;
         if (ownDashes) {
-            StrokeDashes(pts.data() + first, last - first + 1, startOffset * dashUnit + pieceStart, dashPen);
+            dashPieces.push_back({first, last, startOffset * dashUnit + pieceStart,
+                                  QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).adjusted(-margin, -margin, margin, margin)});
             continue;
         }
         if (dashed) {
@@ -790,9 +808,21 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
             m_painter->setBrush(Qt::NoBrush);
         }
     }
+    if (dashPieces.empty())
+        return;
+    // The dashes go down in bands: each band strokes the pieces that reach it, in order.
+    PaintInBands(
+        [&](QPainter& painter, const QRectF& reach) {
+            painter.setPen(dashPen);
+            painter.setBrush(Qt::NoBrush);
+            for (const DashPiece& piece : dashPieces)
+                if (piece.box.intersects(reach))
+                    StrokeDashes(painter, pts.data() + piece.first, piece.last - piece.first + 1, piece.phase, dashPen);
+        },
+        static_cast<int>(dashPieces.size()) * 16);   // a piece costs about 16 label copies
 }
 
-void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid)
+void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid) const
 {
     // The pattern in pixels; the walk mirrors the painter's dasher: the pattern starts phase
     // pixels in, a dash that ends on a vertex ends there, segments of no length are passed over.
@@ -835,13 +865,13 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
         capCos[k] = reach * std::cos(M_PI * k / steps);
         capSin[k] = reach * std::sin(M_PI * k / steps);
     }
-    std::vector<QPointF>& run = m_dashRun;
+    std::vector<QPointF> run;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     run.clear();
     auto flush = [&] {
         if (run.size() > 2) {
-            m_painter->drawPolyline(run.data(), static_cast<int>(run.size()));
+            painter.drawPolyline(run.data(), static_cast<int>(run.size()));
         } else if (run.size() == 2) {
             const QPointF a = run[0], b = run[1];
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -893,7 +923,7 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
     }
     flush();
     if (!path.isEmpty())
-        m_painter->fillPath(path, solid.brush());
+        painter.fillPath(path, solid.brush());
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
@@ -1115,6 +1145,7 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     const QPaintDevice* device = Device();
     if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
         device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+        FlushLabelBatch();
         DrawTextAt(brush, x, y, format, text);
         return;
     }
@@ -1173,7 +1204,124 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
         at.y() + it->picture.height() < area.top())
         return;
+    if (m_batchingLabels) {
+        m_labelBatch.emplace_back(at, it->picture);
+        return;
+    }
     m_painter->drawImage(at, it->picture);
+}
+
+void CCanvas::BeginLabelBatch()
+{
+    FlushLabelBatch();
+    m_batchingLabels = IsDrawing();
+}
+
+void CCanvas::EndLabelBatch()
+{
+    FlushLabelBatch();
+    m_batchingLabels = false;
+}
+
+void CCanvas::FlushLabelBatch()
+{
+    if (m_labelBatch.empty())
+        return;
+    if (IsDrawing()) {
+        PaintInBands(
+            [this](QPainter& painter, const QRectF& reach) {
+                for (const auto& [at, picture] : m_labelBatch)
+                    if (!(at.x() > reach.right() || at.y() > reach.bottom() || at.x() + picture.width() < reach.left() ||
+                          at.y() + picture.height() < reach.top()))
+                        painter.drawImage(at, picture);
+            },
+            static_cast<int>(m_labelBatch.size()));
+    }
+    m_labelBatch.clear();
+}
+
+void CCanvas::SetBandThreads(int threads)
+{
+    g_bandThreads = std::max(0, threads);
+}
+
+int CCanvas::LastBands()
+{
+    return g_lastBands.load();
+}
+
+namespace {
+int BandThreads()
+{
+    const int threads = g_bandThreads.load();
+    return threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+} // namespace
+
+void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
+{
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(BandThreads()), count / std::max<std::size_t>(minPart, 1)));
+    if (parts <= 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t k = 1; k < parts; ++k)
+        workers.emplace_back(work, count * k / parts, count * (k + 1) / parts);
+    work(0, count / parts);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work)
+{
+    if (!IsDrawing())
+        return;
+    const int threads = BandThreads();
+    constexpr int kBandWork = 64, kBandRows = 32;
+    const QRect reach = m_reach.toAlignedRect();
+    const int bands = std::min({threads, work / kBandWork, reach.height() / kBandRows});
+    if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || m_image.format() != QImage::Format_ARGB32_Premultiplied ||
+        m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||
+        m_painter->paintEngine()->type() != QPaintEngine::Raster || QRectF(reach) != m_reach) {
+        g_lastBands = 1;
+        draw(*m_painter, VisibleArea());
+        return;
+    }
+    g_lastBands = bands;
+    // Each band's painter works on an image over the canvas's own pixels; the bands share no row.
+    uchar* bits = m_image.bits();
+    const int width = m_image.width(), height = m_image.height();
+    const qsizetype stride = m_image.bytesPerLine();
+    const QImage::Format format = m_image.format();
+    const QTransform world = m_painter->worldTransform();
+    const QTransform inverse = world.inverted();
+    const QPainter::RenderHints hints = m_painter->renderHints();
+    const QPainter::CompositionMode mode = m_painter->compositionMode();
+    const qreal opacity = m_painter->opacity();
+    const int dpmX = m_image.dotsPerMeterX(), dpmY = m_image.dotsPerMeterY();
+    auto paintBand = [&](int k) {
+        const int top = reach.top() + reach.height() * k / bands, bottom = reach.top() + reach.height() * (k + 1) / bands;
+        const QRect band(reach.left(), top, reach.width(), bottom - top);
+        QImage pixels(bits, width, height, stride, format);
+        pixels.setDotsPerMeterX(dpmX);
+        pixels.setDotsPerMeterY(dpmY);
+        QPainter painter(&pixels);
+        painter.setClipRect(band);
+        painter.setRenderHints(hints);
+        painter.setCompositionMode(mode);
+        painter.setOpacity(opacity);
+        painter.setWorldTransform(world);
+        draw(painter, inverse.mapRect(QRectF(band)));
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(bands - 1));
+    for (int k = 1; k < bands; ++k)
+        workers.emplace_back(paintBand, k);
+    paintBand(0);
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)

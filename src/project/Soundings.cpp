@@ -503,17 +503,21 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     screen.resize(2 * m_records.size());
     std::vector<float> relative(2 * m_records.size());
     std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        CSoundingRecord* r = m_records[i];
-        if (!hasDepth.empty())
-            hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
-        const double u = viewport->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
-        const double v = viewport->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
-        screen[2 * i] = static_cast<float>(ou + u);
-        screen[2 * i + 1] = static_cast<float>(ov + v);
-        relative[2 * i] = static_cast<float>(u);
-        relative[2 * i + 1] = static_cast<float>(v);
-    }
+    // A large set is read in parts at once (each part writes its own entries only).
+    const CViewPort* view = viewport;
+    CCanvas::ForEachPart(m_records.size(), 65536, [&](std::size_t begin, std::size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const CSoundingRecord* r = m_records[i];
+            if (!hasDepth.empty())
+                hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
+            const double u = view->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
+            const double v = view->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
+            screen[2 * i] = static_cast<float>(ou + u);
+            screen[2 * i + 1] = static_cast<float>(ov + v);
+            relative[2 * i] = static_cast<float>(u);
+            relative[2 * i + 1] = static_cast<float>(v);
+        }
+    });
     auto colorOf = [&](double value) {
         uint32_t rgb = 0;
         if (!ctx.colorFor || !ctx.colorFor(value, rgb))
@@ -631,6 +635,8 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             lastV = v;
             blocks.Offer(static_cast<int>(i), u, v);
         }
+        // The pictures of the labels are copied at the end, in bands.
+        canvas->BeginLabelBatch();
         for (int index : blocks.Kept()) {
             const auto i = static_cast<size_t>(index);
             // Texts run to a few reference widths at most; the canvas checks the exact box.
@@ -644,6 +650,7 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             // The canvas leaves out the labels that do not reach the drawing.
             canvas->DrawLabelAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
         }
+        canvas->EndLabelBatch();
     }
 }
 
