@@ -69,6 +69,21 @@ void BM_PanStep(benchmark::State& state)
 }
 BENCHMARK(BM_PanStep)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// One zoom step (Page Up and Page Down in turn): every layer is drawn again at the new scale,
+// then the live pass.
+void BM_ZoomStep(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    scene.view->RedrawAll();
+    bool in = true;
+    for (auto _ : state) {
+        scene.view->OnCommand(in ? ID_VIEW_ZOOM_IN : ID_VIEW_ZOOM_OUT);
+        scene.view->repaint();
+        in = !in;
+    }
+}
+BENCHMARK(BM_ZoomStep)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // The vessel moved and nothing else: the live pass over the cached data image.
 void BM_VesselOnly(benchmark::State& state)
 {

@@ -568,37 +568,47 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         const double d = v;
         return static_cast<int>(d + (d < 0.0 ? -0.5 : 0.5));
     };
-    QRgb pixel = colorOf(0).rgba();
-    uint32_t pixelColor = 0;
-    int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
-    uint32_t lastDrawn = 0;
-    for (int i = 0; i < count; ++i) {
-        const float x = centres[2 * i], y = centres[2 * i + 1];
-        if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
-            continue;
-        int l = nearest(x - half), tp = nearest(y - half);
-        int r = nearest(x + half), b = nearest(y + half);
-        if (!(r > l && b > tp))
-            continue;
-        l = std::max(l + dx, x0);
-        r = std::min(r + dx, w);
-        tp = std::max(tp + dy, y0);
-        b = std::min(b + dy, h);
-        if (r <= l || b <= tp)
-            continue;
-        // The marks of a dense line often fall on the pixels of the one before.
-        if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
-            continue;
-        lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
-        if (colors[i] != pixelColor) {
-            pixelColor = colors[i];
-            pixel = colorOf(pixelColor).rgba();
+    // A large batch is written in bands of rows at once, each band the squares' rows within it.
+    const auto writeRows = [&](int top, int bottom) {
+        uint32_t bandColor = 0;
+        QRgb pixel = ToQColor(ToColorF(0)).rgba();
+        int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
+        uint32_t lastDrawn = 0;
+        for (int i = 0; i < count; ++i) {
+            const float x = centres[2 * i], y = centres[2 * i + 1];
+            if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
+                continue;
+            int l = nearest(x - half), tp = nearest(y - half);
+            int r = nearest(x + half), b = nearest(y + half);
+            if (!(r > l && b > tp))
+                continue;
+            l = std::max(l + dx, x0);
+            r = std::min(r + dx, w);
+            tp = std::max(tp + dy, top);
+            b = std::min(b + dy, bottom);
+            if (r <= l || b <= tp)
+                continue;
+            // The marks of a dense line often fall on the pixels of the one before.
+            if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
+                continue;
+            lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
+            if (colors[i] != bandColor) {
+                bandColor = colors[i];
+                pixel = ToQColor(ToColorF(bandColor)).rgba();
+            }
+            for (int row = tp; row < b; ++row) {
+                auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+                std::fill(line + l, line + r, pixel);
+            }
         }
-        for (int row = tp; row < b; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
-            std::fill(line + l, line + r, pixel);
-        }
+    };
+    if (count < 4096 || h <= y0) {
+        writeRows(y0, h);
+        return;
     }
+    ForEachPart(static_cast<std::size_t>(h - y0), 64, [&](std::size_t begin, std::size_t end) {
+        writeRows(y0 + static_cast<int>(begin), y0 + static_cast<int>(end));
+    });
 }
 
 void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, float half)

@@ -505,7 +505,7 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
     // A large set is read in parts at once (each part writes its own entries only).
     const CViewPort* view = viewport;
-    CCanvas::ForEachPart(m_records.size(), 65536, [&](std::size_t begin, std::size_t end) {
+    CCanvas::ForEachPart(m_records.size(), 16384, [&](std::size_t begin, std::size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const CSoundingRecord* r = m_records[i];
             if (!hasDepth.empty())
@@ -555,6 +555,8 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         // between the marks before it and its own, as one by one.
         std::vector<float> centres;
         std::vector<uint32_t> colors;
+        centres.reserve(std::min<size_t>(2 * m_records.size(), 1 << 20));
+        colors.reserve(std::min<size_t>(m_records.size(), 1 << 19));
         auto flush = [&] {
             canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(colors.size()), s);
             centres.clear();
