@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
@@ -638,6 +640,7 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             blocks.Offer(static_cast<int>(i), u, v);
         }
         // The pictures of the labels are copied at the end, in bands.
+        std::unordered_map<uint64_t, QString> texts;
         canvas->BeginLabelBatch();
         for (int index : blocks.Kept()) {
             const auto i = static_cast<size_t>(index);
@@ -650,7 +653,13 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
             // The canvas leaves out the labels that do not reach the drawing.
-            canvas->DrawLabelAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
+            // Labels repeat a few hundred values: each text is made once a pass.
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            auto text = texts.find(bits);
+            if (text == texts.end())
+                text = texts.emplace(bits, FormatValue(value, st->depthResolution)).first;
+            canvas->DrawLabelAt(mark.get(), x, y, format.get(), text->second);
         }
         canvas->EndLabelBatch();
     }
