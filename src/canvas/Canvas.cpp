@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -1261,6 +1262,28 @@ int CCanvas::LastBands()
 }
 
 namespace {
+// Runs job(0) .. job(n - 1) at once: job(0) on the calling thread, the others on threads of
+// their own (on the calling thread after job(0) when no thread can be started).
+template <typename Job>
+void RunAtOnce(int n, const Job& job)
+{
+    std::vector<std::thread> workers;
+    std::vector<int> left;
+    workers.reserve(static_cast<size_t>(std::max(0, n - 1)));
+    for (int k = 1; k < n; ++k) {
+        try {
+            workers.emplace_back([&job, k] { job(k); });
+        } catch (const std::system_error&) {
+            left.push_back(k);
+        }
+    }
+    job(0);
+    for (int k : left)
+        job(k);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 int BandThreads()
 {
     const int threads = g_bandThreads.load();
@@ -1275,13 +1298,10 @@ void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::fun
         work(0, count);
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(parts - 1);
-    for (std::size_t k = 1; k < parts; ++k)
-        workers.emplace_back(work, count * k / parts, count * (k + 1) / parts);
-    work(0, count / parts);
-    for (std::thread& worker : workers)
-        worker.join();
+    RunAtOnce(static_cast<int>(parts), [&](int k) {
+        const auto part = static_cast<std::size_t>(k);
+        work(count * part / parts, count * (part + 1) / parts);
+    });
 }
 
 void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work)
@@ -1292,7 +1312,8 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
     constexpr int kBandWork = 64, kBandRows = 32;
     const QRect reach = m_reach.toAlignedRect();
     const int bands = std::min({threads, work / kBandWork, reach.height() / kBandRows});
-    if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || m_image.format() != QImage::Format_ARGB32_Premultiplied ||
+    if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || !m_image.isDetached() ||
+        m_image.format() != QImage::Format_ARGB32_Premultiplied ||
         m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||
         m_painter->paintEngine()->type() != QPaintEngine::Raster || QRectF(reach) != m_reach) {
         g_lastBands = 1;
@@ -1325,13 +1346,7 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
         painter.setWorldTransform(world);
         draw(painter, inverse.mapRect(QRectF(band)));
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(bands - 1));
-    for (int k = 1; k < bands; ++k)
-        workers.emplace_back(paintBand, k);
-    paintBand(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    RunAtOnce(bands, paintBand);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)
