@@ -508,16 +508,23 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     // A large set is read in parts at once (each part writes its own entries only).
     const CViewPort* view = viewport;
     CCanvas::ForEachPart(m_records.size(), 16384, [&](std::size_t begin, std::size_t end) {
+        // Held in locals: the byte stores below could otherwise stand for any of them.
+        CSoundingRecord* const* records = m_records.data();
+        float* const screenXY = screen.data();
+        float* const relativeXY = relative.data();
+        uint8_t* const depthKnown = hasDepth.empty() ? nullptr : hasDepth.data();
+        const bool lowFreq = ctx.showLowFreq;
+        const double x0 = ax, y0 = ay, u0 = ou, v0 = ov;
         for (size_t i = begin; i < end; ++i) {
-            const CSoundingRecord* r = m_records[i];
-            if (!hasDepth.empty())
-                hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
-            const double u = view->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
-            const double v = view->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
-            screen[2 * i] = static_cast<float>(ou + u);
-            screen[2 * i + 1] = static_cast<float>(ov + v);
-            relative[2 * i] = static_cast<float>(u);
-            relative[2 * i + 1] = static_cast<float>(v);
+            const CSoundingRecord* r = records[i];
+            const double u = view->WorldToScreenOffsetX(r->easting - x0, r->northing - y0);
+            const double v = view->WorldToScreenOffsetY(r->easting - x0, r->northing - y0);
+            screenXY[2 * i] = static_cast<float>(u0 + u);
+            screenXY[2 * i + 1] = static_cast<float>(v0 + v);
+            relativeXY[2 * i] = static_cast<float>(u);
+            relativeXY[2 * i + 1] = static_cast<float>(v);
+            if (depthKnown)
+                depthKnown[i] = (lowFreq ? r->depthLo : r->depthHi) != kNoData;
         }
     });
     auto colorOf = [&](double value) {
