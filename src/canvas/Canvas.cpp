@@ -1262,24 +1262,28 @@ int CCanvas::LastBands()
 }
 
 namespace {
-// Runs job(0) .. job(n - 1) at once: job(0) on the calling thread, the others on threads of
-// their own (on the calling thread after job(0) when no thread can be started).
+// Runs job(0) .. job(n - 1) on the calling thread and up to threads - 1 threads of their own,
+// each taking the next job not yet taken: a thread that starts late, or not at all (none could be
+// started), leaves its jobs to the others.
 template <typename Job>
-void RunAtOnce(int n, const Job& job)
+void RunAtOnce(int n, int threads, const Job& job)
 {
+    std::atomic<int> next{0};
+    const auto take = [&] {
+        for (int k = next++; k < n; k = next++)
+            job(k);
+    };
     std::vector<std::thread> workers;
-    std::vector<int> left;
-    workers.reserve(static_cast<size_t>(std::max(0, n - 1)));
-    for (int k = 1; k < n; ++k) {
+    const int helpers = std::clamp(threads - 1, 0, std::max(0, n - 1));
+    workers.reserve(static_cast<size_t>(helpers));
+    for (int k = 0; k < helpers; ++k) {
         try {
-            workers.emplace_back([&job, k] { job(k); });
+            workers.emplace_back(take);
         } catch (const std::system_error&) {
-            left.push_back(k);
+            break;
         }
     }
-    job(0);
-    for (int k : left)
-        job(k);
+    take();
     for (std::thread& worker : workers)
         worker.join();
 }
@@ -1293,12 +1297,15 @@ int BandThreads()
 
 void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(BandThreads()), count / std::max<std::size_t>(minPart, 1)));
+    // Two parts a thread, as PaintInBands has two bands a thread.
+    const int threads = BandThreads();
+    const std::size_t parts =
+        threads <= 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(2 * static_cast<std::size_t>(threads), count / std::max<std::size_t>(minPart, 1)));
     if (parts <= 1) {
         work(0, count);
         return;
     }
-    RunAtOnce(static_cast<int>(parts), [&](int k) {
+    RunAtOnce(static_cast<int>(parts), threads, [&](int k) {
         const auto part = static_cast<std::size_t>(k);
         work(count * part / parts, count * (part + 1) / parts);
     });
@@ -1308,10 +1315,11 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
 {
     if (!IsDrawing())
         return;
+    // Two bands a thread: a thread that falls behind holds up the picture by a smaller share.
     const int threads = BandThreads();
     constexpr int kBandWork = 64, kBandRows = 32;
     const QRect reach = m_reach.toAlignedRect();
-    const int bands = std::min({threads, work / kBandWork, reach.height() / kBandRows});
+    const int bands = threads <= 1 ? 1 : std::min({2 * threads, work / kBandWork, reach.height() / kBandRows});
     if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || !m_image.isDetached() ||
         m_image.format() != QImage::Format_ARGB32_Premultiplied ||
         m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||
@@ -1346,7 +1354,7 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
         painter.setWorldTransform(world);
         draw(painter, inverse.mapRect(QRectF(band)));
     };
-    RunAtOnce(bands, paintBand);
+    RunAtOnce(bands, threads, paintBand);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)
