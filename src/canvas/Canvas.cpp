@@ -1297,10 +1297,9 @@ int BandThreads()
 
 void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
-    // Two parts a thread, as PaintInBands has two bands a thread.
     const int threads = BandThreads();
     const std::size_t parts =
-        threads <= 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(2 * static_cast<std::size_t>(threads), count / std::max<std::size_t>(minPart, 1)));
+        threads <= 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads), count / std::max<std::size_t>(minPart, 1)));
     if (parts <= 1) {
         work(0, count);
         return;
@@ -1315,11 +1314,11 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
 {
     if (!IsDrawing())
         return;
-    // Two bands a thread: a thread that falls behind holds up the picture by a smaller share.
+    // One band a thread: each band looks over all the items for those that reach it.
     const int threads = BandThreads();
     constexpr int kBandWork = 64, kBandRows = 32;
     const QRect reach = m_reach.toAlignedRect();
-    const int bands = threads <= 1 ? 1 : std::min({2 * threads, work / kBandWork, reach.height() / kBandRows});
+    const int bands = threads <= 1 ? 1 : std::min({threads, work / kBandWork, reach.height() / kBandRows});
     if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || !m_image.isDetached() ||
         m_image.format() != QImage::Format_ARGB32_Premultiplied ||
         m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||

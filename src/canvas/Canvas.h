@@ -190,19 +190,20 @@ public:
     void DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity,
                            bool smooth = true);
 
-    // Runs draw once for each horizontal band of the drawing (two a thread), at once on worker
-    // threads that take the bands in turn: each painter it gets writes the canvas's pixels within
-    // its band and the clip, with the canvas painter's transform, hints, opacity and composition,
-    // so the bands make the picture one painter makes. area: the part of the drawing (in canvas units, at least) the band covers,
-    // for leaving out what does not reach it. Elsewhere than on a bitmap clipped to whole pixels,
-    // with one thread, or for little work (in units of about one label's copy, 64 a band at
-    // least), draw runs once with the canvas's own painter.
+    // Runs draw once for each horizontal band of the drawing (one a thread), at once on worker
+    // threads that take the bands in turn (a thread that starts late leaves its band to another).
+    // Each painter it gets writes the canvas's pixels within its band and the clip, with the
+    // canvas painter's transform, hints, opacity and composition, so the bands make the picture
+    // one painter makes. area: the part of the drawing (in canvas units, at least) the band
+    // covers, for leaving out what does not reach it. Elsewhere than on a bitmap clipped to whole
+    // pixels, with one thread, or for little work (in units of about one label's copy, 64 a band
+    // at least), draw runs once with the canvas's own painter.
     void PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work);
     // Threads of PaintInBands: 0 (the default) as many as run at once, at most 4; 1 none.
     static void SetBandThreads(int threads);
     // Bands of the last PaintInBands (1: the canvas's own painter drew), for tests.
     static int LastBands();
-    // Runs work over [0, count) cut in parts of minPart items or more (two a thread), at once on
+    // Runs work over [0, count) cut in parts of minPart items or more (one a thread), at once on
     // the threads PaintInBands uses; work(begin, end) must write nothing the other parts read.
     static void ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work);
 

@@ -699,7 +699,7 @@ TEST(CanvasTest, BandsOnThreadsDrawThePictureOnePainterDraws)
         }
         CCanvas::SetBandThreads(0);
         EXPECT_EQ(bands[0], 1);
-        EXPECT_EQ(bands[1], 8);   // two a thread
+        EXPECT_EQ(bands[1], 4);
         EXPECT_TRUE(pictures[0] == pictures[1]);
         int inked = 0;
         for (int y = 0; y < pictures[0].height(); ++y)
