@@ -11,6 +11,7 @@
 #include "SurveyScene.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/Mobiles.h"
+#include "canvas/Canvas.h"
 #include "shell/mainframe/CommandIds.h"
 namespace {
 
@@ -38,6 +39,19 @@ void BM_Frame(benchmark::State& state)
     state.counters["soundings"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Frame)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn on the calling thread alone (no bands, no parts on worker threads).
+void BM_FrameOneThread(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    CCanvas::SetBandThreads(1);
+    for (auto _ : state) {
+        scene.view->RedrawData(true);
+        scene.view->repaint();
+    }
+    CCanvas::SetBandThreads(0);
+}
+BENCHMARK(BM_FrameOneThread)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A full redraw: the full pass, the data pass and the live pass, as every pan drew before the
 // cached images moved with the view.
@@ -68,6 +82,21 @@ void BM_PanStep(benchmark::State& state)
         benchmark::Counter(scene.view->stripPasses - strips, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PanStep)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One zoom step (Page Up and Page Down in turn): every layer is drawn again at the new scale,
+// then the live pass.
+void BM_ZoomStep(benchmark::State& state)
+{
+    CSurveyScene& scene = TheScene(static_cast<int>(state.range(0)));
+    scene.view->RedrawAll();
+    bool in = true;
+    for (auto _ : state) {
+        scene.view->OnCommand(in ? ID_VIEW_ZOOM_IN : ID_VIEW_ZOOM_OUT);
+        scene.view->repaint();
+        in = !in;
+    }
+}
+BENCHMARK(BM_ZoomStep)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The vessel moved and nothing else: the live pass over the cached data image.
 void BM_VesselOnly(benchmark::State& state)

@@ -7,17 +7,24 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 constexpr float kDegToRadF = 0.017453292f;
 constexpr int kDotsPerMeter96 = 3780; // 96 dots per inch
+std::atomic<int> g_bandThreads{0};
+std::atomic<int> g_lastBands{0};
 
 QRectF ToQRect(float left, float top, float right, float bottom)
 {
@@ -222,6 +229,8 @@ bool CCanvas::EndDraw()
             m_lastError = QStringLiteral("Error 0x%1 (%2)").arg(EINVAL, 8, 16, QLatin1Char('0')).arg(QString::fromLocal8Bit(std::strerror(EINVAL)));
         return false;
     }
+    FlushLabelBatch();
+    m_batchingLabels = false;
     const bool ok = m_painter->end();
     m_painter.reset();
     m_clips.clear();
@@ -232,6 +241,7 @@ void CCanvas::ApplyClip()
 {
     if (!IsDrawing())
         return;
+    FlushLabelBatch();   // under the clip they were drawn in
     const QTransform current = m_painter->transform();
     m_painter->setTransform(QTransform());
     QPainterPath clip;
@@ -559,37 +569,47 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         const double d = v;
         return static_cast<int>(d + (d < 0.0 ? -0.5 : 0.5));
     };
-    QRgb pixel = colorOf(0).rgba();
-    uint32_t pixelColor = 0;
-    int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
-    uint32_t lastDrawn = 0;
-    for (int i = 0; i < count; ++i) {
-        const float x = centres[2 * i], y = centres[2 * i + 1];
-        if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
-            continue;
-        int l = nearest(x - half), tp = nearest(y - half);
-        int r = nearest(x + half), b = nearest(y + half);
-        if (!(r > l && b > tp))
-            continue;
-        l = std::max(l + dx, x0);
-        r = std::min(r + dx, w);
-        tp = std::max(tp + dy, y0);
-        b = std::min(b + dy, h);
-        if (r <= l || b <= tp)
-            continue;
-        // The marks of a dense line often fall on the pixels of the one before.
-        if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
-            continue;
-        lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
-        if (colors[i] != pixelColor) {
-            pixelColor = colors[i];
-            pixel = colorOf(pixelColor).rgba();
+    // A large batch is written in bands of rows at once, each band the squares' rows within it.
+    const auto writeRows = [&](int top, int bottom) {
+        uint32_t bandColor = 0;
+        QRgb pixel = ToQColor(ToColorF(0)).rgba();
+        int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
+        uint32_t lastDrawn = 0;
+        for (int i = 0; i < count; ++i) {
+            const float x = centres[2 * i], y = centres[2 * i + 1];
+            if (!(std::fabs(x) < 1e7f && std::fabs(y) < 1e7f))
+                continue;
+            int l = nearest(x - half), tp = nearest(y - half);
+            int r = nearest(x + half), b = nearest(y + half);
+            if (!(r > l && b > tp))
+                continue;
+            l = std::max(l + dx, x0);
+            r = std::min(r + dx, w);
+            tp = std::max(tp + dy, top);
+            b = std::min(b + dy, bottom);
+            if (r <= l || b <= tp)
+                continue;
+            // The marks of a dense line often fall on the pixels of the one before.
+            if (l == lastL && tp == lastT && r == lastR && b == lastB && colors[i] == lastDrawn)
+                continue;
+            lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
+            if (colors[i] != bandColor) {
+                bandColor = colors[i];
+                pixel = ToQColor(ToColorF(bandColor)).rgba();
+            }
+            for (int row = tp; row < b; ++row) {
+                auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+                std::fill(line + l, line + r, pixel);
+            }
         }
-        for (int row = tp; row < b; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
-            std::fill(line + l, line + r, pixel);
-        }
+    };
+    if (count < 4096 || h <= y0) {
+        writeRows(y0, h);
+        return;
     }
+    ForEachPart(static_cast<std::size_t>(h - y0), 64, [&](std::size_t begin, std::size_t end) {
+        writeRows(y0 + static_cast<int>(begin), y0 + static_cast<int>(end));
+    });
 }
 
 void CCanvas::FillSquares(const QBrush* brush, const float* centres, int count, float half)
@@ -748,6 +768,14 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     // of the cost.
     const bool ownDashes = dashed && pen.widthF() >= 1.0;
     QPen dashPen = pen;
+    // The dashed pieces on the screen: their vertices, where the pattern stands at their start, and
+    // the box they reach.
+    struct DashPiece {
+        int first, last;
+        double phase;
+        QRectF box;
+    };
+    std::vector<DashPiece> dashPieces;
     if (ownDashes) {
         dashPen.setStyle(Qt::SolidLine);
         m_painter->setPen(dashPen);
@@ -774,7 +802,8 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
         if (maxX < area.left() || minX > area.right() || maxY < area.top() || minY > area.bottom())
             continue;
         if (ownDashes) {
-            StrokeDashes(pts.data() + first, last - first + 1, startOffset * dashUnit + pieceStart, dashPen);
+            dashPieces.push_back({first, last, startOffset * dashUnit + pieceStart,
+                                  QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).adjusted(-margin, -margin, margin, margin)});
             continue;
         }
         if (dashed) {
@@ -790,9 +819,21 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
             m_painter->setBrush(Qt::NoBrush);
         }
     }
+    if (dashPieces.empty())
+        return;
+    // The dashes go down in bands: each band strokes the pieces that reach it, in order.
+    PaintInBands(
+        [&](QPainter& painter, const QRectF& reach) {
+            painter.setPen(dashPen);
+            painter.setBrush(Qt::NoBrush);
+            for (const DashPiece& piece : dashPieces)
+                if (piece.box.intersects(reach))
+                    StrokeDashes(painter, pts.data() + piece.first, piece.last - piece.first + 1, piece.phase, dashPen);
+        },
+        static_cast<int>(dashPieces.size()) * 16);   // a piece costs about 16 label copies
 }
 
-void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid)
+void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid) const
 {
     // The pattern in pixels; the walk mirrors the painter's dasher: the pattern starts phase
     // pixels in, a dash that ends on a vertex ends there, segments of no length are passed over.
@@ -835,13 +876,13 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
         capCos[k] = reach * std::cos(M_PI * k / steps);
         capSin[k] = reach * std::sin(M_PI * k / steps);
     }
-    std::vector<QPointF>& run = m_dashRun;
+    std::vector<QPointF> run;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     run.clear();
     auto flush = [&] {
         if (run.size() > 2) {
-            m_painter->drawPolyline(run.data(), static_cast<int>(run.size()));
+            painter.drawPolyline(run.data(), static_cast<int>(run.size()));
         } else if (run.size() == 2) {
             const QPointF a = run[0], b = run[1];
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -893,7 +934,7 @@ void CCanvas::StrokeDashes(const QPointF* pts, int count, double phase, const QP
     }
     flush();
     if (!path.isEmpty())
-        m_painter->fillPath(path, solid.brush());
+        painter.fillPath(path, solid.brush());
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
@@ -1115,6 +1156,7 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     const QPaintDevice* device = Device();
     if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
         device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+        FlushLabelBatch();
         DrawTextAt(brush, x, y, format, text);
         return;
     }
@@ -1173,7 +1215,145 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
         at.y() + it->picture.height() < area.top())
         return;
+    if (m_batchingLabels) {
+        m_labelBatch.emplace_back(at, it->picture);
+        return;
+    }
     m_painter->drawImage(at, it->picture);
+}
+
+void CCanvas::BeginLabelBatch()
+{
+    FlushLabelBatch();
+    m_batchingLabels = IsDrawing();
+}
+
+void CCanvas::EndLabelBatch()
+{
+    FlushLabelBatch();
+    m_batchingLabels = false;
+}
+
+void CCanvas::FlushLabelBatch()
+{
+    if (m_labelBatch.empty())
+        return;
+    if (IsDrawing()) {
+        PaintInBands(
+            [this](QPainter& painter, const QRectF& reach) {
+                for (const auto& [at, picture] : m_labelBatch)
+                    if (!(at.x() > reach.right() || at.y() > reach.bottom() || at.x() + picture.width() < reach.left() ||
+                          at.y() + picture.height() < reach.top()))
+                        painter.drawImage(at, picture);
+            },
+            static_cast<int>(m_labelBatch.size()));
+    }
+    m_labelBatch.clear();
+}
+
+void CCanvas::SetBandThreads(int threads)
+{
+    g_bandThreads = std::max(0, threads);
+}
+
+int CCanvas::LastBands()
+{
+    return g_lastBands.load();
+}
+
+namespace {
+// Runs job(0) .. job(n - 1) on the calling thread and up to threads - 1 threads of their own,
+// each taking the next job not yet taken: a thread that starts late, or not at all (none could be
+// started), leaves its jobs to the others.
+template <typename Job>
+void RunAtOnce(int n, int threads, const Job& job)
+{
+    std::atomic<int> next{0};
+    const auto take = [&] {
+        for (int k = next++; k < n; k = next++)
+            job(k);
+    };
+    std::vector<std::thread> workers;
+    const int helpers = std::clamp(threads - 1, 0, std::max(0, n - 1));
+    workers.reserve(static_cast<size_t>(helpers));
+    for (int k = 0; k < helpers; ++k) {
+        try {
+            workers.emplace_back(take);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    take();
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+int BandThreads()
+{
+    const int threads = g_bandThreads.load();
+    return threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+} // namespace
+
+void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
+{
+    const int threads = BandThreads();
+    const std::size_t parts =
+        threads <= 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads), count / std::max<std::size_t>(minPart, 1)));
+    if (parts <= 1) {
+        work(0, count);
+        return;
+    }
+    RunAtOnce(static_cast<int>(parts), threads, [&](int k) {
+        const auto part = static_cast<std::size_t>(k);
+        work(count * part / parts, count * (part + 1) / parts);
+    });
+}
+
+void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work)
+{
+    if (!IsDrawing())
+        return;
+    // One band a thread: each band looks over all the items for those that reach it.
+    const int threads = BandThreads();
+    constexpr int kBandWork = 64, kBandRows = 32;
+    const QRect reach = m_reach.toAlignedRect();
+    const int bands = threads <= 1 ? 1 : std::min({threads, work / kBandWork, reach.height() / kBandRows});
+    if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || !m_image.isDetached() ||
+        m_image.format() != QImage::Format_ARGB32_Premultiplied ||
+        m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||
+        m_painter->paintEngine()->type() != QPaintEngine::Raster || QRectF(reach) != m_reach) {
+        g_lastBands = 1;
+        draw(*m_painter, VisibleArea());
+        return;
+    }
+    g_lastBands = bands;
+    // Each band's painter works on an image over the canvas's own pixels; the bands share no row.
+    uchar* bits = m_image.bits();
+    const int width = m_image.width(), height = m_image.height();
+    const qsizetype stride = m_image.bytesPerLine();
+    const QImage::Format format = m_image.format();
+    const QTransform world = m_painter->worldTransform();
+    const QTransform inverse = world.inverted();
+    const QPainter::RenderHints hints = m_painter->renderHints();
+    const QPainter::CompositionMode mode = m_painter->compositionMode();
+    const qreal opacity = m_painter->opacity();
+    const int dpmX = m_image.dotsPerMeterX(), dpmY = m_image.dotsPerMeterY();
+    auto paintBand = [&](int k) {
+        const int top = reach.top() + reach.height() * k / bands, bottom = reach.top() + reach.height() * (k + 1) / bands;
+        const QRect band(reach.left(), top, reach.width(), bottom - top);
+        QImage pixels(bits, width, height, stride, format);
+        pixels.setDotsPerMeterX(dpmX);
+        pixels.setDotsPerMeterY(dpmY);
+        QPainter painter(&pixels);
+        painter.setClipRect(band);
+        painter.setRenderHints(hints);
+        painter.setCompositionMode(mode);
+        painter.setOpacity(opacity);
+        painter.setWorldTransform(world);
+        draw(painter, inverse.mapRect(QRectF(band)));
+    };
+    RunAtOnce(bands, threads, paintBand);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -175,6 +176,10 @@ public:
     // the thousands of short labels of a map. Drawn as DrawTextAt when the drawing is rotated or
     // scaled.
     void DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text);
+    // Between these two, the pictures DrawLabelAt puts on whole pixels are kept and copied at the
+    // end, in the order drawn, in bands (PaintInBands). Nothing else is drawn in between.
+    void BeginLabelBatch();
+    void EndLabelBatch();
     void DrawText(const QBrush* brush, float left, float top, float right, float bottom, CTextFormat* format,
                   const QString& text);
 
@@ -184,6 +189,23 @@ public:
     // smooth false: each source pixel becomes a sharp block (a grid of values, not a picture).
     void DrawBitmapSection(const QImage& bitmap, const CRectF& source, const CRectF& dest, float opacity,
                            bool smooth = true);
+
+    // Runs draw once for each horizontal band of the drawing (one a thread), at once on worker
+    // threads that take the bands in turn (a thread that starts late leaves its band to another).
+    // Each painter it gets writes the canvas's pixels within its band and the clip, with the
+    // canvas painter's transform, hints, opacity and composition, so the bands make the picture
+    // one painter makes. area: the part of the drawing (in canvas units, at least) the band
+    // covers, for leaving out what does not reach it. Elsewhere than on a bitmap clipped to whole
+    // pixels, with one thread, or for little work (in units of about one label's copy, 64 a band
+    // at least), draw runs once with the canvas's own painter.
+    void PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work);
+    // Threads of PaintInBands: 0 (the default) as many as run at once, at most 4; 1 none.
+    static void SetBandThreads(int threads);
+    // Bands of the last PaintInBands (1: the canvas's own painter drew), for tests.
+    static int LastBands();
+    // Runs work over [0, count) cut in parts of minPart items or more (one a thread), at once on
+    // the threads PaintInBands uses; work(begin, end) must write nothing the other parts read.
+    static void ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
     // The installed family that stands for a family name of the drawing code.
     static QString MapFontFamily(const QString& family);
@@ -227,9 +249,13 @@ private:
     // Sizes measured in that font: width and height, by text with its wrapping mark in front.
     mutable QHash<QString, QSizeF> m_measured;
     // The dashes of the current line style along count points, the pattern phase pixels in,
-    // stroked with the solid pen set on the painter (of the line's width, caps and joins).
-    void StrokeDashes(const QPointF* pts, int count, double phase, const QPen& solid);
-    std::vector<QPointF> m_dashRun;    // scratch of StrokeDashes
+    // stroked with the solid pen set on the painter (of the line's width, caps and joins). It
+    // reads nothing the drawing changes: the bands of PaintInBands run it at once.
+    void StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid) const;
+    // Labels of a batch: where each picture goes, in drawing units, and the picture.
+    bool m_batchingLabels = false;
+    std::vector<std::pair<QPointF, QImage>> m_labelBatch;
+    void FlushLabelBatch();
     // The pictures of DrawLabelAt, by text and colour, in the current font.
     struct LabelImage {
         QImage picture;         // what the text inks

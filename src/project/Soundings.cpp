@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
@@ -503,17 +505,28 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     screen.resize(2 * m_records.size());
     std::vector<float> relative(2 * m_records.size());
     std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        CSoundingRecord* r = m_records[i];
-        if (!hasDepth.empty())
-            hasDepth[i] = (ctx.showLowFreq ? r->depthLo : r->depthHi) != kNoData;
-        const double u = viewport->WorldToScreenOffsetX(r->easting - ax, r->northing - ay);
-        const double v = viewport->WorldToScreenOffsetY(r->easting - ax, r->northing - ay);
-        screen[2 * i] = static_cast<float>(ou + u);
-        screen[2 * i + 1] = static_cast<float>(ov + v);
-        relative[2 * i] = static_cast<float>(u);
-        relative[2 * i + 1] = static_cast<float>(v);
-    }
+    // A large set is read in parts at once (each part writes its own entries only).
+    const CViewPort* view = viewport;
+    CCanvas::ForEachPart(m_records.size(), 16384, [&](std::size_t begin, std::size_t end) {
+        // Held in locals: the byte stores below could otherwise stand for any of them.
+        CSoundingRecord* const* records = m_records.data();
+        float* const screenXY = screen.data();
+        float* const relativeXY = relative.data();
+        uint8_t* const depthKnown = hasDepth.empty() ? nullptr : hasDepth.data();
+        const bool lowFreq = ctx.showLowFreq;
+        const double x0 = ax, y0 = ay, u0 = ou, v0 = ov;
+        for (size_t i = begin; i < end; ++i) {
+            const CSoundingRecord* r = records[i];
+            const double u = view->WorldToScreenOffsetX(r->easting - x0, r->northing - y0);
+            const double v = view->WorldToScreenOffsetY(r->easting - x0, r->northing - y0);
+            screenXY[2 * i] = static_cast<float>(u0 + u);
+            screenXY[2 * i + 1] = static_cast<float>(v0 + v);
+            relativeXY[2 * i] = static_cast<float>(u);
+            relativeXY[2 * i + 1] = static_cast<float>(v);
+            if (depthKnown)
+                depthKnown[i] = (lowFreq ? r->depthLo : r->depthHi) != kNoData;
+        }
+    });
     auto colorOf = [&](double value) {
         uint32_t rgb = 0;
         if (!ctx.colorFor || !ctx.colorFor(value, rgb))
@@ -551,6 +564,8 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         // between the marks before it and its own, as one by one.
         std::vector<float> centres;
         std::vector<uint32_t> colors;
+        centres.reserve(std::min<size_t>(2 * m_records.size(), 1 << 20));
+        colors.reserve(std::min<size_t>(m_records.size(), 1 << 19));
         auto flush = [&] {
             canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(colors.size()), s);
             centres.clear();
@@ -631,6 +646,9 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             lastV = v;
             blocks.Offer(static_cast<int>(i), u, v);
         }
+        // The pictures of the labels are copied at the end, in bands.
+        std::unordered_map<uint64_t, QString> texts;
+        canvas->BeginLabelBatch();
         for (int index : blocks.Kept()) {
             const auto i = static_cast<size_t>(index);
             // Texts run to a few reference widths at most; the canvas checks the exact box.
@@ -642,8 +660,15 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (st->showTextInColor)
                 CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
             // The canvas leaves out the labels that do not reach the drawing.
-            canvas->DrawLabelAt(mark.get(), x, y, format.get(), FormatValue(value, st->depthResolution));
+            // Labels repeat a few hundred values: each text is made once a pass.
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            auto text = texts.find(bits);
+            if (text == texts.end())
+                text = texts.emplace(bits, FormatValue(value, st->depthResolution)).first;
+            canvas->DrawLabelAt(mark.get(), x, y, format.get(), text->second);
         }
+        canvas->EndLabelBatch();
     }
 }
 

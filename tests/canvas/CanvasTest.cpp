@@ -647,3 +647,64 @@ TEST(CanvasTest, BatchedPixelSquaresMatchTheOneByOneRectangles)
         EXPECT_FALSE(IsColor(a, 8, 8, green, 40));
     }
 }
+
+TEST(CanvasTest, BandsOnThreadsDrawThePictureOnePainterDraws)
+{
+    // Long dashed lines with bends inside dashes and a batch of labels at fractional positions,
+    // drawn with one painter and in four bands on threads: the same pixels, whole and under a
+    // clip, and turned (the bands cut across the turned drawing).
+    // One line running over the drawing in 30 rows, and a short one of a single piece.
+    std::vector<std::vector<float>> lines(2);
+    for (int row = 0; row < 30; ++row)
+        for (int k = 0; k < 290; ++k) {
+            const int i = row % 2 ? 289 - k : k;
+            lines[0].insert(lines[0].end(), {6.0f + i * 2.0f + row * 0.37f, 8.0f + row * 13.0f + (i / 3 % 2 ? 3.0f : 0.0f) + (i % 7) * 0.11f});
+        }
+    lines[1] = {100.5f, 390.0f, 160.0f, 385.3f, 190.0f, 391.0f};
+    struct Case {
+        const char* what;
+        bool clip;
+        float rotation;
+    };
+    const Case cases[] = {{"whole", false, 0.0f}, {"clipped", true, 0.0f}, {"turned", false, 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage pictures[2];
+        int bands[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            CCanvas::SetBandThreads(way == 0 ? 1 : 4);
+            CSurface s(600, 400, Qt::white);
+            if (c.clip)
+                s.canvas.PushClip(CRectF{37, 23, 555, 371});
+            if (c.rotation != 0.0f)
+                s.canvas.SetRotation(300, 200, c.rotation);
+            auto brush = s.canvas.CreateBrush(CColorF{0.1f, 0.2f, 0.7f, 1});
+            s.canvas.SetDashStyle(1);
+            s.canvas.DrawPolyline(brush.get(), lines[0].data(), static_cast<int>(lines[0].size() / 2), 2.0f);
+            bands[way] = CCanvas::LastBands();
+            s.canvas.DrawPolyline(brush.get(), lines[1].data(), static_cast<int>(lines[1].size() / 2), 3.0f);
+            s.canvas.SetDashStyle(0);
+            auto format = s.canvas.CreateTextFormat(QStringLiteral("Consolas"), 9);
+            ASSERT_TRUE(format);
+            auto black = s.canvas.CreateBrush(CColorF{0, 0, 0, 1});
+            auto red = s.canvas.CreateBrush(CColorF{0.8f, 0.1f, 0.1f, 1});
+            s.canvas.BeginLabelBatch();
+            for (int i = 0; i < 600; ++i)
+                s.canvas.DrawLabelAt(i % 3 ? black.get() : red.get(), (i * 37) % 590 + 0.3f * (i % 4), (i * 11) % 395 + 0.45f,
+                                     format.get(), QString::number(5.0 + (i % 200) * 0.1, 'f', 1));
+            s.canvas.EndLabelBatch();
+            if (c.clip)
+                s.canvas.PopClip();
+            pictures[way] = s.Finish(QStringLiteral("canvas_bands_%1_%2").arg(QString::fromLatin1(c.what)).arg(way));
+        }
+        CCanvas::SetBandThreads(0);
+        EXPECT_EQ(bands[0], 1);
+        EXPECT_EQ(bands[1], 4);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        int inked = 0;
+        for (int y = 0; y < pictures[0].height(); ++y)
+            for (int x = 0; x < pictures[0].width(); ++x)
+                inked += qGray(pictures[0].pixel(x, y)) < 160;
+        EXPECT_GT(inked, 20000);
+    }
+}

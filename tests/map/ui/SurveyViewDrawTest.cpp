@@ -785,3 +785,61 @@ TEST(SurveyViewBare, CopyBeforeTheFirstPassDoesNothingAndSaysNothing)
     }
     MapContext() = CMapContext();
 }
+
+// The dense layers drawn on worker threads (the records read in parts, the dashes and labels
+// copied in bands) give the picture one thread gives, to the bit: labelled soundings dense
+// enough to be read in parts, a long dashed active boundary over them, turned and not.
+TEST_F(SurveyViewDraw, ThreadedPassEqualsTheSingleThreadedOne)
+{
+    ASSERT_TRUE(utmLoaded);
+    CSoundingsSettings s;
+    app->config->GetSoundings(s);
+    s.showPositions = 1;
+    s.showValues = 1;
+    s.fixShapeSize = 2;
+    app->config->SetSoundings(s);
+    auto* sounding = new CSounding;
+    sounding->name = QStringLiteral("SNDG00001");
+    for (int line = 0; line < 150; ++line)
+        for (int k = 0; k < 1000; ++k) {
+            auto* r = new CSoundingRecord;
+            r->easting = 498900.0 + (line % 2 ? 999 - k : k) * 2.2;
+            r->northing = 5799200.0 + line * 10.5 + (k % 7) * 0.9;
+            r->depthHi = r->depthLo = 5.0 + ((line * 131 + k * 17) % 200) * 0.1;
+            sounding->AddRecord(r);
+        }
+    app->soundings->Add(sounding);
+    CArea* boundary = areas.AddNew();
+    for (int i = 0; i < 20000; ++i) {
+        const int run = i / 1000, k = i % 1000;
+        boundary->AddVertex(498950.0 + (run % 2 ? 999 - k : k) * 2.1, 5799300.0 + run * 70.0 + 30.0 * std::sin(k * 0.02) + (k % 3) * 0.3);
+    }
+    boundary->active = true;
+    CBoundariesSettings b;
+    app->config->GetBoundaries(b);
+    b.displayCoordinates = 0;   // the dashes, not the vertex marks over them
+    app->config->SetBoundaries(b);
+    for (const double rotation : {0.0, 30.0}) {
+        SCOPED_TRACE(rotation);
+        chart.SetExtent(kMinX, kMinY, kMaxX, kMaxY);
+        chart.SetRotation(rotation);
+        QImage pictures[2];
+        int bands[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            CCanvas::SetBandThreads(way == 0 ? 1 : 4);
+            view->RedrawAll();
+            bands[way] = CCanvas::LastBands();
+            pictures[way] = view->DataBitmap();
+        }
+        CCanvas::SetBandThreads(0);
+        SaveScreen(pictures[1], QStringLiteral("surveyview_threaded_%1").arg(rotation));
+        EXPECT_EQ(bands[0], 1);
+        EXPECT_GE(bands[1], 2);   // the dashes of the boundary, drawn last
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        int marked = 0;
+        for (int y = 0; y < pictures[0].height(); ++y)
+            for (int x = 0; x < pictures[0].width(); ++x)
+                marked += IsColor(pictures[0], x, y, kBack, 10) ? 0 : 1;
+        EXPECT_GT(marked, kW * kH / 4);
+    }
+}
