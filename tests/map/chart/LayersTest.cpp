@@ -272,8 +272,8 @@ TEST(MapLayers, ChartCellWithoutPresentationDrawsAsPlainVectorLayer)
     layers.showMaps = true;
     layers.Draw(&s.view);
     const QImage img = s.Finish(QStringLiteral("map_layers_chart_cell_plain"));
-    // World y 50 is the boundary of rows 49 and 50: the 1-pixel line covers one of them.
-    EXPECT_GT(std::max(canvastest::ColorDistance(img.pixel(50, 49), background), canvastest::ColorDistance(img.pixel(50, 50), background)), 100);
+    // World y 50 is the boundary of rows 49 and 50: the dark 1-pixel line covers both by half.
+    EXPECT_GT(std::max(canvastest::ColorDistance(img.pixel(50, 49), background), canvastest::ColorDistance(img.pixel(50, 50), background)), 60);
     EXPECT_TRUE(IsColor(img, 50, 30, background, 10));
     EXPECT_TRUE(IsColor(img, 5, 50, background, 10));
 }
