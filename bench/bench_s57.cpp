@@ -55,18 +55,20 @@ void BM_ReadCells(benchmark::State& state)
 }
 BENCHMARK(BM_ReadCells)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The peer: ogr2ogr reading each cell with its updates into the memory driver.
+// The peer: ogr2ogr reading each cell with its updates into the memory driver. It refuses to open
+// one cell (AA500010, whose update is out of sequence); items count the cells it opened.
 void BM_Ogr2ogrToMemory(benchmark::State& state)
 {
     const QStringList cells = Cells();
+    std::int64_t opened = 0;
     for (auto _ : state)
         for (const QString& cell : cells) {
             const QByteArray path = QFile::encodeName(cell);
-            if (!benchpeers::Run({"ogr2ogr", "-f", "Memory", "mem", path.constData(), "-oo", "UPDATES=APPLY"}))
-                state.SkipWithError("ogr2ogr failed");
+            if (benchpeers::Run({"ogr2ogr", "-f", "Memory", "mem", path.constData(), "-oo", "UPDATES=APPLY"}))
+                ++opened;
         }
-    state.SetItemsProcessed(state.iterations() * cells.size());
-    state.SetLabel("items = cells");
+    state.SetItemsProcessed(opened);
+    state.SetLabel(QStringLiteral("items = cells opened, %1 of %2").arg(state.iterations() ? opened / static_cast<std::int64_t>(state.iterations()) : 0).arg(cells.size()).toStdString());
 }
 BENCHMARK(BM_Ogr2ogrToMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
@@ -77,13 +79,13 @@ void BM_GdalInProcess(benchmark::State& state)
     const QStringList cells = Cells();
     const char* options[] = {"UPDATES=APPLY", "SPLIT_MULTIPOINT=OFF", nullptr};
     std::size_t features = 0;
+    std::int64_t opened = 0;
     for (auto _ : state)
         for (const QString& cell : cells) {
             GDALDatasetH ds = GDALOpenEx(QFile::encodeName(cell).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options, nullptr);
-            if (!ds) {
-                state.SkipWithError("GDAL did not open a cell");
-                return;
-            }
+            if (!ds)
+                continue;
+            ++opened;
             for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
                 OGRLayerH layer = GDALDatasetGetLayer(ds, i);
                 OGR_L_ResetReading(layer);
@@ -95,8 +97,8 @@ void BM_GdalInProcess(benchmark::State& state)
             GDALClose(ds);
         }
     benchmark::DoNotOptimize(features);
-    state.SetItemsProcessed(state.iterations() * cells.size());
-    state.SetLabel("items = cells");
+    state.SetItemsProcessed(opened);
+    state.SetLabel(QStringLiteral("items = cells opened, %1 of %2").arg(state.iterations() ? opened / static_cast<std::int64_t>(state.iterations()) : 0).arg(cells.size()).toStdString());
 }
 BENCHMARK(BM_GdalInProcess)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

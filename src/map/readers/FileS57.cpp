@@ -58,7 +58,7 @@ private:
 };
 
 // RCNM and RCID of a NAME (5 bytes: RCNM, then RCID little-endian); false when shorter.
-bool ReadName(const CIso8211Value& v, int& rcnm, std::int32_t& rcid)
+bool S57ReadName(const CIso8211Value& v, int& rcnm, std::int32_t& rcid)
 {
     if (!v.data || v.size < 5)
         return false;
@@ -68,7 +68,7 @@ bool ReadName(const CIso8211Value& v, int& rcnm, std::int32_t& rcid)
     return true;
 }
 
-std::vector<SS57Pointer> ReadPointers(const CIso8211Record& record, const char* tag)
+std::vector<SS57Pointer> S57ReadPointers(const CIso8211Record& record, const char* tag)
 {
     std::vector<SS57Pointer> out;
     for (int f = 0;; ++f) {
@@ -77,7 +77,7 @@ std::vector<SS57Pointer> ReadPointers(const CIso8211Record& record, const char* 
             break;
         for (std::size_t r = 0; r < field.Count(); ++r) {
             SS57Pointer p;
-            if (!ReadName(field.Raw(r, "NAME"), p.rcnm, p.rcid))
+            if (!S57ReadName(field.Raw(r, "NAME"), p.rcnm, p.rcid))
                 p.rcnm = -1;  // kept so that indexes of updates stay right; never resolved
             p.ornt = static_cast<int>(field.Int(r, "ORNT"));
             p.usag = static_cast<int>(field.Int(r, "USAG"));
@@ -89,7 +89,7 @@ std::vector<SS57Pointer> ReadPointers(const CIso8211Record& record, const char* 
     return out;
 }
 
-std::vector<SS57FeaturePointer> ReadFeaturePointers(const CIso8211Record& record)
+std::vector<SS57FeaturePointer> S57ReadFeaturePointers(const CIso8211Record& record)
 {
     std::vector<SS57FeaturePointer> out;
     CS57Field field(record, "FFPT");
@@ -103,7 +103,7 @@ std::vector<SS57FeaturePointer> ReadFeaturePointers(const CIso8211Record& record
     return out;
 }
 
-std::vector<std::array<std::int32_t, 3>> ReadCoordinates(const CIso8211Record& record, bool& is3d, bool& present)
+std::vector<std::array<std::int32_t, 3>> S57ReadCoordinates(const CIso8211Record& record, bool& is3d, bool& present)
 {
     std::vector<std::array<std::int32_t, 3>> out;
     is3d = record.FindField("SG2D") == nullptr && record.FindField("SG3D") != nullptr;
@@ -122,7 +122,7 @@ std::vector<std::array<std::int32_t, 3>> ReadCoordinates(const CIso8211Record& r
     return out;
 }
 
-std::vector<SS57Attribute> ReadAttributes(const CIso8211Record& record, const char* tag)
+std::vector<SS57Attribute> S57ReadAttributes(const CIso8211Record& record, const char* tag)
 {
     std::vector<SS57Attribute> out;
     CS57Field field(record, tag);
@@ -142,9 +142,9 @@ SS57Vector ReadVector(const CIso8211Record& record)
     v.rcnm = static_cast<int>(vrid.Int(0, "RCNM"));
     v.rcid = static_cast<std::int32_t>(vrid.Int(0, "RCID"));
     v.rver = static_cast<int>(vrid.Int(0, "RVER"));
-    v.pointers = ReadPointers(record, "VRPT");
-    v.coords = ReadCoordinates(record, v.is3d, v.hasCoords);
-    v.attributes = ReadAttributes(record, "ATTV");
+    v.pointers = S57ReadPointers(record, "VRPT");
+    v.coords = S57ReadCoordinates(record, v.is3d, v.hasCoords);
+    v.attributes = S57ReadAttributes(record, "ATTV");
     return v;
 }
 
@@ -161,17 +161,17 @@ SS57Feature ReadFeature(const CIso8211Record& record)
     f.agen = static_cast<int>(foid.Int(0, "AGEN"));
     f.fidn = foid.Int(0, "FIDN");
     f.fids = static_cast<int>(foid.Int(0, "FIDS"));
-    f.attributes = ReadAttributes(record, "ATTF");
-    f.nationalAttributes = ReadAttributes(record, "NATF");
-    f.spatial = ReadPointers(record, "FSPT");
-    f.features = ReadFeaturePointers(record);
+    f.attributes = S57ReadAttributes(record, "ATTF");
+    f.nationalAttributes = S57ReadAttributes(record, "NATF");
+    f.spatial = S57ReadPointers(record, "FSPT");
+    f.features = S57ReadFeaturePointers(record);
     return f;
 }
 
 // Applies an insert (1), delete (2) or modify (3) of 'count' entries at 1-based 'index' to a list;
 // false (list unchanged) when the instruction does not fit the list or the update's entries.
 template <typename T>
-bool ApplyControl(std::vector<T>& target, int instruction, long long index, long long count, const std::vector<T>& entries,
+bool S57ApplyControl(std::vector<T>& target, int instruction, long long index, long long count, const std::vector<T>& entries,
                   std::string& why)
 {
     if (count < 1 || index < 1) {
@@ -208,7 +208,7 @@ bool ApplyControl(std::vector<T>& target, int instruction, long long index, long
 
 // Attribute changes: an entry replaces the target's entry of the same code or is added; a value
 // that is the delete marker removes the target's entry.
-bool ApplyAttributes(std::vector<SS57Attribute>& target, const std::vector<SS57Attribute>& update, std::string& why)
+bool S57ApplyAttributes(std::vector<SS57Attribute>& target, const std::vector<SS57Attribute>& update, std::string& why)
 {
     for (const SS57Attribute& a : update) {
         if (a.code == 0)
@@ -230,7 +230,7 @@ bool ApplyAttributes(std::vector<SS57Attribute>& target, const std::vector<SS57A
     return true;
 }
 
-std::string Trim(std::string text)
+std::string S57Trim(std::string text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -299,8 +299,8 @@ bool CFileS57::ReadBase(const QString& path)
     while (reader.ReadRecord(record)) {
         if (record.FindField("DSID")) {
             CS57Field dsid(record, "DSID");
-            m_tables.edition = Trim(CIso8211Record::TextValue(dsid.Raw(0, "EDTN")));
-            m_tables.updateNumber = static_cast<int>(std::strtol(Trim(CIso8211Record::TextValue(dsid.Raw(0, "UPDN"))).c_str(), nullptr, 10));
+            m_tables.edition = S57Trim(CIso8211Record::TextValue(dsid.Raw(0, "EDTN")));
+            m_tables.updateNumber = static_cast<int>(std::strtol(S57Trim(CIso8211Record::TextValue(dsid.Raw(0, "UPDN"))).c_str(), nullptr, 10));
             CS57Field dssi(record, "DSSI");
             if (dssi.Present())
                 m_tables.attributeLevel = static_cast<int>(dssi.Int(0, "AALL"));
@@ -377,19 +377,19 @@ bool CFileS57::ApplyVectorUpdate(const CIso8211Record& record, SS57Tables& table
     SS57Vector changed = target;
     if (record.FindField("VRPC")) {
         CS57Field c(record, "VRPC");
-        if (!ApplyControl(changed.pointers, static_cast<int>(c.Int(0, "VPUI")), c.Int(0, "VPIX"), c.Int(0, "NVPT"),
-                          ReadPointers(record, "VRPT"), why))
+        if (!S57ApplyControl(changed.pointers, static_cast<int>(c.Int(0, "VPUI")), c.Int(0, "VPIX"), c.Int(0, "NVPT"),
+                          S57ReadPointers(record, "VRPT"), why))
             return false;
     }
     if (record.FindField("SGCC")) {
         CS57Field c(record, "SGCC");
         bool is3d = false, present = false;
-        const auto coords = ReadCoordinates(record, is3d, present);
-        if (!ApplyControl(changed.coords, static_cast<int>(c.Int(0, "CCUI")), c.Int(0, "CCIX"), c.Int(0, "CCNC"), coords, why))
+        const auto coords = S57ReadCoordinates(record, is3d, present);
+        if (!S57ApplyControl(changed.coords, static_cast<int>(c.Int(0, "CCUI")), c.Int(0, "CCIX"), c.Int(0, "CCNC"), coords, why))
             return false;
         changed.hasCoords = changed.hasCoords || present;
     }
-    if (record.FindField("ATTV") && !ApplyAttributes(changed.attributes, ReadAttributes(record, "ATTV"), why))
+    if (record.FindField("ATTV") && !S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTV"), why))
         return false;
     changed.rver = rver;
     target = std::move(changed);
@@ -434,20 +434,20 @@ bool CFileS57::ApplyFeatureUpdate(const CIso8211Record& record, SS57Tables& tabl
         return true;
     }
     SS57Feature changed = target;
-    if (record.FindField("ATTF") && !ApplyAttributes(changed.attributes, ReadAttributes(record, "ATTF"), why))
+    if (record.FindField("ATTF") && !S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTF"), why))
         return false;
-    if (record.FindField("NATF") && !ApplyAttributes(changed.nationalAttributes, ReadAttributes(record, "NATF"), why))
+    if (record.FindField("NATF") && !S57ApplyAttributes(changed.nationalAttributes, S57ReadAttributes(record, "NATF"), why))
         return false;
     if (record.FindField("FFPC")) {
         CS57Field c(record, "FFPC");
-        if (!ApplyControl(changed.features, static_cast<int>(c.Int(0, "FFUI")), c.Int(0, "FFIX"), c.Int(0, "NFPT"),
-                          ReadFeaturePointers(record), why))
+        if (!S57ApplyControl(changed.features, static_cast<int>(c.Int(0, "FFUI")), c.Int(0, "FFIX"), c.Int(0, "NFPT"),
+                          S57ReadFeaturePointers(record), why))
             return false;
     }
     if (record.FindField("FSPC")) {
         CS57Field c(record, "FSPC");
-        if (!ApplyControl(changed.spatial, static_cast<int>(c.Int(0, "FSUI")), c.Int(0, "FSIX"), c.Int(0, "NSPT"),
-                          ReadPointers(record, "FSPT"), why))
+        if (!S57ApplyControl(changed.spatial, static_cast<int>(c.Int(0, "FSUI")), c.Int(0, "FSIX"), c.Int(0, "NSPT"),
+                          S57ReadPointers(record, "FSPT"), why))
             return false;
     }
     changed.rver = rver;
@@ -472,8 +472,8 @@ bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tabl
         std::string why;
         if (record.FindField("DSID")) {
             CS57Field dsid(record, "DSID");
-            const std::string edition = Trim(CIso8211Record::TextValue(dsid.Raw(0, "EDTN")));
-            const long updn = std::strtol(Trim(CIso8211Record::TextValue(dsid.Raw(0, "UPDN"))).c_str(), nullptr, 10);
+            const std::string edition = S57Trim(CIso8211Record::TextValue(dsid.Raw(0, "EDTN")));
+            const long updn = std::strtol(S57Trim(CIso8211Record::TextValue(dsid.Raw(0, "UPDN"))).c_str(), nullptr, 10);
             if (edition != tables.edition)
                 return refuse(QStringLiteral("it belongs to edition %1, the cell is edition %2")
                                   .arg(QString::fromStdString(edition), QString::fromStdString(tables.edition)));

@@ -10,7 +10,7 @@ constexpr std::uint8_t kFieldTerminator = 0x1e;
 constexpr std::size_t kLeaderSize = 24;
 
 // A decimal number of exactly 'count' digits (spaces before it allowed); -1 when malformed.
-long ParseDigits(const std::uint8_t* p, std::size_t count)
+long Iso8211Digits(const std::uint8_t* p, std::size_t count)
 {
     long value = 0;
     bool any = false;
@@ -26,7 +26,7 @@ long ParseDigits(const std::uint8_t* p, std::size_t count)
 }
 
 // Expands a format control text such as "(b12,2b24,A(3),3(A,I))" into one format per subfield.
-bool ExpandFormats(std::string_view text, std::vector<std::string>& out, int depth = 0)
+bool Iso8211ExpandFormats(std::string_view text, std::vector<std::string>& out, int depth = 0)
 {
     if (depth > 8)
         return false;
@@ -59,7 +59,7 @@ bool ExpandFormats(std::string_view text, std::vector<std::string>& out, int dep
             }
             if (j >= text.size())
                 return false;
-            if (!ExpandFormats(text.substr(i + 1, j - i - 1), items, depth + 1))
+            if (!Iso8211ExpandFormats(text.substr(i + 1, j - i - 1), items, depth + 1))
                 return false;
             i = j + 1;
         } else {
@@ -85,7 +85,7 @@ bool ExpandFormats(std::string_view text, std::vector<std::string>& out, int dep
 }
 
 // Reads one format item ("A", "A(3)", "I(5)", "B(40)", "b14", "b24") into the subfield definition.
-bool ParseFormat(const std::string& item, CIso8211SubfieldDefn& defn)
+bool Iso8211ParseFormat(const std::string& item, CIso8211SubfieldDefn& defn)
 {
     if (item.empty())
         return false;
@@ -109,7 +109,7 @@ bool ParseFormat(const std::string& item, CIso8211SubfieldDefn& defn)
         return c != 'B';  // a bit string needs its width
     if (item[1] != '(' || item.back() != ')' || item.size() < 4 || item.size() > 9)
         return false;
-    const long width = ParseDigits(reinterpret_cast<const std::uint8_t*>(item.data()) + 2, item.size() - 3);
+    const long width = Iso8211Digits(reinterpret_cast<const std::uint8_t*>(item.data()) + 2, item.size() - 3);
     if (width <= 0)
         return false;
     if (c == 'B') {
@@ -125,7 +125,7 @@ bool ParseFormat(const std::string& item, CIso8211SubfieldDefn& defn)
 }
 
 // Position of the unit or field terminator at or after 'from' for the lexical level, 'size' when none.
-std::size_t FindTerminator(const std::uint8_t* data, std::size_t size, std::size_t from, int level,
+std::size_t Iso8211FindTerminator(const std::uint8_t* data, std::size_t size, std::size_t from, int level,
                            std::size_t& terminatorSize)
 {
     if (level == 2) {
@@ -192,7 +192,7 @@ bool CIso8211Record::Split(const CIso8211Field& field, std::vector<std::vector<C
                 pos += s.width;
             } else {
                 std::size_t terminator = 0;
-                const std::size_t end = FindTerminator(data, size, pos, defn.lexicalLevel, terminator);
+                const std::size_t end = Iso8211FindTerminator(data, size, pos, defn.lexicalLevel, terminator);
                 instance.push_back({data + pos, end - pos});
                 pos = end + terminator;
             }
@@ -340,12 +340,12 @@ bool CIso8211Reader::ReadDescriptiveRecord()
         return Fail("the file is shorter than a record leader");
     if (leader[6] != 'L' || leader[7] != 'E' || leader[8] != '1')
         return Fail("the leader does not begin an ISO 8211 descriptive record");
-    const long length = ParseDigits(leader, 5);
-    const long controlLength = ParseDigits(leader + 10, 2);
-    const long base = ParseDigits(leader + 12, 5);
-    const long sizeLength = ParseDigits(leader + 20, 1);
-    const long sizePosition = ParseDigits(leader + 21, 1);
-    const long sizeTag = ParseDigits(leader + 23, 1);
+    const long length = Iso8211Digits(leader, 5);
+    const long controlLength = Iso8211Digits(leader + 10, 2);
+    const long base = Iso8211Digits(leader + 12, 5);
+    const long sizeLength = Iso8211Digits(leader + 20, 1);
+    const long sizePosition = Iso8211Digits(leader + 21, 1);
+    const long sizeTag = Iso8211Digits(leader + 23, 1);
     if (length < static_cast<long>(kLeaderSize) + 2 || static_cast<std::size_t>(length) > m_fileSize)
         return Fail("the descriptive record length is wrong or runs past the end of the file");
     if (controlLength < 0 || base <= static_cast<long>(kLeaderSize) || base > length || sizeLength < 1 ||
@@ -362,8 +362,8 @@ bool CIso8211Reader::ReadDescriptiveRecord()
     const std::size_t fieldArea = buffer.size() - static_cast<std::size_t>(base);
     for (std::size_t p = kLeaderSize; p < dirEnd; p += entrySize) {
         const std::string tag(reinterpret_cast<const char*>(&buffer[p]), static_cast<std::size_t>(sizeTag));
-        const long fieldLength = ParseDigits(&buffer[p + sizeTag], static_cast<std::size_t>(sizeLength));
-        const long fieldPos = ParseDigits(&buffer[p + sizeTag + sizeLength], static_cast<std::size_t>(sizePosition));
+        const long fieldLength = Iso8211Digits(&buffer[p + sizeTag], static_cast<std::size_t>(sizeLength));
+        const long fieldPos = Iso8211Digits(&buffer[p + sizeTag + sizeLength], static_cast<std::size_t>(sizePosition));
         if (fieldLength < 1 || fieldPos < 0 || static_cast<std::size_t>(fieldPos) > fieldArea ||
             static_cast<std::size_t>(fieldLength) > fieldArea - static_cast<std::size_t>(fieldPos))
             return Fail("the field description " + tag + " lies outside its record");
@@ -429,7 +429,7 @@ bool CIso8211Reader::ParseFieldDescription(const std::string& tag, const std::ui
     if (formatText.size() >= 2 && formatText.front() == '(' && formatText.back() == ')')
         formatText = formatText.substr(1, formatText.size() - 2);
     std::vector<std::string> formats;
-    if (!ExpandFormats(formatText, formats))
+    if (!Iso8211ExpandFormats(formatText, formats))
         return Fail("the format controls of field " + tag + " cannot be read");
     if (names.empty())
         names.resize(formats.size());
@@ -440,7 +440,7 @@ bool CIso8211Reader::ParseFieldDescription(const std::string& tag, const std::ui
     for (std::size_t i = 0; i < names.size(); ++i) {
         CIso8211SubfieldDefn s;
         s.name = names[i];
-        if (!ParseFormat(formats[i], s))
+        if (!Iso8211ParseFormat(formats[i], s))
             return Fail("the format " + formats[i] + " of field " + tag + " is not understood");
         if (s.width == 0)
             allFixed = false;
@@ -475,11 +475,11 @@ bool CIso8211Reader::ReadRecord(CIso8211Record& record)
     }
     if (!ReadBytes(m_position, kLeaderSize, leader))
         return Fail("a record leader cannot be read");
-    const long length = ParseDigits(leader, 5);
-    const long base = ParseDigits(leader + 12, 5);
-    const long sizeLength = ParseDigits(leader + 20, 1);
-    const long sizePosition = ParseDigits(leader + 21, 1);
-    const long sizeTag = ParseDigits(leader + 23, 1);
+    const long length = Iso8211Digits(leader, 5);
+    const long base = Iso8211Digits(leader + 12, 5);
+    const long sizeLength = Iso8211Digits(leader + 20, 1);
+    const long sizePosition = Iso8211Digits(leader + 21, 1);
+    const long sizeTag = Iso8211Digits(leader + 23, 1);
     if (length < 0 || base < 0 || sizeLength < 1 || sizePosition < 1 || sizeTag < 1)
         return Fail("the record leader is malformed");
     if (leader[6] != 'D' && leader[6] != ' ')
@@ -499,8 +499,8 @@ bool CIso8211Reader::ReadRecord(CIso8211Record& record)
     const std::size_t fieldArea = buffer.size() - static_cast<std::size_t>(base);
     for (std::size_t p = kLeaderSize; p < dirEnd; p += entrySize) {
         const std::string tag(reinterpret_cast<const char*>(&buffer[p]), static_cast<std::size_t>(sizeTag));
-        const long fieldLength = ParseDigits(&buffer[p + sizeTag], static_cast<std::size_t>(sizeLength));
-        const long fieldPos = ParseDigits(&buffer[p + sizeTag + sizeLength], static_cast<std::size_t>(sizePosition));
+        const long fieldLength = Iso8211Digits(&buffer[p + sizeTag], static_cast<std::size_t>(sizeLength));
+        const long fieldPos = Iso8211Digits(&buffer[p + sizeTag + sizeLength], static_cast<std::size_t>(sizePosition));
         if (fieldLength < 1 || fieldPos < 0 || static_cast<std::size_t>(fieldPos) > fieldArea ||
             static_cast<std::size_t>(fieldLength) > fieldArea - static_cast<std::size_t>(fieldPos))
             return Fail("field " + tag + " lies outside its record");

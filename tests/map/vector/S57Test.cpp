@@ -49,7 +49,7 @@ std::map<int, QString> AttributeAcronyms()
     return out;
 }
 
-std::vector<std::array<double, 3>> ParseCoordinates(const QString& wkt, bool z)
+std::vector<std::array<double, 3>> S57WktCoordinates(const QString& wkt, bool z)
 {
     std::vector<std::array<double, 3>> out;
     static const QRegularExpression number(QStringLiteral("-?[0-9.]+(e[-+]?[0-9]+)?"));
@@ -110,14 +110,14 @@ std::map<long, SPeerFeature> PeerFeatures(const QString& path, bool applyUpdates
             lastField.clear();
             const QString wkt = line.trimmed();
             current.geometryKind = wkt.section(QLatin1Char(' '), 0, 0);
-            current.coords = ParseCoordinates(wkt, wkt.contains(QStringLiteral(" Z ")));
+            current.coords = S57WktCoordinates(wkt, wkt.contains(QStringLiteral(" Z ")));
         }
     }
     flush();
     return features;
 }
 
-std::vector<std::array<double, 3>> OurCoordinates(CShape* shape)
+std::vector<std::array<double, 3>> S57ShapeCoordinates(CShape* shape)
 {
     std::vector<CShapeVertex*> vertices;
     shape->CollectVertices(vertices);
@@ -127,7 +127,7 @@ std::vector<std::array<double, 3>> OurCoordinates(CShape* shape)
     return out;
 }
 
-std::set<std::pair<long long, long long>> CoordinateSet(const std::vector<std::array<double, 3>>& coords)
+std::set<std::pair<long long, long long>> S57CoordinateSet(const std::vector<std::array<double, 3>>& coords)
 {
     std::set<std::pair<long long, long long>> out;
     for (const auto& c : coords)
@@ -135,7 +135,7 @@ std::set<std::pair<long long, long long>> CoordinateSet(const std::vector<std::a
     return out;
 }
 
-bool SameValue(const QString& ours, const QString& peer, const QString& type)
+bool S57SameValue(const QString& ours, const QString& peer, const QString& type)
 {
     const QString p = peer == QStringLiteral("(null)") ? QString() : peer;
     if (type == QStringLiteral("Integer") || type == QStringLiteral("Real")) {
@@ -200,7 +200,7 @@ SCompared CompareWithPeer(CLayer& layer, const QString& path, bool peerAppliesUp
                 continue;  // not in the peer's schema of this class (it warns and drops it)
             const QString peerValue = pf->second;
             const QString type = p.types.at(acronym);
-            if (!SameValue(pair->value, peerValue, type))
+            if (!S57SameValue(pair->value, peerValue, type))
                 result.faults << id + QStringLiteral(": %1 '%2' != '%3'").arg(acronym, pair->value, peerValue);
         }
         for (const auto& [name, value] : p.fields) {
@@ -213,10 +213,10 @@ SCompared CompareWithPeer(CLayer& layer, const QString& path, bool peerAppliesUp
                 continue;
             result.faults << id + QStringLiteral(": peer attribute %1 = '%2' missing").arg(name, value);
         }
-        const auto coords = OurCoordinates(shape);
+        const auto coords = S57ShapeCoordinates(shape);
         if (p.geometryKind == QStringLiteral("POLYGON") || p.geometryKind == QStringLiteral("MULTILINESTRING") ||
             p.geometryKind == QStringLiteral("MULTIPOLYGON")) {
-            if (CoordinateSet(coords) != CoordinateSet(p.coords))
+            if (S57CoordinateSet(coords) != S57CoordinateSet(p.coords))
                 result.faults << id + QStringLiteral(": %1 vertices differ (%2 ours, %3 peer)").arg(p.geometryKind).arg(coords.size()).arg(p.coords.size());
         } else {
             bool same = coords.size() == p.coords.size();
@@ -320,7 +320,7 @@ TEST(S57Reader, TestCellsMatchThePeerFeatureByFeature)
 
 namespace {
 
-bool WriteGeoJson(const QString& folder, const QString& layer, const QByteArray& features)
+bool S57WriteGeoJson(const QString& folder, const QString& layer, const QByteArray& features)
 {
     return vectortest::WriteText(folder + QLatin1Char('/') + layer + QStringLiteral(".geojson"),
                                  "{\"type\":\"FeatureCollection\",\"features\":[" + features + "]}");
@@ -332,28 +332,28 @@ QString WriteCellWithPeer(const QString& folder)
 {
     const QByteArray pointer = "\"USAG\":[255],\"MASK\":[255]";
     const bool ok =
-        WriteGeoJson(folder, QStringLiteral("IsolatedNode"),
+        S57WriteGeoJson(folder, QStringLiteral("IsolatedNode"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCNM\":110,\"RCID\":1,\"RVER\":1,\"RUIN\":1},"
                      "\"geometry\":{\"type\":\"MultiPoint\",\"coordinates\":[[4.1,52.2,7.5],[4.2,52.25,12.25]]}},"
                      "{\"type\":\"Feature\",\"properties\":{\"RCNM\":110,\"RCID\":2,\"RVER\":1,\"RUIN\":1},"
                      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[4.3,52.15]}}") &&
-        WriteGeoJson(folder, QStringLiteral("ConnectedNode"),
+        S57WriteGeoJson(folder, QStringLiteral("ConnectedNode"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCNM\":120,\"RCID\":3,\"RVER\":1,\"RUIN\":1},"
                      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[4.0,52.0]}},"
                      "{\"type\":\"Feature\",\"properties\":{\"RCNM\":120,\"RCID\":4,\"RVER\":1,\"RUIN\":1},"
                      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[4.9,52.3]}}") &&
-        WriteGeoJson(folder, QStringLiteral("Edge"),
+        S57WriteGeoJson(folder, QStringLiteral("Edge"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCNM\":130,\"RCID\":5,\"RVER\":1,\"RUIN\":1,"
                      "\"NAME_RCNM_0\":120,\"NAME_RCID_0\":3,\"ORNT_0\":255,\"USAG_0\":255,\"TOPI_0\":1,\"MASK_0\":255,"
                      "\"NAME_RCNM_1\":120,\"NAME_RCID_1\":4,\"ORNT_1\":255,\"USAG_1\":255,\"TOPI_1\":2,\"MASK_1\":255},"
                      "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[4.5,52.1],[4.7,52.2]]}}") &&
-        WriteGeoJson(folder, QStringLiteral("SOUNDG"),
+        S57WriteGeoJson(folder, QStringLiteral("SOUNDG"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCID\":10,\"PRIM\":1,\"GRUP\":2,\"OBJL\":129,"
                      "\"NAME_RCNM\":[110],\"NAME_RCID\":[1],\"ORNT\":[255]," + pointer + "},\"geometry\":null}") &&
-        WriteGeoJson(folder, QStringLiteral("DEPCNT"),
+        S57WriteGeoJson(folder, QStringLiteral("DEPCNT"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCID\":11,\"PRIM\":2,\"GRUP\":2,\"OBJL\":43,\"VALDCO\":10.5,"
                      "\"NAME_RCNM\":[130],\"NAME_RCID\":[5],\"ORNT\":[2]," + pointer + "},\"geometry\":null}") &&
-        WriteGeoJson(folder, QStringLiteral("BCNCAR"),
+        S57WriteGeoJson(folder, QStringLiteral("BCNCAR"),
                      "{\"type\":\"Feature\",\"properties\":{\"RCID\":12,\"PRIM\":1,\"GRUP\":2,\"OBJL\":6,\"CATCAM\":2,"
                      "\"OBJNAM\":\"North Mark\",\"NAME_RCNM\":[110],\"NAME_RCID\":[2],\"ORNT\":[255]," + pointer +
                      "},\"geometry\":null}");
