@@ -18,6 +18,7 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 #include "map/Layer.h"
+#include "map/Layers.h"
 #include "map/readers/FileS57.h"
 #include "map/readers/Iso8211.h"
 #include "map/vector/VectorTestSupport.h"
@@ -568,4 +569,42 @@ TEST(S57Reader, UpdatesApplyInOrderAndAFaultyOneIsRefusedWhole)
         EXPECT_EQ(reader.Tables().edges.size(), plain.Tables().edges.size());
         EXPECT_NE(patchedRcid, 0);
     }
+}
+
+// Opened as a map layer of a UTM zone 31 north project: the cell needs no projection dialog (it
+// is WGS 84 longitude and latitude) and its vertices land where cs2cs puts them.
+TEST(S57Reader, CellOpensAsMapLayerInTheProjectSystem)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("cs2cs");
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("s57_layer"));
+    const QString cell = WriteCellWithPeer(folder);
+    ASSERT_FALSE(cell.isEmpty());
+    CLayers layers;
+    ASSERT_TRUE(layers.AddFile(cell, LAYER_VECTOR, MAP_S57));
+    CLayer* layer = layers.GetAt(0);
+    EXPECT_FALSE(layer->failed);
+    EXPECT_EQ(layer->format, MAP_S57);
+    EXPECT_EQ(layer->coordinateSystem.datumId, 4326);
+    ASSERT_EQ(layer->shapes->GetCount(), 3u);
+    const auto expected = vectortest::Cs2cs(QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:32631"), "52.2 4.1\n52.15 4.3\n");
+    ASSERT_EQ(expected.size(), 2u);
+    CShape* sounding = layer->shapes->GetAt(0);
+    EXPECT_NEAR(sounding->GetVertex(0)->x, expected[0].first, 0.001);
+    EXPECT_NEAR(sounding->GetVertex(0)->y, expected[0].second, 0.001);
+    EXPECT_NEAR(sounding->GetVertex(0)->z, 7.5, 1e-9);
+    std::vector<CShapeVertex*> beacon;
+    layer->shapes->GetAt(2)->CollectVertices(beacon);
+    ASSERT_EQ(beacon.size(), 1u);
+    EXPECT_NEAR(beacon[0]->x, expected[1].first, 0.001);
+    EXPECT_NEAR(beacon[0]->y, expected[1].second, 0.001);
+    ASSERT_NE(layer->properties->Find(QStringLiteral("STANDARD")), nullptr);
+    EXPECT_EQ(layer->properties->Find(QStringLiteral("COMF"))->value.toDouble(), 10000000.0);
+
+    // A file that is no cell is not opened.
+    const QString bad = folder + QStringLiteral("/BROKEN.000");
+    ASSERT_TRUE(vectortest::WriteText(bad, "not a chart"));
+    EXPECT_FALSE(layers.AddFile(bad, LAYER_VECTOR, MAP_S57));
 }
