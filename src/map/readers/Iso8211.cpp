@@ -207,8 +207,11 @@ long long CIso8211Record::IntValue(const CIso8211SubfieldDefn& defn, const CIso8
     if (!value.data)
         return 0;
     if (defn.type == 'b') {
-        if (defn.isFloat)
-            return static_cast<long long>(FloatValue(defn, value));
+        if (defn.isFloat) {
+            // A float outside the integer range (or not a number) reads as 0.
+            const double d = FloatValue(defn, value);
+            return d > -9.2e18 && d < 9.2e18 ? static_cast<long long>(d) : 0;
+        }
         unsigned long long u = 0;
         const std::size_t n = value.size < 8 ? value.size : 8;
         for (std::size_t i = 0; i < n; ++i)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -607,4 +608,39 @@ TEST(S57Reader, CellOpensAsMapLayerInTheProjectSystem)
     const QString bad = folder + QStringLiteral("/BROKEN.000");
     ASSERT_TRUE(vectortest::WriteText(bad, "not a chart"));
     EXPECT_FALSE(layers.AddFile(bad, LAYER_VECTOR, MAP_S57));
+}
+
+// Subfield values as the ISO 8211 formats give them, out-of-range floats included.
+TEST(Iso8211Values, NumbersOfEachFormat)
+{
+    auto defn = [](char type, std::size_t width, bool isSigned = false, bool isFloat = false) {
+        CIso8211SubfieldDefn d;
+        d.type = type;
+        d.width = width;
+        d.isSigned = isSigned;
+        d.isFloat = isFloat;
+        return d;
+    };
+    const std::uint8_t minusTwo[] = {0xfe, 0xff, 0xff, 0xff};
+    const std::uint8_t text[] = {'-', '4', '2'};
+    double big = 1e175, nan = std::nan("");
+    std::uint8_t bigBytes[8], nanBytes[8];
+    std::memcpy(bigBytes, &big, 8);
+    std::memcpy(nanBytes, &nan, 8);
+    struct SCase {
+        CIso8211SubfieldDefn defn;
+        CIso8211Value value;
+        long long expected;
+    } cases[] = {
+        {defn('b', 4, true), {minusTwo, 4}, -2},
+        {defn('b', 4, false), {minusTwo, 4}, 4294967294LL},
+        {defn('b', 2, true), {minusTwo, 2}, -2},
+        {defn('I', 0), {text, 3}, -42},
+        {defn('b', 8, false, true), {bigBytes, 8}, 0},  // outside the integer range
+        {defn('b', 8, false, true), {nanBytes, 8}, 0},
+        {defn('b', 4, true), {nullptr, 0}, 0},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CIso8211Record::IntValue(c.defn, c.value), c.expected);
+    EXPECT_EQ(CIso8211Record::FloatValue(defn('R', 0), {text, 3}), -42.0);
 }
