@@ -640,8 +640,18 @@ CShape* CFileS57::BuildLine(const SS57Feature& f)
             if (GetNodePosition(edge->pointers[index].rcnm, edge->pointers[index].rcid, x, y, z))
                 line->AddVertex(new CShapeVertex(x, y, z));
         };
-        if (first)
-            addNode(reverse ? 1 : 0);
+        // Consecutive edges share a node, which is added once; an edge that does not begin where
+        // the line has got to brings its own start node, so that no vertex is lost.
+        const std::size_t startIndex = reverse ? 1 : 0;
+        bool addStart = first;
+        if (!first && startIndex < edge->pointers.size() && line->GetVertexCount() > 0) {
+            double x = 0, y = 0, z = 0;
+            const CShapeVertex* last = line->GetVertex(static_cast<unsigned>(line->GetVertexCount() - 1));
+            if (GetNodePosition(edge->pointers[startIndex].rcnm, edge->pointers[startIndex].rcid, x, y, z, false))
+                addStart = x != last->x || y != last->y;
+        }
+        if (addStart)
+            addNode(startIndex);
         first = false;
         for (std::size_t i = 0; i < n; ++i) {
             const auto& c = edge->coords[reverse ? n - 1 - i : i];

@@ -253,10 +253,6 @@ const SKnownDifference kKnownDifferences[] = {
     {"AA400015.000", 49, "sounding without depths"},
     {"AA400015.000", 50, "sounding without depths"},
     {"AA400015.000", 51, "sounding without depths"},
-    // Masked edges are left out of lines here; the peer keeps them.
-    {"00700014.000", 28, "masked edge"},
-    {"AA500001.000", 186, "masked edge"},
-    {"AA500015.000", 12, "masked edge"},
     // The feature carries CATLMK twice ('17', then '2'): we keep both pairs, the peer the last.
     {"AA400011.000", 116, "attribute given twice"},
 };
