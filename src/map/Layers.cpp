@@ -185,9 +185,9 @@ void CLayers::Draw(CViewPort* viewPort)
         }
         if (!shown)
             continue;
-        if (l->format == MAP_S57) {
-            if (s52)
-                s52->DrawLayer(l, viewPort);
+        // A chart cell is drawn with its chart symbols when they are loaded, else as plain shapes.
+        if (l->format == MAP_S57 && s52) {
+            s52->DrawLayer(l, viewPort);
             continue;
         }
         if (l->kind == LAYER_VECTOR) {

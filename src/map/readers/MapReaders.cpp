@@ -2,6 +2,7 @@
 
 #include "map/readers/FileDxf.h"
 #include "map/readers/FileKml.h"
+#include "map/readers/FileS57.h"
 #include "map/readers/GDALVector.h"
 #include "map/readers/FileBsb.h"
 #include "map/readers/FileGeoTiff.h"
@@ -14,6 +15,11 @@ std::map<int, CLayerReader> BuiltInMapReaders()
     // Vector formats read through GDAL, and KML.
     for (int format : {MAP_SHAPEFILE, MAP_OSM, MAP_E00, MAP_DGN, MAP_BNA, MAP_IDRISI, MAP_TAB, MAP_GENERATE, MAP_GEOJSON})
         readers[format] = [](CLayer* layer, const QString& path, int) { return CGDALVector().Load(path, layer); };
+    // Chart cells, with their update files applied in order.
+    readers[MAP_S57] = [](CLayer* layer, const QString& path, int) {
+        CFileS57 reader;
+        return reader.Load(path, layer, true);
+    };
     readers[MAP_KML] = [](CLayer* layer, const QString& path, int) { return CFileKml().Load(path, layer); };
     // Raster maps: GeoTIFF, BSB/KAP charts and pictures placed by world files. Each reader object
     // lives for one file.

@@ -253,6 +253,31 @@ TEST(MapLayers, DrawFollowsShowFlagsAndPlacesSideScanPicturesByHalfACell)
     EXPECT_TRUE(IsColor(img, 54, 38, white, 10));
 }
 
+// Without the chart presentation a chart cell's layer is drawn as a plain vector layer: a line
+// across the middle of the 100 x 100 view shows on row 50.
+TEST(MapLayers, ChartCellWithoutPresentationDrawsAsPlainVectorLayer)
+{
+    charttest::CContext context(false);
+    MapContext().s52 = nullptr;
+    const QColor background(40, 60, 90);
+    CSurface s(100, 100, background);
+    CLayers layers;
+    CLayer* enc = MakeLayer("/m/CELL.000", LAYER_VECTOR, 0, 0, 100, 100);
+    enc->format = MAP_S57;
+    auto* line = new CShapePolyline;
+    line->AddVertex(new CShapeVertex(10, 50));
+    line->AddVertex(new CShapeVertex(90, 50));
+    enc->shapes->Add(line);
+    layers.Add(enc);
+    layers.showMaps = true;
+    layers.Draw(&s.view);
+    const QImage img = s.Finish(QStringLiteral("map_layers_chart_cell_plain"));
+    // World y 50 is the boundary of rows 49 and 50: the dark 1-pixel line covers both by half.
+    EXPECT_GT(std::max(canvastest::ColorDistance(img.pixel(50, 49), background), canvastest::ColorDistance(img.pixel(50, 50), background)), 60);
+    EXPECT_TRUE(IsColor(img, 50, 30, background, 10));
+    EXPECT_TRUE(IsColor(img, 5, 50, background, 10));
+}
+
 TEST(MapLayers, CloneCopiesGeometryAndSettingsOnly)
 {
     CLayer layer;
