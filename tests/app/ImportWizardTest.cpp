@@ -337,6 +337,10 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
     EXPECT_EQ(positions, 8);
     EXPECT_GT(depths, 0);
     EXPECT_TRUE(QFile::exists(file->path));
+    // The explorer lists it under the raw data node.
+    auto* explorer = dynamic_cast<CViewProject*>(w.frame->Pane(157)->widget());
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(explorer->GroupNode(CViewProject::kRawData)->childCount(), 1);
 
     // The chart fits the track and draws it: hiding the file takes pixels away.
     ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > passes; }, 5000));
