@@ -68,7 +68,6 @@ const Waiting kWaiting[] = {
     {"Navigation > Create Route", "CDialogRoutePlanner"},
     {"Map view > Add Waypoint", "CDialogWaypoint"},
     {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
-    {"Project Explorer > Raw Data > Import Data Wizard", "CPropSheetImport"},
     {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
     {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},

@@ -27,7 +27,7 @@
 #include "geodesy/ui/DialogProjection.h"
 #include "map/Layers.h"
 #include "processing/Grid.h"
-#include "processing/ui/DialogNumericFormat.h"
+#include "foundation/ui/DialogNumericFormat.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Areas.h"
 #include "project/ui/DialogSelectBoundaries.h"

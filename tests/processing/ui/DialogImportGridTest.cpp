@@ -23,7 +23,7 @@
 #include "map/Layers.h"
 #include "processing/Grid.h"
 #include "processing/ui/DialogImportGrid.h"
-#include "processing/ui/DialogNumericFormat.h"
+#include "foundation/ui/DialogNumericFormat.h"
 #include "project/Areas.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/ProjectLists.h"
@@ -202,10 +202,8 @@ TEST(ImportGridWindow, DecimalCommaAndSemicolonsGiveTheSameMatrix)
             auto* picker = dynamic_cast<CDialogNumericFormat*>(QApplication::activeModalWidget());
             if (!picker)
                 return;
-            auto* list = picker->findChild<QListWidget*>(QStringLiteral("locales"));
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == QStringLiteral("de-DE"))
-                    list->setCurrentRow(i);
+            auto* regions = picker->findChild<QComboBox*>(QString::number(CDialogNumericFormat::IDC_REGION));
+            regions->setCurrentIndex(regions->findData(QStringLiteral("de-DE")));
             QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         });
         picking.start();

@@ -1,0 +1,412 @@
+// The raw data import wizard as a user runs it from the project explorer's raw data node: the
+// pages each format walks through, the file page that keeps its page while nothing is checked,
+// the settings kept between runs, the sounder offset in the map's feet, and an NMEA log imported
+// and drawn on the chart. Also the numeric format picker the ASCII page opens.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "AppSetUp.h"
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/ImportFormat.h"
+#include "foundation/Configuration.h"
+#include "foundation/DisplaySettings.h"
+#include "formats/ui/PropSheetImport.h"
+#include "project/ui/ProjectDialogHooks.h"
+#include "foundation/ui/DialogNumericFormat.h"
+#include "map/ChartView.h"
+#include "map/MapContext.h"
+#include "shell/explorer/ViewProject.h"
+#include "shell/mainframe/CommandIds.h"
+
+namespace {
+
+QSettings& WizardProfile()
+{
+    static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tervaloquine"),
+                              QStringLiteral("Bathovista"));
+    return settings;
+}
+
+void StoreProfile(const QList<QPair<QString, QVariant>>& values)
+{
+    WizardProfile().remove(QStringLiteral("Preferences/ImportRawData"));
+    for (const auto& [key, value] : values)
+        WizardProfile().setValue(QStringLiteral("Preferences/ImportRawData/") + key, value);
+    WizardProfile().sync();
+}
+
+QVariant Stored(const char* key)
+{
+    return WizardProfile().value(QStringLiteral("Preferences/ImportRawData/") + QLatin1String(key));
+}
+
+// The application on the grid given with a new project and the main window on screen.
+struct WizardApp {
+    CSurveyApp app;
+    CProjectObjects objects{&app};
+    std::unique_ptr<CMainFrame> frame;
+    CSurveyView* view = nullptr;
+    QString project;
+
+    void Start(std::int32_t grid, std::int32_t verticalUnit = 0)
+    {
+        ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+        CCoordSys map;
+        ASSERT_EQ(app.cfg->LoadGrid(grid, map), 0);
+        app.cfg->SetMapCoordSys(map);
+        ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("wizard"), QStringLiteral("Wizard.bvp"), &project));
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
+        if (verticalUnit)
+            app.cfg->EditMapCoordSys([verticalUnit](CCoordSys& c) { c.verticalUnit = verticalUnit; });
+        ASSERT_EQ(app.cfg->GetVerticalUnits(), verticalUnit ? verticalUnit : map.verticalUnit);
+    }
+
+    // Chooses "Import Data Wizard..." on the raw data node; drive runs inside the open wizard,
+    // which is cancelled afterwards when drive left it open.
+    void RunWizard(const std::function<void(CPropSheetImport*)>& drive)
+    {
+        QDockWidget* pane = frame->Pane(157);
+        ASSERT_NE(pane, nullptr);
+        auto* explorer = dynamic_cast<CViewProject*>(pane->widget());
+        ASSERT_NE(explorer, nullptr);
+        explorer->FillTree();
+        std::unique_ptr<QMenu> menu(explorer->CreateContextMenu(explorer->GroupNode(CViewProject::kRawData)));
+        ASSERT_NE(menu, nullptr);
+        QAction* command = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == ID_IMPORT_WIZARD)
+                command = a;
+        ASSERT_NE(command, nullptr);
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* wizard = dynamic_cast<CPropSheetImport*>(modal);
+            if (!wizard) {
+                ADD_FAILURE() << "the wizard did not open: " << (modal ? modal->objectName().toStdString() : "nothing");
+                if (modal)
+                    modal->close();
+                return;
+            }
+            driven = true;
+            drive(wizard);
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+        command->trigger();
+        EXPECT_TRUE(driven);
+    }
+};
+
+int PageOf(CPropSheetImport* wizard)
+{
+    return wizard->currentPage() ? wizard->currentPage()->objectName().right(1).toInt() : 0;
+}
+
+void Press(QWidget* where, const QString& name)
+{
+    auto* button = where->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+template <class T> T* Control(QWidget* where, int id)
+{
+    return where->findChild<T*>(QString::number(id));
+}
+
+void SaveScreen(QWidget* widget, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(BV_SCREENS_DIR));
+    widget->grab().save(QStringLiteral(BV_SCREENS_DIR "/") + name + QStringLiteral(".png"));
+}
+
+QString MakeInputFolder(const QString& name, const QStringList& files)
+{
+    const QString folder = bvtest::NewTempFolder(name);
+    for (const QString& file : files) {
+        QFile f(folder + QLatin1Char('/') + file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("4.5,52.1,12.3\n");
+    }
+    return folder;
+}
+
+} // namespace
+
+TEST(ImportWizard, PagesFollowTheFormatAndFilePageWaitsForACheckedFile)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = MakeInputFolder(QStringLiteral("wizardinput"),
+                                           {QStringLiteral("a.csv"), QStringLiteral("b.log"), QStringLiteral("c.xtf"),
+                                            QStringLiteral("d.raw")});
+    struct Walk {
+        std::int32_t code;
+        int listed;                 // rows of the file page
+        std::vector<int> forward;   // pages reached by Next from page 1
+        std::vector<int> back;      // pages reached by Back from page 5
+    };
+    const Walk walks[] = {
+        {IMPORT_FORMAT_ASCII, 4, {1, 2, 3, 4, 5}, {4, 3, 2}},
+        {IMPORT_FORMAT_NMEA, 4, {1, 2, 4, 5}, {4, 2}},
+        {IMPORT_FORMAT_XTF, 1, {1, 2, 4, 5}, {4, 2}},
+        {IMPORT_FORMAT_KONGSBERG, 1, {1, 2, 5}, {2}},
+    };
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.code);
+        StoreProfile({{QStringLiteral("Format"), walk.code}, {QStringLiteral("Folder"), folder}});
+        std::vector<int> forward, back;
+        int listed = -1;
+        bool stayed = false;
+        QString chosenLocale;
+        w.RunWizard([&](CPropSheetImport* wizard) {
+            // The stored format is preselected.
+            EXPECT_EQ(Control<QComboBox>(wizard, 1012)->currentData().toInt(), walk.code);
+            for (int guard = 0; guard < 8; ++guard) {
+                const int page = PageOf(wizard);
+                forward.push_back(page);
+                if (walk.code == IMPORT_FORMAT_ASCII)
+                    SaveScreen(wizard, QStringLiteral("ImportWizardPage%1").arg(page));
+                if (page == 5)
+                    break;
+                if (page == 2) {
+                    listed = Control<QTreeWidget>(wizard, 1452)->topLevelItemCount();
+                    Press(wizard, QStringLiteral("1174"));   // Select None
+                    Press(wizard, QStringLiteral("ID_WIZNEXT"));
+                    stayed = PageOf(wizard) == 2;
+                    Press(wizard, QStringLiteral("1332"));   // Select All
+                }
+                if (page == 3) {
+                    // The numeric format picker: its Locale-ID replaces the page's locale.
+                    QTimer::singleShot(0, [] {
+                        auto* picker = dynamic_cast<CDialogNumericFormat*>(QApplication::activeModalWidget());
+                        if (!picker)
+                            return;
+                        auto* regions = Control<QComboBox>(picker, CDialogNumericFormat::IDC_REGION);
+                        regions->setCurrentIndex(regions->findData(QStringLiteral("de-DE")));
+                        SaveScreen(picker, QStringLiteral("ImportWizardNumericFormat"));
+                        Press(picker, QStringLiteral("IDOK"));
+                    });
+                    Press(wizard, QStringLiteral("1699"));
+                    chosenLocale = Control<QLineEdit>(wizard, 1700)->text();
+                }
+                Press(wizard, QStringLiteral("ID_WIZNEXT"));
+            }
+            while (PageOf(wizard) != 2 && back.size() < 6) {
+                Press(wizard, QStringLiteral("ID_WIZBACK"));
+                back.push_back(PageOf(wizard));
+            }
+            if (walk.code == IMPORT_FORMAT_ASCII) {
+                EXPECT_EQ(wizard->run.settings.localeName, QStringLiteral("de-DE"));
+            }
+            EXPECT_EQ(wizard->run.selectedFiles.size(), walk.listed);
+        });
+        EXPECT_EQ(forward, walk.forward);
+        EXPECT_EQ(back, walk.back);
+        EXPECT_EQ(listed, walk.listed);
+        EXPECT_TRUE(stayed) << "Next with nothing checked keeps the file page";
+        if (walk.code == IMPORT_FORMAT_ASCII) {
+            EXPECT_EQ(chosenLocale, QStringLiteral("de-DE"));
+        }
+        EXPECT_EQ(Stored("Format").toInt(), walk.code);
+        EXPECT_EQ(Stored("Folder").toString(), folder);
+    }
+}
+
+TEST(ImportWizard, SettingsKeptBetweenRunsWithTheOffsetInFeet)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631, 9002));   // map heights in international feet
+    const QString folder = MakeInputFolder(QStringLiteral("wizardfeet"), {QStringLiteral("track.log")});
+    const auto toPage4 = [](CPropSheetImport* wizard) {
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        Press(wizard, QStringLiteral("1332"));
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        ASSERT_EQ(PageOf(wizard), 4);
+    };
+    // Nothing stored yet: $SDDBT.
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_NMEA}, {QStringLiteral("Folder"), folder}});
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        ASSERT_NO_FATAL_FAILURE(toPage4(wizard));
+        EXPECT_EQ(Control<QComboBox>(wizard, 1002)->currentText(), QStringLiteral("$SDDBT"));
+        EXPECT_EQ(Control<QLineEdit>(wizard, 1003)->text().toStdString(), "0.000");
+    });
+    // A draft of 1 m, $SDDBS and a date stored by an earlier run.
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_NMEA}, {QStringLiteral("Folder"), folder},
+                  {QStringLiteral("Draft"), 1.0}, {QStringLiteral("Filter"), 0x2000 | 0x2400009},
+                  {QStringLiteral("DateDay"), 3}, {QStringLiteral("DateMonth"), 7}, {QStringLiteral("DateYear"), 2024}});
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        ASSERT_NO_FATAL_FAILURE(toPage4(wizard));
+        SaveScreen(wizard, QStringLiteral("ImportWizardPage4Nmea"));
+        EXPECT_EQ(Control<QComboBox>(wizard, 1002)->currentText(), QStringLiteral("$SDDBS"));
+        EXPECT_EQ(Control<QLineEdit>(wizard, 1003)->text().toStdString(), "3.281");
+        EXPECT_EQ(Control<QLabel>(wizard, 1160)->text().toStdString(), "ft");
+        EXPECT_EQ(Control<QDateEdit>(wizard, 1262)->date(), QDate(2024, 7, 3));
+        // NMEA asks for sentence, offset and date, not for the coordinate system.
+        EXPECT_TRUE(Control<QComboBox>(wizard, 1002)->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(wizard, 1126)->isEnabled());
+        // New values go to the profile with Next.
+        Control<QComboBox>(wizard, 1002)->setCurrentIndex(3);   // $SDDPT
+        Control<QLineEdit>(wizard, 1003)->setText(QStringLiteral("6.562"));
+        Control<QDateEdit>(wizard, 1262)->setDate(QDate(2025, 1, 2));
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        EXPECT_EQ(PageOf(wizard), 5);
+    });
+    EXPECT_NEAR(Stored("Draft").toDouble(), 2.0, 1e-4);
+    EXPECT_EQ(Stored("Filter").toLongLong(), 0x8000 | 0x2400009);
+    EXPECT_EQ(Stored("DateDay").toInt(), 2);
+    EXPECT_EQ(Stored("DateMonth").toInt(), 1);
+    EXPECT_EQ(Stored("DateYear").toInt(), 2025);
+    EXPECT_EQ(Stored("Format").toInt(), IMPORT_FORMAT_NMEA);
+    // And the next run shows them again.
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        ASSERT_NO_FATAL_FAILURE(toPage4(wizard));
+        EXPECT_EQ(Control<QComboBox>(wizard, 1002)->currentText(), QStringLiteral("$SDDPT"));
+        EXPECT_EQ(Control<QLineEdit>(wizard, 1003)->text().toStdString(), "6.562");
+        EXPECT_EQ(Control<QDateEdit>(wizard, 1262)->date(), QDate(2025, 1, 2));
+    });
+}
+
+TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32619));   // UTM zone 19 north, where the log was recorded
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardnmea"));
+    ASSERT_TRUE(QFile::copy(bvtest::SharedTestData(QStringLiteral("nmea")) + QStringLiteral("/humminbird-M37.log"),
+                            folder + QStringLiteral("/humminbird-M37.log")));
+    StoreProfile({{QStringLiteral("Folder"), folder}});
+    QStringList said;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box && box->objectName() == QStringLiteral("ImportResult")) {
+            said << box->text();
+            box->accept();
+        }
+    });
+    answer.start();
+    // The track shown, as the raw data display options set it.
+    CRawDataSettings display;
+    w.app.config->GetRawData(display);
+    display.showTrack = 1;
+    w.app.config->SetRawData(display);
+    const int passes = w.view->dataPasses;
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        auto* formats = Control<QComboBox>(wizard, 1012);
+        EXPECT_EQ(formats->currentData().toInt(), IMPORT_FORMAT_NMEA) << "nothing stored: the first row";
+        SaveScreen(wizard, QStringLiteral("ImportWizardPage1"));
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        Press(wizard, QStringLiteral("1332"));
+        SaveScreen(wizard, QStringLiteral("ImportWizardPage2Nmea"));
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        Control<QComboBox>(wizard, 1002)->setCurrentIndex(3);   // the log has DPT depths
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+        EXPECT_FALSE(wizard->isVisible()) << "the wizard closes after the run";
+    });
+    answer.stop();
+    EXPECT_EQ(said, QStringList{QStringLiteral("File(s) successfully imported as raw data file(s).")});
+    ASSERT_EQ(w.app.rawDataFiles->GetCount(), 1u);
+    CRawDataFile* file = w.app.rawDataFiles->Files().front();
+    EXPECT_EQ(file->comment, QStringLiteral("humminbird-M37.log"));
+    int positions = 0, depths = 0;
+    for (const CRawData* r : file->records) {
+        positions += r->type == RAWDATA_POSITION;
+        depths += r->type == RAWDATA_DEPTH;
+    }
+    EXPECT_EQ(positions, 8);
+    EXPECT_GT(depths, 0);
+    EXPECT_TRUE(QFile::exists(file->path));
+    // The explorer lists it under the raw data node.
+    auto* explorer = dynamic_cast<CViewProject*>(w.frame->Pane(157)->widget());
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(explorer->GroupNode(CViewProject::kRawData)->childCount(), 1);
+
+    // The chart fits the track and draws it: hiding the file takes pixels away.
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > passes; }, 5000));
+    bvtest::PumpFor(100);
+    const QImage drawn = w.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    SaveScreen(w.view, QStringLiteral("ImportWizardNmeaTrack"));
+    file->visible = 0;
+    const int before = w.view->dataPasses;
+    w.view->OnUser(CSurveyView::UM_REDRAW_DATA, 0);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > before; }, 5000));
+    bvtest::PumpFor(100);
+    const QImage hidden = w.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), hidden.size());
+    int changed = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            changed += drawn.pixel(x, y) != hidden.pixel(x, y);
+    EXPECT_GT(changed, 50) << "the track is drawn";
+    // ... through the first fix, where the chart puts its grid position.
+    CChartView* chart = MapContext().chartView;
+    const CRawDataPosition* first = nullptr;
+    for (const CRawData* r : file->records)
+        if (!first && r->type == RAWDATA_POSITION)
+            first = static_cast<const CRawDataPosition*>(r);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->flags & 3, 3) << "geographic and grid coordinates";
+    const int fx = qRound(chart->WorldToScreenX(first->easting, first->northing));
+    const int fy = qRound(chart->WorldToScreenY(first->easting, first->northing));
+    bool near = false;
+    for (int y = fy - 2; y <= fy + 2; ++y)
+        for (int x = fx - 2; x <= fx + 2; ++x)
+            near = near || (drawn.valid(x, y) && drawn.pixel(x, y) != hidden.pixel(x, y));
+    EXPECT_TRUE(near) << fx << "," << fy;
+}
+
+TEST(NumericFormatDialog, ShowsTheLocaleConventionsAndReturnsItsName)
+{
+    {
+        CDialogNumericFormat dialog;
+        dialog.show();
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_LOCALE_ID)->text(), QStringLiteral("en-US"));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_GROUPING)->text(), QStringLiteral("1,234,567,789"));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_NEGATIVE_FORMAT)->text(), QStringLiteral("-1.1"));
+        Press(&dialog, QStringLiteral("IDOK"));
+        EXPECT_EQ(dialog.localeName, QStringLiteral("en-US"));
+    }
+    {
+        CDialogNumericFormat dialog;
+        dialog.show();
+        auto* regions = Control<QComboBox>(&dialog, CDialogNumericFormat::IDC_REGION);
+        regions->setCurrentIndex(regions->findData(QStringLiteral("de-DE")));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_DECIMAL)->text(), QStringLiteral(","));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_GROUP_SYMBOL)->text(), QStringLiteral("."));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_GROUPING)->text(), QStringLiteral("1.234.567.789"));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_NEGATIVE_FORMAT)->text(), QStringLiteral("-1,1"));
+        EXPECT_EQ(Control<QLineEdit>(&dialog, CDialogNumericFormat::IDC_EXAMPLE)->text(), QStringLiteral("-123.456,79"));
+        // Cancel returns nothing.
+        Press(&dialog, QStringLiteral("IDCANCEL"));
+        EXPECT_TRUE(dialog.localeName.isEmpty());
+    }
+    // The samples of the grouping rules and negative patterns.
+    EXPECT_EQ(CDialogNumericFormat::GroupingSample(QStringLiteral("3"), QLatin1Char(',')), QStringLiteral("1234567,789"));
+    EXPECT_EQ(CDialogNumericFormat::GroupingSample(QStringLiteral("3;2;0"), QLatin1Char(',')), QStringLiteral("12,34,56,789"));
+    EXPECT_EQ(CDialogNumericFormat::GroupingSample(QStringLiteral("3;2"), QLatin1Char(' ')), QStringLiteral("1234 56 789"));
+    EXPECT_EQ(CDialogNumericFormat::GroupingSample(QStringLiteral("4;0"), QLatin1Char(',')), QStringLiteral("4;0"));
+    EXPECT_EQ(CDialogNumericFormat::NegativeSample(0, QLatin1Char('.')), QStringLiteral("(1.1)"));
+    EXPECT_EQ(CDialogNumericFormat::NegativeSample(4, QLatin1Char(',')), QStringLiteral("1,1 -"));
+    EXPECT_TRUE(CDialogNumericFormat::NegativeSample(7, QLatin1Char('.')).isEmpty());
+}
