@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const MavlinkMessage& frame = frames[i];
-        BV_FUZZ_CHECK(std::memcmp(&frame, &blocks[i], sizeof frame) == 0);
+        BV_FUZZ_CHECK(SameFrame(frame, blocks[i]));
         BV_FUZZ_CHECK(frame.magic == kMagicV1 || frame.magic == kMagicV2);
         BV_FUZZ_CHECK((frame.incompatFlags & ~kIncompatSigned) == 0);
         const MessageInfo* info = FindMessageInfo(frame.msgid);

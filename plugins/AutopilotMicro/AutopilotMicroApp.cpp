@@ -7,7 +7,7 @@
 #include "foundation/AppServices.h"
 #include "framework/PluginExports.h"
 #include "framework/PluginHelpers.h"
-#include "framework/ui/DialogConfig.h"
+#include "AutopilotMicro/DialogAutopilotConfig.h"
 #include "platform/Messages.h"
 #include "project/Waypoints.h"
 
@@ -21,17 +21,9 @@ const QString kGeneral = QStringLiteral("General");
 const QString kAutoPilot = QStringLiteral("AutoPilot");
 const QString kDefaultMessages = QStringLiteral("24,30,31,33");
 
-class CDialogAutopilotMicroConfig : public CDialogConfig {
-public:
-    explicit CDialogAutopilotMicroConfig(QWidget* parent = nullptr) : CDialogConfig(parent)
-    {
-        setWindowTitle(QStringLiteral("MAVLink AutoPilot plugin for Bathovista"));
-    }
-};
-
 } // namespace
 
-BV_PLUGIN_EXPORT_CONFIGURE(CDialogAutopilotMicroConfig)
+BV_PLUGIN_EXPORT_CONFIGURE(CDialogAutopilotConfig)
 BV_PLUGIN_EXPORT_EVENT()
 BV_PLUGIN_EXPORT_ANNOTATE()
 

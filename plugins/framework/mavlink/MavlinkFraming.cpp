@@ -265,6 +265,19 @@ bool FeedMavlinkByte(MavlinkChannelStatus& channel, std::uint8_t byte, MavlinkMe
     return result == kParseComplete;
 }
 
+bool SameFrame(const MavlinkMessage& a, const MavlinkMessage& b)
+{
+    if (a.checksum != b.checksum || a.magic != b.magic || a.len != b.len || a.incompatFlags != b.incompatFlags ||
+        a.compatFlags != b.compatFlags || a.seq != b.seq || a.sysid != b.sysid || a.compid != b.compid ||
+        a.msgid != b.msgid || std::memcmp(a.ck, b.ck, 2) != 0)
+        return false;
+    const MessageInfo* info = FindMessageInfo(a.msgid);
+    const std::size_t length = std::max<std::size_t>(a.len, info ? info->maxLength : 0);
+    if (std::memcmp(a.payload, b.payload, length) != 0)
+        return false;
+    return !(a.incompatFlags & kIncompatSigned) || std::memcmp(a.signature, b.signature, kSignatureLength) == 0;
+}
+
 std::vector<MavlinkMessage> FeedMavlinkBytes(MavlinkChannelStatus& channel, MavlinkMessage& buffer,
                                              const std::uint8_t* bytes, std::size_t count)
 {

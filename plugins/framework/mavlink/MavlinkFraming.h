@@ -124,6 +124,10 @@ bool FeedMavlinkByte(MavlinkChannelStatus& channel, std::uint8_t byte, MavlinkMe
 std::vector<MavlinkMessage> FeedMavlinkBytes(MavlinkChannelStatus& channel, MavlinkMessage& buffer,
                                              const std::uint8_t* bytes, std::size_t count);
 
+// True when two frames carry the same header, payload (up to the longer of the length and the
+// message's full length), checksum and, when signed, signature.
+bool SameFrame(const MavlinkMessage& a, const MavlinkMessage& b);
+
 // Little-endian field readers and writers of a payload.
 template <typename T>
 T ReadField(const std::uint8_t* payload, std::size_t offset);

@@ -200,7 +200,7 @@ TEST(MavlinkFraming, EverySplitOfAStreamDecodesTheSameFrames)
             got.insert(got.end(), more.begin(), more.end());
             ASSERT_EQ(got.size(), expected.size()) << cut1 << " " << cut2;
             for (std::size_t i = 0; i < got.size(); ++i)
-                EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(MavlinkMessage)), 0) << cut1 << " " << cut2;
+                EXPECT_TRUE(SameFrame(got[i], expected[i])) << cut1 << " " << cut2;
         }
     // One byte at a time too.
     Receiver bytewise;
