@@ -1,10 +1,14 @@
 // The MAVLink receive parser fed the same bytes whole and in blocks cut where the input says: both
 // must give the same frames; every frame must carry a checksum that matches its bytes, a payload
 // zero-filled to its message's full length, and must come back unchanged when sent and read again.
+// Every frame then goes through the autopilot plug-in's decoder: headings stay within a turn.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "AutopilotMicro/MavlinkAutopilot.h"
 #include "FuzzSupport.h"
+#include "acquisition/RawDataHeading.h"
 #include "framework/mavlink/MavlinkFraming.h"
 
 using namespace bvmavlink;
@@ -30,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         blocks.insert(blocks.end(), part.begin(), part.end());
     }
     BV_FUZZ_CHECK(blocks.size() == frames.size());
+    CAutopilotDecoder decoder;
+    decoder.enabled = {24, 30, 31, 33};
     BV_FUZZ_CHECK(whole.goodFrames == frames.size());
 
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -41,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (info)
             for (std::size_t b = frame.len; b < info->maxLength; ++b)
                 BV_FUZZ_CHECK(frame.payload[b] == 0);
+        const AutopilotAction action = decoder.Handle(frame);
+        for (const AutopilotRecord& r : action.records)
+            if (r.record->type == RAWDATA_HEADING) {
+                const double h = static_cast<const CRawDataHeading&>(*r.record).trueHeading;
+                BV_FUZZ_CHECK(!std::isfinite(h) || (h >= 0.0 && h < 360.0));
+            }
         // The checksum over the bytes as they came.
         const std::vector<uint8_t> wire = SerializeMavlinkMessage(frame);
         const std::size_t headerEnd = frame.magic == kMagicV1 ? 6 : 10;
