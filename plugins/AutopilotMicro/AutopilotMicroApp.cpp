@@ -87,13 +87,12 @@ void CAutopilotMicroApp::Process()
     // While data keeps coming the pass only looks at the wake event: an autopilot sends each
     // message in its own datagram, tens a second, and one datagram per 50 ms would fall behind.
     if (wakeEvent && wakeEvent->Wait(m_receivedLastPass ? 0 : 50)) {
-        if (CopyRoute())
-            StartMissionUpload();
+        OnWake();
         return;
     }
     const int waited = WaitForData();
-    if (waited == 2 && CopyRoute())   // woken while waiting for data
-        StartMissionUpload();
+    if (waited == 2)   // woken while waiting for data
+        OnWake();
     if (waited != 0) {
         m_receivedLastPass = false;
         return;
@@ -110,6 +109,17 @@ void CAutopilotMicroApp::Process()
                      int{frame.sysid}, int{frame.compid}, int{frame.len}, static_cast<int>(frame.msgid));
         HandleFrame(frame);
     }
+}
+
+void CAutopilotMicroApp::OnWake()
+{
+    // The wake event stays set until reset: reset it first, so that a route handed over from now
+    // on wakes the worker again. An annotation only wakes the worker; its text is not used.
+    if (wakeEvent)
+        wakeEvent->Reset();
+    TakeCommand();
+    if (CopyRoute())
+        StartMissionUpload();
 }
 
 bool CAutopilotMicroApp::CopyRoute()
@@ -133,8 +143,6 @@ bool CAutopilotMicroApp::CopyRoute()
 
 void CAutopilotMicroApp::StartMissionUpload()
 {
-    if (wakeEvent)
-        wakeEvent->Reset();
     if (!routeCopy)
         return;
     Send(MissionCountMessage(static_cast<std::uint16_t>(routeCopy->GetCount())));

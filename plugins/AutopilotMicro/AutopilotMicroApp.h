@@ -36,6 +36,7 @@ protected:
 
 private:
     void LoadMessageFilter();
+    void OnWake();
     bool CopyRoute();
     void StartMissionUpload();
     void HandleFrame(const bvmavlink::MavlinkMessage& frame);

@@ -47,6 +47,25 @@ public:
     }
 };
 
+// A GLOBAL_POSITION_INT from the autopilot (system 1), as one datagram.
+QByteArray AutopilotPositionDatagram(std::int32_t lat)
+{
+    using namespace bvmavlink;
+    std::uint8_t payload[28] = {};
+    WriteField<std::int32_t>(payload, 4, lat);
+    WriteField<std::int32_t>(payload, 8, 43000000);
+    WriteField<std::int32_t>(payload, 12, 1000);
+    QByteArray frame;
+    const std::uint8_t header[] = {kMagicV2, 28, 0, 0, 9, 1, 1, 33, 0, 0};
+    frame.append(reinterpret_cast<const char*>(header), sizeof header);
+    frame.append(reinterpret_cast<const char*>(payload), sizeof payload);
+    std::uint16_t crc = Crc16(reinterpret_cast<const std::uint8_t*>(frame.constData()) + 1, frame.size() - 1);
+    CrcAccumulate(FindMessageInfo(33)->crcExtra, crc);
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
 CRoute* NewRoute(std::initializer_list<std::tuple<const char*, double, double>> points)
 {
     auto* route = new CRoute;
@@ -186,6 +205,14 @@ TEST(AutopilotMicroPlugin, NodeMavlinkAutopilotOverUdp)
     bvtest::PumpUntil([] { return false; }, 400);
     EXPECT_EQ(bvtest::CountTrace(bvtest::TraceLines(QStringLiteral("AutoPilot")), QStringLiteral("MISSION_COUNT")), before);
     EXPECT_EQ(planner.routeSent, 1);
+    // ... and it goes on reading the link.
+    ASSERT_TRUE(bvtest::SendDatagram(pluginPort, AutopilotPositionDatagram(-120000000)));
+    EXPECT_TRUE(bvtest::PumpUntil(
+        [&] {
+            const auto all = sink.Of<CRawDataPosition>(RAWDATA_POSITION);
+            return !all.empty() && all.back()->latitude == -12.0;
+        },
+        5000));
 
     EXPECT_EQ(plugin->StopPlugin(), 0);
     const QStringList general = bvtest::TraceLines(QStringLiteral("General"));
