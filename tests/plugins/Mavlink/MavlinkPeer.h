@@ -3,6 +3,7 @@
 // tree at the version the comparisons were made with.
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QString>
 
 #include "support/TestSupport.h"
@@ -14,8 +15,12 @@ inline QString NodeMavlinkModule()
 {
     const QString folder = QStringLiteral(BV_NPM_PEERS_DIR);
     const QString module = folder + QStringLiteral("/node_modules/node-mavlink");
+    // The tests of this suite run as parallel processes: one installs while the others wait.
+    QDir().mkpath(folder);
+    QLockFile installing(folder + QStringLiteral("/.install.lock"));
+    installing.setStaleLockTime(0);
+    installing.lock();
     if (!QFileInfo::exists(module + QStringLiteral("/package.json")) && HaveProgram(QStringLiteral("npm"))) {
-        QDir().mkpath(folder);
         RunProgram(QStringLiteral("npm"), {QStringLiteral("install"), QStringLiteral("--prefix"), folder,
                                            QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
                                            QStringLiteral("node-mavlink@2.3.0")});
