@@ -11,6 +11,8 @@
 #include "framework/sounder/AirmarProtocol.h"
 #include "framework/sounder/EchoBlock.h"
 
+namespace airmartest {
+
 using namespace bvsounder;
 using namespace bvsounder::airmar;
 
@@ -310,3 +312,5 @@ TEST(AirmarEchoLine, WhichLinesTakePart)
     EXPECT_FALSE(e.depthValid);   // no depth is made up; the block still carries the echoes
     EXPECT_EQ(U32At(e.block, 18), 0u);
 }
+
+} // namespace airmartest
