@@ -35,7 +35,7 @@ struct DialogCase {
     QStringList groups;
     std::vector<ListExpectation> lists;
     bool swapBox;           // check box 9000 "Swap low and high frequency values"
-    bool note;              // the information note of the ODOM sounder
+    const char* note;       // part of the information note, null when the dialog has none
     const char* saved;      // the parameter string after the test's choices and OK
 };
 
@@ -48,20 +48,29 @@ const std::vector<DialogCase>& Cases()
         {"SimradDual", "Simrad EA500 Series Configuration", {"Connection", "Units", "Device", "Channels"},
          {{"units", "Depth Units:", kUnits, 0, 1}, {"depthA", "Low Frequency:", kChannels, 1, 2},
           {"depthB", "High Frequency:", kChannels, 2, 0}},
-         false, false, "units=01;depthA=03;depthB=01;"},
+         false, nullptr, "units=01;depthA=03;depthB=01;"},
         {"SimradMid", "Simrad EA300 Configuration", {"Connection", "Units", "Device"},
-         {{"units", "Depth Units:", kUnits, 0, 1}}, false, false, "units=01;"},
-        {"SimradCompact", "Simrad EA200 Series Configuration", {"Connection", "Device"}, {}, false, false, ""},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, nullptr, "units=01;"},
+        {"SimradCompact", "Simrad EA200 Series Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
         {"ChartSounder25", "STN Atlas Deso 20/22/25 Configuration", {"Connection", "Device", "Channels"}, {}, true,
-         false, "swap=01;"},
-        {"ChartSounder17", "STN Atlas Deso 17 Configuration", {"Connection", "Device", "Channels"}, {}, true, false,
+         nullptr, "swap=01;"},
+        {"ChartSounder17", "STN Atlas Deso 17 Configuration", {"Connection", "Device", "Channels"}, {}, true, nullptr,
          "swap=01;"},
         {"ChartSounder15", "STN Atlas Deso 11/14/15 Configuration", {"Connection", "Device", "Channels"}, {}, true,
-         false, "swap=01;"},
+         nullptr, "swap=01;"},
         {"OdomSounder", "Odom OdomSounder Configuration", {"Connection", "Device", "Odom OdomSounder Protocol"},
-         {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, true,
+         {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, "OdomEthernet",
          "protocol=01;"},
-        {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
+        {"AirmarSounder", "Airmar AirmarSounder Configuration - Lo Frequency", {"Connection", "Device"}, {}, false,
+         "load an instance of this plugin for each channel", ""},
+        {"CeehydroSounder", "CeehydroSounder Plugin Configuration", {"Connection", "Device", "Control Window"},
+         {{"protocol", "Protocol:",
+           {{"ODOM", 1}, {"NMEA DBT", 2}, {"NMEA DBS", 3}, {"CEESTAR", 4}, {"ChartSounder25", 5},
+            {"CEEDUCER FORMAT", 6}, {"OhmexPortable OLD", 7}, {"OhmexPortable NEW", 8}, {"OhmexPortable DFX", 9}},
+           5, 8},
+          {"units", "Units:", {{"Metric", 9001}, {"Imperial", 9002}}, 9001, 1}},
+         false, "like Odom or ChartSounder25", "protocol=09;units=9002;"},
     };
     return cases;
 }
@@ -138,9 +147,9 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
             EXPECT_FALSE(swap->isChecked());
         }
         auto* note = dialog->findChild<QLabel*>(QStringLiteral("note"));
-        EXPECT_EQ(note != nullptr, c.note);
-        if (note) {
-            EXPECT_TRUE(note->text().contains(QStringLiteral("OdomEthernet")));
+        EXPECT_EQ(note != nullptr, c.note != nullptr);
+        if (note && c.note) {
+            EXPECT_TRUE(note->text().contains(QString::fromLatin1(c.note)));
         }
         SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config"));
 
@@ -203,7 +212,7 @@ TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
     EXPECT_TRUE(after == config);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, SounderDialogs, ::testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(Plugins, SounderDialogs, ::testing::Range(0, static_cast<int>(Cases().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(Cases()[static_cast<std::size_t>(info.param)].deliverable);
                          });
