@@ -137,6 +137,8 @@ CDialogControl::CDialogControl(CAirmarCommanderApp& app, QWidget* parent) : QDia
     connect(defaults, &QPushButton::clicked, this, &CDialogControl::OnDefaults);
 
     UpdateEnableState();
+    // The stored position applies to the panel at its own size.
+    adjustSize();
     RestoreWindowPlacement(this, kAirmarPanelSection, false);
 }
 

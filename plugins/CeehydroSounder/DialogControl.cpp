@@ -183,6 +183,8 @@ CDialogControl::CDialogControl(CCeehydroSounderApp& app, QWidget* parent) : QDia
     connect(reset, &QPushButton::clicked, this, &CDialogControl::OnDefaults);
 
     UpdateEnableState();
+    // The stored position applies to the panel at its own size.
+    adjustSize();
     RestoreWindowPlacement(this, kCeePanelSection, false);
 }
 
