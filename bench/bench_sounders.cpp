@@ -8,6 +8,7 @@
 
 #include "framework/sounder/AirmarProtocol.h"
 #include "framework/sounder/CeehydroProtocol.h"
+#include "framework/sounder/MultiFormatDecoders.h"
 #include "framework/sounder/SounderDecoders.h"
 
 using namespace bvsounder;
@@ -63,6 +64,72 @@ void BM_OdomRecorder(benchmark::State& state)
 {
     Run(state, {"xxDT 01234", "xxdt 01234", "xxDT 00000", "DTxE 01234", "nothing"},
         [](const std::string& l) { return DecodeOdomRecorder(l); });
+}
+
+// The sounders with several formats: every format's lines in one mix, each decoded with its
+// own protocol, so one figure stands for the decoder as a whole.
+struct ProtocolLine {
+    long protocol;
+    std::string line;
+};
+
+template <class Decode>
+void RunProtocols(benchmark::State& state, const std::vector<ProtocolLine>& lines, Decode decode)
+{
+    unsigned flags = 0;
+    for (auto _ : state) {
+        for (const ProtocolLine& l : lines) {
+            const SounderReading r = decode(l.line, l.protocol);
+            flags += r.flags;
+            benchmark::DoNotOptimize(r.depthHi);
+        }
+    }
+    benchmark::DoNotOptimize(flags);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
+    state.SetLabel("items = lines");
+}
+
+void BM_SyqwestSounder(benchmark::State& state)
+{
+    RunProtocols(state,
+                 {{0, "xDT L 12.5"}, {0, "xDT H 41.0 FT"}, {0, "xDT X 12.5"}, {1, "xET  01234"}, {2, "xdt  01234"},
+                  {3, "DA 12.3 DB 15.6"}, {0, "garbage line"}},
+                 [](const std::string& l, long p) { return DecodeSyqwestSounder(l, p); });
+}
+void BM_ResonSounder(benchmark::State& state)
+{
+    RunProtocols(state,
+                 {{1, "$S2DPT,14.2,0.0*16"}, {1, "$SDDPT,14.39,0.00*68"}, {1, "$S2DPT,14.2,0.0*17"},
+                  {1, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"}, {2, "DA 12.3 DB 15.6"}},
+                 [](const std::string& l, long p) { return DecodeResonSounder(l, p); });
+}
+void BM_South(benchmark::State& state)
+{
+    RunProtocols(state,
+                 {{0, "$GPSSS,12.34*42"}, {1, "D 1234"}, {2, "DA 40f"}, {3, "xET  01234"}, {4, "xDATA.DEEP,OK,7.85"},
+                  {4, "DATA.DEEP,OK,7.85"}},
+                 [](const std::string& l, long p) { return DecodeSouth(l, p); });
+}
+void BM_MarineAltimeter(benchmark::State& state)
+{
+    RunProtocols(state, {{1, "012.5m"}, {1, "no digits"}, {2, "$PADBT,41.0,f,12.5*0A"}, {2, "$PADBT,41.0,M,12.5"}},
+                 [](const std::string& l, long p) { return DecodeMarineAltimeter(l, p); });
+}
+void BM_Sounder4100(benchmark::State& state)
+{
+    Run(state, {"1234,1250", "1234", " 1234, 1250", "depth"}, [](const std::string& l) { return DecodeSounder4100(l); });
+}
+void BM_Sounder4300(benchmark::State& state)
+{
+    Run(state,
+        {"$PELACSDS,a,10.25,0.75,b,c,2,d*31", "$PELACSDS,a,10.25,0.75,b,c,1,d", "$PELACSDS,a,,10.25,0.75,b,c,2,d",
+         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"},
+        [](const std::string& l) { return DecodeSounder4300(l); });
+}
+void BM_InnerspaceSounder(benchmark::State& state)
+{
+    Run(state, {"x12340", "x00000", "x12341", "x1234", "xab0d0"},
+        [](const std::string& l) { return DecodeInnerspaceSounder(l, 0); });
 }
 
 } // namespace
@@ -148,4 +215,11 @@ BENCHMARK(BM_DesoTagged);
 BENCHMARK(BM_DesoColumns);
 BENCHMARK(BM_OdomSounder);
 BENCHMARK(BM_OdomRecorder);
+BENCHMARK(BM_SyqwestSounder);
+BENCHMARK(BM_ResonSounder);
+BENCHMARK(BM_South);
+BENCHMARK(BM_MarineAltimeter);
+BENCHMARK(BM_Sounder4100);
+BENCHMARK(BM_Sounder4300);
+BENCHMARK(BM_InnerspaceSounder);
 BENCHMARK_MAIN();

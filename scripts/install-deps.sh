@@ -26,6 +26,10 @@ PACKAGES=(
   fonts-dejavu-core python3-shapely qt6-image-formats-plugins
   coreutils libc-bin locales
   python3-scipy
+  # the altimeter's pressure-to-depth formula is checked against TEOS-10 (gsw)
+  python3-gsw
+  # the NTRIP caster of the correction relay tests (str2str)
+  rtklib
   # date texts of the time and date format dialog are checked against babel
   python3-babel
   # project archives are listed by bsdtar and isoinfo in the tests

@@ -5,36 +5,13 @@
 #include <cstdint>
 
 #include "framework/ui/DialogConfig.h"
+#include "framework/ui/DialogNmeaSentences.h"
 
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-// One row of the sentence table.
-struct NmeaSentenceRow {
-    std::uint32_t bit;
-    const char* code;
-    const char* description;
-};
 extern const NmeaSentenceRow kNmeaSentenceRows[20];
-
-class CDialogNmeaSentences : public QDialog {
-    Q_OBJECT
-public:
-    enum : int { IDD = 15001, IDC_LIST = 1374, IDC_SELECT_ALL = 1332, IDC_SELECT_NONE = 1174 };
-    CDialogNmeaSentences(std::uint32_t mask, QWidget* parent = nullptr);
-
-    std::uint32_t mask;
-    QTreeWidget* list = nullptr;
-    QPushButton* selectAll = nullptr;
-    QPushButton* selectNone = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-
-protected:
-    void accept() override;
-    void resizeEvent(QResizeEvent* event) override;
-};
 
 class CDialogNmeaConfig : public CDialogConfig {
     Q_OBJECT

@@ -127,6 +127,12 @@ public:
     // is reported), -1 nothing.
     virtual int WaitForData();
     virtual int ReadLine(QString& line);
+    // Reads the bytes that are there (up to size) from the open link, for devices whose frames
+    // carry their own lengths: serial, what arrived (waiting up to the serial time-out for the
+    // first byte); TCP, what arrived; UDP, one datagram. The count, or -1 when nothing came.
+    virtual int ReadBytes(char* buffer, int size);
+    // Writes all bytes (a TCP send may take them in parts); 0 when all went, -1 otherwise.
+    int WriteAll(const char* bytes, int count);
     virtual int Write(const char* bytes, int count);
 
     // The application object for the exported functions: runs InitInstance on first use and

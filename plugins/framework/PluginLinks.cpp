@@ -339,6 +339,58 @@ int CPluginApp::ReadLine(QString& line)
     return -1;
 }
 
+int CPluginApp::ReadBytes(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    switch (SelectedLink()) {
+    case Link::Serial: {
+        int count = 0;
+        BYTE c = 0;
+        while (count < size && serial->ReadChar(&c) == 0)
+            buffer[count++] = static_cast<char>(c);
+        if (count == 0 && serial->IsOpen()) {
+            const int timeout = config.serialTimeout > 0 ? static_cast<int>(config.serialTimeout) : kSerialReadTimeoutMs;
+            pollfd fds[2] = {{serial->handle, POLLIN, 0}, {startStopEvent ? startStopEvent->Descriptor() : -1, POLLIN, 0}};
+            if (::poll(fds, 2, timeout) > 0 && (fds[0].revents & POLLIN)) {
+                while (count < size && serial->ReadChar(&c) == 0)
+                    buffer[count++] = static_cast<char>(c);
+            }
+        }
+        return count > 0 ? count : -1;
+    }
+    case Link::Tcp: {
+        const int count = tcp->Read(buffer, size);
+        return count > 0 ? count : -1;
+    }
+    case Link::Udp: {
+        int received = 0;
+        if (udpLocal->Receive(buffer, size, &received) != 0 || received <= 0)
+            return -1;
+        return received;
+    }
+    case Link::None:
+        break;
+    }
+    return -1;
+}
+
+int CPluginApp::WriteAll(const char* bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return -1;
+    if (SelectedLink() != Link::Tcp)
+        return Write(bytes, count);
+    int done = 0;
+    while (done < count) {
+        int sent = 0;
+        if (tcp->Send(bytes + done, count - done, &sent) != 0 || sent <= 0)
+            return -1;
+        done += sent;
+    }
+    return 0;
+}
+
 int CPluginApp::Write(const char* bytes, int count)
 {
     if (!bytes || count <= 0)

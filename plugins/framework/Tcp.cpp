@@ -1,6 +1,7 @@
 #include "framework/Tcp.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +161,18 @@ int CTcp::ReadLine(char* buffer, int size)
         pollfd fd{socket, POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(deadline - now));
     }
+}
+
+int CTcp::Read(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    if (m_begin == m_end && !Receive())
+        return socket < 0 ? -1 : 0;
+    const int count = std::min(size, m_end - m_begin);
+    std::memcpy(buffer, m_buffer.data() + m_begin, static_cast<size_t>(count));
+    m_begin += count;
+    return count;
 }
 
 int CTcp::Send(const char* bytes, int count, int* sent)

@@ -25,6 +25,10 @@ public:
     // the end comes first), -1 when the second passed or the connection ended. The buffer is
     // zero-terminated and keeps what was received in every case.
     int ReadLine(char* buffer, int size);
+    // Takes up to size bytes that have arrived, without waiting: the count (0 when none is
+    // there yet), -1 once the connection ended and nothing is left. For streams framed by their
+    // own length fields.
+    int Read(char* buffer, int size);
     // 0 when at least part of the bytes was sent, -1 when closed or on a socket error.
     int Send(const char* bytes, int count, int* sent);
     // Waits for data, the stop event or the wake event (the wake event counts only together

@@ -11,6 +11,7 @@ enum : int {
     PLUGIN_TYPE_AIS = 0x200,
     PLUGIN_TYPE_ECHOGRAM = 0x800,
     PLUGIN_TYPE_SOUND_VELOCITY = 0x1000,
+    PLUGIN_TYPE_BOTTOM = 0x2000,   // posts bottom records (eight bottom values per sounding)
     PLUGIN_TYPE_AUTOPILOT = 0x4000,
     PLUGIN_TYPE_DREDGING = 0x8000,
 };

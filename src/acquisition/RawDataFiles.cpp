@@ -48,19 +48,14 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No project folder: no raw data file can be created");
         return nullptr;
     }
-    for (long n = 1; n <= 10000; ++n) {
-        const QString name = QString::asprintf("RAW%05ld", n);
-        const QString path = folder + QStringLiteral("/RawData/") + name;
-        const bool taken = std::any_of(m_files.begin(), m_files.end(), [&](const CRawDataFile* f) {
-            return f->name == name || f->path == path;
-        });
-        // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
-        // never saved) is never overwritten or appended to by a new recording.
-        if (taken || QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path)))
-            continue;
+    const QString path = FreeFilePath(folder, [this](const QString& name, const QString& candidate) {
+        return std::any_of(m_files.begin(), m_files.end(),
+                           [&](const CRawDataFile* f) { return f->name == name || f->path == candidate; });
+    });
+    if (!path.isEmpty()) {
         auto* file = new CRawDataFile;
         file->timeZone = CurrentTimeZone();
-        file->name = name;
+        file->name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         file->path = path;
         m_files.push_back(file);
         return file;
@@ -68,6 +63,26 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
     WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No free raw data file name in [%s/RawData]",
               qUtf8Printable(folder));
     return nullptr;
+}
+
+QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
+                                   const std::function<bool(const QString& name, const QString& path)>& taken)
+{
+    QString folder = projectFolder;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return QString();
+    for (long n = 1; n <= 10000; ++n) {
+        const QString name = QString::asprintf("RAW%05ld", n);
+        const QString path = folder + QStringLiteral("/RawData/") + name;
+        // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
+        // never saved) is never overwritten or appended to by a new file.
+        if ((taken && taken(name, path)) || QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path)))
+            continue;
+        return path;
+    }
+    return QString();
 }
 
 void CRawDataFiles::LoadFolder(const QString& folder, bool read)

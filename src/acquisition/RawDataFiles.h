@@ -5,6 +5,7 @@
 // Owns its files (the files on disk stay when the collection goes).
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CRawDataFile;
@@ -25,6 +26,11 @@ public:
     CRawDataFile* NewFile();
     // The same in a given project folder.
     CRawDataFile* NewFile(const QString& projectFolder);
+    // The path <project folder>/RawData/RAW%05ld with the first number from 1 to 10000 for which
+    // 'taken' says no and neither that RAW file nor its BIN file is on disk; empty when none is
+    // left. NewFile asks it with the files of the collection.
+    static QString FreeFilePath(const QString& projectFolder,
+                                const std::function<bool(const QString& name, const QString& path)>& taken);
 
     // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/"). With
     // the read flag the contents are loaded and a file that cannot be read is left out (and

@@ -6,27 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "acquisition/BinRecord.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataFile.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 
-namespace {
-
-template <class T>
-void PutLittleEndian(unsigned char* out, T value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        out[i] = bytes[sizeof(T) - 1 - i];
-#else
-    std::memcpy(out, bytes, sizeof(T));
-#endif
-}
-
-} // namespace
 
 CThreadBinary::CThreadBinary() : CProcessThread(QStringLiteral("CThreadBinary"), kPeriodMs) {}
 
@@ -121,15 +106,8 @@ int CThreadBinary::Flush()
         const auto* bin = static_cast<const CRawDataBin*>(r);
         if (bin->size == 0 || !bin->data)
             continue;
-        unsigned char prefix[kPrefixSize];
-        PutLittleEndian(prefix, static_cast<WORD>(bin->flags));
-        PutLittleEndian(prefix + 2, static_cast<DWORD>(bin->word));
-        PutLittleEndian(prefix + 6, bin->time);
-        PutLittleEndian(prefix + 14, bin->latency);
-        PutLittleEndian(prefix + 22, static_cast<DWORD>(bin->size));
         if (ok)
-            ok = std::fwrite(prefix, 1, kPrefixSize, m_stream) == kPrefixSize
-                && std::fwrite(bin->data, 1, bin->size, m_stream) == bin->size;
+            ok = WriteBinRecord(m_stream, *bin);
     }
     for (CRawData* r : m_queue)
         delete r;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
 #include "foundation/ProcessThread.h"
 
 class CRawData;
@@ -22,7 +23,7 @@ class CRawDataFile;
 class CThreadBinary : public CProcessThread {
 public:
     static constexpr DWORD kPeriodMs = 5000;
-    static constexpr std::size_t kPrefixSize = 26;
+    static constexpr std::size_t kPrefixSize = CBinRecordHeader::kSize;
 
     CThreadBinary();
     // Stops the worker when it still runs and writes what is left in the queue.

@@ -2,8 +2,11 @@
 // tide predictions.
 #include "app/Wiring.h"
 #include "map/ui/SurveyView.h"
+#include "processing/ui/DialogBoundary.h"
 #include "processing/ui/DialogConstituents.h"
 #include "processing/ui/DialogCrossSection.h"
+#include "processing/ui/DialogDrawOptions.h"
+#include "processing/ui/DialogEditSection.h"
 #include "processing/ui/DialogGenerateSections.h"
 #include "processing/ui/DialogSections.h"
 #include "processing/ui/DialogSectionsCad.h"
@@ -11,7 +14,9 @@
 #include "processing/ui/DialogTidePredictions.h"
 #include "processing/ui/DialogVectorToMatrix.h"
 #include "shell/mainframe/ProjectLists.h"
+#include "project/Areas.h"
 #include "project/MapLayerList.h"
+#include "project/Sections.h"
 #include "shell/mainframe/SurveyApp.h"
 
 namespace {
@@ -35,6 +40,24 @@ const CWiring wireProcessing([](CSurveyApp& app, CProjectObjects&) {
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogImportGrid")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogImportGrid dialog(a, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogEditSection")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CSection* const* section = std::get_if<CSection*>(&subject);
+        CDialogEditSection dialog(section ? *section : nullptr, a->sections.get(), parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogBoundary")] = [](QWidget* parent, const CDialogSubject& subject) {
+        CArea* const* area = std::get_if<CArea*>(&subject);
+        CDialogBoundary dialog(area ? *area : nullptr, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogSectionOptions")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogSectionOptions dialog(a->config.get(), a->sections.get(), parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogBoundaryOptions")] = [a](QWidget* parent, const CDialogSubject&) {
+        CDialogBoundaryOptions dialog(a->config.get(), ProjectLists().areas, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     CDialogTidePredictions::stationManager = [a](QWidget* parent, std::int32_t station) {

@@ -12,68 +12,10 @@
 
 namespace {
 
-std::uint16_t Be16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Be32(const unsigned char* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
-
-std::uint32_t Le32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-double LeDouble(const unsigned char* p)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Bytes the BIN reader asks of the stream at a time.
 constexpr std::size_t kBinReadBlock = 1u << 20;
 
 } // namespace
-
-CBinRecordHeader CBinRecordHeader::FromBytes(const unsigned char* b)
-{
-    CBinRecordHeader h;
-    h.flags = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    h.word = Le32(b + 2);
-    h.time1 = LeDouble(b + 6);
-    h.time2 = LeDouble(b + 14);
-    h.length = Le32(b + 22);
-    return h;
-}
-
-CEchoHeader CEchoHeader::FromBytes(const unsigned char* b)
-{
-    CEchoHeader h;
-    h.channel = static_cast<char>(b[5]);
-    h.rangeUnit = static_cast<char>(b[6]);
-    h.depthUnit = static_cast<char>(b[7]);
-    h.timeOfDay = Be32(b + 14);
-    h.depth = Be32(b + 18);
-    h.draft = Be16(b + 22);
-    h.rangeStart = Be16(b + 24);
-    h.rangeSpan = Be16(b + 34);
-    h.rangeEnd = Be16(b + 36);
-    h.sampleCount = Be16(b + 50);
-    h.bytesPerSample = Be16(b + 52);
-    return h;
-}
-
-int CEchoHeader::ChannelCode() const
-{
-    return ChannelFromCode(channel);
-}
 
 void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& column)
 {
@@ -117,18 +59,11 @@ void ReadSamples(const unsigned char* bytes, const CEchoHeader& header, CEchoGra
     const std::uint32_t n = std::min<std::uint32_t>(header.sampleCount, column.count);
     if (header.bytesPerSample == 2) {
         for (std::uint32_t i = 0; i < n; ++i)
-            out[i] = Be16(bytes + 2 * i);
+            out[i] = binrecord::Be16(bytes + 2 * i);
     } else {
         for (std::uint32_t i = 0; i < n; ++i)
             out[i] = static_cast<std::uint16_t>(bytes[i] << 8);
     }
-}
-
-QString BinPathOfRawFile(const QString& rawPath)
-{
-    const QString bin = CRawDataFile::BinPathOf(rawPath);
-    const QString original = CRawDataFile::SiblingPathOf(bin, QStringLiteral("Modified"), QStringLiteral("RawData"));
-    return original.isEmpty() ? bin : original;
 }
 
 bool CBinReader::Have(std::size_t count)

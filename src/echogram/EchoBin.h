@@ -1,8 +1,6 @@
 #pragma once
-// BIN files: the echo-sample blocks of a raw data file, each a 26-byte little-endian record
-// prefix and a payload of a 58-byte big-endian echo header and the samples. Reading, the
-// conversion of an echo header into column values in the project's vertical unit, and the
-// rule that finds the BIN file of a raw data file.
+// Reading BIN files (records of acquisition/BinRecord.h) into echogram columns: the
+// conversion of an echo header into column values in the project's vertical unit.
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -10,40 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
+
 class CEchoGramColumn;
 class CRawDataFile;
-
-// The record prefix (packed, little-endian).
-struct CBinRecordHeader {
-    static constexpr std::size_t kSize = 26;
-    std::uint16_t flags = 0;
-    std::uint32_t word = 0;
-    double time1 = 0.0;
-    double time2 = 0.0;
-    std::uint32_t length = 0;
-
-    static CBinRecordHeader FromBytes(const unsigned char* bytes);
-};
-
-// The fields of the echo header that readers use, in host order.
-struct CEchoHeader {
-    static constexpr std::size_t kSize = 58;
-    char channel = 0;      // channel character (byte 5)
-    char rangeUnit = 0;    // 'C': range end in centimetres (byte 6)
-    char depthUnit = 0;    // 'F': depths and ranges in feet (byte 7)
-    std::uint32_t timeOfDay = 0; // milliseconds since midnight; 0 and 0xFFFFFFFF: none
-    std::uint32_t depth = 0;     // depth steps
-    std::uint16_t draft = 0;     // depth steps
-    std::uint16_t rangeStart = 0; // centimetres
-    std::uint16_t rangeSpan = 0;
-    std::uint16_t rangeEnd = 0;
-    std::uint16_t sampleCount = 0;
-    std::uint16_t bytesPerSample = 0;
-
-    static CEchoHeader FromBytes(const unsigned char* bytes);
-    bool HasTimeOfDay() const { return timeOfDay != 0 && timeOfDay != 0xFFFFFFFFu; }
-    int ChannelCode() const;
-};
 
 // Sets range, depth, draft, sample offset, range stretch and channel of a column from an echo
 // header; verticalUnit 9001 is the metre, any other the international foot.
@@ -52,10 +20,6 @@ void ConvertEchoHeader(const CEchoHeader& header, int verticalUnit, CEchoGramCol
 // Fills the samples of a column that has room for header.sampleCount from the bytes after the
 // header: 2-byte big-endian words, or single bytes placed in the high byte.
 void ReadSamples(const unsigned char* bytes, const CEchoHeader& header, CEchoGramColumn& column);
-
-// The BIN file of a raw data file: "RAW" becomes "BIN" in the file name only, and a working copy
-// in the project's "Modified" folder leads to the "RawData" folder beside it.
-QString BinPathOfRawFile(const QString& rawPath);
 
 // Reads the records of a BIN stream one after the other.
 class CBinReader {

@@ -1,9 +1,5 @@
 #include "framework/sounder/EchoBlock.h"
 
-#include <memory>
-
-#include "acquisition/RawDataBin.h"
-
 namespace bvsounder {
 
 CEchoBlockHeader& CEchoBlockHeader::Tag(const char (&tag)[5])
@@ -75,16 +71,6 @@ std::vector<std::uint8_t> BuildEchoBlock(const CEchoBlockHeader& header, std::sp
         return block;
     block.insert(block.end(), samples.begin(), samples.end());
     return block;
-}
-
-CRawDataBin* NewEchoRecord(const std::vector<std::uint8_t>& block)
-{
-    if (block.empty())
-        return nullptr;
-    auto record = std::make_unique<CRawDataBin>();
-    if (!record->SetData(block.data(), static_cast<DWORD>(block.size())))
-        return nullptr;
-    return record.release();
 }
 
 } // namespace bvsounder

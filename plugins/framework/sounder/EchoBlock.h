@@ -1,8 +1,8 @@
 #pragma once
 // The echo-sample block that a sounder plug-in posts as a CRawDataBin record: a 58-byte header
 // whose multi-byte fields are big-endian and unsigned, followed by the samples. One builder for
-// every plug-in that sends echoes, so that the host's reader (echogram/EchoBin.h) and the
-// writers agree byte for byte.
+// every plug-in that sends echoes, so that the host's readers (acquisition/BinRecord.h,
+// echogram/EchoBin.h) and the writers agree byte for byte.
 #include <array>
 #include <cstddef>
 #include <cstdint>

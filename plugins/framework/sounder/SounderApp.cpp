@@ -37,7 +37,7 @@ QString CSounderApp::GetPluginDesc() const
 
 int CSounderApp::GetPluginType() const
 {
-    return PLUGIN_TYPE_DEPTH;
+    return m_profile.type;
 }
 
 int CSounderApp::QueueAnnotation(const QString& text)
@@ -176,11 +176,20 @@ void CSounderApp::Process()
     if (ReadLine(text) != 0)
         return;
     const double time = RecordTime();
+    if (m_profile.trimRight) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        text.truncate(end);
+    }
+    if (text.size() < m_profile.shortestLine)
+        return;
     // The line is data: it goes to the trace as text, never as a format.
     if (IsMonitorOpen())
-        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(), text);
+        WriteLogText(m_profile.monitorWithoutLatency ? GetTimeSeconds() : time, LOG_RAW, RawCategory(),
+                     MonitorText(text));
     const QByteArray line = WideToAnsi(text);
-    PostReading(line, Decode(line), time);
+    HandleLine(line, time);
 }
 
 void CSounderApp::PostReading(const QByteArray& line, const bvsounder::SounderReading& reading, double time)

@@ -34,6 +34,10 @@ public:
         const char* stoppedText = "Plugin stopped.";
         bool stopStampWithLatency = false;   // the stop entry carries the record time
         bool monitorWithoutLatency = false;  // monitor entries carry the current time
+        int shortestLine = 1;                // shorter lines are not the device's: no trace at all
+        bool trimRight = false;              // blanks ending a line are not part of it
+        bool monitorByteCount = false;       // monitor entries read "[Received <n> Bytes] <line>"
+        int type = PLUGIN_TYPE_DEPTH;        // get_Type
     };
 
     CSounderApp(const QString& shortName, const Profile& profile);
@@ -57,7 +61,16 @@ public:
 
 protected:
     // The plug-in's decoding of one line (as received, in the ANSI code page).
-    virtual bvsounder::SounderReading Decode(const QByteArray& line) = 0;
+    virtual bvsounder::SounderReading Decode(const QByteArray& line) { (void)line; return {}; }
+    // Everything done with a received line: by default its Decode reading posted.
+    virtual void HandleLine(const QByteArray& line, double time) { PostReading(line, Decode(line), time); }
+    // What the communications monitor's trace shows of a received line.
+    virtual QString MonitorText(const QString& line) const
+    {
+        return m_profile.monitorByteCount
+                   ? QString::asprintf("[Received %ld Bytes] ", static_cast<long>(line.size())) + line
+                   : line;
+    }
     // Settings kept for the whole session, read after the link opened.
     virtual void ReadSessionSettings() {}
 

@@ -47,6 +47,14 @@ bool LeadingInteger(std::string_view text, long& value, std::size_t& used)
     return true;
 }
 
+// Upper case of a byte of the ANSI code page: the letters of ASCII and Latin-1.
+unsigned char UpperLatin1(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<unsigned char>(c - 0x20);
+    return c;
+}
+
 bool Contains(std::string_view line, std::string_view what)
 {
     return line.find(what) != std::string_view::npos;
@@ -329,13 +337,29 @@ std::string FrameAnnotation(AnnotationFrame frame, std::u16string_view text)
         head = std::string("\x06\x01", 2);
         tail = "\x04";
         break;
+    case AnnotationFrame::Syqwest:
+        limit = 44;
+        head = std::string("\x06\x01", 2);
+        tail = "\x04";
+        break;
+    case AnnotationFrame::Reson:
+        limit = 75;
+        head = "TX";
+        tail = "\r\nEM3\r\n";
+        break;
+    case AnnotationFrame::EventMark:
+        return "Z\r\n";
     }
     text = text.substr(0, limit);
     std::string out = head;
     out.reserve(head.size() + text.size() + tail.size());
     for (const char16_t c : text) {
-        char byte = static_cast<char>(c & 0xFF);
-        const auto code = static_cast<unsigned char>(byte);
+        auto code = static_cast<unsigned char>(c & 0xFF);
+        // Upper case as the sounder receives it: a character beyond the code page must not
+        // bring a lower-case letter in through its low byte.
+        if (frame == AnnotationFrame::Syqwest)
+            code = UpperLatin1(code);
+        char byte = static_cast<char>(code);
         if (code < 0x20 || code == 0x7F)
             byte = ' ';
         if (frame == AnnotationFrame::SimradDual && byte == ',')

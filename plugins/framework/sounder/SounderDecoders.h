@@ -91,6 +91,9 @@ enum class AnnotationFrame {
     DesoTagged,    // "TX" + 50 characters + CR LF "EM3" CR LF "*" CR LF
     DesoColumns,   // "*" + 86 characters + LF
     OdomSounder,   // 0x06 0x01 + 80 characters + 0x04; an empty text: 0x06 alone
+    Syqwest,       // 0x06 0x01 + 44 characters in upper case + 0x04
+    Reson,         // "TX" + 75 characters + CR LF "EM3" CR LF
+    EventMark,     // "Z" CR LF: an event mark; the text is not sent
 };
 std::string FrameAnnotation(AnnotationFrame frame, std::u16string_view text);
 

@@ -70,6 +70,13 @@ const Plugin kPlugins[] = {
     {"ChartSounder15", "STN Atlas Deso 11/14/15 Plugin"},
     {"OdomSounder", "Odom OdomSounder SBT/DBT Plugin for Bathovista"},
     {"OdomRecorder", "Odom OdomRecorder Plugin for Bathovista"},
+    {"SyqwestSounder", "SyQwest Echosounders Plugin for Bathovista"},
+    {"ResonSounder", "Reson ResonSounder Series Plugin for Bathovista"},
+    {"South", "South Echosounders Plugin for Bathovista"},
+    {"MarineAltimeter", "MarineAltimeter PA200/PA500 Plugin for Bathovista"},
+    {"Sounder4100", "ELAC Sounder4100 Echosounder Plugin"},
+    {"Sounder4300", "ELAC Hydrostar Sounder4300 Echosounder Plugin"},
+    {"InnerspaceSounder", "InnerSpace 448 Plugin for Bathovista"},
 };
 
 const char* NameOf(const QString& deliverable)
@@ -238,6 +245,7 @@ struct LiveCase {
     const char* parameters;
     std::vector<QByteArray> writes;   // written one after the other, with a short pause between
     std::vector<Expect> records;
+    bool ptyOnly = false;             // the TCP line path is the same for every sounder: once is enough
 };
 
 const std::vector<LiveCase>& LiveCases()
@@ -287,11 +295,60 @@ const std::vector<LiveCase>& LiveCases()
          {"xxDT 01234\r\nxxdt 01234\r\n", "xxDT 00000\r\n", "xxDT 1e400\r\n", "xxDT ", "00500\r\n"},
          {T("xxDT 01234"), D(2, 0, 123.4), T("xxdt 01234"), D(2, 0, 12.34), T("xxDT 00000"), T("xxDT 1e400"),
           T("xxDT 00500"), D(2, 0, 50.0)}},
+        // Sounders with several formats: one row per format. Blanks ending a SyQwest line are
+        // not part of it; a "2" before the channel letter is no part of the depth.
+        {"SyqwestSounder", "",
+         {"xDT L 12.5  \r\n", "xDT H 12.5 FT\r\n2DT1H 0.00\r\n", "xDT H 1", "2.5\r\n"},
+         {T("xDT L 12.5"), D(1, 12.5, 0), T("xDT H 12.5 FT"), D(2, 0, 12.5 * kFoot), T("2DT1H 0.00"),
+          T("xDT H 12.5"), D(2, 0, 12.5)},
+         true},
+        {"SyqwestSounder", "protocol=01;", {"xET  01234\r\nxETE 01234\r\n"},
+         {T("xET  01234"), D(2, 0, 123.4 * kFoot), T("xETE 01234")}, true},
+        {"SyqwestSounder", "protocol=02;", {"xdt  01234\r\nxdt  00000\r\n"},
+         {T("xdt  01234"), D(2, 0, 12.34), T("xdt  00000")}, true},
+        {"SyqwestSounder", "protocol=03;", {"DA 12.3 DB 15.6\r\n"}, {T("DA 12.3 DB 15.6"), D(3, 15.6, 12.3)}},
+        {"ResonSounder", "",
+         {"$S2DPT,14.2,0.0*16\r\n$S2DPT,14.2,0.0*17\r\n", "$SDDPT,8.5\r\n$GPGGA,1,2,3\r\n"},
+         {T("$S2DPT,14.2,0.0*16"), D(1, 14.2, 0), T("$S2DPT,14.2,0.0*17"), T("$SDDPT,8.5"), D(2, 0, 8.5),
+          T("$GPGGA,1,2,3")}},
+        {"ResonSounder", "protocol=02;", {"DA 12.3 DB 15.6\r\nDA 40f\r\n"},
+         {T("DA 12.3 DB 15.6"), D(3, 15.6, 12.3), T("DA 40f"), D(2, 0, 40 * kFoot)}, true},
+        {"South", "", {"$GPSSS,12.34\r\n$GPSSS,12.34*43\r\n$GPS\r\n"},
+         {T("$GPSSS,12.34"), D(2, 0, 12.34), T("$GPSSS,12.34*43"), T("$GPS")}},
+        {"South", "protocol=01;", {"D 1234\r\nDxB1234\r\nD 0000\r\n"},
+         {T("D 1234"), D(2, 0, 12.34), T("DxB1234"), T("D 0000"), D(2, 0, 0)}, true},
+        {"South", "protocol=02;", {"DA 40f DB 3\r\n"}, {T("DA 40f DB 3"), D(2, 0, 40 * kFoot)}, true},
+        {"South", "protocol=03;", {"xET  01234\r\n"}, {T("xET  01234"), D(2, 0, 123.4 * kFoot)}, true},
+        {"South", "protocol=04;", {"xDATA.DEEP,OK,7.85\r\nDATA.DEEP,OK,7.85\r\n"},
+         {T("xDATA.DEEP,OK,7.85"), D(2, 0, 7.85), T("DATA.DEEP,OK,7.85")}, true},
+        {"MarineAltimeter", "", {"012.5m\r\nno digits\r\n"}, {T("012.5m"), D(2, 0, 12.5), T("no digits")}, true},
+        {"MarineAltimeter", "protocol=02;", {"$PADBT,41.0,f,12.5*0A\r\n$PADBT,41.0,M,12.5\r\n"},
+         {T("$PADBT,41.0,f,12.5*0A"), D(2, 0, 12.5), T("$PADBT,41.0,M,12.5")}},
+        {"Sounder4100", "", {"1234,1250\r\n1234\r\ndepth\r\n"},
+         {T("1234,1250"), D(3, 12.5, 12.34), T("1234"), D(2, 0, 12.34), T("depth")}},
+        {"Sounder4300", "", {"$PELACSDS,a,10.25,0.75,b,c,2,d\r\n$PELACSDS,a,10.25,0.75,b,c,1,d\r\n"},
+         {T("$PELACSDS,a,10.25,0.75,b,c,2,d"), D(2, 0, 11.0), T("$PELACSDS,a,10.25,0.75,b,c,1,d")}},
+        // Lines of 5 characters or fewer, and lines without "0" at character 5, leave no record.
+        {"InnerspaceSounder", "", {"x12340\r\nx1234\r\nx12341\r\n", "x00000\r\n"},
+         {T("x12340"), D(2, 0, 123.4), T("x00000"), D(2, 0, 0)}},
+        {"InnerspaceSounder", "units=01;", {"x12340\r\n"}, {T("x12340"), D(2, 0, 37.61232)}, true},
     };
     return cases;
 }
 
 class SounderTelegrams : public SounderHost, public ::testing::WithParamInterface<std::tuple<int, LinkKind>> {};
+
+// Every row on a pseudo-terminal, and on TCP unless it says otherwise.
+std::vector<std::tuple<int, LinkKind>> TelegramLinks()
+{
+    std::vector<std::tuple<int, LinkKind>> out;
+    for (std::size_t i = 0; i < LiveCases().size(); ++i) {
+        out.emplace_back(static_cast<int>(i), LinkKind::Pty);
+        if (!LiveCases()[i].ptyOnly)
+            out.emplace_back(static_cast<int>(i), LinkKind::Tcp);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -326,7 +383,7 @@ TEST_P(SounderTelegrams, RecordsOfHandWrittenTelegrams)
 
 INSTANTIATE_TEST_SUITE_P(
     Links, SounderTelegrams,
-    ::testing::Combine(::testing::Range(0, 13), ::testing::Values(LinkKind::Pty, LinkKind::Tcp)),
+    ::testing::ValuesIn(TelegramLinks()),
     [](const ::testing::TestParamInfo<std::tuple<int, LinkKind>>& info) {
         const LiveCase& c = LiveCases()[static_cast<std::size_t>(std::get<0>(info.param))];
         return std::string(c.deliverable) + "_" + std::to_string(std::get<0>(info.param)) +
@@ -335,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SounderTelegramTable, CoversEveryPlugin)
 {
-    EXPECT_EQ(LiveCases().size(), 13u);
+    EXPECT_EQ(LiveCases().size(), 30u);
     for (const Plugin& p : kPlugins) {
         bool found = false;
         for (const LiveCase& c : LiveCases())
@@ -365,7 +422,10 @@ TEST_F(SounderHost, EveryPluginIsAnEchosounderThatKeepsItsName)
         QString description;
         plugin->get_Desc(&description);
         EXPECT_TRUE(description.startsWith(QStringLiteral("Plugin for ")));
-        const bool annotates = QByteArray(p.deliverable) != "SimradCompact" && QByteArray(p.deliverable) != "OdomRecorder";
+        const QByteArray deliverable(p.deliverable);
+        const bool annotates = deliverable != "SimradCompact" && deliverable != "OdomRecorder" && deliverable != "South" &&
+                               deliverable != "MarineAltimeter" && deliverable != "Sounder4300" &&
+                               deliverable != "InnerspaceSounder";
         EXPECT_EQ(plugin->Annotate_ != nullptr, annotates);
     }
 }
@@ -386,6 +446,10 @@ const AnnotationCase kAnnotations[] = {
     {"ChartSounder17", "*Line 5, start\n" "*" + As(86) + "\n" "*\n"},
     {"ChartSounder15", "*Line 5, start\n" "*" + As(86) + "\n" "*\n"},
     {"OdomSounder", QByteArray("\x06\x01Line 5, start\x04\x06\x01", 18) + As(80) + QByteArray("\x04\x06", 2)},
+    {"SyqwestSounder", QByteArray("\x06\x01LINE 5, START\x04\x06\x01", 18) + QByteArray(44, 'A') +
+                           QByteArray("\x04\x06\x01\x04", 4)},
+    {"ResonSounder", "TXLine 5, start\r\nEM3\r\n" "TX" + As(75) + "\r\nEM3\r\n" "TX\r\nEM3\r\n"},
+    {"Sounder4100", "Z\r\nZ\r\nZ\r\n"},   // an event mark for each, whatever its text
 };
 class SounderAnnotations : public SounderHost, public ::testing::WithParamInterface<std::tuple<int, LinkKind>> {};
 } // namespace
@@ -410,7 +474,7 @@ TEST_P(SounderAnnotations, QueuedTextsReachTheSounderOnceInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SounderAnnotations,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(LinkKind::Pty, LinkKind::Tcp)),
+                         ::testing::Combine(::testing::Range(0, 9), ::testing::Values(LinkKind::Pty, LinkKind::Tcp)),
                          [](const ::testing::TestParamInfo<std::tuple<int, LinkKind>>& info) {
                              return std::string(kAnnotations[std::get<0>(info.param)].deliverable) +
                                     (std::get<1>(info.param) == LinkKind::Pty ? "_Pty" : "_Tcp");
@@ -491,6 +555,85 @@ TEST_F(SounderHost, SimradCompactWaitsASecondForTheRestOfALine)
     ASSERT_TRUE(bvtest::WriteAll(m_peer, "123\r\n"));
     EXPECT_TRUE(Collect(2));
     ExpectRecords({T("D00123"), D(2, 0, 12.3)});
+}
+
+TEST_F(SounderHost, StartAndStopTextsOfTheSoundersThatWordThemTheirOwnWay)
+{
+    const struct {
+        const char* deliverable;
+        const char* running;
+        const char* stopped;
+    } cases[] = {
+        {"South", "Plugin is running successfully", "Plugin stopped."},
+        {"SyqwestSounder", "Plugin is running successfully.", "Plugin stopped"},
+        {"InnerspaceSounder", "Plugin is running successfully.", "Plugin stopped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deliverable);
+        ASSERT_TRUE(StartOn(QString::fromLatin1(c.deliverable), LinkKind::Tcp, QString()));
+        EXPECT_EQ(m_plugin->StopPlugin(), 0);
+        const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
+        const int from = std::max(0, static_cast<int>(lines.size()) - 10);
+        const QString tag = QStringLiteral("|[%1] ").arg(c.deliverable);
+        bool running = false;
+        bool stopped = false;
+        for (int i = from; i < lines.size(); ++i) {
+            running = running || lines[i].endsWith(tag + QString::fromLatin1(c.running));
+            stopped = stopped || lines[i].endsWith(tag + QString::fromLatin1(c.stopped));
+        }
+        EXPECT_TRUE(running);
+        EXPECT_TRUE(stopped);
+        m_plugin = nullptr;
+        ::close(m_peer);
+        m_peer = -1;
+        m_server.reset();
+    }
+}
+
+TEST_F(SounderHost, InnerspaceWaitsFiveSecondsForTheRestOfALine)
+{
+    BV_REQUIRE_PEER("socat");
+    ASSERT_TRUE(StartOn(QStringLiteral("InnerspaceSounder"), LinkKind::Pty, QString()));
+    // A pause that cuts a line of the other sounders (500 ms) or of SimradCompact (1 s).
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "x12"));
+    bvplatform::SleepMilliseconds(1500);
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "340\r\n"));
+    EXPECT_TRUE(Collect(2));
+    ExpectRecords({T("x12340"), D(2, 0, 123.4)});
+}
+
+TEST_F(SounderHost, SyqwestMonitorEntriesCountTheBytesOfTheTrimmedLine)
+{
+    BV_REQUIRE_PEER("socat");
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
+    ASSERT_TRUE(StartOn(QStringLiteral("SyqwestSounder"), LinkKind::Pty, QString()));
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "xDT L 5% \t \r\n"));
+    EXPECT_TRUE(Collect(2));
+    UnregisterMessageWindow(monitorWindow);
+    ExpectRecords({T("xDT L 5%"), D(1, 5, 0)});
+    const QStringList lines = bvtest::TraceLines(QStringLiteral("SyqwestSounder.so"));
+    const int at = bvtest::FindTrace(lines, QStringLiteral("[SyqwestSounder] [Received 8 Bytes] xDT L 5%"));
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(lines[at].endsWith(QStringLiteral("|64|[SyqwestSounder] [Received 8 Bytes] xDT L 5%")));
+}
+
+TEST_F(SounderHost, InnerspaceShortLinesLeaveNoMonitorEntry)
+{
+    BV_REQUIRE_PEER("socat");
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
+    ASSERT_TRUE(StartOn(QStringLiteral("InnerspaceSounder"), LinkKind::Pty, QString()));
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "s4321\r\nn43211\r\nx12340\r\n"));
+    EXPECT_TRUE(Collect(2));
+    UnregisterMessageWindow(monitorWindow);
+    ExpectRecords({T("x12340"), D(2, 0, 123.4)});
+    // Lines of 5 characters or fewer are not the device's: not even the monitor sees them. A
+    // longer line of another kind is shown there, though it leaves no record.
+    const QStringList lines = bvtest::TraceLines(QStringLiteral("InnerspaceSounder.so"));
+    EXPECT_EQ(bvtest::FindTrace(lines, QStringLiteral("[InnerspaceSounder] s4321")), -1);
+    EXPECT_GE(bvtest::FindTrace(lines, QStringLiteral("[InnerspaceSounder] n43211")), 0);
+    EXPECT_GE(bvtest::FindTrace(lines, QStringLiteral("[InnerspaceSounder] x12340")), 0);
 }
 
 TEST_F(SounderHost, RawLinesAreTracedAsReceivedWhileTheMonitorIsOpen)

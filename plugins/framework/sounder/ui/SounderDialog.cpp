@@ -88,6 +88,18 @@ CSounderDialog::Control CSounderDialog::Note(const QString& text)
     return c;
 }
 
+CSounderDialog::Control CSounderDialog::EditField(const QString& label, const QString& key, Control::EditKind kind,
+                                                  const QString& unit)
+{
+    Control c;
+    c.kind = Control::Edit;
+    c.label = label;
+    c.key = key;
+    c.edit = kind;
+    c.unit = unit;
+    return c;
+}
+
 QString CSounderDialog::DeviceGroupTitle() const
 {
     return kFrameworkGroup;
@@ -122,6 +134,7 @@ void CSounderDialog::InitControls()
             QWidget* widget = nullptr;
             switch (control.kind) {
             case Control::List:
+            case Control::Edit:
             case Control::Latency: {
                 auto* label = new QLabel(control.label, this);
                 label->setGeometry(DialogRect(13, y + 2, 70, 8).adjusted(0, -2, 0, 2));
@@ -132,7 +145,18 @@ void CSounderDialog::InitControls()
                     for (const auto& item : control.items)
                         list->addItem(item.first, item.second);
                     list->setGeometry(DialogRect(90, y, 120, 12));
+                    connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabledEdits(); });
                     widget = list;
+                } else if (control.kind == Control::Edit) {
+                    auto* edit = new QLineEdit(this);
+                    edit->setObjectName(control.key);
+                    edit->setGeometry(DialogRect(90, y, control.edit == Control::Text ? 120 : 70, 12));
+                    if (!control.unit.isEmpty()) {
+                        auto* unit = new QLabel(control.unit, this);
+                        unit->setGeometry(DialogRect(165, y + 2, 50, 8).adjusted(0, -2, 0, 2));
+                        unit->show();
+                    }
+                    widget = edit;
                 } else {
                     auto* edit = new QLineEdit(this);
                     edit->setObjectName(QStringLiteral("latency"));
@@ -149,6 +173,7 @@ void CSounderDialog::InitControls()
                 auto* check = new QCheckBox(control.label, this);
                 check->setObjectName(QString::number(control.id));
                 check->setGeometry(DialogRect(13, y, 200, 12));
+                connect(check, &QCheckBox::toggled, this, [this] { UpdateEnabledEdits(); });
                 widget = check;
                 break;
             }
@@ -202,13 +227,34 @@ void CSounderDialog::LoadSettings()
             if (auto* list = qobject_cast<QComboBox*>(widget)) {
                 const int found = list->findData(StoredValue(control));
                 list->setCurrentIndex(found >= 0 ? found : 0);
-            } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-                edit->setText(QString::asprintf("%ld", static_cast<long>(record.latency)));
+            } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && control.kind == Control::Edit) {
+                QString value;
+                GetParameter(record.advancedOptions, value, control.key);
+                switch (control.edit) {
+                case Control::Text:
+                    edit->setText(value);
+                    break;
+                case Control::Integer:
+                    edit->setText(QString::asprintf("%ld", ReadNumber(value, 10)));
+                    break;
+                case Control::HexNumber:
+                    edit->setText(QString::asprintf("%ld", ReadNumber(value, 16)));
+                    break;
+                case Control::Number: {
+                    const QByteArray bytes = value.trimmed().toLatin1();
+                    const double number = bytes.isEmpty() ? control.defaultNumber : std::strtod(bytes.constData(), nullptr);
+                    edit->setText(QString::asprintf(control.showFormat, number));
+                    break;
+                }
+                }
+            } else if (auto* latency = qobject_cast<QLineEdit*>(widget)) {
+                latency->setText(QString::asprintf("%ld", static_cast<long>(record.latency)));
             } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
                 check->setChecked(StoredValue(control) != 0);
             }
         }
     }
+    UpdateEnabledEdits();
     UpdateConnectionControls();
 }
 
@@ -225,12 +271,58 @@ void CSounderDialog::SaveSettings()
                                  control.storedDecimal
                                      ? QString::number(list->currentData().toInt())
                                      : QString::asprintf("%02X", static_cast<unsigned>(list->currentData().toInt())));
-            } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-                record.latency = static_cast<std::int32_t>(ReadNumber(edit->text(), 10));
+            } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && control.kind == Control::Edit) {
+                const QString text = edit->text();
+                QString value;
+                switch (control.edit) {
+                case Control::Text:
+                    value = text;
+                    break;
+                case Control::Integer:
+                    value = QString::asprintf("%ld", ReadNumber(text, 10));
+                    break;
+                case Control::HexNumber:
+                    value = QString::asprintf("%02lX", static_cast<unsigned long>(ReadNumber(text, 10)));
+                    break;
+                case Control::Number: {
+                    const QByteArray bytes = text.trimmed().toLatin1();
+                    value = QString::asprintf("%.3lf", std::strtod(bytes.constData(), nullptr));
+                    break;
+                }
+                }
+                SetParameter(record.advancedOptions, control.key, value);
+            } else if (auto* latency = qobject_cast<QLineEdit*>(widget)) {
+                record.latency = static_cast<std::int32_t>(ReadNumber(latency->text(), 10));
             } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
                 SetParameter(record.advancedOptions, control.key,
-                             QString::asprintf("%02X", check->isChecked() ? 1u : 0u));
+                             QString::asprintf(control.decimal ? "%u" : "%02X", check->isChecked() ? 1u : 0u));
             }
+        }
+    }
+}
+
+void CSounderDialog::UpdateEnabledEdits()
+{
+    int index = 0;
+    for (const Group& group : m_groups) {
+        for (const Control& control : group.controls) {
+            QWidget* widget = m_controls.value(index++);
+            if (!widget || control.enabledBy.isEmpty())
+                continue;
+            int value = 0;
+            int at = 0;
+            for (const Group& other : m_groups) {
+                for (const Control& source : other.controls) {
+                    QWidget* w = m_controls.value(at++);
+                    if (source.key != control.enabledBy || source.kind == Control::Edit)
+                        continue;
+                    if (auto* list = qobject_cast<QComboBox*>(w))
+                        value = list->currentData().toInt();
+                    else if (auto* check = qobject_cast<QCheckBox*>(w))
+                        value = check->isChecked() ? 1 : 0;
+                }
+            }
+            widget->setEnabled(control.enabledValues.contains(value));
         }
     }
 }

@@ -16,7 +16,11 @@ class CSounderDialog : public CDialogConfig {
     Q_OBJECT
 public:
     struct Control {
-        enum Kind { List, Latency, Check, Note };
+        enum Kind { List, Latency, Check, Note, Edit };
+        // How an edit shows and stores its key: text as typed; a whole number ("%ld"); a
+        // number shown with showFormat and stored with "%.3lf" (text that is no number is
+        // stored as 0.000); a whole number shown in decimal and stored as "%02X".
+        enum EditKind { Text, Integer, Number, HexNumber };
         Kind kind = List;
         QString label;                     // list label, check box or note text
         QString key;                       // parameter key of a list or check box
@@ -25,6 +29,14 @@ public:
         int base = 16;                     // how the stored value is read back
         int id = 0;                        // control identifier (check boxes)
         bool storedDecimal = false;        // the list's data stored as a decimal number ("%ld")
+        EditKind edit = Text;
+        const char* showFormat = "%.2lf";  // Number edits
+        double defaultNumber = 0.0;        // Number edits, when the key is absent or empty
+        QString unit;                      // text after an edit
+        bool decimal = false;              // check boxes: stored as "%ld" instead of "%02X"
+        // Enabled only while the list or check box with this key holds one of the values.
+        QString enabledBy;
+        QList<int> enabledValues;
     };
     struct Group {
         QString title;
@@ -41,6 +53,8 @@ public:
     static Control Latency();
     static Control Check(int id, const QString& text, const QString& key, int base = 16);
     static Control Note(const QString& text);
+    static Control EditField(const QString& label, const QString& key, Control::EditKind kind,
+                             const QString& unit = QString());
 
 protected:
     void InitControls() override;
@@ -51,6 +65,8 @@ protected:
 private:
     // The value of a key as stored, or the default.
     int StoredValue(const Control& control) const;
+    // Enables each edit by the list or check box it depends on.
+    void UpdateEnabledEdits();
 
     QList<Group> m_groups;
     QList<QWidget*> m_controls;   // one per Control, in order (null for notes)

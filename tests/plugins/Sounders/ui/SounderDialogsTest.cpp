@@ -71,6 +71,23 @@ const std::vector<DialogCase>& Cases()
            5, 8},
           {"units", "Units:", {{"Metric", 9001}, {"Imperial", 9002}}, 9001, 1}},
          false, "like Odom or ChartSounder25", "protocol=09;units=9002;"},
+        // Lists whose display order is not that of their stored values.
+        {"SyqwestSounder", "SyQwest Echosounder Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:",
+           {{"PMC Depth Format", 0}, {"Odom DT Depth Format", 2}, {"Odom ET Depth Format", 1}, {"Deso 25 Depth Format", 3}},
+           0, 1}},
+         false, nullptr, "protocol=02;"},
+        {"ResonSounder", "ResonSounder Series Configuration", {"Connection", "Device", "Protocol"},
+         {{"protocol", "Protocol:", {{"NMEA0183 Dual", 1}, {"ChartSounder25", 2}}, 1, 1}}, false, nullptr, "protocol=02;"},
+        {"South", "South Echosounder Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:", {{"South Survey", 0}, {"SDH-13D", 1}, {"SDE-18S", 4}, {"DESO 25", 2}, {"ODOM", 3}}, 0, 2}},
+         false, nullptr, "protocol=04;"},
+        {"MarineAltimeter", "MarineAltimeter PA200/PA500 Configuration", {"Connection", "Device"},
+         {{"protocol", "Protocol:", {{"ASCII", 1}, {"NMEA", 2}}, 1, 1}}, false, nullptr, "protocol=02;"},
+        {"Sounder4100", "Elac Sounder4100 Echosounder Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
+        {"Sounder4300", "ELAC Hydrostar Sounder4300 Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
+        {"InnerspaceSounder", "InnerSpace 448 Configuration", {"Connection", "Units", "Device"},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, nullptr, "units=01;"},
     };
     return cases;
 }

@@ -1,0 +1,322 @@
+#include "DualAntennaHeading/HeadingSolver.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+std::string_view HeadingFieldValue(const std::string& field)
+{
+    std::string_view v(field);
+    const std::size_t star = v.find('*');
+    return star == std::string_view::npos ? v : v.substr(0, star);
+}
+
+// A decimal number; false for an empty or unreadable field.
+bool HeadingNumber(const std::string& field, double& out)
+{
+    std::string_view v = HeadingFieldValue(field);
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty())
+        return false;
+    double value = 0.0;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// A number or 0 (the reading of an empty or unreadable field).
+double HeadingNumberOrZero(const std::string& field)
+{
+    double v = 0.0;
+    return HeadingNumber(field, v) ? v : 0.0;
+}
+
+// ddmm.mmmm with its hemisphere ("S"/"W" in either case); 0 for an empty or unreadable field.
+double HeadingCoordinate(const std::string& value, const std::string& hemisphere, bool latitude)
+{
+    double v = 0.0;
+    if (!HeadingNumber(value, v) || v < 0.0)
+        return 0.0;
+    const double d = std::floor(v / 100.0);
+    const double degrees = d + (v - 100.0 * d) / 60.0;
+    if (degrees > (latitude ? 90.0 : 180.0))
+        return 0.0;
+    const std::string_view h = HeadingFieldValue(hemisphere);
+    const char c = h.size() == 1 ? static_cast<char>(h.front() & ~0x20) : '\0';
+    return c == (latitude ? 'S' : 'W') ? -degrees : degrees;
+}
+
+double HeadingHeight(const std::string& value, const std::string& unit)
+{
+    const double v = HeadingNumberOrZero(value);
+    const std::string_view u = HeadingFieldValue(unit);
+    return (u == "f" || u == "F") ? v * 0.3048 : v;
+}
+
+// hhmmss.sss as seconds of the day; -1 when absent or not a time.
+double HeadingTimeOfFix(const std::string& field)
+{
+    double v = 0.0;
+    if (!HeadingNumber(field, v) || v < 0.0 || v >= 240000.0)
+        return -1.0;
+    const double hours = std::floor(v / 10000.0);
+    const double minutes = std::floor((v - hours * 10000.0) / 100.0);
+    const double seconds = v - hours * 10000.0 - minutes * 100.0;
+    if (minutes >= 60.0 || seconds >= 61.0)
+        return -1.0;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+WORD HeadingWord(const std::string& field)
+{
+    const double v = HeadingNumberOrZero(field);
+    return v >= 0.0 && v < 65536.0 ? static_cast<WORD>(v) : 0;
+}
+
+} // namespace
+
+int CHeadingSolver::FixCode(long quality)
+{
+    switch (quality) {
+    case 0:
+    case 6:
+        return 0;
+    case 2:
+    case 9:
+        return 2;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+double CHeadingSolver::InitialBearing(double latA, double lonA, double latB, double lonB)
+{
+    const double phiA = latA * kDegToRad;
+    const double phiB = latB * kDegToRad;
+    const double dLambda = (lonB - lonA) * kDegToRad;
+    double theta = std::atan2(std::sin(dLambda) * std::cos(phiB),
+                              std::cos(phiA) * std::sin(phiB) - std::sin(phiA) * std::cos(phiB) * std::cos(dLambda)) *
+                   kRadToDeg;
+    if (theta < 0.0)
+        theta += 360.0;
+    return theta >= 360.0 ? theta - 360.0 : theta;
+}
+
+double CHeadingSolver::NormaliseHeading(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0.0;
+    double h = std::fmod(degrees, 360.0);
+    if (h < 0.0)
+        h += 360.0;
+    return h >= 360.0 ? 0.0 : h;
+}
+
+void CHeadingSolver::SetSmoothing(long value)
+{
+    smoothing = static_cast<int>(value < 1 ? 1 : value > kMaxSmoothing ? kMaxSmoothing : value);
+}
+
+bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, const Sink& sink)
+{
+    if (!text || (antenna != 1 && antenna != 2))
+        return false;
+    const std::size_t length = std::strlen(text);
+    if (length < 6 || length > 256)
+        return false;
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c <= 0x7F)
+            s.push_back(static_cast<char>(c));
+    }
+    if (s.size() < 6 || (s[0] != '$' && s[0] != '!'))
+        return false;
+    const std::size_t lastStar = s.rfind('*');
+    if (s.back() != '*' && lastStar != std::string::npos && s.size() - lastStar > 2) {
+        const char* hex = s.c_str() + lastStar + 1;
+        char* end = nullptr;
+        const unsigned long stated = std::strtoul(hex, &end, 16);
+        unsigned char sum = 0;
+        for (std::size_t i = 1; i < s.size() && s[i] != '*'; ++i)
+            sum ^= static_cast<unsigned char>(s[i]);
+        if (end == hex || (stated & 0xFF) != sum)
+            return false;
+    }
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = s.find(',', start);
+        f.emplace_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    const std::string_view code = std::string_view(s).substr(3, 3);
+    const auto post = [&](CRawData* record, std::uint16_t flags) {
+        if (sink)
+            sink(record, flags);
+        else
+            delete record;
+    };
+
+    if (code == "GGA") {
+        if (f.size() < 15)
+            return false;
+        const double lat = HeadingCoordinate(f[2], f[3], true);
+        const double lon = HeadingCoordinate(f[4], f[5], false);
+        // The fix quality is a whole number; an empty or unreadable field reads as 0.
+        long quality = 0;
+        const std::string_view q = HeadingFieldValue(f[6]);
+        if (std::from_chars(q.data(), q.data() + q.size(), quality).ptr != q.data() + q.size())
+            quality = 0;
+        const int fix = FixCode(quality);
+        // An accepted fix at (0, 0) is no position: it never takes part in a heading.
+        if (fix >= minQuality && (lon != 0.0 || lat != 0.0)) {
+            Fix& last = antenna == 1 ? a : b;
+            last.longitude = lon;
+            last.latitude = lat;
+            last.received = time;
+            last.timeOfFix = HeadingTimeOfFix(f[1]);
+            std::deque<Fix>& waiting = antenna == 1 ? waitingA : waitingB;
+            waiting.push_back(last);
+            while (waiting.size() > kMaxWaiting)
+                waiting.pop_front();
+        }
+        if (antenna == 2)
+            return true;
+        auto* pos = new CRawDataPosition();
+        pos->latitude = lat;
+        pos->longitude = lon;
+        pos->mslHeight = HeadingHeight(f[9], f[10]);
+        pos->geoidSeparation = HeadingHeight(f[11], f[12]);
+        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
+        post(pos, 0x5);
+        auto* gps = new CRawDataGps();
+        gps->fixQuality = static_cast<WORD>(fix);
+        gps->satellites = HeadingWord(f[7]);
+        gps->correctionAge = HeadingWord(f[13]);
+        gps->stationId = HeadingWord(f[14]);
+        post(gps, 0xF);
+        auto* dop = new CRawDataDop();
+        dop->hdop = HeadingNumberOrZero(f[8]);
+        post(dop, 0x1);
+        return true;
+    }
+    if (antenna != 1)
+        return false;
+    if (code == "VTG") {
+        if (f.size() < 8)
+            return false;
+        auto* speed = new CRawDataSpeed();
+        speed->speed = HeadingNumberOrZero(f[7]);
+        post(speed, 0);
+        return true;
+    }
+    if (code == "GSA") {
+        if (f.size() < 18)
+            return false;
+        auto* dop = new CRawDataDop();
+        dop->pdop = HeadingNumberOrZero(f[15]);
+        dop->hdop = HeadingNumberOrZero(f[16]);
+        dop->vdop = HeadingNumberOrZero(f[17]);
+        post(dop, 0x7);
+        return true;
+    }
+    return false;
+}
+
+bool CHeadingSolver::Step(double& heading)
+{
+    if (waitingA.empty() || waitingB.empty())
+        return false;
+    const Fix* pa = nullptr;
+    const Fix* pb = nullptr;
+    std::size_t usedA = 0, usedB = 0;
+    if (waitingA.back().timeOfFix >= 0.0 && waitingB.back().timeOfFix >= 0.0) {
+        // The newest epoch both receivers have a fix of.
+        for (std::size_t i = waitingA.size(); i-- > 0 && !pa;) {
+            if (waitingA[i].timeOfFix < 0.0)
+                continue;
+            for (std::size_t j = waitingB.size(); j-- > 0;) {
+                if (waitingB[j].timeOfFix < 0.0)
+                    continue;
+                double lag = std::fabs(waitingA[i].timeOfFix - waitingB[j].timeOfFix);
+                if (lag > 43200.0)
+                    lag = 86400.0 - lag;
+                if (lag <= kSameEpoch) {
+                    pa = &waitingA[i];
+                    pb = &waitingB[j];
+                    usedA = i + 1;
+                    usedB = j + 1;
+                    break;
+                }
+            }
+        }
+        if (!pa)
+            return false;   // the partner of a waiting fix may still come
+    } else {
+        // Without times of fix: A's newest fix with B's newest, when received close together.
+        pa = &waitingA.back();
+        pb = &waitingB.back();
+        usedA = waitingA.size();
+        usedB = waitingB.size() - 1;   // B's newest stays for A's next fix
+        if (std::fabs(pa->received - pb->received) > kMaxReceiveGap) {
+            waitingA.clear();   // B's position is stale
+            return false;
+        }
+    }
+    historyA.emplace_back(pa->longitude, pa->latitude);
+    historyB.emplace_back(pb->longitude, pb->latitude);
+    // The pair and every older fix are done with: epochs only move on.
+    waitingA.erase(waitingA.begin(), waitingA.begin() + static_cast<std::ptrdiff_t>(usedA));
+    waitingB.erase(waitingB.begin(), waitingB.begin() + static_cast<std::ptrdiff_t>(usedB));
+    while (historyA.size() > static_cast<std::size_t>(kMaxSmoothing) + 1)
+        historyA.pop_front();
+    while (historyB.size() > static_cast<std::size_t>(kMaxSmoothing) + 1)
+        historyB.pop_front();
+    double bearing = 0.0;
+    if (!ComputeHeading(bearing))
+        return false;
+    heading = NormaliseHeading(bearing + offset);
+    return true;
+}
+
+bool CHeadingSolver::ComputeHeading(double& bearing) const
+{
+    const std::size_t n = static_cast<std::size_t>(smoothing < 1 ? 1 : smoothing);
+    if (historyA.size() <= n || historyB.size() <= n)
+        return false;
+    double lonA = 0.0, latA = 0.0, lonB = 0.0, latB = 0.0;
+    for (std::size_t i = historyA.size() - n; i < historyA.size(); ++i) {
+        lonA += historyA[i].first;
+        latA += historyA[i].second;
+    }
+    for (std::size_t i = historyB.size() - n; i < historyB.size(); ++i) {
+        lonB += historyB[i].first;
+        latB += historyB[i].second;
+    }
+    bearing = InitialBearing(latA / n, lonA / n, latB / n, lonB / n);
+    return true;
+}

@@ -1,0 +1,128 @@
+#include "acquisition/BinRecord.h"
+
+#include <cstring>
+
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataFile.h"
+#include "foundation/HelperText.h"
+
+namespace binrecord {
+
+std::uint16_t Be16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+std::uint32_t Be32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+std::uint32_t Le32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+double LeDouble(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void PutLe16(unsigned char* out, std::uint16_t value)
+{
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void PutLe32(unsigned char* out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+void PutLeDouble(unsigned char* out, double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+} // namespace binrecord
+
+using namespace binrecord;
+
+CBinRecordHeader CBinRecordHeader::FromBytes(const unsigned char* b)
+{
+    CBinRecordHeader h;
+    h.flags = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    h.word = Le32(b + 2);
+    h.time1 = LeDouble(b + 6);
+    h.time2 = LeDouble(b + 14);
+    h.length = Le32(b + 22);
+    return h;
+}
+
+void CBinRecordHeader::ToBytes(unsigned char* out) const
+{
+    PutLe16(out, flags);
+    PutLe32(out + 2, word);
+    PutLeDouble(out + 6, time1);
+    PutLeDouble(out + 14, time2);
+    PutLe32(out + 22, length);
+}
+
+CBinRecordHeader CBinRecordHeader::Of(const CRawDataBin& record)
+{
+    CBinRecordHeader h;
+    h.flags = static_cast<std::uint16_t>(record.flags);
+    h.word = static_cast<std::uint32_t>(record.word);
+    h.time1 = record.time;
+    h.time2 = record.latency;
+    h.length = static_cast<std::uint32_t>(record.size);
+    return h;
+}
+
+CEchoHeader CEchoHeader::FromBytes(const unsigned char* b)
+{
+    CEchoHeader h;
+    h.channel = static_cast<char>(b[5]);
+    h.rangeUnit = static_cast<char>(b[6]);
+    h.depthUnit = static_cast<char>(b[7]);
+    h.timeOfDay = Be32(b + 14);
+    h.depth = Be32(b + 18);
+    h.draft = Be16(b + 22);
+    h.rangeStart = Be16(b + 24);
+    h.rangeSpan = Be16(b + 34);
+    h.rangeEnd = Be16(b + 36);
+    h.sampleCount = Be16(b + 50);
+    h.bytesPerSample = Be16(b + 52);
+    return h;
+}
+
+int CEchoHeader::ChannelCode() const
+{
+    return ChannelFromCode(channel);
+}
+
+bool WriteBinRecord(std::FILE* stream, const CRawDataBin& record)
+{
+    if (!stream || !record.data || record.size == 0)
+        return false;
+    unsigned char prefix[CBinRecordHeader::kSize];
+    CBinRecordHeader::Of(record).ToBytes(prefix);
+    return std::fwrite(prefix, 1, sizeof prefix, stream) == sizeof prefix
+        && std::fwrite(record.data, 1, record.size, stream) == record.size;
+}
+
+QString BinPathOfRawFile(const QString& rawPath)
+{
+    const QString bin = CRawDataFile::BinPathOf(rawPath);
+    const QString original = CRawDataFile::SiblingPathOf(bin, QStringLiteral("Modified"), QStringLiteral("RawData"));
+    return original.isEmpty() ? bin : original;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// BIN records: the echo-sample blocks of a raw data file. Each record is a 26-byte little-endian
+// prefix (flags, word, time, latency, payload length) followed by the payload, which starts with
+// a 58-byte big-endian echo header and continues with the samples. Every writer of BIN files
+// (the binary logger, the importers, the exports) and every reader goes through this module.
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class CRawDataBin;
+
+// The record prefix (packed, little-endian).
+struct CBinRecordHeader {
+    static constexpr std::size_t kSize = 26;
+    std::uint16_t flags = 0;
+    std::uint32_t word = 0;
+    double time1 = 0.0;
+    double time2 = 0.0;
+    std::uint32_t length = 0;
+
+    static CBinRecordHeader FromBytes(const unsigned char* bytes);
+    void ToBytes(unsigned char* out) const;
+    // The prefix of a record: flags, word, time, latency and the size of its block.
+    static CBinRecordHeader Of(const CRawDataBin& record);
+};
+
+// The fields of the echo header that readers use, in host order.
+struct CEchoHeader {
+    static constexpr std::size_t kSize = 58;
+    char channel = 0;      // channel character (byte 5)
+    char rangeUnit = 0;    // 'C': range end in centimetres (byte 6)
+    char depthUnit = 0;    // 'F': depths and ranges in feet (byte 7)
+    std::uint32_t timeOfDay = 0; // milliseconds since midnight; 0 and 0xFFFFFFFF: none
+    std::uint32_t depth = 0;     // depth steps
+    std::uint16_t draft = 0;     // depth steps
+    std::uint16_t rangeStart = 0; // centimetres
+    std::uint16_t rangeSpan = 0;
+    std::uint16_t rangeEnd = 0;
+    std::uint16_t sampleCount = 0;
+    std::uint16_t bytesPerSample = 0;
+
+    static CEchoHeader FromBytes(const unsigned char* bytes);
+    bool HasTimeOfDay() const { return timeOfDay != 0 && timeOfDay != 0xFFFFFFFFu; }
+    int ChannelCode() const;
+};
+
+// Writes one record (prefix and block) to a stream. False for a record without a block or when
+// the stream takes fewer bytes.
+bool WriteBinRecord(std::FILE* stream, const CRawDataBin& record);
+
+// The BIN file of a raw data file: "RAW" becomes "BIN" in the file name only, and a working copy
+// in the project's "Modified" folder leads to the "RawData" folder beside it.
+QString BinPathOfRawFile(const QString& rawPath);
+
+// Big- and little-endian field access shared by the BIN readers and writers.
+namespace binrecord {
+std::uint16_t Be16(const unsigned char* p);
+std::uint32_t Be32(const unsigned char* p);
+std::uint32_t Le32(const unsigned char* p);
+double LeDouble(const unsigned char* p);
+void PutLe16(unsigned char* out, std::uint16_t value);
+void PutLe32(unsigned char* out, std::uint32_t value);
+void PutLeDouble(unsigned char* out, double value);
+} // namespace binrecord

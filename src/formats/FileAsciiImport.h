@@ -1,0 +1,58 @@
+#pragma once
+// Delimited text files of points (longitude or easting, latitude or northing, depth) into depth
+// and position records of a raw data file. Finds the field separator itself when asked to,
+// reads numbers in the numeric format of a chosen locale and accepts coordinates as decimal
+// numbers or as degrees with minutes (and seconds).
+#include <QLocale>
+#include <QString>
+#include <vector>
+
+#include "formats/ImportProgress.h"
+#include "formats/ImportSettings.h"
+
+class CRawDataFile;
+
+class CFileAsciiImport {
+public:
+    struct Point {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+    };
+
+    CFileAsciiImport() = default;
+
+    // Reads the file and adds a depth record (high-frequency depth z + draft) and a position
+    // record (longitude x, latitude y) per point, both at the start date plus the time step
+    // times the point's index. True when at least one point was read.
+    bool Import(const QString& path, CRawDataFile* file);
+    // Opens the file, checks the settings and reads the points.
+    bool Load(const QString& path);
+    // Checks the settings and takes the locale, the separator and the draft from them (each
+    // failure logged); false for an unknown locale or coordinate format.
+    bool ApplySettings();
+    // Reads the points of a text (the file's contents, decoded).
+    bool ReadPoints(const QString& text);
+
+    // The leading number of text from position 'at' in the locale's format (optional sign,
+    // digits, decimal separator, digits, exponent; no group separators). False when no number
+    // starts there; 'end' is then 'at'.
+    static bool ReadNumber(const QLocale& locale, const QString& text, qsizetype at, double& value, qsizetype& end);
+    // The separator of a line: the character right after the first number that is not 0, when
+    // it is TAB, space, ",", ";" or "|"; 0 when the line has none.
+    static QChar FindSeparator(const QLocale& locale, const QString& line);
+
+    CImportSettings settings;
+    void SetProgress(CImportProgress* progress) { m_progress = progress; }
+
+    const std::vector<Point>& Points() const { return m_points; }
+    QChar Separator() const { return m_separator; }
+
+private:
+    double FieldNumber(const QString& field) const;
+
+    std::vector<Point> m_points;
+    QChar m_separator = QLatin1Char('?');
+    QLocale m_locale = QLocale::c();
+    CImportProgress* m_progress = nullptr;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// NMEA 0183 logs into raw data files: every line of a recorded log goes through the host's NMEA
+// parser with the sentence selection, sounding date and draft of the import.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "formats/ImportProgress.h"
+
+class CNMEAParser;
+class CRawDataFile;
+
+class CFileNmea {
+public:
+    CFileNmea();
+    ~CFileNmea();
+
+    CFileNmea(const CFileNmea&) = delete;
+    CFileNmea& operator=(const CFileNmea&) = delete;
+
+    void SetSentenceMask(std::uint32_t mask) { m_mask = mask; }
+    void SetDate(int day, int month, int year);
+    void SetDraft(double metres) { m_draft = metres; }
+    void SetProgress(CImportProgress* progress) { m_progress = progress; }
+
+    // Reads the log and appends the records of its sentences to the file. Lines end with LF (a
+    // CR before it is dropped); a last line without line end is read too; lines longer than
+    // 1024 bytes are no sentences and are passed over. The draft is then added to the depths.
+    // 0 on success; -1 without a file, when the log cannot be read or the run was cancelled.
+    int ImportRawData(const QString& path, CRawDataFile* file);
+
+    // The same over the bytes of a log in memory.
+    int ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file);
+
+private:
+    std::unique_ptr<CNMEAParser> m_parser;
+    std::uint32_t m_mask = 0xFFFFFFFFu;
+    int m_day = 0;
+    int m_month = 0;
+    int m_year = 0;
+    double m_draft = 0.0;
+    CImportProgress* m_progress = nullptr;
+};

@@ -1,0 +1,387 @@
+#include "formats/RawDataImport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <type_traits>
+
+#include "acquisition/RawData.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataTide.h"
+#include "formats/FileAsciiImport.h"
+#include "formats/FileNmea.h"
+#include "formats/ImportFormat.h"
+#include "foundation/AppServices.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+
+namespace {
+
+constexpr double kExtentStart = std::numeric_limits<double>::max();
+
+struct ReaderTable {
+    std::mutex lock;
+    std::map<std::int32_t, CRawDataImport::Reader> readers;
+
+    ReaderTable()
+    {
+        readers[IMPORT_FORMAT_ASCII] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportAscii(path, file);
+        };
+        readers[IMPORT_FORMAT_NMEA] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportNmea(path, file);
+        };
+        readers[IMPORT_FORMAT_RAWDATA] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportRawDataFile(path, file);
+        };
+    }
+};
+
+ReaderTable& Readers()
+{
+    static ReaderTable table;
+    return table;
+}
+
+CRawDataImport::Reader FindReader(std::int32_t code)
+{
+    ReaderTable& table = Readers();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto it = table.readers.find(code);
+    return it == table.readers.end() ? CRawDataImport::Reader() : it->second;
+}
+
+} // namespace
+
+CRawDataImport::CRawDataImport() : m_progress(std::make_unique<CImportProgress>())
+{
+    minEasting = minNorthing = kExtentStart;
+    maxEasting = maxNorthing = -kExtentStart;
+}
+
+CRawDataImport::~CRawDataImport() = default;
+
+void CRawDataImport::RegisterReader(std::int32_t code, Reader reader)
+{
+    ReaderTable& table = Readers();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (reader)
+        table.readers[code] = std::move(reader);
+    else
+        table.readers.erase(code);
+}
+
+bool CRawDataImport::HasReader(std::int32_t code)
+{
+    return static_cast<bool>(FindReader(code));
+}
+
+bool CRawDataImport::HasExtent() const
+{
+    return minEasting != kExtentStart && minNorthing != kExtentStart && maxEasting != -kExtentStart
+        && maxNorthing != -kExtentStart;
+}
+
+QString CRawDataImport::Outcome::Message() const
+{
+    if (!started)
+        return QStringLiteral("No file was imported.");
+    QString text;
+    if (failed == 0 && imported > 0 && !cancelled)
+        return QStringLiteral("File(s) successfully imported as raw data file(s).");
+    text = QStringLiteral("%1 file(s) imported as raw data file(s), %2 file(s) failed.").arg(imported).arg(failed);
+    if (cancelled)
+        text += QStringLiteral(" The import was cancelled.");
+    return text;
+}
+
+// ---- settings
+
+void CRawDataImport::LoadSettings(QSettings& store)
+{
+    store.beginGroup(QStringLiteral("Preferences/ImportRawData"));
+    bool ok = false;
+    double draft = store.value(QStringLiteral("Draft")).toDouble(&ok);
+    if (ok)
+        settings.draft = draft;
+    if (store.contains(QStringLiteral("Folder")))
+        folder = store.value(QStringLiteral("Folder")).toString();
+    const auto readInt = [&](const char* key, auto& field) {
+        bool good = false;
+        const qlonglong v = store.value(QLatin1String(key)).toLongLong(&good);
+        if (good)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+    };
+    readInt("Format", formatCode);
+    readInt("Filter", sentenceMask);
+    readInt("DateDay", dateDay);
+    readInt("DateMonth", dateMonth);
+    readInt("DateYear", dateYear);
+    store.endGroup();
+}
+
+void CRawDataImport::SaveSettings(QSettings& store) const
+{
+    store.beginGroup(QStringLiteral("Preferences/ImportRawData"));
+    store.setValue(QStringLiteral("Draft"), settings.draft);
+    store.setValue(QStringLiteral("Folder"), folder);
+    if (formatCode >= 0)
+        store.setValue(QStringLiteral("Format"), formatCode);
+    store.setValue(QStringLiteral("Filter"), static_cast<qint32>(sentenceMask));
+    store.setValue(QStringLiteral("DateDay"), dateDay);
+    store.setValue(QStringLiteral("DateMonth"), dateMonth);
+    store.setValue(QStringLiteral("DateYear"), dateYear);
+    store.endGroup();
+}
+
+// ---- runs
+
+CRawDataImport::Outcome CRawDataImport::ImportFiles(CRawDataFiles* files, const QString& projectFolder)
+{
+    if (!files) {
+        Outcome none;
+        return none;
+    }
+    QStringList taken;
+    for (const CRawDataFile* f : files->Files())
+        taken << f->name << f->path;
+    m_mapVerticalUnit = cfg ? cfg->GetVerticalUnits() : 9001;
+    Outcome outcome = Run(projectFolder, taken);
+    AdoptInto(files, outcome);
+    return outcome;
+}
+
+std::future<CRawDataImport::Outcome> CRawDataImport::Start(const CRawDataFiles* files, const QString& projectFolder)
+{
+    QStringList taken;
+    if (files)
+        for (const CRawDataFile* f : files->Files())
+            taken << f->name << f->path;
+    m_mapVerticalUnit = cfg ? cfg->GetVerticalUnits() : 9001;
+    return std::async(std::launch::async, [this, projectFolder, taken] { return Run(projectFolder, taken); });
+}
+
+void CRawDataImport::AdoptInto(CRawDataFiles* files, Outcome& outcome)
+{
+    if (!files)
+        return;
+    for (auto& file : outcome.files)
+        files->Add(file.release());
+    outcome.files.clear();
+}
+
+CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const QStringList& taken)
+{
+    Outcome outcome;
+    m_cancel.store(false);
+    minEasting = minNorthing = kExtentStart;
+    maxEasting = maxNorthing = -kExtentStart;
+    if (projectFolder.isEmpty() || selectedFiles.isEmpty())
+        return outcome;
+    outcome.started = true;
+    const Reader reader = FindReader(formatCode);
+    QStringList used;
+    const int count = static_cast<int>(selectedFiles.size());
+    for (int index = 0; index < count; ++index) {
+        const QString& source = selectedFiles[index];
+        if (source.isEmpty())
+            continue;
+        if (m_cancel.load()) {
+            outcome.cancelled = true;
+            break;
+        }
+        const QString path = CRawDataFiles::FreeFilePath(projectFolder, [&](const QString& name, const QString& p) {
+            return taken.contains(name) || taken.contains(p) || used.contains(name);
+        });
+        if (path.isEmpty()) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                      "[Import] No free raw data file name for [%s]", qUtf8Printable(source));
+            ++outcome.failed;
+            outcome.failedPaths << source;
+            continue;
+        }
+        auto file = std::make_unique<CRawDataFile>();
+        file->timeZone = CRawDataFiles::CurrentTimeZone();
+        file->name = QFileInfo(path).fileName();
+        file->path = path;
+        file->comment = QFileInfo(source).fileName();
+        used << file->name;
+        if (onText)
+            onText(QString::asprintf("Importing file '%s', please wait...", qUtf8Printable(source)).left(255));
+
+        const double base = static_cast<double>(index) / count;
+        m_progress = std::make_unique<CImportProgress>(
+            [this, base, count](double fraction) { return !onProgress || onProgress(base + fraction / count); },
+            &m_cancel);
+        int result = -1;
+        if (!reader) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] No reader for format %d: [%s] is not imported",
+                      static_cast<int>(formatCode), qUtf8Printable(source));
+        } else {
+            result = reader(*this, source, file.get());
+        }
+        const bool cancelled = m_progress->Cancelled() || m_cancel.load();
+        if (result == 0 && !cancelled && QFileInfo::exists(file->path)) {
+            file->GetGridExtent(minEasting, minNorthing, maxEasting, maxNorthing);
+            file->SortByTime();
+            file->SetModified(false);
+            outcome.files.push_back(std::move(file));
+            ++outcome.imported;
+        } else {
+            // Nothing of a failed or cancelled file stays on disk.
+            file->DeleteFiles();
+            if (cancelled) {
+                outcome.cancelled = true;
+                break;
+            }
+            ++outcome.failed;
+            outcome.failedPaths << source;
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] The file [%s] could not be imported",
+                      qUtf8Printable(source));
+        }
+        if (onProgress && !onProgress(static_cast<double>(index + 1) / count))
+            m_cancel.store(true);
+    }
+    m_progress = std::make_unique<CImportProgress>();
+    return outcome;
+}
+
+// ---- completion
+
+std::int32_t CRawDataImport::MapVerticalUnit() const
+{
+    return m_mapVerticalUnit;
+}
+
+int CRawDataImport::ConvertRecords(CRawDataFile* file, std::int32_t fromUnit, std::int32_t toUnit)
+{
+    if (!file || !cfg)
+        return -1;
+    const CUnitConverter* units = cfg->GetUnitConverter();
+    if (fromUnit != toUnit && !units)
+        return -1;
+    const CUnitConversion convert = fromUnit != toUnit ? units->Resolve(fromUnit, toUnit) : CUnitConversion();
+    for (CRawData* r : file->records) {
+        if (r->type == RAWDATA_POSITION) {
+            auto* p = static_cast<CRawDataPosition*>(r);
+            if (p->flags & 0x1) {
+                double northing = 0.0, easting = 0.0;
+                if (cfg->WGS84ToMap(p->latitude, p->longitude, northing, easting) == 0) {
+                    p->northing = northing;
+                    p->easting = easting;
+                    p->flags |= 0x2;
+                }
+            }
+        }
+        if (fromUnit == toUnit)
+            continue;
+        switch (r->type) {
+        case RAWDATA_POSITION: {
+            auto* p = static_cast<CRawDataPosition*>(r);
+            if (p->flags & 0x4) {
+                p->ellipsoidHeight = convert.Apply(p->ellipsoidHeight);
+                p->mslHeight = convert.Apply(p->mslHeight);
+                p->geoidSeparation = convert.Apply(p->geoidSeparation);
+            }
+            break;
+        }
+        case RAWDATA_DEPTH: {
+            auto* d = static_cast<CRawDataDepth*>(r);
+            if (d->flags & 0x1)
+                d->depthLo = convert.Apply(d->depthLo);
+            if (d->flags & 0x2)
+                d->depthHi = convert.Apply(d->depthHi);
+            break;
+        }
+        case RAWDATA_MOTION: {
+            auto* m = static_cast<CRawDataMotion*>(r);
+            if (m->flags & 0x1)
+                m->heave = convert.Apply(m->heave);
+            break;
+        }
+        case RAWDATA_TIDE: {
+            auto* t = static_cast<CRawDataTide*>(r);
+            t->tide = convert.Apply(t->tide);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    file->SetModified(true);
+    return 0;
+}
+
+// ---- built-in readers
+
+int CRawDataImport::ImportAscii(const QString& path, CRawDataFile* file)
+{
+    CFileAsciiImport reader;
+    reader.settings = settings;
+    reader.SetProgress(m_progress.get());
+    if (!reader.Import(path, file))
+        return -1;
+    if (m_progress->Cancelled() || ConvertRecords(file, 9001, 9001) != 0)
+        return -1;
+    return file->Save();
+}
+
+int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
+{
+    CFileNmea reader;
+    reader.SetSentenceMask(sentenceMask);
+    reader.SetDate(dateDay, dateMonth, dateYear);
+    reader.SetDraft(settings.draft);
+    reader.SetProgress(m_progress.get());
+    if (reader.ImportRawData(path, file) != 0)
+        return -1;
+    if (file->GetRecordCount() == 0) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[NMEA-Import] No sentence of [%s] gave a record",
+                  qUtf8Printable(path));
+        return -1;
+    }
+    if (ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
+        return -1;
+    return file->Save();
+}
+
+int CRawDataImport::ImportRawDataFile(const QString& path, CRawDataFile* file)
+{
+    if (!file)
+        return -1;
+    // Echo twins sit beside the raw data files and are copied with them, never imported; only
+    // the file name decides (folders such as "BINARY" do not).
+    if (QFileInfo(path).fileName().contains(QLatin1String("BIN"))) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] [%s] is an echo file, not a raw data file",
+                  qUtf8Printable(path));
+        return -1;
+    }
+    CRawDataFile source;
+    if (source.Load(&path) != 0)
+        return -1;
+    for (const CRawData* r : source.records)
+        if (CRawData* copy = r->Clone())
+            file->AddRecord(copy);
+    if (ConvertRecords(file, source.verticalUnit, MapVerticalUnit()) != 0)
+        return -1;
+    const QString sourceBin = CRawDataFile::BinPathOf(path);
+    if (QFileInfo::exists(sourceBin)) {
+        const QString targetBin = CRawDataFile::BinPathOf(file->path);
+        QFile::remove(targetBin);
+        if (!QFile::copy(sourceBin, targetBin)) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] The echo file [%s] could not be copied to [%s]",
+                      qUtf8Printable(sourceBin), qUtf8Printable(targetBin));
+            QFile::remove(targetBin);
+            return -1;
+        }
+    }
+    return file->Save();
+}

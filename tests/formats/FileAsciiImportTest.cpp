@@ -1,0 +1,134 @@
+// The ASCII point reader: separator detection, locales, hemisphere letters, empty fields, missing
+// fields, degree formats and the failures that leave no point.
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/FileAsciiImport.h"
+
+namespace {
+
+struct AsciiCase {
+    const char* name;
+    const char* text;
+    const char* locale;
+    int format;
+    QChar separator;
+    std::vector<CFileAsciiImport::Point> points;
+};
+
+} // namespace
+
+TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
+{
+    const AsciiCase cases[] = {
+        {"defaults", "4.5,52.1,12.3\n", "en-US", 0, QLatin1Char(','), {{4.5, 52.1, 12.3}}},
+        {"0,0,5 reveals no separator", "0,0,5\n1;2;3\n", "en-US", 0, QLatin1Char(';'), {{1, 2, 3}}},
+        {"decimal comma", "4,5;52,1;12,3\r\n", "de-DE", 0, QLatin1Char(';'), {{4.5, 52.1, 12.3}}},
+        {"hemisphere flips the sign", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
+         {{1, 2, 3}, {-4.5, -52.1, 1}, {4.5, 52.1, 2}}},
+        {"empty field not counted", "1,,2,3\n", "en-US", 0, QLatin1Char(','), {{1, 2, 3}}},
+        {"missing field keeps the last value", "1|2|3\n4|5\n", "en-US", 0, QLatin1Char('|'), {{1, 2, 3}, {4, 5, 3}}},
+        {"tabs and exponent", "1.5e1\t2\t-3\n", "en-US", 0, QLatin1Char('\t'), {{15, 2, -3}}},
+        {"degrees and minutes", "4 15.0 W;52 30.6 N;7\n", "en-US", 1, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
+        {"degrees, minutes, seconds", "4 15 36 E;52 30 36 S;7\n", "en-US", 2, QLatin1Char(';'), {{4.26, -52.51, 7}}},
+        {"group separators are no part of a number", "1,234.5;2;3\n", "en-US", 0, QLatin1Char(','),
+         {{1, 234.5, 0}}},
+    };
+    for (const AsciiCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileAsciiImport reader;
+        reader.settings.localeName = QString::fromLatin1(c.locale);
+        reader.settings.coordinateFormat = static_cast<std::uint8_t>(c.format);
+        // Degree fields hold blanks: there the separator is chosen, not found.
+        if (c.format != 0)
+            reader.settings.separator = ';';
+        const QString text = QString::fromLatin1(c.text);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(text.toUtf8());
+        file.close();
+        ASSERT_TRUE(reader.Load(file.fileName()));
+        EXPECT_EQ(reader.Separator(), c.separator);
+        ASSERT_EQ(reader.Points().size(), c.points.size());
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(reader.Points()[i].x, c.points[i].x, 1e-9) << i;
+            EXPECT_NEAR(reader.Points()[i].y, c.points[i].y, 1e-9) << i;
+            EXPECT_NEAR(reader.Points()[i].z, c.points[i].z, 1e-9) << i;
+        }
+    }
+}
+
+TEST(FileAsciiImport, FailuresLeaveNoPoint)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* locale;
+        int format;
+        int skip;
+    } cases[] = {
+        {"empty file", "", "en-US", 0, 0},
+        {"no separator on any line", "0,0,0\n12\n", "en-US", 0, 0},
+        {"unknown locale", "1,2,3\n", "qq-ZZ", 0, 0},
+        {"coordinate format 3", "1,2,3\n", "en-US", 3, 0},
+        {"fewer lines than lines to skip", "1,2,3\n4,5,6\n", "en-US", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.text);
+        file.close();
+        CFileAsciiImport reader;
+        reader.settings.localeName = QString::fromLatin1(c.locale);
+        reader.settings.coordinateFormat = static_cast<std::uint8_t>(c.format);
+        reader.settings.linesToSkip = static_cast<std::uint8_t>(c.skip);
+        CRawDataFile raw;
+        EXPECT_FALSE(reader.Import(file.fileName(), &raw));
+        EXPECT_EQ(raw.GetRecordCount(), 0u);
+    }
+    CFileAsciiImport reader;
+    CRawDataFile raw;
+    EXPECT_FALSE(reader.Import(QStringLiteral("/nonexistent/points.csv"), &raw));
+    EXPECT_FALSE(reader.Import(QString(), &raw));
+}
+
+TEST(FileAsciiImport, PointsBecomeDepthAndPositionPairsOnTheStartDate)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("# x,y,z\n4.5,52.1,12.3\n4.6,52.2,13\n");
+    file.close();
+    CFileAsciiImport reader;
+    reader.settings.linesToSkip = 1;
+    reader.settings.draft = 0.5;
+    reader.settings.startDate = 1700000000;
+    CRawDataFile raw;
+    ASSERT_TRUE(reader.Import(file.fileName(), &raw));
+    ASSERT_EQ(raw.GetRecordCount(), 4u);
+    const auto* d0 = static_cast<const CRawDataDepth*>(raw.records[0]);
+    const auto* p0 = static_cast<const CRawDataPosition*>(raw.records[1]);
+    const auto* d1 = static_cast<const CRawDataDepth*>(raw.records[2]);
+    ASSERT_EQ(d0->type, RAWDATA_DEPTH);
+    ASSERT_EQ(p0->type, RAWDATA_POSITION);
+    EXPECT_DOUBLE_EQ(d0->depthHi, 12.8);
+    EXPECT_EQ(d0->flags, 0x2);
+    EXPECT_DOUBLE_EQ(p0->longitude, 4.5);
+    EXPECT_DOUBLE_EQ(p0->latitude, 52.1);
+    EXPECT_EQ(p0->flags, 0x1);
+    EXPECT_DOUBLE_EQ(d0->time, 1700000000.0);
+    EXPECT_DOUBLE_EQ(p0->time, 1700000000.0);
+    EXPECT_DOUBLE_EQ(d1->time, 1700000001.0);
+    EXPECT_DOUBLE_EQ(d1->depthHi, 13.5);
+
+    CFileAsciiImport negative;
+    negative.settings.draft = -2.0;
+    CRawDataFile raw2;
+    ASSERT_TRUE(negative.Import(file.fileName(), &raw2)) << "the comment line has no separator and is dropped";
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(raw2.records[0])->depthHi, 12.3) << "a negative draft is 0";
+    EXPECT_DOUBLE_EQ(raw2.records[0]->time, 0.0) << "without a date, times count from 1970";
+}

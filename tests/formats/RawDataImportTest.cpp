@@ -1,0 +1,407 @@
+// The raw data import run: new files numbered after the project's, completion with grid
+// coordinates (against cs2cs), raw data files of another project with their echo files, the
+// closing message, failed and cancelled files that leave nothing on disk, and the settings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <atomic>
+
+#include "RawFileTestSupport.h"
+#include "acquisition/BinRecord.h"
+#include "acquisition/RawDataBin.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/ImportFormat.h"
+#include "formats/RawDataImport.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A geodesy service with a UTM map system and the unit table.
+struct ImportGeodesy {
+    CCfg cfg;
+    CUnitConverter units;
+    bool ok = false;
+
+    explicit ImportGeodesy(int grid = 32631)
+    {
+        CCoordSys map;
+        ok = cfg.LoadGrid(grid, map) == 0 && units.Load() == 0;
+        cfg.SetMapCoordSys(map);
+        cfg.SetUnitConverter(&units);
+    }
+};
+
+QString NewProject(const QString& name)
+{
+    const QString folder = bvtest::NewTempFolder(name);
+    QDir().mkpath(folder + QStringLiteral("/RawData"));
+    return folder;
+}
+
+QStringList RawDataEntries(const QString& project)
+{
+    return QDir(project + QStringLiteral("/RawData")).entryList(QDir::Files, QDir::Name);
+}
+
+QString WriteText(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    EXPECT_TRUE(bvtest::WriteAll(path, bytes));
+    return path;
+}
+
+} // namespace
+
+TEST(RawDataImport, AsciiPointsGetGridCoordinatesAsCs2csGivesThem)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("asciiproj"));
+    const QString input = WriteText(project, QStringLiteral("points.csv"),
+                                    "4.5,52.1,12.3\n4.6,52.2,13\n4.7,52.3,14\n-1.25,50.75,3\n");
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_ASCII;
+    run.settings.draft = 0.5;
+    run.selectedFiles = {input};
+    const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(outcome.Message(), QStringLiteral("File(s) successfully imported as raw data file(s)."));
+    ASSERT_EQ(files.GetCount(), 1u);
+    CRawDataFile* file = files.Files()[0];
+    EXPECT_EQ(file->name, QStringLiteral("RAW00001"));
+    EXPECT_EQ(file->comment, QStringLiteral("points.csv"));
+    EXPECT_TRUE(QFileInfo::exists(file->path));
+    EXPECT_TRUE(run.HasExtent());
+
+    // What was saved reads back with the same records.
+    CRawDataFile back;
+    ASSERT_EQ(back.Load(&file->path), 0);
+    QByteArray input84;
+    std::vector<const CRawDataPosition*> positions;
+    int depths = 0;
+    for (const CRawData* r : back.records) {
+        if (r->type == RAWDATA_DEPTH) {
+            depths += (r->flags & 0x2) ? 1 : 0;   // the start marker Save writes has 0x8
+        } else if (r->type == RAWDATA_POSITION) {
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            EXPECT_EQ(p->flags & 0x3, 0x3) << "geographic and grid";
+            positions.push_back(p);
+            input84 += QString::asprintf("%.9f %.9f\n", p->latitude, p->longitude).toLatin1();
+        }
+    }
+    EXPECT_EQ(depths, 4);
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(file->records[0])->depthHi, 12.8);
+    int code = -1;
+    const QList<QByteArray> want =
+        bvtest::RunProgram(QStringLiteral("cs2cs"),
+                           {QStringLiteral("-f"), QStringLiteral("%.6f"), QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:32631")},
+                           input84, &code)
+            .split('\n');
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(positions.size(), 4u);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const QList<QByteArray> ref = want[static_cast<int>(i)].simplified().split(' ');
+        ASSERT_GE(ref.size(), 2);
+        EXPECT_NEAR(positions[i]->easting, ref[0].toDouble(), 0.001) << i;
+        EXPECT_NEAR(positions[i]->northing, ref[1].toDouble(), 0.001) << i;
+    }
+}
+
+TEST(RawDataImport, NmeaLogWithDepthSentenceMaskAndDate)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("nmeaproj"));
+    // A DBT the mask leaves out, fixes, speeds, headings and depths; the last line
+    // has no line end.
+    const QByteArray log = "$SDDBT,10.0,f,3.05,M,1.7,F*0A\r\n"
+                           "$GPGGA,120000.00,5206.0000,N,00430.0000,E,1,08,1.0,5.0,M,47.0,M,,*6A\r\n"
+                           "$SDDBS,30.0,f,9.1,M,5.0,F*3A\r\n"
+                           "$GPVTG,45.0,T,44.0,M,5.0,N,9.3,K,A*22\r\n"
+                           "$GPHDT,123.4,T*3C\r\n"
+                           "garbage line\r\n"
+                           "$GPGGA,120001.00,5206.0010,N,00430.0010,E,1,08,1.0,5.0,M,47.0,M,,*6B\r\n"
+                           "$SDDBS,31.0,f,9.4,M,5.2,F*3F\r\n"
+                           "$GPHDT,124.0,T*39\r\n"
+                           "$GPGGA,120002.00,5206.0020,N,00430.0020,E,1,08,1.0,5.0,M,47.0,M,,*6B\r\n"
+                           "$SDDBS,32.0,f,9.8,M,5.3,F*30";
+    // Fix the checksums of the fixture so that only the content matters.
+    QByteArray fixed;
+    for (QByteArray line : log.split('\n')) {
+        const bool crlf = line.endsWith('\r');
+        if (crlf)
+            line.chop(1);
+        const int star = line.indexOf('*');
+        if (line.startsWith('$') && star > 0) {
+            unsigned char sum = 0;
+            for (int i = 1; i < star; ++i)
+                sum ^= static_cast<unsigned char>(line[i]);
+            line = line.left(star + 1) + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+        }
+        fixed += line + (crlf ? "\r\n" : "");
+    }
+    const QString input = WriteText(project, QStringLiteral("track.log"), fixed);
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_NMEA;
+    run.sentenceMask = 0x2000 | 0x2400009;   // DBS | XDR HDT VTG GGA
+    run.dateDay = 15;
+    run.dateMonth = 3;
+    run.dateYear = 2024;
+    run.settings.draft = 0.25;
+    run.selectedFiles = {input};
+    const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+    ASSERT_EQ(outcome.imported, 1) << qPrintable(outcome.Message());
+    const CRawDataFile* file = files.Files()[0];
+    const double day = 1710460800.0;   // 2024-03-15 00:00 UTC
+    int positions = 0, depths = 0, headings = 0, speeds = 0;
+    for (const CRawData* r : file->records) {
+        switch (r->type) {
+        case RAWDATA_POSITION: {
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            EXPECT_NEAR(p->time - day, 43200.0 + positions, 1e-6);
+            EXPECT_NEAR(p->latitude, 52.1 + positions * 0.001 / 60, 1e-9);
+            EXPECT_EQ(p->flags & 0x2, 0x2) << "grid coordinates";
+            ++positions;
+            break;
+        }
+        case RAWDATA_DEPTH: {
+            const auto* d = static_cast<const CRawDataDepth*>(r);
+            if (!(d->flags & 0x3))
+                break;   // the start marker
+            const double want[] = {9.1, 9.4, 9.8};
+            ASSERT_LT(depths, 3);
+            EXPECT_NEAR(d->depthHi, want[depths] + 0.25, 1e-9) << "draft added";
+            ++depths;
+            break;
+        }
+        case RAWDATA_HEADING:
+            ++headings;
+            break;
+        case RAWDATA_SPEED:
+            ++speeds;
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(positions, 3);
+    EXPECT_EQ(depths, 3) << "the DBT is masked out; the last line without line end is read";
+    EXPECT_GE(headings, 2);
+    EXPECT_EQ(speeds, 1);
+}
+
+TEST(RawDataImport, RawFileOfAnotherProjectTakesTheNextFreeNumberWithItsEchoFile)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo(32632);
+    ASSERT_TRUE(geo.ok);
+    // The source project sits below a folder whose name holds "BIN": only file names count.
+    const QString sourceProject = bvtest::NewTempFolder(QStringLiteral("BINARY")) + QStringLiteral("/survey");
+    QDir().mkpath(sourceProject + QStringLiteral("/RawData"));
+    const QString sourceRaw = sourceProject + QStringLiteral("/RawData/RAW00003");
+    {
+        CRawDataFile source;
+        source.path = sourceRaw;
+        for (int i = 0; i < 3; ++i) {
+            auto* p = new CRawDataPosition();
+            p->latitude = 52.0 + i * 0.001;
+            p->longitude = 9.0;
+            p->easting = 1.0;   // grid of the source project: replaced
+            p->northing = 2.0;
+            p->flags = 0x3;
+            p->time = 1700000000.0 + i;
+            source.AddRecord(p);
+            auto* d = new CRawDataDepth();
+            d->depthHi = 10.0 + i;
+            d->flags = 0x2;
+            d->time = 1700000000.0 + i;
+            source.AddRecord(d);
+        }
+        ASSERT_EQ(source.Save(), 0);
+    }
+    QByteArray bin;
+    {
+        QFile out(CRawDataFile::BinPathOf(sourceRaw));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        std::FILE* stream = fdopen(dup(out.handle()), "wb");
+        ASSERT_NE(stream, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            CRawDataBin record;
+            std::vector<unsigned char> block(CEchoHeader::kSize + 100);
+            for (std::size_t k = 0; k < block.size(); ++k)
+                block[k] = static_cast<unsigned char>(k * 7 + i);
+            ASSERT_TRUE(record.SetData(block.data(), static_cast<DWORD>(block.size())));
+            record.time = 1700000000.0 + i;
+            ASSERT_TRUE(WriteBinRecord(stream, record));
+        }
+        std::fclose(stream);
+    }
+    bin = bvtest::ReadAll(CRawDataFile::BinPathOf(sourceRaw));
+    ASSERT_EQ(bin.size(), 3 * (26 + 158));
+
+    // The target project has files 1 to 6 (5 only as a leftover BIN file on disk).
+    const QString project = NewProject(QStringLiteral("target"));
+    CRawDataFiles files;
+    for (int n = 1; n <= 4; ++n) {
+        CRawDataFile* f = files.NewFile(project);
+        ASSERT_NE(f, nullptr);
+    }
+    ASSERT_TRUE(bvtest::WriteAll(project + QStringLiteral("/RawData/BIN00005"), "old"));
+    ASSERT_TRUE(bvtest::WriteAll(project + QStringLiteral("/RawData/RAW00006"), "RAW"));
+
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_RAWDATA;
+    run.selectedFiles = {sourceRaw, CRawDataFile::BinPathOf(sourceRaw)};
+    const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_EQ(outcome.failed, 1) << "the echo file itself is refused";
+    EXPECT_EQ(outcome.Message(), QStringLiteral("1 file(s) imported as raw data file(s), 1 file(s) failed."));
+    ASSERT_EQ(files.GetCount(), 5u);
+    const CRawDataFile* imported = files.Files().back();
+    EXPECT_EQ(imported->name, QStringLiteral("RAW00007"));
+    EXPECT_EQ(bvtest::ReadAll(project + QStringLiteral("/RawData/BIN00007")), bin) << "byte-identical";
+    EXPECT_EQ(RawDataEntries(project),
+              (QStringList{QStringLiteral("BIN00005"), QStringLiteral("BIN00007"), QStringLiteral("RAW00006"),
+                           QStringLiteral("RAW00007")}))
+        << "the refused file left nothing";
+    double n = 0, e = 0;
+    ASSERT_EQ(geo.cfg.WGS84ToMap(52.0, 9.0, n, e), 0);
+    int positions = 0;
+    for (const CRawData* r : imported->records)
+        if (r->type == RAWDATA_POSITION) {
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            if (positions++ == 0) {
+                EXPECT_DOUBLE_EQ(p->easting, e) << "reprojected into the target's map system";
+                EXPECT_DOUBLE_EQ(p->northing, n);
+            }
+        }
+    EXPECT_EQ(positions, 3);
+}
+
+TEST(RawDataImport, FailedFilesLeaveNothingAndAreReportedAsFailures)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("failproj"));
+    const QString empty = WriteText(project, QStringLiteral("empty.csv"), "");
+    const QString nothing = WriteText(project, QStringLiteral("nothing.log"), "no sentence here\n");
+    const struct {
+        const char* name;
+        int code;
+        QString path;
+    } cases[] = {
+        {"format without a reader", 5, empty},
+        {"ascii file without points", IMPORT_FORMAT_ASCII, empty},
+        {"log that adds no record", IMPORT_FORMAT_NMEA, nothing},
+        {"raw data file that cannot be read", IMPORT_FORMAT_RAWDATA, project + QStringLiteral("/RAW00099")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &geo.cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {c.path};
+        const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        EXPECT_TRUE(outcome.started);
+        EXPECT_EQ(outcome.imported, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.failedPaths, QStringList{c.path});
+        EXPECT_EQ(outcome.Message(), QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed."));
+        EXPECT_EQ(files.GetCount(), 0u);
+        EXPECT_TRUE(RawDataEntries(project).isEmpty());
+        EXPECT_FALSE(run.HasExtent());
+    }
+    CRawDataImport run;
+    run.formatCode = IMPORT_FORMAT_ASCII;
+    EXPECT_FALSE(run.ImportFiles(nullptr, project).started);
+    CRawDataFiles files;
+    EXPECT_FALSE(run.ImportFiles(&files, project).started) << "nothing selected";
+    EXPECT_FALSE(CRawDataImport::HasReader(5));
+    EXPECT_TRUE(CRawDataImport::HasReader(IMPORT_FORMAT_NMEA));
+}
+
+TEST(RawDataImport, CancelledOnAWorkerLeavesNoFile)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("cancelproj"));
+    QByteArray log;
+    for (int i = 0; log.size() < 3 * 1024 * 1024; ++i)
+        log += "$SDDBT,10.0,f,3.05,M,1.7,F*0A\r\n";
+    const QString first = WriteText(project, QStringLiteral("a.log"), log);
+    const QString second = WriteText(project, QStringLiteral("b.log"), log);
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_NMEA;
+    run.selectedFiles = {first, second};
+    std::atomic<int> reports{0};
+    QStringList texts;
+    run.onText = [&](const QString& text) { texts << text; };
+    run.onProgress = [&](double fraction) {
+        EXPECT_GE(fraction, 0.0);
+        EXPECT_LE(fraction, 1.0);
+        return ++reports < 2;   // cancel in the middle of the first file
+    };
+    std::future<CRawDataImport::Outcome> pending = run.Start(&files, project);
+    CRawDataImport::Outcome outcome = pending.get();
+    CRawDataImport::AdoptInto(&files, outcome);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Importing file '%1', please wait...").arg(first)});
+    EXPECT_EQ(files.GetCount(), 0u);
+    EXPECT_TRUE(RawDataEntries(project).isEmpty());
+    EXPECT_NE(outcome.Message(), QStringLiteral("File(s) successfully imported as raw data file(s)."));
+}
+
+TEST(RawDataImport, SettingsRoundTrip)
+{
+    const QString ini = bvtest::NewTempFolder(QStringLiteral("ini")) + QStringLiteral("/s.ini");
+    {
+        QSettings store(ini, QSettings::IniFormat);
+        CRawDataImport run;
+        run.LoadSettings(store);
+        EXPECT_EQ(run.formatCode, -1) << "no stored format";
+        EXPECT_EQ(run.sentenceMask, 0xFFFFFFFFu);
+        run.formatCode = 16;
+        run.settings.draft = 1.25;
+        run.folder = QStringLiteral("/data/in");
+        run.sentenceMask = 0x2400009;
+        run.dateDay = 7;
+        run.dateMonth = 9;
+        run.dateYear = 2018;
+        run.settings.separator = ';';
+        run.SaveSettings(store);
+    }
+    QSettings store(ini, QSettings::IniFormat);
+    CRawDataImport run;
+    run.LoadSettings(store);
+    EXPECT_EQ(run.formatCode, 16);
+    EXPECT_DOUBLE_EQ(run.settings.draft, 1.25);
+    EXPECT_EQ(run.folder, QStringLiteral("/data/in"));
+    EXPECT_EQ(run.sentenceMask, 0x2400009u);
+    EXPECT_EQ(run.dateDay, 7);
+    EXPECT_EQ(run.dateMonth, 9);
+    EXPECT_EQ(run.dateYear, 2018);
+    EXPECT_EQ(run.settings.separator, '?') << "ASCII settings are not stored";
+}

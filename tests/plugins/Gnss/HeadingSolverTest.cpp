@@ -1,0 +1,280 @@
+// The two-antenna heading: the bearing from A to B against GeodSolve on a sphere, the smoothing
+// levels, the offset, the pairing of A's fixes with B's fixes of the same moment, and the
+// records A's sentences give.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "DualAntennaHeading/HeadingSolver.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+#include "framework/PluginHelpers.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// "ddmm.mmmmmm,N" fields of a coordinate.
+QByteArray NmeaCoordinate(double degrees, bool latitude)
+{
+    const double a = std::fabs(degrees);
+    const double d = std::floor(a);
+    char text[64];
+    std::snprintf(text, sizeof text, latitude ? "%02.0f%011.8f,%c" : "%03.0f%011.8f,%c", d, (a - d) * 60.0,
+                  latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E'));
+    return text;
+}
+
+QByteArray Gga(double lat, double lon, int quality, const char* time = "120000.00")
+{
+    QByteArray s = QByteArray("$GPGGA,") + time + "," + NmeaCoordinate(lat, true) + "," + NmeaCoordinate(lon, false) +
+                   "," + QByteArray::number(quality) + ",12,0.8,10.0,M,45.0,M,1.0,0042***";
+    InsertSentenceChecksum(s);
+    return s;
+}
+
+struct HeadingRun {
+    CHeadingSolver solver;
+    std::vector<std::unique_ptr<CRawData>> records;
+    std::vector<std::uint16_t> flags;
+    bool Feed(const QByteArray& s, int antenna, double time)
+    {
+        return solver.ParseSentence(s.constData(), antenna, time, [this](CRawData* r, std::uint16_t f) {
+            records.emplace_back(r);
+            flags.push_back(f);
+        });
+    }
+    // One pair of fixes of the same epoch; true with the heading when one came.
+    bool Pair(double latA, double lonA, double latB, double lonB, double& heading, const char* time = "120000.00",
+              double received = 1e9)
+    {
+        Feed(Gga(latA, lonA, 4, time), 1, received);
+        Feed(Gga(latB, lonB, 4, time), 2, received);
+        return solver.Step(heading);
+    }
+};
+
+// Forward azimuth from GeodSolve on the sphere (f = 0), where it is the great-circle bearing.
+double GeodSolveAzimuth(double latA, double lonA, double latB, double lonB)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "%.13f %.13f %.13f %.13f\n", latA, lonA, latB, lonB);
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("GeodSolve"),
+                                              {QStringLiteral("-e"), QStringLiteral("6378137"), QStringLiteral("0"),
+                                               QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("12")},
+                                              line);
+    const QList<QByteArray> parts = out.simplified().split(' ');
+    return parts.isEmpty() ? NAN : parts[0].toDouble();
+}
+
+} // namespace
+
+TEST(HeadingSolverTest, BearingMatchesGeodSolveOnTheSphere)
+{
+    BV_REQUIRE_PEER("GeodSolve");
+    struct Pair {
+        double latA, lonA, latB, lonB;
+    };
+    std::vector<Pair> pairs = {
+        {52.0, 4.0, 52.00002, 4.0},      // due north, 2 m
+        {52.0, 4.0, 52.0, 4.00003},      // due east, 2 m
+        {52.0, 4.0, 51.99998, 4.0},      // due south
+        {-33.9, 18.4, -33.9, 18.39997},  // due west, southern hemisphere
+        {0.0, 179.99999, 0.00001, -179.99999},   // across the date line
+    };
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> lat(-80.0, 80.0), lon(-180.0, 180.0), step(-0.0005, 0.0005);
+    for (int i = 0; i < 20; ++i) {
+        const double la = lat(random), lo = lon(random);
+        pairs.push_back({la, lo, la + step(random), lo + step(random)});
+    }
+    for (const Pair& p : pairs) {
+        // Through the sentences, as the receivers send them (8 decimals of minutes).
+        HeadingRun run;
+        double heading = -1.0, first = -1.0;
+        EXPECT_FALSE(run.Pair(p.latA, p.lonA, p.latB, p.lonB, first, "120000.00"));
+        ASSERT_TRUE(run.Pair(p.latA, p.lonA, p.latB, p.lonB, heading, "120001.00"));
+        const double expected = GeodSolveAzimuth(run.solver.a.latitude, run.solver.a.longitude, run.solver.b.latitude,
+                                                 run.solver.b.longitude);
+        double diff = std::fabs(heading - (expected < 0 ? expected + 360.0 : expected));
+        diff = std::min(diff, 360.0 - diff);
+        EXPECT_LT(diff, 1e-6) << p.latA << " " << p.lonA << " -> " << p.latB << " " << p.lonB << ": " << heading
+                              << " vs " << expected;
+        EXPECT_GE(heading, 0.0);
+        EXPECT_LT(heading, 360.0);
+    }
+    // The cases stated in degrees: due north gives 0, due east close to 90.
+    EXPECT_NEAR(CHeadingSolver::InitialBearing(52.0, 4.0, 52.001, 4.0), 0.0, 1e-12);
+    EXPECT_NEAR(CHeadingSolver::InitialBearing(52.0, 4.0, 52.0, 4.001), 90.0, 1e-3);
+}
+
+TEST(HeadingSolverTest, SmoothingLevelsAndOffset)
+{
+    // Smoothing N: the first heading comes with the pair N + 1; the mean of the last N pairs.
+    struct Case {
+        long setting;
+        int expectedSmoothing;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {10, 10}, {45, 45}, {60, 45}, {-3, 1}};
+    for (const Case& c : cases) {
+        HeadingRun run;
+        run.solver.SetSmoothing(c.setting);
+        ASSERT_EQ(run.solver.smoothing, c.expectedSmoothing) << c.setting;
+        int firstAt = 0;
+        for (int pair = 1; pair <= 50 && firstAt == 0; ++pair) {
+            double heading = 0.0;
+            char time[16];
+            std::snprintf(time, sizeof time, "12%02d%02d.00", pair / 60, pair % 60);
+            if (run.Pair(52.0, 4.0, 52.00002, 4.0, heading, time))
+                firstAt = pair;
+        }
+        EXPECT_EQ(firstAt, c.expectedSmoothing + 1) << c.setting;
+    }
+    // The mean, not the last pair: with smoothing 2, B north then B east of A give a bearing
+    // between them.
+    HeadingRun mean;
+    mean.solver.SetSmoothing(2);
+    double h = 0.0;
+    mean.Pair(52.0, 4.0, 52.0, 4.00003, h, "120000.00");
+    mean.Pair(52.0, 4.0, 52.00002, 4.0, h, "120001.00");
+    ASSERT_TRUE(mean.Pair(52.0, 4.0, 52.0, 4.00003, h, "120002.00"));
+    EXPECT_GT(h, 20.0);
+    EXPECT_LT(h, 70.0);
+
+    // The offset is added and the sum brought into 0..360.
+    struct OffsetCase {
+        double bearing, offset, expected;
+    };
+    const OffsetCase offsets[] = {{355.0, 10.0, 5.0}, {0.0, 0.0, 0.0}, {5.0, -10.0, 355.0}, {90.0, 360.0, 90.0},
+                                  {10.0, -730.0, 0.0}};
+    for (const OffsetCase& c : offsets)
+        EXPECT_NEAR(CHeadingSolver::NormaliseHeading(c.bearing + c.offset), c.expected, 1e-9) << c.bearing << " " << c.offset;
+    HeadingRun offset;
+    offset.solver.offset = 10.0;
+    const double latB = 52.0 + 0.00002 * std::cos(355.0 * M_PI / 180.0);
+    const double lonB = 4.0 + 0.00002 * std::sin(355.0 * M_PI / 180.0) / std::cos(52.0 * M_PI / 180.0);
+    offset.Pair(52.0, 4.0, latB, lonB, h, "120000.00");
+    ASSERT_TRUE(offset.Pair(52.0, 4.0, latB, lonB, h, "120001.00"));
+    EXPECT_NEAR(h, 5.0, 0.01);
+}
+
+TEST(HeadingSolverTest, OnlyFixesOfTheSameMomentArePaired)
+{
+    double h = 0.0;
+    // B stopped sending: A's new fixes never pair with B's old position.
+    HeadingRun stale;
+    stale.Pair(52.0, 4.0, 52.00002, 4.0, h, "120000.00");
+    ASSERT_TRUE(stale.Pair(52.0, 4.0, 52.00002, 4.0, h, "120001.00"));
+    for (const char* t : {"120002.00", "120003.00", "120004.00"}) {
+        stale.Feed(Gga(52.0, 4.0, 4, t), 1, 1e9);
+        EXPECT_FALSE(stale.solver.Step(h)) << t;
+    }
+    // B's fix of the waiting epoch arrives a pass later: the pair is made then.
+    HeadingRun late;
+    late.Pair(52.0, 4.0, 52.00002, 4.0, h, "120000.00");
+    late.Feed(Gga(52.0, 4.0, 4, "120001.00"), 1, 1e9);
+    EXPECT_FALSE(late.solver.Step(h));
+    late.Feed(Gga(52.00002, 4.0, 4, "120001.00"), 2, 1e9);
+    EXPECT_TRUE(late.solver.Step(h));
+    // Receiver A's sentences come three epochs behind B's: every epoch still pairs, each with
+    // its own partner (B moves east epoch by epoch, so a wrong partner shows in the bearing).
+    HeadingRun behind;
+    const char* epochs[] = {"120000.00", "120001.00", "120002.00", "120003.00", "120004.00", "120005.00"};
+    int headings = 0;
+    for (int k = 0; k < 6; ++k) {
+        behind.Feed(Gga(52.00002, 4.0 + 0.00001 * k, 4, epochs[k]), 2, 1e9 + k);
+        if (k >= 3)
+            behind.Feed(Gga(52.0, 4.0 + 0.00001 * (k - 3), 4, epochs[k - 3]), 1, 1e9 + k);
+        if (behind.solver.Step(h)) {
+            ++headings;
+            EXPECT_NEAR(h, 0.0, 1e-9) << k;
+        }
+    }
+    EXPECT_EQ(headings, 2);   // pairs of the epochs 0, 1 and 2; the first heading needs two
+    // Across midnight B's fix of 23:59:59.9 is behind A's of 00:00:00.0: A waits for B.
+    HeadingRun midnight;
+    midnight.Pair(52.0, 4.0, 52.00002, 4.0, h, "235959.90");
+    midnight.Feed(Gga(52.0, 4.0, 4, "000000.00"), 1, 1e9);
+    EXPECT_FALSE(midnight.solver.Step(h));
+    EXPECT_EQ(midnight.solver.waitingA.size(), 1u);
+    midnight.Feed(Gga(52.00002, 4.0, 4, "000000.00"), 2, 1e9);
+    EXPECT_TRUE(midnight.solver.Step(h));
+    // Without times of fix, receive times within a second pair and older ones do not.
+    HeadingRun untimed;
+    untimed.Pair(52.0, 4.0, 52.00002, 4.0, h, "", 1000.0);
+    EXPECT_TRUE(untimed.Pair(52.0, 4.0, 52.00002, 4.0, h, "", 1000.5));
+    untimed.Feed(Gga(52.0, 4.0, 4, ""), 1, 1005.0);
+    EXPECT_FALSE(untimed.solver.Step(h));
+    // A position of (0, 0) takes no part.
+    HeadingRun zero;
+    zero.Pair(0.0, 0.0, 52.00002, 4.0, h, "120000.00");
+    EXPECT_FALSE(zero.Pair(0.0, 0.0, 52.00002, 4.0, h, "120001.00"));
+}
+
+TEST(HeadingSolverTest, SentencesOfEachAntenna)
+{
+    // Minimum quality 5 (RTK fixed): an RTK float fix (GGA quality 5) of B is not taken; of A
+    // it still gives position, status and dilution records, but no fix for the heading.
+    HeadingRun run;
+    EXPECT_TRUE(run.Feed(Gga(52.0, 4.0, 5), 2, 1e9));
+    EXPECT_TRUE(run.solver.waitingB.empty());
+    EXPECT_TRUE(run.records.empty());
+    EXPECT_TRUE(run.Feed(Gga(-52.5, -4.25, 5), 1, 1e9));
+    EXPECT_TRUE(run.solver.waitingA.empty());
+    ASSERT_EQ(run.records.size(), 3u);
+    const auto* pos = static_cast<const CRawDataPosition*>(run.records[0].get());
+    EXPECT_EQ(pos->type, RAWDATA_POSITION);
+    EXPECT_NEAR(pos->latitude, -52.5, 1e-9);
+    EXPECT_NEAR(pos->longitude, -4.25, 1e-9);
+    EXPECT_DOUBLE_EQ(pos->ellipsoidHeight, 55.0);
+    EXPECT_EQ(run.flags[0], 0x5);
+    const auto* gps = static_cast<const CRawDataGps*>(run.records[1].get());
+    EXPECT_EQ(gps->fixQuality, 4);
+    EXPECT_EQ(gps->satellites, 12);
+    EXPECT_EQ(gps->stationId, 42);
+    EXPECT_EQ(run.flags[1], 0xF);
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataDop*>(run.records[2].get())->hdop, 0.8);
+
+    // Fix codes of the GGA qualities.
+    const int codes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 5}, {5, 4}, {6, 0}, {7, 1}, {8, 1}, {9, 2}};
+    for (const auto& c : codes)
+        EXPECT_EQ(CHeadingSolver::FixCode(c[0]), c[1]) << c[0];
+
+    // VTG and GSA count only from A; a wrong checksum is refused.
+    run.records.clear();
+    run.flags.clear();
+    QByteArray vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K***";
+    InsertSentenceChecksum(vtg);
+    QByteArray gsa = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1***";
+    InsertSentenceChecksum(gsa);
+    EXPECT_FALSE(run.Feed(vtg, 2, 1e9));
+    EXPECT_FALSE(run.Feed(gsa, 2, 1e9));
+    EXPECT_TRUE(run.records.empty());
+    EXPECT_TRUE(run.Feed(vtg, 1, 1e9));
+    EXPECT_TRUE(run.Feed(gsa, 1, 1e9));
+    ASSERT_EQ(run.records.size(), 2u);
+    EXPECT_DOUBLE_EQ(static_cast<const CRawDataSpeed*>(run.records[0].get())->speed, 10.2);
+    const auto* dop = static_cast<const CRawDataDop*>(run.records[1].get());
+    EXPECT_DOUBLE_EQ(dop->pdop, 2.5);
+    EXPECT_DOUBLE_EQ(dop->hdop, 1.3);
+    EXPECT_DOUBLE_EQ(dop->vdop, 2.1);
+    EXPECT_EQ(run.flags[1], 0x7);
+    QByteArray bad = Gga(52.0, 4.0, 4);
+    bad[bad.size() - 1] = bad[bad.size() - 1] == '0' ? '1' : '0';
+    EXPECT_FALSE(run.Feed(bad, 1, 1e9));
+    EXPECT_FALSE(run.Feed("$GPGG", 1, 1e9));
+    EXPECT_FALSE(run.Feed(Gga(52.0, 4.0, 4), 3, 1e9));
+    // A fix quality that is no whole number reads as 0 (no fix), however large it is written.
+    run.records.clear();
+    QByteArray huge = "$GPGGA,120000.00,5200.0000,N,00400.0000,E,1e56,12,0.8,10.0,M,45.0,M,1.0,0042***";
+    InsertSentenceChecksum(huge);
+    EXPECT_TRUE(run.Feed(huge, 1, 1e9));
+    ASSERT_EQ(run.records.size(), 3u);
+    EXPECT_EQ(static_cast<const CRawDataGps*>(run.records[1].get())->fixQuality, 0);
+}

@@ -1,0 +1,379 @@
+// The line sensor plug-ins as the host meets them: each staged Plugins/<name>.so loaded by a
+// test host, fed its device's example lines through a socat pseudo-terminal, the records
+// checked as they arrive (type, flags, values, device number, time and latency).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+#include "LinkPeers.h"
+#include "PluginTestSupport.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataTide.h"
+#include "acquisition/RawDataTrace.h"
+#include "foundation/AppServices.h"
+#include "foundation/DeviceConfig.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/PlatformPaths.h"
+#include "platform/SerialPorts.h"
+#include "support/RecordSink.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// What a record must be: its type, flags and up to three values (trace: text).
+struct Want {
+    WORD type;
+    WORD flags;
+    double a = 0, b = 0, c = 0;
+    QByteArray text = {};
+    bool noLatency = false;
+};
+Want Tr(const char* text) { return {RAWDATA_TRACE, 0, 0, 0, 0, QByteArray(text)}; }
+Want Hd(double magnetic) { return {RAWDATA_HEADING, 2, magnetic}; }
+Want Mo(WORD flags, double heave, double pitch, double roll) { return {RAWDATA_MOTION, flags, heave, pitch, roll}; }
+Want Dp(WORD flags, double lo, double hi) { return {RAWDATA_DEPTH, flags, lo, hi}; }
+Want Sv(double v) { return {RAWDATA_SOUND, 0, v}; }
+Want Td(double v, bool noLatency = false) { return {RAWDATA_TIDE, 0, v, 0, 0, {}, noLatency}; }
+std::vector<Want> PosSet(double n, double e, double h, double quality)
+{
+    return {{RAWDATA_POSITION, 6, n, e, h}, {RAWDATA_DOP, 7, 1, 1, 1}, {RAWDATA_GPS, 15, quality, 8, 1}};
+}
+std::vector<Want> operator+(std::vector<Want> a, const std::vector<Want>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::vector<Want> operator+(const Want& a, const std::vector<Want>& b)
+{
+    return std::vector<Want>{a} + b;
+}
+
+struct Plugin {
+    const char* deliverable;
+    const char* name;
+    int type;
+};
+const Plugin kLineSensorPlugins[] = {
+    {"MotionInput", "Bathovista Generic Motion Sensor Plugin", 0x14},
+    {"VelocityProbe", "Bathovista Generic Sound Velocity Probe Plugin", 0x1000},
+    {"TideReceiver", "Bathovista Generic Tide Plugin", 0x8},
+    {"TransducerValues", "NMEA0183 XDR Plugin for Bathovista", 0x6},
+    {"TrimbleStation", "Trimble Total Station Plugin", 0x1},
+    {"TrimbleTracker", "TrimbleTracker Total Station Plugin", 0x1},
+    {"TideTelemetry", "TideTelemetry Tide Receiver Plugin for Bathovista", 0x8},
+    {"OhmexTide", "Ohmex OhmexTide Tide Receiver Plugin", 0x8},
+    {"SvProfiler", "SvProfiler Plugin for Bathovista", 0x1000},
+    {"SbgMotion", "SbgMotion Plugin for Bathovista", 0x4},
+    {"HeaveSensor", "TSS1 Plugin for Bathovista", 0x4},
+};
+
+const char* LineSensorName(const QString& deliverable)
+{
+    for (const Plugin& p : kLineSensorPlugins)
+        if (deliverable == QLatin1String(p.deliverable))
+            return p.name;
+    return "";
+}
+
+struct LineCase {
+    const char* deliverable;
+    const char* parameters;
+    QByteArray lines;
+    std::vector<Want> records;
+    std::vector<const char*> startTrace = {};   // settings entries of the start, in this order
+};
+
+const std::vector<LineCase>& LineCases()
+{
+    static const std::vector<LineCase> cases = {
+        {"MotionInput", "headerY=$HPR;offsetY=5;lengthY=6;headerR=$HPR;offsetR=12;lengthR=3;scaleR=-1.000;",
+         "$HPR,123.45,0.5\r\n$XYZ,123.45,0.5\r\n%HPR,1\r\n",
+         {Tr("$HPR,123.45,0.5"), Hd(123.45), Mo(4, 0, 0, -0.5), Tr("$XYZ,123.45,0.5"), Tr("%HPR,1")},
+         {"[MotionInput] Offset  (Y)  = 5", "[MotionInput] Offset  (R)  = 12", "[MotionInput] Length  (P)  = 0",
+          "[MotionInput] Scale   (R)  = -1.0000", "[MotionInput] Header  (Y)  = [$HPR]",
+          "[MotionInput] Header  (P)  = []", "[MotionInput] Plugin is running successfully."}},
+        {"VelocityProbe", "offset=3;length=7;", "SV=1487.32\r\nSV=  n/a  \r\n",
+         {Tr("SV=1487.32"), Sv(1487.32), Tr("SV=  n/a  ")}},
+        // Not configured: traces only, no sound velocity of 0.
+        {"VelocityProbe", "", "1487.32\r\n", {Tr("1487.32")}},
+        {"TideReceiver", "header=T;offset=2;length=3;scale=0.01;", "T 123\r\nX 123\r\n%T 1\r\n",
+         {Tr("T 123"), Td(1.23), Tr("X 123"), Tr("%T 1")}},
+        {"TransducerValues", "",
+         "$IIXDR,D,12.5,M,XDHI,D,40.1,M,XDLO*4F\r\nxx$YXXDR,A,1.5,D,PTCH,A,-0.7,D,ROLL\r\n$IIXDR,D,10,f,XDHI*00\r\n"
+         "$IIXDR,D,10,f,XDHI\r\n",
+         {Tr("$IIXDR,D,12.5,M,XDHI,D,40.1,M,XDLO*4F"), Dp(3, 40.1, 12.5), Tr("$YXXDR,A,1.5,D,PTCH,A,-0.7,D,ROLL"),
+          Mo(6, 0, 1.5, -0.7), Tr("$IIXDR,D,10,f,XDHI"), Dp(2, 0, 3.048)},
+         {"[NMEA0183-XDR] XDR field for hi freq: [XDHI].", "[NMEA0183-XDR] XDR field for lo freq: [XDLO].",
+          "[NMEA0183-XDR] XDR field for pitch: [PTCH]", "[NMEA0183-XDR] XDR field for roll: [ROLL]."}},
+        {"TrimbleStation", "",
+         "$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0,12.5,F,0,M,,\r\n$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0\r\n",
+         Tr("$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0,12.5,F,0,M,,") + PosSet(812.345, 456.789, 3.81, 1) +
+             std::vector<Want>{Tr("$GPGGA,120000.00,812.345,N,456.789,E,1,08,1.0")}},
+        {"TrimbleStation", "protocol=00;fix=04;", "PT1,STN,812.1,456.7,4.2\r\n",
+         Tr("PT1,STN,812.1,456.7,4.2") + PosSet(812.1, 456.7, 4.2, 4)},
+        {"TrimbleTracker", "", "39=4.200\r\n37=812.100\r\n38=456.700\r\n39=4.300\r\n",
+         std::vector<Want>{Tr("39=4.200"), Tr("37=812.100"), Tr("38=456.700")} + PosSet(812.1, 456.7, 4.2, 5) +
+             std::vector<Want>{Tr("39=4.300")}},
+        {"TideTelemetry", "channels=05;", "A 1.234\r\nB 2.345\r\nC-0.125\r\nA1.23456789\r\n",
+         {Tr("A 1.234"), Td(1.234, true), Tr("B 2.345"), Tr("C-0.125"), Td(-0.125, true), Tr("A1.23456789"),
+          Td(1.2345, true)}},
+        {"OhmexTide", "", "12.1 7.0 0.854\r\n12.1 7.0\r\n", {Tr("12.1 7.0 0.854"), Td(0.854), Tr("12.1 7.0")}},
+        {"SvProfiler", "", "1487.32\r\nSVP ready\r\n", {Tr("1487.32"), Sv(1487.32), Tr("SVP ready")}},
+        {"SbgMotion", "", "$SbgMotion,1234,1.25,-0.75,0.1,0.2,0.3\r\n$SbgMotion,1,2,3\r\n",
+         {Tr("$SbgMotion,1234,1.25,-0.75,0.1,0.2,0.3"), Mo(6, 0, -0.75, 1.25), Tr("$SbgMotion,1,2,3")}},
+        {"HeaveSensor", "", "  :00FFE7 -0012F+0150 -0205\r\n:00FFE7 -0012F+0150 -020\r\n",
+         {Tr(":00FFE7 -0012F+0150 -0205"), Mo(7, -0.12, -2.05, 1.50), Tr(":00FFE7 -0012F+0150 -020")}},
+    };
+    return cases;
+}
+
+class LineSensorHost : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite()
+    {
+        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
+        bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
+        s_manager = new CPluginManager;
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto& p : s_plugins)
+            delete p.second;
+        s_plugins.clear();
+        delete s_manager;
+        s_manager = nullptr;
+    }
+    void SetUp() override
+    {
+        m_sink = std::make_unique<bvtest::CRecordSink>();
+        m_window = RegisterMessageWindow(m_sink.get());
+    }
+    void TearDown() override
+    {
+        if (m_plugin)
+            m_plugin->StopPlugin();
+        if (m_peer >= 0)
+            ::close(m_peer);
+        m_pair.reset();
+        UnregisterMessageWindow(m_window);
+    }
+
+    static CPlugin* Load(const QString& deliverable)
+    {
+        auto it = s_plugins.find(deliverable);
+        if (it != s_plugins.end())
+            return it->second;
+        CPlugin* plugin = s_manager->CreatePlugin(QString::fromLatin1(LineSensorName(deliverable)));
+        s_plugins[deliverable] = plugin;
+        return plugin;
+    }
+
+    bool StartOnPty(const QString& deliverable, const QString& parameters, int latency)
+    {
+        m_plugin = Load(deliverable);
+        if (!m_plugin)
+            return false;
+        CDeviceConfig config;
+        config.id = 3;
+        config.pluginName = QString::fromLatin1(LineSensorName(deliverable));
+        config.latency = latency;
+        config.advancedOptions = parameters;
+        m_pair = std::make_unique<bvtest::CSocatPair>(bvtest::NewTempFolder() + "/devA", bvtest::NewTempFolder() + "/devB");
+        if (!m_pair->Start() || !bvplatform::MapSerialPort(45, m_pair->linkA))
+            return false;
+        m_peer = m_pair->OpenPeerEnd();
+        config.connection = 0;
+        config.serialPort = 45;
+        config.serialSpeed = 9600;
+        m_plugin->PutConfig(&config);
+        m_plugin->PutParent(m_window);
+        if (m_plugin->StartPlugin() != 0)
+            return false;
+        bvplatform::SleepMilliseconds(400);   // the serial link settles and purges once open
+        int status = 0;
+        m_plugin->GetStatus(&status);
+        return m_peer >= 0 && status == 1;
+    }
+
+    static CPluginManager* s_manager;
+    static std::map<QString, CPlugin*> s_plugins;
+    CPlugin* m_plugin = nullptr;
+    std::unique_ptr<bvtest::CRecordSink> m_sink;
+    HWND m_window = nullptr;
+    std::unique_ptr<bvtest::CSocatPair> m_pair;
+    int m_peer = -1;
+};
+CPluginManager* LineSensorHost::s_manager = nullptr;
+std::map<QString, CPlugin*> LineSensorHost::s_plugins;
+
+void ExpectValues(const CRawData* r, const Want& w)
+{
+    switch (r->type) {
+    case RAWDATA_TRACE:
+        EXPECT_EQ(QByteArray(static_cast<const CRawDataTrace*>(r)->text), w.text);
+        break;
+    case RAWDATA_HEADING:
+        EXPECT_NEAR(static_cast<const CRawDataHeading*>(r)->magneticHeading, w.a, 1e-9);
+        EXPECT_EQ(static_cast<const CRawDataHeading*>(r)->trueHeading, 0.0);
+        break;
+    case RAWDATA_MOTION: {
+        const auto* m = static_cast<const CRawDataMotion*>(r);
+        EXPECT_NEAR(m->heave, w.a, 1e-9);
+        EXPECT_NEAR(m->pitch, w.b, 1e-9);
+        EXPECT_NEAR(m->roll, w.c, 1e-9);
+        break;
+    }
+    case RAWDATA_DEPTH:
+        EXPECT_NEAR(static_cast<const CRawDataDepth*>(r)->depthLo, w.a, 1e-9);
+        EXPECT_NEAR(static_cast<const CRawDataDepth*>(r)->depthHi, w.b, 1e-9);
+        break;
+    case RAWDATA_SOUND:
+        EXPECT_NEAR(static_cast<const CRawDataSound*>(r)->soundVelocity, w.a, 1e-9);
+        break;
+    case RAWDATA_TIDE:
+        EXPECT_NEAR(static_cast<const CRawDataTide*>(r)->tide, w.a, 1e-9);
+        break;
+    case RAWDATA_POSITION: {
+        const auto* p = static_cast<const CRawDataPosition*>(r);
+        EXPECT_NEAR(p->northing, w.a, 1e-9);
+        EXPECT_NEAR(p->easting, w.b, 1e-9);
+        EXPECT_NEAR(p->ellipsoidHeight, w.c, 1e-9);
+        EXPECT_EQ(p->latitude, 0.0);
+        EXPECT_EQ(p->longitude, 0.0);
+        break;
+    }
+    case RAWDATA_DOP: {
+        const auto* d = static_cast<const CRawDataDop*>(r);
+        EXPECT_EQ(d->hdop, w.a);
+        EXPECT_EQ(d->vdop, w.b);
+        EXPECT_EQ(d->pdop, w.c);
+        break;
+    }
+    case RAWDATA_GPS: {
+        const auto* g = static_cast<const CRawDataGps*>(r);
+        EXPECT_EQ(g->fixQuality, static_cast<WORD>(w.a));
+        EXPECT_EQ(g->satellites, static_cast<WORD>(w.b));
+        EXPECT_EQ(g->stationId, static_cast<WORD>(w.c));
+        EXPECT_EQ(g->correctionAge, 1);
+        break;
+    }
+    default:
+        ADD_FAILURE() << "unexpected record type " << r->type;
+    }
+}
+
+} // namespace
+
+TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
+{
+    BV_REQUIRE_PEER("socat");
+    const LineCase& c = LineCases()[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(std::string(c.deliverable) + " " + c.parameters);
+    ASSERT_TRUE(StartOnPty(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), 250));
+    if (!c.startTrace.empty()) {
+        const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
+        int at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."));
+        while (at >= 0 && bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1) >= 0)
+            at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1);   // this start
+        for (const char* entry : c.startTrace) {
+            const int next = bvtest::FindTrace(lines, QString::fromLatin1(entry), at);
+            EXPECT_GT(next, at) << entry;
+            at = std::max(at, next);
+        }
+    }
+    const double sent = GetTimeSeconds();
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, c.lines));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= c.records.size(); }, 10000));
+    bvtest::PumpUntil([] { return false; }, 400);   // and nothing more
+    ASSERT_EQ(m_sink->records.size(), c.records.size());
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        const CRawData* r = m_sink->records[i].record.get();
+        const Want& w = c.records[i];
+        ASSERT_EQ(r->type, w.type);
+        EXPECT_EQ(r->flags, w.flags);
+        EXPECT_EQ(r->word, 3u);
+        EXPECT_NEAR(r->latency, w.noLatency ? 0.0 : 0.25, 1e-9);
+        // Stamped when received, plus the latency.
+        EXPECT_GE(r->time, sent + 0.25 - 0.05);
+        EXPECT_LE(r->time, GetTimeSeconds() + 0.25);
+        ExpectValues(r, w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, LineSensorHost, ::testing::Range(0, 13),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(LineCases()[static_cast<std::size_t>(info.param)].deliverable) + "_" +
+                                    std::to_string(info.param);
+                         });
+
+// Several lines in one datagram are several measurements, each cut on its own.
+TEST_F(LineSensorHost, LinesOfOneDatagramAreDecodedOneByOne)
+{
+    m_plugin = Load(QStringLiteral("HeaveSensor"));
+    ASSERT_TRUE(m_plugin);
+    CDeviceConfig config;
+    config.id = 3;
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("HeaveSensor")));
+    config.connection = 1;
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    // Datagrams sent before the port is bound are lost: probe until one comes through.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) {
+            return bvtest::SendDatagram(config.socketPortLocal,
+                                        QByteArray(":00FFE7 ") + QByteArray::number(1000 + k) + "F+0150 -0205\r\n");
+        },
+        [&](int) { return !m_sink->records.empty(); }));
+    bvtest::PumpUntil([] { return false; }, 300);
+    m_sink->records.clear();
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, ":00FFE7 -0012F+0150 -0205\r\n:00FFE7  0100F-0010  0020"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    const auto* first = static_cast<const CRawDataMotion*>(m_sink->records[1].record.get());
+    const auto* second = static_cast<const CRawDataMotion*>(m_sink->records[3].record.get());
+    ASSERT_EQ(first->type, RAWDATA_MOTION);
+    ASSERT_EQ(second->type, RAWDATA_MOTION);
+    EXPECT_NEAR(first->heave, -0.12, 1e-9);
+    EXPECT_NEAR(second->heave, 1.0, 1e-9);
+    EXPECT_NEAR(second->roll, -0.1, 1e-9);
+    EXPECT_NEAR(second->pitch, 0.2, 1e-9);
+}
+
+TEST(LineSensorPlugins, EveryPluginHasItsNameTypeAndACase)
+{
+    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
+    CPluginManager manager;
+    EXPECT_EQ(LineCases().size(), 13u);
+    for (const Plugin& p : kLineSensorPlugins) {
+        SCOPED_TRACE(p.deliverable);
+        std::unique_ptr<CPlugin> plugin(manager.CreatePlugin(QString::fromLatin1(p.name)));
+        ASSERT_TRUE(plugin);
+        QString name, description;
+        plugin->GetName(&name);
+        EXPECT_EQ(name, QString::fromLatin1(p.name));
+        int type = 0;
+        plugin->GetType(&type);
+        EXPECT_EQ(type, p.type);
+        bool covered = false;
+        for (const LineCase& c : LineCases())
+            covered = covered || QLatin1String(c.deliverable) == QLatin1String(p.deliverable);
+        EXPECT_TRUE(covered);
+    }
+}

@@ -1,0 +1,290 @@
+// The configuration dialogs of the line sensor plug-ins, opened through each staged plug-in's
+// ConfigurePlugin export and driven offscreen as a user would: defaults, lists whose display
+// order is not that of their stored codes, field definitions and scale factors, channel boxes,
+// the saved parameter string; Cancel changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "acquisition/Plugin.h"
+#include "foundation/DeviceConfig.h"
+#include "support/GuiSupport.h"
+
+namespace {
+
+QString Key(const CDeviceConfig& config, const char* key, const QString& absent = QStringLiteral("<absent>"))
+{
+    // Parameter strings are "key=value;" tokens.
+    for (const QString& token : config.advancedOptions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = token.indexOf(QLatin1Char('='));
+        if (equals > 0 && token.left(equals) == QLatin1String(key))
+            return token.mid(equals + 1);
+    }
+    return absent;
+}
+
+QStringList VisibleGroupTitles(QDialog* dialog)
+{
+    QList<QGroupBox*> boxes;
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        if (box->isVisible())
+            boxes << box;
+    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (QGroupBox* box : boxes)
+        titles << box->title();
+    return titles;
+}
+
+template <typename T>
+T* Control(QDialog* dialog, int id)
+{
+    T* widget = dialog->findChild<T*>(QString::number(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+}
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void ChooseIndex(QComboBox* list, int index)
+{
+    list->setFocus();
+    while (list->currentIndex() < index)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > index)
+        QTest::keyClick(list, Qt::Key_Up);
+}
+
+void Click(QDialog* dialog, const char* button)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+}
+
+class LineSensorDialogs : public ::testing::Test {
+protected:
+    void Open(const char* deliverable, const CDeviceConfig& config)
+    {
+        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + deliverable + QStringLiteral(".so")), 0);
+        CDeviceConfig copy;
+        copy.CopyFrom(config);
+        m_plugin.PutConfig(&copy);
+    }
+    CDeviceConfig Saved()
+    {
+        CDeviceConfig saved;
+        m_plugin.GetConfig(&saved);
+        return saved;
+    }
+    CPlugin m_plugin;
+};
+
+} // namespace
+
+TEST_F(LineSensorDialogs, MotionFieldsShowDefaultsAndKeepEveryDigitOfTheScale)
+{
+    CDeviceConfig config;
+    config.latency = 250;
+    config.advancedOptions = QStringLiteral("scaleR=0.00004;");
+    Open("MotionInput", config);
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Generic Motion Sensor Plugin (Yaw-Pitch-Roll)"));
+        EXPECT_EQ(VisibleGroupTitles(dialog), (QStringList{QStringLiteral("Connection"), QStringLiteral("Device"),
+                                                           QStringLiteral("Motion - YAW"), QStringLiteral("Motion - PITCH"),
+                                                           QStringLiteral("Motion - ROLL")}));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 4004)->text(), QStringLiteral("250"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1001)->text(), QString());
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1002)->text(), QStringLiteral("0"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1003)->text(), QStringLiteral("0"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1004)->text(), QStringLiteral("1.0000"));
+        // Four decimals would show 0.0000: the stored factor is shown whole.
+        EXPECT_EQ(Control<QLineEdit>(dialog, 1014)->text(), QStringLiteral("4e-05"));
+        bvtest::SaveScreen(dialog, QStringLiteral("MotionInput_config"));
+        Retype(Control<QLineEdit>(dialog, 1001), QStringLiteral("$HPR"));
+        Retype(Control<QLineEdit>(dialog, 1002), QStringLiteral("5"));
+        Retype(Control<QLineEdit>(dialog, 1003), QStringLiteral("6 characters"));
+        Retype(Control<QLineEdit>(dialog, 1004), QStringLiteral("0.0004"));
+        Retype(Control<QLineEdit>(dialog, 1009), QStringLiteral("-1"));
+        Retype(Control<QLineEdit>(dialog, 1011), QStringLiteral("scale?"));
+        Retype(Control<QLineEdit>(dialog, 1012), QStringLiteral("x"));
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(result, 0);
+    const CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "headerY"), QStringLiteral("$HPR"));
+    EXPECT_EQ(Key(saved, "offsetY"), QStringLiteral("5"));
+    EXPECT_EQ(Key(saved, "lengthY"), QStringLiteral("6"));
+    EXPECT_EQ(Key(saved, "scaleY"), QStringLiteral("0.0004"));
+    EXPECT_EQ(Key(saved, "scaleP"), QStringLiteral("-1"));
+    EXPECT_EQ(Key(saved, "headerR"), QStringLiteral("scale?"));
+    EXPECT_EQ(Key(saved, "offsetR"), QStringLiteral("0"));
+    EXPECT_EQ(Key(saved, "scaleR"), QStringLiteral("4e-05"));
+    EXPECT_EQ(saved.latency, 250);
+}
+
+TEST_F(LineSensorDialogs, TotalStationListShowsSortedNamesAndStoresCodes)
+{
+    CDeviceConfig config;
+    Open("TrimbleStation", config);
+    int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Trimble Total Station"));
+        auto* format = Control<QComboBox>(dialog, 4003);
+        auto* fix = Control<QComboBox>(dialog, 4005);
+        ASSERT_TRUE(format && fix);
+        EXPECT_EQ(format->currentText(), QStringLiteral("NMEA"));
+        QStringList names;
+        for (int i = 0; i < fix->count(); ++i)
+            names << fix->itemText(i);
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Autonomous"), QStringLiteral("Differential"),
+                                      QStringLiteral("RTK Fixed"), QStringLiteral("RTK Floating")}));
+        EXPECT_EQ(fix->currentText(), QStringLiteral("Autonomous"));
+        bvtest::SaveScreen(dialog, QStringLiteral("TrimbleStation_config"));
+        ChooseIndex(format, 0);
+        ChooseIndex(fix, 2);   // third shown, code 5
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(result, 0);
+    CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "protocol"), QStringLiteral("00"));
+    EXPECT_EQ(Key(saved, "fix"), QStringLiteral("05"));
+
+    // RTK Floating (4) is shown last; Cancel keeps everything as it was.
+    saved.advancedOptions = QStringLiteral("protocol=00;fix=04;");
+    saved.latency = 40;
+    m_plugin.PutConfig(&saved);
+    result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        auto* fix = Control<QComboBox>(dialog, 4005);
+        ASSERT_TRUE(fix);
+        EXPECT_EQ(fix->currentIndex(), 3);
+        EXPECT_EQ(Control<QComboBox>(dialog, 4003)->currentText(), QStringLiteral("CSV"));
+        ChooseIndex(fix, 0);
+        Retype(Control<QLineEdit>(dialog, 4004), QStringLiteral("999"));
+        Click(dialog, "cancelButton");
+    });
+    EXPECT_EQ(result, -1);
+    const CDeviceConfig after = Saved();
+    EXPECT_TRUE(after == saved);
+}
+
+TEST_F(LineSensorDialogs, TrackerDefaultsToRtkFixed)
+{
+    Open("TrimbleTracker", CDeviceConfig());
+    bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Trimble TrimbleTracker Configuration"));
+        auto* fix = Control<QComboBox>(dialog, 4005);
+        ASSERT_TRUE(fix);
+        EXPECT_EQ(fix->currentText(), QStringLiteral("RTK Fixed"));
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(Key(Saved(), "fix"), QStringLiteral("05"));
+}
+
+TEST_F(LineSensorDialogs, TideChannelsMakeOneMask)
+{
+    CDeviceConfig config;
+    config.latency = 70;
+    Open("TideTelemetry", config);
+    bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("TideTelemetry Tide Receiver Configuration"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("4004")), nullptr);   // no latency here
+        for (int n = 0; n < 10; ++n) {
+            auto* box = Control<QCheckBox>(dialog, 2000 + n);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("Channel \"%1\"").arg(QChar(u'A' + n)));
+            EXPECT_EQ(box->isChecked(), n == 0);   // channel A by default
+        }
+        bvtest::SaveScreen(dialog, QStringLiteral("TideTelemetry_config"));
+        auto* c = Control<QCheckBox>(dialog, 2002);
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+        auto* j = Control<QCheckBox>(dialog, 2009);
+        QTest::mouseClick(j, Qt::LeftButton, {}, QPoint(5, j->height() / 2));
+        Click(dialog, "okButton");
+    });
+    CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "channels"), QStringLiteral("205"));
+    EXPECT_EQ(saved.latency, 70);
+
+    saved.advancedOptions = QStringLiteral("channels=0A;");
+    m_plugin.PutConfig(&saved);
+    bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        for (int n = 0; n < 10; ++n)
+            EXPECT_EQ(Control<QCheckBox>(dialog, 2000 + n)->isChecked(), n == 1 || n == 3) << n;
+        Click(dialog, "cancelButton");
+    });
+}
+
+TEST_F(LineSensorDialogs, TransducerNamesDefaultOnlyWhenAbsent)
+{
+    // A new device starts with the four default names stored.
+    {
+        CPlugin fresh;
+        ASSERT_EQ(fresh.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/TransducerValues.so")), 0);
+        CDeviceConfig initial;
+        fresh.GetConfig(&initial);
+        EXPECT_EQ(initial.advancedOptions, QStringLiteral("fieldL=XDLO;fieldH=XDHI;fieldP=PTCH;fieldR=ROLL;"));
+    }
+    CDeviceConfig config;
+    config.advancedOptions = QStringLiteral("fieldH=;fieldP=PITCH;");
+    Open("TransducerValues", config);
+    bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("NMEA0183 - XDR - Configuration"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 5002)->text(), QString());
+        EXPECT_EQ(Control<QLineEdit>(dialog, 5003)->text(), QStringLiteral("XDLO"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 5000)->text(), QStringLiteral("PITCH"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 5001)->text(), QStringLiteral("ROLL"));
+        bvtest::SaveScreen(dialog, QStringLiteral("TransducerValues_config"));
+        Retype(Control<QLineEdit>(dialog, 5001), QStringLiteral("HEEL"));
+        Click(dialog, "okButton");
+    });
+    const CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "fieldH"), QString());
+    EXPECT_EQ(Key(saved, "fieldL"), QStringLiteral("XDLO"));
+    EXPECT_EQ(Key(saved, "fieldP"), QStringLiteral("PITCH"));
+    EXPECT_EQ(Key(saved, "fieldR"), QStringLiteral("HEEL"));
+}
+
+TEST_F(LineSensorDialogs, SensorsWithoutSettingsShowTheConnectionOnly)
+{
+    struct Case {
+        const char* deliverable;
+        const char* caption;
+        bool latency;
+    };
+    const Case cases[] = {{"OhmexTide", "Ohmex OhmexTide Configuration", false},
+                          {"SvProfiler", "SvProfiler SVP Configuration", false},
+                          {"SbgMotion", "SBG Systems SbgMotion protocol plugin", true},
+                          {"HeaveSensor", "TSS1 Input Configuration", true},
+                          {"VelocityProbe", "Generic Sound Velocity Probe Plugin", false},
+                          {"TideReceiver", "Generic Tide Plugin", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deliverable);
+        CPlugin plugin;
+        ASSERT_EQ(plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + c.deliverable + QStringLiteral(".so")), 0);
+        CDeviceConfig config;
+        config.latency = 30;
+        plugin.PutConfig(&config);
+        bvtest::RunDialog([&] { return plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
+            EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("4004")) != nullptr, c.latency);
+            if (QString::fromLatin1(c.deliverable) == QStringLiteral("TideReceiver"))
+                bvtest::SaveScreen(dialog, QStringLiteral("TideReceiver_config"));
+            Click(dialog, "okButton");
+        });
+        CDeviceConfig saved;
+        plugin.GetConfig(&saved);
+        EXPECT_EQ(saved.latency, 30);
+    }
+}
