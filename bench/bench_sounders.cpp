@@ -2,9 +2,12 @@
 // the malformed ones a noisy link delivers, decoded over and over.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "framework/sounder/AirmarProtocol.h"
+#include "framework/sounder/CeehydroProtocol.h"
 #include "framework/sounder/MultiFormatDecoders.h"
 #include "framework/sounder/SounderDecoders.h"
 
@@ -131,6 +134,80 @@ void BM_InnerspaceSounder(benchmark::State& state)
 
 } // namespace
 
+// Airmar echo lines (depth and 900 amplitudes each, about 2.8 KB) into depth and echo block.
+void BM_AirmarEchoLine(benchmark::State& state)
+{
+    std::string line = "$PAMTR,TS,1234,0,0,0,18";
+    for (int i = 7; i < 20; ++i)
+        line += ",0";
+    for (int i = 0; i < 900; ++i) {
+        char sample[4];
+        std::snprintf(sample, sizeof sample, ",%02X", i % 256);
+        line += sample;
+    }
+    const std::vector<std::string> lines = {line, line.substr(0, 1500), "$SDDPT,14.39,0.00*68"};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& l : lines) {
+            airmar::EchoLine echo;
+            if (airmar::DecodeEchoLine(l, echo))
+                bytes += echo.block.size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
+    state.SetLabel("items = lines");
+}
+// The Airmar settings replies as the dialogue reads them (one full dialogue per iteration).
+void BM_AirmarDialogue(benchmark::State& state)
+{
+    const std::vector<std::string> replies = {
+        "$PAMTR,QPS,2*4F", "$PAMTR,OPTION,SOSTW,15000", "$PAMTR,OPTION,RANGE,MANUAL,1", "$PAMTR,OPTION,DBLANK,3",
+        "$PAMTR,OPTION,PINGSPS,5,5,4,3", "$PAMTR,OPTION,PULSESPP,5,20,40,60", "$PAMTR,OPTION,SOSTW,15000",
+        "$PAMTR,OPTION,RANGE,AUTO", "$PAMTR,OPTION,DBLANK,3", "$PAMTR,OPTION,PINGSPS,5,5,4,3",
+        "$PAMTR,OPTION,PULSESPP,6,12,18,24"};
+    for (auto _ : state) {
+        CSettingsTable table;
+        airmar::CAirmarDialogue dialogue(table);
+        DialogueStep step;
+        dialogue.Start(0, step);
+        for (const std::string& r : replies)
+            dialogue.OnLine(r, 0, step);
+        benchmark::DoNotOptimize(dialogue.GetState());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * replies.size()));
+    state.SetLabel("items = lines");
+}
+// CEE depth lines in the dual formats (tagged, ODOM ET, DFX) and the stored-settings answer.
+void BM_CeeDepthLines(benchmark::State& state)
+{
+    const std::vector<std::pair<long, std::string>> lines = {
+        {5, "DA 12.30 DB 20.00"}, {5, "DA 40.3 f"}, {1, "xet B 01234 05678"}, {9, "1 5.5 40.5 0 0 3"},
+        {7, "1 12.5 1 2 3 4 7"}, {2, "$SDDBT,32.8,f,10.0,M,5.4,F*0F"}, {9, "GARBAGE"}};
+    unsigned flags = 0;
+    for (auto _ : state)
+        for (const auto& [format, line] : lines)
+            flags += cee::DecodeDepthLine(line, format).flags;
+    benchmark::DoNotOptimize(flags);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
+    state.SetLabel("items = lines");
+}
+void BM_CeeStoredSettings(benchmark::State& state)
+{
+    const std::string line = "*s070000,i10,v1490000,H1,L1,Ht025,Lt025,Hg000,Lg000,HlN,LlN,Hm00300,Lm01500,Hw200,Lw33,"
+                             "Hp01,Lp01,Ho00000,Lo00000,Hq00000,Lq00000,Hca,Lca";
+    std::size_t items = 0;
+    for (auto _ : state)
+        items += cee::ParseStoredSettings(line).size();
+    benchmark::DoNotOptimize(items);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel("items = lines");
+}
+
+BENCHMARK(BM_AirmarEchoLine);
+BENCHMARK(BM_AirmarDialogue);
+BENCHMARK(BM_CeeDepthLines);
+BENCHMARK(BM_CeeStoredSettings);
 BENCHMARK(BM_SimradDual);
 BENCHMARK(BM_SimradMid);
 BENCHMARK(BM_SimradCompact);

@@ -1,5 +1,6 @@
 #include "framework/sounder/SounderApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +17,6 @@
 namespace {
 
 const QString kGeneral = QStringLiteral("General");
-constexpr int kTcpLineBuffer = 2048;
 
 } // namespace
 
@@ -113,8 +113,9 @@ int CSounderApp::ReadLine(QString& line)
     } else if (config.connection == 1 && config.socketType == 0) {
         if (!tcp)
             return -1;
-        char buffer[kTcpLineBuffer];
-        ended = tcp->ReadLine(buffer, kTcpLineBuffer) == 0;
+        m_tcpBuffer.resize(static_cast<std::size_t>(std::max(m_profile.tcpLineBytes, 2)));
+        char* buffer = m_tcpBuffer.data();
+        ended = tcp->ReadLine(buffer, static_cast<int>(m_tcpBuffer.size())) == 0;
         text = bvplatform::AnsiToUnicode(buffer, static_cast<qsizetype>(std::strlen(buffer)));
     } else {
         // A datagram is whole; it may carry several lines.

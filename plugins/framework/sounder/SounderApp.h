@@ -13,6 +13,7 @@
 #include <QString>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "framework/PluginApp.h"
 #include "framework/PluginExports.h"
@@ -25,6 +26,7 @@ public:
         QString name;                        // get_Name
         QString description;                 // get_Desc
         int readTimeoutMs = 500;             // serial: the line must go on within this time
+        int tcpLineBytes = 2048;             // TCP: longest line (the rest of a longer one is dropped)
         bool annotations = false;            // takes annotations (exports Annotate)
         bvsounder::AnnotationFrame frame = bvsounder::AnnotationFrame::SimradMid;
         const char* failedText = "Failed to open or initialize connection.";
@@ -86,6 +88,7 @@ protected:
 private:
     std::deque<QString> m_annotations;   // guarded by the framework's lock
     std::deque<QString> m_datagramLines; // lines of a UDP datagram not processed yet
+    std::vector<char> m_tcpBuffer;        // one line read off a TCP link
     bool m_skipToLineEnd = false;        // the rest of a cut line is still to come
     int m_droppedLines = 0;
 };

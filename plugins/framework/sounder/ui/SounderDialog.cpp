@@ -53,6 +53,14 @@ CSounderDialog::Control CSounderDialog::List(const QString& label, const QString
     return c;
 }
 
+CSounderDialog::Control CSounderDialog::DecimalList(const QString& label, const QString& key,
+                                                    const QList<QPair<QString, int>>& items, int defaultValue)
+{
+    Control c = List(label, key, items, defaultValue, 10);
+    c.storedDecimal = true;
+    return c;
+}
+
 CSounderDialog::Control CSounderDialog::Latency()
 {
     Control c;
@@ -260,7 +268,9 @@ void CSounderDialog::SaveSettings()
             if (auto* list = qobject_cast<QComboBox*>(widget)) {
                 if (list->currentIndex() >= 0)
                     SetParameter(record.advancedOptions, control.key,
-                                 QString::asprintf("%02X", static_cast<unsigned>(list->currentData().toInt())));
+                                 control.storedDecimal
+                                     ? QString::number(list->currentData().toInt())
+                                     : QString::asprintf("%02X", static_cast<unsigned>(list->currentData().toInt())));
             } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && control.kind == Control::Edit) {
                 const QString text = edit->text();
                 QString value;

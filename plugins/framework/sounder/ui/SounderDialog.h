@@ -28,6 +28,7 @@ public:
         int defaultValue = 0;              // when the key is absent
         int base = 16;                     // how the stored value is read back
         int id = 0;                        // control identifier (check boxes)
+        bool storedDecimal = false;        // the list's data stored as a decimal number ("%ld")
         EditKind edit = Text;
         const char* showFormat = "%.2lf";  // Number edits
         double defaultNumber = 0.0;        // Number edits, when the key is absent or empty
@@ -46,6 +47,9 @@ public:
 
     static Control List(const QString& label, const QString& key, const QList<QPair<QString, int>>& items,
                         int defaultValue, int base = 16);
+    // A list whose data is stored and read back as a decimal number.
+    static Control DecimalList(const QString& label, const QString& key, const QList<QPair<QString, int>>& items,
+                               int defaultValue);
     static Control Latency();
     static Control Check(int id, const QString& text, const QString& key, int base = 16);
     static Control Note(const QString& text);

@@ -35,7 +35,7 @@ struct DialogCase {
     QStringList groups;
     std::vector<ListExpectation> lists;
     bool swapBox;           // check box 9000 "Swap low and high frequency values"
-    bool note;              // the information note of the ODOM sounder
+    const char* note;       // part of the information note, null when the dialog has none
     const char* saved;      // the parameter string after the test's choices and OK
 };
 
@@ -48,37 +48,46 @@ const std::vector<DialogCase>& Cases()
         {"SimradDual", "Simrad EA500 Series Configuration", {"Connection", "Units", "Device", "Channels"},
          {{"units", "Depth Units:", kUnits, 0, 1}, {"depthA", "Low Frequency:", kChannels, 1, 2},
           {"depthB", "High Frequency:", kChannels, 2, 0}},
-         false, false, "units=01;depthA=03;depthB=01;"},
+         false, nullptr, "units=01;depthA=03;depthB=01;"},
         {"SimradMid", "Simrad EA300 Configuration", {"Connection", "Units", "Device"},
-         {{"units", "Depth Units:", kUnits, 0, 1}}, false, false, "units=01;"},
-        {"SimradCompact", "Simrad EA200 Series Configuration", {"Connection", "Device"}, {}, false, false, ""},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, nullptr, "units=01;"},
+        {"SimradCompact", "Simrad EA200 Series Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
         {"ChartSounder25", "STN Atlas Deso 20/22/25 Configuration", {"Connection", "Device", "Channels"}, {}, true,
-         false, "swap=01;"},
-        {"ChartSounder17", "STN Atlas Deso 17 Configuration", {"Connection", "Device", "Channels"}, {}, true, false,
+         nullptr, "swap=01;"},
+        {"ChartSounder17", "STN Atlas Deso 17 Configuration", {"Connection", "Device", "Channels"}, {}, true, nullptr,
          "swap=01;"},
         {"ChartSounder15", "STN Atlas Deso 11/14/15 Configuration", {"Connection", "Device", "Channels"}, {}, true,
-         false, "swap=01;"},
+         nullptr, "swap=01;"},
         {"OdomSounder", "Odom OdomSounder Configuration", {"Connection", "Device", "Odom OdomSounder Protocol"},
-         {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, true,
+         {{"protocol", "Protocol:", {{"OdomSounder SBT", 1}, {"OdomSounder DBT", 2}}, 2, 0}}, false, "OdomEthernet",
          "protocol=01;"},
-        {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, false, ""},
+        {"OdomRecorder", "Odom OdomRecorder Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
+        {"AirmarSounder", "Airmar AirmarSounder Configuration - Lo Frequency", {"Connection", "Device"}, {}, false,
+         "load an instance of this plugin for each channel", ""},
+        {"CeehydroSounder", "CeehydroSounder Plugin Configuration", {"Connection", "Device", "Control Window"},
+         {{"protocol", "Protocol:",
+           {{"ODOM", 1}, {"NMEA DBT", 2}, {"NMEA DBS", 3}, {"CEESTAR", 4}, {"ChartSounder25", 5},
+            {"CEEDUCER FORMAT", 6}, {"OhmexPortable OLD", 7}, {"OhmexPortable NEW", 8}, {"OhmexPortable DFX", 9}},
+           5, 8},
+          {"units", "Units:", {{"Metric", 9001}, {"Imperial", 9002}}, 9001, 1}},
+         false, "like Odom or ChartSounder25", "protocol=09;units=9002;"},
         // Lists whose display order is not that of their stored values.
         {"SyqwestSounder", "SyQwest Echosounder Configuration", {"Connection", "Device"},
          {{"protocol", "Protocol:",
            {{"PMC Depth Format", 0}, {"Odom DT Depth Format", 2}, {"Odom ET Depth Format", 1}, {"Deso 25 Depth Format", 3}},
            0, 1}},
-         false, false, "protocol=02;"},
+         false, nullptr, "protocol=02;"},
         {"ResonSounder", "ResonSounder Series Configuration", {"Connection", "Device", "Protocol"},
-         {{"protocol", "Protocol:", {{"NMEA0183 Dual", 1}, {"ChartSounder25", 2}}, 1, 1}}, false, false, "protocol=02;"},
+         {{"protocol", "Protocol:", {{"NMEA0183 Dual", 1}, {"ChartSounder25", 2}}, 1, 1}}, false, nullptr, "protocol=02;"},
         {"South", "South Echosounder Configuration", {"Connection", "Device"},
          {{"protocol", "Protocol:", {{"South Survey", 0}, {"SDH-13D", 1}, {"SDE-18S", 4}, {"DESO 25", 2}, {"ODOM", 3}}, 0, 2}},
-         false, false, "protocol=04;"},
+         false, nullptr, "protocol=04;"},
         {"MarineAltimeter", "MarineAltimeter PA200/PA500 Configuration", {"Connection", "Device"},
-         {{"protocol", "Protocol:", {{"ASCII", 1}, {"NMEA", 2}}, 1, 1}}, false, false, "protocol=02;"},
-        {"Sounder4100", "Elac Sounder4100 Echosounder Configuration", {"Connection", "Device"}, {}, false, false, ""},
-        {"Sounder4300", "ELAC Hydrostar Sounder4300 Configuration", {"Connection", "Device"}, {}, false, false, ""},
+         {{"protocol", "Protocol:", {{"ASCII", 1}, {"NMEA", 2}}, 1, 1}}, false, nullptr, "protocol=02;"},
+        {"Sounder4100", "Elac Sounder4100 Echosounder Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
+        {"Sounder4300", "ELAC Hydrostar Sounder4300 Configuration", {"Connection", "Device"}, {}, false, nullptr, ""},
         {"InnerspaceSounder", "InnerSpace 448 Configuration", {"Connection", "Units", "Device"},
-         {{"units", "Depth Units:", kUnits, 0, 1}}, false, false, "units=01;"},
+         {{"units", "Depth Units:", kUnits, 0, 1}}, false, nullptr, "units=01;"},
     };
     return cases;
 }
@@ -155,9 +164,9 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
             EXPECT_FALSE(swap->isChecked());
         }
         auto* note = dialog->findChild<QLabel*>(QStringLiteral("note"));
-        EXPECT_EQ(note != nullptr, c.note);
-        if (note) {
-            EXPECT_TRUE(note->text().contains(QStringLiteral("OdomEthernet")));
+        EXPECT_EQ(note != nullptr, c.note != nullptr);
+        if (note && c.note) {
+            EXPECT_TRUE(note->text().contains(QString::fromLatin1(c.note)));
         }
         SaveScreen(dialog, QString::fromLatin1(c.deliverable) + QStringLiteral("_config"));
 
