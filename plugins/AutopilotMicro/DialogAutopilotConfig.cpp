@@ -75,7 +75,7 @@ CDialogAutopilotConfig::CDialogAutopilotConfig(QWidget* parent) : CDialogConfig(
 
 QString CDialogAutopilotConfig::ManualAddress()
 {
-    return QStringLiteral("https://www.tervaloquine.com/manuals/plugins/mavlink-autopilot.html");
+    return QStringLiteral("https://www.tervaloquine.com/manual/mavlink-autopilot");
 }
 
 bool CDialogAutopilotConfig::OnInitDialog()

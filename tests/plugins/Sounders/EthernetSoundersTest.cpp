@@ -233,8 +233,8 @@ TEST_F(EthernetSounders, KongsbergDepthsEchoBlocksAndSentences)
     EXPECT_EQ(BeAt(a, 52, 2), 2u);
     EXPECT_EQ(BeAt(b, 18, 4), 2450u);
     EXPECT_EQ(BeAt(b, 50, 2), 100u);
-    // Ping numbers follow each other, least significant byte first.
-    EXPECT_EQ(b->data[8], a->data[8] + 1);
+    // Ping numbers follow each other, least significant byte first (the byte wraps at 256).
+    EXPECT_EQ(b->data[8], static_cast<unsigned char>(a->data[8] + 1));
     // Every rising level is the new top of the range.
     EXPECT_EQ(BeAt(b, 58 + 2 * 99, 2), 65535u);
     m_sink->records.clear();
@@ -445,16 +445,16 @@ TEST_F(EthernetSounders, APortInUseFailsTheStart)
     const int port = bvtest::UnusedUdpPort();
     Start(kOdom, QStringLiteral("portD=%1;portC=%1;").arg(port));
     ASSERT_NE(m_plugin, nullptr);
+    // The failed state is set just before the log line is written: wait for both.
+    const QString expected = QStringLiteral("[OdomEthernet] Failed to open or initialize control port [%1]").arg(port);
     EXPECT_TRUE(bvtest::PumpUntil(
         [&] {
             int status = 0;
             m_plugin->GetStatus(&status);
-            return status == 2;
+            return status == 2 && bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), expected) >= 0;
         },
         5000));
-    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
-                                QStringLiteral("[OdomEthernet] Failed to open or initialize control port [%1]").arg(port)),
-              0);
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), expected), 0);
 }
 
 } // namespace ethsounders
