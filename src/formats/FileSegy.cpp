@@ -144,6 +144,9 @@ bool CFileSeg::ReadBinaryHeader(std::FILE* in)
     m_globalCount = U16(h + 20);
     m_units = U16(h + 54) == 1 ? 9001 : 9002;
     m_extended = U16(h + 304);
+    // From revision 1 on, the fixed-length trace flag makes the binary header's count hold for
+    // every trace, whatever stale count a trace header carries.
+    m_fixedLength = h[300] >= 1 && U16(h + 302) == 1 && m_globalCount != 0;
     WriteLogF(now, LOG_INFO, "Processing", "[SEG-Y] File is encoded using big endian byte order = [%s]",
               m_bigEndian ? "YES" : "NO");
     WriteLogF(now, LOG_INFO, "Processing", "[SEG-Y] File standard revision = [%02X]", static_cast<unsigned>(h[300]));
@@ -155,6 +158,13 @@ bool CFileSeg::ReadBinaryHeader(std::FILE* in)
     WriteLogF(now, LOG_INFO, "Processing", "[SEG-Y] Number of Extended Textual File Header records following = [%d].",
               static_cast<int>(m_extended));
     return true;
+}
+
+std::uint16_t CFileSeg::TraceSampleCount(const unsigned char* h) const
+{
+    if (m_fixedLength)
+        return m_globalCount;
+    return U16(h + 114) ? U16(h + 114) : m_globalCount;
 }
 
 double CFileSeg::TraceTime(const unsigned char* h) const
@@ -182,7 +192,9 @@ bool CFileSeg::TraceCoordinates(const unsigned char* h, double& x, double& y, bo
     };
     x = f64(h + 182);
     y = f64(h + 190);
-    if (x != 0.0 && y != 0.0 && std::isfinite(x) && std::isfinite(y)) {
+    // Files before revision 2 hold other fields in these bytes; what they make as doubles is
+    // mostly a denormal or tiny number, never a real coordinate.
+    if (std::isfinite(x) && std::isfinite(y) && std::abs(x) >= 1.0e-6 && std::abs(y) >= 1.0e-6) {
         if (units == 2) {
             x = SegySignedNmeaToDegrees(x);
             y = SegySignedNmeaToDegrees(y);
@@ -220,7 +232,7 @@ void CFileSeg::ScanTraceTimes(std::FILE* in)
     std::vector<double> times;
     unsigned char h[kSegyTraceHeader];
     while (std::fread(h, 1, sizeof h, in) == sizeof h) {
-        const std::uint16_t n = U16(h + 114) ? U16(h + 114) : m_globalCount;
+        const std::uint16_t n = TraceSampleCount(h);
         const std::uint16_t interval = U16(h + 116) ? U16(h + 116) : m_globalInterval;
         if (n == 0 || interval == 0)
             return;
@@ -245,7 +257,7 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     if (std::fread(h, 1, sizeof h, in) != sizeof h)
         return false;
     CSegyTrace trace;
-    const std::uint16_t n = U16(h + 114) ? U16(h + 114) : m_globalCount;
+    const std::uint16_t n = TraceSampleCount(h);
     const std::uint16_t interval = U16(h + 116) ? U16(h + 116) : m_globalInterval;
     if (n == 0 || interval == 0)
         return false;

@@ -51,6 +51,7 @@ private:
     void ScanTraceTimes(std::FILE* in);
     bool ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file);
     double TraceTime(const unsigned char* h) const;
+    std::uint16_t TraceSampleCount(const unsigned char* h) const;
     bool TraceCoordinates(const unsigned char* h, double& x, double& y, bool& geographic) const;
     std::uint16_t U16(const unsigned char* p) const;
     std::uint32_t U32(const unsigned char* p) const;
@@ -63,6 +64,7 @@ private:
     std::uint16_t m_bytesPerSample = 2;
     bool m_bigEndian = true;
     std::uint16_t m_extended = 0;
+    bool m_fixedLength = false;
     std::uint16_t m_globalCount = 0;
     std::uint16_t m_globalInterval = 0;
     std::uint16_t m_units = 9001;

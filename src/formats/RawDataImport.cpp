@@ -371,7 +371,7 @@ int CRawDataImport::GridPositionsToGeographic(CRawDataFile* file)
         if (!r || r->type != RAWDATA_POSITION || !(r->flags & 0x2) || (r->flags & 0x1))
             continue;
         auto* p = static_cast<CRawDataPosition*>(r);
-        if (!cfg || cfg->CoordSysToWGS84(p->easting, p->northing, p->latitude, p->longitude, coordSys) != 0) {
+        if (!cfg || cfg->CoordSysToWGS84(p->northing, p->easting, p->latitude, p->longitude, coordSys) != 0) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                       "[Import] A position (%.3f, %.3f) could not be converted from the chosen coordinate system",
                       p->easting, p->northing);
