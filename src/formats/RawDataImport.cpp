@@ -19,6 +19,7 @@
 #include "formats/FileAsciiImport.h"
 #include "formats/FileNmea.h"
 #include "formats/FileSegy.h"
+#include "formats/FileSes.h"
 #include "formats/FileXtf.h"
 #include "formats/ImportFormat.h"
 #include "foundation/AppServices.h"
@@ -46,6 +47,9 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_XTF] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             return run.ImportXtf(path, file);
+        };
+        readers[IMPORT_FORMAT_INNOMAR] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportSes(path, file);
         };
         readers[IMPORT_FORMAT_SEGY] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             return run.ImportSegy(path, file);
@@ -386,6 +390,16 @@ int CRawDataImport::ImportXtf(const QString& path, CRawDataFile* file)
 {
     CFileXtf reader;
     if (reader.ImportSubBottom(path, file, coordSys.gridId != 0) != 0)
+        return -1;
+    if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
+        return -1;
+    return file->Save();
+}
+
+int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
+{
+    CFileSes reader;
+    if (reader.Import(path, file) != 0)
         return -1;
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;

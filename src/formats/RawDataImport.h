@@ -104,6 +104,7 @@ public:
     int ImportRawDataFile(const QString& path, CRawDataFile* file);
     int ImportXtf(const QString& path, CRawDataFile* file);
     int ImportSegy(const QString& path, CRawDataFile* file);
+    int ImportSes(const QString& path, CRawDataFile* file);
     int GridPositionsToGeographic(CRawDataFile* file);
     // Progress of the file being read.
     CImportProgress& Progress() { return *m_progress; }
