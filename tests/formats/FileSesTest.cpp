@@ -101,7 +101,7 @@ TEST(FileSes, BlocksOfOneStampAreSpreadAndSamplesAreUnsigned)
     }
     ASSERT_EQ(times.size(), 11u);
     EXPECT_DOUBLE_EQ(times[0], 43200.0);
-    EXPECT_NEAR(times[9], 43200.0 + 9 * 0.03333, 1e-9);
+    EXPECT_NEAR(times[9], 43200.0 + 9 * 0.03333, 1e-3);   // record times hold milliseconds
     EXPECT_DOUBLE_EQ(times[10], 43205.0);   // a new stamp is taken as it stands
     // Depth: bottom index 2 of 4 samples over 20 m from 2 m.
     for (const CRawData* r : run.file.records) {
