@@ -23,6 +23,7 @@
 #include "formats/FileXtf.h"
 #include "formats/ImportFormat.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 

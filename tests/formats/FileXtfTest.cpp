@@ -15,6 +15,7 @@
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileXtf.h"
+#include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
 #include "foundation/HelperText.h"
@@ -416,4 +417,81 @@ TEST(FileXtf, BottomPickSkipsTheFirstFortyCentimetres)
     EXPECT_DOUBLE_EQ(CXtfReader::PickBottomRange(channel), 20.0);
     channel.samples.resize(9);
     EXPECT_EQ(CXtfReader::PickBottomRange(channel), 0.0);
+}
+
+TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+
+    // Five pings of two sub-bottom channels, each at its own place.
+    QByteArray bytes = XtfHeader({0, 0});
+    std::vector<PingSpec> specs;
+    for (int i = 0; i < 5; ++i) {
+        PingSpec p;
+        p.second = i;
+        p.x = 4.5 + 0.001 * i;
+        p.y = 52.25 + 0.0005 * i;
+        p.altitude = 10.0f + i;
+        p.channelNumbers = {0, 1};
+        p.samples = 40;
+        specs.push_back(p);
+        bytes += XtfPing(p);
+    }
+    const QString input = WriteXtf(QStringLiteral("round.xtf"), bytes);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("xtfround"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_XTF;
+    run.selectedFiles = {input};
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+
+    const QString output = project + QStringLiteral("/export.xtf");
+    CFileXtfExport exporter;
+    ASSERT_EQ(exporter.Export(output, files.Files()[0], &cfg), 0) << qPrintable(exporter.Error());
+    EXPECT_EQ(exporter.ChannelCount(), 2);
+    EXPECT_EQ(exporter.PingsWritten(), 10);
+
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> back = ReadAllPings(output, reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    EXPECT_EQ(reader.SubBottomChannels(), 2);
+    ASSERT_EQ(back.size(), 10u);
+    QFile f(output);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    int others = 0;
+    const std::vector<WalkedPing> walked = WalkXtf(written, others);
+    EXPECT_EQ(others, 0);
+    ASSERT_EQ(walked.size(), back.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PingSpec& spec = specs[i / 2];
+        const CXtfPing& p = back[i];
+        EXPECT_DOUBLE_EQ(p.time, static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, spec.second)) + 0.5);
+        EXPECT_NEAR(p.shipX, spec.x, 1e-8);
+        EXPECT_NEAR(p.shipY, spec.y, 1e-8);
+        EXPECT_NEAR(p.altitude, spec.altitude, 1e-4);
+        ASSERT_EQ(p.channels.size(), 1u);
+        EXPECT_EQ(p.channels[0].number, i % 2);
+        EXPECT_EQ(p.channels[0].slantRange, 50.0f);
+        // The samples as the source file holds them, through the BIN file and back.
+        std::vector<std::uint16_t> expected;
+        for (std::uint32_t s = 0; s < spec.samples; ++s)
+            expected.push_back(static_cast<std::uint16_t>(s == 10 ? 60000 : 100 + s));
+        EXPECT_EQ(p.channels[0].samples, expected);
+        EXPECT_EQ(walked[i].channels[0].samples, expected);
+        EXPECT_EQ(walked[i].shipX, p.shipX);
+    }
+    // Records are padded to 64 bytes: 320 + 80 bytes become 448.
+    EXPECT_EQ(written.size(), 1024 + 10 * 448);
 }
