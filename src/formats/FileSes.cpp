@@ -223,13 +223,16 @@ void CFileSes::ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file,
         const double time = date + SesU32(&h[30]);
         ++m_blocks;
         bool abandoned = false;
-        // Per-channel fields beyond the block header or the file header's table are not read.
-        const int usable = std::min(channels, 5);
         for (int i = 0; i < channels; ++i) {
-            const std::uint32_t count = i < 5 ? SesU32(fh + 201 + 10 * i) : 0;
+            // Per-channel fields beyond the file header or the block header abandon the block.
+            if (201 + 10 * i + 6 > kSes3FileHeader) {
+                abandoned = true;
+                break;
+            }
+            const std::uint32_t count = SesU32(fh + 201 + 10 * i);
             const std::uint64_t bytes = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(width);
             const std::int64_t here = static_cast<std::int64_t>(std::ftell(in));
-            if (i >= usable || static_cast<std::uint64_t>(channels) * bytes != SesU32(&h[3]) || here < 0 ||
+            if (static_cast<std::uint64_t>(channels) * bytes != SesU32(&h[3]) || here < 0 ||
                 static_cast<std::int64_t>(bytes) > m_fileSize - here || 420 + 50 * i + 8 > headerSize) {
                 abandoned = true;
                 break;
