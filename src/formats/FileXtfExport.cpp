@@ -202,7 +202,7 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         XtfPut<float>(ping, 196, static_cast<float>(h.depth / 100.0));
         XtfPut<std::uint16_t>(ping, 256, static_cast<std::uint16_t>(channels[e.channel]));
         XtfPut<float>(ping, 256 + 4, static_cast<float>(range));
-        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.draft / 100.0 / 750.0));
+        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.rangeStart / 100.0 / 750.0));   // start of the window
         XtfPut<float>(ping, 256 + 16, static_cast<float>(range / 750.0));
         XtfPut<float>(ping, 256 + 20, static_cast<float>(range / 750.0));
         XtfPut<std::uint32_t>(ping, 256 + 42, static_cast<std::uint32_t>(n));
