@@ -38,6 +38,8 @@ PACKAGES=(
   poppler-utils
   # map file peers: GPX written by gpsbabel, DXF fixtures written by ezdxf
   gpsbabel python3-ezdxf
+  # SEG-Y files are checked against segyio's reading
+  python3-segyio
   # GIF pictures are written through giflib
   libgif-dev
   # triangulation peers: qdelaunay (tests) and CGAL (benchmark)

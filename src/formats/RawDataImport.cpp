@@ -18,8 +18,12 @@
 #include "acquisition/RawDataTide.h"
 #include "formats/FileAsciiImport.h"
 #include "formats/FileNmea.h"
+#include "formats/FileSegy.h"
+#include "formats/FileSes.h"
+#include "formats/FileXtf.h"
 #include "formats/ImportFormat.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 
@@ -41,6 +45,15 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_RAWDATA] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             return run.ImportRawDataFile(path, file);
+        };
+        readers[IMPORT_FORMAT_XTF] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportXtf(path, file);
+        };
+        readers[IMPORT_FORMAT_INNOMAR] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportSes(path, file);
+        };
+        readers[IMPORT_FORMAT_SEGY] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            return run.ImportSegy(path, file);
         };
     }
 };
@@ -349,6 +362,58 @@ int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
         return -1;
     }
     if (ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
+        return -1;
+    return file->Save();
+}
+
+// Positions read in the import's grid system become geographic ones, which the completion turns
+// into map coordinates; -1 when one cannot be converted.
+int CRawDataImport::GridPositionsToGeographic(CRawDataFile* file)
+{
+    if (!file)
+        return -1;
+    for (CRawData* r : file->records) {
+        if (!r || r->type != RAWDATA_POSITION || !(r->flags & 0x2) || (r->flags & 0x1))
+            continue;
+        auto* p = static_cast<CRawDataPosition*>(r);
+        if (!cfg || cfg->CoordSysToWGS84(p->northing, p->easting, p->latitude, p->longitude, coordSys) != 0) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                      "[Import] A position (%.3f, %.3f) could not be converted from the chosen coordinate system",
+                      p->easting, p->northing);
+            return -1;
+        }
+        p->flags = static_cast<WORD>((p->flags & ~0x2) | 0x1);
+    }
+    return 0;
+}
+
+int CRawDataImport::ImportXtf(const QString& path, CRawDataFile* file)
+{
+    CFileXtf reader;
+    if (reader.ImportSubBottom(path, file, coordSys.gridId != 0) != 0)
+        return -1;
+    if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
+        return -1;
+    return file->Save();
+}
+
+int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
+{
+    CFileSes reader;
+    if (reader.Import(path, file) != 0)
+        return -1;
+    if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
+        return -1;
+    return file->Save();
+}
+
+int CRawDataImport::ImportSegy(const QString& path, CRawDataFile* file)
+{
+    CFileSeg reader;
+    reader.gridSystem = coordSys.gridId != 0;
+    if (reader.Import(path, file) != 0)
+        return -1;
+    if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();
 }

@@ -102,6 +102,10 @@ public:
     int ImportAscii(const QString& path, CRawDataFile* file);
     int ImportNmea(const QString& path, CRawDataFile* file);
     int ImportRawDataFile(const QString& path, CRawDataFile* file);
+    int ImportXtf(const QString& path, CRawDataFile* file);
+    int ImportSegy(const QString& path, CRawDataFile* file);
+    int ImportSes(const QString& path, CRawDataFile* file);
+    int GridPositionsToGeographic(CRawDataFile* file);
     // Progress of the file being read.
     CImportProgress& Progress() { return *m_progress; }
 

@@ -1,0 +1,30 @@
+#pragma once
+// XTF export of the echo records of a raw data file: each echo record of a selected channel
+// becomes a one-channel sonar ping, placed by the file's grid positions, speeds and headings
+// interpolated to the ping time. Records that cannot be placed are left out.
+#include <QString>
+#include <cstdint>
+
+class CCfg;
+class CRawDataFile;
+
+class CFileXtfExport {
+public:
+    // Bits: 1 high frequency (echo channel 1), 2 low frequency (2), 4 sub-bottom (5).
+    std::uint32_t channelSelection = 0xFFFFFFFFu;
+    // 0: true heading, otherwise magnetic heading.
+    int headingMode = 0;
+
+    // 0 on success, -1 with Error() set.
+    int Export(const QString& outputPath, CRawDataFile* file, CCfg* cfg);
+
+    const QString& Error() const { return m_error; }
+    int PingsWritten() const { return m_written; }
+    int ChannelCount() const { return m_channels; }
+
+private:
+    int Fail(const QString& text);
+    QString m_error;
+    int m_written = 0;
+    int m_channels = 0;
+};

@@ -1,0 +1,298 @@
+// SEG-Y traces read beside segyio's reading of the same public files, and the import of one of
+// them into a raw data file with its echo records.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "RawFileTestSupport.h"
+#include "acquisition/BinRecord.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/FileSegy.h"
+#include "formats/FileSegyExport.h"
+#include "formats/ImportFormat.h"
+#include "formats/RawDataImport.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// segyio's reading: format, trace count, per trace the samples and the source coordinates.
+QJsonObject SegyioReading(const QString& path)
+{
+    static const char kScript[] = R"(
+import json, sys, segyio
+with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+    out = {"format": int(f.bin[segyio.BinField.Format]), "count": f.tracecount, "traces": []}
+    for i in range(f.tracecount):
+        h = f.header[i]
+        out["traces"].append({"samples": [float(v) for v in f.trace[i]],
+            "sx": h[segyio.TraceField.SourceX], "sy": h[segyio.TraceField.SourceY],
+            "scalar": h[segyio.TraceField.SourceGroupScalar],
+            "units": h[segyio.TraceField.CoordinateUnits]})
+    print(json.dumps(out))
+)";
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
+                                              {QStringLiteral("-c"), QString::fromLatin1(kScript), path}, {}, &code);
+    EXPECT_EQ(code, 0);
+    return QJsonDocument::fromJson(out).object();
+}
+
+bool HaveSegyio()
+{
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import segyio")}, {},
+                       &code);
+    return code == 0;
+}
+
+std::uint16_t ExpectedEchoSample(int format, double value)
+{
+    if (format == 3)
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+    const double scaled = value / 9.0 * 65535.0;
+    return scaled > 0.0 ? static_cast<std::uint16_t>(std::min(scaled, 65535.0)) : 0;
+}
+
+} // namespace
+
+TEST(FileSegy, TracesSamplesAndCoordinatesAsSegyioReadsThem)
+{
+    if (!HaveSegyio()) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    for (const char* name : {"segy/small.sgy", "segy/f3.sgy"}) {
+        SCOPED_TRACE(name);
+        const QString path = bvtest::SharedTestData(QString::fromLatin1(name));
+        BV_REQUIRE_PEER_FILE(path);
+        const QJsonObject peer = SegyioReading(path);
+        CFileSeg reader;
+        reader.keepTraces = true;
+        std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(reader.Read(in, nullptr, nullptr), 0) << qPrintable(reader.Error());
+        std::fclose(in);
+        EXPECT_EQ(reader.FormatCode(), peer["format"].toInt());
+        const QJsonArray traces = peer["traces"].toArray();
+        ASSERT_EQ(static_cast<qsizetype>(reader.Traces().size()), traces.size());
+        ASSERT_GT(traces.size(), 0);
+        for (qsizetype i = 0; i < traces.size(); ++i) {
+            const CSegyTrace& ours = reader.Traces()[static_cast<std::size_t>(i)];
+            const QJsonObject theirs = traces[i].toObject();
+            const QJsonArray samples = theirs["samples"].toArray();
+            ASSERT_EQ(static_cast<qsizetype>(ours.samples.size()), samples.size());
+            for (qsizetype s = 0; s < samples.size(); ++s)
+                ASSERT_EQ(ours.samples[static_cast<std::size_t>(s)],
+                          ExpectedEchoSample(reader.FormatCode(), samples[s].toDouble()))
+                    << "trace " << i << " sample " << s;
+            const int scalar = theirs["scalar"].toInt();
+            auto scaled = [scalar](double v) { return scalar < 0 ? v / -scalar : v * (scalar == 0 ? 1 : scalar); };
+            const double sx = scaled(theirs["sx"].toDouble());
+            const double sy = scaled(theirs["sy"].toDouble());
+            EXPECT_EQ(ours.hasPosition, sx != 0.0 && sy != 0.0);
+            if (ours.hasPosition) {
+                EXPECT_DOUBLE_EQ(ours.x, sx);
+                EXPECT_DOUBLE_EQ(ours.y, sy);
+                EXPECT_FALSE(ours.geographic);
+            }
+        }
+    }
+}
+
+TEST(FileSegy, ImportWritesOneEchoRecordPerTraceWithGridPositions)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(path);
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("segyproj"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_SEGY;
+    run.selectedFiles = {path};
+    // Projected trace coordinates need their grid system.
+    EXPECT_EQ(run.ImportFiles(&files, project).imported, 0);
+    ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+    const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+    ASSERT_EQ(outcome.imported, 1) << outcome.Message().toStdString();
+    const CRawDataFile* file = files.Files()[0];
+    int positions = 0;
+    for (const CRawData* r : file->records) {
+        if (r->type != RAWDATA_POSITION)
+            continue;
+        const auto* p = static_cast<const CRawDataPosition*>(r);
+        ++positions;
+        EXPECT_EQ(p->flags & 0x3, 0x3);
+        EXPECT_NEAR(p->easting, 620197.2, 2000.0);   // the same UTM zone: the cropped survey's corner
+        EXPECT_NEAR(p->latitude, 54.8, 0.5);
+    }
+    EXPECT_EQ(positions, 414);
+    QFile bin(BinPathOfRawFile(file->path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    const QByteArray echoes = bin.readAll();
+    EXPECT_EQ(echoes.size(), 414 * (26 + 58 + 2 * 75));
+    const CEchoHeader first = CEchoHeader::FromBytes(reinterpret_cast<const unsigned char*>(echoes.constData()) + 26);
+    EXPECT_EQ(first.channel, '1');
+    EXPECT_EQ(first.rangeUnit, 'C');
+    EXPECT_EQ(first.sampleCount, 75);
+}
+
+TEST(FileSegy, HeaderVariants)
+{
+    // A little-endian header, two extended textual headers, and a refused format code.
+    auto header = [](std::uint16_t format, bool little, std::uint16_t extended) {
+        QByteArray b(3600, '\0');
+        auto put16 = [&](int at, std::uint16_t v) {
+            b[at + (little ? 0 : 1)] = static_cast<char>(v & 0xFF);
+            b[at + (little ? 1 : 0)] = static_cast<char>(v >> 8);
+        };
+        put16(3200 + 16, 100);
+        put16(3200 + 20, 2);
+        put16(3200 + 24, format);
+        put16(3200 + 304, extended);
+        b += QByteArray(3200 * extended, 'x');
+        QByteArray t(240, '\0');
+        if (little) {
+            t[156] = static_cast<char>(2021 & 0xFF);
+            t[157] = static_cast<char>(2021 >> 8);
+            t[158] = 1;
+        } else {
+            t[156] = static_cast<char>(2021 >> 8);
+            t[157] = static_cast<char>(2021 & 0xFF);
+            t[159] = 1;
+        }
+        b += t + QByteArray("\x01\x02\x03\x04", 4);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int result;
+        bool bigEndian;
+        int traces;
+    };
+    const Case cases[] = {
+        {"big-endian int16", header(3, false, 0), 0, true, 1},
+        {"little-endian int16", header(3, true, 0), 0, false, 1},
+        {"two extended headers", header(3, false, 2), 0, true, 1},
+        {"format 4 refused", header(4, false, 0), -1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        std::FILE* in = fmemopen(bytes.data(), static_cast<std::size_t>(bytes.size()), "rb");
+        ASSERT_NE(in, nullptr);
+        CFileSeg reader;
+        reader.keepTraces = true;
+        EXPECT_EQ(reader.Read(in, nullptr, nullptr), c.result);
+        std::fclose(in);
+        EXPECT_EQ(reader.BigEndian(), c.bigEndian);
+        ASSERT_EQ(static_cast<int>(reader.Traces().size()), c.traces);
+        if (c.traces) {
+            const std::vector<std::uint16_t> expected = c.bigEndian ? std::vector<std::uint16_t>{0x0102, 0x0304}
+                                                                    : std::vector<std::uint16_t>{0x0201, 0x0403};
+            EXPECT_EQ(reader.Traces()[0].samples, expected);
+            EXPECT_DOUBLE_EQ(reader.Traces()[0].time, 1609459200.0);   // 1 January 2021
+        }
+    }
+}
+
+TEST(FileSegy, ExportOfAnImportReadsBackInSegyio)
+{
+    if (!HaveSegyio()) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(path);
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("segyexp"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_SEGY;
+    run.selectedFiles = {path};
+    ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+    CRawDataFile* file = files.Files()[0];
+
+    const QString output = project + QStringLiteral("/out.sgy");
+    CFileSegExport exporter;
+    ASSERT_EQ(exporter.Export(output, file, &cfg, 1), 0) << qPrintable(exporter.Error());
+    EXPECT_EQ(exporter.TracesWritten(), 414);
+
+    static const char kScript[] = R"(
+import json, sys, segyio
+with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+    h = [f.header[i] for i in (0, f.tracecount - 1)]
+    print(json.dumps({"format": int(f.bin[segyio.BinField.Format]), "interval": f.bin[segyio.BinField.Interval],
+        "count": f.tracecount, "samples": f.bin[segyio.BinField.Samples],
+        "text": f.text[0].decode("ascii", "replace")[:80],
+        "first": {"seq": h[0][segyio.TraceField.TRACE_SEQUENCE_LINE], "units": h[0][segyio.TraceField.CoordinateUnits],
+                  "scalar": h[0][segyio.TraceField.SourceGroupScalar], "sx": h[0][segyio.TraceField.SourceX],
+                  "sy": h[0][segyio.TraceField.SourceY], "n": h[0][segyio.TraceField.TRACE_SAMPLE_COUNT]},
+        "lastseq": h[1][segyio.TraceField.TRACE_SEQUENCE_LINE],
+        "traces": [[int(v) for v in f.trace[i]] for i in range(f.tracecount)]}))
+)";
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
+                                              {QStringLiteral("-c"), QString::fromLatin1(kScript), output}, {}, &code);
+    ASSERT_EQ(code, 0) << out.constData();
+    const QJsonObject peer = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(peer["format"].toInt(), 3);
+    EXPECT_EQ(peer["count"].toInt(), 414);
+    EXPECT_EQ(peer["samples"].toInt(), 75);
+    // 75 samples over the range the import gave (4 ms at 750 m/s per second of two-way time).
+    const QJsonObject first = peer["first"].toObject();
+    EXPECT_EQ(first["seq"].toInt(), 1);
+    EXPECT_EQ(peer["lastseq"].toInt(), 414);
+    EXPECT_EQ(first["units"].toInt(), 2);
+    EXPECT_EQ(first["scalar"].toInt(), -1000);
+    EXPECT_EQ(first["n"].toInt(), 75);
+    EXPECT_TRUE(peer["text"].toString().startsWith(QLatin1String("C 1 Generated by Tervaloquine Bathovista version")))
+        << qPrintable(peer["text"].toString());
+    EXPECT_GT(peer["interval"].toInt(), 0);
+    // Seconds of arc times 1000 near 4.9 E, 54.9 N (the survey's corner).
+    EXPECT_NEAR(first["sx"].toDouble() / 3600000.0, 4.9, 0.3);
+    EXPECT_NEAR(first["sy"].toDouble() / 3600000.0, 54.85, 0.3);
+    // The samples are the file's 16-bit integers, unchanged through the import and the export.
+    const QJsonObject original = SegyioReading(path);
+    const QJsonArray before = original["traces"].toArray();
+    const QJsonArray after = peer["traces"].toArray();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const QJsonArray a = after[i].toArray();
+        const QJsonArray b = before[i].toObject()["samples"].toArray();
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype s = 0; s < a.size(); ++s)
+            ASSERT_EQ(a[s].toInt(), static_cast<int>(b[s].toDouble())) << "trace " << i << " sample " << s;
+    }
+}

@@ -1,0 +1,195 @@
+// Parametric profiler data files built here by their layout: the SES blocks with 320- and
+// 256-byte headers, the SES3 blocks, and the files and blocks that are refused.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <cstring>
+
+#include "RawFileTestSupport.h"
+#include "acquisition/BinRecord.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/FileSes.h"
+#include "foundation/HelperText.h"
+
+namespace {
+
+void SesPut16(QByteArray& b, qsizetype at, std::uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void SesPut32(QByteArray& b, qsizetype at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void SesPutText(QByteArray& b, qsizetype at, const char* text) { std::memcpy(b.data() + at, text, std::strlen(text)); }
+
+QByteArray SesFileHeader(std::uint16_t subFormat, std::uint16_t blockHeader)
+{
+    QByteArray h(subFormat == 7 ? 4096 : 128, '\0');
+    SesPutText(h, 0, "SES");
+    SesPut16(h, 3, subFormat);
+    SesPut16(h, 5, blockHeader);
+    return h;
+}
+
+// A 320-byte block with two parts of n samples each (the sample bytes given).
+QByteArray Ses320Block(const char* clock, const char* a, const char* b, std::uint16_t n, const QByteArray& sample)
+{
+    QByteArray h(320, '\0');
+    SesPutText(h, 0, "06.05.2024");
+    SesPutText(h, 11, clock);
+    SesPutText(h, 20, a);
+    SesPutText(h, 32, b);
+    SesPut32(h, 125, 2);       // range start
+    SesPut32(h, 129, 20);      // range length
+    SesPut32(h, 144, n / 2);   // bottom halfway: 2 + 10 m
+    SesPut32(h, 148, n / 4);
+    SesPut16(h, 268, n);
+    SesPut16(h, 272, n);
+    for (int part = 0; part < 2; ++part)
+        for (int i = 0; i < n; ++i)
+            h += sample;
+    return h;
+}
+
+struct SesRun {
+    CRawDataFile file;
+    QByteArray echoes;
+    int result = 0;
+    CFileSes reader;
+};
+
+void RunSes(SesRun& run, QByteArray bytes)
+{
+    std::FILE* in = fmemopen(bytes.data(), static_cast<std::size_t>(bytes.size()), "rb");
+    std::FILE* bin = std::tmpfile();
+    ASSERT_TRUE(in && bin);
+    run.result = run.reader.Read(in, bin, &run.file);
+    std::fflush(bin);
+    const long size = std::ftell(bin);
+    run.echoes.resize(size);
+    std::rewind(bin);
+    ASSERT_EQ(std::fread(run.echoes.data(), 1, static_cast<std::size_t>(size), bin), static_cast<std::size_t>(size));
+    std::fclose(in);
+    std::fclose(bin);
+}
+
+} // namespace
+
+TEST(FileSes, BlocksOfOneStampAreSpreadAndSamplesAreUnsigned)
+{
+    QByteArray bytes = SesFileHeader(3, 320);
+    for (int i = 0; i < 10; ++i)
+        bytes += Ses320Block("12:00:00", "5212.3456", "00412.7654", 4, QByteArray("\x34\x12", 2));
+    bytes += Ses320Block("12:00:05", "123456.78", "456789.01", 4, QByteArray("\x34\x12", 2));
+    SesRun run;
+    RunSes(run, bytes);
+    ASSERT_EQ(run.result, 0);
+    EXPECT_EQ(run.reader.Blocks(), 11u);
+    EXPECT_EQ(run.reader.EchoRecords(), 22u);
+    const double day = static_cast<double>(MakeUtcTime(6, 5, 2024, 0, 0, 0));
+    std::vector<double> times;
+    for (const CRawData* r : run.file.records) {
+        if (r->type != RAWDATA_POSITION)
+            continue;
+        const auto* p = static_cast<const CRawDataPosition*>(r);
+        times.push_back(r->time - day);
+        if (p->flags == 1) {
+            EXPECT_NEAR(p->latitude, 52.20576, 1e-9);
+            EXPECT_NEAR(p->longitude, 4.2127567, 1e-7);
+        } else {
+            EXPECT_EQ(p->flags, 2);
+            EXPECT_DOUBLE_EQ(p->easting, 123456.78);
+            EXPECT_DOUBLE_EQ(p->northing, 456789.01);
+        }
+    }
+    ASSERT_EQ(times.size(), 11u);
+    EXPECT_DOUBLE_EQ(times[0], 43200.0);
+    EXPECT_NEAR(times[9], 43200.0 + 9 * 0.03333, 1e-3);   // record times hold milliseconds
+    EXPECT_DOUBLE_EQ(times[10], 43205.0);   // a new stamp is taken as it stands
+    // Depth: bottom index 2 of 4 samples over 20 m from 2 m.
+    for (const CRawData* r : run.file.records) {
+        if (r->type == RAWDATA_DEPTH && (r->flags & 1)) {
+            EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(r)->depthLo, 12.0);
+        }
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(run.echoes.constData());
+    const CEchoHeader first = CEchoHeader::FromBytes(p + 26);
+    EXPECT_EQ(first.channel, '2');   // the first part is the low-frequency channel
+    EXPECT_EQ(first.sampleCount, 4);
+    EXPECT_EQ(binrecord::Be16(p + 26 + 58), 0x9234);
+}
+
+TEST(FileSes, Ses3ChannelsAndAbandonedBlocks)
+{
+    QByteArray fh = SesFileHeader(7, 0);
+    fh[91] = 3;                       // 24-bit samples
+    SesPut32(fh, 201, 2);             // channel 0: 2 samples, 10 m
+    SesPut16(fh, 205, 10);
+    SesPut32(fh, 211, 2);             // channel 1
+    SesPut16(fh, 215, 10);
+    auto block = [](std::uint32_t dataSize) {
+        QByteArray h(500, '\0');
+        h[0] = 2;
+        SesPut16(h, 1, 500);
+        SesPut32(h, 3, dataSize);
+        SesPutText(h, 10, "06.05.2024");
+        SesPut32(h, 30, 3600);
+        SesPutText(h, 34, "5212.3456");
+        SesPutText(h, 54, "00412.7654");
+        SesPut32(h, 424, 1);          // bottom at sample 1 of channel 0: 5 m
+        return h + QByteArray("\x00\x80\x01\x00\x80\x01", 6) + QByteArray("\x00\x80\x01\x00\x80\x01", 6);
+    };
+    SesRun run;
+    RunSes(run, fh + block(12) + block(3000).left(500));
+    ASSERT_EQ(run.result, 0);
+    EXPECT_EQ(run.reader.Blocks(), 2u);
+    EXPECT_EQ(run.reader.EchoRecords(), 2u);
+    int positions = 0;
+    for (const CRawData* r : run.file.records) {
+        positions += r->type == RAWDATA_POSITION ? 1 : 0;
+        if (r->type == RAWDATA_DEPTH && (r->flags & 2)) {
+            EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(r)->depthHi, 5.0);
+        }
+    }
+    EXPECT_EQ(positions, 1);          // the block whose sizes do not match adds none
+    const auto* p = reinterpret_cast<const unsigned char*>(run.echoes.constData());
+    EXPECT_EQ(CEchoHeader::FromBytes(p + 26).channel, '1');
+    EXPECT_EQ(binrecord::Be16(p + 26 + 58), 0x0180);
+}
+
+TEST(FileSes, RefusedFiles)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"signature SEZ", QByteArray("SEZ\x03\x00", 5) + QByteArray(200, '\0'), "'SES' signature"},
+        {"too short", QByteArray("SE"), "less then three"},
+        {"block header of 300 bytes", SesFileHeader(9, 300), "invalid 'BlockHeader' size (300)"},
+        {"short file header", SesFileHeader(3, 256).left(100), "no more bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SesRun run;
+        RunSes(run, c.bytes);
+        EXPECT_EQ(run.result, -1);
+        EXPECT_TRUE(run.reader.Error().contains(QLatin1String(c.error))) << qPrintable(run.reader.Error());
+    }
+    // A 256-byte block whose part size is not 480 or 960 is skipped; the next one is read.
+    QByteArray bytes = SesFileHeader(9, 256);
+    QByteArray bad(256, '\0');
+    SesPutText(bad, 11, "10:00:00");
+    bad += QByteArray("\x10\x00", 2) + QByteArray(16, '\0');
+    QByteArray good(256, '\0');
+    SesPutText(good, 20, "1.0");
+    SesPutText(good, 32, "2.0");
+    good += QByteArray("\xE0\x01", 2) + QByteArray(480, '\x01') + QByteArray("\xE0\x01", 2) + QByteArray(480, '\x02');
+    SesRun run;
+    RunSes(run, bytes + good);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.reader.EchoRecords(), 2u);
+    EXPECT_EQ(run.reader.SubFormat(), 9);
+    SesRun skipped;
+    RunSes(skipped, bytes + bad);
+    EXPECT_EQ(skipped.result, 0);
+    EXPECT_EQ(skipped.reader.EchoRecords(), 0u);
+}

@@ -1,0 +1,497 @@
+// XTF sonar files: the public side-scan recording walked record by record beside the reader,
+// sub-bottom imports of small files built here, and broken files that must stop the read.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <cstring>
+
+#include "RawFileTestSupport.h"
+#include "acquisition/BinRecord.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataPosition.h"
+#include "formats/FileXtf.h"
+#include "formats/FileXtfExport.h"
+#include "formats/ImportFormat.h"
+#include "formats/RawDataImport.h"
+#include "foundation/HelperText.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// ---- an independent walker over the published layout: record by record, by record length
+
+template <typename T> T XtfAt(const QByteArray& b, qsizetype at)
+{
+    T value;
+    std::memcpy(&value, b.constData() + at, sizeof value);
+    return value;   // the machines we build for are little-endian, as XTF is
+}
+
+struct WalkedChannel {
+    std::uint16_t number;
+    float slantRange;
+    std::vector<std::uint16_t> samples;
+};
+
+struct WalkedPing {
+    double time;
+    double shipX, shipY, sensorX, sensorY;
+    float sensorHeading, altitude;
+    std::vector<WalkedChannel> channels;
+};
+
+std::vector<WalkedPing> WalkXtf(const QByteArray& b, int& otherRecords)
+{
+    std::vector<WalkedPing> pings;
+    otherRecords = 0;
+    const int count = XtfAt<std::uint16_t>(b, 166) + XtfAt<std::uint16_t>(b, 168);
+    std::vector<std::uint16_t> widths;
+    for (int c = 0; c < count && c < 6; ++c)
+        widths.push_back(XtfAt<std::uint16_t>(b, 256 + 128 * c + 6));
+    qsizetype at = 1024;
+    while (at + 14 <= b.size()) {
+        EXPECT_EQ(XtfAt<std::uint16_t>(b, at), 0xFACE) << "at " << at;
+        const std::uint32_t length = XtfAt<std::uint32_t>(b, at + 10);
+        if (static_cast<std::uint8_t>(b[at + 2]) == 0) {
+            WalkedPing p;
+            const auto* u = reinterpret_cast<const unsigned char*>(b.constData() + at);
+            p.time = static_cast<double>(MakeUtcTime(u[17], u[16], XtfAt<std::uint16_t>(b, at + 14), u[18], u[19], u[20])) +
+                     u[21] / 100.0;
+            p.shipY = XtfAt<double>(b, at + 128);
+            p.shipX = XtfAt<double>(b, at + 136);
+            p.sensorY = XtfAt<double>(b, at + 160);
+            p.sensorX = XtfAt<double>(b, at + 168);
+            p.altitude = XtfAt<float>(b, at + 196);
+            p.sensorHeading = XtfAt<float>(b, at + 212);
+            qsizetype c = at + 256;
+            for (int k = 0; k < XtfAt<std::uint16_t>(b, at + 4); ++k) {
+                WalkedChannel ch;
+                ch.number = XtfAt<std::uint16_t>(b, c);
+                ch.slantRange = XtfAt<float>(b, c + 4);
+                const std::uint32_t n = XtfAt<std::uint32_t>(b, c + 42);
+                const std::uint16_t w = widths.at(ch.number);
+                for (std::uint32_t s = 0; s < n; ++s)
+                    ch.samples.push_back(w == 2 ? XtfAt<std::uint16_t>(b, c + 64 + 2 * s)
+                                                : static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[c + 64 + s]) * 256));
+                c += 64 + static_cast<qsizetype>(n) * w;
+                p.channels.push_back(std::move(ch));
+            }
+            EXPECT_LE(c, at + length);
+            pings.push_back(std::move(p));
+        } else {
+            ++otherRecords;
+        }
+        at += length;
+    }
+    EXPECT_EQ(at, b.size());
+    return pings;
+}
+
+std::vector<CXtfPing> ReadAllPings(const QString& path, CXtfReader& reader, bool& ok)
+{
+    std::vector<CXtfPing> pings;
+    reader.onPing = [&](const CXtfPing& ping) {
+        pings.push_back(ping);
+        return true;
+    };
+    std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
+    ok = in && reader.ReadFileHeader(in) && reader.ReadRecords(in);
+    if (in)
+        std::fclose(in);
+    return pings;
+}
+
+// ---- small files built here
+
+void PutU16(QByteArray& b, qsizetype at, std::uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void PutU32(QByteArray& b, qsizetype at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void PutF32(QByteArray& b, qsizetype at, float v) { std::memcpy(b.data() + at, &v, 4); }
+void PutF64(QByteArray& b, qsizetype at, double v) { std::memcpy(b.data() + at, &v, 8); }
+
+// A file header with the given channel types (1-byte samples for type 9 is not used: 2 bytes).
+QByteArray XtfHeader(const std::vector<int>& types, std::uint16_t units = 3)
+{
+    QByteArray h(1024, '\0');
+    h[0] = static_cast<char>(123);
+    PutU16(h, 164, units);
+    PutU16(h, 166, static_cast<std::uint16_t>(types.size()));
+    for (std::size_t i = 0; i < types.size() && i < 6; ++i) {
+        h[static_cast<qsizetype>(256 + 128 * i)] = static_cast<char>(types[i]);
+        PutU16(h, static_cast<qsizetype>(256 + 128 * i + 6), 2);
+        PutU32(h, static_cast<qsizetype>(256 + 128 * i + 8), 16);
+    }
+    return h;
+}
+
+struct PingSpec {
+    int second = 0;
+    double x = 4.5, y = 52.25;
+    float altitude = 0.0f;
+    std::vector<std::uint16_t> channelNumbers = {0};
+    std::uint32_t samples = 16;     // per channel header
+    std::uint32_t extraLength = 0;  // added to the record length
+};
+
+QByteArray XtfPing(const PingSpec& s)
+{
+    QByteArray p(256, '\0');
+    PutU16(p, 0, 0xFACE);
+    p[2] = 0;
+    PutU16(p, 4, static_cast<std::uint16_t>(s.channelNumbers.size()));
+    PutU16(p, 14, 2024);
+    p[16] = 5;
+    p[17] = 6;
+    p[18] = 7;
+    p[19] = 8;
+    p[20] = static_cast<char>(s.second);
+    p[21] = 50;
+    PutU32(p, 28, 1000u + static_cast<std::uint32_t>(s.second));
+    PutF32(p, 32, 3000.0f);
+    PutF64(p, 128, s.y);
+    PutF64(p, 136, s.x);
+    PutF32(p, 196, s.altitude);
+    PutF32(p, 212, 90.0f);
+    for (std::uint16_t number : s.channelNumbers) {
+        QByteArray c(64, '\0');
+        PutU16(c, 0, number);
+        PutF32(c, 4, 50.0f);
+        PutU32(c, 42, s.samples);
+        p += c;
+        for (std::uint32_t i = 0; i < std::min<std::uint32_t>(s.samples, 64); ++i) {
+            const std::uint16_t v = static_cast<std::uint16_t>(i == 10 ? 60000 : 100 + i);
+            p.append(reinterpret_cast<const char*>(&v), 2);
+        }
+    }
+    PutU32(p, 10, static_cast<std::uint32_t>(p.size()) + s.extraLength);
+    return p;
+}
+
+QString WriteXtf(const QString& name, const QByteArray& bytes)
+{
+    const QString path = bvtest::NewTempFolder(QStringLiteral("xtf")) + QLatin1Char('/') + name;
+    EXPECT_TRUE(bvtest::WriteAll(path, bytes));
+    return path;
+}
+
+} // namespace
+
+TEST(FileXtf, PublicSideScanRecordingReadsEveryPingAsTheWalkerDoes)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf"));
+    BV_REQUIRE_PEER_FILE(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    int others = 0;
+    const std::vector<WalkedPing> walked = WalkXtf(bytes, others);
+    ASSERT_EQ(walked.size(), 461u);
+
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> pings = ReadAllPings(path, reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    EXPECT_EQ(reader.SideScanChannels(), 2);
+    EXPECT_EQ(reader.SubBottomChannels(), 0);
+    EXPECT_EQ(reader.NavigationUnits(), 3);
+    ASSERT_EQ(pings.size(), walked.size());
+    std::size_t positioned = 0;
+    for (std::size_t i = 0; i < pings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CXtfPing& p = pings[i];
+        const WalkedPing& w = walked[i];
+        EXPECT_DOUBLE_EQ(p.time, w.time);
+        EXPECT_EQ(p.shipX, w.shipX);
+        EXPECT_EQ(p.shipY, w.shipY);
+        EXPECT_EQ(p.sensorX, w.sensorX);
+        EXPECT_EQ(p.sensorY, w.sensorY);
+        EXPECT_EQ(p.sensorHeading, w.sensorHeading);
+        EXPECT_EQ(p.altitude, w.altitude);
+        ASSERT_EQ(p.channels.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(p.channels[c].number, w.channels[c].number);
+            EXPECT_EQ(p.channels[c].slantRange, w.channels[c].slantRange);
+            ASSERT_EQ(p.channels[c].samples.size(), 1024u);
+            EXPECT_EQ(p.channels[c].samples, w.channels[c].samples);
+        }
+        double x = 0.0, y = 0.0;
+        if (p.Position(x, y))
+            ++positioned;
+    }
+    EXPECT_EQ(positioned, 460u);   // the first ping has no fix yet
+    // The recording is geographic and dated this century.
+    EXPECT_GT(pings.front().time, 1.0e9);
+    EXPECT_LE(pings.front().time, pings.back().time);
+}
+
+TEST(FileXtf, SideScanPingsAreHandedOverPortReversed)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf"));
+    BV_REQUIRE_PEER_FILE(path);
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> pings = ReadAllPings(path, reader, ok);
+    ASSERT_TRUE(ok);
+    std::vector<CXtfSideScanPing> taken;
+    CFileXtf xtf;
+    ASSERT_EQ(xtf.ImportSideScan(path, [&](CXtfSideScanPing&& ping) { taken.push_back(std::move(ping)); }), 0)
+        << qPrintable(xtf.Error());
+    // Pings without a position are not handed over: the first one has none.
+    ASSERT_EQ(taken.size(), pings.size() - 1);
+    EXPECT_EQ(xtf.PositionCount(), pings.size() - 1);
+    for (std::size_t i = 1; i < pings.size(); i += 50) {
+        const CXtfSideScanPing& s = taken[i - 1];
+        EXPECT_EQ(s.port.channelCode, 6);
+        EXPECT_EQ(s.starboard.channelCode, 7);
+        EXPECT_TRUE(s.hasStarboard);
+        std::vector<std::uint16_t> port = pings[i].channels[0].samples;
+        std::reverse(port.begin(), port.end());
+        EXPECT_EQ(s.port.samples, port);
+        EXPECT_EQ(s.starboard.samples, pings[i].channels[1].samples);
+        EXPECT_EQ(s.longitude, pings[i].shipX != 0.0 ? pings[i].shipX : pings[i].sensorX);
+    }
+    // Sub-bottom import of a side-scan recording is refused.
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfss")) + QStringLiteral("/RAW00001.RAW");
+    EXPECT_EQ(CFileXtf().ImportSubBottom(path, &file, false), -1);
+}
+
+TEST(FileXtf, SubBottomImportMakesDepthsPositionsAndEchoRecords)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+
+    // Three sub-bottom channels and a side-scan one; two pings at the same place, one moved.
+    QByteArray bytes = XtfHeader({0, 0, 0, 1});
+    PingSpec a;
+    a.channelNumbers = {0, 3, 1, 2};
+    bytes += XtfPing(a);
+    bytes += QByteArray("\0\0", 2);   // bytes between records are passed over
+    PingSpec b = a;
+    b.second = 1;
+    b.altitude = 7.5f;
+    bytes += XtfPing(b);
+    PingSpec c = a;
+    c.second = 2;
+    c.x = 4.6;
+    c.extraLength = 6;                 // padding inside the record
+    bytes += XtfPing(c) + QByteArray(6, '\xCE');
+    const QString input = WriteXtf(QStringLiteral("sub.xtf"), bytes);
+
+    const QString project = bvtest::NewTempFolder(QStringLiteral("xtfproj"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_XTF;
+    run.selectedFiles = {input};
+    const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+    ASSERT_EQ(outcome.imported, 1) << outcome.Message().toStdString();
+    const CRawDataFile* file = files.Files()[0];
+    int positions = 0, hi = 0, lo = 0, headings = 0;
+    for (const CRawData* r : file->records) {
+        if (r->type == RAWDATA_POSITION) {
+            ++positions;
+            EXPECT_EQ(r->flags & 0x3, 0x3);
+        } else if (r->type == RAWDATA_DEPTH) {
+            const auto* d = static_cast<const CRawDataDepth*>(r);
+            hi += (d->flags & 0x2) ? 1 : 0;
+            lo += (d->flags & 0x1) ? 1 : 0;
+            if ((d->flags & 0x2) && r->time == static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 1)) + 0.5) {
+                EXPECT_DOUBLE_EQ(d->depthHi, 7.5);
+            } else if (d->flags & 0x2) {
+                EXPECT_NEAR(d->depthHi, 10.0 / 16 * 50.0, 1e-9);   // strongest echo at sample 10 of 16
+            }
+        } else if (r->type == RAWDATA_HEADING) {
+            ++headings;
+        }
+    }
+    EXPECT_EQ(positions, 2);   // the second ping did not move
+    EXPECT_EQ(hi, 3);
+    EXPECT_EQ(lo, 3);
+    EXPECT_EQ(headings, 3);
+
+    QFile bin(BinPathOfRawFile(file->path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    const QByteArray echoes = bin.readAll();
+    qsizetype at = 0;
+    QByteArray channels;
+    while (at + 26 + 58 <= echoes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(echoes.constData() + at);
+        const CBinRecordHeader prefix = CBinRecordHeader::FromBytes(p);
+        const CEchoHeader echo = CEchoHeader::FromBytes(p + 26);
+        channels += echo.channel;
+        EXPECT_EQ(prefix.length, 58u + 32u);
+        EXPECT_EQ(echo.sampleCount, 16);
+        EXPECT_EQ(binrecord::Be16(p + 26 + 58 + 20), 60000);   // sample 10, big-endian
+        at += 26 + prefix.length;
+    }
+    EXPECT_EQ(at, echoes.size());
+    EXPECT_EQ(channels, QByteArray("121212"));
+}
+
+TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    };
+    QByteArray zeroLength = XtfHeader({0}) + XtfPing(PingSpec());
+    QByteArray unknown(14, '\0');
+    PutU16(unknown, 0, 0xFACE);
+    unknown[2] = 77;
+    zeroLength += unknown;   // length 0: found again and again if it were followed
+    PingSpec huge;
+    huge.samples = 0x40000000u;   // a gigabyte of samples in a small record
+    PingSpec badChannel;
+    badChannel.channelNumbers = {7};
+    QByteArray badTime = XtfPing(PingSpec());
+    PutU16(badTime, 14, 0);
+    QByteArray beyond = XtfPing(PingSpec());
+    PutU32(beyond, 10, 1u << 30);
+    QByteArray signature = XtfHeader({0});
+    signature[0] = 122;
+    const Case cases[] = {
+        {"zero-length record", zeroLength, "invalid length"},
+        {"record beyond the file", XtfHeader({0}) + beyond, "invalid length"},
+        {"samples beyond the record", XtfHeader({0}) + XtfPing(huge), "beyond the end of its record"},
+        {"unknown channel", XtfHeader({0}) + XtfPing(badChannel), "unknown channel identifier (7)"},
+        {"invalid ping date", XtfHeader({0}) + badTime, "invalid date"},
+        {"signature 122", signature, "header signature [123] not found"},
+        {"no channels", XtfHeader({}), "no channels have been defined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteXtf(QStringLiteral("broken.xtf"), c.bytes);
+        CXtfReader reader;
+        bool ok = true;
+        ReadAllPings(path, reader, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(reader.Error().contains(QLatin1String(c.error))) << qPrintable(reader.Error());
+    }
+
+    // More than six channels: the header's further block is skipped, channel 6 is unknown.
+    QByteArray eight = XtfHeader({0, 0, 0, 0, 0, 0});
+    PutU16(eight, 166, 7);
+    PutU16(eight, 168, 1);
+    eight += QByteArray(1024, '\0');
+    CXtfReader reader;
+    bool ok = false;
+    const QString path = WriteXtf(QStringLiteral("eight.xtf"), eight + XtfPing(PingSpec()));
+    EXPECT_EQ(ReadAllPings(path, reader, ok).size(), 1u);
+    EXPECT_TRUE(ok) << qPrintable(reader.Error());
+    EXPECT_EQ(reader.Channels().size(), 6u);
+    EXPECT_TRUE(reader.Info().join('\n').contains(QLatin1String("skipping 1024 bytes")));
+
+    // Projected navigation needs a grid system; units 1 count as projected.
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfunits")) + QStringLiteral("/RAW00001.RAW");
+    const QString projected = WriteXtf(QStringLiteral("units.xtf"), XtfHeader({0}, 1) + XtfPing(PingSpec()));
+    CFileXtf xtf;
+    EXPECT_EQ(xtf.ImportSubBottom(projected, &file, false), -1);
+    EXPECT_TRUE(xtf.Error().contains(QLatin1String("coordinate system selection is required")));
+    EXPECT_EQ(xtf.NavigationUnits(), 0);
+}
+
+TEST(FileXtf, BottomPickSkipsTheFirstFortyCentimetres)
+{
+    CXtfPingChannel channel;
+    channel.slantRange = 50.0f;
+    channel.samples.assign(1000, 10);
+    channel.samples[3] = 65000;     // before the start sample 8
+    channel.samples[400] = 5000;
+    channel.samples[600] = 5000;    // an equal later value does not replace the first
+    EXPECT_DOUBLE_EQ(CXtfReader::PickBottomRange(channel), 20.0);
+    channel.samples.resize(9);
+    EXPECT_EQ(CXtfReader::PickBottomRange(channel), 0.0);
+}
+
+TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+
+    // Five pings of two sub-bottom channels, each at its own place.
+    QByteArray bytes = XtfHeader({0, 0});
+    std::vector<PingSpec> specs;
+    for (int i = 0; i < 5; ++i) {
+        PingSpec p;
+        p.second = i;
+        p.x = 4.5 + 0.001 * i;
+        p.y = 52.25 + 0.0005 * i;
+        p.altitude = 10.0f + i;
+        p.channelNumbers = {0, 1};
+        p.samples = 40;
+        specs.push_back(p);
+        bytes += XtfPing(p);
+    }
+    const QString input = WriteXtf(QStringLiteral("round.xtf"), bytes);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("xtfround"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_XTF;
+    run.selectedFiles = {input};
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+
+    const QString output = project + QStringLiteral("/export.xtf");
+    CFileXtfExport exporter;
+    ASSERT_EQ(exporter.Export(output, files.Files()[0], &cfg), 0) << qPrintable(exporter.Error());
+    EXPECT_EQ(exporter.ChannelCount(), 2);
+    EXPECT_EQ(exporter.PingsWritten(), 10);
+
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> back = ReadAllPings(output, reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    EXPECT_EQ(reader.SubBottomChannels(), 2);
+    ASSERT_EQ(back.size(), 10u);
+    QFile f(output);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    int others = 0;
+    const std::vector<WalkedPing> walked = WalkXtf(written, others);
+    EXPECT_EQ(others, 0);
+    ASSERT_EQ(walked.size(), back.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PingSpec& spec = specs[i / 2];
+        const CXtfPing& p = back[i];
+        EXPECT_DOUBLE_EQ(p.time, static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, spec.second)) + 0.5);
+        EXPECT_NEAR(p.shipX, spec.x, 1e-8);
+        EXPECT_NEAR(p.shipY, spec.y, 1e-8);
+        EXPECT_NEAR(p.altitude, spec.altitude, 1e-4);
+        ASSERT_EQ(p.channels.size(), 1u);
+        EXPECT_EQ(p.channels[0].number, i % 2);
+        EXPECT_EQ(p.channels[0].slantRange, 50.0f);
+        // The samples as the source file holds them, through the BIN file and back.
+        std::vector<std::uint16_t> expected;
+        for (std::uint32_t s = 0; s < spec.samples; ++s)
+            expected.push_back(static_cast<std::uint16_t>(s == 10 ? 60000 : 100 + s));
+        EXPECT_EQ(p.channels[0].samples, expected);
+        EXPECT_EQ(walked[i].channels[0].samples, expected);
+        EXPECT_EQ(walked[i].shipX, p.shipX);
+    }
+    // Records are padded to 64 bytes: 320 + 80 bytes become 448.
+    EXPECT_EQ(written.size(), 1024 + 10 * 448);
+}
