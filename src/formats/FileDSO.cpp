@@ -142,12 +142,19 @@ int CFileDSO::ReadText(const unsigned char* body, std::size_t length)
     std::memcpy(text, body + 18, 100);
     const int kind = GetLe16(body + 16);
     if (kind == 0) {
-        auto* trace = new CRawDataTrace();
-        trace->time = m_time;
-        trace->SetText(text);
-        m_file->AddRecord(trace);
+        const std::size_t before = m_file->records.size();
         CNMEAParser parser;
         parser.ParseToFile(text, m_file, m_time);
+        // The parser keeps the line itself when it decoded a time; otherwise it is kept here.
+        bool traced = false;
+        for (std::size_t i = before; i < m_file->records.size(); ++i)
+            traced = traced || m_file->records[i]->type == RAWDATA_TRACE;
+        if (!traced) {
+            auto* trace = new CRawDataTrace();
+            trace->time = m_time;
+            trace->SetText(text);
+            m_file->AddRecord(trace);
+        }
     } else if (kind == 1) {
         auto* note = new CRawDataAnnotation();
         note->time = m_time;

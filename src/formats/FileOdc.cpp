@@ -129,11 +129,12 @@ void CFileOdc::Dispatch(const std::string& sentence)
             auto* note = new CRawDataAnnotation();
             note->time = ParseTime(f[2].c_str(), f[3].c_str());
             std::string label = f[4];
-            const std::size_t star = label.find('*');
-            if (star != std::string::npos && star + 3 >= label.size() && f.size() == 5)
-                label.resize(star);
             while (!label.empty() && (label.back() == '\r' || label.back() == '\n'))
                 label.pop_back();
+            // The checksum of a sentence that ends with the text is not part of it.
+            const std::size_t star = label.rfind('*');
+            if (f.size() == 5 && star != std::string::npos && star + 3 == label.size())
+                label.resize(star);
             note->label = QString::fromLatin1(label.c_str());
             m_file->AddRecord(note);
         }
