@@ -17,6 +17,11 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataTide.h"
 #include "formats/FileAsciiImport.h"
+#include "formats/FileCee.h"
+#include "formats/FileDSO.h"
+#include "formats/FileKng.h"
+#include "formats/FileOdc.h"
+#include "formats/FileSonarsuiteClient.h"
 #include "formats/FileNmea.h"
 #include "formats/FileSegy.h"
 #include "formats/FileSes.h"
@@ -35,6 +40,7 @@ struct ReaderTable {
     std::mutex lock;
     std::map<std::int32_t, CRawDataImport::Reader> readers;
 
+    using Reader = CRawDataImport::Reader;
     ReaderTable()
     {
         readers[IMPORT_FORMAT_ASCII] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
@@ -54,6 +60,42 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_SEGY] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             return run.ImportSegy(path, file);
+        };
+        // Sounder recordings: the reader fills the file and its BIN twin, then the records are
+        // completed and the file saved.
+        const auto finish = [](CRawDataImport& run, CRawDataFile* file, int result) {
+            if (result != 0 || run.ConvertRecords(file, 9001, run.MapVerticalUnit()) != 0)
+                return -1;
+            return file->Save();
+        };
+        readers[IMPORT_FORMAT_CEE] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileCee reader;
+            if (reader.ImportLog(path, file) != 0)
+                return -1;
+            reader.ImportEchoes(CFileCee::EchoPathOf(path), file);
+            return finish(run, file, 0);
+        };
+        readers[IMPORT_FORMAT_KONGSBERG] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileKng reader;
+            return finish(run, file, reader.ImportRawData(path, file));
+        };
+        readers[IMPORT_FORMAT_ODOM] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileDSO reader;
+            return finish(run, file, reader.ImportRawData(path, file));
+        };
+        readers[IMPORT_FORMAT_KEB] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileSonarsuiteClient reader;
+            return finish(run, file, reader.ImportRawData(path, file));
+        };
+        const Reader syqwest = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileOdcSyqwestSounder reader;
+            return finish(run, file, reader.Import(path, file));
+        };
+        readers[IMPORT_FORMAT_ODEC_SYQWEST] = syqwest;
+        readers[IMPORT_FORMAT_ODEC_BATHY2010] = syqwest;
+        readers[IMPORT_FORMAT_ODEC_STRATABOX] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileOdcStrataBox reader;
+            return finish(run, file, reader.Import(path, file));
         };
     }
 };

@@ -1,0 +1,24 @@
+#include "formats/EchoRecordOut.h"
+
+#include <QFile>
+
+#include "acquisition/RawDataFile.h"
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return false;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    bytes = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}
+
+std::FILE* OpenEchoTwin(const QString& rawPath)
+{
+    if (rawPath.isEmpty())
+        return nullptr;
+    const QByteArray name = QFile::encodeName(CRawDataFile::BinPathOf(rawPath));
+    return std::fopen(name.constData(), "wb");
+}

@@ -1,0 +1,160 @@
+#include "formats/FileKng.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "acquisition/NMEAParser.h"
+#include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/TimeStamping.h"
+#include "formats/EchoRecordOut.h"
+
+using namespace echoout;
+
+CFileKng::~CFileKng()
+{
+    if (m_ownBin && m_bin)
+        std::fclose(m_bin);
+}
+
+int CFileKng::ImportRawData(const QString& path, CRawDataFile* file)
+{
+    if (!file)
+        return -1;
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes))
+        return -1;
+    m_bin = OpenEchoTwin(file->path);
+    m_ownBin = true;
+    if (!m_bin)
+        return -1;
+    return ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
+                       file, m_bin);
+}
+
+int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file, std::FILE* bin)
+{
+    if (!file)
+        return -1;
+    m_file = file;
+    m_bin = bin;
+    std::size_t at = 0;
+    std::vector<unsigned char> buffer;
+    while (size - at >= 16) {
+        const unsigned char* frame = data + at;
+        const std::uint32_t length = GetLe32(frame);
+        // A length shorter than the framing, or one that runs past the file, leaves no way to
+        // find the next datagram.
+        if (length < 12 || std::uint64_t(length) + 8 > size - at)
+            break;
+        at += 4 + std::size_t(length) + 4;
+        if (GetLe32(frame + 4 + length) != length)
+            continue;   // dropped: the trailing length does not match
+        m_time = CTimeStamping::FileTimeToSeconds(std::uint64_t(GetLe32(frame + 8)) | (std::uint64_t(GetLe32(frame + 12)) << 32));
+        const std::size_t dataLength = length - 12;
+        if (dataLength == 0)
+            continue;
+        buffer.assign(frame + 16, frame + 16 + dataLength);
+        buffer.push_back(0);
+        const unsigned char* d = buffer.data();
+        const char* text = reinterpret_cast<const char*>(d);
+        if (std::memcmp(frame + 4, "NME0", 4) == 0) {
+            CNMEAParser parser;
+            parser.ParseToFile(text, file, m_time);
+        } else if (std::memcmp(frame + 4, "TAG0", 4) == 0) {
+            auto* note = new CRawDataAnnotation();
+            note->time = m_time;
+            note->label = QString::fromLatin1(text);
+            file->AddRecord(note);
+        } else if (std::memcmp(frame + 4, "DEP0", 4) == 0) {
+            if (dataLength < 4)
+                continue;
+            const std::int32_t count = static_cast<std::int32_t>(GetLe32(d));
+            auto* depth = new CRawDataDepth();
+            depth->time = m_time;
+            if (count >= 1 && dataLength >= 8) {
+                depth->depthHi = GetLeFloat(d + 4);
+                depth->flags |= 2;
+            }
+            if (count >= 2 && dataLength >= 20) {
+                depth->depthLo = GetLeFloat(d + 16);
+                depth->flags |= 1;
+            }
+            file->AddRecord(depth);
+        } else if (std::memcmp(frame + 4, "MRU0", 4) == 0) {
+            if (dataLength < 12)
+                continue;
+            auto* motion = new CRawDataMotion();
+            motion->time = m_time;
+            motion->heave = GetLeFloat(d);
+            motion->roll = GetLeFloat(d + 4);
+            motion->pitch = GetLeFloat(d + 8);
+            motion->flags = 7;
+            file->AddRecord(motion);
+        } else if (std::memcmp(frame + 4, "RAW0", 4) == 0) {
+            WriteEchoRaw0(d, dataLength);
+        } else if (std::memcmp(frame + 4, "RAW3", 4) == 0) {
+            WriteEchoRaw3(d, dataLength);
+        }
+    }
+    return file->GetRecordCount() == 0 ? -1 : 0;
+}
+
+int CFileKng::WriteEchoRaw0(const unsigned char* data, std::size_t length)
+{
+    if (!data || length < 72)
+        return -1;
+    const std::int32_t count = static_cast<std::int32_t>(GetLe32(data + 68));
+    if (count < 0 || std::size_t(count) > kMaxSamples || 72 + 2 * std::size_t(count) > length)
+        return -1;
+    std::vector<std::uint16_t> samples(std::size_t(count), 0);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(GetLe16(data + 72 + 2 * i) + 0x7FFF);
+    Write(GetLe16(data) == 2 ? '2' : '1', samples.data(), samples.size());
+    return 0;
+}
+
+int CFileKng::WriteEchoRaw3(const unsigned char* data, std::size_t length)
+{
+    if (!data || length < 140)
+        return -1;
+    const std::size_t complexPerSample = data[129] & 0x07;
+    const std::int32_t count = static_cast<std::int32_t>(GetLe32(data + 136));
+    if (count < 0 || std::size_t(count) > kMaxSamples || 140 + 8 * complexPerSample * std::size_t(count) > length)
+        return -1;
+    std::vector<std::uint16_t> samples(std::size_t(count), 0);
+    if (complexPerSample > 0) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const unsigned char* value = data + 140 + 8 * complexPerSample * i;
+            const float re = GetLeFloat(value);
+            const float im = GetLeFloat(value + 4);
+            const float magnitude = std::sqrt(re * re + im * im) * 2500.0f;
+            samples[i] = Truncate<std::uint16_t>(static_cast<double>(magnitude));
+        }
+    }
+    Write('1', samples.data(), samples.size());
+    return 0;
+}
+
+void CFileKng::Write(char channel, const std::uint16_t* samples, std::size_t count)
+{
+    Header h;
+    h.Tag("#KNG", channel, 'M');
+    const std::uint32_t ping = m_ping;
+    h.bytes[8] = static_cast<unsigned char>(ping);
+    h.bytes[9] = static_cast<unsigned char>(ping >> 8);
+    h.bytes[10] = static_cast<unsigned char>(ping >> 16);
+    h.bytes[11] = static_cast<unsigned char>(ping >> 24);
+    // The time of day of the datagram, so that readers of the header place the ping at its own
+    // time rather than at a ping number.
+    PutBe32(h.bytes + 14, MillisecondsOfDay(m_time));
+    PutBe16(h.bytes + 36, 30);
+    PutBe16(h.bytes + 52, 2);
+    if (m_bin)
+        WriteEcho(m_bin, 0, 0, m_time, h, samples, count);
+    ++m_ping;
+}

@@ -1,0 +1,525 @@
+// Readers of echosounder recordings: fixtures built from the record layouts, local times under a
+// pinned time zone, echo records read back from the BIN stream.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "RawFileTestSupport.h"
+#include "SounderLogFixtures.h"
+#include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataTrace.h"
+#include "formats/FileCee.h"
+#include "formats/FileDSO.h"
+#include "formats/FileKng.h"
+#include "formats/FileOdc.h"
+#include "formats/FileSonarsuiteClient.h"
+#include "formats/HuffmanProcessing.h"
+#include "formats/ImportFormat.h"
+#include "formats/RawDataImport.h"
+#include "foundation/HelperText.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "support/TestSupport.h"
+
+using namespace sounderlogs;
+
+namespace {
+
+// Local-time rules are checked in a zone with daylight saving time.
+class SounderLogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        if (tz)
+            m_tz = tz;
+        setenv("TZ", "Europe/Amsterdam", 1);
+        tzset();
+        m_bin = std::tmpfile();
+        ASSERT_NE(m_bin, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_bin)
+            std::fclose(m_bin);
+        if (m_hadTz)
+            setenv("TZ", m_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::vector<EchoRecord> Echoes() { return ReadEchoes(StreamBytes(m_bin)); }
+
+    template <typename T>
+    std::vector<const T*> Of(const CRawDataFile& file, int type)
+    {
+        std::vector<const T*> out;
+        for (const CRawData* r : file.records)
+            if (r->type == type)
+                out.push_back(static_cast<const T*>(r));
+        return out;
+    }
+
+    std::FILE* m_bin = nullptr;
+    bool m_hadTz = false;
+    std::string m_tz;
+};
+
+double Utc(int day, int month, int year, int hour, int minute, int second)
+{
+    return static_cast<double>(MakeUtcTime(day, month, year, hour, minute, second));
+}
+
+// The code of the fixture alphabet {0x00: 3, 0x01: 1, 0xB9: 1, end: 1}, worked out by hand:
+// 0x00 "0", end "10", 0x01 "110", 0xB9 "111".
+const std::map<int, std::string> kHandCodes = {{0x00, "0"}, {256, "10"}, {0x01, "110"}, {0xB9, "111"}};
+const unsigned char kHandCounts[] = {0x00, 0x01, 3, 1, 0xB9, 0xB9, 1, 0};
+
+QByteArray HandEncode(const QByteArray& bytes, bool withEnd)
+{
+    QByteArray out(reinterpret_cast<const char*>(kHandCounts), sizeof kHandCounts);
+    std::string bits;
+    for (char c : bytes)
+        bits += kHandCodes.at(static_cast<unsigned char>(c));
+    if (withEnd)
+        bits += kHandCodes.at(256);
+    while (bits.size() % 8)
+        bits += '0';
+    for (std::size_t i = 0; i < bits.size(); i += 8)
+        out.append(char(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    return out;
+}
+
+} // namespace
+
+TEST(HuffmanProcessing, HandBuiltStreamsDecodeExactly)
+{
+    // Counts 'a' 1, 'b' 2, end 1: the tie between 'a' and the end symbol goes to the earlier
+    // entry, so 'b' = 0, 'a' = 10, end = 11.
+    const struct {
+        const char* name;
+        std::vector<unsigned char> input;
+        bool ok;
+        std::string output;
+    } cases[] = {
+        {"abba then end", {0x61, 0x62, 1, 2, 0x00, 0x8B}, true, "abba"},
+        {"first run with first above last reads no counts", {0x05, 0x03, 0x61, 0x62, 1, 2, 0x00, 0x8B}, true, "abba"},
+        {"no end symbol before the input ends", {0x61, 0x62, 1, 2, 0x00, 0x80}, false, ""},
+        {"counts header cut", {0x61, 0x62, 1}, false, ""},
+        {"only the end symbol", {0x00}, false, ""},
+        {"empty stream of only the end symbol", {0x01, 0x00, 0x00}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHuffmanProcessing h(64);
+        std::copy(c.input.begin(), c.input.end(), h.input.begin());
+        h.inputLength = c.input.size();
+        EXPECT_EQ(h.Expand(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.output.data()), h.outputLength), c.output);
+        }
+    }
+    // A stream whose output outgrows the buffer fails instead of writing past it.
+    CHuffmanProcessing small(8);
+    const unsigned char many[] = {0x61, 0x62, 1, 2, 0x00, 0x00, 0x00};   // 16 times 'b', then no end
+    std::copy(std::begin(many), std::end(many), small.input.begin());
+    small.inputLength = sizeof many;
+    EXPECT_FALSE(small.Expand());
+}
+
+TEST_F(SounderLogs, KebPingsBecomeRecordsAndEchoes)
+{
+    // One 0xB9 record at 15 July 2020 12:00:00.250 local (summer time), two channels, depth
+    // in feet, with an annotation; one record of a wrong type between; one cut record at the end.
+    QByteArray file = KebHeader("KEB binary v1");
+    QByteArray body = KebB9Body(2, 15, 7, 2020, 12, 0, 0, 250, {1, 0x4000, 0x9000}, 10.0f, 20.0f, 1);
+    body.append(QByteArray(4, '\0'));
+    PutLe16(body, body.size() - 2, 42);
+    file.append(KebRecord(0xB9, body, true));
+    file.append(KebRecord(0x77, QByteArray()));
+    file.append(KebRecord(0xB9, QByteArray(100, '\0')));         // too short: refused
+    QByteArray cut = KebRecord(0xD0, QByteArray(3430, '\0'));
+    file.append(cut.left(200));
+    CRawDataFile raw;
+    CFileSonarsuiteClient reader;
+    ASSERT_EQ(reader.ImportBytes(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()), &raw,
+                                 m_bin),
+              0);
+    const double t = Utc(15, 7, 2020, 10, 0, 0) + 0.25;
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 1u);
+    EXPECT_EQ(depths[0]->flags, 3);
+    EXPECT_DOUBLE_EQ(depths[0]->time, t);
+    EXPECT_NEAR(depths[0]->depthHi, 3.048, 1e-6);
+    EXPECT_NEAR(depths[0]->depthLo, 6.096, 1e-6);
+    const auto positions = Of<CRawDataPosition>(raw, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0]->flags, 1);
+    EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(positions[0]->longitude, 4.25);
+    const auto notes = Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->label, QStringLiteral("42"));
+
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        const EchoRecord& e = echoes[std::size_t(c)];
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.header.data()), 4), "#KEB");
+        EXPECT_EQ(e.header[5], '1' + c);
+        EXPECT_EQ(e.header[7], 'M');
+        EXPECT_DOUBLE_EQ(e.time, t);
+        EXPECT_EQ(e.HeaderBe32(18), c == 0 ? 1000u : 2000u) << "depth in the file's unit times 100";
+        EXPECT_EQ(e.HeaderBe16(34), 38u);
+        EXPECT_EQ(e.HeaderBe16(36), 40u);
+        EXPECT_EQ(e.HeaderBe16(52), 2u);
+        // Doubled; a strong echo is held at full scale instead of wrapping to a weak one.
+        EXPECT_EQ(e.samples, (std::vector<std::uint16_t>{2, 0x8000, 0xFFFF}));
+    }
+}
+
+TEST_F(SounderLogs, KebCompressedRecordWithoutEndFailsAlone)
+{
+    // Bodies that use only the bytes of the hand-built code: type 0xB9, one channel of one
+    // sample 0x0101.
+    QByteArray body(3336, '\0');
+    body[0] = char(0xB9);
+    body[5] = 1;
+    body[104 + 1] = 1;
+    body[104 + 32] = 1;
+    body[104 + 33] = 1;
+    QByteArray file = KebHeader("KEB Huffman");
+    file.append(KebRecord(0xB9, HandEncode(body, false)));
+    file.append(KebRecord(0xB9, HandEncode(body, true)));
+    CRawDataFile raw;
+    CFileSonarsuiteClient reader;
+    ASSERT_EQ(reader.ImportBytes(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()), &raw,
+                                 m_bin),
+              0);
+    EXPECT_EQ(Of<CRawDataDepth>(raw, RAWDATA_DEPTH).size(), 1u);
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_EQ(echoes[0].samples, std::vector<std::uint16_t>{0x0202});
+}
+
+TEST_F(SounderLogs, KongsbergDatagramsBecomeRecordsAndEchoes)
+{
+    const double t0 = Utc(14, 2, 2012, 23, 10, 11) + 0.5;
+    const std::uint64_t ft = FileTimeOf(t0);
+    QByteArray dep;
+    Le32(dep, 2);
+    LeFloat(dep, 12.5f);
+    dep.append(8, '\0');
+    LeFloat(dep, 40.25f);
+    QByteArray mru;
+    LeFloat(mru, 0.5f);
+    LeFloat(mru, 1.5f);
+    LeFloat(mru, -2.0f);
+    QByteArray raw0(72, '\0');
+    PutLe16(raw0, 0, 2);
+    PutLe32(raw0, 68, 3);
+    Le16(raw0, 0);
+    Le16(raw0, 0x8001);
+    Le16(raw0, 0x0001);
+    QByteArray raw3(140, '\0');
+    raw3[129] = 2;          // two complex values per sample; the first is used
+    PutLe32(raw3, 136, 2);
+    for (float v : {3.0f, 4.0f, 9.0f, 9.0f, 0.0f, 1.0f, 9.0f, 9.0f})
+        LeFloat(raw3, v);
+    QByteArray big(72, '\0');
+    PutLe32(big, 68, 60000);   // more samples than the datagram holds: no echo record
+
+    QByteArray file;
+    file.append(KngDatagram("CON0", ft, QByteArray(20, 'c')));
+    file.append(KngDatagram("NME0", ft, QByteArray::fromStdString(WithChecksum("$GPGGA,120001.00,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,") + "\r\n")));
+    file.append(KngDatagram("TAG0", ft, "first line"));
+    file.append(KngDatagram("DEP0", ft, dep));
+    file.append(KngDatagram("MRU0", ft, mru));
+    file.append(KngDatagram("TAG0", ft, "trailer does not match", 4));
+    file.append(KngDatagram("RAW0", ft, raw0));
+    file.append(KngDatagram("RAW0", ft, big));
+    file.append(KngDatagram("RAW3", ft + 10000000, raw3));
+    file.append(KngDatagram("TAG0", ft, "cut").left(20));
+    CRawDataFile raw;
+    CFileKng reader;
+    ASSERT_EQ(reader.ImportBytes(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()), &raw,
+                                 m_bin),
+              0);
+    const auto notes = Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->label, QStringLiteral("first line"));
+    EXPECT_NEAR(notes[0]->time, t0, 1e-3);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 1u);
+    EXPECT_EQ(depths[0]->flags, 3);
+    EXPECT_DOUBLE_EQ(depths[0]->depthHi, 12.5);
+    EXPECT_DOUBLE_EQ(depths[0]->depthLo, 40.25);
+    const auto motions = Of<CRawDataMotion>(raw, RAWDATA_MOTION);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0]->flags, 7);
+    EXPECT_DOUBLE_EQ(motions[0]->heave, 0.5);
+    EXPECT_DOUBLE_EQ(motions[0]->roll, 1.5);
+    EXPECT_DOUBLE_EQ(motions[0]->pitch, -2.0);
+
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), 2u);
+    EXPECT_EQ(echoes[0].header[5], '2');
+    EXPECT_EQ(echoes[0].samples, (std::vector<std::uint16_t>{0x7FFF, 0x0000, 0x8000}));
+    EXPECT_EQ(echoes[1].header[5], '1');
+    EXPECT_EQ(echoes[1].samples, (std::vector<std::uint16_t>{12500, 2500}));
+    for (std::size_t i = 0; i < echoes.size(); ++i) {
+        const EchoRecord& e = echoes[i];
+        std::uint32_t ping;
+        std::memcpy(&ping, e.header.data() + 8, 4);
+        EXPECT_EQ(ping, i + 1) << "ping numbers run over both kinds";
+        EXPECT_EQ(e.HeaderBe16(36), 30u);
+        // The time of day of the datagram, not the ping number.
+        EXPECT_EQ(e.HeaderBe32(14), std::uint32_t((23 * 3600 + 10 * 60 + 11 + int(i)) * 1000 + 500));
+        EXPECT_NEAR(e.time, t0 + double(i), 1e-3);
+    }
+
+    // Echo datagrams alone make no raw data record: the import fails.
+    CRawDataFile onlyEchoes;
+    CFileKng second;
+    const QByteArray echoFile = KngDatagram("RAW0", ft, raw0);
+    EXPECT_EQ(second.ImportBytes(reinterpret_cast<const unsigned char*>(echoFile.constData()), std::size_t(echoFile.size()),
+                                 &onlyEchoes, nullptr),
+              -1);
+}
+
+TEST_F(SounderLogs, DsoRecordsWithTwelveHourStamps)
+{
+    QByteArray file;
+    file.append(DsoRecord("14 03 2021 12 59 59 500", DsoEcho('1', 'F', 1000, {1, 2, 3})));
+    file.append(DsoRecord("14.03.2021.01.00.00.000", DsoEcho('2', 'M', 1000, {7})));
+    file.append(DsoRecord("14 03 2021 01 00 01 000", DsoText(0, WithChecksum("$GPGGA,120001.00,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,").c_str())));
+    file.append(DsoRecord("14 03 2021 01 00 02 000", DsoText(1, "buoy")));
+    QByteArray skipped(40, '\0');
+    skipped[5] = 'E';
+    file.append(DsoRecord("14 03 2021 01 00 03 000", skipped));
+    QByteArray unknown(12, '\0');
+    unknown[5] = 'Z';
+    file.append(DsoRecord("14 03 2021 01 00 04 000", unknown));
+    QByteArray liar = DsoEcho('1', 'M', 500, {1, 2, 3, 4});
+    PutBe16(liar, 46, 400);   // more samples than the body holds
+    file.append(DsoRecord("14 03 2021 01 00 05 000", liar));
+    file.append(DsoRecord("14 03 2021 01 00 06 000", DsoEcho('1', 'M', 600, {1})).left(40));
+    CRawDataFile raw;
+    CFileDSO reader;
+    ASSERT_EQ(reader.ImportBytes(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()), &raw,
+                                 m_bin),
+              0);
+    const double noon = Utc(14, 3, 2021, 11, 59, 59) + 0.5;   // winter time, UTC+1
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 2u);
+    EXPECT_DOUBLE_EQ(depths[0]->time, noon);
+    EXPECT_EQ(depths[0]->flags, 2);
+    EXPECT_NEAR(depths[0]->depthHi, 30.48, 1e-9);
+    EXPECT_DOUBLE_EQ(depths[1]->time, Utc(14, 3, 2021, 12, 0, 0)) << "01:00 after 12:59 is 13:00";
+    EXPECT_EQ(depths[1]->flags, 1);
+    EXPECT_DOUBLE_EQ(depths[1]->depthLo, 10.0);
+    ASSERT_EQ(Of<CRawDataTrace>(raw, RAWDATA_TRACE).size(), 1u);
+    const auto notes = Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->label, QStringLiteral("buoy"));
+    EXPECT_GT(raw.GetRecordCount(), 4u) << "the sentence adds its own records";
+
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(echoes[0].header.data()), 4), "#HM8");
+    EXPECT_EQ(echoes[0].header[7], 'F');
+    EXPECT_EQ(echoes[0].HeaderBe32(18), 1000u);
+    EXPECT_EQ(echoes[0].HeaderBe32(14), std::uint32_t((11 * 3600 + 59 * 60 + 59) * 1000 + 500));
+    EXPECT_EQ(echoes[0].samples, (std::vector<std::uint16_t>{1, 2, 3}));
+    EXPECT_EQ(echoes[1].header[5], '2');
+    EXPECT_EQ(echoes[1].samples, std::vector<std::uint16_t>{7});
+}
+
+TEST_F(SounderLogs, CeeLogAndEchoFile)
+{
+    const QByteArray log = "ECH 1 1000 5.5\r\n"
+                           "TME 29/03/2020\r\n"
+                           "DEV 1 1 2 1480\r\n"
+                           "ECH 1 3600000 12.25\r\n"
+                           "ECH 2 3600000 14.5\r\n"
+                           "ECH 3 3600000 9\r\n"
+                           "HCP 4  3600500 0  -15 230  -5\r\n"
+                           "HCP 5 3600500 0 1 2 3\r\n"
+                           "FIX 7 3601000 0 17\r\n"
+                           "MSG 0 3602000 "
+        + QByteArray::fromStdString(WithChecksum("$GPGGA,120001.00,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,")) + "\r\n"
+        + "TME 30/03/2020\r\n"
+        + "ECH 1 0 3\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 4u);
+    EXPECT_DOUBLE_EQ(depths[0]->time, 1.0) << "before any date: from 1970";
+    // 29 March 2020 is the day summer time starts: local midnight is 23:00 UTC of the day before.
+    const double base = Utc(28, 3, 2020, 23, 0, 0);
+    EXPECT_DOUBLE_EQ(depths[1]->time, base + 3600.0);
+    EXPECT_EQ(depths[1]->flags, 2);
+    EXPECT_DOUBLE_EQ(depths[1]->depthHi, 12.25);
+    EXPECT_EQ(depths[2]->flags, 1);
+    EXPECT_DOUBLE_EQ(depths[2]->depthLo, 14.5);
+    EXPECT_DOUBLE_EQ(depths[3]->time, Utc(29, 3, 2020, 22, 0, 0)) << "the second date moves the base";
+    const auto motions = Of<CRawDataMotion>(raw, RAWDATA_MOTION);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_DOUBLE_EQ(motions[0]->heave, -0.15);
+    EXPECT_DOUBLE_EQ(motions[0]->roll, 2.3);
+    EXPECT_DOUBLE_EQ(motions[0]->pitch, -0.05);
+    const auto notes = Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->label, QStringLiteral("17"));
+
+    // Echo file: two pings, then one of 3201 samples that ends the import.
+    QByteArray echoes = CeePing('1', "3600000", {10, 20});
+    echoes.append(CeePing('2', "3600100", {30}));
+    echoes.append(CeePing('1', "3600200", {}, 3201));
+    EXPECT_EQ(reader.ImportEchoBytes(reinterpret_cast<const unsigned char*>(echoes.constData()), std::size_t(echoes.size()),
+                                     m_bin),
+              -1);
+    const auto written = Echoes();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].header[5], '1');
+    EXPECT_EQ(written[1].header[5], '2');
+    EXPECT_DOUBLE_EQ(written[0].time, Utc(29, 3, 2020, 22, 0, 0) + 3600.0) << "the date of the last log line";
+    EXPECT_EQ(written[0].HeaderBe32(14), 3600000u);
+    EXPECT_EQ(written[0].HeaderBe32(18), 1030u);
+    EXPECT_EQ(written[0].HeaderBe16(36), 25u);
+    EXPECT_EQ(written[0].samples, (std::vector<std::uint16_t>{10, 20}));
+    EXPECT_EQ(CFileCee::EchoPathOf(QStringLiteral("/d/line.1.csc")), QStringLiteral("/d/line.1/1.csa"));
+}
+
+TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
+{
+    const std::string early = "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n";
+    const std::string lines = early + WithChecksum("$PNTI,105,0,1,0,0,0,0,4921.26,0,0,0") + "\r\n"
+        + WithChecksum("$PNTI,151,07/04/15,10:20:30.5,52.25,4.5,90.5,7.5") + "\r\n"
+        + WithChecksum("$PNTI,171,0,0,2.0") + "\r\n"
+        + WithChecksum("$PNTI,152,07/04/15,10:20:31,marker") + "\r\n"
+        + "$PNTI,151,07/04/15,10:20:32,52,4,0,0*00\r\n"
+        + "$PNTI,111,0,2,1000,0,50,0,0,AB\x81,\r\n";
+    CRawDataFile raw;
+    CFileOdcSyqwestSounder reader;
+    ASSERT_EQ(reader.ImportBytes(lines.data(), lines.size(), &raw, m_bin), 0);
+    const double t = Utc(4, 7, 2015, 8, 20, 30) + 0.05;
+    const auto positions = Of<CRawDataPosition>(raw, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 1u) << "a sentence with a wrong checksum is ignored";
+    EXPECT_DOUBLE_EQ(positions[0]->time, t);
+    EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.25);
+    ASSERT_EQ(Of<CRawDataHeading>(raw, RAWDATA_HEADING).size(), 1u);
+    const auto sounds = Of<CRawDataSound>(raw, RAWDATA_SOUND);
+    EXPECT_TRUE(sounds.empty()) << "no sound velocity before the first position";
+    const auto notes = Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->label, QStringLiteral("marker"));
+    EXPECT_DOUBLE_EQ(notes[0]->time, t + 0.95);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 1u) << "the depth before the first position adds nothing";
+    EXPECT_EQ(depths[0]->flags, 2);
+    EXPECT_NEAR(depths[0]->depthHi, (10.0 + 2.0) * 0.3048, 1e-9) << "feet, with the draft";
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_EQ(echoes[0].header[5], '1');
+    EXPECT_EQ(echoes[0].HeaderBe16(36), 15u);
+    EXPECT_EQ(echoes[0].samples, (std::vector<std::uint16_t>{std::uint16_t(65 * 255), std::uint16_t(66 * 255),
+                                                             std::uint16_t(-127 * 255)}));
+
+    // The other family: unit and sound velocity one field later, channel at 11, samples after
+    // comma 12 up to the checksum.
+    const std::string strata = WithChecksum("$PNTI,151,07/04/15,10:20:30,52.25,4.5,90.5,7.5") + "\r\n"
+        + WithChecksum("$PNTI,105,0,0,0,0,0,0,0,1480.5,0,0,0,0") + "\r\n"
+        + WithChecksum("$PNTI,113,0,0,2500,0,30,0,0,0,0,1,AAAA") + "\r\n";
+    CRawDataFile second;
+    CFileOdcStrataBox box;
+    std::FILE* bin = std::tmpfile();
+    ASSERT_EQ(box.ImportBytes(strata.data(), strata.size(), &second, bin), 0);
+    const auto sv = Of<CRawDataSound>(second, RAWDATA_SOUND);
+    ASSERT_EQ(sv.size(), 1u);
+    EXPECT_DOUBLE_EQ(sv[0]->soundVelocity, 1480.5);
+    const auto d = Of<CRawDataDepth>(second, RAWDATA_DEPTH);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]->flags, 1);
+    EXPECT_DOUBLE_EQ(d[0]->depthLo, 25.0);
+    const auto e = ReadEchoes(StreamBytes(bin));
+    std::fclose(bin);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].samples.size(), 4u);
+    EXPECT_EQ(e[0].header[5], '2');
+    EXPECT_EQ(CFileOdc::ParseTime("07/04/15", "10:20:30.5"), t);
+    EXPECT_EQ(CFileOdc::ParseTime("", "10:20:30"), 0.0);
+}
+
+TEST_F(SounderLogs, DriverImportsRecordingsWithTheirEchoes)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("sounderlogs"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    QDir().mkpath(project + QStringLiteral("/line.7"));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = project + QLatin1Char('/') + name;
+        EXPECT_TRUE(bvtest::WriteAll(path, bytes));
+        return path;
+    };
+    // A leftover echo file of the name the import will take gets no new echoes appended.
+    write(QStringLiteral("RawData/BIN00001"), QByteArray(500, 'x'));
+    const QString log = write(QStringLiteral("line.7.csc"), "TME 01/06/2021\nECH 1 1000 12.5\nECH 2 2000 14\n");
+    QByteArray pings = CeePing('1', "1000", {1, 2, 3});
+    pings.append(CeePing('2', "2000", {4, 5}));
+    write(QStringLiteral("line.7/1.csa"), pings);
+    const QString noEchoes = write(QStringLiteral("alone.csc"), "TME 01/06/2021\nECH 1 1000 12.5\n");
+
+    const struct {
+        const char* name;
+        int code;
+        QString path;
+        std::size_t echoes;
+    } cases[] = {
+        {"log with its echo folder", IMPORT_FORMAT_CEE, log, 2},
+        {"log without echo folder", IMPORT_FORMAT_CEE, noEchoes, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {c.path};
+        CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        ASSERT_EQ(outcome.imported, 1);
+        CRawDataFile* file = files.Files()[0];
+        QFile bin(CRawDataFile::BinPathOf(file->path));
+        const QByteArray bytes = bin.open(QIODevice::ReadOnly) ? bin.readAll() : QByteArray();
+        const auto echoes = ReadEchoes(bytes);
+        EXPECT_EQ(echoes.size(), c.echoes);
+        if (c.echoes == 0) {
+            EXPECT_TRUE(bytes.isEmpty());
+        } else {
+            EXPECT_EQ(echoes[1].samples, (std::vector<std::uint16_t>{4, 5}));
+            EXPECT_DOUBLE_EQ(echoes[0].time, Utc(31, 5, 2021, 22, 0, 1));
+        }
+        file->DeleteFiles();
+    }
+}
