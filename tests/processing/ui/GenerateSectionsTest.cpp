@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "acquisition/GlobalOptions.h"
+#include "canvas/ShapeVertex.h"
 #include "platform/Profile.h"
 #include "processing/ui/DialogGenerateSections.h"
 #include "project/Areas.h"
