@@ -4,8 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "processing/AsciiMatrix.h"
@@ -126,17 +127,24 @@ TEST(AsciiMatrix, LargeLatticeAgreesWithGdal)
                        {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"), xyz, asc});
     QFile f(asc);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "gdal_translate wrote no grid";
-    QTextStream in(&f);
+    const QByteArray text = f.readAll();
+    const char* p = text.constData();
+    char* next = nullptr;
     int ncols = 0, nrows = 0;
     double xll = 0, yll = 0, cell = 0;
-    QString key;
     for (int i = 0; i < 5; ++i) {
-        in >> key;
-        if (key.compare(QStringLiteral("ncols"), Qt::CaseInsensitive) == 0) in >> ncols;
-        else if (key.compare(QStringLiteral("nrows"), Qt::CaseInsensitive) == 0) in >> nrows;
-        else if (key.compare(QStringLiteral("xllcorner"), Qt::CaseInsensitive) == 0) in >> xll;
-        else if (key.compare(QStringLiteral("yllcorner"), Qt::CaseInsensitive) == 0) in >> yll;
-        else if (key.compare(QStringLiteral("cellsize"), Qt::CaseInsensitive) == 0) in >> cell;
+        char key[32] = {};
+        int used = 0;
+        ASSERT_EQ(std::sscanf(p, " %31s%n", key, &used), 1);
+        p += used;
+        const double value = std::strtod(p, &next);
+        p = next;
+        const QByteArray k = QByteArray(key).toLower();
+        if (k == "ncols") ncols = static_cast<int>(value);
+        else if (k == "nrows") nrows = static_cast<int>(value);
+        else if (k == "xllcorner") xll = value;
+        else if (k == "yllcorner") yll = value;
+        else if (k == "cellsize") cell = value;
     }
     ASSERT_EQ(ncols, shape.columns);
     ASSERT_EQ(nrows, shape.rows);
@@ -144,15 +152,18 @@ TEST(AsciiMatrix, LargeLatticeAgreesWithGdal)
     // GDAL gives the outer corner of the cells; the matrix keeps the node positions.
     EXPECT_DOUBLE_EQ(xll + cell / 2, shape.minX);
     EXPECT_DOUBLE_EQ(yll + cell / 2, shape.minY);
-    long mismatches = 0;
+    long mismatches = 0, read = 0;
     for (int r = nrows - 1; r >= 0; --r)  // the ESRI grid runs from the top row down
         for (int c = 0; c < ncols; ++c) {
-            double v = 0;
-            in >> v;
+            const double v = std::strtod(p, &next);
+            if (next == p)
+                continue;
+            p = next;
+            ++read;
             if (std::fabs(v - grid.GetValueAt(static_cast<uint32_t>(c + r * ncols), 0)) > 1e-3)
                 ++mismatches;
         }
-    EXPECT_EQ(in.status(), QTextStream::Ok);
+    EXPECT_EQ(read, static_cast<long>(n) * n);
     EXPECT_EQ(mismatches, 0);
     QDir(dir).removeRecursively();
 }
