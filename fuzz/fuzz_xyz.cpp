@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lf - p <= CXyzReader::kMaxLine) {
             CShapeVertex point;
             const bool got = reader.ParseLine(p, lf, point);
-            if (got != (reader.delimiter != 0))
+            // A point only once the delimiter is known (a line without both coordinates gives none).
+            if (got && reader.delimiter == 0)
                 __builtin_trap();
             if (reader.delimiter != 0 && !std::strchr("\t ,;|", reader.delimiter))
                 __builtin_trap();

@@ -155,6 +155,9 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
         }
         p = fieldEnd;
     }
+    // A blank line, or one that stops before a coordinate field, holds no point (not one at 0, 0).
+    if (field < std::max(xField, yField))
+        return false;
     // A line without a tide field has no tide: the previous line's is not carried over.
     if (haveTide && tide != 0.0)
         point.z = tide - point.z;

@@ -36,7 +36,7 @@ public:
     const char* ParseNumber(const char* p, const char* end, double& value) const;
 
     // One line without its line feed. True with a point; false for a line skipped (no delimiter
-    // found yet).
+    // found yet, or fewer fields than the coordinate fields need: a blank line gives no point).
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
     // Reads every line ended by a line feed. progress receives 0..100 by bytes read and returns

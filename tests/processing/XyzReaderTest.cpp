@@ -46,11 +46,10 @@ TEST(XyzReader, DelimiterIsTheCharacterAfterTheFirstNonZeroNumber)
     EXPECT_EQ(first.v.x, 100.5);
     EXPECT_EQ(first.v.y, 200.25);
     EXPECT_EQ(first.v.z, -4.2);
-    // Once found it stays: a comma line is now one field.
+    // Once found it stays: a comma line is now one field, which holds no point.
     const SParsed later = ParseOne(reader, "1,2,3");
-    EXPECT_TRUE(later.point);
-    EXPECT_EQ(later.v.x, 1.0);
-    EXPECT_EQ(later.v.y, 0.0);
+    EXPECT_FALSE(later.point);
+    EXPECT_EQ(reader.delimiter, ';');
 }
 
 TEST(XyzReader, FieldsTideSignAndHemispheres)
@@ -151,6 +150,26 @@ TEST(XyzReader, NumericLocaleDecidesTheDecimalSeparator)
     EXPECT_EQ(parsed.v.x, 100.5);
     EXPECT_EQ(parsed.v.y, 200.25);
     EXPECT_EQ(parsed.v.z, -4.2);
+}
+
+// Blank lines (a CRLF file's too) and lines stopping before the y field give no point at 0, 0;
+// a line with both coordinates and no depth does, with depth 0, and a point at x = 0 is kept.
+TEST(XyzReader, LinesWithoutBothCoordinatesGiveNoPoint)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/blank.xyz");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("10,20,3\r\n\r\n\n11\n,,\n0,21\n12,22,4\n\n");
+    file.close();
+    CXyzReader reader;
+    std::vector<CShapeVertex> points;
+    ASSERT_EQ(reader.ReadFile(path, points), 0);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, 10.0);
+    EXPECT_EQ(points[1].x, 0.0);
+    EXPECT_EQ(points[1].y, 21.0);
+    EXPECT_EQ(points[1].z, 0.0);
+    EXPECT_EQ(points[2].z, 4.0);
 }
 
 TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
