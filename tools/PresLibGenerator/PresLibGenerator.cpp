@@ -246,7 +246,7 @@ void WriteLookUps(const std::vector<Record>& records, SOut* out)
             continue;
         const std::string c = FirstUnit(r[0].content);
         out->Line(" <Item>");
-        out->Line("  <Table>" + Esc(Sub(c, 26, std::string::npos)) + "</Table>");
+        out->Line("  <Table>" + Esc(Sub(c, 23, std::string::npos)) + "</Table>");
         out->Line("  <Class>" + Esc(Sub(c, 10, 6)) + "</Class>");
         out->Line("  <DisplayPrio>" + Num(Sub(c, 17, 5)) + "</DisplayPrio>");
         for (const SField& f : r) {
