@@ -1,5 +1,6 @@
 #include "enc/S52Symbols.h"
 
+#include "enc/PresLib.h"
 #include "foundation/HelperFiles.h"
 
 #include <cstring>
@@ -40,11 +41,12 @@ int CS52Symbols::Load(const QString& path, const QString& folder)
     m_symbol.reset();
     m_expected.clear();
     m_colorLetter = 0;
-    QString dir = folder.isEmpty() ? GetPresLibFolder() : folder;
-    if (!dir.endsWith(QLatin1Char('/')))
+    QString dir = folder;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
+    const auto file = [&dir](const QString& name) { return dir.isEmpty() ? PresLibFile(name) : dir + name; };
     m_colorTables = std::make_unique<CS52ColorTables>();
-    if (m_colorTables->Load(dir + QStringLiteral("S52ColorTables.xml")) != 0)
+    if (m_colorTables->Load(file(QStringLiteral("S52ColorTables.xml"))) != 0)
         return -1;
     return Parse(path) == 0 ? 0 : -1;
 }

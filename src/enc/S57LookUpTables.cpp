@@ -2,6 +2,7 @@
 
 #include "canvas/Shape.h"
 #include "canvas/ShapeAttributes.h"
+#include "enc/PresLib.h"
 #include "foundation/HelperFiles.h"
 
 #include <cstdio>
@@ -80,12 +81,13 @@ const CS57LookUpEntry* CS57LookUpTable::Find(const CShape* feature) const
 
 int CS57LookUpTables::Load(const QString& path, const QString& folder)
 {
-    QString dir = folder.isEmpty() ? GetPresLibFolder() : folder;
-    if (!dir.endsWith(QLatin1Char('/')))
+    QString dir = folder;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    if (m_classes.Load(dir + QStringLiteral("S57ObjectClasses.xml")) != 0)
+    const auto file = [&dir](const QString& name) { return dir.isEmpty() ? PresLibFile(name) : dir + name; };
+    if (m_classes.Load(file(QStringLiteral("S57ObjectClasses.xml"))) != 0)
         return -1;
-    if (m_attributes.Load(dir + QStringLiteral("S57Attributes.xml")) != 0)
+    if (m_attributes.Load(file(QStringLiteral("S57Attributes.xml"))) != 0)
         return -1;
     return Parse(path) == 0 ? 0 : -1;
 }

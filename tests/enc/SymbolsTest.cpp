@@ -120,3 +120,21 @@ TEST(S52Symbols, StagedCatalogueHoldsEveryDaiSymbol)
 }
 
 } // namespace
+
+#include "enc/PresLib.h"
+#include "enc/S57LookUpTables.h"
+
+namespace {
+
+// A fresh data folder gets the staged catalogues at their first use.
+TEST(S52Symbols, CataloguesLoadFromTheDataFolderAtFirstUse)
+{
+    CS52Symbols symbols;
+    ASSERT_EQ(symbols.Load(PresLibFile(QStringLiteral("S52Symbols.xml"))), 0);
+    EXPECT_NE(symbols.Find("ACHARE02", false, false), nullptr);
+    CS57LookUpTables lookUps;
+    ASSERT_EQ(lookUps.Load(PresLibFile(QStringLiteral("S52LookUpTables.xml"))), 0);
+    EXPECT_GT(lookUps.Table('O')->Count(), 100u);
+}
+
+} // namespace
