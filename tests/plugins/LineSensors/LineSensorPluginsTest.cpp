@@ -402,6 +402,68 @@ TEST_F(LineSensorHost, LinesOfOneDatagramAreDecodedOneByOne)
     EXPECT_NEAR(second->pitch, 0.2, 1e-9);
 }
 
+// The dredging plug-ins read the same lines from a TCP server and from UDP datagrams.
+TEST_F(LineSensorHost, DredgingLinesOverTcpAndUdp)
+{
+    // TCP: the plug-in connects to the device's server.
+    m_plugin = Load(QStringLiteral("CableArm"));
+    ASSERT_TRUE(m_plugin);
+    CDeviceConfig config;
+    config.id = 3;
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("CableArm")));
+    config.connection = 1;
+    config.socketType = 0;
+    config.hostName = QStringLiteral("127.0.0.1");
+    bvtest::CTcpServer server;
+    ASSERT_TRUE(server.Listening());
+    config.socketPortLocal = server.Port();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    m_peer = server.Accept(10000);
+    ASSERT_GE(m_peer, 0);
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "$RAW2,12.0,-4.5,0,0\r\n$RAW,1.5,,,0,0,0,0,0\r\n"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    ASSERT_EQ(m_sink->records[1].record->type, RAWDATA_DREDGING);
+    EXPECT_EQ(m_sink->records[1].record->flags, 0x110);
+    EXPECT_EQ(static_cast<const CRawDataDredging*>(m_sink->records[1].record.get())->channels[2], -4.5);
+    ASSERT_EQ(m_sink->records[3].record->type, RAWDATA_MOTION);   // roll only: the empty fields post nothing
+    EXPECT_EQ(m_sink->records[3].record->flags, 4);
+    m_plugin->StopPlugin();
+    ::close(m_peer);
+    m_peer = -1;
+    m_sink->records.clear();
+
+    // UDP: datagrams sent before the port is bound are lost, so probe until one comes through.
+    m_plugin = Load(QStringLiteral("DredgeMonitor"));
+    ASSERT_TRUE(m_plugin);
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("DredgeMonitor")));
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) { return bvtest::SendDatagram(config.socketPortLocal, "DRAFT," + QByteArray::number(k) + "\r\n"); },
+        [&](int) { return !m_sink->records.empty(); }));
+    bvtest::PumpUntil([] { return false; }, 300);
+    m_sink->records.clear();
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "PITCHV,-1.25\r\nROLLV,0.5\r\n"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    const auto* pitch = static_cast<const CRawDataDredging*>(m_sink->records[1].record.get());
+    const auto* roll = static_cast<const CRawDataDredging*>(m_sink->records[3].record.get());
+    ASSERT_EQ(pitch->type, RAWDATA_DREDGING);
+    ASSERT_EQ(roll->type, RAWDATA_DREDGING);
+    EXPECT_EQ(pitch->flags, 0x4);
+    EXPECT_EQ(pitch->channels[13], -1.25);
+    EXPECT_EQ(roll->flags, 0x40);
+    EXPECT_EQ(roll->channels[12], 0.5);
+}
+
 TEST(LineSensorPlugins, EveryPluginHasItsNameTypeAndACase)
 {
     bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
