@@ -51,7 +51,8 @@ QList<CLineSensorDialog::Group> HiggsBucketGroups()
               CLineSensorDialog::List(3002, QStringLiteral("Stick Sensor:"), QStringLiteral("sensorStick"), ids, 2),
               CLineSensorDialog::List(3003, QStringLiteral("Bucket Sensor:"), QStringLiteral("sensorBucket"), ids, 3),
               CLineSensorDialog::List(3004, QStringLiteral("Cabine Sensor:"), QStringLiteral("sensorCabine"), ids, 4),
-              CLineSensorDialog::Scale(3005, QStringLiteral("Unit Size (counts per degree):"), QStringLiteral("sensorScale"))}}};
+              CLineSensorDialog::DecimalList(3005, QStringLiteral("Unit Size:"), QStringLiteral("sensorScale"),
+                                             {{QStringLiteral("0.10 Degree"), 10}, {QStringLiteral("0.01 Degree"), 100}}, 10)}}};
 }
 
 } // namespace

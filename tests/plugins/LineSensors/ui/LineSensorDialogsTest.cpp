@@ -338,8 +338,11 @@ TEST_F(LineSensorDialogs, ExcavatorNodeListsDefaultToOneToFourAndStoreHex)
         EXPECT_EQ(Control<QComboBox>(dialog, 3003)->currentText(), QStringLiteral("0x03"));
         EXPECT_EQ(Control<QComboBox>(dialog, 3004)->currentText(), QStringLiteral("0x04"));
         bvtest::SaveScreen(dialog, QStringLiteral("HiggsBucket_config"));
+        auto* unit = Control<QComboBox>(dialog, 3005);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->currentText(), QStringLiteral("0.10 Degree"));
         ChooseIndex(boom, 10);
-        Retype(Control<QLineEdit>(dialog, 3005), QStringLiteral("100"));
+        ChooseIndex(unit, 1);
         Click(dialog, "okButton");
     });
     EXPECT_EQ(result, 0);
@@ -347,5 +350,5 @@ TEST_F(LineSensorDialogs, ExcavatorNodeListsDefaultToOneToFourAndStoreHex)
     EXPECT_EQ(Key(saved, "sensorBoom"), QStringLiteral("0B"));
     EXPECT_EQ(Key(saved, "sensorStick"), QStringLiteral("0C"));
     EXPECT_EQ(Key(saved, "sensorCabine"), QStringLiteral("04"));
-    EXPECT_EQ(Key(saved, "sensorScale").toDouble(), 100.0);
+    EXPECT_EQ(Key(saved, "sensorScale"), QStringLiteral("100.000"));
 }
