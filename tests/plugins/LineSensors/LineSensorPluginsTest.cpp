@@ -329,6 +329,10 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     SCOPED_TRACE(std::string(c.deliverable) + " " + c.parameters);
     ASSERT_TRUE(StartOnPty(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), 250));
     if (!c.startTrace.empty()) {
+        // The worker writes the start's entries on its own time (slowly under memcheck).
+        bvtest::PumpUntil([&] {
+            return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QString::fromLatin1(c.startTrace.back())) >= 0;
+        }, 10000);
         const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
         int at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."));
         while (at >= 0 && bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1) >= 0)
