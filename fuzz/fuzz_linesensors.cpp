@@ -29,6 +29,8 @@ unsigned AllowedFlags(Record::Kind kind)
         return 0x7;
     case Record::Gps:
         return 0xF;
+    case Record::Dredging:
+        return 0;   // made by the dredging decoders only (their own target)
     case Record::Sound:
     case Record::Tide:
         return 0;   // no validity bits

@@ -4,6 +4,7 @@
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataDredging.h"
 #include "acquisition/RawDataGps.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataMotion.h"
@@ -71,6 +72,12 @@ CRawData* MakeRawRecord(const bvlinesensor::Record& r)
         gps->correctionAge = 1;
         return gps;
     }
+    case Record::Dredging: {
+        auto* dredging = new CRawDataDredging;
+        for (int i = 0; i < CRawDataDredging::CHANNELS; ++i)
+            dredging->channels[i] = r.channels[i];
+        return dredging;
+    }
     }
     return nullptr;
 }
@@ -95,6 +102,11 @@ QString CLineSensorApp::GetPluginDesc() const
 int CLineSensorApp::GetPluginType() const
 {
     return m_profile.type;
+}
+
+int CLineSensorApp::GetPluginMask() const
+{
+    return m_mask;
 }
 
 QString CLineSensorApp::ParameterText(const QString& key, const QString& defaultValue) const

@@ -25,6 +25,9 @@ public:
     QString GetPluginName() const override;
     QString GetPluginDesc() const override;
     int GetPluginType() const override;
+    int GetPluginMask() const override;
+    // The sensor channel bits of a dredging plug-in.
+    void SetPluginMask(int mask) { m_mask = mask; }
 
     // Keys of the session's parameter string: the text (default when absent or empty), a
     // whole number in a base and a decimal number (default when absent, empty or no number).
@@ -50,4 +53,5 @@ protected:
 
 private:
     Profile m_profile;
+    int m_mask = 0;
 };

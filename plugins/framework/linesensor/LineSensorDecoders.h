@@ -19,7 +19,7 @@ namespace bvlinesensor {
 // One record a line gives; the kind says which fields count. Flags are the validity bits of the
 // record type (tide and sound velocity records have none: 0).
 struct Record {
-    enum Kind { Heading, Motion, Depth, Sound, Tide, Position, Dop, Gps };
+    enum Kind { Heading, Motion, Depth, Sound, Tide, Position, Dop, Gps, Dredging };
     Kind kind = Motion;
     std::uint16_t flags = 0;
     double magneticHeading = 0.0;                    // Heading
@@ -28,6 +28,7 @@ struct Record {
     double value = 0.0;                              // Sound (m/s), Tide (m)
     double northing = 0.0, easting = 0.0, height = 0.0;   // Position (grid, metres)
     int fixQuality = 0;                              // Gps
+    double channels[19] = {};                        // Dredging (slots of the dredging record)
     bool withoutLatency = false;                     // the record's latency field is 0
 };
 

@@ -14,6 +14,7 @@
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataDredging.h"
 #include "acquisition/RawDataGps.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataMotion.h"
@@ -39,11 +40,19 @@ struct Want {
     double a = 0, b = 0, c = 0;
     QByteArray text = {};
     bool noLatency = false;
+    std::vector<std::pair<int, double>> channels = {};   // dredging: slot and value
 };
 Want Tr(const char* text) { return {RAWDATA_TRACE, 0, 0, 0, 0, QByteArray(text)}; }
 Want Hd(double magnetic) { return {RAWDATA_HEADING, 2, magnetic}; }
 Want Mo(WORD flags, double heave, double pitch, double roll) { return {RAWDATA_MOTION, flags, heave, pitch, roll}; }
 Want Dp(WORD flags, double lo, double hi) { return {RAWDATA_DEPTH, flags, lo, hi}; }
+// A dredging record: its bits and its values by slot (V1 0, V2 1, V3 2, H1 4, H2 5, H3 6, R 12,
+// P 13, draft 14, Y 15).
+Want Dg(WORD flags, std::vector<std::pair<int, double>> channels, bool noLatency = false)
+{
+    return {RAWDATA_DREDGING, flags, 0, 0, 0, {}, noLatency, std::move(channels)};
+}
+Want MoN(WORD flags, double pitch, double roll) { return {RAWDATA_MOTION, flags, 0, pitch, roll, {}, true}; }
 Want Sv(double v) { return {RAWDATA_SOUND, 0, v}; }
 Want Td(double v, bool noLatency = false) { return {RAWDATA_TIDE, 0, v, 0, 0, {}, noLatency}; }
 std::vector<Want> PosSet(double n, double e, double h, double quality)
@@ -77,6 +86,13 @@ const Plugin kLineSensorPlugins[] = {
     {"SvProfiler", "SvProfiler Plugin for Bathovista", 0x1000},
     {"SbgMotion", "SbgMotion Plugin for Bathovista", 0x4},
     {"HeaveSensor", "TSS1 Plugin for Bathovista", 0x4},
+    {"DredgeSensors", "Bathovista Generic Dredging plugin", 0x8000},
+    {"TiltSensor", "Bathovista Generic Inclinometer plugin #1", 0x8000},
+    {"HiggsBucket", "Higgs DredgeNav Excavator System Plugin", 0x8000},
+    {"CableArm", "Cable Arm Positioning Plugin", 0x8004},
+    {"TrimbleGrade", "Trimble TrimbleGrade Excavator System Plugin", 0x8000},
+    {"Ballastro", "Kestrune Ballastro Plugin", 0x8004},
+    {"DredgeMonitor", "DredgeMonitor Dreding Interface Plugin for Bathovista", 0x8000},
 };
 
 const char* LineSensorName(const QString& deliverable)
@@ -135,6 +151,28 @@ const std::vector<LineCase>& LineCases()
          {Tr("$SbgMotion,1234,1.25,-0.75,0.1,0.2,0.3"), Mo(6, 0, -0.75, 1.25), Tr("$SbgMotion,1,2,3")}},
         {"HeaveSensor", "", "  :00FFE7 -0012F+0150 -0205\r\n:00FFE7 -0012F+0150 -020\r\n",
          {Tr(":00FFE7 -0012F+0150 -0205"), Mo(7, -0.12, -2.05, 1.50), Tr(":00FFE7 -0012F+0150 -020")}},
+        // Dredging and machine guidance: an empty field posts nothing for its value.
+        {"DredgeSensors", "header=$DRG;fieldSeparator=1;fieldAngle1=2;fieldAngle2=3;fieldDraft=4;",
+         "$DRG,12.5,-3.25,7\r\nX$DRG,1,2,3\r\n$DRG,,,8.5\r\n",
+         {Tr("$DRG,12.5,-3.25,7"), Dg(0x411, {{0, 12.5}, {1, -3.25}, {14, 7.0}}), Tr("$DRG,,,8.5"), Dg(0x400, {{14, 8.5}})},
+         {"[DredgeSensors] Plugin settings loaded: [HD: $DRG, A1: 2, A2: 3, A3: 0, AR: 0, AP: 0, DF: 4"}},
+        {"TiltSensor", "sensor=02;offset=6;length=7;scale=1.000;", "INC1: +12.345 deg\r\nINC1\r\n",
+         {Tr("INC1: +12.345 deg"), Dg(0x10, {{1, 12.345}}), Tr("INC1")}},
+        {"HiggsBucket", "sensorBoom=01;sensorStick=02;sensorBucket=03;sensorCabine=04;sensorScale=100.000;",
+         "H1,A1,01,D,-250,125\r\nH1,A1,05,9000\r\nh1,A1,02,X,150\r\nH1,A1,04,X,65436\r\n",
+         {Dg(0x03, {{0, -2.5}, {4, 1.25}}, true), Dg(0x4000, {{15, 90.0}}, true), Dg(0x44, {{12, -1.0}, {13, 0.0}}, true)},
+         {"[HiggsBucket] Node ID# (Boom)   = 01", "[HiggsBucket] Node ID# (Cabine) = 04",
+          "[HiggsBucket] Node ID# (Rotary) = 05", "[HiggsBucket] Sensor Scale      = 100.00"}},
+        {"CableArm", "", "$RAW,ERR,-0.25,33.0,0,0,0,0,0\r\n$RAW2,12.0,-4.5,0,0\r\n",
+         {Tr("$RAW,ERR,-0.25,33.0,0,0,0,0,0"), MoN(2, -0.25, 0), Dg(0x1, {{0, 33.0}}, true), Tr("$RAW2,12.0,-4.5,0,0"),
+          Dg(0x110, {{1, 12.0}, {2, -4.5}}, true)}},
+        {"TrimbleGrade", "", "$GPHDT,123.4,T*00\r\n$GPHDT,123.4,T\r\nANG,x,y,1.5,-2.5,10,z,20,30,q\r\n",
+         {Dg(0x4000, {{15, 123.4}}, true), Dg(0x155, {{13, 1.5}, {12, -2.5}, {0, 10}, {1, 20}, {2, 30}}, true)}},
+        {"Ballastro", "", "#Ba,1.0,T,2.0,F,3.0,t,0,0,4.0,T,5.0,T\r\n#Ba,1.0,T\r\n",
+         {Tr("#Ba,1.0,T,2.0,F,3.0,t,0,0,4.0,T,5.0,T"), MoN(2, 1.0, 0), Dg(0x111, {{0, 3.0}, {1, 4.0}, {2, 5.0}}, true),
+          Tr("#Ba,1.0,T")}},
+        {"DredgeMonitor", "", "PITCHL,4.25\r\nROLLV,abc\r\nDRAFT,7.5*00\r\n",
+         {Tr("PITCHL,4.25"), Dg(0x1, {{0, 4.25}}), Tr("ROLLV,abc")}},
     };
     return cases;
 }
@@ -221,6 +259,14 @@ std::map<QString, CPlugin*> LineSensorHost::s_plugins;
 void ExpectValues(const CRawData* r, const Want& w)
 {
     switch (r->type) {
+    case RAWDATA_DREDGING: {
+        double expected[CRawDataDredging::CHANNELS] = {};
+        for (const auto& [slot, value] : w.channels)
+            expected[slot] = value;
+        for (int i = 0; i < CRawDataDredging::CHANNELS; ++i)
+            EXPECT_NEAR(static_cast<const CRawDataDredging*>(r)->channels[i], expected[i], 1e-9) << "slot " << i;
+        break;
+    }
     case RAWDATA_TRACE:
         EXPECT_EQ(QByteArray(static_cast<const CRawDataTrace*>(r)->text), w.text);
         break;
@@ -283,6 +329,10 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     SCOPED_TRACE(std::string(c.deliverable) + " " + c.parameters);
     ASSERT_TRUE(StartOnPty(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), 250));
     if (!c.startTrace.empty()) {
+        // The worker writes the start's entries on its own time (slowly under memcheck).
+        bvtest::PumpUntil([&] {
+            return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QString::fromLatin1(c.startTrace.back())) >= 0;
+        }, 10000);
         const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
         int at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."));
         while (at >= 0 && bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1) >= 0)
@@ -313,7 +363,7 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, LineSensorHost, ::testing::Range(0, 13),
+INSTANTIATE_TEST_SUITE_P(Plugins, LineSensorHost, ::testing::Range(0, 20),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(LineCases()[static_cast<std::size_t>(info.param)].deliverable) + "_" +
                                     std::to_string(info.param);
@@ -356,11 +406,73 @@ TEST_F(LineSensorHost, LinesOfOneDatagramAreDecodedOneByOne)
     EXPECT_NEAR(second->pitch, 0.2, 1e-9);
 }
 
+// The dredging plug-ins read the same lines from a TCP server and from UDP datagrams.
+TEST_F(LineSensorHost, DredgingLinesOverTcpAndUdp)
+{
+    // TCP: the plug-in connects to the device's server.
+    m_plugin = Load(QStringLiteral("CableArm"));
+    ASSERT_TRUE(m_plugin);
+    CDeviceConfig config;
+    config.id = 3;
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("CableArm")));
+    config.connection = 1;
+    config.socketType = 0;
+    config.hostName = QStringLiteral("127.0.0.1");
+    bvtest::CTcpServer server;
+    ASSERT_TRUE(server.Listening());
+    config.socketPortLocal = server.Port();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    m_peer = server.Accept(10000);
+    ASSERT_GE(m_peer, 0);
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "$RAW2,12.0,-4.5,0,0\r\n$RAW,1.5,,,0,0,0,0,0\r\n"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    ASSERT_EQ(m_sink->records[1].record->type, RAWDATA_DREDGING);
+    EXPECT_EQ(m_sink->records[1].record->flags, 0x110);
+    EXPECT_EQ(static_cast<const CRawDataDredging*>(m_sink->records[1].record.get())->channels[2], -4.5);
+    ASSERT_EQ(m_sink->records[3].record->type, RAWDATA_MOTION);   // roll only: the empty fields post nothing
+    EXPECT_EQ(m_sink->records[3].record->flags, 4);
+    m_plugin->StopPlugin();
+    ::close(m_peer);
+    m_peer = -1;
+    m_sink->records.clear();
+
+    // UDP: datagrams sent before the port is bound are lost, so probe until one comes through.
+    m_plugin = Load(QStringLiteral("DredgeMonitor"));
+    ASSERT_TRUE(m_plugin);
+    config.pluginName = QString::fromLatin1(LineSensorName(QStringLiteral("DredgeMonitor")));
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    m_plugin->PutConfig(&config);
+    m_plugin->PutParent(m_window);
+    ASSERT_EQ(m_plugin->StartPlugin(), 0);
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) { return bvtest::SendDatagram(config.socketPortLocal, "DRAFT," + QByteArray::number(k) + "\r\n"); },
+        [&](int) { return !m_sink->records.empty(); }));
+    bvtest::PumpUntil([] { return false; }, 300);
+    m_sink->records.clear();
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "PITCHV,-1.25\r\nROLLV,0.5\r\n"));
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_sink->records.size(), 4u);
+    const auto* pitch = static_cast<const CRawDataDredging*>(m_sink->records[1].record.get());
+    const auto* roll = static_cast<const CRawDataDredging*>(m_sink->records[3].record.get());
+    ASSERT_EQ(pitch->type, RAWDATA_DREDGING);
+    ASSERT_EQ(roll->type, RAWDATA_DREDGING);
+    EXPECT_EQ(pitch->flags, 0x4);
+    EXPECT_EQ(pitch->channels[13], -1.25);
+    EXPECT_EQ(roll->flags, 0x40);
+    EXPECT_EQ(roll->channels[12], 0.5);
+}
+
 TEST(LineSensorPlugins, EveryPluginHasItsNameTypeAndACase)
 {
     bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
     CPluginManager manager;
-    EXPECT_EQ(LineCases().size(), 13u);
+    EXPECT_EQ(LineCases().size(), 20u);
     for (const Plugin& p : kLineSensorPlugins) {
         SCOPED_TRACE(p.deliverable);
         std::unique_ptr<CPlugin> plugin(manager.CreatePlugin(QString::fromLatin1(p.name)));

@@ -56,6 +56,14 @@ CLineSensorDialog::Control CLineSensorDialog::List(int id, const QString& label,
     return c;
 }
 
+CLineSensorDialog::Control CLineSensorDialog::DecimalList(int id, const QString& label, const QString& key,
+                                                          const QList<QPair<QString, int>>& items, int defaultValue)
+{
+    Control c = List(id, label, key, items, defaultValue);
+    c.kind = Control::DecimalList;
+    return c;
+}
+
 CLineSensorDialog::Control CLineSensorDialog::Latency()
 {
     Control c;
@@ -150,7 +158,7 @@ void CLineSensorDialog::InitControls()
                 auto* label = new QLabel(control.label, this);
                 label->setGeometry(DialogRect(13, y + 2, 75, 8).adjusted(0, -2, 0, 2));
                 label->show();
-                if (control.kind == Control::List) {
+                if (control.kind == Control::List || control.kind == Control::DecimalList) {
                     auto* list = new QComboBox(this);
                     for (const auto& item : control.items)
                         list->addItem(item.first, item.second);
@@ -203,6 +211,14 @@ void CLineSensorDialog::LoadSettings()
             const QString stored = control.kind == Control::Latency ? QString() : Stored(control);
             bool ok = false;
             switch (control.kind) {
+            case Control::DecimalList: {
+                auto* list = static_cast<QComboBox*>(widget);
+                double value = 0.0;
+                const int found = LineSensorDecimal(stored, value) ? list->findData(static_cast<int>(value)) : -1;
+                list->setCurrentIndex(found >= 0 && list->itemData(found).toInt() == value ? found
+                                                                                           : list->findData(control.defaultValue));
+                break;
+            }
             case Control::List: {
                 auto* list = static_cast<QComboBox*>(widget);
                 long code = LineSensorNumber(stored, 16, &ok);
@@ -264,6 +280,13 @@ void CLineSensorDialog::SaveSettings()
                 if (list->currentIndex() >= 0)
                     SetParameter(record.advancedOptions, control.key,
                                  QString::asprintf("%02X", static_cast<unsigned>(list->currentData().toInt())));
+                break;
+            }
+            case Control::DecimalList: {
+                auto* list = static_cast<QComboBox*>(widget);
+                if (list->currentIndex() >= 0)
+                    SetParameter(record.advancedOptions, control.key,
+                                 QString::asprintf("%.3f", static_cast<double>(list->currentData().toInt())));
                 break;
             }
             case Control::Latency:

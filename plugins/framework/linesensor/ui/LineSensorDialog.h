@@ -16,7 +16,7 @@ class CLineSensorDialog : public CDialogConfig {
     Q_OBJECT
 public:
     struct Control {
-        enum Kind { List, Latency, Text, Number, Scale, Channel };
+        enum Kind { List, Latency, Text, Number, Scale, Channel, DecimalList };
         Kind kind = List;
         int id = 0;                        // control identifier
         QString label;
@@ -36,6 +36,9 @@ public:
 
     static Control List(int id, const QString& label, const QString& key, const QList<QPair<QString, int>>& items,
                         int defaultValue);
+    // A list whose codes are stored as decimal numbers with three decimals ("%.3f").
+    static Control DecimalList(int id, const QString& label, const QString& key, const QList<QPair<QString, int>>& items,
+                               int defaultValue);
     static Control Latency();
     static Control Text(int id, const QString& label, const QString& key, const QString& defaultText = QString());
     static Control Number(int id, const QString& label, const QString& key, const QString& unit);

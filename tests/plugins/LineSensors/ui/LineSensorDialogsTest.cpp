@@ -288,3 +288,67 @@ TEST_F(LineSensorDialogs, SensorsWithoutSettingsShowTheConnectionOnly)
         EXPECT_EQ(saved.latency, 30);
     }
 }
+
+TEST_F(LineSensorDialogs, DredgingSentenceFieldsAndSeparatorAreStored)
+{
+    CDeviceConfig config;
+    config.latency = 120;
+    config.advancedOptions = QStringLiteral("fieldSeparator=5;fieldAngle2=3;");
+    Open("DredgeSensors", config);
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Generic Dredging Plugin"));
+        EXPECT_EQ(VisibleGroupTitles(dialog), (QStringList{QStringLiteral("Connection"), QStringLiteral("Parser"),
+                                                           QStringLiteral("Field Assignments")}));
+        auto* separator = Control<QComboBox>(dialog, 2002);
+        ASSERT_TRUE(separator);
+        EXPECT_EQ(separator->currentText(), QStringLiteral("SemiColon"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 2003)->text(), QStringLiteral("0"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, 2004)->text(), QStringLiteral("3"));
+        bvtest::SaveScreen(dialog, QStringLiteral("DredgeSensors_config"));
+        Retype(Control<QLineEdit>(dialog, 2001), QStringLiteral("$DRG"));
+        ChooseIndex(separator, 3);   // Pipe
+        Retype(Control<QLineEdit>(dialog, 2003), QStringLiteral("2"));
+        Retype(Control<QLineEdit>(dialog, 2008), QStringLiteral("4"));
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(result, 0);
+    const CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "header"), QStringLiteral("$DRG"));
+    EXPECT_EQ(Key(saved, "fieldSeparator").toInt(), 4);
+    EXPECT_EQ(Key(saved, "fieldAngle1"), QStringLiteral("2"));
+    EXPECT_EQ(Key(saved, "fieldAngle2"), QStringLiteral("3"));
+    EXPECT_EQ(Key(saved, "fieldDraft"), QStringLiteral("4"));
+    EXPECT_EQ(saved.latency, 120);
+}
+
+TEST_F(LineSensorDialogs, ExcavatorNodeListsDefaultToOneToFourAndStoreHex)
+{
+    CDeviceConfig config;
+    config.advancedOptions = QStringLiteral("sensorStick=0C;");
+    Open("HiggsBucket", config);
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Higgs Excavator Sensors Configuration"));
+        auto* boom = Control<QComboBox>(dialog, 3001);
+        auto* stick = Control<QComboBox>(dialog, 3002);
+        ASSERT_TRUE(boom && stick);
+        EXPECT_EQ(boom->count(), 16);
+        EXPECT_EQ(boom->itemText(15), QStringLiteral("0x10"));
+        EXPECT_EQ(boom->currentText(), QStringLiteral("0x01"));
+        EXPECT_EQ(stick->currentText(), QStringLiteral("0x0C"));
+        EXPECT_EQ(Control<QComboBox>(dialog, 3003)->currentText(), QStringLiteral("0x03"));
+        EXPECT_EQ(Control<QComboBox>(dialog, 3004)->currentText(), QStringLiteral("0x04"));
+        bvtest::SaveScreen(dialog, QStringLiteral("HiggsBucket_config"));
+        auto* unit = Control<QComboBox>(dialog, 3005);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit->currentText(), QStringLiteral("0.10 Degree"));
+        ChooseIndex(boom, 10);
+        ChooseIndex(unit, 1);
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(result, 0);
+    const CDeviceConfig saved = Saved();
+    EXPECT_EQ(Key(saved, "sensorBoom"), QStringLiteral("0B"));
+    EXPECT_EQ(Key(saved, "sensorStick"), QStringLiteral("0C"));
+    EXPECT_EQ(Key(saved, "sensorCabine"), QStringLiteral("04"));
+    EXPECT_EQ(Key(saved, "sensorScale"), QStringLiteral("100.000"));
+}
