@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,53 +13,32 @@
 #include "acquisition/RawDataGps.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
+#include "foundation/HelperText.h"
+#include "framework/NmeaFields.h"
 
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-std::string_view HeadingFieldValue(const std::string& field)
-{
-    std::string_view v(field);
-    const std::size_t star = v.find('*');
-    return star == std::string_view::npos ? v : v.substr(0, star);
-}
-
-// A decimal number; false for an empty or unreadable field.
-bool HeadingNumber(const std::string& field, double& out)
-{
-    std::string_view v = HeadingFieldValue(field);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty())
-        return false;
-    double value = 0.0;
-    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
-    if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
 // A number or 0 (the reading of an empty or unreadable field).
 double HeadingNumberOrZero(const std::string& field)
 {
     double v = 0.0;
-    return HeadingNumber(field, v) ? v : 0.0;
+    return nmeafield::WholeNumber(field, v) ? v : 0.0;
 }
 
 // ddmm.mmmm with its hemisphere ("S"/"W" in either case); 0 for an empty or unreadable field.
 double HeadingCoordinate(const std::string& value, const std::string& hemisphere, bool latitude)
 {
     double v = 0.0;
-    if (!HeadingNumber(value, v) || v < 0.0)
+    if (!nmeafield::WholeNumber(value, v) || v < 0.0)
         return 0.0;
     const double d = std::floor(v / 100.0);
     const double degrees = d + (v - 100.0 * d) / 60.0;
     if (degrees > (latitude ? 90.0 : 180.0))
         return 0.0;
-    const std::string_view h = HeadingFieldValue(hemisphere);
+    const std::string_view h = nmeafield::Value(hemisphere);
     const char c = h.size() == 1 ? static_cast<char>(h.front() & ~0x20) : '\0';
     return c == (latitude ? 'S' : 'W') ? -degrees : degrees;
 }
@@ -66,7 +46,7 @@ double HeadingCoordinate(const std::string& value, const std::string& hemisphere
 double HeadingHeight(const std::string& value, const std::string& unit)
 {
     const double v = HeadingNumberOrZero(value);
-    const std::string_view u = HeadingFieldValue(unit);
+    const std::string_view u = nmeafield::Value(unit);
     return (u == "f" || u == "F") ? v * 0.3048 : v;
 }
 
@@ -74,7 +54,7 @@ double HeadingHeight(const std::string& value, const std::string& unit)
 double HeadingTimeOfFix(const std::string& field)
 {
     double v = 0.0;
-    if (!HeadingNumber(field, v) || v < 0.0 || v >= 240000.0)
+    if (!nmeafield::WholeNumber(field, v) || v < 0.0 || v >= 240000.0)
         return -1.0;
     const double hours = std::floor(v / 10000.0);
     const double minutes = std::floor((v - hours * 10000.0) / 100.0);
@@ -94,20 +74,10 @@ WORD HeadingWord(const std::string& field)
 
 int CHeadingSolver::FixCode(long quality)
 {
-    switch (quality) {
-    case 0:
-    case 6:
-        return 0;
-    case 2:
-    case 9:
-        return 2;
-    case 4:
-        return 5;
-    case 5:
-        return 4;
-    default:
+    // A value beyond int is none of the listed ones.
+    if (quality < std::numeric_limits<int>::min() || quality > std::numeric_limits<int>::max())
         return 1;
-    }
+    return FixQualityFromGga(static_cast<int>(quality));
 }
 
 double CHeadingSolver::InitialBearing(double latA, double lonA, double latB, double lonB)
@@ -188,7 +158,7 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         const double lon = HeadingCoordinate(f[4], f[5], false);
         // The fix quality is a whole number; an empty or unreadable field reads as 0.
         long quality = 0;
-        const std::string_view q = HeadingFieldValue(f[6]);
+        const std::string_view q = nmeafield::Value(f[6]);
         if (std::from_chars(q.data(), q.data() + q.size(), quality).ptr != q.data() + q.size())
             quality = 0;
         const int fix = FixCode(quality);

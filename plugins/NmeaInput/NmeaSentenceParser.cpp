@@ -13,32 +13,14 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
+#include "framework/NmeaFields.h"
 
 namespace {
 
 constexpr double FEET = 0.3048;
 
-std::string_view Value(const std::string& field)
-{
-    std::string_view v(field);
-    const std::size_t star = v.find('*');
-    return star == std::string_view::npos ? v : v.substr(0, star);
-}
-
-bool Number(const std::string& field, double& out)
-{
-    std::string_view v = Value(field);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty())
-        return false;
-    double value = 0.0;
-    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
-    if (res.ec != std::errc() || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
+using nmeafield::Number;
+using nmeafield::Value;
 
 bool Integer(const std::string& field, long& out)
 {

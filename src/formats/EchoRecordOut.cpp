@@ -22,3 +22,13 @@ std::FILE* OpenEchoTwin(const QString& rawPath)
     const QByteArray name = QFile::encodeName(CRawDataFile::BinPathOf(rawPath));
     return std::fopen(name.constData(), "wb");
 }
+
+bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteArray& bytes, std::FILE*& bin,
+                           bool& ownBin)
+{
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    bin = OpenEchoTwin(file.path);
+    ownBin = true;
+    return bin != nullptr;
+}

@@ -162,8 +162,14 @@ inline bool AppendEchoRecord(std::FILE* out, double time, const unsigned char* h
 
 } // namespace echoout
 
+class CRawDataFile;
+
 // Reads a whole input file; false when it cannot be opened or read.
 bool ReadWholeFile(const QString& path, QByteArray& bytes);
 // Opens the BIN twin of a new raw data file for writing, emptied first so that no echo of an
 // earlier file of the same name stays in it; null on failure.
 std::FILE* OpenEchoTwin(const QString& rawPath);
+// Reads the input file at path whole into bytes, then opens the BIN twin of file into bin, which the
+// caller owns from then on (ownBin is set even when the twin cannot be opened); false when either fails.
+bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteArray& bytes, std::FILE*& bin,
+                           bool& ownBin);

@@ -26,11 +26,7 @@ int CFileKng::ImportRawData(const QString& path, CRawDataFile* file)
     if (!file)
         return -1;
     QByteArray bytes;
-    if (!ReadWholeFile(path, bytes))
-        return -1;
-    m_bin = OpenEchoTwin(file->path);
-    m_ownBin = true;
-    if (!m_bin)
+    if (!ReadInputWithEchoTwin(path, *file, bytes, m_bin, m_ownBin))
         return -1;
     return ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
                        file, m_bin);

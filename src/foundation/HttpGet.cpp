@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <mutex>
 
+#include "foundation/CurlSetUp.h"
+
 namespace {
 
 struct HttpGetState {
@@ -59,12 +61,6 @@ CHttpReply HttpGet(const QString& url, const CProxySettings& proxy, const std::a
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Bathovista");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -76,23 +72,12 @@ CHttpReply HttpGet(const QString& url, const CProxySettings& proxy, const std::a
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, HttpGetProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
 
-    QByteArray proxyServer, proxyAccount, proxyPassword;
-    if (proxy.use && !proxy.server.isEmpty()) {
-        proxyServer = proxy.server.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxyServer.constData());
-        if (proxy.port > 0)
-            curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
-        if (proxy.auth) {
-            proxyAccount = proxy.account.toUtf8();
-            proxyPassword = proxy.password.toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyAccount.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    }
+    CCurlProxyText proxyText;
+    CurlSetUpTransfer(curl, proxy, proxyText);
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_cleanup(curl);
-    proxyPassword.fill('\0');
+    proxyText.password.fill('\0');
     reply.transferred = rc == CURLE_OK;
     if (!reply.transferred)
         reply.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));

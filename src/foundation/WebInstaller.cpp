@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "foundation/AppServices.h"
+#include "foundation/CurlSetUp.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 
@@ -177,13 +178,7 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
     WriteTarget target{file, false};
     const QByteArray urlBytes = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -194,27 +189,16 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    QByteArray proxyServer, proxyAccount, proxyPassword;
-    if (m_proxy.use && !m_proxy.server.isEmpty()) {
-        proxyServer = m_proxy.server.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxyServer.constData());
-        if (m_proxy.port > 0)
-            curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(m_proxy.port));
-        if (m_proxy.auth) {
-            proxyAccount = m_proxy.account.toUtf8();
-            proxyPassword = m_proxy.password.toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyAccount.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
-        }
-    }
+    CCurlProxyText proxyText;
+    CurlSetUpTransfer(curl, m_proxy, proxyText);
 
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
-    if (!proxyPassword.isEmpty()) {
+    if (!proxyText.password.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, "");
-        proxyPassword.fill('\0');
+        proxyText.password.fill('\0');
     }
 
     bool written = !target.failed;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "StagedPluginHost.h"
 #include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
@@ -179,20 +180,8 @@ const std::vector<LineCase>& LineCases()
 
 class LineSensorHost : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite()
-    {
-        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
-        bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-        s_manager = new CPluginManager;
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto& p : s_plugins)
-            delete p.second;
-        s_plugins.clear();
-        delete s_manager;
-        s_manager = nullptr;
-    }
+    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(); }
+    static void TearDownTestSuite() { bvtest::EndStagedPluginHost(s_plugins, s_manager); }
     void SetUp() override
     {
         m_sink = std::make_unique<bvtest::CRecordSink>();
@@ -210,12 +199,7 @@ protected:
 
     static CPlugin* Load(const QString& deliverable)
     {
-        auto it = s_plugins.find(deliverable);
-        if (it != s_plugins.end())
-            return it->second;
-        CPlugin* plugin = s_manager->CreatePlugin(QString::fromLatin1(LineSensorName(deliverable)));
-        s_plugins[deliverable] = plugin;
-        return plugin;
+        return bvtest::KeptPlugin(s_plugins, *s_manager, deliverable, QString::fromLatin1(LineSensorName(deliverable)));
     }
 
     bool StartOnPty(const QString& deliverable, const QString& parameters, int latency)

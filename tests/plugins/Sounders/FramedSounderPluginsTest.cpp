@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "StagedPluginHost.h"
 #include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
@@ -59,20 +60,8 @@ enum class FramedLink { Tcp, Udp, Pty };
 
 class FramedSounderBase : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
-        bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-        s_manager = new CPluginManager;
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto& p : s_plugins)
-            delete p.second;
-        s_plugins.clear();
-        delete s_manager;
-        s_manager = nullptr;
-    }
+    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(); }
+    static void TearDownTestSuite() { bvtest::EndStagedPluginHost(s_plugins, s_manager); }
     void SetUp() override
     {
         m_sink = std::make_unique<CRecordSink>();
@@ -92,8 +81,7 @@ protected:
     bool Start(const char* name, const QString& parameters = QString(), int latency = 0,
                FramedLink link = FramedLink::Tcp)
     {
-        auto it = s_plugins.find(name);
-        m_plugin = it != s_plugins.end() ? it->second : (s_plugins[name] = s_manager->CreatePlugin(QString::fromLatin1(name)));
+        m_plugin = bvtest::KeptPlugin(s_plugins, *s_manager, std::string(name), QString::fromLatin1(name));
         if (!m_plugin)
             return false;
         CDeviceConfig config;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "StagedPluginHost.h"
 #include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
@@ -92,20 +93,8 @@ enum class LinkKind { Pty, Tcp };
 // The test host: every staged plug-in, one message window, and the device's end of a link.
 class SounderHost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
-        bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-        s_manager = new CPluginManager;
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto& p : s_plugins)
-            delete p.second;
-        s_plugins.clear();
-        delete s_manager;
-        s_manager = nullptr;
-    }
+    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(); }
+    static void TearDownTestSuite() { bvtest::EndStagedPluginHost(s_plugins, s_manager); }
     void SetUp() override
     {
         m_sink = std::make_unique<CRecordSink>();
@@ -124,12 +113,7 @@ protected:
 
     static CPlugin* Load(const QString& deliverable)
     {
-        auto it = s_plugins.find(deliverable);
-        if (it != s_plugins.end())
-            return it->second;
-        CPlugin* plugin = s_manager->CreatePlugin(QString::fromLatin1(NameOf(deliverable)));
-        s_plugins[deliverable] = plugin;
-        return plugin;
+        return bvtest::KeptPlugin(s_plugins, *s_manager, deliverable, QString::fromLatin1(NameOf(deliverable)));
     }
 
     // Starts the plug-in on a link whose device end the test holds (m_peer).

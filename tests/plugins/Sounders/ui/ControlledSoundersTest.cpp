@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "StagedPluginHost.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataBin.h"
@@ -105,19 +106,8 @@ private:
 
 class ControlledSounders : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
-        s_manager = new CPluginManager;
-    }
-    static void TearDownTestSuite()
-    {
-        for (auto& p : s_plugins)
-            delete p.second;
-        s_plugins.clear();
-        delete s_manager;
-        s_manager = nullptr;
-    }
+    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(false); }
+    static void TearDownTestSuite() { bvtest::EndStagedPluginHost(s_plugins, s_manager); }
     void SetUp() override
     {
         m_sink = std::make_unique<bvtest::CRecordSink>();
@@ -136,12 +126,7 @@ protected:
 
     static CPlugin* Load(const QString& name)
     {
-        auto it = s_plugins.find(name);
-        if (it != s_plugins.end())
-            return it->second;
-        CPlugin* plugin = s_manager->CreatePlugin(name);
-        s_plugins[name] = plugin;
-        return plugin;
+        return bvtest::KeptPlugin(s_plugins, *s_manager, name, name);
     }
 
     // Starts the plug-in on a pseudo-terminal whose far end the fake sounder serves.

@@ -15,49 +15,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "SounderDialogSupport.h"
 #include "support/GuiSupport.h"
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
 
 namespace ethdialogs {
-
-QStringList ShownGroups(QDialog* dialog)
-{
-    QList<QGroupBox*> boxes;
-    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
-        if (box->isVisible())
-            boxes << box;
-    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
-    QStringList titles;
-    for (QGroupBox* box : boxes)
-        titles << box->title();
-    return titles;
-}
-
-bool LabelShown(QDialog* dialog, const QString& text)
-{
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
-
-void Choose(QComboBox* list, int index)
-{
-    list->setFocus();
-    while (list->currentIndex() < index)
-        QTest::keyClick(list, Qt::Key_Down);
-    while (list->currentIndex() > index)
-        QTest::keyClick(list, Qt::Key_Up);
-}
-
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
 
 struct DialogCase {
     const char* deliverable;
@@ -94,7 +57,7 @@ protected:
     const DialogCase& Case() const { return DialogCases()[GetParam()]; }
     void SetUp() override
     {
-        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + Case().deliverable + QStringLiteral(".so")), 0);
+        ASSERT_EQ(m_plugin.Load(sounderdialog::StagedPlugin(Case().deliverable)), 0);
     }
     CPlugin m_plugin;
 };
@@ -112,9 +75,9 @@ TEST_P(EthernetDialogs, DefaultsAndTheSavedParameters)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
-        EXPECT_EQ(ShownGroups(dialog), c.groups);
-        EXPECT_FALSE(LabelShown(dialog, QStringLiteral("Connection:")));
-        EXPECT_FALSE(LabelShown(dialog, QStringLiteral("Host IP:")));
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog), c.groups);
+        EXPECT_FALSE(sounderdialog::LabelShown(dialog, QStringLiteral("Connection:")));
+        EXPECT_FALSE(sounderdialog::LabelShown(dialog, QStringLiteral("Host IP:")));
         for (const auto& [name, text] : c.edits) {
             auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
             ASSERT_NE(edit, nullptr) << name;
@@ -133,14 +96,14 @@ TEST_P(EthernetDialogs, DefaultsAndTheSavedParameters)
 
         // The user's choices: the first port edit, the low channel to its last item, the box
         // ticked where there is one, the talkers, another latency.
-        Retype(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.edits[0].first)), QStringLiteral("20001"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.edits[0].first)), QStringLiteral("20001"));
         auto* low = dialog->findChild<QComboBox*>(QStringLiteral("channelLo"));
-        Choose(low, low->count() - 1);
+        sounderdialog::PickItem(low, low->count() - 1);
         if (auto* talkers = dialog->findChild<QLineEdit*>(QStringLiteral("Talkers")))
             QTest::keyClicks(talkers, QStringLiteral("GP"));
         if (auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("timeStamps")))
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-        Retype(dialog->findChild<QLineEdit*>(QStringLiteral("latency")), QStringLiteral("120"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("latency")), QStringLiteral("120"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
     });
     EXPECT_EQ(result, 0);
@@ -161,7 +124,7 @@ TEST_P(EthernetDialogs, DefaultsAndTheSavedParameters)
         auto* low = dialog->findChild<QComboBox*>(QStringLiteral("channelLo"));
         EXPECT_EQ(low->currentIndex(), low->count() - 1);
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("latency"))->text(), QStringLiteral("120"));
-        Retype(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.edits[0].first)), QStringLiteral("not a port"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QString::fromLatin1(c.edits[0].first)), QStringLiteral("not a port"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
     });
     EXPECT_EQ(cancelled, -1);
@@ -190,7 +153,7 @@ TEST(KongsbergSentenceDialog, SelectAllNoneAndCancel)
         return bvtest::RunDialog([&] { return plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
             auto* button = dialog->findChild<QPushButton*>(QStringLiteral("sentencesButton"));
             ASSERT_NE(button, nullptr);
-            EXPECT_TRUE(LabelShown(dialog, QStringLiteral("Sentences:")));
+            EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Sentences:")));
             bvtest::RunDialog(
                 [&] {
                     QTest::mouseClick(button, Qt::LeftButton);

@@ -12,51 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "SounderDialogSupport.h"
 #include "support/GuiSupport.h"
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
 
 namespace {
-
-QStringList FramedGroupTitles(QDialog* dialog)
-{
-    QList<QGroupBox*> boxes;
-    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
-        if (box->isVisible())
-            boxes << box;
-    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
-    QStringList titles;
-    for (QGroupBox* box : boxes)
-        titles << box->title();
-    return titles;
-}
-
-bool FramedLabelShown(QDialog* dialog, const QString& text)
-{
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
-
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void PickItem(QComboBox* list, int index)
-{
-    ASSERT_NE(list, nullptr);
-    list->setFocus();
-    while (list->currentIndex() < index)
-        QTest::keyClick(list, Qt::Key_Down);
-    while (list->currentIndex() > index)
-        QTest::keyClick(list, Qt::Key_Up);
-}
 
 void ClickButton(QDialog* dialog, const char* name)
 {
@@ -69,7 +30,7 @@ class FramedSounderDialogs : public ::testing::Test {
 protected:
     void Load(const char* deliverable)
     {
-        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + deliverable + QStringLiteral(".so")), 0);
+        ASSERT_EQ(m_plugin.Load(sounderdialog::StagedPlugin(QString::fromLatin1(deliverable))), 0);
     }
     CPlugin m_plugin;
 };
@@ -91,11 +52,11 @@ TEST_F(FramedSounderDialogs, InnomarServerChannelsAndLatency)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Innomar InnomarParametric Configuration"));
-        EXPECT_EQ(FramedGroupTitles(dialog),
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog),
                   (QStringList{"TCP/IP Settings", "Channel Assignment", "Advanced"}));
         for (const char* label : {"TCP/IP Address:", "TCP Data Port:", "Hi Frequency:", "Lo Frequency:", "Latency:", "ms"})
-            EXPECT_TRUE(FramedLabelShown(dialog, QString::fromLatin1(label))) << label;
-        EXPECT_FALSE(FramedLabelShown(dialog, QStringLiteral("Connection Type:")));
+            EXPECT_TRUE(sounderdialog::LabelShown(dialog, QString::fromLatin1(label))) << label;
+        EXPECT_FALSE(sounderdialog::LabelShown(dialog, QStringLiteral("Connection Type:")));
         auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("address"));
         auto* port = dialog->findChild<QLineEdit*>(QStringLiteral("port"));
         auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
@@ -112,11 +73,11 @@ TEST_F(FramedSounderDialogs, InnomarServerChannelsAndLatency)
         EXPECT_EQ(lo->currentData().toInt(), 1);
         bvtest::SaveScreen(dialog, QStringLiteral("InnomarParametric_config"));
 
-        TypeInto(address, QStringLiteral("192.168.1.20"));
-        TypeInto(port, QStringLiteral("4100"));
-        TypeInto(latency, QStringLiteral("35"));
-        PickItem(hi, 0);
-        PickItem(lo, 1);
+        sounderdialog::TypeInto(address, QStringLiteral("192.168.1.20"));
+        sounderdialog::TypeInto(port, QStringLiteral("4100"));
+        sounderdialog::TypeInto(latency, QStringLiteral("35"));
+        sounderdialog::PickItem(hi, 0);
+        sounderdialog::PickItem(lo, 1);
         ClickButton(dialog, "okButton");
     });
     EXPECT_EQ(result, 0);
@@ -131,7 +92,7 @@ TEST_F(FramedSounderDialogs, InnomarServerChannelsAndLatency)
     const int cancelled = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("channelHi"))->currentData().toInt(), 1);
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("channelLo"))->currentData().toInt(), 2);
-        TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("port")), QStringLiteral("1"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("port")), QStringLiteral("1"));
         ClickButton(dialog, "cancelButton");
     });
     EXPECT_EQ(cancelled, -1);
@@ -150,14 +111,14 @@ TEST_F(FramedSounderDialogs, ControlServerPortServesBothEnds)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("SonarsuiteClient Ethernet Plugin Configuration"));
-        EXPECT_EQ(FramedGroupTitles(dialog), QStringList{"TCP/IP Settings"});
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog), QStringList{"TCP/IP Settings"});
         for (const char* label : {"Server:", "TCP Port: ", "(default: 52000)"})
-            EXPECT_TRUE(FramedLabelShown(dialog, QString::fromLatin1(label))) << label;
+            EXPECT_TRUE(sounderdialog::LabelShown(dialog, QString::fromLatin1(label))) << label;
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("latency")), nullptr);
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("port"))->text(), QStringLiteral("52000"));
         bvtest::SaveScreen(dialog, QStringLiteral("SonarsuiteClient_config"));
-        TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("address")), QStringLiteral("survey-pc"));
-        TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("port")), QStringLiteral("52010"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("address")), QStringLiteral("survey-pc"));
+        sounderdialog::TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("port")), QStringLiteral("52010"));
         ClickButton(dialog, "okButton");
     });
     EXPECT_EQ(result, 0);
@@ -182,8 +143,8 @@ TEST_F(FramedSounderDialogs, PingSonarLinkAndLatency)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Blue Robotics Ping Sonar Configuration"));
-        EXPECT_EQ(FramedGroupTitles(dialog), (QStringList{"Connection", "Device"}));
-        EXPECT_TRUE(FramedLabelShown(dialog, QStringLiteral("Host IP Port:")));
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog), (QStringList{"Connection", "Device"}));
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Host IP Port:")));
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->text(), QStringLiteral("10.0.0.9"));
         // The link kind shown is the stored one, so OK does not turn a TCP link into UDP.
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("socketTypeList"))->currentData().toInt(), 0);
@@ -191,7 +152,7 @@ TEST_F(FramedSounderDialogs, PingSonarLinkAndLatency)
         ASSERT_NE(latency, nullptr);
         EXPECT_EQ(latency->text(), QStringLiteral("20"));
         bvtest::SaveScreen(dialog, QStringLiteral("PingSonar_config"));
-        TypeInto(latency, QStringLiteral("75"));
+        sounderdialog::TypeInto(latency, QStringLiteral("75"));
         ClickButton(dialog, "okButton");
     });
     EXPECT_EQ(result, 0);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "SounderDialogSupport.h"
 #include "support/GuiSupport.h"
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
@@ -94,33 +95,12 @@ const std::vector<DialogCase>& Cases()
 
 using bvtest::SaveScreen;
 
-QStringList VisibleGroups(QDialog* dialog)
-{
-    QList<QGroupBox*> boxes;
-    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
-        if (box->isVisible())
-            boxes << box;
-    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
-    QStringList titles;
-    for (QGroupBox* box : boxes)
-        titles << box->title();
-    return titles;
-}
-
-bool HasVisibleLabel(QDialog* dialog, const QString& text)
-{
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
-
 class SounderDialogs : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
         const DialogCase& c = Cases()[static_cast<std::size_t>(GetParam())];
-        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + c.deliverable + QStringLiteral(".so")), 0);
+        ASSERT_EQ(m_plugin.Load(sounderdialog::StagedPlugin(c.deliverable)), 0);
     }
     CPlugin m_plugin;
 };
@@ -137,10 +117,10 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
-        EXPECT_EQ(VisibleGroups(dialog), c.groups);
-        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Latency:")));
-        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("ms")));
-        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Serial Port:")));
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog), c.groups);
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Latency:")));
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("ms")));
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Serial Port:")));
         auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
         ASSERT_NE(latency, nullptr);
         EXPECT_EQ(latency->text(), QStringLiteral("250"));
@@ -149,7 +129,7 @@ TEST_P(SounderDialogs, DefaultsAndTheSavedParameters)
             auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(wanted.key));
             ASSERT_NE(list, nullptr);
             EXPECT_TRUE(list->isVisible());
-            EXPECT_TRUE(HasVisibleLabel(dialog, QString::fromLatin1(wanted.label)));
+            EXPECT_TRUE(sounderdialog::LabelShown(dialog, QString::fromLatin1(wanted.label)));
             ASSERT_EQ(list->count(), wanted.items.size());
             for (int i = 0; i < list->count(); ++i) {
                 EXPECT_EQ(list->itemText(i), wanted.items[i].first);
@@ -206,7 +186,7 @@ TEST_P(SounderDialogs, StoredValuesShowAndCancelChangesNothing)
     m_plugin.PutConfig(&config);
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
-        EXPECT_TRUE(HasVisibleLabel(dialog, QStringLiteral("Host IP:")));
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Host IP:")));
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("hostEdit"))->text(), QStringLiteral("10.0.0.7"));
         for (const ListExpectation& wanted : c.lists) {
             auto* list = dialog->findChild<QComboBox*>(QString::fromLatin1(wanted.key));

@@ -16,6 +16,7 @@
 
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
+#include "SounderDialogSupport.h"
 #include "support/GuiSupport.h"
 
 namespace sounderlinedialogs {
@@ -28,27 +29,6 @@ struct LineDialogCase {
     std::function<void(QDialog*)> drive;   // checks the defaults, then makes the user's choices
     const char* saved;                     // the parameter string after OK
 };
-
-QStringList VisibleGroupTitles(QDialog* dialog)
-{
-    QList<QGroupBox*> boxes;
-    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
-        if (box->isVisible())
-            boxes << box;
-    std::sort(boxes.begin(), boxes.end(), [](QGroupBox* a, QGroupBox* b) { return a->y() < b->y(); });
-    QStringList titles;
-    for (QGroupBox* box : boxes)
-        titles << box->title();
-    return titles;
-}
-
-bool LabelShown(QDialog* dialog, const QString& text)
-{
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
 
 void Pick(QDialog* dialog, const char* key, int index)
 {
@@ -172,8 +152,8 @@ const std::vector<LineDialogCase>& LineDialogCases()
          [](QDialog* d) {
              EXPECT_EQ(Edit(d, "density")->text(), QStringLiteral("1000.00"));
              EXPECT_EQ(Edit(d, "latitude")->text(), QStringLiteral("45.00"));
-             EXPECT_TRUE(LabelShown(d, QStringLiteral("kg/m3")));
-             EXPECT_TRUE(LabelShown(d, QStringLiteral("degrees")));
+             EXPECT_TRUE(sounderdialog::LabelShown(d, QStringLiteral("kg/m3")));
+             EXPECT_TRUE(sounderdialog::LabelShown(d, QStringLiteral("degrees")));
              Type(d, "density", QStringLiteral("1025.5"));
              Type(d, "latitude", QStringLiteral("north"));   // no number: stored as 0.000
          },
@@ -187,7 +167,7 @@ protected:
     void SetUp() override
     {
         const LineDialogCase& c = LineDialogCases()[static_cast<std::size_t>(GetParam())];
-        ASSERT_EQ(m_plugin.Load(QStringLiteral(BV_STAGE_DIR "/Plugins/") + c.deliverable + QStringLiteral(".so")), 0);
+        ASSERT_EQ(m_plugin.Load(sounderdialog::StagedPlugin(c.deliverable)), 0);
     }
     CPlugin m_plugin;
 };
@@ -202,9 +182,9 @@ TEST_P(SounderLineDialogs, DefaultsChoicesAndTheSavedParameters)
 
     const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromLatin1(c.caption));
-        EXPECT_EQ(VisibleGroupTitles(dialog), c.groups);
-        EXPECT_TRUE(LabelShown(dialog, QStringLiteral("Serial Port:")));
-        EXPECT_EQ(LabelShown(dialog, QStringLiteral("Latency:")), c.latency);
+        EXPECT_EQ(sounderdialog::GroupTitles(dialog), c.groups);
+        EXPECT_TRUE(sounderdialog::LabelShown(dialog, QStringLiteral("Serial Port:")));
+        EXPECT_EQ(sounderdialog::LabelShown(dialog, QStringLiteral("Latency:")), c.latency);
         auto* latency = dialog->findChild<QLineEdit*>(QStringLiteral("latency"));
         EXPECT_EQ(latency != nullptr, c.latency);
         if (latency) {
