@@ -4,6 +4,8 @@
 // checked one by one, the records of its depth lines checked as they arrive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +183,16 @@ protected:
     }
     // Waits until the fake sounder has read the commands, then a little longer for any that
     // should not come.
+    // The CEE dialogue has asked for the stored settings after its detection, which a slow
+    // machine may have sent more than once (each attempt waits two seconds for the answer).
+    bool SettingsRequested() const
+    {
+        const std::vector<std::string> sent = m_fake->Commands();
+        if (sent.empty() || sent.back() != "*G1234567")
+            return false;
+        return std::all_of(sent.begin(), sent.end() - 1, [](const std::string& c) { return c == "*n1234567"; });
+    }
+
     std::vector<std::string> CommandsAfter(std::size_t count, unsigned quietMs = 600)
     {
         bvtest::PumpUntil([&] { return m_fake->Commands().size() >= count; }, 10000);
@@ -417,7 +429,7 @@ TEST_F(ControlledSounders, CeePanelSendsEightCharacterCommands)
     ASSERT_TRUE(bvtest::PumpUntil([&] {
         int status = 0;
         m_plugin->GetStatus(&status);
-        return m_fake->Commands().size() == 2 && status == 1;
+        return SettingsRequested() && status == 1;
     }, 10000));
     bvtest::PumpUntil([] { return false; }, 2500);
     EXPECT_EQ(Child<QLineEdit>(panel, 1031)->text(), "30");   // gain 0
@@ -482,7 +494,7 @@ TEST_F(ControlledSounders, CeePanelInFeetResetAndAStopDuringTheDialogue)
         panel = Panel(kCeeCaption);
         int status = 0;
         m_plugin->GetStatus(&status);
-        return panel && !Child<QLineEdit>(panel, 1016)->text().isEmpty() && m_fake->Commands().size() == 2;
+        return panel && !Child<QLineEdit>(panel, 1016)->text().isEmpty() && SettingsRequested();
     }, 10000));
     bvtest::PumpUntil([] { return false; }, 2500);
     EXPECT_EQ(Child<QLabel>(panel, 1042)->text(), "Range (ft):");
