@@ -39,7 +39,7 @@ void BM_DredgeSentence(benchmark::State& state)
 }
 void BM_Inclinometer(benchmark::State& state)
 {
-    const FieldSpec field{"INC", 6, 7, 1.0};
+    const FieldLayout field{"INC", 6, 7, 1.0};
     RunDredgeLines(state, {"INC1: +12.345 deg", "INC1", "XYZ1: +12.345 deg", "INC1: ------- deg"},
                    [&](const std::string& l) { return DecodeInclinometer(l, field, 2); });
 }

@@ -29,13 +29,13 @@ void RunLines(benchmark::State& state, const std::vector<std::string>& lines, De
 
 void BM_MotionFields(benchmark::State& state)
 {
-    const FieldSpec yaw{"$HPR", 5, 6, 1.0}, pitch{"$HPR", 12, 4, 1.0}, roll{"$HPR", 17, 5, -1.0};
+    const FieldLayout yaw{"$HPR", 5, 6, 1.0}, pitch{"$HPR", 12, 4, 1.0}, roll{"$HPR", 17, 5, -1.0};
     RunLines(state, {"$HPR,123.45,0.50,-1.25", "$HPR,123.45", "$XYZ,123.45,0.50,-1.25", "$HPR,abcdef,0.50,-1.25"},
              [&](const std::string& l) { return DecodeMotionFields(l, yaw, pitch, roll); });
 }
 void BM_VelocityField(benchmark::State& state)
 {
-    const FieldSpec field{"SV=", 3, 7, 1.0};
+    const FieldLayout field{"SV=", 3, 7, 1.0};
     RunLines(state, {"SV=1487.32", "SV=  n/a  ", "XX=1487.32", "SV="},
              [&](const std::string& l) { return DecodeVelocityField(l, field); });
 }

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckDredging(bvlinesensor::DecodeDredgeSentence(line, fields), line, 0x555, 0, 0);
 
     const long offsets[] = {0, 2, 6, -1, 1L << 40};
-    const bvlinesensor::FieldSpec tilt{std::string(line.substr(0, choice % 2)), offsets[choice % 5],
+    const bvlinesensor::FieldLayout tilt{std::string(line.substr(0, choice % 2)), offsets[choice % 5],
                                        static_cast<long>(choice % 9), (choice & 8) ? -1e300 : 1.0};
     const Reading inclinometer = bvlinesensor::DecodeInclinometer(line, tilt, static_cast<long>(choice % 5));
     CheckDredging(inclinometer, line, 0x111, 0, 0);

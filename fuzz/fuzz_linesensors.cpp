@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Field definitions: offsets and lengths from the choice byte, some with headers taken
     // from the line itself, negative and huge ones included.
     const long offsets[] = {0, 1, 5, -3, 1L << 40};
-    bvlinesensor::FieldSpec yaw{"", offsets[choice % 5], static_cast<long>(choice % 9), 1.0};
-    bvlinesensor::FieldSpec pitch{std::string(line.substr(0, choice % 4)), static_cast<long>(choice % 7),
+    bvlinesensor::FieldLayout yaw{"", offsets[choice % 5], static_cast<long>(choice % 9), 1.0};
+    bvlinesensor::FieldLayout pitch{std::string(line.substr(0, choice % 4)), static_cast<long>(choice % 7),
                                   static_cast<long>(choice % 13) - 2, -1.0};
-    bvlinesensor::FieldSpec roll{"$", 1, 1L << 62, 1e300};
+    bvlinesensor::FieldLayout roll{"$", 1, 1L << 62, 1e300};
     const Reading motion = bvlinesensor::DecodeMotionFields(line, yaw, pitch, roll);
     CheckReading(motion, line, Kinds({Record::Heading, Record::Motion}));
     BV_FUZZ_CHECK(motion.records.size() <= 3);

@@ -20,7 +20,7 @@ protected:
         m_yaw = ParameterField(QStringLiteral("Y"));
         m_pitch = ParameterField(QStringLiteral("P"));
         m_roll = ParameterField(QStringLiteral("R"));
-        const bvlinesensor::FieldSpec* fields[] = {&m_yaw, &m_pitch, &m_roll};
+        const bvlinesensor::FieldLayout* fields[] = {&m_yaw, &m_pitch, &m_roll};
         const char* names[] = {"Y", "P", "R"};
         for (int i = 0; i < 3; ++i)
             Trace(QString::asprintf("Offset  (%s)  = %ld", names[i], fields[i]->offset));
@@ -38,7 +38,7 @@ protected:
     }
 
 private:
-    bvlinesensor::FieldSpec m_yaw, m_pitch, m_roll;
+    bvlinesensor::FieldLayout m_yaw, m_pitch, m_roll;
 };
 
 CMotionInputApp theApp;

@@ -130,7 +130,7 @@ QByteArray XtfHeader(const std::vector<int>& types, std::uint16_t units = 3)
     return h;
 }
 
-struct PingSpec {
+struct PingFixture {
     int second = 0;
     double x = 4.5, y = 52.25;
     float altitude = 0.0f;
@@ -139,7 +139,7 @@ struct PingSpec {
     std::uint32_t extraLength = 0;  // added to the record length
 };
 
-QByteArray XtfPing(const PingSpec& s)
+QByteArray XtfPing(const PingFixture& s)
 {
     QByteArray p(256, '\0');
     PutU16(p, 0, 0xFACE);
@@ -275,15 +275,15 @@ TEST(FileXtf, SubBottomImportMakesDepthsPositionsAndEchoRecords)
 
     // Three sub-bottom channels and a side-scan one; two pings at the same place, one moved.
     QByteArray bytes = XtfHeader({0, 0, 0, 1});
-    PingSpec a;
+    PingFixture a;
     a.channelNumbers = {0, 3, 1, 2};
     bytes += XtfPing(a);
     bytes += QByteArray("\0\0", 2);   // bytes between records are passed over
-    PingSpec b = a;
+    PingFixture b = a;
     b.second = 1;
     b.altitude = 7.5f;
     bytes += XtfPing(b);
-    PingSpec c = a;
+    PingFixture c = a;
     c.second = 2;
     c.x = 4.6;
     c.extraLength = 6;                 // padding inside the record
@@ -349,18 +349,18 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
         QByteArray bytes;
         const char* error;
     };
-    QByteArray zeroLength = XtfHeader({0}) + XtfPing(PingSpec());
+    QByteArray zeroLength = XtfHeader({0}) + XtfPing(PingFixture());
     QByteArray unknown(14, '\0');
     PutU16(unknown, 0, 0xFACE);
     unknown[2] = 77;
     zeroLength += unknown;   // length 0: found again and again if it were followed
-    PingSpec huge;
+    PingFixture huge;
     huge.samples = 0x40000000u;   // a gigabyte of samples in a small record
-    PingSpec badChannel;
+    PingFixture badChannel;
     badChannel.channelNumbers = {7};
-    QByteArray badTime = XtfPing(PingSpec());
+    QByteArray badTime = XtfPing(PingFixture());
     PutU16(badTime, 14, 0);
-    QByteArray beyond = XtfPing(PingSpec());
+    QByteArray beyond = XtfPing(PingFixture());
     PutU32(beyond, 10, 1u << 30);
     QByteArray signature = XtfHeader({0});
     signature[0] = 122;
@@ -390,7 +390,7 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
     eight += QByteArray(1024, '\0');
     CXtfReader reader;
     bool ok = false;
-    const QString path = WriteXtf(QStringLiteral("eight.xtf"), eight + XtfPing(PingSpec()));
+    const QString path = WriteXtf(QStringLiteral("eight.xtf"), eight + XtfPing(PingFixture()));
     EXPECT_EQ(ReadAllPings(path, reader, ok).size(), 1u);
     EXPECT_TRUE(ok) << qPrintable(reader.Error());
     EXPECT_EQ(reader.Channels().size(), 6u);
@@ -399,7 +399,7 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
     // Projected navigation needs a grid system; units 1 count as projected.
     CRawDataFile file;
     file.path = bvtest::NewTempFolder(QStringLiteral("xtfunits")) + QStringLiteral("/RAW00001.RAW");
-    const QString projected = WriteXtf(QStringLiteral("units.xtf"), XtfHeader({0}, 1) + XtfPing(PingSpec()));
+    const QString projected = WriteXtf(QStringLiteral("units.xtf"), XtfHeader({0}, 1) + XtfPing(PingFixture()));
     CFileXtf xtf;
     EXPECT_EQ(xtf.ImportSubBottom(projected, &file, false), -1);
     EXPECT_TRUE(xtf.Error().contains(QLatin1String("coordinate system selection is required")));
@@ -432,16 +432,16 @@ TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
 
     // Five pings of two sub-bottom channels, each at its own place.
     QByteArray bytes = XtfHeader({0, 0});
-    std::vector<PingSpec> specs;
+    std::vector<PingFixture> fixtures;
     for (int i = 0; i < 5; ++i) {
-        PingSpec p;
+        PingFixture p;
         p.second = i;
         p.x = 4.5 + 0.001 * i;
         p.y = 52.25 + 0.0005 * i;
         p.altitude = 10.0f + i;
         p.channelNumbers = {0, 1};
         p.samples = 40;
-        specs.push_back(p);
+        fixtures.push_back(p);
         bytes += XtfPing(p);
     }
     const QString input = WriteXtf(QStringLiteral("round.xtf"), bytes);
@@ -475,18 +475,18 @@ TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
     ASSERT_EQ(walked.size(), back.size());
     for (std::size_t i = 0; i < back.size(); ++i) {
         SCOPED_TRACE(i);
-        const PingSpec& spec = specs[i / 2];
+        const PingFixture& fixture = fixtures[i / 2];
         const CXtfPing& p = back[i];
-        EXPECT_DOUBLE_EQ(p.time, static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, spec.second)) + 0.5);
-        EXPECT_NEAR(p.shipX, spec.x, 1e-8);
-        EXPECT_NEAR(p.shipY, spec.y, 1e-8);
-        EXPECT_NEAR(p.altitude, spec.altitude, 1e-4);
+        EXPECT_DOUBLE_EQ(p.time, static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, fixture.second)) + 0.5);
+        EXPECT_NEAR(p.shipX, fixture.x, 1e-8);
+        EXPECT_NEAR(p.shipY, fixture.y, 1e-8);
+        EXPECT_NEAR(p.altitude, fixture.altitude, 1e-4);
         ASSERT_EQ(p.channels.size(), 1u);
         EXPECT_EQ(p.channels[0].number, i % 2);
         EXPECT_EQ(p.channels[0].slantRange, 50.0f);
         // The samples as the source file holds them, through the BIN file and back.
         std::vector<std::uint16_t> expected;
-        for (std::uint32_t s = 0; s < spec.samples; ++s)
+        for (std::uint32_t s = 0; s < fixture.samples; ++s)
             expected.push_back(static_cast<std::uint16_t>(s == 10 ? 60000 : 100 + s));
         EXPECT_EQ(p.channels[0].samples, expected);
         EXPECT_EQ(walked[i].channels[0].samples, expected);

@@ -149,7 +149,7 @@ Reading DecodeDredgeSentence(std::string_view line, const DredgeFields& fields)
     return reading;
 }
 
-Reading DecodeInclinometer(std::string_view line, const FieldSpec& field, long sensor)
+Reading DecodeInclinometer(std::string_view line, const FieldLayout& field, long sensor)
 {
     Reading reading;
     double value = 0.0;

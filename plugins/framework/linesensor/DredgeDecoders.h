@@ -35,7 +35,7 @@ Reading DecodeDredgeSentence(std::string_view line, const DredgeFields& fields);
 
 // Inclinometer: the value cut by the field (length 0: nothing to cut, no record) feeds V2 for
 // sensor 2, V3 for sensor 3, V1 otherwise. Every line is traced.
-Reading DecodeInclinometer(std::string_view line, const FieldSpec& field, long sensor);
+Reading DecodeInclinometer(std::string_view line, const FieldLayout& field, long sensor);
 
 // Excavator sensor node reports "H..,A..,<node hex>,<kind>,<x>[,<y>]"; the rotary node is 5.
 struct ExcavatorNodes {

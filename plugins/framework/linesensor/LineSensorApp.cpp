@@ -135,9 +135,9 @@ double CLineSensorApp::ParameterDouble(const QString& key, double defaultValue) 
     return value;
 }
 
-bvlinesensor::FieldSpec CLineSensorApp::ParameterField(const QString& suffix) const
+bvlinesensor::FieldLayout CLineSensorApp::ParameterField(const QString& suffix) const
 {
-    bvlinesensor::FieldSpec field;
+    bvlinesensor::FieldLayout field;
     field.header = WideToAnsi(ParameterText(QStringLiteral("header") + suffix)).toStdString();
     field.offset = ParameterNumber(QStringLiteral("offset") + suffix, 10, 0);
     field.length = ParameterNumber(QStringLiteral("length") + suffix, 10, 0);

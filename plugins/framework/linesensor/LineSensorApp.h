@@ -35,7 +35,7 @@ public:
     long ParameterNumber(const QString& key, int base, long defaultValue) const;
     double ParameterDouble(const QString& key, double defaultValue) const;
     // A field definition stored under "<header|offset|length|scale><suffix>".
-    bvlinesensor::FieldSpec ParameterField(const QString& suffix) const;
+    bvlinesensor::FieldLayout ParameterField(const QString& suffix) const;
 
 protected:
     // The plug-in's decoding of one line (as received, in the ANSI code page, without CR/LF).

@@ -95,7 +95,7 @@ Reading OneValue(Record::Kind kind, bool found, double value)
 
 // ---- field definitions ---------------------------------------------------------------------
 
-bool CutField(std::string_view line, const FieldSpec& field, double& value)
+bool CutField(std::string_view line, const FieldLayout& field, double& value)
 {
     if (field.length <= 0 || field.offset < 0)
         return false;
@@ -112,7 +112,7 @@ bool CutField(std::string_view line, const FieldSpec& field, double& value)
     return std::isfinite(value);
 }
 
-Reading DecodeMotionFields(std::string_view line, const FieldSpec& yaw, const FieldSpec& pitch, const FieldSpec& roll)
+Reading DecodeMotionFields(std::string_view line, const FieldLayout& yaw, const FieldLayout& pitch, const FieldLayout& roll)
 {
     Reading reading;
     double value = 0.0;
@@ -134,14 +134,14 @@ Reading DecodeMotionFields(std::string_view line, const FieldSpec& yaw, const Fi
     return reading;
 }
 
-Reading DecodeVelocityField(std::string_view line, const FieldSpec& field)
+Reading DecodeVelocityField(std::string_view line, const FieldLayout& field)
 {
     double value = 0.0;
     const bool found = CutField(line, field, value);
     return OneValue(Record::Sound, found, value);
 }
 
-Reading DecodeTideField(std::string_view line, const FieldSpec& field)
+Reading DecodeTideField(std::string_view line, const FieldLayout& field)
 {
     double value = 0.0;
     const bool found = CutField(line, field, value);

@@ -48,7 +48,7 @@ constexpr double kFathomMetres = 1.8288;
 // Where a value stands in a line: the line must begin with the header (when not empty); the
 // value is the length characters from offset (0 = first character of the line, the header
 // counts), times the scale. A length of 0 means the field is not configured.
-struct FieldSpec {
+struct FieldLayout {
     std::string header;
     long offset = 0;
     long length = 0;
@@ -57,15 +57,15 @@ struct FieldSpec {
 
 // The value of a field; false when the field is not configured, the header does not match, the
 // line is too short or the cut text holds no number.
-bool CutField(std::string_view line, const FieldSpec& field, double& value);
+bool CutField(std::string_view line, const FieldLayout& field, double& value);
 
 // Yaw (heading record, magnetic, flags 2), pitch (motion, flags 2), roll (motion, flags 4), in
 // this order.
-Reading DecodeMotionFields(std::string_view line, const FieldSpec& yaw, const FieldSpec& pitch, const FieldSpec& roll);
+Reading DecodeMotionFields(std::string_view line, const FieldLayout& yaw, const FieldLayout& pitch, const FieldLayout& roll);
 // A sound velocity record (m/s).
-Reading DecodeVelocityField(std::string_view line, const FieldSpec& field);
+Reading DecodeVelocityField(std::string_view line, const FieldLayout& field);
 // A tide record (m).
-Reading DecodeTideField(std::string_view line, const FieldSpec& field);
+Reading DecodeTideField(std::string_view line, const FieldLayout& field);
 
 // ---- XDR transducer sentences --------------------------------------------------------------
 

@@ -54,7 +54,7 @@ std::function<Reading(std::string_view)> Drg(const char* header, long a1, long a
 }
 std::function<Reading(std::string_view)> Tilt(const char* header, long offset, long length, double scale, long sensor)
 {
-    return [=](std::string_view l) { return DecodeInclinometer(l, FieldSpec{header, offset, length, scale}, sensor); };
+    return [=](std::string_view l) { return DecodeInclinometer(l, FieldLayout{header, offset, length, scale}, sensor); };
 }
 std::function<Reading(std::string_view)> Node(long boom, long stick, long bucket, long cabin, double scale)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using bvlinesensor::FieldSpec;
+using bvlinesensor::FieldLayout;
 using bvlinesensor::Reading;
 using bvlinesensor::Record;
 
@@ -106,21 +106,21 @@ void ExpectReading(const Reading& got, const Row& row)
     }
 }
 
-FieldSpec Field(const char* header, long offset, long length, double scale = 1.0)
+FieldLayout Field(const char* header, long offset, long length, double scale = 1.0)
 {
-    return FieldSpec{header, offset, length, scale};
+    return FieldLayout{header, offset, length, scale};
 }
 
 } // namespace
 
 TEST(LineSensorDecoders, MotionFieldsCutFromTheLineAsReceived)
 {
-    const FieldSpec yaw = Field("$HPR", 5, 6);
-    const FieldSpec pitch = Field("$HPR", 12, 3, -1.0);
-    const FieldSpec none;
+    const FieldLayout yaw = Field("$HPR", 5, 6);
+    const FieldLayout pitch = Field("$HPR", 12, 3, -1.0);
+    const FieldLayout none;
     EXPECT_EQ(none.length, 0);
     struct Case {
-        FieldSpec y, p, r;
+        FieldLayout y, p, r;
         Row row;
     };
     const std::vector<Case> cases = {
@@ -143,12 +143,12 @@ TEST(LineSensorDecoders, MotionFieldsCutFromTheLineAsReceived)
 
 TEST(LineSensorDecoders, SoundVelocityAndTideFieldsPostNothingUnlessConfiguredAndReadable)
 {
-    const FieldSpec sv = Field("SV=", 3, 7);
+    const FieldLayout sv = Field("SV=", 3, 7);
     ExpectReading(bvlinesensor::DecodeVelocityField("SV=1487.32", sv), {"SV=1487.32", {Sound(1487.32)}});
     ExpectReading(bvlinesensor::DecodeVelocityField("SV=  n/a  ", sv), {"SV=  n/a  ", {}});
-    ExpectReading(bvlinesensor::DecodeVelocityField("1487.32", FieldSpec()), {"1487.32", {}});
+    ExpectReading(bvlinesensor::DecodeVelocityField("1487.32", FieldLayout()), {"1487.32", {}});
     ExpectReading(bvlinesensor::DecodeTideField("T 123", Field("T", 2, 3, 0.01)), {"T 123", {Tide(1.23)}});
-    ExpectReading(bvlinesensor::DecodeTideField("T 123", FieldSpec()), {"T 123", {}});
+    ExpectReading(bvlinesensor::DecodeTideField("T 123", FieldLayout()), {"T 123", {}});
     ExpectReading(bvlinesensor::DecodeTideField("X 123", Field("T", 2, 3)), {"X 123", {}});
 }
 

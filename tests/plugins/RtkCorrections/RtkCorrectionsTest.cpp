@@ -64,13 +64,13 @@ QByteArray MakeFrame(int number, int length, std::mt19937& random)
     return frame;
 }
 
-struct FrameSpec {
+struct FrameSize {
     int number;
     int length;
 };
 // Message numbers gpsd reports whatever their content (their own layout or raw), lengths up to the
 // longest frame.
-const FrameSpec kFrames[] = {{1005, 19}, {4093, 5}, {1029, 300}, {1019, 61}, {4094, 1023}, {4001, 40}, {1230, 2}};
+const FrameSize kFrames[] = {{1005, 19}, {4093, 5}, {1029, 300}, {1019, 61}, {4094, 1023}, {4001, 40}, {1230, 2}};
 
 QByteArray MadeStream(std::vector<QByteArray>* frames = nullptr)
 {
@@ -78,8 +78,8 @@ QByteArray MadeStream(std::vector<QByteArray>* frames = nullptr)
     QByteArray stream = kStandardFrame;
     if (frames)
         frames->push_back(kStandardFrame);
-    for (const FrameSpec& spec : kFrames) {
-        const QByteArray frame = MakeFrame(spec.number, spec.length, random);
+    for (const FrameSize& size : kFrames) {
+        const QByteArray frame = MakeFrame(size.number, size.length, random);
         if (frames)
             frames->push_back(frame);
         stream += frame;
