@@ -57,6 +57,9 @@ public:
     // ---- reading reference systems
     int LoadGrid(std::int32_t grid, CCoordSys& record);         // opens
     int LoadDatum(std::int32_t datum, CCoordSys& record);       // needs open
+    // The geographic system of a datum: ellipsoid, shift and prime meridian (opens). -1, the
+    // record untouched, when the database cannot be opened or holds no such datum.
+    int LoadGeographic(std::int32_t datum, CCoordSys& record);
     int LoadEllipsoid(std::int32_t ellipsoid, CCoordSys& record);   // needs open
     int FindEllipsoidId(CCoordSys& record);                     // needs open
     int FindGridId(CCoordSys& record);                          // needs open
