@@ -62,7 +62,7 @@ bool EncodeWithPython(const QString& path, const QStringList& values)
     return code == 0;
 }
 
-struct DialogFixture : ::testing::Test {
+struct PositionDeskDialog : ::testing::Test {
     void SetUp() override
     {
         QFile::remove(CPositionDeskApp::GetCurrentConfigPath());
@@ -161,7 +161,7 @@ struct DialogFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(DialogFixture, RowsAreReadAndWrittenInEachFormat)
+TEST_F(PositionDeskDialog, RowsAreReadAndWrittenInEachFormat)
 {
     PickDatum(0, 4326);
     PickDatum(1, 4326);
@@ -222,7 +222,7 @@ TEST_F(DialogFixture, RowsAreReadAndWrittenInEachFormat)
     }
 }
 
-TEST_F(DialogFixture, LayoutFollowsTheKindAndFormatOfEachSide)
+TEST_F(PositionDeskDialog, LayoutFollowsTheKindAndFormatOfEachSide)
 {
     PickDatum(0, 4326);
     PickGrid(1, 27700);
@@ -265,7 +265,7 @@ TEST_F(DialogFixture, LayoutFollowsTheKindAndFormatOfEachSide)
     bvtest::SaveScreen(dialog.get(), QStringLiteral("positiondesk-geographic-to-projected"));
 }
 
-TEST_F(DialogFixture, TransformSwapAndDistance)
+TEST_F(PositionDeskDialog, TransformSwapAndDistance)
 {
     PickDatum(0, 4326);
     PickGrid(1, 32631);
@@ -336,7 +336,7 @@ TEST_F(DialogFixture, TransformSwapAndDistance)
     EXPECT_EQ(texts[4], QStringLiteral("  0 Metres"));
 }
 
-TEST_F(DialogFixture, PickingAGridOrADatumClearsThePositionOnlyWhenTheKindChanges)
+TEST_F(PositionDeskDialog, PickingAGridOrADatumClearsThePositionOnlyWhenTheKindChanges)
 {
     PickDatum(0, 4326);
     Click(1037);
@@ -364,7 +364,7 @@ TEST_F(DialogFixture, PickingAGridOrADatumClearsThePositionOnlyWhenTheKindChange
     EXPECT_EQ(dialog->DatumId(0), 4326);
 }
 
-TEST_F(DialogFixture, ThePickersOfTheCatalogue)
+TEST_F(PositionDeskDialog, ThePickersOfTheCatalogue)
 {
     // The datum list: a typed filter, then OK.
     dialog->selectDatum = nullptr;
@@ -408,7 +408,7 @@ TEST_F(DialogFixture, ThePickersOfTheCatalogue)
     EXPECT_EQ(Text(1003), QStringLiteral("OSGB36"));
 }
 
-TEST_F(DialogFixture, ClearAsksFirst)
+TEST_F(PositionDeskDialog, ClearAsksFirst)
 {
     PickGrid(0, 27700);
     PickDatum(1, 4230);
@@ -433,7 +433,7 @@ TEST_F(DialogFixture, ClearAsksFirst)
               QStringLiteral("You have to select either a source map grid or map datum to perform translations"));
 }
 
-TEST_F(DialogFixture, WebMapLinkInWgs84)
+TEST_F(PositionDeskDialog, WebMapLinkInWgs84)
 {
     EXPECT_EQ(MessageOf([&] { Click(1056); }),
               QStringLiteral("You have to select either a source map grid or map datum to perform translations"));
@@ -474,7 +474,7 @@ TEST_F(DialogFixture, WebMapLinkInWgs84)
     }
 }
 
-TEST_F(DialogFixture, ConfigurationFilesAsPythonReadsThem)
+TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
 {
     PickDatum(0, 4326);
     PickGrid(1, 2263);
@@ -580,4 +580,25 @@ TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
                                                       "250000.125", "450000.5", "3.25"}));
     // The program found the factory catalogue beside its folder and copied it to the data folder.
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/data/Database/geo.db")));
+}
+
+TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
+{
+    EXPECT_EQ(MessageOf([&] { Trigger(32776); }), QStringLiteral("Tervaloquine Bathovista 9.4.32.1118"));
+    const struct {
+        int id;
+        const char* text;
+    } waiting[] = {
+        {32778, "Manage Grids: not available yet."},     {32779, "Manage Datums: not available yet."},
+        {32777, "Manage Ellipsoids: not available yet."}, {32780, "Manage Countries: not available yet."},
+        {32791, "Manage Frames: not available yet."},     {32785, "Batch Conversion Wizard: not available yet."},
+    };
+    for (const auto& w : waiting)
+        EXPECT_EQ(MessageOf([&] { Trigger(w.id); }), QString::fromLatin1(w.text)) << w.id;
+    EXPECT_EQ(MessageOf([&] { Click(1115); }), QStringLiteral("Batch Conversion Wizard: not available yet."));
+    // Exit from the menu keeps the state as the close box does.
+    PickDatum(1, 4258);
+    Trigger(32771);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(DecodeWithPython(CPositionDeskApp::GetCurrentConfigPath()).mid(0, 2), (QStringList{"0", "4258"}));
 }

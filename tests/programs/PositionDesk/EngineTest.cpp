@@ -17,7 +17,7 @@ QString StagedGeoDb()
     return bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db"));
 }
 
-struct EngineFixture : ::testing::Test {
+struct PositionDeskEngine : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo::exists(StagedGeoDb())) << "the generated geo.db is not staged";
@@ -30,7 +30,7 @@ struct EngineFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(EngineFixture, RefusalsShowTheirMessageAndLeavePointAndRecordsAlone)
+TEST_F(PositionDeskEngine, RefusalsShowTheirMessageAndLeavePointAndRecordsAlone)
 {
     // A first conversion sets the records that a refused one must keep.
     double x = 3.25, y = 52.5, h = 10.0;
@@ -69,7 +69,7 @@ TEST_F(EngineFixture, RefusalsShowTheirMessageAndLeavePointAndRecordsAlone)
     }
 }
 
-TEST_F(EngineFixture, WithoutTheDatabaseNothingIsConvertedAndNoEmptyDatabaseAppears)
+TEST_F(PositionDeskEngine, WithoutTheDatabaseNothingIsConvertedAndNoEmptyDatabaseAppears)
 {
     const QString missing = bvtest::NewTempFolder() + QStringLiteral("/none/geo.db");
     app.SetDatabasePath(missing);
@@ -88,7 +88,7 @@ TEST_F(EngineFixture, WithoutTheDatabaseNothingIsConvertedAndNoEmptyDatabaseAppe
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-TEST_F(EngineFixture, PointsOffAProjectionAreNotConvertedAndSayNothing)
+TEST_F(PositionDeskEngine, PointsOffAProjectionAreNotConvertedAndSayNothing)
 {
     // The pole has no Mercator northing.
     double x = 0.0, y = 90.0, h = 0.0;
@@ -97,7 +97,7 @@ TEST_F(EngineFixture, PointsOffAProjectionAreNotConvertedAndSayNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(EngineFixture, WithoutReloadTheRecordsOfTheLastReloadConvert)
+TEST_F(PositionDeskEngine, WithoutReloadTheRecordsOfTheLastReloadConvert)
 {
     double x1 = -1.5, y1 = 52.5, h1 = 0.0;
     ASSERT_EQ(app.Convert(x1, y1, h1, 4326, 0, 4277, 27700, true), 0);
@@ -109,7 +109,7 @@ TEST_F(EngineFixture, WithoutReloadTheRecordsOfTheLastReloadConvert)
     EXPECT_EQ(app.DestinationRecord().gridId, 27700);
 }
 
-TEST_F(EngineFixture, RecordsCarryTheCatalogueRows)
+TEST_F(PositionDeskEngine, RecordsCarryTheCatalogueRows)
 {
     // A datum on an NTv2 grid names its file inside the NTv2 folder and keeps its prime meridian.
     CCoordSys ntf;
@@ -134,7 +134,7 @@ TEST_F(EngineFixture, RecordsCarryTheCatalogueRows)
     EXPECT_EQ(untouched.datumId, 4326);
 }
 
-TEST_F(EngineFixture, NamesAndUnitsForTheWindows)
+TEST_F(PositionDeskEngine, NamesAndUnitsForTheWindows)
 {
     // A copy of the catalogue with a grid whose unit has no row.
     const QString copy = bvtest::NewTempFolder() + QStringLiteral("/geo.db");
