@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class CSQLite;
+
 class CPositionDeskApp {
 public:
     CPositionDeskApp();
@@ -74,7 +76,7 @@ public:
 
 private:
     void Message(const QString& text);
-    bool OpenGeoDb(class CSQLite& db) const;
+    bool OpenGeoDb(CSQLite& db) const;
 
     CCfg m_cfg;
     CProjections m_transformer;

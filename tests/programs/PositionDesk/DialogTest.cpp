@@ -531,6 +531,21 @@ TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
     EXPECT_EQ(Text(1021), QStringLiteral("100.500"));
     EXPECT_NEAR(dialog->GetDestinationLongitude(), 2.5, 1e-9);
 
+    // Values that are no positions show as the C library writes them and read back as 0 or as
+    // the number written.
+    const QString wild = folder + QStringLiteral("/wild.ccc");
+    ASSERT_TRUE(EncodeWithPython(wild, {"4326", "-7", "0", "0", "3", "1", "nan", "-inf", "1e308", "1e300", "-0.0",
+                                        "nan"}));
+    dialog->LoadConfiguration(wild);
+    EXPECT_EQ(Text(1003), QStringLiteral("WGS 84"));
+    EXPECT_EQ(Text(1008), QStringLiteral("Unknown Datum"));
+    EXPECT_EQ(dialog->GetSourceLatitude(), 0.0);
+    EXPECT_EQ(dialog->GetSourceLongitude(), 0.0);
+    EXPECT_EQ(Text(1130).toDouble(), 1e308);
+    EXPECT_EQ(dialog->GetDestinationLatitude(), 1e300);
+    EXPECT_EQ(Text(1149).trimmed(), QStringLiteral("nan"));
+    dialog->LoadConfiguration(odd);
+
     // A short file changes nothing and says nothing; a missing user file says so; a missing
     // current.ccc says nothing.
     QFile shortFile(folder + QStringLiteral("/short.ccc"));
