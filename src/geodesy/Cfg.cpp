@@ -440,6 +440,26 @@ QString& CCfg::GetEllipsoidName(std::int32_t id, QString& out)
     return out;
 }
 
+QString& CCfg::GetCountryName(std::int32_t id, QString& out)
+{
+    out = QStringLiteral("Unknown Country");
+    if (id == 0)
+        out = QStringLiteral("No country selected");
+    else
+        QueryName("SELECT strCountry FROM tblCountries where (numId = ?1)", id, "strCountry", out);
+    return out;
+}
+
+QString& CCfg::GetMeridianName(std::int32_t id, QString& out)
+{
+    out = QStringLiteral("Unknown Meridian");
+    if (id == 0)
+        out = QStringLiteral("No meridian selected");
+    else
+        QueryName("SELECT strMeridian FROM tblPrimeMeridians WHERE (numId = ?1)", id, "strMeridian", out);
+    return out;
+}
+
 QString& CCfg::GetDatumName(std::int32_t id, QString& out)
 {
     out = QStringLiteral("Unknown Map Datum");

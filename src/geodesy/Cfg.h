@@ -67,6 +67,8 @@ public:
     // ---- names (needs open); the result is 'out'
     QString& GetEllipsoidName(std::int32_t id, QString& out);
     QString& GetDatumName(std::int32_t id, QString& out);
+    QString& GetCountryName(std::int32_t id, QString& out);     // 0: "No country selected"
+    QString& GetMeridianName(std::int32_t id, QString& out);    // 0: "No meridian selected"
     QString& GetGridName(std::int32_t id, QString& out);
     QString& GetCoordSysName(const CCoordSys& record, QString& out);
     QString& GetGeoidName(std::int32_t id, QString& out);

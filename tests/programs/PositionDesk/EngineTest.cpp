@@ -181,6 +181,27 @@ TEST_F(PositionDeskEngine, NamesAndUnitsForTheWindows)
               datums.end());
 }
 
+TEST_F(PositionDeskEngine, NamesOfTheSharedConnection)
+{
+    // Without an open connection the defaults; the number 0 has its own text either way.
+    CCfg& cfg = app.Cfg();
+    QString text;
+    ASSERT_FALSE(cfg.IsDatabaseOpen());
+    EXPECT_EQ(cfg.GetCountryName(826, text), QStringLiteral("Unknown Country"));
+    EXPECT_EQ(cfg.GetCountryName(0, text), QStringLiteral("No country selected"));
+    EXPECT_EQ(cfg.GetMeridianName(8903, text), QStringLiteral("Unknown Meridian"));
+    EXPECT_EQ(cfg.GetDatumName(32767, text), QStringLiteral("User Defined Map Datum"));
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    EXPECT_EQ(cfg.GetCountryName(826, text), QStringLiteral("United Kingdom"));
+    EXPECT_EQ(cfg.GetCountryName(0, text), QStringLiteral("No country selected"));
+    EXPECT_EQ(cfg.GetCountryName(5, text), QStringLiteral("Unknown Country"));
+    EXPECT_EQ(cfg.GetMeridianName(8903, text), QStringLiteral("Paris"));
+    EXPECT_EQ(cfg.GetMeridianName(0, text), QStringLiteral("No meridian selected"));
+    EXPECT_EQ(cfg.GetEllipsoidName(7030, text), QStringLiteral("WGS 84"));
+    EXPECT_EQ(cfg.GetDatumName(0, text), QStringLiteral("No map datum selected"));
+    cfg.CloseDatabase();
+}
+
 TEST(PositionDeskFiles, CurrentStateLivesInTheUsersOwnDataFolder)
 {
     const QString path = CPositionDeskApp::GetCurrentConfigPath();
