@@ -476,6 +476,7 @@ TEST_F(PositionDeskDialog, WebMapLinkInWgs84)
 
 TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
 {
+    BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     PickDatum(0, 4326);
     PickGrid(1, 2263);
     Click(1037);
@@ -570,6 +571,7 @@ TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
 
 TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
 {
+    BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     const QString program = bvtest::StageDir() + QStringLiteral("/Program/PositionDesk");
     ASSERT_TRUE(QFileInfo::exists(program)) << qPrintable(program);
     const QString home = bvtest::NewTempFolder(QStringLiteral("desk-home"));
@@ -599,6 +601,7 @@ TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
 
 TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
 {
+    BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     EXPECT_EQ(MessageOf([&] { Trigger(32776); }), QStringLiteral("Tervaloquine Bathovista 9.4.32.1118"));
     const struct {
         int id;
