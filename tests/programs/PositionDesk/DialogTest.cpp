@@ -433,6 +433,18 @@ TEST_F(PositionDeskDialog, ClearAsksFirst)
               QStringLiteral("You have to select either a source map grid or map datum to perform translations"));
 }
 
+TEST_F(PositionDeskDialog, APositionWithoutAPlaceOnTheGridIsToldNotWritten)
+{
+    PickDatum(0, 4326);
+    PickGrid(1, 3395);
+    Click(1037);
+    Type(1021, QStringLiteral("90"));
+    Type(1029, QStringLiteral("123.000"));
+    EXPECT_EQ(MessageOf([&] { Click(1015); }),
+              QStringLiteral("The position cannot be converted between these systems."));
+    EXPECT_EQ(Text(1029), QStringLiteral("123.000"));
+}
+
 TEST_F(PositionDeskDialog, WebMapLinkInWgs84)
 {
     EXPECT_EQ(MessageOf([&] { Click(1056); }),

@@ -80,6 +80,10 @@ TEST(PositionDeskDistance, EqualPointsAndTheKilometreBoundary)
     EXPECT_EQ(DistanceTexts(10.0, 20.0, lat, lon)[4], QStringLiteral("1.00 Kilometres"));
     ASSERT_EQ(VincentyDirect(10.0, 20.0, 90.0, 999.6, lat, lon), 0);
     EXPECT_EQ(DistanceTexts(10.0, 20.0, lat, lon)[4], QStringLiteral("1000 Metres"));
+    // An azimuth a hair west of north reads 0.0, not 360.0.
+    const QStringList north = DistanceTexts(0.0, 0.0, 10.0, -0.001);
+    EXPECT_EQ(north[5], QStringLiteral("0.0"));
+    EXPECT_EQ(north[6], QStringLiteral("180.0"));
 }
 
 TEST(PositionDeskDistance, DistanceAndAzimuthsAsGeodSolve)
