@@ -7,9 +7,7 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
 #include "platform/PlatformPaths.h"
-#include "platform/Profile.h"
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -38,12 +36,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tervaloquine"));
     QCoreApplication::setApplicationName(QStringLiteral("PositionDesk"));
 
-    // The program lives in the program root's Program folder; the factory data sits beside that.
-    if (bvplatform::CProfile::GetSystemString(QStringLiteral("ProgramRoot")).isEmpty()) {
-        QDir folder(QCoreApplication::applicationDirPath());
-        if (folder.dirName() == QLatin1String("Program") && folder.cdUp())
-            bvplatform::SetProgramRootOverride(folder.absolutePath());
-    }
+    bvplatform::UseRootAboveProgramFolder();
 
     CPositionDeskApp app;
     app.InitInstance();
