@@ -321,7 +321,7 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
 
 bool CFileHypack::Line(const char* format, ...)
 {
-    char buffer[1024];
+    char buffer[4096];
     va_list args;
     va_start(args, format);
     const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
