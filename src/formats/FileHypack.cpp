@@ -509,14 +509,16 @@ bool CFileHypack::WriteRecords(CRawDataFile* file, CCfg* cfg)
         }
         case RAWDATA_TRACE: {
             const auto* t = static_cast<const CRawDataTrace*>(r);
-            // A line end inside the text would start a line of its own.
-            std::string text = t->text ? t->text : "";
-            for (char& c : text)
-                if (c == '\r' || c == '\n')
-                    c = ' ';
-            if (text.size() > 400)
-                text.resize(400);
-            Line("MSG %d %.3lf %s", 0, tod, text.c_str());
+            // A message line holds one word: blanks and control characters (a line end would
+            // start a line of its own) become "_", so that the message reads back.
+            char text[401];
+            std::size_t length = 0;
+            for (const char* c = t->text; c && *c && length < 400; ++c)
+                text[length++] = static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F ? '_' : *c;
+            if (length == 0)
+                text[length++] = '_';
+            text[length] = '\0';
+            Line("MSG %d %.3lf %s", 0, tod, text);
             break;
         }
         default: break;

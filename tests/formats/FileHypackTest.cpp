@@ -178,6 +178,10 @@ TEST(FileHypack, WriterLinesAndReadBack)
     both->flags = 3;
     both->time = t0 + 2.0;   // after midnight
     file.AddRecord(both);
+    auto* message = new CRawDataTrace();   // blanks and line ends would split the line
+    message->SetText("line 12\r\nstart");
+    message->time = t0 + 2.5;
+    file.AddRecord(message);
     auto* motion = new CRawDataMotion();
     motion->heave = 0.125;
     motion->roll = 1.5;
@@ -206,6 +210,7 @@ TEST(FileHypack, WriterLinesAndReadBack)
     EXPECT_TRUE(HasLine(lines, "EC2 1 0.250 007.25 008.50"));
     EXPECT_FALSE(HasLine(lines, "EC1"));
     EXPECT_TRUE(HasLine(lines, "HCP 2 1.250 0.125 1.500 -2.250"));
+    EXPECT_TRUE(HasLine(lines, "MSG 0 0.750 line_12__start"));
 
     CRawDataFile back;
     CCoordSys system;
@@ -226,6 +231,7 @@ TEST(FileHypack, WriterLinesAndReadBack)
     EXPECT_DOUBLE_EQ(depths[0]->time, t0 + 2.0);
     EXPECT_DOUBLE_EQ(static_cast<CRawDataDepth*>(depths[0])->depthLo, 8.5);
     EXPECT_DOUBLE_EQ(static_cast<CRawDataMotion*>(motions[0])->pitch, -2.25);
+    ASSERT_EQ(OfType(back, RAWDATA_TRACE).size(), 1u);
 
     // A folder that cannot take the file: failure, not success.
     EXPECT_EQ(writer.Export(folder + QStringLiteral("/missing/x.raw"), &file, CCoordSys(), nullptr), -1);
