@@ -82,7 +82,9 @@ QString CHypackExport::FileName(int sequence, const CRawDataFile& file)
 {
     if (file.records.empty())
         return QString();
-    const std::time_t t = static_cast<std::time_t>(std::floor(file.records.front()->time));
+    const double time = file.records.front()->time;
+    const bool usable = time > -1e12 && time < 1e12;   // NaN fails both
+    const std::time_t t = usable ? static_cast<std::time_t>(std::floor(time)) : 0;
     std::tm parts{};
     // A time that has no local form is named by its UTC time instead.
     if (!localtime_r(&t, &parts) && !gmtime_r(&t, &parts))

@@ -1,6 +1,7 @@
 #include "formats/FileHypack.h"
 
 #include <QFile>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -45,6 +46,18 @@ std::vector<std::string> HypackFields(const std::string& line)
 double HypackNumber(const std::vector<std::string>& fields, std::size_t index)
 {
     return index < fields.size() ? std::strtod(fields[index].c_str(), nullptr) : 0.0;
+}
+
+// A number of the file as an integer in [low, high]; 0 for what is not a number.
+int HypackInteger(double value, int low, int high)
+{
+    if (!(value == value))
+        return 0;
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return static_cast<int>(value);
 }
 
 bool HypackStartsWith(const std::string& line, const char* tag)
@@ -238,7 +251,7 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
 
     if (tag == "FIX" && n >= 4) {
         auto* a = new CRawDataAnnotation();
-        a->label = QString::asprintf("%d", static_cast<int>(HypackNumber(fields, 3)));
+        a->label = QString::asprintf("%d", HypackInteger(HypackNumber(fields, 3), INT_MIN, INT_MAX));
         return stamp(a, 0);
     }
     if (tag == "SOS" && n >= 4) {
@@ -298,10 +311,10 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
             return dop;
         file->AddRecord(dop);
         auto* gps = new CRawDataGps();
-        gps->satellites = static_cast<WORD>(value(3));
+        gps->satellites = static_cast<WORD>(HypackInteger(value(3), 0, 65535));
         WORD flags = 2;
         if (count > 3) {
-            gps->fixQuality = static_cast<WORD>(HypackQuality(static_cast<int>(value(4))));
+            gps->fixQuality = static_cast<WORD>(HypackQuality(HypackInteger(value(4), -1, 256)));
             flags |= 1;
         }
         gps->time = dop->time;
@@ -391,9 +404,10 @@ bool CFileHypack::WriteHeader(CRawDataFile* file, CCfg* cfg)
     if (cfg)
         Line("HVU %.10lf %.10lf", cfg->HorizontalUnitsToMetres(1.0), cfg->VerticalUnitsToMetres(1.0));
     if (CRawData* first = file->GetFirstRecord()) {
-        const std::time_t t = static_cast<std::time_t>(std::floor(first->time));
+        const bool usable = first->time >= 0.0 && first->time < 1e12;   // NaN fails both
+        const std::time_t t = usable ? static_cast<std::time_t>(std::floor(first->time)) : 0;
         std::tm parts{};
-        if (first->time >= 0.0 && gmtime_r(&t, &parts))
+        if (usable && gmtime_r(&t, &parts))
             Line("TND %02d:%02d:%02d %02d/%02d/%04d %02d", parts.tm_hour, parts.tm_min, parts.tm_sec, parts.tm_mon + 1,
                  parts.tm_mday, parts.tm_year + 1900, 0);
         else
