@@ -167,6 +167,21 @@ TEST(FileHypack, WriterLinesAndReadBack)
     p->time = t0;
     p->flags = 1 | 2 | 4;
     file.AddRecord(p);
+    // Receiver status around the position: the nearer of each kind goes into its quality line.
+    for (double dt : {-0.5, 0.75}) {
+        auto* gps = new CRawDataGps();
+        gps->fixQuality = dt < 0 ? 4 : 2;
+        gps->satellites = dt < 0 ? 11 : 7;
+        gps->flags = 3;
+        gps->time = t0 + dt;
+        file.AddRecord(gps);
+        auto* dop = new CRawDataDop();
+        dop->hdop = dt < 0 ? 1.2 : 3.0;
+        dop->flags = 1;
+        dop->time = t0 + dt;
+        file.AddRecord(dop);
+    }
+    file.SortByTime();
     auto* lowOnly = new CRawDataDepth();   // only the low frequency: not written
     lowOnly->depthLo = 9.0;
     lowOnly->flags = 1;
@@ -199,7 +214,7 @@ TEST(FileHypack, WriterLinesAndReadBack)
     const auto lines = TextLines(text);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "FTP NEW 2");
-    EXPECT_TRUE(HasLine(lines, "TND 23:59:58 03/02/2025 00"));
+    EXPECT_TRUE(HasLine(lines, "TND 23:59:57 03/02/2025 00"));
     // Every kind present is declared, though the records carry device number 0.
     EXPECT_TRUE(HasLine(lines, "DEV 0 33253 \"GNSS\""));
     EXPECT_TRUE(HasLine(lines, "DEV 1 32784 \"Echosounder\""));
@@ -207,6 +222,8 @@ TEST(FileHypack, WriterLinesAndReadBack)
     // 52 degrees 30 minutes and 4 degrees 15 minutes, west negative.
     EXPECT_TRUE(HasLine(lines, "RAW 0 86398.250 3 523000.00000 -41500.00000 43.125"));
     EXPECT_TRUE(HasLine(lines, "POS 0 86398.250 500000.000 5800000.000"));
+    // RTK float (4) is written as 5, as the format numbers it.
+    EXPECT_TRUE(HasLine(lines, "QUA 0 86398.250 7 8.800 1.200 11.000 5.000 0.000 0.000 0.000"));
     EXPECT_TRUE(HasLine(lines, "EC2 1 0.250 007.25 008.50"));
     EXPECT_FALSE(HasLine(lines, "EC1"));
     EXPECT_TRUE(HasLine(lines, "HCP 2 1.250 0.125 1.500 -2.250"));
