@@ -306,3 +306,63 @@ TEST(FileHypack, PositionsFromGridThroughTheImportRun)
     EXPECT_NEAR(q->easting, 630000.0, 0.01);
     EXPECT_NEAR(q->northing, 5810000.0, 0.01);
 }
+
+TEST(FileHypack, TideOverTheGeoidForRtkFixedPositions)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    // The orthometric height PROJ gives over the same geoid model.
+    const QByteArray peer = bvtest::RunProgram(QStringLiteral("cs2cs"),
+                                               {QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("EPSG:4979"),
+                                                QStringLiteral("EPSG:4326+5773")},
+                                               "52.5 4.25 50\n");
+    const QList<QByteArray> parts = peer.simplified().split(' ');
+    ASSERT_EQ(parts.size(), 3) << peer.constData();
+    const double orthometric = parts[2].toDouble();
+
+    CCfg cfg;
+    const double t = 1.7e9;
+    for (double antenna : {2.0, -9999.0}) {
+        SCOPED_TRACE(antenna);
+        CRawDataFile file;
+        file.geoidModel = 1;   // the shipped EGM96 grid
+        file.antennaHeight = antenna;
+        for (double dt : {-1.0, 1.0}) {
+            auto* gps = new CRawDataGps();
+            gps->fixQuality = 5;
+            gps->satellites = 14;
+            gps->flags = 3;
+            gps->time = t + dt;
+            file.AddRecord(gps);
+            auto* dop = new CRawDataDop();
+            dop->hdop = 0.9;
+            dop->flags = 1;
+            dop->time = t + dt;
+            file.AddRecord(dop);
+        }
+        auto* p = new CRawDataPosition();
+        p->latitude = 52.5;
+        p->longitude = 4.25;
+        p->ellipsoidHeight = 50.0;
+        p->flags = 1 | 4;
+        p->time = t;
+        file.AddRecord(p);
+        file.SortByTime();
+        const QString path = bvtest::NewTempFolder(QStringLiteral("hypacktide")) + QStringLiteral("/tide.raw");
+        CFileHypack writer;
+        ASSERT_EQ(writer.Export(path, &file, CCoordSys(), &cfg), 0);
+        const auto lines = TextLines(bvtest::ReadAll(path));
+        EXPECT_TRUE(HasLine(lines, "GEO \"egm96_15.geo\" 0.000"));
+        std::vector<std::string> tides;
+        for (const std::string& l : lines)
+            if (l.rfind("TID ", 0) == 0)
+                tides.push_back(l);
+        if (antenna == -9999.0) {
+            EXPECT_TRUE(tides.empty());   // an unset antenna height gives no tide
+            continue;
+        }
+        ASSERT_EQ(tides.size(), 1u);
+        const QList<QByteArray> f = QByteArray::fromStdString(tides[0]).split(' ');
+        ASSERT_EQ(f.size(), 4);
+        EXPECT_NEAR(f[3].toDouble(), orthometric - antenna, 0.05);
+    }
+}
