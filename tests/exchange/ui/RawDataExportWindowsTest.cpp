@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
 
 #include "RawFileTestSupport.h"
 #include "acquisition/RawDataFile.h"
@@ -496,5 +497,52 @@ TEST(RawDataExportWindows, EveryWindowRefusesAFolderThatIsNotThere)
         ClickOk(dialog);
         EXPECT_EQ(boxes.texts, QStringList{"The folder name supplied is invalid, or the folder does not exist."});
         EXPECT_TRUE(dialog->isVisible());
+    }
+}
+
+TEST(RawDataExportWindows, EchogramGraphPointsDownForDepthsAndUpForElevations)
+{
+    CConfiguration config;
+    CSoundings soundings;
+    CDialogExportEchograms::Context context;
+    context.soundings = &soundings;
+    context.config = &config;
+    CDialogExportEchograms dialog(context);
+    // The same rising values over time: depths without tide, elevations (tide - depth) with it.
+    const auto makeSet = [](bool tide) {
+        auto* set = new CSounding();
+        set->name = tide ? QStringLiteral("Tide") : QStringLiteral("Depth");
+        for (int k = 0; k < 20; ++k) {
+            auto* r = new CSoundingRecord();
+            r->time = 1.7e9 + k;
+            r->depthHi = tide ? 10.0 : 8.0 + 0.1 * k;
+            if (tide)
+                r->tide = 0.1 * k;   // elevation -10.0 rising to -8.1
+            set->AddRecord(r);
+        }
+        return set;
+    };
+    // The height of the red line in a column of the graph panel.
+    const auto lineAt = [](const QImage& picture, int x) {
+        for (int y = 10; y < 490; ++y) {
+            const QRgb c = picture.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80)
+                return y;
+        }
+        return -1;
+    };
+    for (bool tide : {false, true}) {
+        SCOPED_TRACE(tide);
+        std::unique_ptr<CSounding> set(makeSet(tide));
+        const QImage picture = dialog.Picture(set.get(), 8);
+        ASSERT_EQ(picture.size(), QSize(1000, 500));
+        bvtest::SaveScreen(picture, tide ? QStringLiteral("echogram_graph_tide") : QStringLiteral("echogram_graph_depth"));
+        const int left = lineAt(picture, 150), right = lineAt(picture, 850);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, 0);
+        if (tide)
+            EXPECT_GT(left, right + 200);   // rising elevations climb
+        else
+            EXPECT_LT(left + 200, right);   // growing depths go down
     }
 }
