@@ -776,7 +776,8 @@ void CDialogRoutePlanner::closeEvent(QCloseEvent* event)
         m_route->SetSelected(nullptr);
     RedrawPlannerMap(kRedrawMapData);
     SaveWindowPlacement(this, QStringLiteral("RoutePlanner"));
-    QDialog::closeEvent(event);
+    // A window, not a question: closing is not a rejection (which would close it again).
+    event->accept();
 }
 
 void CDialogRoutePlanner::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -230,6 +231,32 @@ TEST_F(RouteWindows, SectionsChainFromEachFarEndToTheNearestRemainingEnd)
     EXPECT_EQ(other.GetCount(), 2);
 }
 
+TEST_F(RouteWindows, ChosenWaypointsBecomeNumberedRoutePoints)
+{
+    // The chosen project waypoint "Buoy" is appended under the route's next point name.
+    for (auto [name, lat] : {std::pair{"Buoy", 51.1}, std::pair{"Quay", 51.2}}) {
+        auto* w = new CWaypoint;
+        w->name = QString::fromLatin1(name);
+        w->latitude = lat;
+        w->longitude = 3.25;
+        waypoints.AddRenamingDuplicate(w);
+    }
+    CRoute route;
+    AddPoint(route, 51.0, 3.0);
+    CDialogRoutePlanner planner(&route, context);
+    WhenModalOpens<QDialog>([](QDialog* select) {
+        auto* list = select->findChild<QListWidget*>(QStringLiteral("waypoints"));
+        list->item(0)->setSelected(true);
+        select->accept();
+    });
+    planner.OnCommand(CDialogRoutePlanner::IDC_ADD_WAYPOINTS);
+    ASSERT_EQ(route.GetCount(), 2);
+    EXPECT_EQ(route.GetAt(1)->name, QStringLiteral("WPT002"));
+    EXPECT_DOUBLE_EQ(route.GetAt(1)->latitude, 51.1);
+    EXPECT_DOUBLE_EQ(route.GetAt(1)->longitude, 3.25);
+    EXPECT_EQ(planner.List()->item(1, 0)->text(), QStringLiteral("002"));
+}
+
 TEST_F(RouteWindows, PlannerUndoesReordersAndRemovalsButNotClearing)
 {
     CRoute route;
@@ -285,6 +312,7 @@ TEST_F(RouteWindows, PlannerUndoesReordersAndRemovalsButNotClearing)
     EXPECT_TRUE(route.GetAt(1)->selected && route.GetAt(2)->selected && !route.GetAt(0)->selected);
     EXPECT_EQ(mapCodes.back(), 1124u);
     planner.close();
+    EXPECT_FALSE(planner.isVisible());
     EXPECT_FALSE(route.GetAt(1)->selected);
 }
 
