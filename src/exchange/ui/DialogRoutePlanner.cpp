@@ -138,10 +138,6 @@ CDialogRoutePlanner::CDialogRoutePlanner(CRoute* route, const SRoutePlannerConte
     m_list->verticalHeader()->hide();
     m_list->setHorizontalHeaderLabels({QStringLiteral("Waypoint"), QStringLiteral("Easting"), QStringLiteral("Northing"),
                                        QStringLiteral("Distance"), QStringLiteral("Length"), QStringLiteral("Bearing")});
-    const double usable = 720 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const double widths[] = {0.15, 0.20, 0.20, 0.15, 0.15, 0.15};
-    for (int i = 0; i < 6; ++i)
-        m_list->setColumnWidth(i, static_cast<int>(usable * widths[i]));
     top->addWidget(m_list, 1);
     top->addWidget(NewProjectHelpLink(
         this,
@@ -767,6 +763,19 @@ void CDialogRoutePlanner::OnShowAutopilotLog()
         m_context.showTextFile(path);
     else
         OpenInNotepad(path);
+}
+
+void CDialogRoutePlanner::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_columnsSized)
+        return;
+    // Shares of the list's width less a scroll bar, set once when the window first shows.
+    m_columnsSized = true;
+    const double usable = m_list->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double widths[] = {0.15, 0.20, 0.20, 0.15, 0.15, 0.15};
+    for (int i = 0; i < 6; ++i)
+        m_list->setColumnWidth(i, static_cast<int>(usable * widths[i]));
 }
 
 void CDialogRoutePlanner::closeEvent(QCloseEvent* event)

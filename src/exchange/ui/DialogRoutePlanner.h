@@ -109,6 +109,7 @@ public:
     QMessageBox* SentBox() const { return m_sentBox; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
@@ -142,6 +143,7 @@ private:
     bool m_gridDisplay = true;
     bool m_selectionChanged = false;
     bool m_filling = false;
+    bool m_columnsSized = false;
     QTableWidget* m_list = nullptr;
     QPushButton* m_transfer = nullptr;
     QToolButton* m_exportButton = nullptr;
