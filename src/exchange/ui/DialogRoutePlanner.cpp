@@ -722,10 +722,19 @@ void CDialogRoutePlanner::OnTransferRoute()
     // responsive meanwhile. The plug-in is looked up again then: the device list may have changed.
     QTimer::singleShot(1000, this, [this, target] {
         CPlugin* plugin = target();
-        if (!plugin || !m_route)
+        if (!plugin || !m_route) {
+            m_transfer->setEnabled(true);
             return;
-        // The copy belongs to the plug-in from here on.
-        plugin->Event(128, m_route->Clone());
+        }
+        // The copy belongs to the plug-in once it took it; a plug-in still busy with an earlier
+        // route (or one without events) leaves it here.
+        CRoute* copy = m_route->Clone();
+        if (plugin->Event(128, copy) != 0) {
+            delete copy;
+            m_transfer->setEnabled(true);
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("Failed to transfer route, the autopilot plugin did not take it."));
+        }
     });
 }
 
