@@ -48,7 +48,11 @@ QString Length(double metres, std::int32_t unit, int decimals)
 {
     if (metres == kAsciiUnknown)
         return QString();
-    return Number(MetresToUnits(unit, metres), decimals);
+    // A unit the converter does not know leaves the value in metres.
+    double perUnit = 1.0;
+    if (!MetresPerLinearUnit(unit, perUnit) || !(perUnit > 0.0))
+        perUnit = 1.0;
+    return Number(metres / perUnit, decimals);
 }
 
 QString UnitText(std::int32_t unit)

@@ -103,7 +103,7 @@ int CNMEAEncoder::Encode(const CGlobalData* snapshot, std::vector<std::string>& 
             Add(out, body);
         }
         if (selection & SEL_DPT) {
-            std::snprintf(body, sizeof body, "$SDDPT,%s,0.00", metres.c_str());
+            std::snprintf(body, sizeof body, "$SDDPT,%s,0.00,F", metres.c_str());
             Add(out, body);
         }
     }
