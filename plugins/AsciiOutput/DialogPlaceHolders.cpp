@@ -23,6 +23,7 @@ CDialogPlaceHolders::CDialogPlaceHolders(QWidget* parent) : QDialog(parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(true);
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->horizontalHeader()->setStretchLastSection(false);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int row = 0; row < kAsciiPlaceholderCount; ++row) {
