@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/RawData.h"
+#include "foundation/AppServices.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperText.h"
 #include "platform/Messages.h"
@@ -90,6 +92,12 @@ CDeviceConfig UdpConfig(int localPort, int remotePort, const QString& parameters
     return config;
 }
 
+// The host's trace is written from now on, so the plug-in writes its own entries too.
+void StartHostTrace()
+{
+    WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Test host started."));
+}
+
 int CountStarting(const std::vector<QByteArray>& datagrams, const char* head)
 {
     int n = 0;
@@ -103,6 +111,7 @@ int CountStarting(const std::vector<QByteArray>& datagrams, const char* head)
 TEST(SentenceOutputHost, GpsdecodeAcceptsEverySentenceAndReadsThePosition)
 {
     BV_REQUIRE_PEER("gpsdecode");
+    StartHostTrace();
     CPlugin plugin;
     ASSERT_EQ(plugin.Load(bvtest::StageDir() + QStringLiteral("/Plugins/SentenceOutput.so")), 0);
     QString text;
@@ -136,6 +145,9 @@ TEST(SentenceOutputHost, GpsdecodeAcceptsEverySentenceAndReadsThePosition)
     state.speed = 22.224;   // 12 kn
     ASSERT_EQ(plugin.Forward(&state), 0);
     ASSERT_EQ(plugin.StartPlugin(), 0);
+    // With the communications monitor open every sentence sent is traced.
+    QObject monitor;
+    HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
     // Two whole passes: the second one's GLL follows the first one's XTE.
     ASSERT_TRUE(receiver.TakeUntil([](const std::vector<QByteArray>& d) { return CountStarting(d, "$APXTE") >= 2; },
                                    10000));
@@ -151,9 +163,17 @@ TEST(SentenceOutputHost, GpsdecodeAcceptsEverySentenceAndReadsThePosition)
     }, 10000));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return host.Count(RAWDATA_HEARTBEAT) >= 1; }, 5000));
     EXPECT_EQ(plugin.StopPlugin(), 0);
+    UnregisterMessageWindow(monitorWindow);
     UnregisterMessageWindow(window);
     for (const auto& arrival : host.records)
         EXPECT_EQ(arrival->GetDevice(), 9);
+    const QStringList trace = bvtest::TraceLines(QStringLiteral("SentenceOutput.so"));
+    const int traced = bvtest::FindTrace(trace, QStringLiteral(",3330.000000,S,"));
+    ASSERT_GE(traced, 0);
+    EXPECT_TRUE(trace[traced].contains(QStringLiteral("|64|"))) << trace[traced].toStdString();
+    EXPECT_TRUE(trace[traced].endsWith(QStringLiteral("<CR><LF>"))) << trace[traced].toStdString();
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                QStringLiteral("[SentenceOutput] Plugin is running successfully")), 0);
 
     // One sentence per datagram, each with its CR LF; passes of eleven in the builder's order.
     QByteArray stream;
@@ -246,4 +266,25 @@ TEST(AsciiOutputHost, LinesToTheByteAndSettingsOfTheRunningPlugin)
     receiver.Take(700);
     EXPECT_TRUE(receiver.datagrams.empty()) << receiver.datagrams.front().constData();
     EXPECT_EQ(plugin.StopPlugin(), 0);
+}
+
+TEST(SentenceOutputHost, ALinkThatDoesNotOpenIsAFailureAndSendsNothing)
+{
+    StartHostTrace();
+    CPlugin plugin;
+    ASSERT_EQ(plugin.Load(bvtest::StageDir() + QStringLiteral("/Plugins/SentenceOutput.so")), 0);
+    CDatagramSink receiver;
+    CDeviceConfig config = UdpConfig(0, receiver.port);   // no local port: the socket cannot open
+    plugin.PutConfig(&config);
+    ASSERT_EQ(plugin.StartPlugin(), 0);
+    int status = 0;
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        plugin.GetStatus(&status);
+        return status == 2;
+    }, 5000));
+    receiver.Take(700);
+    EXPECT_TRUE(receiver.datagrams.empty());
+    EXPECT_EQ(plugin.StopPlugin(), 0);
+    EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                QStringLiteral("[SentenceOutput] Failed to open or initialize connection")), 0);
 }
