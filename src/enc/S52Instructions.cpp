@@ -106,8 +106,11 @@ void CS52::DrawSymbol(CShape* feature, CViewPort* view, const char* instruction)
 
 QPainterPath CS52::AreaPath(CShape* feature, CViewPort* view) const
 {
+    // Odd-even: a ring inside the outer one is a hole whichever way the reader chained its edges
+    // (with the winding rule a hole running the outer ring's way fills, and an island's water
+    // area covers the island).
     QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    path.setFillRule(Qt::OddEvenFill);
     auto* area = static_cast<CShapePolygon*>(feature);
     for (size_t r = 0; r < area->GetRingCount(); ++r) {
         const CShapePolygonRing* ring = area->GetRing(r);
