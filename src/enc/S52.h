@@ -11,6 +11,7 @@
 #include "enc/S57LookUpTables.h"
 #include "map/MapContext.h"
 
+#include <QPainterPath>
 #include <QString>
 #include <functional>
 #include <memory>
