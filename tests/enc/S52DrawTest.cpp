@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "canvas/Canvas.h"
@@ -16,6 +17,7 @@
 #include "canvas/ShapePoint.h"
 #include "canvas/ShapePolygon.h"
 #include "canvas/ShapePolygonRing.h"
+#include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 #include "canvas/ViewPort.h"
 #include "enc/EncTestFiles.h"
@@ -442,6 +444,89 @@ TEST(S52Draw, MissingCatalogueLeavesTheLibraryUnloaded)
     SSurface surface;
     s52.DrawLayer(&layer, &surface.view);
     EXPECT_PIXEL(surface.Finish(QStringLiteral("s52_unloaded")), 100, 100, QColor(90, 90, 90));
+}
+
+} // namespace
+
+namespace {
+
+CShape* Line(long objl, std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    auto* line = new CShapePolyline;
+    line->AddVertex(new CShapeVertex(20.5, 100.5));
+    line->AddVertex(new CShapeVertex(180.5, 100.5));
+    line->SetAttributes(Attributes(objl, pairs));
+    return line;
+}
+
+constexpr long kBcnlat = 7, kCoalne = 30, kObstrn = 86, kResare = 112, kTopmar = 144, kUwtroc = 153, kWrecks = 159;
+
+// The procedures that look at the rest of the layer (isolated dangers in deep water, wreck depths
+// from the depth areas around, topmarks on buoys or beacons) and the others: each case's
+// procedure draws exactly the picture of the instructions worked out for it by hand.
+TEST(S52Draw, ConditionalProceduresDrawTheirInstructions)
+{
+    CS52& s52 = FreshLibrary();
+    struct Case {
+        const char* name;
+        std::function<void(CLayer&)> others;   // the rest of the layer
+        std::function<CShape*()> feature;
+        const char* procedure;
+        const char* expected;                  // empty: nothing drawn
+    };
+    const auto deepArea = [](const char* drval1) {
+        return [drval1](CLayer& l) { l.shapes->Add(Area(kDepare, 10, 10, 190, 190, {{"DRVAL1", drval1}})); };
+    };
+    const auto none = [](CLayer&) {};
+    const Case cases[] = {
+        {"obstrn_isolated", deepArea("40"), [] { return Point(kObstrn, 100.5, 99.5, {{"VALSOU", "5"}, {"WATLEV", "3"}}); },
+         "CS(OBSTRN04)", "SY(ISODGR01)"},
+        {"obstrn_shallow_area", deepArea("10"), [] { return Point(kObstrn, 100.5, 99.5, {{"VALSOU", "5"}, {"WATLEV", "3"}}); },
+         "CS(OBSTRN04)", "SY(DANGER01);SY(SOUNDS15);SY(SOUNDS50)"},
+        {"obstrn_dries", deepArea("40"), [] { return Point(kObstrn, 100.5, 99.5, {{"VALSOU", "5"}, {"WATLEV", "1"}}); },
+         "CS(OBSTRN04)", "SY(OBSTRN11)"},
+        {"uwtroc_awash", none, [] { return Point(kUwtroc, 100.5, 99.5, {{"WATLEV", "3"}}); }, "CS(OBSTRN04)", "SY(UWTROC03)"},
+        {"uwtroc_12", none, [] { return Point(kUwtroc, 100.5, 99.5, {{"VALSOU", "12"}, {"WATLEV", "3"}}); }, "CS(OBSTRN04)",
+         "SY(DANGER01);SY(SOUNDS11);SY(SOUNDS02)"},
+        {"wreck_deep_area", deepArea("50"), [] { return Point(kWrecks, 100.5, 99.5, {{"CATWRK", "1"}, {"WATLEV", "3"}}); },
+         "CS(WRECKS02)", "SY(WRECKS04)"},
+        {"wreck_dries", deepArea("50"), [] { return Point(kWrecks, 100.5, 99.5, {{"CATWRK", "1"}, {"WATLEV", "2"}}); },
+         "CS(WRECKS02)", "SY(WRECKS01)"},
+        {"wreck_isolated", deepArea("50"), [] { return Point(kWrecks, 100.5, 99.5, {{"VALSOU", "8"}}); }, "CS(WRECKS02)",
+         "SY(ISODGR01)"},
+        {"topmark_buoy", [](CLayer& l) { l.shapes->Add(Point(kBoylat, 100.5, 99.5, {})); },
+         [] { return Point(kTopmar, 100.5, 99.5, {{"TOPSHP", "3"}}); }, "CS(TOPMAR01)", "SY(TOPMAR10)"},
+        {"topmark_beacon", [](CLayer& l) { l.shapes->Add(Point(kBcnlat, 100.5, 99.5, {})); },
+         [] { return Point(kTopmar, 100.5, 99.5, {{"TOPSHP", "3"}}); }, "CS(TOPMAR01)", "SY(TOPMAR30)"},
+        {"topmark_unknown", none, [] { return Point(kTopmar, 100.5, 99.5, {}); }, "CS(TOPMAR01)", "SY(QUESMRK1)"},
+        {"light_flare", none, [] { return Point(kLights, 100.5, 99.5, {{"COLOUR", "1,3"}}); }, "CS(LIGHTS05)",
+         "SY(LIGHTS11),-45"},
+        {"light_unknown_colour", none, [] { return Point(kLights, 100.5, 99.5, {{"COLOUR", "5"}}); }, "CS(LIGHTS05)", ""},
+        {"restricted_area", none, [] { return Area(kResare, 20, 20, 180, 180, {{"RESTRN", "7"}}); }, "CS(RESARE03)", ""},
+        {"coastline_radar", none, [] { return Line(kCoalne, {{"CONRAD", "1"}}); }, "CS(QUAPOS01)",
+         "LS(SOLD,3,CHMGF);LS(SOLD,1,CSTLN)"},
+        {"coastline", none, [] { return Line(kCoalne, {}); }, "CS(QUAPOS01)", "LS(SOLD,1,CSTLN)"},
+        {"depth_contour", none, [] { return Line(43, {}); }, "CS(DEPCNT02)", "LS(SOLD,1,DEPCN)"},
+    };
+    for (const Case& c : cases) {
+        CLayer layer;
+        c.others(layer);
+        CShape* feature = c.feature();
+        layer.shapes->Add(feature);
+        // The procedures look at the layer of the last DrawLayer.
+        SSurface scratch;
+        s52.DrawLayer(&layer, &scratch.view);
+        scratch.Finish(QStringLiteral("s52_procedure_%1_layer").arg(QLatin1String(c.name)));
+
+        SSurface byProcedure, byHand;
+        s52.ExecuteInstruction(feature, &byProcedure.view, c.procedure);
+        s52.RunInstructions(feature, &byHand.view, c.expected);
+        const QImage a = byProcedure.Finish(QStringLiteral("s52_procedure_%1").arg(QLatin1String(c.name)));
+        const QImage b = byHand.Finish(QStringLiteral("s52_procedure_%1_expected").arg(QLatin1String(c.name)));
+        EXPECT_TRUE(a == b) << c.name << ": " << c.procedure << " does not draw " << c.expected;
+        SSurface blank;
+        EXPECT_EQ(a == blank.Finish(QStringLiteral("s52_procedure_blank")), !*c.expected) << c.name;
+    }
 }
 
 } // namespace
