@@ -307,9 +307,9 @@ bool S52FormatText(const char* format, const QString& value, QString& out)
         if (filled)
             return false;   // a second field
         const char* q = p + 1;
-        std::string spec = "%";
+        std::string field = "%";
         while (*q && std::strchr("-+ #0", *q))
-            spec += *q++;
+            field += *q++;
         int width = 0, precision = -1;
         while (*q >= '0' && *q <= '9' && width <= 64)
             width = width * 10 + (*q++ - '0');
@@ -327,21 +327,21 @@ bool S52FormatText(const char* format, const QString& value, QString& out)
         if (conversion != 's' && conversion != 'd' && conversion != 'i' && conversion != 'f')
             return false;
         if (width > 0)
-            spec += std::to_string(width);
+            field += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            field += "." + std::to_string(precision);
         char buffer[256];
         const std::wstring w = value.toStdWString();
         if (conversion == 's') {
             const QByteArray latin = bvplatform::UnicodeToAnsi(value);
-            spec += 's';
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), latin.constData());
+            field += 's';
+            std::snprintf(buffer, sizeof buffer, field.c_str(), latin.constData());
         } else if (conversion == 'f') {
-            spec += 'f';
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), std::wcstod(w.c_str(), nullptr));
+            field += 'f';
+            std::snprintf(buffer, sizeof buffer, field.c_str(), std::wcstod(w.c_str(), nullptr));
         } else {
-            spec += "ld";
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), std::wcstol(w.c_str(), nullptr, 10));
+            field += "ld";
+            std::snprintf(buffer, sizeof buffer, field.c_str(), std::wcstol(w.c_str(), nullptr, 10));
         }
         text += buffer;
         filled = true;
