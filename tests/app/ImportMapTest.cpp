@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "shell/preferences/PropertySheetPreferences.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
@@ -253,13 +256,26 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
         EXPECT_GT(first[0] + first[1] + first[2], 0.08) << "depth areas in their colours";
         EXPECT_GT(first[1], 0.02) << "medium shallow water beyond the 2 m contour";
 
-        // Every depth beyond 0 m is very shallow water when all contours lie at 100 m.
+        // Every depth beyond 0 m is very shallow water when all contours lie at 100 m: entered on
+        // the ECDIS page of the preferences, whose OK redraws the map.
+        const int passes = view->fullPasses;
+        bvtest::RunDialog([&]() { frame->OnPreferences(CPropertySheetPreferences::Ecdis); return 0; },
+                          [&](QDialog* sheet) {
+                              auto* page = sheet->findChild<QWidget*>(QStringLiteral("CPropertyPageEcdis"));
+                              ASSERT_NE(page, nullptr);
+                              for (const char* id : {"1077", "1078", "1345"}) {
+                                  auto* field = page->findChild<QLineEdit*>(QLatin1String(id));
+                                  ASSERT_NE(field, nullptr) << id;
+                                  field->selectAll();
+                                  QTest::keyClicks(field, QStringLiteral("100"));
+                              }
+                              auto* buttons = sheet->findChild<QDialogButtonBox*>();
+                              ASSERT_NE(buttons, nullptr);
+                              QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                          });
         CEcdisSettings ecdis;
         app.config->GetEcdis(ecdis);
-        ecdis.depthShallow = ecdis.depthSafety = ecdis.depthDeep = 100.0;
-        app.config->SetEcdis(ecdis);
-        const int passes = view->fullPasses;
-        view->RedrawAll();
+        EXPECT_EQ(ecdis.depthSafety, 100.0);
         ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > passes; }, 5000));
         bvtest::PumpFor(100);
         const QImage after = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
