@@ -12,6 +12,9 @@
 #include "geodesy/CoordSys.h"
 #include "geodesy/ui/DialogProjection.h"
 #include "map/ChartView.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "shell/mainframe/MainFrame.h"
 #include "map/MapContext.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -29,6 +32,11 @@ public:
         if (!m_tried) {
             m_tried = true;
             m_loaded = m_s52.Load();
+            if (!m_loaded)
+                AppServices().WriteLog(GetTimeSeconds(), 1, QStringLiteral("General"),
+                                       QStringLiteral("The chart presentation library could not be read from %1: chart "
+                                                      "cells are drawn as plain lines, points and areas.")
+                                           .arg(GetPresLibFolder()));
         }
         if (m_loaded)
             m_s52.DrawLayer(layer, viewPort);
