@@ -84,6 +84,9 @@ CDialogControl::CDialogControl(CControlQueue& queue, QWidget* parent) : QDialog(
     thrustSlider = new QSlider(Qt::Vertical, thrustGroup);
     thrustSlider->setObjectName(QStringLiteral("1026"));
     thrustSlider->setRange(-100, 100);
+    // -100 at the top; Up and Page Up move the handle up (towards -100, more thrust).
+    thrustSlider->setInvertedAppearance(true);
+    thrustSlider->setInvertedControls(true);
     thrustSlider->setValue(0);
     thrustSlider->setTickPosition(QSlider::TicksBothSides);
     thrustSlider->setTickInterval(25);

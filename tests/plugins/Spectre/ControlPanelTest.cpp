@@ -63,10 +63,11 @@ TEST(SpectrePanel, ThrustSliderSendsOnceWhenLeftStill)
     ASSERT_TRUE(f.panel.thrustSlider->isEnabled());
     EXPECT_EQ(f.panel.thrustTimeout, 250);
 
-    // Moves closer together than the time-out send nothing until the last one has settled.
+    // Moves closer together than the time-out send nothing until the last one has settled. Up
+    // moves the handle towards -100 at the top: more thrust.
     f.panel.thrustSlider->setFocus();
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(f.panel.thrustSlider, Qt::Key_Down);
+        QTest::keyClick(f.panel.thrustSlider, Qt::Key_Up);
         QTest::qWait(60);
         EXPECT_TRUE(f.queue.Records().empty()) << i;
     }
@@ -80,8 +81,8 @@ TEST(SpectrePanel, ThrustSliderSendsOnceWhenLeftStill)
     EXPECT_EQ(sent[0].controller, kControllerProgram);
 
     // Back to where it was when the last command went: nothing new.
-    QTest::keyClick(f.panel.thrustSlider, Qt::Key_Up);
     QTest::keyClick(f.panel.thrustSlider, Qt::Key_Down);
+    QTest::keyClick(f.panel.thrustSlider, Qt::Key_Up);
     bvtest::PumpFor(600);
     EXPECT_TRUE(f.Take().empty());
 

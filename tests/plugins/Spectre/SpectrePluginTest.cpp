@@ -224,8 +224,8 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
 
     // The slider sends its thrust once left still; the thrust comes back once acknowledged.
     slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_PageDown);
-    QTest::keyClick(slider, Qt::Key_PageDown);
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    QTest::keyClick(slider, Qt::Key_PageUp);
     auto* thrustEdit = Control<QLineEdit>("1008");
     ASSERT_TRUE(peer.WaitFor([&] { return thrustEdit->text() == QStringLiteral("20.0"); }));
     EXPECT_EQ(peer.Count("PSIMC,THRUST"), 2);
