@@ -1,6 +1,7 @@
 #include "DynauticsHelm/DialogControl.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -176,6 +177,8 @@ CDialogControl::CDialogControl(CControlQueue& queue, QWidget* parent) : QDialog(
 
 CDialogControl::~CDialogControl()
 {
+    // Feedback still on its way is taken now, so each record posted to the panel is freed by it.
+    QCoreApplication::sendPostedEvents(this, CWindowMessage::EventType());
     SaveWindowPlacement(this, kHelmSection);
 }
 

@@ -127,14 +127,13 @@ TEST(SpectreHelmPlugin, StartAndStopWithPanel)
     HWND host = RegisterMessageWindow(&sink);
     plugin->PutParent(host);
 
-    // Without the autopilot library the plug-in fails to start and says why. (The library stays
-    // loaded once it was, so this comes before the other tests of the plug-in.)
+    // Without the autopilot library the plug-in fails to start. (The library stays loaded once
+    // it was, so this comes before the other tests of the plug-in.)
     CDeviceConfig missing = LoopbackConfig(QStringLiteral("helm"), bvtest::UnusedTcpPort(),
                                            QStringLiteral("SpectreLibrary=/nonexistent/libSpectreCtrl.so"));
     plugin->PutConfig(&missing);
     ASSERT_EQ(plugin->StartPlugin(), 0);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return Status(*plugin) == 2; }, 10000));
-    EXPECT_TRUE(Traced(QStringLiteral("General"), QStringLiteral("|1|[DynauticsHelm] Failed to load the autopilot library")));
     plugin->StopPlugin();
     EXPECT_EQ(Panel(), nullptr);
 
@@ -266,12 +265,34 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
         offers += l.startsWith("PSIMC,JOYSTICK") && Field(l, 3) == "1" ? 1 : 0;
     EXPECT_EQ(offers, 2);
 
+    // A command call that throws is logged and ends the walk; the command stays queued and goes
+    // with the next one.
+    ASSERT_TRUE(peer.Send("PSIMA,THROW,COMMAND"));
+    bvtest::PumpFor(300);
+    auto* estop = Control<QPushButton>("1004");
+    QTest::mouseClick(estop, Qt::LeftButton);
+    const QString category = QStringLiteral("AutoPilot");
+    ASSERT_TRUE(peer.WaitFor([&] {
+        return Traced(category, QStringLiteral("|1|[DynauticsHelm] (SpectreCtrl_SetAPICtrl) Exception Caught: Command could not be queued"));
+    }));
+    bvtest::PumpFor(200);
+    peer.Read();
+    auto estops = [&] {
+        int n = 0;
+        for (const QByteArray& l : peer.lines)
+            n += l.startsWith("PSIMC,MODE") && Field(l, 3) == "0" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(estops(), 0);
+    QTest::mouseClick(estop, Qt::LeftButton);
+    ASSERT_TRUE(peer.WaitFor([&] { return estops() == 2; }));
+    ASSERT_TRUE(peer.WaitFor([&] { return estop->palette().color(QPalette::Button) == QColor(200, 0, 0); }));
+
     // The library's texts by kind; an error text with id 0 means the autopilot is lost.
     ASSERT_TRUE(peer.Send("PSIMA,TEXT,1,0,Battery low"));
     ASSERT_TRUE(peer.Send("PSIMA,TEXT,3,0,Raw status 17"));
     ASSERT_TRUE(peer.Send("PSIMA,TEXT,2,0,Autopilot lost"));
     ASSERT_TRUE(peer.WaitFor([&] { return modeEdit->text() == QStringLiteral("[DISCONNECTED]"); }));
-    const QString category = QStringLiteral("AutoPilot");
     EXPECT_TRUE(Traced(category, QStringLiteral("|2|[DynauticsHelm] Battery low")));
     EXPECT_TRUE(Traced(category, QStringLiteral("|64|[DynauticsHelm] Raw status 17")));
     EXPECT_TRUE(Traced(category, QStringLiteral("|1|[DynauticsHelm] Autopilot lost")));
@@ -320,6 +341,16 @@ TEST(SpectreAutopilotPlugin, RouteUploadWithoutPanel)
     HWND host = RegisterMessageWindow(&sink);
     CSpectrePlannerStandIn planner;
     RegisterMessageWindow(&planner, kPlannerCaption);
+    // Without the autopilot library the plug-in fails to start and says why.
+    CDeviceConfig missing = LoopbackConfig(name, bvtest::UnusedTcpPort(), QStringLiteral("SpectreLibrary=/nonexistent/libSpectreCtrl.so"));
+    plugin->PutConfig(&missing);
+    ASSERT_EQ(plugin->StartPlugin(), 0);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return Status(*plugin) == 2; }, 10000));
+    EXPECT_TRUE(bvtest::PumpUntil(
+        [] { return Traced(QStringLiteral("General"), QStringLiteral("|1|[DynauticsAutopilot] Failed to load the autopilot library: ")); },
+        5000));
+    plugin->StopPlugin();
+
     bvtest::CSpectrePeer peer;
     const QString debug = bvtest::NewTempFolder(QStringLiteral("apdebug")) + QStringLiteral("/ap.log");
     CDeviceConfig config = LoopbackConfig(name, peer.server.Port(), QStringLiteral("LogFile=") + debug);
