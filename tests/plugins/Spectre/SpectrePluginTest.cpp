@@ -256,7 +256,7 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
         EXPECT_EQ(Field(w, 5), expected[i][1]);
         EXPECT_EQ(Field(w, 6), expected[i][2]);
     }
-    EXPECT_TRUE(Traced(QStringLiteral("AutoPilot"), QStringLiteral("Route upload has been completed successfully")));
+    EXPECT_TRUE(peer.WaitFor([&] { return Traced(QStringLiteral("AutoPilot"), QStringLiteral("Route upload has been completed successfully")); }));
     // Each mode report offered the joystick once; the mode command itself was not echoed.
     bvtest::PumpFor(300);
     peer.Read();
@@ -293,9 +293,10 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
     ASSERT_TRUE(peer.Send("PSIMA,TEXT,3,0,Raw status 17"));
     ASSERT_TRUE(peer.Send("PSIMA,TEXT,2,0,Autopilot lost"));
     ASSERT_TRUE(peer.WaitFor([&] { return modeEdit->text() == QStringLiteral("[DISCONNECTED]"); }));
+    // (Each entry is written after what it reports was done.)
+    EXPECT_TRUE(peer.WaitFor([&] { return Traced(category, QStringLiteral("|1|[DynauticsHelm] Autopilot lost")); }));
     EXPECT_TRUE(Traced(category, QStringLiteral("|2|[DynauticsHelm] Battery low")));
     EXPECT_TRUE(Traced(category, QStringLiteral("|64|[DynauticsHelm] Raw status 17")));
-    EXPECT_TRUE(Traced(category, QStringLiteral("|1|[DynauticsHelm] Autopilot lost")));
     // A route now is refused and never uploaded.
     EXPECT_EQ(plugin->Event(128, SpectreRoute({{"A", 1.0, 2.0}, {"B", 3.0, 4.0}})), 0);
     ASSERT_TRUE(peer.WaitFor([&] { return Traced(category, QStringLiteral("Failure: autopilot not connected")); }));
@@ -316,8 +317,9 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
     // An exception of the periodic call stops the worker: state 2.
     ASSERT_TRUE(peer.Send("PSIMA,THROW,PROCESS"));
     ASSERT_TRUE(peer.WaitFor([&] { return Status(*plugin) == 2; }));
-    EXPECT_TRUE(Traced(category, QStringLiteral(
-        "An exception has occured: Serial exchange with the autopilot failed - Please restart plugin")));
+    EXPECT_TRUE(peer.WaitFor([&] {
+        return Traced(category, QStringLiteral("An exception has occured: Serial exchange with the autopilot failed - Please restart plugin"));
+    }));
     EXPECT_EQ(plugin->StopPlugin(), 0);
     EXPECT_EQ(Panel(), nullptr);
     QFile log(debug);
@@ -383,8 +385,8 @@ TEST(SpectreAutopilotPlugin, RouteUploadWithoutPanel)
     EXPECT_EQ(Field(peer.lines[track], 3), "2");
     EXPECT_EQ(Field(peer.lines.value(track + 1), 4), "1");
     EXPECT_EQ(Field(peer.lines.value(track + 2), 4), "2");
-    EXPECT_TRUE(Traced(category, QStringLiteral("Route has been uploaded successfully (operation_id = %1)")
-                                     .arg(QString::fromLatin1(Field(peer.lines[track], 2)))));
+    const QString uploaded = QStringLiteral("Route has been uploaded successfully (operation_id = %1)").arg(QString::fromLatin1(Field(peer.lines[track], 2)));
+    EXPECT_TRUE(peer.WaitFor([&] { return Traced(category, uploaded); }));
 
     // A later wake (an annotation) does not upload the same route again.
     EXPECT_EQ(plugin->Annotate(QStringLiteral("note")), 0);
