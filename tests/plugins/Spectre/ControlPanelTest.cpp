@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "DynauticsHelm/DialogControl.h"
 #include "DynauticsHelm/KnobControlST.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 #include "platform/WindowMessage.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -54,6 +56,24 @@ struct PanelFixture {
 };
 
 } // namespace
+
+TEST(SpectrePanel, TimeOutsComeFromTheProfile)
+{
+    const QString section = QStringLiteral("DynauticsHelm");
+    bvplatform::CProfile::DeleteSection(section);
+    {
+        PanelFixture f;
+        EXPECT_EQ(f.panel.thrustTimeout, 250);
+        EXPECT_EQ(f.panel.headingTimeout, 250);
+    }
+    // Written back at once, so they can be edited there.
+    EXPECT_EQ(bvplatform::CProfile::GetInt(section, QStringLiteral("SliderTimeoutThrust"), -1), 250);
+    EXPECT_EQ(bvplatform::CProfile::GetInt(section, QStringLiteral("SliderTimeoutHeading"), -1), 250);
+    bvplatform::CProfile::WriteInt(section, QStringLiteral("SliderTimeoutHeading"), 400);
+    PanelFixture f;
+    EXPECT_EQ(f.panel.headingTimeout, 400);
+    bvplatform::CProfile::DeleteSection(section);
+}
 
 TEST(SpectrePanel, ThrustSliderSendsOnceWhenLeftStill)
 {
@@ -294,6 +314,29 @@ TEST(SpectrePanel, DialKeysStayWithinItsRange)
         EXPECT_EQ(dial.value(), c.to) << c.from << " key " << c.key;
         EXPECT_EQ(notified, c.to != c.from ? 1 : 0) << c.from << " key " << c.key;
     }
+}
+
+TEST(SpectrePanel, DialFollowsTheMouseInsideItsSquare)
+{
+    CKnobControlST dial;
+    dial.resize(100, 100);
+    dial.show();
+    int notified = 0;
+    QObject::connect(&dial, &CKnobControlST::notified, [&] { ++notified; });
+    // Outside the square (side 80 at 10, 10) a press starts nothing.
+    QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(5, 50));
+    QTest::mouseMove(&dial, QPoint(80, 50));
+    QTest::mouseRelease(&dial, Qt::LeftButton, {}, QPoint(5, 50));
+    EXPECT_EQ(dial.value(), 0);
+    EXPECT_EQ(notified, 0);
+    // A drag from the right (89) to the bottom (179), let go at the left (269).
+    QTest::mousePress(&dial, Qt::LeftButton, {}, QPoint(80, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 80), QPointF(50, 80), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dial, &move);
+    EXPECT_EQ(dial.value(), 179);
+    QTest::mouseRelease(&dial, Qt::LeftButton, {}, QPoint(20, 50));
+    EXPECT_EQ(dial.value(), 269);
+    EXPECT_EQ(notified, 2);
 }
 
 TEST(SpectrePanel, DialGeometryAndPicture)
