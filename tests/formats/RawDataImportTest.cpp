@@ -385,10 +385,21 @@ TEST(RawDataImport, WorkerReportsEachFileToTheProgressWindow)
     ImportGeodesy geo;
     ASSERT_TRUE(geo.ok);
     const QString project = NewProject(QStringLiteral("progressproj"));
+    // A fix and a depth a second, with their checksums.
+    const auto sentence = [](const QByteArray& body) {
+        unsigned char sum = 0;
+        for (char c : body)
+            sum ^= static_cast<unsigned char>(c);
+        return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    };
     QByteArray log;
-    for (int i = 0; i < 3000; ++i)
-        log += "$GPGGA,120000.00,5206.0000,N,00430.0000,E,1,08,1.0,5.0,M,47.0,M,,*6A\r\n"
-               "$SDDBT,10.0,f,3.05,M,1.7,F*0A\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray time = QByteArray::number(10 + i / 3600).rightJustified(2, '0') +
+                                QByteArray::number(i / 60 % 60).rightJustified(2, '0') +
+                                QByteArray::number(i % 60).rightJustified(2, '0') + ".00";
+        log += sentence("GPGGA," + time + ",5206.0000,N,00430.0000,E,1,08,1.0,5.0,M,47.0,M,,");
+        log += sentence("SDDBS,30.0,f,9.1,M,5.0,F");
+    }
     const QString good = WriteText(project, QStringLiteral("survey.log"), log);
     const QString bad = WriteText(project, QStringLiteral("nothing.log"), "no sentence here\n");
     struct SRow {
@@ -407,6 +418,9 @@ TEST(RawDataImport, WorkerReportsEachFileToTheProgressWindow)
     CRawDataImport run;
     run.cfg = &geo.cfg;
     run.formatCode = IMPORT_FORMAT_NMEA;
+    run.dateDay = 15;
+    run.dateMonth = 3;
+    run.dateYear = 2024;
     run.selectedFiles = {good, bad};
     CRawDataImport::Outcome outcome = run.Start(&files, project).get();
     SetImportProgressPoster(nullptr);
