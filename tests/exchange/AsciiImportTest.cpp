@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <cstdlib>
 
 #include "exchange/AsciiImport.h"
 #include "exchange/AsciiObjectExport.h"
@@ -267,6 +268,79 @@ TEST(AsciiImportMatrix, RegularGridHoldsEveryValueAtItsCell)
     EXPECT_EQ(run.BuildMatrix(QStringLiteral("uneven.xyz"), targets, &result), nullptr);
     EXPECT_NE(result, 0);
     EXPECT_EQ(layers.GetCount(), 0);
+}
+
+// A lattice of 1 m written as comma-separated text from the north row down, imported as a matrix,
+// against GDAL's XYZ driver reading the same file (converted to an ESRI ASCII grid): the same
+// size, corner, cell size and every value. 1000 x 1000 nodes in the CTest entry labelled "full"
+// (BV_FULL_SAMPLES=1), 200 x 200 in the everyday run.
+TEST(AsciiImportMatrix, LargeGridAgreesWithGdal)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    SAsciiGeo geo;
+    const char* full = std::getenv("BV_FULL_SAMPLES");
+    const int n = full && QByteArray(full) == "1" ? 1000 : 200;
+    const double x0 = 431000.0, y0 = 5720000.0;
+    QByteArray text;
+    text.reserve(40 * n * n);
+    for (int r = n - 1; r >= 0; --r)
+        for (int c = 0; c < n; ++c)
+            text += QByteArray::number(x0 + c, 'f', 1) + ',' + QByteArray::number(y0 + r, 'f', 1) + ',' +
+                    QByteArray::number(AsciiImportNode(c % 100, r), 'f', 2) + '\n';
+    const QString xyz = geo.Write(QStringLiteral("large.xyz"), text);
+    text.clear();
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(xyz), ASCII_READ_OK);
+    ASSERT_EQ(run.points.size(), static_cast<size_t>(n) * n);
+    CLayers layers;
+    CAsciiDataImport::STargets targets;
+    targets.layers = &layers;
+    targets.matricesFolder = geo.folder;
+    const CLayer* layer = run.BuildMatrix(QStringLiteral("large.xyz"), targets);
+    ASSERT_NE(layer, nullptr);
+    const auto* grid = static_cast<const CGrid*>(layer->grid);
+
+    const QString asc = geo.folder + QStringLiteral("/large.asc");
+    bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                       {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"), xyz, asc});
+    QFile f(asc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "gdal_translate wrote no grid";
+    const QByteArray grd = f.readAll();
+    const char* p = grd.constData();
+    char* next = nullptr;
+    double header[5] = {};  // ncols, nrows, xllcorner, yllcorner, cellsize
+    const char* const keys[5] = {"ncols", "nrows", "xllcorner", "yllcorner", "cellsize"};
+    for (int i = 0; i < 5; ++i) {
+        while (*p == ' ' || *p == '\n' || *p == '\r')
+            ++p;
+        const char* key = p;
+        while (*p && *p != ' ')
+            ++p;
+        const QByteArray name = QByteArray(key, static_cast<int>(p - key)).toLower();
+        const double value = std::strtod(p, &next);
+        p = next;
+        for (int k = 0; k < 5; ++k)
+            if (name == keys[k])
+                header[k] = value;
+    }
+    ASSERT_EQ(header[0], grid->GetColumns());
+    ASSERT_EQ(header[1], grid->GetRows());
+    EXPECT_EQ(header[4], layer->scaleX);
+    // GDAL gives the outer corner of the cells; the matrix keeps the node positions.
+    EXPECT_EQ(header[2] + header[4] / 2, layer->minX);
+    EXPECT_EQ(header[3] + header[4] / 2, layer->minY);
+    long mismatches = 0, read = 0;
+    for (int r = n - 1; r >= 0; --r)  // the ESRI grid runs from the top row down
+        for (int c = 0; c < n; ++c) {
+            const double v = std::strtod(p, &next);
+            if (next == p)
+                continue;
+            p = next;
+            ++read;
+            mismatches += std::fabs(v - grid->GetValueAt(static_cast<uint32_t>(c + r * n), 0)) > 1e-4;
+        }
+    EXPECT_EQ(read, static_cast<long>(n) * n);
+    EXPECT_EQ(mismatches, 0);
 }
 
 // Boundary, waypoints and a route written by the ASCII export and read back by the import give
