@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "foundation/AppServices.h"
 #include "foundation/FileAscii.h"
@@ -140,20 +141,28 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         units && depthUnit != mapUnit ? units->Resolve(depthUnit, mapUnit) : CUnitConversion();
     int shownPercent = -1;
     try {
-        while (havePending || readLine(line)) {
+        while (true) {
+            // The line read for "Auto" first, then straight from the file's buffer.
+            const char16_t* text = buffer.data();
+            qsizetype length = 0;
             if (havePending) {
-                line = pending;
+                text = reinterpret_cast<const char16_t*>(pending.constData());
+                length = pending.size();
                 havePending = false;
+            } else if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
+                length = static_cast<qsizetype>(std::char_traits<char16_t>::length(buffer.data()));
+            } else {
+                break;
             }
             CShapeVertex point;
-            if (parser.separator != 0 && parser.ParseLine(line, point)) {
+            if (parser.separator != 0 && parser.ParseLine(text, length, point)) {
                 point.z = depth.Apply(point.z);
                 if (transform)
                     cfg->Transform(point.x, point.y, input, map);
                 points.push_back(point);
             }
-            const int64_t length = file.GetLength();
-            const int percent = length > 0 ? static_cast<int>(file.GetPosition() * 100 / length) : 0;
+            const int64_t fileLength = file.GetLength();
+            const int percent = fileLength > 0 ? static_cast<int>(file.GetPosition() * 100 / fileLength) : 0;
             if (percent != shownPercent) {
                 shownPercent = percent;
                 services.NotifyMainFrame(UM_PROGRESS_PERCENT, percent);

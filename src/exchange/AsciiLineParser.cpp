@@ -9,13 +9,11 @@ namespace {
 
 // A line as single-byte characters for splitting and number parsing: characters beyond ASCII
 // become 0x01, which is neither a separator nor part of a number. Line ends are dropped.
-int AsciiImportNarrow(const QString& line, char* out, int capacity)
+int AsciiImportNarrow(const char16_t* line, qsizetype length, char* out, int capacity)
 {
     int n = 0;
-    for (const QChar c : line) {
-        if (n + 1 >= capacity)
-            break;
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < length && n + 1 < capacity; ++i) {
+        const char16_t u = line[i];
         out[n++] = u < 0x80 ? static_cast<char>(u) : '\x01';
     }
     while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n'))
@@ -40,7 +38,7 @@ bool AsciiImportHasDigit(const char* begin, const char* end)
 bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 {
     char text[kLineBuffer];
-    const int n = AsciiImportNarrow(line, text, kLineBuffer);
+    const int n = AsciiImportNarrow(reinterpret_cast<const char16_t*>(line.constData()), line.size(), text, kLineBuffer);
     double value = 0.0;
     const char* after = m_numbers.ParseNumber(text, text + n, value);
     if (!after || after >= text + n)
@@ -75,8 +73,13 @@ bool CAsciiLineParser::ParseCoordinate(const char* begin, const char* end, bool 
 
 bool CAsciiLineParser::ParseLine(const QString& line, CShapeVertex& point) const
 {
+    return ParseLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point);
+}
+
+bool CAsciiLineParser::ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const
+{
     char text[kLineBuffer];
-    const int n = AsciiImportNarrow(line, text, kLineBuffer);
+    const int n = AsciiImportNarrow(line, length, text, kLineBuffer);
     const char* const end = text + n;
     // The first field holds y for the orders "Latitude, Longitude" and "Northing, Easting".
     const bool firstIsY = order == ASCII_ORDER_LAT_LON || order == ASCII_ORDER_NORTH_EAST;

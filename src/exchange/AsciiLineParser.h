@@ -38,6 +38,7 @@ public:
     // x (easting or longitude), y and z of the line; false when the line lacks either coordinate.
     // z is 0 when the line has no depth.
     bool ParseLine(const QString& line, CShapeVertex& point) const;
+    bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:
     bool ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const;
