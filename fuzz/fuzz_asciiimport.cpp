@@ -1,39 +1,39 @@
-// Lines of an ASCII point file as the data import reads them: the separator found from the first
-// line or chosen, leading fields skipped, either coordinate order, the three coordinate formats
-// and both decimal separators.
+// ASCII point files as the raw data import reads them: separator detection, numbers in several
+// locales, hemisphere letters, degree formats, chosen columns and skipped lines.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
-#include <cmath>
-#include <string>
 
 #include "FuzzSupport.h"
-#include "exchange/AsciiLineParser.h"
+#include "formats/FileAsciiImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     bvfuzz::Setup();
     FuzzedDataProvider in(data, size);
-    CAsciiLineParser parser;
-    const char separators[] = {0, ',', '\t', ' ', '|', ';'};
-    parser.separator = separators[in.ConsumeIntegralInRange<int>(0, 5)];
-    parser.skipFields = in.ConsumeIntegralInRange<int>(-3, 6);
-    parser.order = in.ConsumeIntegralInRange<int>(ASCII_ORDER_LON_LAT, ASCII_ORDER_NORTH_EAST);
-    parser.format = in.ConsumeIntegralInRange<int>(ASCII_FORMAT_DECIMAL, ASCII_FORMAT_DDMMSS);
-    parser.SetDecimal(in.ConsumeBool() ? ',' : '.');
+    static const char* const kLocales[] = {"en-US", "de-DE", "fr-FR", "C", "ar-EG", ""};
+    static const char kSeparators[] = {'?', 0, ',', ';', ' ', '\t', '|', 'x'};
+    CFileAsciiImport reader;
+    reader.settings.localeName = QString::fromLatin1(kLocales[in.ConsumeIntegralInRange<int>(0, 5)]);
+    reader.settings.separator = static_cast<std::uint8_t>(kSeparators[in.ConsumeIntegralInRange<int>(0, 7)]);
+    reader.settings.coordinateFormat = in.ConsumeIntegralInRange<std::uint8_t>(0, 3);
+    reader.settings.linesToSkip = in.ConsumeIntegralInRange<std::uint8_t>(0, 3);
+    reader.settings.xColumn = in.ConsumeIntegralInRange<std::uint8_t>(0, 6);
+    reader.settings.yColumn = in.ConsumeIntegralInRange<std::uint8_t>(0, 6);
+    reader.settings.zColumn = in.ConsumeIntegralInRange<std::uint8_t>(0, 6);
     const std::string bytes = in.ConsumeRemainingBytesAsString();
-    const QStringList lines = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).split(QLatin1Char('\n'));
-    bool first = true;
-    for (const QString& line : lines) {
-        if (first && parser.separator == 0) {
-            char found = 0;
-            if (parser.DetectSeparator(line, found))
-                parser.separator = found;
-        }
-        first = false;
-        CShapeVertex point;
-        if (parser.ParseLine(line, point) && !(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)))
-            __builtin_trap();
+    if (!reader.ApplySettings()) {
+        if (reader.settings.coordinateFormat <= 2)
+            __builtin_trap();   // every listed locale exists
+        return 0;
     }
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const bool read = reader.ReadPoints(text);
+    if (read != !reader.Points().empty())
+        __builtin_trap();
+    if (reader.Points().size() > static_cast<std::size_t>(text.count(QLatin1Char('\n'))) + 1)
+        __builtin_trap();   // at most one point per line
+    if (read && reader.settings.separator == '?' && !QStringLiteral("\t ,;|").contains(reader.Separator()))
+        __builtin_trap();   // a found separator is one of the five
     return 0;
 }
