@@ -19,6 +19,7 @@
 #include "processing/Grid.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
+#include "project/Soundings.h"
 #include "project/Waypoints.h"
 #include "support/TestSupport.h"
 
@@ -341,6 +342,35 @@ TEST(AsciiImportMatrix, LargeGridAgreesWithGdal)
         }
     EXPECT_EQ(read, static_cast<long>(n) * n);
     EXPECT_EQ(mismatches, 0);
+}
+
+// A sounding set named after the file with one record per point (the depth as the high-frequency
+// depth, the rest empty); without the project's Soundings folder no set is made.
+TEST(AsciiImportBuild, SoundingSetFromThePoints)
+{
+    SAsciiGeo geo;
+    const QString path = geo.Write(QStringLiteral("depths.txt"), "431000 5720000 4.5\n431001 5720000 4.75\n");
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+    CSoundings sets;
+    CAsciiDataImport::STargets targets;
+    targets.soundings = &sets;
+    EXPECT_FALSE(run.Build(ASCII_IMPORT_SOUNDING, path, targets));
+    EXPECT_EQ(sets.GetCount(), 0);
+    targets.soundingsFolder = geo.folder + QStringLiteral("/Soundings/");
+    QDir().mkpath(targets.soundingsFolder);
+    ASSERT_TRUE(run.Build(ASCII_IMPORT_SOUNDING, path, targets));
+    ASSERT_EQ(sets.GetCount(), 1);
+    CSounding* set = sets.GetAt(0);
+    EXPECT_EQ(set->name, QStringLiteral("depths.txt"));
+    EXPECT_EQ(set->path, targets.soundingsFolder + QStringLiteral("SNDG00001"));
+    ASSERT_EQ(set->GetRecordCount(), 2);
+    const CSoundingRecord* r = set->GetRecord(1);
+    EXPECT_EQ(r->easting, 431001.0);
+    EXPECT_EQ(r->northing, 5720000.0);
+    EXPECT_EQ(r->depthHi, 4.75);
+    EXPECT_EQ(r->depthLo, kNoData);
+    EXPECT_EQ(r->tide, kNoData);
 }
 
 // Boundary, waypoints and a route written by the ASCII export and read back by the import give
