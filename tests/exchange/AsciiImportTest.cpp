@@ -15,6 +15,7 @@
 #include "geodesy/Cfg.h"
 #include "map/Layers.h"
 #include "platform/PlatformPaths.h"
+#include "processing/AsciiMatrix.h"
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
 #include "project/Areas.h"
@@ -466,6 +467,41 @@ TEST(AsciiImportRoundTrip, BoundaryWaypointsAndRoute)
         EXPECT_NEAR(target->GetAt(i + 1)->latitude, route.GetAt(i)->latitude, 1e-9);
         EXPECT_NEAR(target->GetAt(i + 1)->longitude, route.GetAt(i)->longitude, 1e-9);
     }
+}
+
+// A matrix layer written by the window's writer: node positions from their column and row (0.1 m
+// over 301 columns, where a running sum drifts), voids skipped, lines as the column writer gives
+// them with CR LF.
+TEST(AsciiObjectExport, MatrixLayerNodes)
+{
+    SAsciiGeo geo;
+    std::vector<CShapeVertex> points;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 301; ++c)
+            points.emplace_back(431000.0 + c * 0.1, 5720000.0 + r * 0.1, c + 1000.0 * r);
+    CLayer layer;
+    layer.name = QStringLiteral("fine");
+    auto* grid = new CGrid;
+    layer.grid = grid;
+    AsciiMatrixShape shape;
+    ASSERT_EQ(BuildAsciiMatrix(points, *grid, shape), ASCII_MATRIX_OK);
+    grid->SetValueAt(7, CGrid::kVoid, 0);
+    CAsciiObjectExport writer;
+    writer.cfg = &geo.cfg;
+    writer.units = &geo.units;
+    writer.destination = geo.utm;
+    writer.header = false;
+    writer.fieldList = QStringLiteral("Easting,Northing,Z-Value,Object Name");
+    const QString path = geo.folder + QStringLiteral("/fine.txt");
+    ASSERT_EQ(writer.WriteMatrix(path, layer), ASCII_EXPORT_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QByteArray expected = AsciiExportMatrixLines(*grid, AsciiExportColumns(writer.fieldList), ',', layer.name);
+    expected.replace("\n", "\r\n");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.count('\n'), 3 * 301 - 1);
+    EXPECT_TRUE(text.endsWith("431030.000,5720000.200,2300.000,fine\r\n"));
 }
 
 TEST(AsciiObjectExport, GeographicDestinationAndComments)
