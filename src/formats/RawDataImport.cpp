@@ -20,6 +20,7 @@
 #include "formats/FileAsciiImport.h"
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
+#include "formats/FileHypack.h"
 #include "formats/FileKng.h"
 #include "formats/FileOdc.h"
 #include "formats/FileSonarsuiteClient.h"
@@ -62,6 +63,14 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_SEGY] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             return run.ImportSegy(path, file);
+        };
+        // HYPACK raw files hold WGS84 positions and values in metres.
+        readers[IMPORT_FORMAT_HYPACK] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileHypack reader;
+            CCoordSys system;
+            if (reader.Import(path, file, system) != 0 || run.ConvertRecords(file, 9001, run.MapVerticalUnit()) != 0)
+                return -1;
+            return file->Save();
         };
         // Sounder recordings: the reader fills the file and its BIN twin, then the records are
         // completed and the file saved.
