@@ -62,12 +62,10 @@ struct Waiting {
     const char* request;
 };
 const Waiting kWaiting[] = {
-    {"Map > Download ENC", "CDialogDownloadEnc"},
     {"Map > Import ASCII Data", "CDialogImportAscii"},
     {"Navigation > Place Waypoint", "CDialogWaypoint"},
     {"Navigation > Create Route", "CDialogRoutePlanner"},
     {"Map view > Add Waypoint", "CDialogWaypoint"},
-    {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
     {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
     {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
