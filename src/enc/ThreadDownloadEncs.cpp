@@ -169,9 +169,10 @@ int CThreadDownloadEncs::DownloadCharts(QString* folder)
                 Post(LOG_ERROR, FormatText("Decompressing done, %ld charts could not be unpacked.", broken));
         }
     }
-    AppServices().PostProgressEnd();
     m_queue.clear();
     m_folder.clear();
+    m_runFinished = true;
+    AppServices().PostProgressEnd();
     return 0;
 }
 

@@ -27,6 +27,17 @@ public:
     // Also ends a transfer under way.
     int Stop(DWORD waitMs) override;
 
+    // A run as the controlling thread sees it: BeginRun before the run's commands are posted;
+    // CancelRun ends the transfer under way and leaves the charts not yet tried (those that
+    // arrived are still unpacked); IsRunFinished once the run has let go of the cell records.
+    void BeginRun()
+    {
+        m_cancel = false;
+        m_runFinished = false;
+    }
+    void CancelRun() { m_cancel = true; }
+    bool IsRunFinished() const { return m_runFinished; }
+
     // The proxy for the following downloads (set before a run).
     void SetProxy(const CProxySettings& proxy) { m_proxy = proxy; }
 
@@ -56,4 +67,5 @@ private:
     QString m_folder;
     CProxySettings m_proxy;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_runFinished{true};
 };

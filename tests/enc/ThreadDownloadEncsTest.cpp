@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <mutex>
 
@@ -193,4 +197,52 @@ TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
     EXPECT_EQ(capture.lines.filter(QStringLiteral("Failed to start download")).size(), 1);
     EXPECT_TRUE(capture.lines.filter(QStringLiteral("Download completed.")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT")));
+}
+
+TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
+{
+    bvtest::CHttpFolderServer server(served);
+    ASSERT_GT(server.Port(), 0);
+    // A server that takes the connection and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QString hanging = QStringLiteral("http://127.0.0.1:%1/AA400008.zip").arg(ntohs(addr.sin_port));
+
+    std::vector<CEncCatalogCell> list = {
+        Cell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        Cell(QStringLiteral("AA400008"), hanging),
+        Cell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+    };
+    CThreadDownloadEncs thread;
+    ASSERT_EQ(thread.Start(5000), 1);
+    EXPECT_TRUE(thread.IsRunFinished());
+    thread.BeginRun();
+    for (CEncCatalogCell& c : list)
+        thread.PostCommand1(reinterpret_cast<LPARAM>(&c));
+    thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
+    auto said = [&](const QString& text) {
+        std::lock_guard<std::mutex> g(capture.lock);
+        return !capture.lines.filter(text).isEmpty();
+    };
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return said(QStringLiteral("Starting download: [") + hanging); }, 10000));
+    bvtest::PumpFor(200);
+    EXPECT_FALSE(thread.IsRunFinished());
+    thread.CancelRun();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return thread.IsRunFinished(); }, 5000));
+    EXPECT_EQ(thread.Stop(5000), 1);
+    ::close(silent);
+
+    EXPECT_EQ(list[0].zipPath, maps + QStringLiteral("/AA400001.zip"));
+    EXPECT_TRUE(list[1].zipPath.isEmpty());
+    EXPECT_TRUE(list[2].zipPath.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400001/AA400001.000")));
+    EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400008")));
+    EXPECT_TRUE(said(QStringLiteral("[ENC Downloader] 2 of 3 charts could not be downloaded.")));
+    EXPECT_EQ(capture.lines.filter(server.Url(QStringLiteral("AA400008.zip"))).size(), 0) << "the chart after it is not tried";
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -176,6 +177,7 @@ void CDialogDownloadEnc::OnDownloadCells()
         return;
     CDialogProgress progress(this);
     progress.SetCloseDelay(3);
+    m_thread.BeginRun();
     std::vector<CEncCatalogCell*> ticked;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_list->topLevelItem(i);
@@ -187,9 +189,19 @@ void CDialogDownloadEnc::OnDownloadCells()
     }
     const QString maps = GetProjectMapsFolder();
     auto* folder = new QString(maps);
-    if (m_thread.PostCommand2(reinterpret_cast<LPARAM>(folder)) != 0)
+    const bool posted = m_thread.PostCommand2(reinterpret_cast<LPARAM>(folder)) == 0;
+    if (!posted)
         delete folder;
     progress.exec();
+    // Closed while the worker still runs (Close is offered after a quiet spell): what is under
+    // way is cancelled, and the records are read only once the worker has let go of them.
+    if (posted && !m_thread.IsRunFinished()) {
+        m_thread.CancelRun();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        while (!m_thread.IsRunFinished() && m_thread.GetState() == CProcessThread::StateRunning)
+            QThread::msleep(20);
+        QApplication::restoreOverrideCursor();
+    }
 
     CSurveyApp* app = CSurveyApp::GetApp();
     for (CEncCatalogCell* cell : ticked) {
