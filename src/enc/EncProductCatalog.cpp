@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsElement(const QString& name, const char* wanted)
+bool IsElementCatalogue(const QString& name, const char* wanted)
 {
     return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
 }
@@ -61,11 +61,11 @@ void CEncProductCatalog::OnStartElement(const QString& name, SaxAttributes)
 {
     m_previous = m_element;
     m_element = name;
-    if (IsElement(name, "IENCU37ProductCatalog"))
+    if (IsElementCatalogue(name, "IENCU37ProductCatalog"))
         m_kind = 1;
-    else if (IsElement(name, "EncProductCatalog"))
+    else if (IsElementCatalogue(name, "EncProductCatalog"))
         m_kind = 2;
-    else if (IsElement(name, "cell")) {
+    else if (IsElementCatalogue(name, "cell")) {
         m_cell = CEncCatalogCell();
         m_cell.kind = m_kind;
     }
@@ -74,27 +74,27 @@ void CEncProductCatalog::OnStartElement(const QString& name, SaxAttributes)
 void CEncProductCatalog::OnCharacters(const QString& text)
 {
     if (m_kind == 2) {
-        if (IsElement(m_element, "name"))
+        if (IsElementCatalogue(m_element, "name"))
             m_cell.name = text;
-        else if (IsElement(m_element, "lname"))
+        else if (IsElementCatalogue(m_element, "lname"))
             m_cell.description = text;
-        else if (IsElement(m_element, "zipfile_location"))
+        else if (IsElementCatalogue(m_element, "zipfile_location"))
             m_cell.location = text;
     } else if (m_kind == 1) {
-        if (IsElement(m_element, "name"))
+        if (IsElementCatalogue(m_element, "name"))
             m_cell.name = text;
-        else if (IsElement(m_element, "location")) {
-            if (IsElement(m_previous, "s57_file"))
+        else if (IsElementCatalogue(m_element, "location")) {
+            if (IsElementCatalogue(m_previous, "s57_file"))
                 m_cell.location += text;
-        } else if (IsElement(m_element, "begin"))
+        } else if (IsElementCatalogue(m_element, "begin"))
             m_cell.begin = text;
-        else if (IsElement(m_element, "end"))
+        else if (IsElementCatalogue(m_element, "end"))
             m_cell.end = text;
-        else if (IsElement(m_element, "from"))
+        else if (IsElementCatalogue(m_element, "from"))
             m_cell.from = text;
-        else if (IsElement(m_element, "to"))
+        else if (IsElementCatalogue(m_element, "to"))
             m_cell.to = text;
-        else if (IsElement(m_element, "river_name"))
+        else if (IsElementCatalogue(m_element, "river_name"))
             m_cell.riverName = text;
     }
 }
@@ -102,7 +102,7 @@ void CEncProductCatalog::OnCharacters(const QString& text)
 void CEncProductCatalog::OnEndElement(const QString& name)
 {
     m_element = name;
-    if (!IsElement(name, "cell"))
+    if (!IsElementCatalogue(name, "cell"))
         return;
     if (m_cell.description.isEmpty())
         m_cell.description = QStringLiteral("%1 %2 to %3 (%4.0 - %5.0 miles)")

@@ -15,31 +15,31 @@
 
 namespace {
 
-constexpr qsizetype kMaxArchiveBytes = 256 * 1024 * 1024;
-constexpr long kDownloadTimeoutSeconds = 600;
-const QString kEncRoot = QStringLiteral("ENC_ROOT");
+constexpr qsizetype kMaxChartArchiveBytes = 256 * 1024 * 1024;
+constexpr long kChartDownloadSeconds = 600;
+const QString kEncRootFolder = QStringLiteral("ENC_ROOT");
 
-enum class EEntryKind { Extract, Folder, Outside, Unsafe };
+enum class EChartEntry { Extract, Folder, Outside, Unsafe };
 
 // Where an archive entry may go: below ENC_ROOT, as a relative name without "..".
-EEntryKind ClassifyEntry(QString& name, unsigned type, bool hardLink)
+EChartEntry ClassifyChartEntry(QString& name, unsigned type, bool hardLink)
 {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
-        return EEntryKind::Unsafe;
+        return EChartEntry::Unsafe;
     for (const QString& part : name.split(QLatin1Char('/')))
         if (part == QLatin1String(".."))
-            return EEntryKind::Unsafe;
+            return EChartEntry::Unsafe;
     if (type == AE_IFLNK || hardLink)
-        return EEntryKind::Unsafe;
-    if (!name.startsWith(kEncRoot + QLatin1Char('/')))
-        return EEntryKind::Outside;
+        return EChartEntry::Unsafe;
+    if (!name.startsWith(kEncRootFolder + QLatin1Char('/')))
+        return EChartEntry::Outside;
     if (type == AE_IFDIR)
-        return EEntryKind::Folder;
-    return type == AE_IFREG ? EEntryKind::Extract : EEntryKind::Unsafe;
+        return EChartEntry::Folder;
+    return type == AE_IFREG ? EChartEntry::Extract : EChartEntry::Unsafe;
 }
 
-QString EntryName(archive_entry* entry)
+QString ZipEntryName(archive_entry* entry)
 {
     const char* utf8 = archive_entry_pathname_utf8(entry);
     if (utf8)
@@ -48,14 +48,14 @@ QString EntryName(archive_entry* entry)
     return raw ? QString::fromLocal8Bit(raw) : QString();
 }
 
-bool IsInside(const QString& canonicalPath, const QString& canonicalFolder)
+bool IsInsideEncRoot(const QString& canonicalPath, const QString& canonicalFolder)
 {
     return !canonicalFolder.isEmpty() &&
            (canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
 // The archive opened for reading; null with the reason in 'error' when it does not open.
-archive* OpenZip(const QString& path, QString& error)
+archive* OpenChartZip(const QString& path, QString& error)
 {
     archive* reader = archive_read_new();
     archive_read_support_format_zip(reader);
@@ -186,7 +186,7 @@ bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
         Post(LOG_ERROR, FormatText("Refused chart name: [%s].", qUtf8Printable(cell->name)));
         return false;
     }
-    const CHttpReply reply = HttpGet(cell->location, m_proxy, &m_cancel, kDownloadTimeoutSeconds, kMaxArchiveBytes);
+    const CHttpReply reply = HttpGet(cell->location, m_proxy, &m_cancel, kChartDownloadSeconds, kMaxChartArchiveBytes);
     QString error;
     if (!reply.transferred)
         error = reply.error;
@@ -227,7 +227,7 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
     // First every name is checked, so an archive that reaches outside writes nothing at all.
     {
         QString problem;
-        archive* reader = OpenZip(zipPath, problem);
+        archive* reader = OpenChartZip(zipPath, problem);
         if (!reader)
             return fail(problem);
         for (;;) {
@@ -239,9 +239,9 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
                 problem = QString::fromUtf8(archive_error_string(reader));
                 break;
             }
-            QString name = EntryName(entry);
-            if (ClassifyEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) ==
-                EEntryKind::Unsafe) {
+            QString name = ZipEntryName(entry);
+            if (ClassifyChartEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) ==
+                EChartEntry::Unsafe) {
                 problem = FormatText("entry [%s] leaves ENC_ROOT", qUtf8Printable(name));
                 break;
             }
@@ -251,7 +251,7 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
             return fail(problem);
     }
 
-    const QString root = folder + kEncRoot;
+    const QString root = folder + kEncRootFolder;
     if (!QFileInfo(root).isDir()) {
         if (!QDir().mkdir(root))
             return fail(FormatText("cannot create folder %s", qUtf8Printable(root)));
@@ -266,7 +266,7 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
 
     QString problem;
-    archive* reader = OpenZip(zipPath, problem);
+    archive* reader = OpenChartZip(zipPath, problem);
     if (!reader)
         return fail(problem);
     for (;;) {
@@ -278,15 +278,15 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
             problem = QString::fromUtf8(archive_error_string(reader));
             break;
         }
-        QString name = EntryName(entry);
-        if (ClassifyEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) !=
-            EEntryKind::Extract)
+        QString name = ZipEntryName(entry);
+        if (ClassifyChartEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) !=
+            EChartEntry::Extract)
             continue;
         const QString target = folder + name;
         // An entry whose folder is not there is passed over; one whose folder resolves outside
         // ENC_ROOT (through a link on disk) is never written.
         const QFileInfo parent(QFileInfo(target).absolutePath());
-        if (!parent.isDir() || !IsInside(parent.canonicalFilePath(), canonicalRoot))
+        if (!parent.isDir() || !IsInsideEncRoot(parent.canonicalFilePath(), canonicalRoot))
             continue;
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))

@@ -48,7 +48,7 @@ QAction* ChartMenuAction(QMenuBar* bar, const QString& menu, const QString& item
 }
 
 // Every shape as its vertex count and attributes, in order.
-QStringList ShapeSummary(const CLayer& layer)
+QStringList ChartShapeSummary(const CLayer& layer)
 {
     QStringList out;
     for (unsigned i = 0; i < layer.shapes->GetCount(); ++i) {
@@ -62,7 +62,7 @@ QStringList ShapeSummary(const CLayer& layer)
     return out;
 }
 
-QStringList Rows(QTreeWidget* list, int column = 0)
+QStringList DownloaderRows(QTreeWidget* list, int column = 0)
 {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -144,14 +144,14 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
             EXPECT_EQ(dialog->StatusLabel()->text(), QStringLiteral("S-57 ENC Catalogue(s) parsed, 4 ENC(s) found."));
             QTreeWidget* list = dialog->List();
             // Sorted by description, capitals first.
-            EXPECT_EQ(Rows(list), (QStringList{QStringLiteral("AA400008"), QStringLiteral("EVIL0001"),
+            EXPECT_EQ(DownloaderRows(list), (QStringList{QStringLiteral("AA400008"), QStringLiteral("EVIL0001"),
                                                QStringLiteral("U37TR404"), QStringLiteral("AA400001")}));
-            EXPECT_EQ(Rows(list, 1).value(2), QStringLiteral("Test River Mouth to Town (0.0 - 12.0 miles)"));
+            EXPECT_EQ(DownloaderRows(list, 1).value(2), QStringLiteral("Test River Mouth to Town (0.0 - 12.0 miles)"));
 
             // A lower-case search finds the capitals; clearing it lists all again, unticked.
             list->topLevelItem(0)->setCheckState(0, Qt::Checked);
             QTest::keyClicks(dialog->SearchEdit(), QStringLiteral("bravo"));
-            EXPECT_EQ(Rows(list), QStringList{QStringLiteral("AA400008")});
+            EXPECT_EQ(DownloaderRows(list), QStringList{QStringLiteral("AA400008")});
             dialog->SearchEdit()->clear();
             ASSERT_EQ(list->topLevelItemCount(), 4);
             for (int i = 0; i < 4; ++i) {
@@ -207,8 +207,8 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
             CFileS57 reader;
             ASSERT_EQ(reader.Load(cells + QStringLiteral("/%1/%1.000").arg(name), &original, true), 0);
             EXPECT_GT(original.shapes->GetCount(), 10u);
-            const QStringList got = ShapeSummary(*layer);
-            const QStringList want = ShapeSummary(original);
+            const QStringList got = ChartShapeSummary(*layer);
+            const QStringList want = ChartShapeSummary(original);
             ASSERT_EQ(got.size(), want.size()) << qPrintable(name);
             for (qsizetype k = 0; k < got.size(); ++k)
                 ASSERT_EQ(got[k].toStdString(), want[k].toStdString()) << qPrintable(name) << " shape " << k;

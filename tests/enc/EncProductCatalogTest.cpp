@@ -26,7 +26,7 @@ public:
     std::vector<Report> reports;
 };
 
-const QByteArray kRiverCatalogue = R"(<?xml version="1.0"?>
+const QByteArray kRiverCatalogueXml = R"(<?xml version="1.0"?>
 <IENCU37ProductCatalog>
   <cell>
     <name>U37AR001</name>
@@ -44,7 +44,7 @@ const QByteArray kRiverCatalogue = R"(<?xml version="1.0"?>
 </IENCU37ProductCatalog>
 )";
 
-const QByteArray kEncCatalogue = R"(<?xml version="1.0"?>
+const QByteArray kEncCatalogueXml = R"(<?xml version="1.0"?>
 <EncProductCatalog>
   <cell>
     <name>US5NY1AM</name>
@@ -58,7 +58,7 @@ const QByteArray kEncCatalogue = R"(<?xml version="1.0"?>
 </EncProductCatalog>
 )";
 
-std::vector<CEncCatalogCell> Cells(CEncProductCatalog& catalogue)
+std::vector<CEncCatalogCell> CatalogueCells(CEncProductCatalog& catalogue)
 {
     std::vector<CEncCatalogCell> cells;
     for (CEncCatalogCell* c = catalogue.GetFirstCell(); c; c = catalogue.GetNextCell())
@@ -72,9 +72,9 @@ TEST(EncProductCatalogTest, ReadsBothKindsIntoOneList)
 {
     CEncFixtureDir dir;
     CEncProductCatalog catalogue;
-    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("IENCU37ProductsCatalog.xml"), kRiverCatalogue)));
-    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("ENCProdCat.xml"), kEncCatalogue)));
-    const auto cells = Cells(catalogue);
+    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("IENCU37ProductsCatalog.xml"), kRiverCatalogueXml)));
+    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("ENCProdCat.xml"), kEncCatalogueXml)));
+    const auto cells = CatalogueCells(catalogue);
     ASSERT_EQ(catalogue.GetCellCount(), 4);
     ASSERT_EQ(cells.size(), 4u);
 
@@ -106,11 +106,11 @@ TEST(EncProductCatalogTest, SortsByCodeUnitsAndFiltersWithoutCase)
 {
     CEncFixtureDir dir;
     CEncProductCatalog catalogue;
-    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("a.xml"), kRiverCatalogue)));
-    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("b.xml"), kEncCatalogue)));
+    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("a.xml"), kRiverCatalogueXml)));
+    ASSERT_TRUE(catalogue.Load(dir.Write(QStringLiteral("b.xml"), kEncCatalogueXml)));
     catalogue.SortByDescription();
     std::vector<QString> names;
-    for (const CEncCatalogCell& c : Cells(catalogue))
+    for (const CEncCatalogCell& c : CatalogueCells(catalogue))
         names.push_back(c.name);
     // "  to ..." (spaces) before capitals: "Arkansas" before "Hudson".
     ASSERT_EQ(names.size(), 4u);
@@ -132,7 +132,7 @@ TEST(EncProductCatalogTest, SortsByCodeUnitsAndFiltersWithoutCase)
     for (const Case& c : cases) {
         catalogue.SetFilter(QString::fromLatin1(c.text));
         std::vector<QString> matching;
-        for (const CEncCatalogCell& cell : Cells(catalogue))
+        for (const CEncCatalogCell& cell : CatalogueCells(catalogue))
             if (cell.match)
                 matching.push_back(cell.name);
         std::sort(matching.begin(), matching.end());

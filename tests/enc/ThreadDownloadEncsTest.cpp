@@ -46,13 +46,13 @@ public:
     std::atomic<int> ends{0};
 };
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadDownloadedBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-CEncCatalogCell Cell(const QString& name, const QString& location)
+CEncCatalogCell DownloadCell(const QString& name, const QString& location)
 {
     CEncCatalogCell cell;
     cell.name = name;
@@ -108,13 +108,13 @@ TEST_F(ThreadDownloadEncsTest, OneFailedChartLeavesTheOthersUnpacked)
     bvtest::CHttpFolderServer server(served);
     ASSERT_GT(server.Port(), 0);
     std::vector<CEncCatalogCell> list = {
-        Cell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
-        Cell(QStringLiteral("NOPE0001"), server.Url(QStringLiteral("NOPE0001.zip"))),   // 404
-        Cell(QStringLiteral("EVIL1"), server.Url(QStringLiteral("EVIL1.zip"))),
-        Cell(QStringLiteral("EVIL2"), server.Url(QStringLiteral("EVIL2.zip"))),
-        Cell(QStringLiteral("PAGE"), server.Url(QStringLiteral("PAGE.zip"))),
-        Cell(QStringLiteral("../AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
-        Cell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+        DownloadCell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        DownloadCell(QStringLiteral("NOPE0001"), server.Url(QStringLiteral("NOPE0001.zip"))),   // 404
+        DownloadCell(QStringLiteral("EVIL1"), server.Url(QStringLiteral("EVIL1.zip"))),
+        DownloadCell(QStringLiteral("EVIL2"), server.Url(QStringLiteral("EVIL2.zip"))),
+        DownloadCell(QStringLiteral("PAGE"), server.Url(QStringLiteral("PAGE.zip"))),
+        DownloadCell(QStringLiteral("../AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+        DownloadCell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
     };
     CThreadDownloadEncs thread;
     for (CEncCatalogCell& c : list)
@@ -124,9 +124,9 @@ TEST_F(ThreadDownloadEncsTest, OneFailedChartLeavesTheOthersUnpacked)
 
     const QString root = maps + QStringLiteral("/ENC_ROOT/");
     // The two good charts, byte for byte, with the exchange set's catalogue; nothing outside ENC_ROOT.
-    EXPECT_EQ(ReadAll(root + QStringLiteral("AA400001/AA400001.000")), ReadAll(cells + QStringLiteral("/AA400001/AA400001.000")));
-    EXPECT_EQ(ReadAll(root + QStringLiteral("AA400008/AA400008.001")), ReadAll(cells + QStringLiteral("/AA400008/AA400008.001")));
-    EXPECT_EQ(ReadAll(root + QStringLiteral("CATALOG.031")), ReadAll(cells + QStringLiteral("/AA400001/CATALOG.031")));
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("AA400001/AA400001.000")), ReadDownloadedBytes(cells + QStringLiteral("/AA400001/AA400001.000")));
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("AA400008/AA400008.001")), ReadDownloadedBytes(cells + QStringLiteral("/AA400008/AA400008.001")));
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("CATALOG.031")), ReadDownloadedBytes(cells + QStringLiteral("/AA400001/CATALOG.031")));
     EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/README.TXT")));
     EXPECT_EQ(list[0].zipPath, maps + QStringLiteral("/AA400001.zip"));
     EXPECT_EQ(list[6].zipPath, maps + QStringLiteral("/AA400008.zip"));
@@ -188,7 +188,7 @@ TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
         closedPort = server.Port();
     }
     ASSERT_GT(closedPort, 0);
-    CEncCatalogCell cell = Cell(QStringLiteral("AA400001"), QStringLiteral("http://127.0.0.1:%1/AA400001.zip").arg(closedPort));
+    CEncCatalogCell cell = DownloadCell(QStringLiteral("AA400001"), QStringLiteral("http://127.0.0.1:%1/AA400001.zip").arg(closedPort));
     thread.PostCommand1(reinterpret_cast<LPARAM>(&cell));
     thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ends == 2; }, 10000));
@@ -215,9 +215,9 @@ TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
     const QString hanging = QStringLiteral("http://127.0.0.1:%1/AA400008.zip").arg(ntohs(addr.sin_port));
 
     std::vector<CEncCatalogCell> list = {
-        Cell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
-        Cell(QStringLiteral("AA400008"), hanging),
-        Cell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+        DownloadCell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        DownloadCell(QStringLiteral("AA400008"), hanging),
+        DownloadCell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
     };
     CThreadDownloadEncs thread;
     ASSERT_EQ(thread.Start(5000), 1);
