@@ -62,8 +62,6 @@ struct Waiting {
     const char* request;
 };
 const Waiting kWaiting[] = {
-    {"Map > Download ENC", "CDialogDownloadEnc"},
-    {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
     {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
     {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
     {"Project Explorer > Sidescan Files > Display Options", "CDialogSidescanOptions"},
