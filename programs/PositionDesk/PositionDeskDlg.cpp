@@ -2,6 +2,7 @@
 #include "PositionDesk/AngleText.h"
 #include "PositionDesk/DialogChooseDatum.h"
 #include "PositionDesk/DialogDistance.h"
+#include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
 #include "geodesy/ui/DialogCoordSys.h"
 #include "BathovistaVersion.h"
@@ -262,19 +263,30 @@ void CPositionDeskDlg::BuildMenu()
     struct Editor {
         int id;
         const char* text;
+        CGeoTableEditor::Table table;
     };
-    for (const Editor& e : {Editor{32778, "Manage Grids..."}, Editor{32779, "Manage Datums..."},
-                            Editor{32777, "Manage Ellipsoids..."}, Editor{32780, "Manage Countries..."},
-                            Editor{32791, "Manage Frames..."}}) {
-        QString name = QString::fromLatin1(e.text);
-        name.chop(3);
-        add(preferences, e.id, e.text, [this, name] { Information(name + QStringLiteral(": not available yet.")); });
+    for (const Editor& e : {Editor{32778, "Manage Grids...", CGeoTableEditor::Table::Grids},
+                            Editor{32779, "Manage Datums...", CGeoTableEditor::Table::Datums},
+                            Editor{32777, "Manage Ellipsoids...", CGeoTableEditor::Table::Ellipsoids},
+                            Editor{32780, "Manage Countries...", CGeoTableEditor::Table::Countries},
+                            Editor{32791, "Manage Frames...", CGeoTableEditor::Table::Frames}}) {
+        const CGeoTableEditor::Table table = e.table;
+        add(preferences, e.id, e.text, [this, table] { OnManage(table); });
     }
     add(tools, 32783, "Calculate Distance...", [this] { OnCalculateDistance(); });
     add(tools, 32785, "Batch Conversion...",
         [this] { Information(QStringLiteral("Batch Conversion Wizard: not available yet.")); });
     QMenu* help = m_menu->addMenu(QStringLiteral("&Help"));
     add(help, 32776, "&About...", [this] { OnAbout(); });
+}
+
+void CPositionDeskDlg::OnManage(CGeoTableEditor::Table table)
+{
+    CGeoTableEditor editor(table, m_app, this);
+    editor.exec();
+    // The names of the chosen systems may have changed.
+    RefreshNames(Source);
+    RefreshNames(Destination);
 }
 
 void CPositionDeskDlg::Information(const QString& text)

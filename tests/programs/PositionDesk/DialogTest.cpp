@@ -2,6 +2,7 @@
 // layout of each kind of side, pickers, transform against cs2cs, swap, clear, the web-map link, the
 // distance dialog against GeodSolve, and the ".ccc" files decoded by Python's struct module.
 #include "PositionDesk/DialogChooseDatum.h"
+#include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
 #include "geodesy/ui/DialogCoordSys.h"
@@ -611,7 +612,7 @@ TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/data/Database/geo.db")));
 }
 
-TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
+TEST_F(PositionDeskDialog, AboutTheEditorsAndTheWindowsNotBuiltYet)
 {
     BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     EXPECT_EQ(MessageOf([&] { Trigger(32776); }), QStringLiteral("Tervaloquine Bathovista 9.4.32.1118"));
@@ -619,12 +620,36 @@ TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
         int id;
         const char* text;
     } waiting[] = {
-        {32778, "Manage Grids: not available yet."},     {32779, "Manage Datums: not available yet."},
-        {32777, "Manage Ellipsoids: not available yet."}, {32780, "Manage Countries: not available yet."},
-        {32791, "Manage Frames: not available yet."},     {32785, "Batch Conversion Wizard: not available yet."},
+        {32785, "Batch Conversion Wizard: not available yet."},
     };
     for (const auto& w : waiting)
         EXPECT_EQ(MessageOf([&] { Trigger(w.id); }), QString::fromLatin1(w.text)) << w.id;
+    // The Manage commands open the editors of the catalogue.
+    const struct {
+        int id;
+        CGeoTableEditor::Table table;
+        const char* title;
+    } editors[] = {
+        {32778, CGeoTableEditor::Table::Grids, "Select Grid"},
+        {32779, CGeoTableEditor::Table::Datums, "Select Datum"},
+        {32777, CGeoTableEditor::Table::Ellipsoids, "Tervaloquine Coordinate Calculator - Ellipsoid"},
+        {32780, CGeoTableEditor::Table::Countries, "Select Country"},
+        {32791, CGeoTableEditor::Table::Frames, "Select Frame"},
+    };
+    for (const auto& e : editors)
+        bvtest::RunDialog(
+            [&] {
+                Trigger(e.id);
+                return 0;
+            },
+            [&](QDialog* shown) {
+                auto* editor = dynamic_cast<CGeoTableEditor*>(shown);
+                ASSERT_NE(editor, nullptr) << e.id;
+                EXPECT_EQ(editor->GetTable(), e.table);
+                EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(e.title));
+                EXPECT_GT(editor->List()->topLevelItemCount(), 1) << e.id;
+                shown->reject();
+            });
     EXPECT_EQ(MessageOf([&] { Click(1115); }), QStringLiteral("Batch Conversion Wizard: not available yet."));
     // Exit from the menu keeps the state as the close box does.
     PickDatum(1, 4258);
