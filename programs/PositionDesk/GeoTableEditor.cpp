@@ -468,6 +468,7 @@ void CGeoTableEditor::Build()
                          : new QLineEdit(this);
             named(w.edit, def.control);
             w.edit->setReadOnly(true);
+            w.edit->setMinimumWidth(def.kind == Kind::Number ? 150 : 200);
             fields->addWidget(w.edit, row, c + 1);
             w.label->setBuddy(w.edit);
         }
@@ -492,6 +493,8 @@ void CGeoTableEditor::Build()
         m_w->f.push_back(w);
         ++row;
     }
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(4, 1);
     layout->addLayout(fields);
     if (m_table == Table::Countries)
         layout->addWidget(new QLabel(QStringLiteral("To add your own flag to a country, you have to copy the 16x16 "
@@ -521,6 +524,29 @@ void CGeoTableEditor::Build()
     connect(m_w->ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_w->cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons);
+
+    // Tooltips of the buttons.
+    const std::pair<int, const char*> tips[] = {
+        {1068, "Click to select ellipsoid to be used for this datum"},
+        {1056, m_table == Table::Datums ? "Click to select prime meridian to be used for this datum"
+                                        : "Click to select country or region filter for the grid view"},
+        {1072, "Click to select geodetic datum for this grid"},
+        {1071, "Click to select country or region for this grid"},
+        {1162, "Click to select additional corrections for this grid"},
+        {1091, "Click to select datum filter for the grid view"},
+        {1115, m_table == Table::Grids ? "Click to reset the country or region filter for the grid view" : nullptr},
+        {1121, "Click to reset the map datum filter for the grid view"},
+    };
+    const QString noun = QString::fromLatin1(m_def.noun);
+    if (m_table == Table::Datums || m_table == Table::Grids) {
+        m_w->add->setToolTip(QStringLiteral("Click to add new %1 definition").arg(noun));
+        m_w->remove->setToolTip(QStringLiteral("Click to delete currently selected %1 definition").arg(noun));
+        m_w->modify->setToolTip(QStringLiteral("Click to modify currently selected %1 definition").arg(noun));
+    }
+    for (const auto& tip : tips)
+        if (tip.second)
+            if (auto* b = findChild<QPushButton*>(QString::number(tip.first)))
+                b->setToolTip(QString::fromLatin1(tip.second));
 
     if (m_def.contextMenu) {
         auto action = [this](int id, const char* text, void (CGeoTableEditor::*command)()) {
@@ -771,11 +797,16 @@ void CGeoTableEditor::FillList()
     const QSignalBlocker block(m_list);
     m_list->clear();
     QList<QTreeWidgetItem*> items;
+    std::map<QString, QIcon> icons;   // one picture per flag file
     for (const Row& r : rows) {
         auto* item = new QTreeWidgetItem(r.texts);
         item->setData(0, Qt::UserRole, r.id);
-        if (!r.icon.isEmpty())
-            item->setIcon(0, QIcon(r.icon));
+        if (!r.icon.isEmpty()) {
+            auto icon = icons.find(r.icon);
+            if (icon == icons.end())
+                icon = icons.emplace(r.icon, QIcon(r.icon)).first;
+            item->setIcon(0, icon->second);
+        }
         if (r.missingFile)
             item->setForeground(1, kMissingGridColour);
         items << item;
@@ -1026,34 +1057,31 @@ bool CGeoTableEditor::FieldIsOpen(int index) const
         const int method = m_w->f[static_cast<std::size_t>(FieldIndex("numMethod"))].combo->currentIndex();
         return method >= 0 && (def.open & (1u << method)) != 0;
     }
-    if (m_table == Table::Grids) {
-        const int projection = m_w->f[static_cast<std::size_t>(FieldIndex("numProjection"))].combo->currentData().toInt();
-        unsigned mask = 0xFFFFFFFFu;   // every parameter when the method is none or unknown
-        CSQLite db;
-        if (projection != 0 && OpenDb(m_app, db) && db.PrepareA("SELECT numFields FROM tblProjections WHERE numId = ?1") == 0 &&
-            db.BindInt(1, projection) == 0 && db.Step() == 1) {
-            int fields = 0;
-            if (db.GetFieldInt("numFields", fields) == 0)
-                mask = static_cast<unsigned>(fields);
-        }
-        return (def.open & mask) != 0;
-    }
+    if (m_table == Table::Grids)
+        return (def.open & m_mask) != 0;
     return true;
+}
+
+unsigned CGeoTableEditor::ProjectionMask() const
+{
+    const int projection = m_w->f[static_cast<std::size_t>(FieldIndex("numProjection"))].combo->currentData().toInt();
+    unsigned mask = 0xFFFFFFFFu;   // every parameter when the method is none or unknown
+    CSQLite db;
+    if (projection != 0 && OpenDb(m_app, db) &&
+        db.PrepareA("SELECT numFields FROM tblProjections WHERE numId = ?1") == 0 && db.BindInt(1, projection) == 0 &&
+        db.Step() == 1) {
+        int fields = 0;
+        if (db.GetFieldInt("numFields", fields) == 0)
+            mask = static_cast<unsigned>(fields);
+    }
+    return mask;
 }
 
 void CGeoTableEditor::UpdateParameterLabels()
 {
     if (m_table != Table::Grids)
         return;
-    const int projection = m_w->f[static_cast<std::size_t>(FieldIndex("numProjection"))].combo->currentData().toInt();
-    unsigned mask = 0xFFFFFFFFu;
-    CSQLite db;
-    if (projection != 0 && OpenDb(m_app, db) && db.PrepareA("SELECT numFields FROM tblProjections WHERE numId = ?1") == 0 &&
-        db.BindInt(1, projection) == 0 && db.Step() == 1) {
-        int fields = 0;
-        if (db.GetFieldInt("numFields", fields) == 0)
-            mask = static_cast<unsigned>(fields);
-    }
+    const unsigned mask = ProjectionMask();
     QLabel* latitude = m_w->f[static_cast<std::size_t>(FieldIndex("dblLatitudeOrigin"))].label;
     QLabel* longitude = m_w->f[static_cast<std::size_t>(FieldIndex("dblLongitudeOrigin"))].label;
     if (mask & 0x4)
@@ -1079,6 +1107,8 @@ void CGeoTableEditor::OnChoiceChanged(int field)
 
 void CGeoTableEditor::OpenFields()
 {
+    if (m_table == Table::Grids)
+        m_mask = ProjectionMask();
     for (std::size_t i = 0; i < m_def.fields.size(); ++i) {
         const Field& def = m_def.fields[i];
         Widgets::FieldWidgets& w = m_w->f[i];
@@ -1408,6 +1438,12 @@ void CGeoTableEditor::DeleteSelected()
     if (db.Prepare(QStringLiteral("DELETE FROM %1 WHERE ( numId = ?1 )").arg(QLatin1String(m_def.sqlTable))) == 0 &&
         db.BindInt(1, m_selected) == 0 && db.Step() == 0) {
         m_selected = 0;
+        // The fields no longer show the row that is gone.
+        for (Widgets::FieldWidgets& w : m_w->f) {
+            if (w.edit)
+                w.edit->clear();
+            w.id = 0;
+        }
     } else {
         Message(db.GetErrorText());
     }

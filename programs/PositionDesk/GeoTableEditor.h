@@ -89,6 +89,7 @@ private:
     bool UpdateRow();
     void UpdateParameterLabels();
     bool FieldIsOpen(int field) const;
+    unsigned ProjectionMask() const;
     int FieldIndex(const char* column) const;
     QString ReferenceName(Table table, std::int32_t id) const;
     QString UsedBy(std::int32_t id) const;
@@ -106,6 +107,7 @@ private:
     int m_sortDescending = 1;
     std::int32_t m_countryFilter = 0;
     std::int32_t m_datumFilter = 0;
+    unsigned m_mask = 0xFFFFFFFFu;   // grids: the parameters of the projection method
     QTreeWidget* m_list = nullptr;
     std::unique_ptr<Widgets> m_w;
 };

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -123,6 +124,25 @@ struct GeoTableEditors : ::testing::Test {
             },
             5000);
         return text;
+    }
+
+    // Runs a command that shows message boxes one after another, answering each with Yes (or OK);
+    // returns their texts.
+    QStringList MessagesOf(const std::function<void()>& command)
+    {
+        QStringList texts;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text();
+            QAbstractButton* answer = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
+            QTest::mouseClick(answer, Qt::LeftButton);
+        });
+        watch.start(20);
+        command();
+        return texts;
     }
 
     QTemporaryDir dir;
@@ -224,6 +244,32 @@ TEST_F(GeoTableEditors, EllipsoidsAddCopyCancelAndTheChecks)
     Click(1);
     EXPECT_EQ(Sql("SELECT strEllipsoid, dblInverseFlattening FROM tblEllipsoids WHERE numId = 50002"),
               QStringLiteral("Copy|295.0"));
+
+    // A statement the database refuses is reported; the mode and what was typed stay.
+    Sql("CREATE TRIGGER refuseAdd BEFORE INSERT ON tblEllipsoids BEGIN SELECT RAISE(ABORT, 'refused here'); END; "
+        "CREATE TRIGGER refuseChange BEFORE UPDATE ON tblEllipsoids BEGIN SELECT RAISE(ABORT, 'refused here'); END; "
+        "CREATE TRIGGER refuseDelete BEFORE DELETE ON tblEllipsoids BEGIN SELECT RAISE(ABORT, 'refused here'); END;");
+    Click(1063);
+    Type(1010, QStringLiteral("Refused"));
+    Type(1058, QStringLiteral("6378137"));
+    Type(1059, QStringLiteral("298"));
+    EXPECT_TRUE(MessageOf([&] { Click(1); }).contains(QStringLiteral("refused here")));
+    EXPECT_EQ(editor->GetMode(), Mode::Adding);
+    EXPECT_EQ(Text(1010), QStringLiteral("Refused"));
+    Click(2);
+    Click(1061);
+    Type(1059, QStringLiteral("300"));
+    EXPECT_TRUE(MessageOf([&] { Click(1); }).contains(QStringLiteral("refused here")));
+    EXPECT_EQ(editor->GetMode(), Mode::Modifying);
+    Click(2);
+    EXPECT_EQ(Text(1059), QStringLiteral("295.00000000000000"));
+    const QStringList answered = MessagesOf([&] { Click(1064); });
+    ASSERT_EQ(answered.size(), 2);
+    EXPECT_TRUE(answered[1].contains(QStringLiteral("refused here")));
+    EXPECT_EQ(editor->GetSelectedId(), 50002);
+    Sql("DROP TRIGGER refuseAdd; DROP TRIGGER refuseChange; DROP TRIGGER refuseDelete;");
+    EXPECT_EQ(Sql("SELECT numId, dblInverseFlattening FROM tblEllipsoids WHERE numId > 50000"),
+              QStringLiteral("50001|294.9786982\n50002|295.0\n50003|298.257223563"));
 
     // Delete asks; No keeps the row, Yes removes it. A lower id freed is not used again.
     ClickRow(editor.get(), 50001);
@@ -342,6 +388,23 @@ TEST_F(GeoTableEditors, ADatumAddedHereConvertsAsCs2csDoes)
     EXPECT_TRUE(refused.startsWith(QStringLiteral("This datum cannot be deleted because it is used by "))) << qPrintable(refused);
     EXPECT_TRUE(refused.contains(QStringLiteral("\"OSGB36 / British National Grid\""))) << qPrintable(refused);
     bvtest::SaveScreen(editor.get(), QStringLiteral("geotable-datums"));
+    // In filter mode a first row stands for all datums: OK on it picks 0, a double click does nothing.
+    {
+        CGeoTableEditor filter(Table::Datums, app);
+        filter.SetFilterMode(true);
+        filter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&filter));
+        QTreeWidgetItem* all = filter.List()->topLevelItem(0);
+        EXPECT_EQ(all->text(1), QStringLiteral(" Show all datums"));
+        const QPoint at = filter.List()->visualItemRect(all).center();
+        QTest::mouseClick(filter.List()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(filter.List()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(filter.isVisible());
+        Click(1, &filter);
+        EXPECT_FALSE(filter.isVisible());
+        EXPECT_EQ(filter.result(), QDialog::Accepted);
+        EXPECT_EQ(filter.GetSelectedId(), 0);
+    }
     // The unused new datum goes.
     ClickRow(editor.get(), 50001);
     MessageOf([&] { Click(1064); }, QMessageBox::Yes);
