@@ -2,10 +2,12 @@
 // ids of new rows, Add Copy, Cancel, the messages of the checks, names with quotes stored as typed
 // (read back with the sqlite3 program), rows in use that cannot be deleted, values that a Modify
 // leaves alone kept to the last digit, the correction grid and prime meridian pickers, and a datum
-// added here that converts as cs2cs converts with the same parameters.
+// added here that converts, in the engine and in the calculator's window, as cs2cs converts with
+// the same parameters.
 #include "PeerTools.h"
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
+#include "PositionDesk/PositionDeskDlg.h"
 #include "foundation/HelperFiles.h"
 #include "platform/PlatformPaths.h"
 #include "support/GuiSupport.h"
@@ -381,6 +383,32 @@ TEST_F(GeoTableEditors, ADatumAddedHereConvertsAsCs2csDoes)
         EXPECT_NEAR(h, peer[i][2], 0.001) << i;
         EXPECT_GT(std::fabs(x - points[i][0]), 1e-4) << "the datum shift was applied";
     }
+
+    // The same in the calculator's window, the datum picked by its number.
+    {
+        QFile::remove(CPositionDeskApp::GetCurrentConfigPath());
+        CPositionDeskDlg calculator(app);
+        calculator.OnInitDialog();
+        for (int side : {0, 1}) {
+            const std::int32_t datum = side == 0 ? 4326 : 50001;
+            calculator.selectDatum = [datum](std::int32_t& d) {
+                d = datum;
+                return true;
+            };
+            calculator.OnSelectDatum(side);
+            calculator.OnFormat(side, 1);
+        }
+        EXPECT_EQ(calculator.findChild<QLineEdit*>(QStringLiteral("1008"))->text(), QStringLiteral("Test datum"));
+        calculator.SetSourceLatitude(points[0][1]);
+        calculator.SetSourceLongitude(points[0][0]);
+        calculator.findChild<QLineEdit*>(QStringLiteral("1130"))->setText(QStringLiteral("40.0"));
+        calculator.OnTransform();
+        EXPECT_LT(geotest::GroundDistance(calculator.GetDestinationLatitude(), calculator.GetDestinationLongitude(),
+                                          peer[0][1], peer[0][0]),
+                  0.001);
+        EXPECT_NEAR(calculator.findChild<QLineEdit*>(QStringLiteral("1149"))->text().toDouble(), peer[0][2], 0.001);
+    }
+    QFile::remove(CPositionDeskApp::GetCurrentConfigPath());
 
     // A datum that grids use stays, and the message names them.
     ClickRow(editor.get(), 4277);
