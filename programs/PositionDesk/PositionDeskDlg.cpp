@@ -1,10 +1,8 @@
 #include "PositionDesk/PositionDeskDlg.h"
 #include "PositionDesk/AngleText.h"
-#include "PositionDesk/DialogChooseDatum.h"
 #include "PositionDesk/DialogDistance.h"
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
-#include "geodesy/ui/DialogCoordSys.h"
 #include "BathovistaVersion.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -516,10 +514,11 @@ bool CPositionDeskDlg::PickGrid(std::int32_t& grid, std::int32_t& datum)
 {
     if (selectGrid)
         return selectGrid(grid, datum);
-    CDialogCoordSys dialog(nullptr, this, &m_app.Cfg());
-    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedGrid() == 0)
+    CGeoTableEditor dialog(CGeoTableEditor::Table::Grids, m_app, this);
+    dialog.SetSelectedId(grid);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedId() == 0)
         return false;
-    const std::int32_t chosen = dialog.GetSelectedGrid();
+    const std::int32_t chosen = dialog.GetSelectedId();
     const std::int32_t chosenDatum = m_app.GetGridDatum(chosen);
     if (chosenDatum == 0)
         return false;
@@ -532,10 +531,11 @@ bool CPositionDeskDlg::PickDatum(std::int32_t& datum)
 {
     if (selectDatum)
         return selectDatum(datum);
-    CDialogChooseDatum dialog(m_app.ListDatums(), datum, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedDatum() == 0)
+    CGeoTableEditor dialog(CGeoTableEditor::Table::Datums, m_app, this);
+    dialog.SetSelectedId(datum);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedId() == 0)
         return false;
-    datum = dialog.GetSelectedDatum();
+    datum = dialog.GetSelectedId();
     return true;
 }
 

@@ -1,11 +1,9 @@
 // The calculator's main window driven as a user drives it: rows typed and read in each format, the
 // layout of each kind of side, pickers, transform against cs2cs, swap, clear, the web-map link, the
 // distance dialog against GeodSolve, and the ".ccc" files decoded by Python's struct module.
-#include "PositionDesk/DialogChooseDatum.h"
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
-#include "geodesy/ui/DialogCoordSys.h"
 #include "platform/PlatformPaths.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -367,43 +365,43 @@ TEST_F(PositionDeskDialog, PickingAGridOrADatumClearsThePositionOnlyWhenTheKindC
 
 TEST_F(PositionDeskDialog, ThePickersOfTheCatalogue)
 {
-    // The datum list: a typed filter, then OK.
+    // Picks the row of the id in the editor that the command opens, and OK.
+    auto pick = [&](int button, CGeoTableEditor::Table table, std::int32_t preset, std::int32_t id) {
+        bvtest::RunDialog(
+            [&] {
+                Click(button);
+                return 0;
+            },
+            [&](QDialog* shown) {
+                auto* editor = dynamic_cast<CGeoTableEditor*>(shown);
+                ASSERT_NE(editor, nullptr);
+                EXPECT_EQ(editor->GetTable(), table);
+                QTreeWidget* list = editor->List();
+                QTreeWidgetItem* found = nullptr;
+                for (int i = 0; i < list->topLevelItemCount() && !found; ++i)
+                    if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
+                        found = list->topLevelItem(i);
+                ASSERT_NE(found, nullptr) << id;
+                if (preset != 0) {
+                    ASSERT_NE(list->currentItem(), nullptr);
+                    EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toInt(), preset);
+                }
+                list->scrollToItem(found);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found).center());
+                QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            });
+    };
+    // The datum editor picks a datum, opened on the current one.
     dialog->selectDatum = nullptr;
-    bvtest::RunDialog(
-        [&] {
-            Click(1009);
-            return 0;
-        },
-        [&](QDialog* shown) {
-            auto* chooser = dynamic_cast<CDialogChooseDatum*>(shown);
-            ASSERT_NE(chooser, nullptr);
-            QTest::keyClicks(chooser->FilterBox(), QStringLiteral("(4277)"));
-            ASSERT_NE(chooser->List()->currentItem(), nullptr);
-            EXPECT_EQ(chooser->List()->currentItem()->text(), QStringLiteral("OSGB36 (4277)"));
-            QTest::mouseClick(shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
+    pick(1009, CGeoTableEditor::Table::Datums, 0, 4277);
     EXPECT_EQ(dialog->DatumId(1), 4277);
     EXPECT_EQ(Text(1008), QStringLiteral("OSGB36"));
+    pick(1009, CGeoTableEditor::Table::Datums, 4277, 4258);
+    EXPECT_EQ(dialog->DatumId(1), 4258);
 
-    // The grid picker of the catalogue: the grid and its datum come back.
+    // The grid editor picks a grid, which brings its datum.
     dialog->selectGrid = nullptr;
-    bvtest::RunDialog(
-        [&] {
-            Click(1002);
-            return 0;
-        },
-        [&](QDialog* shown) {
-            auto* picker = dynamic_cast<CDialogCoordSys*>(shown);
-            ASSERT_NE(picker, nullptr);
-            QTest::keyClicks(picker->SearchBox(), QStringLiteral("British National"));
-            QTreeWidgetItem* found = nullptr;
-            for (QTreeWidgetItemIterator it(picker->Tree()); *it && !found; ++it)
-                if ((*it)->data(0, CDialogCoordSys::GridRole).toInt() == 27700 && !(*it)->isHidden())
-                    found = *it;
-            ASSERT_NE(found, nullptr);
-            picker->Tree()->setCurrentItem(found);
-            picker->OnOK();
-        });
+    pick(1002, CGeoTableEditor::Table::Grids, 0, 27700);
     EXPECT_EQ(dialog->GridId(0), 27700);
     EXPECT_EQ(dialog->DatumId(0), 4277);
     EXPECT_EQ(Text(1003), QStringLiteral("OSGB36"));
