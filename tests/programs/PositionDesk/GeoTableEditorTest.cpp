@@ -356,6 +356,19 @@ TEST_F(GeoTableEditors, ADatumAddedHereConvertsAsCs2csDoes)
     method->setCurrentIndex(5);
     EXPECT_TRUE(Control(1004)->isReadOnly());
     EXPECT_TRUE(Control<QPushButton>(1115)->isEnabled());
+    // The grid file is chosen in the folder of the method, and only its name is kept.
+    QStringList starts;
+    editor->chooseFile = [&](const QString& start, const QString&) {
+        starts << start;
+        return QStringLiteral("/somewhere/BETA2007.gsb");
+    };
+    Click(1115);
+    EXPECT_EQ(Text(1130), QStringLiteral("BETA2007.gsb"));
+    method->setCurrentIndex(3);
+    Click(1115);
+    EXPECT_EQ(starts, (QStringList{GetNtv2Folder() + QStringLiteral("conus.las"),
+                                   GetNadconFolder() + QStringLiteral("BETA2007.gsb")}));
+    Control(1130)->clear();
     method->setCurrentIndex(2);
     Type(1013, QStringLiteral("six"));
     EXPECT_EQ(MessageOf([&] { Click(1); }), QStringLiteral("Invalid field value: Scale Factor (ppm)."));
@@ -672,4 +685,32 @@ TEST_F(GeoTableEditors, PrimeMeridianPickerNeedsARow)
     Open(Table::PrimeMeridians, 8901);
     Click(2);
     EXPECT_EQ(editor->result(), QDialog::Rejected);
+}
+
+TEST_F(GeoTableEditors, WithoutTheDatabaseTheListsHoldOnlyTheirFixedRows)
+{
+    app.SetDatabasePath(dir.filePath(QStringLiteral("missing/geo.db")));
+    const struct {
+        Table table;
+        int rows;       // the rows that stand for none or all
+        bool closes;    // OK without a row closes the dialog
+    } cases[] = {
+        {Table::Ellipsoids, 0, true},      {Table::Datums, 0, true},          {Table::Grids, 0, true},
+        {Table::Frames, 0, true},          {Table::Countries, 1, true},       {Table::CorrectionGrids, 1, true},
+        {Table::PrimeMeridians, 0, false},
+    };
+    for (const auto& c : cases) {
+        Open(c.table);
+        EXPECT_EQ(editor->List()->topLevelItemCount(), c.rows) << static_cast<int>(c.table);
+        Click(1);
+        EXPECT_EQ(editor->isVisible(), !c.closes) << static_cast<int>(c.table);
+        EXPECT_EQ(editor->GetSelectedId(), 0);
+    }
+    // A row cannot be added, and the database is not created.
+    Open(Table::Countries);
+    Click(1063);
+    Type(1070, QStringLiteral("Nowhere"));
+    EXPECT_TRUE(MessageOf([&] { Click(1); }).startsWith(QStringLiteral("The geodesy database [")));
+    EXPECT_EQ(editor->GetMode(), Mode::Adding);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/geo.db"))));
 }
