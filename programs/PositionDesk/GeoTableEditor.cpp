@@ -72,15 +72,15 @@ bool ParseNumber(const QString& text, double& value)
     return ok && std::isfinite(value);
 }
 
-// A stored number in the field's load format, or in full when that format would round it: a
-// field saved unchanged must store the value it was loaded with.
+// A stored number in the field's load format, or with 15 significant digits when that format
+// would round it. (A field saved unchanged stores the value it was loaded with, whatever is shown.)
 QString FormatNumber(double value, const char* format)
 {
     const QString text = QString::asprintf(format, value);
     double back = 0.0;
     if (ParseNumber(text, back) && back == value)
         return text;
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'g', 15);
 }
 
 } // namespace
@@ -327,6 +327,9 @@ struct CGeoTableEditor::Widgets {
         QComboBox* combo = nullptr;
         QPushButton* button = nullptr;
         std::int32_t id = 0;   // references
+        // Numbers: the text shown for the stored value, which a save of that same text keeps.
+        QString loadedText;
+        double loadedValue = 0.0;
     };
     std::vector<FieldWidgets> f;
     QPushButton* add = nullptr;
@@ -838,6 +841,7 @@ void CGeoTableEditor::LoadSelected()
         for (std::size_t i = 0; i < m_def.fields.size(); ++i) {
             if (m_w->f[i].edit)
                 m_w->f[i].edit->clear();
+            m_w->f[i].loadedText.clear();
             if (m_def.fields[i].kind == Kind::Reference)
                 m_w->f[i].id = 0;
         }
@@ -863,10 +867,13 @@ void CGeoTableEditor::LoadSelected()
         }
         case Kind::Number: {
             double value = 0.0;
-            if (db.GetFieldDouble(def.column, value) == 0)
-                w.edit->setText(FormatNumber(value, def.format));
-            else
+            if (db.GetFieldDouble(def.column, value) == 0) {
+                w.loadedText = FormatNumber(value, def.format);
+                w.loadedValue = value;
+                w.edit->setText(w.loadedText);
+            } else {
                 w.edit->clear();
+            }
             break;
         }
         case Kind::Reference: {
@@ -1282,7 +1289,8 @@ namespace {
 
 // Binds the fields' values from parameter 'first' on, in the order of the fields.
 bool BindFields(CSQLite& db, const std::vector<Field>& fields, const std::function<QString(std::size_t)>& text,
-                const std::function<std::int32_t(std::size_t)>& id, int first)
+                const std::function<std::int32_t(std::size_t)>& id, const std::function<double(std::size_t)>& number,
+                int first)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int p = first + static_cast<int>(i);
@@ -1290,12 +1298,7 @@ bool BindFields(CSQLite& db, const std::vector<Field>& fields, const std::functi
         switch (fields[i].kind) {
         case Kind::Text:
         case Kind::File: rc = db.BindString(p, text(i)); break;
-        case Kind::Number: {
-            double value = 0.0;
-            ParseNumber(text(i), value);
-            rc = db.BindDouble(p, value);
-            break;
-        }
+        case Kind::Number: rc = db.BindDouble(p, number(i)); break;
         case Kind::Reference:
         case Kind::Choice: rc = db.BindInt(p, id(i)); break;
         }
@@ -1306,6 +1309,16 @@ bool BindFields(CSQLite& db, const std::vector<Field>& fields, const std::functi
 }
 
 } // namespace
+
+double CGeoTableEditor::NumberOf(std::size_t field) const
+{
+    const Widgets::FieldWidgets& w = m_w->f[field];
+    if (!w.loadedText.isEmpty() && w.edit->text() == w.loadedText)
+        return w.loadedValue;
+    double value = 0.0;
+    ParseNumber(w.edit->text(), value);
+    return value;
+}
 
 bool CGeoTableEditor::InsertRow()
 {
@@ -1324,6 +1337,7 @@ bool CGeoTableEditor::InsertRow()
     auto id = [this](std::size_t i) {
         return m_w->f[i].combo ? m_w->f[i].combo->currentData().toInt() : m_w->f[i].id;
     };
+    auto number = [this](std::size_t i) { return NumberOf(i); };
     // The new id and the row in one write transaction, so that another program adding a row at the
     // same time cannot take the same id.
     bool ok = db.ExecuteA("BEGIN IMMEDIATE") == 0;
@@ -1338,7 +1352,7 @@ bool CGeoTableEditor::InsertRow()
     ok = ok &&
          db.Prepare(QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 )")
                         .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))) == 0 &&
-         db.BindInt(1, newId) == 0 && BindFields(db, m_def.fields, text, id, 2) && db.Step() == 0;
+         db.BindInt(1, newId) == 0 && BindFields(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
     db.EndQuery();
     ok = ok && db.ExecuteA("COMMIT") == 0;
     if (!ok) {
@@ -1365,9 +1379,10 @@ bool CGeoTableEditor::UpdateRow()
     auto id = [this](std::size_t i) {
         return m_w->f[i].combo ? m_w->f[i].combo->currentData().toInt() : m_w->f[i].id;
     };
+    auto number = [this](std::size_t i) { return NumberOf(i); };
     const bool ok = db.Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ( numId = ?1 )")
                                    .arg(QLatin1String(m_def.sqlTable), sets.join(QStringLiteral(", ")))) == 0 &&
-                    db.BindInt(1, m_selected) == 0 && BindFields(db, m_def.fields, text, id, 2) && db.Step() == 0;
+                    db.BindInt(1, m_selected) == 0 && BindFields(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
     db.EndQuery();
     if (!ok) {
         Message(db.GetErrorText());
@@ -1442,6 +1457,7 @@ void CGeoTableEditor::DeleteSelected()
         for (Widgets::FieldWidgets& w : m_w->f) {
             if (w.edit)
                 w.edit->clear();
+            w.loadedText.clear();
             w.id = 0;
         }
     } else {

@@ -14,6 +14,7 @@
 // Modify, "32787" Add, "32789" Add Copy and "32788" Delete.
 #include <QDialog>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,7 @@ private:
     bool ValidateFields();
     bool InsertRow();
     bool UpdateRow();
+    double NumberOf(std::size_t field) const;
     void UpdateParameterLabels();
     bool FieldIsOpen(int field) const;
     unsigned ProjectionMask() const;

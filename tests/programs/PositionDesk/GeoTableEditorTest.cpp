@@ -538,9 +538,13 @@ TEST_F(GeoTableEditors, FramesFollowTheMainProgramsLayoutAndKeepEveryDigit)
 {
     BV_REQUIRE_PEER("sqlite3");
     Open(Table::Frames);
-    const QString columns = QStringLiteral(
-        "numSrc, numDst, strDescription, dblEpoch, dblConstTx, dblConstTy, dblConstTz, dblConstRx, dblConstRy, "
-        "dblConstRz, dblConstK0, dblRateTx, dblRateTy, dblRateTz, dblrateRx, dblRateRy, dblRateRz, dblrateK0");
+    // The numbers to the last digit (the sqlite3 program shows 15 digits otherwise).
+    QStringList list{"numSrc", "numDst", "strDescription"};
+    for (const char* c : {"dblEpoch", "dblConstTx", "dblConstTy", "dblConstTz", "dblConstRx", "dblConstRy", "dblConstRz",
+                          "dblConstK0", "dblRateTx", "dblRateTy", "dblRateTz", "dblrateRx", "dblRateRy", "dblRateRz",
+                          "dblrateK0"})
+        list << QStringLiteral("printf('%!.17g', %1)").arg(QLatin1String(c));
+    const QString columns = list.join(QStringLiteral(", "));
     const QString before = Sql(QStringLiteral("SELECT %1 FROM tblFrames WHERE numId = 6276").arg(columns));
     ClickRow(editor.get(), 6276);
     EXPECT_EQ(Text(1010), QStringLiteral("ITRF2008 to GDA94 (1)"));
@@ -567,6 +571,8 @@ TEST_F(GeoTableEditors, FramesFollowTheMainProgramsLayoutAndKeepEveryDigit)
     EXPECT_EQ(editor->GetSelectedId(), 50001);
     EXPECT_EQ(Sql(QStringLiteral("SELECT %1 FROM tblFrames WHERE numId = 50001").arg(columns)),
               QStringLiteral("0|0|Test frame|2010.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0|0.0"));
+    ClickRow(editor.get(), 6276);
+    bvtest::SaveScreen(editor.get(), QStringLiteral("geotable-frames"));
 }
 
 TEST_F(GeoTableEditors, CountriesRefuseTwinsAndCountriesInUse)
