@@ -29,8 +29,8 @@ using Table = CGeoTableEditor::Table;
 
 namespace {
 
-enum class Kind { Text, Number, Reference, Choice, File };
-enum Choice { kNoChoice = 0, kMethods, kProjections, kUnits };
+enum class FieldKind { Text, Number, Reference, Choice, File };
+enum ChoiceSource { kNoChoice = 0, kMethods, kProjections, kUnits };
 constexpr std::int32_t kKeep = -1;         // a reference or choice that Add leaves as it is
 constexpr std::int32_t kFirstUserId = 50001;
 
@@ -65,7 +65,7 @@ protected:
 };
 
 // A number as typed: the whole text (blanks around it aside) must be a finite number.
-bool ParseNumber(const QString& text, double& value)
+bool ParseTypedNumber(const QString& text, double& value)
 {
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
@@ -74,11 +74,11 @@ bool ParseNumber(const QString& text, double& value)
 
 // A stored number in the field's load format, or with 15 significant digits when that format
 // would round it. (A field saved unchanged stores the value it was loaded with, whatever is shown.)
-QString FormatNumber(double value, const char* format)
+QString FormatStoredNumber(double value, const char* format)
 {
     const QString text = QString::asprintf(format, value);
     double back = 0.0;
-    if (ParseNumber(text, back) && back == value)
+    if (ParseTypedNumber(text, back) && back == value)
         return text;
     return QString::number(value, 'g', 15);
 }
@@ -89,7 +89,7 @@ struct CGeoTableEditor::Field {
     int control;
     const char* column;
     const char* label;
-    Kind kind;
+    FieldKind kind;
     const char* format = nullptr;   // numbers: the load format
     const char* addText = nullptr;  // numbers and texts: the text on Add (null: emptied)
     std::int32_t addId = 0;         // references and choices: the id on Add (kKeep: unchanged)
@@ -106,7 +106,7 @@ struct CGeoTableEditor::Field {
 namespace {
 
 // Rows of other tables that refer to a row; a row that is used is not deleted.
-struct Usage {
+struct RowUsage {
     const char* sql;    // one parameter: the id; gives the names of the rows
     const char* what;   // "grids"
 };
@@ -127,7 +127,7 @@ struct CGeoTableEditor::Definition {
     std::vector<int> required;      // controls whose "missing" message is checked, in this order
     const char* emptyNumber;        // what an empty number field stores; null: refused
     bool clearOnLoad;
-    std::vector<Usage> usages;
+    std::vector<RowUsage> usages;
 };
 
 namespace {
@@ -135,26 +135,26 @@ namespace {
 using Field = CGeoTableEditor::Field;
 using Definition = CGeoTableEditor::Definition;
 
-Field Text(int control, const char* column, const char* label, const char* missing = nullptr)
+Field TextField(int control, const char* column, const char* label, const char* missing = nullptr)
 {
-    Field f{control, column, label, Kind::Text};
+    Field f{control, column, label, FieldKind::Text};
     f.missing = missing;
     return f;
 }
-Field Number(int control, const char* column, const char* label, const char* format, const char* addText,
+Field NumberField(int control, const char* column, const char* label, const char* format, const char* addText,
              unsigned open = 0, int column2 = 0)
 {
-    Field f{control, column, label, Kind::Number};
+    Field f{control, column, label, FieldKind::Number};
     f.format = format;
     f.addText = addText;
     f.open = open;
     f.column2 = column2;
     return f;
 }
-Field Reference(int control, const char* column, const char* label, Table ref, int select, std::int32_t addId,
+Field ReferenceField(int control, const char* column, const char* label, Table ref, int select, std::int32_t addId,
                 const char* missing = nullptr)
 {
-    Field f{control, column, label, Kind::Reference};
+    Field f{control, column, label, FieldKind::Reference};
     f.ref = ref;
     f.select = select;
     f.addId = addId;
@@ -163,14 +163,14 @@ Field Reference(int control, const char* column, const char* label, Table ref, i
 }
 Field ChoiceField(int control, const char* column, const char* label, int choice, std::int32_t addId)
 {
-    Field f{control, column, label, Kind::Choice};
+    Field f{control, column, label, FieldKind::Choice};
     f.choice = choice;
     f.addId = addId;
     return f;
 }
 Field FileField(int control, const char* column, const char* label, int select, unsigned open)
 {
-    Field f{control, column, label, Kind::File};
+    Field f{control, column, label, FieldKind::File};
     f.select = select;
     f.open = open;
     return f;
@@ -184,9 +184,9 @@ const Definition& DefinitionOf(Table table)
                      "Are you sure you want to delete this ellipsoid ?\nYou cannot undo this action.",
                      {{"EPSG", 20}, {"Ellipsoid", 80}}, {}, {1010, 1058, 1059}, nullptr, true,
                      {{"SELECT strDatum AS name FROM tblDatums WHERE numEllipsoid = ?1 ORDER BY strDatum", "datums"}}};
-        d.fields = {Text(1010, "strEllipsoid", "Ellipsoid &Name:", "Missing required field: Name."),
-                    Number(1058, "dblAxisA", "Semi-major &Axis (a):", "%.3lf", nullptr),
-                    Number(1059, "dblInverseFlattening", "Inverse &Flattening (f):", "%3.14lf", nullptr)};
+        d.fields = {TextField(1010, "strEllipsoid", "Ellipsoid &Name:", "Missing required field: Name."),
+                    NumberField(1058, "dblAxisA", "Semi-major &Axis (a):", "%.3lf", nullptr),
+                    NumberField(1059, "dblInverseFlattening", "Inverse &Flattening (f):", "%3.14lf", nullptr)};
         d.fields[1].missing = "Missing required field: Semi major axis.";
         d.fields[1].invalid = "Invalid field value: Semi major axis.";
         d.fields[1].nonZero = true;
@@ -203,19 +203,19 @@ const Definition& DefinitionOf(Table table)
                      {{"SELECT strGrid AS name FROM tblGrids WHERE numDatum = ?1 ORDER BY strGrid", "grids"},
                       {"SELECT strDescription AS name FROM tblFrames WHERE numSrc = ?1 OR numDst = ?1 ORDER BY strDescription",
                        "reference frames"}}};
-        d.fields = {Text(1010, "strDatum", "Name:", "Missing required field: Name."),
-                    Reference(1002, "numEllipsoid", "Ellipsoid:", Table::Ellipsoids, 1068, 0,
+        d.fields = {TextField(1010, "strDatum", "Name:", "Missing required field: Name."),
+                    ReferenceField(1002, "numEllipsoid", "Ellipsoid:", Table::Ellipsoids, 1068, 0,
                               "You need to specify a ellipsoid for this datum."),
-                    Reference(1119, "numPrime", "Prime Meridian:", Table::PrimeMeridians, 1056, 8901),
+                    ReferenceField(1119, "numPrime", "Prime Meridian:", Table::PrimeMeridians, 1056, 8901),
                     ChoiceField(1122, "numMethod", "Conversion:", kMethods, kKeep),
                     FileField(1130, "strFile", "Grid File:", 1115, kGridFile),
-                    Number(1004, "dblDeltaX", "Translation X (meters):", "%.6lf", "0.000", kShift, 1),
-                    Number(1005, "dblDeltaY", "Translation Y (meters):", "%.6lf", "0.000", kShift, 1),
-                    Number(1008, "dblDeltaZ", "Translation Z (meters):", "%.6lf", "0.000", kShift, 1),
-                    Number(1009, "dblRotationX", "Rotation X (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
-                    Number(1011, "dblRotationY", "Rotation Y (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
-                    Number(1012, "dblRotationZ", "Rotation Z (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
-                    Number(1013, "dblScaleFactor", "Scale Factor (ppm):", "%lf", "0.000", kBursaWolf, 1)};
+                    NumberField(1004, "dblDeltaX", "Translation X (meters):", "%.6lf", "0.000", kShift, 1),
+                    NumberField(1005, "dblDeltaY", "Translation Y (meters):", "%.6lf", "0.000", kShift, 1),
+                    NumberField(1008, "dblDeltaZ", "Translation Z (meters):", "%.6lf", "0.000", kShift, 1),
+                    NumberField(1009, "dblRotationX", "Rotation X (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
+                    NumberField(1011, "dblRotationY", "Rotation Y (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
+                    NumberField(1012, "dblRotationZ", "Rotation Z (arc seconds):", "%.8lf", "0.00000", kBursaWolf, 1),
+                    NumberField(1013, "dblScaleFactor", "Scale Factor (ppm):", "%lf", "0.000", kBursaWolf, 1)};
         return d;
     }();
     static const Definition grids = [] {
@@ -223,24 +223,24 @@ const Definition& DefinitionOf(Table table)
                      "Are you sure you want to delete this grid ?\nYou cannot undo this action.",
                      {{"Country or Region", 30}, {"EPSG", 15}, {"Grid Name", 55}}, {}, {1047, 1070, 1010}, "0.0",
                      true, {}};
-        d.fields = {Text(1010, "strGrid", "Name:", "You need to specify a name for this grid."),
+        d.fields = {TextField(1010, "strGrid", "Name:", "You need to specify a name for this grid."),
                     ChoiceField(1075, "numProjection", "Projection:", kProjections, 160),
-                    Reference(1070, "numCountry", "Country:", Table::Countries, 1071, kKeep,
+                    ReferenceField(1070, "numCountry", "Country:", Table::Countries, 1071, kKeep,
                               "You need to specify a country or region for this grid."),
-                    Reference(1047, "numDatum", "Datum:", Table::Datums, 1072, 0,
+                    ReferenceField(1047, "numDatum", "Datum:", Table::Datums, 1072, 0,
                               "You need to specify a geodetic datum for this grid."),
-                    Reference(1130, "numCorrection", "Correction Grid:", Table::CorrectionGrids, 1162, 0),
+                    ReferenceField(1130, "numCorrection", "Correction Grid:", Table::CorrectionGrids, 1162, 0),
                     ChoiceField(1083, "numUnitsH", "Horizontal Units:", kUnits, kKeep),
                     ChoiceField(1088, "numUnitsV", "Vertical Units:", kUnits, kKeep),
-                    Number(1049, "dblFalseNorthing", "False Northing:", "%.3f", "0.0", 0x1, 1),
-                    Number(1055, "dblFalseEasting", "False Easting:", "%.3f", "0.0", 0x2, 1),
-                    Number(1050, "dblLatitudeOrigin", "Latitude of Origin", "%.8lf", "0.0", 0x4 | 0x80, 1),
-                    Number(1051, "dblLongitudeOrigin", "Longitude of Origin", "%.8lf", "0.0", 0x8 | 0x100 | 0x200, 1),
-                    Number(1053, "dblParallelNorth", "Parallel North:", "%.8lf", "0.0", 0x10, 1),
-                    Number(1054, "dblParallelSouth", "Parallel South:", "%.8lf", "0.0", 0x20, 1),
-                    Number(1052, "dblScale", "Scalefactor:", "%lf", "1.0", 0x40, 1),
-                    Number(1117, "dblAzimuth", "Azimuth:", "%.8lf", "0.0", 0x400, 1),
-                    Number(1118, "dblRectifiedGrid", "Rectified Grid Angle:", "%.8lf", "0.0", 0x800, 1)};
+                    NumberField(1049, "dblFalseNorthing", "False Northing:", "%.3f", "0.0", 0x1, 1),
+                    NumberField(1055, "dblFalseEasting", "False Easting:", "%.3f", "0.0", 0x2, 1),
+                    NumberField(1050, "dblLatitudeOrigin", "Latitude of Origin", "%.8lf", "0.0", 0x4 | 0x80, 1),
+                    NumberField(1051, "dblLongitudeOrigin", "Longitude of Origin", "%.8lf", "0.0", 0x8 | 0x100 | 0x200, 1),
+                    NumberField(1053, "dblParallelNorth", "Parallel North:", "%.8lf", "0.0", 0x10, 1),
+                    NumberField(1054, "dblParallelSouth", "Parallel South:", "%.8lf", "0.0", 0x20, 1),
+                    NumberField(1052, "dblScale", "Scalefactor:", "%lf", "1.0", 0x40, 1),
+                    NumberField(1117, "dblAzimuth", "Azimuth:", "%.8lf", "0.0", 0x400, 1),
+                    NumberField(1118, "dblRectifiedGrid", "Rectified Grid Angle:", "%.8lf", "0.0", 0x800, 1)};
         return d;
     }();
     static const Definition frames = [] {
@@ -248,24 +248,24 @@ const Definition& DefinitionOf(Table table)
         Definition d{Table::Frames, "Select Frame", "tblFrames", "reference frame", true, true, 1064,
                      "Are you sure you want to delete this reference frame ?\nYou cannot undo this action.",
                      {{"EPSG", 15}, {"Reference Frame", 85}}, {}, {1010}, nullptr, false, {}};
-        d.fields = {Text(1010, "strDescription", "Name:", "Missing required field: Name."),
-                    Reference(1170, "numSrc", "Source Datum:", Table::Datums, 1172, 0),
-                    Reference(1171, "numDst", "Destination Datum:", Table::Datums, 1173, 0),
-                    Number(1130, "dblEpoch", "Epoch:", "%.1lf", nullptr),
-                    Number(1154, "dblConstTx", "Translation X (meters):", "%.3lf", "0.000"),
-                    Number(1155, "dblConstTy", "Translation Y (meters):", "%.3lf", "0.000"),
-                    Number(1156, "dblConstTz", "Translation Z (meters):", "%.3lf", "0.000"),
-                    Number(1157, "dblConstRx", "Rotation X (arc seconds):", "%.3lf", "0.000"),
-                    Number(1158, "dblConstRy", "Rotation Y (arc seconds):", "%.3lf", "0.000"),
-                    Number(1159, "dblConstRz", "Rotation Z (arc seconds):", "%.3lf", "0.000"),
-                    Number(1160, "dblConstK0", "Scale Factor (ppm):", "%.3lf", "0.000"),
-                    Number(1006, "dblRateTx", "Rate of translation X:", "%.3lf", "0.000", 0, 1),
-                    Number(1007, "dblRateTy", "Rate of translation Y:", "%.3lf", "0.000", 0, 1),
-                    Number(1014, "dblRateTz", "Rate of translation Z:", "%.3lf", "0.000", 0, 1),
-                    Number(1015, "dblrateRx", "Rate of rotation X:", "%.3lf", "0.000", 0, 1),
-                    Number(1016, "dblRateRy", "Rate of rotation Y:", "%.3lf", "0.000", 0, 1),
-                    Number(1017, "dblRateRz", "Rate of rotation Z:", "%.3lf", "0.000", 0, 1),
-                    Number(1018, "dblrateK0", "Rate of scale factor:", "%.3lf", "0.000", 0, 1)};
+        d.fields = {TextField(1010, "strDescription", "Name:", "Missing required field: Name."),
+                    ReferenceField(1170, "numSrc", "Source Datum:", Table::Datums, 1172, 0),
+                    ReferenceField(1171, "numDst", "Destination Datum:", Table::Datums, 1173, 0),
+                    NumberField(1130, "dblEpoch", "Epoch:", "%.1lf", nullptr),
+                    NumberField(1154, "dblConstTx", "Translation X (meters):", "%.3lf", "0.000"),
+                    NumberField(1155, "dblConstTy", "Translation Y (meters):", "%.3lf", "0.000"),
+                    NumberField(1156, "dblConstTz", "Translation Z (meters):", "%.3lf", "0.000"),
+                    NumberField(1157, "dblConstRx", "Rotation X (arc seconds):", "%.3lf", "0.000"),
+                    NumberField(1158, "dblConstRy", "Rotation Y (arc seconds):", "%.3lf", "0.000"),
+                    NumberField(1159, "dblConstRz", "Rotation Z (arc seconds):", "%.3lf", "0.000"),
+                    NumberField(1160, "dblConstK0", "Scale Factor (ppm):", "%.3lf", "0.000"),
+                    NumberField(1006, "dblRateTx", "Rate of translation X:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1007, "dblRateTy", "Rate of translation Y:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1014, "dblRateTz", "Rate of translation Z:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1015, "dblrateRx", "Rate of rotation X:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1016, "dblRateRy", "Rate of rotation Y:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1017, "dblRateRz", "Rate of rotation Z:", "%.3lf", "0.000", 0, 1),
+                    NumberField(1018, "dblrateK0", "Rate of scale factor:", "%.3lf", "0.000", 0, 1)};
         return d;
     }();
     static const Definition countries = [] {
@@ -279,7 +279,7 @@ const Definition& DefinitionOf(Table table)
                        "geoid models"},
                       {"SELECT strStation AS name FROM tblTidalStations WHERE numCountry = ?1 ORDER BY strStation",
                        "tidal stations"}}};
-        d.fields = {Text(1070, "strCountry", "Country Name:",
+        d.fields = {TextField(1070, "strCountry", "Country Name:",
                          "You did not enter the name of the country. The country name is required."),
                     FileField(1097, "strFlag", "Flag image:", 1099, 0)};
         return d;
@@ -303,13 +303,13 @@ const Definition& DefinitionOf(Table table)
     return ellipsoids;
 }
 
-const char* const kMethodNames[] = {"None", "Molodensky", "Bursa Wolf", "NADCON", "HARN/HPGN", "NTv2",
+const char* const kDatumMethodNames[] = {"None", "Molodensky", "Bursa Wolf", "NADCON", "HARN/HPGN", "NTv2",
                                     "NTv2 (Reversed)"};
 const QColor kMissingGridColour(207, 0, 0);
 
 // The label of a field without its access key and final colon ("Semi-major &Axis (a):" -> "Semi-major
 // Axis (a)").
-QString PlainLabel(const char* label)
+QString FieldLabelText(const char* label)
 {
     QString text = QString::fromLatin1(label);
     text.remove(QLatin1Char('&'));
@@ -457,7 +457,7 @@ void CGeoTableEditor::Build()
         int& row = rows[def.column2];
         w.label = new QLabel(QString::fromLatin1(def.label), this);
         fields->addWidget(w.label, row, c);
-        if (def.kind == Kind::Choice) {
+        if (def.kind == FieldKind::Choice) {
             w.combo = new QComboBox(this);
             named(w.combo, def.control);
             w.combo->setEnabled(false);
@@ -465,18 +465,18 @@ void CGeoTableEditor::Build()
             const int index = static_cast<int>(i);
             connect(w.combo, &QComboBox::currentIndexChanged, this, [this, index] { OnChoiceChanged(index); });
         } else {
-            w.edit = def.kind == Kind::Number && m_table == Table::Grids && def.control != 1117 &&
+            w.edit = def.kind == FieldKind::Number && m_table == Table::Grids && def.control != 1117 &&
                              def.control != 1118
                          ? new CEditNumber(this)
                          : new QLineEdit(this);
             named(w.edit, def.control);
             w.edit->setReadOnly(true);
-            w.edit->setMinimumWidth(def.kind == Kind::Number ? 150 : 200);
+            w.edit->setMinimumWidth(def.kind == FieldKind::Number ? 150 : 200);
             fields->addWidget(w.edit, row, c + 1);
             w.label->setBuddy(w.edit);
         }
         if (def.select) {
-            w.button = new QPushButton(def.kind == Kind::File && m_table == Table::Countries ? QStringLiteral("Browse...")
+            w.button = new QPushButton(def.kind == FieldKind::File && m_table == Table::Countries ? QStringLiteral("Browse...")
                                                                                              : QStringLiteral("Select..."),
                                        this);
             named(w.button, def.select);
@@ -484,7 +484,7 @@ void CGeoTableEditor::Build()
             w.button->setEnabled(false);
             fields->addWidget(w.button, row, c + 2);
             const int index = static_cast<int>(i);
-            if (def.kind == Kind::File)
+            if (def.kind == FieldKind::File)
                 connect(w.button, &QPushButton::clicked, this, [this, index] { OnBrowse(index); });
             else
                 connect(w.button, &QPushButton::clicked, this, [this, index] { OnSelectReference(index); });
@@ -594,7 +594,7 @@ void CGeoTableEditor::showEvent(QShowEvent* event)
 
 namespace {
 
-bool OpenDb(CPositionDeskApp& app, CSQLite& db)
+bool OpenEditorDb(CPositionDeskApp& app, CSQLite& db)
 {
     return app.OpenGeoDb(db);
 }
@@ -624,7 +624,7 @@ QString CGeoTableEditor::ReferenceName(Table table, std::int32_t id) const
     case Table::Frames: sql = "SELECT strDescription AS name FROM tblFrames WHERE numId = ?1"; break;
     }
     CSQLite db;
-    if (!OpenDb(m_app, db))
+    if (!OpenEditorDb(m_app, db))
         return QString();
     QString name = QStringLiteral("Unknown %1").arg(QString::fromLatin1(DefinitionOf(table).noun));
     if (db.PrepareA(sql) == 0 && db.BindInt(1, id) == 0 && db.Step() == 1)
@@ -636,7 +636,7 @@ QString CGeoTableEditor::ReferenceName(Table table, std::int32_t id) const
 void CGeoTableEditor::FillChoices()
 {
     CSQLite db;
-    const bool open = OpenDb(m_app, db);
+    const bool open = OpenEditorDb(m_app, db);
     for (std::size_t i = 0; i < m_def.fields.size(); ++i) {
         QComboBox* combo = m_w->f[i].combo;
         if (!combo)
@@ -646,7 +646,7 @@ void CGeoTableEditor::FillChoices()
         const int choice = m_def.fields[i].choice;
         if (choice == kMethods) {
             for (int m = 0; m < 7; ++m)
-                combo->addItem(QString::fromLatin1(kMethodNames[m]), m);
+                combo->addItem(QString::fromLatin1(kDatumMethodNames[m]), m);
         } else if (open) {
             const char* sql = choice == kProjections ? "SELECT numId AS id, strProjection AS name FROM tblProjections"
                                                      : "SELECT numId AS id, strUnit AS name FROM tblUnits";
@@ -685,7 +685,7 @@ void CGeoTableEditor::FillList()
         rows.push_back({0, {QStringLiteral("0000"), QStringLiteral("No Correction Grid Used")}, {}, false});
 
     CSQLite db;
-    if (OpenDb(m_app, db)) {
+    if (OpenEditorDb(m_app, db)) {
         if (m_table == Table::Grids || m_table == Table::Countries) {
             m_w->flags.clear();
             for (int rc = db.QueryA("SELECT numId, strFlag FROM tblCountries"); rc == 1; rc = db.NextRow()) {
@@ -842,14 +842,14 @@ void CGeoTableEditor::LoadSelected()
             if (m_w->f[i].edit)
                 m_w->f[i].edit->clear();
             m_w->f[i].loadedText.clear();
-            if (m_def.fields[i].kind == Kind::Reference)
+            if (m_def.fields[i].kind == FieldKind::Reference)
                 m_w->f[i].id = 0;
         }
     }
     if (m_selected == 0)
         return;
     CSQLite db;
-    if (!OpenDb(m_app, db))
+    if (!OpenEditorDb(m_app, db))
         return;
     if (db.Prepare(QStringLiteral("SELECT * FROM %1 WHERE numId = ?1").arg(QLatin1String(m_def.sqlTable))) != 0 ||
         db.BindInt(1, m_selected) != 0 || db.Step() != 1)
@@ -858,17 +858,17 @@ void CGeoTableEditor::LoadSelected()
         const Field& def = m_def.fields[i];
         Widgets::FieldWidgets& w = m_w->f[i];
         switch (def.kind) {
-        case Kind::Text:
-        case Kind::File: {
+        case FieldKind::Text:
+        case FieldKind::File: {
             QString text;
             db.GetFieldString(def.column, text);
             w.edit->setText(text);
             break;
         }
-        case Kind::Number: {
+        case FieldKind::Number: {
             double value = 0.0;
             if (db.GetFieldDouble(def.column, value) == 0) {
-                w.loadedText = FormatNumber(value, def.format);
+                w.loadedText = FormatStoredNumber(value, def.format);
                 w.loadedValue = value;
                 w.edit->setText(w.loadedText);
             } else {
@@ -876,13 +876,13 @@ void CGeoTableEditor::LoadSelected()
             }
             break;
         }
-        case Kind::Reference: {
+        case FieldKind::Reference: {
             int id = 0;
             db.GetFieldInt(def.column, id);
             w.id = id;
             break;
         }
-        case Kind::Choice: {
+        case FieldKind::Choice: {
             int id = 0;
             db.GetFieldInt(def.column, id);
             const int index = w.combo->findData(id);
@@ -899,7 +899,7 @@ void CGeoTableEditor::LoadSelected()
     db.EndQuery();
     db.Close();
     for (std::size_t i = 0; i < m_def.fields.size(); ++i)
-        if (m_def.fields[i].kind == Kind::Reference) {
+        if (m_def.fields[i].kind == FieldKind::Reference) {
             m_w->f[i].edit->setText(ReferenceName(m_def.fields[i].ref, m_w->f[i].id));
             m_w->f[i].edit->setCursorPosition(0);
         }
@@ -1074,7 +1074,7 @@ unsigned CGeoTableEditor::ProjectionMask() const
     const int projection = m_w->f[static_cast<std::size_t>(FieldIndex("numProjection"))].combo->currentData().toInt();
     unsigned mask = 0xFFFFFFFFu;   // every parameter when the method is none or unknown
     CSQLite db;
-    if (projection != 0 && OpenDb(m_app, db) &&
+    if (projection != 0 && OpenEditorDb(m_app, db) &&
         db.PrepareA("SELECT numFields FROM tblProjections WHERE numId = ?1") == 0 && db.BindInt(1, projection) == 0 &&
         db.Step() == 1) {
         int fields = 0;
@@ -1121,7 +1121,7 @@ void CGeoTableEditor::OpenFields()
         Widgets::FieldWidgets& w = m_w->f[i];
         const bool open = FieldIsOpen(static_cast<int>(i));
         if (w.edit)
-            w.edit->setReadOnly(!(def.kind == Kind::Text || def.kind == Kind::Number) || !open);
+            w.edit->setReadOnly(!(def.kind == FieldKind::Text || def.kind == FieldKind::Number) || !open);
         if (w.combo)
             w.combo->setEnabled(true);
         if (w.button)
@@ -1160,17 +1160,17 @@ void CGeoTableEditor::BeginAdd()
         const Field& def = m_def.fields[i];
         Widgets::FieldWidgets& w = m_w->f[i];
         switch (def.kind) {
-        case Kind::Text:
-        case Kind::File:
-        case Kind::Number: w.edit->setText(def.addText ? QString::fromLatin1(def.addText) : QString()); break;
-        case Kind::Reference:
+        case FieldKind::Text:
+        case FieldKind::File:
+        case FieldKind::Number: w.edit->setText(def.addText ? QString::fromLatin1(def.addText) : QString()); break;
+        case FieldKind::Reference:
             // What the field shows is what is stored: a reference is either set or emptied.
             if (def.addId != kKeep) {
                 w.id = def.addId;
                 w.edit->setText(def.addId != 0 ? ReferenceName(def.ref, def.addId) : QString());
             }
             break;
-        case Kind::Choice:
+        case FieldKind::Choice:
             if (def.addId != kKeep) {
                 const int index = w.combo->findData(def.addId);
                 if (index >= 0)
@@ -1252,7 +1252,7 @@ bool CGeoTableEditor::ValidateFields()
             if (def.control != control)
                 continue;
             const bool empty =
-                def.kind == Kind::Reference ? m_w->f[i].id == 0 : m_w->f[i].edit->text().trimmed().isEmpty();
+                def.kind == FieldKind::Reference ? m_w->f[i].id == 0 : m_w->f[i].edit->text().trimmed().isEmpty();
             if (empty) {
                 Message(QString::fromLatin1(def.missing));
                 return false;
@@ -1269,15 +1269,15 @@ bool CGeoTableEditor::ValidateFields()
     }
     for (std::size_t i = 0; i < m_def.fields.size(); ++i) {
         const Field& def = m_def.fields[i];
-        if (def.kind != Kind::Number)
+        if (def.kind != FieldKind::Number)
             continue;
         QLineEdit* edit = m_w->f[i].edit;
         if (edit->text().trimmed().isEmpty() && m_def.emptyNumber)
             edit->setText(QString::fromLatin1(m_def.emptyNumber));
         double value = 0.0;
-        if (!ParseNumber(edit->text(), value) || (def.nonZero && value == 0.0)) {
+        if (!ParseTypedNumber(edit->text(), value) || (def.nonZero && value == 0.0)) {
             Message(def.invalid ? QString::fromLatin1(def.invalid)
-                                : QStringLiteral("Invalid field value: %1.").arg(PlainLabel(def.label)));
+                                : QStringLiteral("Invalid field value: %1.").arg(FieldLabelText(def.label)));
             edit->setFocus();
             return false;
         }
@@ -1288,7 +1288,7 @@ bool CGeoTableEditor::ValidateFields()
 namespace {
 
 // Binds the fields' values from parameter 'first' on, in the order of the fields.
-bool BindFields(CSQLite& db, const std::vector<Field>& fields, const std::function<QString(std::size_t)>& text,
+bool BindFieldValues(CSQLite& db, const std::vector<Field>& fields, const std::function<QString(std::size_t)>& text,
                 const std::function<std::int32_t(std::size_t)>& id, const std::function<double(std::size_t)>& number,
                 int first)
 {
@@ -1296,11 +1296,11 @@ bool BindFields(CSQLite& db, const std::vector<Field>& fields, const std::functi
         const int p = first + static_cast<int>(i);
         int rc = 0;
         switch (fields[i].kind) {
-        case Kind::Text:
-        case Kind::File: rc = db.BindString(p, text(i)); break;
-        case Kind::Number: rc = db.BindDouble(p, number(i)); break;
-        case Kind::Reference:
-        case Kind::Choice: rc = db.BindInt(p, id(i)); break;
+        case FieldKind::Text:
+        case FieldKind::File: rc = db.BindString(p, text(i)); break;
+        case FieldKind::Number: rc = db.BindDouble(p, number(i)); break;
+        case FieldKind::Reference:
+        case FieldKind::Choice: rc = db.BindInt(p, id(i)); break;
         }
         if (rc != 0)
             return false;
@@ -1316,14 +1316,14 @@ double CGeoTableEditor::NumberOf(std::size_t field) const
     if (!w.loadedText.isEmpty() && w.edit->text() == w.loadedText)
         return w.loadedValue;
     double value = 0.0;
-    ParseNumber(w.edit->text(), value);
+    ParseTypedNumber(w.edit->text(), value);
     return value;
 }
 
 bool CGeoTableEditor::InsertRow()
 {
     CSQLite db;
-    if (!OpenDb(m_app, db)) {
+    if (!OpenEditorDb(m_app, db)) {
         Message(QStringLiteral("The geodesy database [%1] could not be opened.").arg(m_app.GetGeoDatabasePath()));
         return false;
     }
@@ -1352,7 +1352,7 @@ bool CGeoTableEditor::InsertRow()
     ok = ok &&
          db.Prepare(QStringLiteral("INSERT INTO %1 ( %2 ) VALUES ( %3 )")
                         .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))) == 0 &&
-         db.BindInt(1, newId) == 0 && BindFields(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
+         db.BindInt(1, newId) == 0 && BindFieldValues(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
     db.EndQuery();
     ok = ok && db.ExecuteA("COMMIT") == 0;
     if (!ok) {
@@ -1368,7 +1368,7 @@ bool CGeoTableEditor::InsertRow()
 bool CGeoTableEditor::UpdateRow()
 {
     CSQLite db;
-    if (!OpenDb(m_app, db)) {
+    if (!OpenEditorDb(m_app, db)) {
         Message(QStringLiteral("The geodesy database [%1] could not be opened.").arg(m_app.GetGeoDatabasePath()));
         return false;
     }
@@ -1382,7 +1382,7 @@ bool CGeoTableEditor::UpdateRow()
     auto number = [this](std::size_t i) { return NumberOf(i); };
     const bool ok = db.Prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ( numId = ?1 )")
                                    .arg(QLatin1String(m_def.sqlTable), sets.join(QStringLiteral(", ")))) == 0 &&
-                    db.BindInt(1, m_selected) == 0 && BindFields(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
+                    db.BindInt(1, m_selected) == 0 && BindFieldValues(db, m_def.fields, text, id, number, 2) && db.Step() == 0;
     db.EndQuery();
     if (!ok) {
         Message(db.GetErrorText());
@@ -1407,10 +1407,10 @@ bool CGeoTableEditor::Save()
 QString CGeoTableEditor::UsedBy(std::int32_t id) const
 {
     CSQLite db;
-    if (!OpenDb(m_app, db))
+    if (!OpenEditorDb(m_app, db))
         return QString();
     QStringList parts;
-    for (const Usage& usage : m_def.usages) {
+    for (const RowUsage& usage : m_def.usages) {
         QStringList names;
         int count = 0;
         if (db.PrepareA(usage.sql) != 0 || db.BindInt(1, id) != 0)
@@ -1448,7 +1448,7 @@ void CGeoTableEditor::DeleteSelected()
     if (!Ask(QString::fromLatin1(m_def.deleteText)))
         return;
     CSQLite db;
-    if (!OpenDb(m_app, db))
+    if (!OpenEditorDb(m_app, db))
         return;
     if (db.Prepare(QStringLiteral("DELETE FROM %1 WHERE ( numId = ?1 )").arg(QLatin1String(m_def.sqlTable))) == 0 &&
         db.BindInt(1, m_selected) == 0 && db.Step() == 0) {
