@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QClipboard>
@@ -574,7 +575,7 @@ void CGeoTableEditor::showEvent(QShowEvent* event)
         return;
     m_opened = true;
     // Column widths: shares of the list's width less a scroll bar.
-    const int base = m_list->viewport()->width() > 0 ? m_list->width() - 20 - 5 : 400;
+    const int base = m_list->width() - m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 5;
     for (std::size_t c = 0; c + 1 < m_def.columns.size(); ++c)
         m_list->setColumnWidth(static_cast<int>(c), base * m_def.columns[c].second / 100);
     if (m_table == Table::Grids) {

@@ -530,6 +530,10 @@ TEST_F(GeoTableEditors, GridsChecksParametersSortingAndNumberFields)
     EXPECT_EQ(QString::number(list->topLevelItemCount()),
               Sql("SELECT COUNT(*) FROM tblGrids g JOIN tblDatums d ON d.numId = g.numDatum WHERE g.numCountry = 826"));
     bvtest::SaveScreen(editor.get(), QStringLiteral("geotable-grids"));
+    const int filtered = list->topLevelItemCount();
+    Open(Table::Grids);
+    EXPECT_EQ(Text(1089), QStringLiteral("United Kingdom"));
+    EXPECT_EQ(editor->List()->topLevelItemCount(), filtered);
     Click(1115);
     EXPECT_EQ(Text(1089), QStringLiteral("No country selected"));
 }
