@@ -17,12 +17,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,7 +188,27 @@ TEST_F(GeoTableEditors, EllipsoidsAddCopyCancelAndTheChecks)
     EXPECT_TRUE(Row(editor.get(), 50001)->isSelected());
 
     // Add Copy from the context menu keeps the numbers under a new name; the source stays.
-    Trigger(32789);
+    QStringList entries;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* copy = nullptr;
+        for (QAction* a : menu->actions()) {
+            entries << a->text();
+            if (a->text() == QStringLiteral("&Add Copy..."))
+                copy = a;
+        }
+        menu->close();
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+    });
+    QTreeWidget* list = editor->List();
+    const QPoint at = list->visualItemRect(Row(editor.get(), 50001)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &rightClick);
+    EXPECT_EQ(entries, (QStringList{"&Modify...", "", "&Add...", "&Add Copy...", "", "&Delete..."}));
+    EXPECT_EQ(editor->GetMode(), Mode::Adding);
     EXPECT_EQ(Text(1010), QString());
     EXPECT_EQ(Text(1058), QStringLiteral("6378206.400"));
     Type(1010, QStringLiteral("Copy"));
