@@ -207,10 +207,10 @@ int ReadNrcanGrid(const QString& path, GeoidGridData& grid, const GeoidReport& r
     grid.stepLon = LeInt16(h + 18) * arcSecond;
     const double factor = LeDouble(h + 24);
     const std::int16_t size = LeInt16(h + 32);
-    // The byte order of the values: the field at offset 44 says 1 for little-endian and 0 for
+    // The byte order of the values: the field at offset 48 says 1 for little-endian and 0 for
     // big-endian. Files of the older converters leave bytes 34 to 79 zero and hold little-endian
     // values, so an all-zero tail is read little-endian.
-    bool bigEndian = LeInt16(h + 44) == 0;
+    bool bigEndian = LeInt16(h + 48) == 0;
     if (bigEndian && std::all_of(h + 34, h + 80, [](unsigned char b) { return b == 0; }))
         bigEndian = false;
     if (!ComputeGridDimensions(grid, report))
@@ -259,7 +259,7 @@ int WriteNrcanGrid(const QString& path, GeoidGridData& grid, const GeoidReport& 
     PutLe(h + 22, std::int16_t(1));
     PutLe(h + 24, 1000.0);
     PutLe(h + 32, std::int16_t(4));
-    PutLe(h + 44, std::int16_t(1));   // little-endian values
+    PutLe(h + 48, std::int16_t(1));   // little-endian values
     out.Write(h, sizeof h);
     ReverseGridRows(grid);
     std::vector<unsigned char> bytes(grid.heights.size() * 4);
