@@ -64,6 +64,14 @@ double Round2(double x)
     return std::floor(100.0 * x + 0.5) / 100.0;
 }
 
+// North-first readers turn the rows round once the grid is complete; a grid that ends early is
+// refused by the conversion, so it is left as read.
+void ReverseIfComplete(GeoidGridData& grid)
+{
+    if (grid.heights.size() >= Count(grid))
+        ReverseGridRows(grid);
+}
+
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 } // namespace
@@ -152,7 +160,7 @@ int ReadTrimbleGrid(const QString& path, GeoidGridData& grid, const GeoidReport&
         const float v = LeFloat(p);
         return Round2(v) == nullValue ? kGeoidEmpty : v;
     });
-    ReverseGridRows(grid);
+    ReverseIfComplete(grid);
     return 0;
 }
 
@@ -224,7 +232,7 @@ int ReadNrcanGrid(const QString& path, GeoidGridData& grid, const GeoidReport& r
             return static_cast<float>((bigEndian ? BeInt32(p) : LeInt32(p)) / factor);
         });
     }
-    ReverseGridRows(grid);
+    ReverseIfComplete(grid);
     return 0;
 }
 

@@ -67,7 +67,13 @@ int ReadGeoidFile(int id, const QString& path, GeoidGridData& grid, const GeoidR
         counting(kMsgNoValues);
         return -1;
     }
-    grid.heights.resize(static_cast<std::size_t>(grid.count), kGeoidEmpty);
+    // A file that ends before its grid does is refused: a writer would put the heights it has
+    // at the wrong nodes or write a file shorter than its header says.
+    if (grid.heights.size() < static_cast<std::size_t>(grid.count)) {
+        counting(kMsgUnexpectedEnd);
+        return -1;
+    }
+    grid.heights.resize(static_cast<std::size_t>(grid.count));
     return 0;
 }
 

@@ -5,9 +5,9 @@
 
 #include "GeoidGridData.h"
 
-// Reads 'path' in format 'id'. A read that yields no heights fails; the heights that are read are
-// made exactly rows x cols (missing nodes empty, surplus values dropped), so every writer writes a
-// file that agrees with its own header. 0 on success, -1 after a report.
+// Reads 'path' in format 'id'. A read that yields no heights, or fewer than rows x cols, fails;
+// surplus values are dropped, so every writer writes a file that agrees with its own header.
+// 0 on success, -1 after a report.
 int ReadGeoidFile(int id, const QString& path, GeoidGridData& grid, const GeoidReport& report);
 
 // Writes 'grid' to 'path' in format 'id' (writers may reorder the grid). The read-only formats

@@ -70,6 +70,14 @@ void ReadNumbers(std::FILE* f, GeoidGridData& grid, bool skip, float other = 0.0
     }
 }
 
+// North-first readers turn the rows round once the grid is complete; a grid that ends early is
+// refused by the conversion, so it is left as read.
+void ReverseTextIfComplete(GeoidGridData& grid)
+{
+    if (grid.heights.size() >= static_cast<std::size_t>(grid.count))
+        ReverseGridRows(grid);
+}
+
 void Widen(GeoidGridData& grid, double lon, double lat)
 {
     grid.minLon = std::min(grid.minLon, lon);
@@ -134,7 +142,7 @@ int ReadPointList(const QString& path, GeoidGridData& grid, const GeoidReport& r
     // Rows run from the north in most lists (our own writer and others write the southern row
     // first): the order is taken from the latitudes of the first and the last point.
     if (firstLat > lastLat)
-        ReverseGridRows(grid);
+        ReverseTextIfComplete(grid);
     return 0;
 }
 
@@ -245,7 +253,7 @@ int ReadAsciiGrid(const QString& path, GeoidGridData& grid, const GeoidReport& r
     if (!ComputeGridDimensions(grid, report))
         return -1;
     ReadNumbers(in.File(), grid, true);
-    ReverseGridRows(grid);
+    ReverseTextIfComplete(grid);
     return 0;
 }
 
@@ -324,7 +332,7 @@ int ReadAusGeoidGrid(const QString& path, GeoidGridData& grid, const GeoidReport
     }
     if (!ComputeGridDimensions(grid, report) || grid.count <= 0)
         return -1;
-    ReverseGridRows(grid);
+    ReverseTextIfComplete(grid);
     return 0;
 }
 
@@ -351,7 +359,7 @@ int ReadSiderisGrid(const QString& path, GeoidGridData& grid, const GeoidReport&
     if (!ComputeGridDimensions(grid, report) || grid.count <= 0)
         return -1;
     ReadNumbers(in.File(), grid, true);
-    ReverseGridRows(grid);
+    ReverseTextIfComplete(grid);
     return 0;
 }
 
@@ -397,6 +405,6 @@ int ReadFrenchGrid(const QString& path, GeoidGridData& grid, const GeoidReport& 
         }
     }
     if (order == 2)
-        ReverseGridRows(grid);
+        ReverseTextIfComplete(grid);
     return 0;
 }

@@ -106,14 +106,18 @@ TEST(GeoidFormats, GeoFileOfTheConverterIsAcceptedByTheSharedHeader)
     GeoidGridData converted;
     ASSERT_EQ(ReadGeoidFile(kGeoidFormatGeo, longer, converted, {}), 0);
     EXPECT_EQ(converted.heights.size(), 20u);
-    // A wrong magic does not stop the converter; a file that ends early has its last nodes empty.
-    QByteArray other = bytes.left(bytes.size() - 8);
+    // A wrong magic does not stop the converter; a file that ends early is refused.
+    QByteArray other = bytes;
     std::memcpy(other.data(), "XXXX", 4);
+    GeoidGridData otherMagic;
+    ASSERT_EQ(ReadGeoidFile(kGeoidFormatGeo, WriteBytes(other, QStringLiteral("other.geo")), otherMagic, {}), 0);
+    EXPECT_EQ(otherMagic.heights, g.heights);
+    Messages.clear();
     GeoidGridData shorter;
-    ASSERT_EQ(ReadGeoidFile(kGeoidFormatGeo, WriteBytes(other, QStringLiteral("short.geo")), shorter, {}), 0);
-    ASSERT_EQ(shorter.heights.size(), 20u);
-    EXPECT_EQ(shorter.heights[17], g.heights[17]);
-    EXPECT_EQ(shorter.heights[18], kGeoidEmpty);
+    EXPECT_EQ(ReadGeoidFile(kGeoidFormatGeo, WriteBytes(bytes.left(bytes.size() - 4), QStringLiteral("short.geo")), shorter,
+                            Collect),
+              -1);
+    EXPECT_EQ(Messages, std::vector<int>{kMsgUnexpectedEnd});
 }
 
 TEST(GeoidFormats, FilesOfOtherWriters)
@@ -269,6 +273,8 @@ TEST(GeoidFormats, ReadsThatGiveNothingAreFailures)
         {"XYZ of a single point", kGeoidFormatXyz, "1 2 3\n", kMsgBadBounds},
         {"Trimble header cut short", kGeoidFormatTrimble, QByteArray(100, '\0'), kMsgUnexpectedEnd},
         {"empty .geo file", kGeoidFormatGeo, QByteArray(), kMsgUnexpectedEnd},
+        {"ASCII grid one height short", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 3\n", kMsgUnexpectedEnd},
+        {"XYZ with a node missing", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n", kMsgUnexpectedEnd},
         {"unknown format id 10", 10, "1 2 3", kMsgNotThisFormat},
     };
     for (const Case& c : cases) {
