@@ -39,7 +39,7 @@ std::vector<double> GdalAt(const QString& file, const std::vector<std::pair<doub
 // their coordinates (for files whose rows GDAL may order either way), else by pixel with the
 // northern row on top.
 void ExpectSameNodes(const GeoidGridData& g, const QString& file, int rowStep = 1, int colStep = 1, double scale = 1.0,
-                     double tolerance = 1e-4, bool geo = false)
+                     double tolerance = 1e-4, bool geo = false, double lonShift = 0.0)
 {
     std::vector<std::pair<double, double>> points;
     std::vector<std::size_t> index;
@@ -48,7 +48,7 @@ void ExpectSameNodes(const GeoidGridData& g, const QString& file, int rowStep = 
             const int r = g.rows - 1 - line;
             index.push_back(static_cast<std::size_t>(r) * g.cols + x);
             if (geo)
-                points.emplace_back(g.minLon + x * g.stepLon, g.minLat + r * g.stepLat);
+                points.emplace_back(g.minLon + x * g.stepLon + lonShift, g.minLat + r * g.stepLat);
             else
                 points.emplace_back(x, line);
         }
@@ -88,14 +88,15 @@ SStats GdalStats(const QString& file)
     return s;
 }
 
-// A window of EGM96 (40 x 30 nodes from -5 E, 15 N) written by gdal_translate.
-QString Translate(const QStringList& options, const QString& name)
+// A window of EGM96 (40 x 30 nodes from 'column', 15 N; column 700 is -5 E) written by
+// gdal_translate.
+QString Translate(const QStringList& options, const QString& name, int column = 700)
 {
     const QString out = bvtest::NewTempFolder() + QLatin1Char('/') + name;
     int code = -1;
     bvtest::RunProgram(QStringLiteral("gdal_translate"),
                        QStringList{QStringLiteral("-q")} + options +
-                           QStringList{QStringLiteral("-srcwin"), QStringLiteral("700"), QStringLiteral("300"),
+                           QStringList{QStringLiteral("-srcwin"), QString::number(column), QStringLiteral("300"),
                                        QStringLiteral("40"), QStringLiteral("30"), kEgm96, out},
                        {}, &code);
     EXPECT_EQ(code, 0) << name.toStdString();
@@ -161,9 +162,11 @@ TEST(GeoidGdalPeer, OurFilesReadBackByGdal)
     BV_REQUIRE_PEER("gdalinfo");
     BV_REQUIRE_PEER("gdallocationinfo");
     GeoidGridData source;
-    ASSERT_EQ(ReadGeoidFile(kGeoidFormatVdatum, Translate({QStringLiteral("-of"), QStringLiteral("GTX")}, QStringLiteral("s.gtx")),
-                            source, {}),
+    // West of Greenwich (-130 .. -120.25 E): NGS files hold east longitudes of one turn, 230 .. 239.75.
+    ASSERT_EQ(ReadGeoidFile(kGeoidFormatVdatum,
+                            Translate({QStringLiteral("-of"), QStringLiteral("GTX")}, QStringLiteral("s.gtx"), 200), source, {}),
               0);
+    ASSERT_DOUBLE_EQ(source.minLon, -130.0);
     double min = 1e9, max = -1e9, sum = 0;
     for (float v : source.heights) {
         min = std::min<double>(min, v);
@@ -176,11 +179,13 @@ TEST(GeoidGdalPeer, OurFilesReadBackByGdal)
         const char* name;
         double scale;   // GDAL's raw value times this is metres
         double tolerance;
+        double lonShift;   // GDAL's longitudes minus ours
     } cases[] = {
-        {kGeoidFormatVdatum, "o.gtx", 1.0, 1e-4},
-        {kGeoidFormatNrcan, "o.byn", 0.001, 1e-3},
-        {kGeoidFormatSurfer, "o.grd", 1.0, 1e-4},
-        {kGeoidFormatXyz, "o.xyz", 1.0, 1e-3},
+        {kGeoidFormatVdatum, "o.gtx", 1.0, 1e-4, 0.0},
+        {kGeoidFormatNrcan, "o.byn", 0.001, 1e-3, 0.0},
+        {kGeoidFormatSurfer, "o.grd", 1.0, 1e-4, 0.0},
+        {kGeoidFormatXyz, "o.xyz", 1.0, 1e-3, 0.0},
+        {kGeoidFormatNgs, "o.bin", 1.0, 1e-4, 360.0},
     };
     const QString folder = bvtest::NewTempFolder();
     for (const Case& c : cases) {
@@ -192,6 +197,6 @@ TEST(GeoidGdalPeer, OurFilesReadBackByGdal)
         EXPECT_NEAR(s.min * c.scale, min, c.tolerance);
         EXPECT_NEAR(s.max * c.scale, max, c.tolerance);
         EXPECT_NEAR(s.mean * c.scale, mean, c.tolerance);
-        ExpectSameNodes(source, file, 1, 1, c.scale, c.tolerance, true);
+        ExpectSameNodes(source, file, 1, 1, c.scale, c.tolerance, true, c.lonShift);
     }
 }
