@@ -206,27 +206,6 @@ void CGeoidCutterDlg::ShowMessage(int message)
     QMessageBox::warning(this, windowTitle(), egm2008::MessageText(message), QMessageBox::Ok);
 }
 
-int CGeoidCutterDlg::Validate()
-{
-    TakeTexts();
-    const int message = egm2008::Validate(InputPath(), OutputPath(), m_region);
-    if (message != 0) {
-        ShowMessage(message);
-        return 0;
-    }
-    return 1;
-}
-
-int CGeoidCutterDlg::Extract()
-{
-    const int message = egm2008::Extract(InputPath(), OutputPath(), m_region);
-    if (message != 0) {
-        ShowMessage(message);
-        return 0;
-    }
-    return 1;
-}
-
 int CGeoidCutterDlg::OnStart()
 {
     m_start->setEnabled(false);

@@ -17,13 +17,10 @@ public:
 
     void OnBrowseInput();
     void OnBrowseOutput();
-    // Validate, then Extract; 0 when the file was written (message 111 shown), else the message.
+    // Checks the paths and the region, then cuts it out; 0 when the file was written (message 111
+    // shown), else the number of the message shown.
     int OnStart();
     void OnClose();
-    // 1 when the selection may be extracted, 0 after a message.
-    int Validate();
-    // 1 when written, 0 after a message.
-    int Extract();
 
     QString InputPath() const;
     QString OutputPath() const;

@@ -24,7 +24,7 @@ private:
 
 class CGeoidOutput {
 public:
-    // binary: "wb+"; otherwise the text is written as it stands (line ends given by the writer).
+    // Creates or empties the file; text is written byte for byte (writers give their own line ends).
     explicit CGeoidOutput(const QString& path);
     ~CGeoidOutput();
     CGeoidOutput(const CGeoidOutput&) = delete;
