@@ -42,9 +42,8 @@ bool ImportSideScanXtf(CSideScanFile& file, const QString& path)
         nav.speed = static_cast<float>(ping.speed);
         nav.heading = static_cast<float>(ping.heading);
         nav.shipHeading = static_cast<float>(ping.secondHeading);
-        // The reader hands the port side over outermost sample first; the side-scan file holds
-        // every channel from the transducer outward.
-        std::reverse(ping.port.samples.begin(), ping.port.samples.end());
+        // XTF stores the port side outermost sample first; the reader has turned it round, so both
+        // channels run from the transducer outward as the side-scan file holds them.
         nav.altitude = ping.port.altitude;
         file.AddPing(nav, ECHO_CHANNEL_PORT, static_cast<float>(ping.port.slantRange), ping.port.samples);
         if (ping.hasStarboard) {
