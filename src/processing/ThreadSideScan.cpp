@@ -262,10 +262,12 @@ bool CThreadSideScan::RunJob(const SSideScanJob& job)
     ReportStatus(job.fileName, QStringLiteral("Starting mosaicking"), false, 0);
     CSideScanMosaic mosaic;
     mosaic.TakeSettings(file);
-    {
+    CSideScanSettings settings;
+    if (!readSettings || !readSettings(settings)) {
         std::lock_guard<std::mutex> guard(m_settingsLock);
-        mosaic.SetSideScanSettings(m_settings);
+        settings = m_settings;
     }
+    mosaic.SetSideScanSettings(settings);
     const QString& clipping = job.clipping;
     if (!clipping.isEmpty() && !clipping.contains(QLatin1Char('<')) && !clipping.contains(QLatin1Char('>'))) {
         CShapePolygon polygon;

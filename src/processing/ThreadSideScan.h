@@ -81,9 +81,13 @@ public:
     CCfg* cfg = nullptr;
     // A job's output folder must pass this test (when set); a job naming another folder is dropped.
     std::function<bool(const QString& folder)> acceptFolder;
+    // The side-scan settings (beam widths, towfish offsets) for a job, read when the job starts;
+    // without it, or when it fails, those given to SetSideScanSettings (the defaults unless set).
+    std::function<bool(CSideScanSettings& settings)> readSettings;
     void SetSideScanSettings(const CSideScanSettings& settings);
     // Makes a running job stop at its next step; no new job starts until it is cleared.
     void Cancel(bool cancel = true) { m_cancel.store(cancel); }
+    bool Cancelled() const { return m_cancel.load(); }
     const QString& JobFolder() const { return m_jobFolder; }
 
 protected:
