@@ -10,13 +10,13 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray BvsFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
+void WriteBvsBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -67,7 +67,7 @@ TEST(SideScanFile, FieldsSitAtTheirOffsetsAndTheRoundTripIsByteExact)
     file.AddPing(Nav(4.25, 52.5), ECHO_CHANNEL_STARBOARD, 80.0f, {7});
     const QString first = folder + QStringLiteral("/a.bvs");
     ASSERT_TRUE(file.Save(first));
-    const QByteArray b = ReadAll(first);
+    const QByteArray b = BvsFileBytes(first);
     ASSERT_EQ(b.size(), 256 + 128 + 6 + 128 + 2);
     EXPECT_EQ(b.left(4), QByteArray("BVSS"));
     EXPECT_EQ(b.mid(4, 252), QByteArray(252, '\0'));
@@ -94,14 +94,14 @@ TEST(SideScanFile, FieldsSitAtTheirOffsetsAndTheRoundTripIsByteExact)
     odd[100] = 'r';
     odd[p + 60] = 'q';
     odd[p + 100] = 'z';
-    WriteAll(folder + QStringLiteral("/odd.bvs"), odd);
+    WriteBvsBytes(folder + QStringLiteral("/odd.bvs"), odd);
     CSideScanFile loaded;
     ASSERT_TRUE(loaded.Load(folder + QStringLiteral("/odd.bvs")));
     ASSERT_EQ(loaded.GetPingCount(), 2u);
     EXPECT_EQ(loaded.GetPing(0)->Sample(1), 0xFFFF);
     EXPECT_EQ(loaded.GetPing(1)->Channel(), ECHO_CHANNEL_STARBOARD);
     ASSERT_TRUE(loaded.Save(folder + QStringLiteral("/again.bvs")));
-    EXPECT_EQ(ReadAll(folder + QStringLiteral("/again.bvs")), odd);
+    EXPECT_EQ(BvsFileBytes(folder + QStringLiteral("/again.bvs")), odd);
     // Nothing is left under a working name.
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/again.bvs.part")));
 
@@ -111,7 +111,7 @@ TEST(SideScanFile, FieldsSitAtTheirOffsetsAndTheRoundTripIsByteExact)
     ASSERT_TRUE(out.AddPing(Nav(4.25, 52.5), ECHO_CHANNEL_PORT, 75.0f, {0x0102, 0xFFFF, 0}));
     ASSERT_TRUE(out.AddPing(Nav(4.25, 52.5), ECHO_CHANNEL_STARBOARD, 80.0f, {7}));
     ASSERT_TRUE(out.Close());
-    EXPECT_EQ(ReadAll(folder + QStringLiteral("/stream.bvs")), b);
+    EXPECT_EQ(BvsFileBytes(folder + QStringLiteral("/stream.bvs")), b);
 }
 
 TEST(SideScanFile, LoadingShortOddAndCutFiles)
@@ -143,13 +143,13 @@ TEST(SideScanFile, LoadingShortOddAndCutFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder + QStringLiteral("/case.bvs");
-        WriteAll(path, c.bytes);
+        WriteBvsBytes(path, c.bytes);
         CSideScanFile file;
         EXPECT_EQ(file.Load(path), c.result);
         EXPECT_EQ(file.GetPingCount(), c.pings);
     }
     // Loading twice appends; a missing file fails; an empty file has no range and no first ping.
-    WriteAll(folder + QStringLiteral("/two.bvs"), header + ping(4, 4) + ping(2, 2));
+    WriteBvsBytes(folder + QStringLiteral("/two.bvs"), header + ping(4, 4) + ping(2, 2));
     CSideScanFile twice;
     EXPECT_EQ(twice.GetMaxRange(), 0.0f);
     EXPECT_EQ(twice.GetFirstPing(), nullptr);

@@ -78,7 +78,7 @@ bool SyntheticReader(CSideScanFile& file, const QString& path)
     return true;
 }
 
-SSideScanJob Job(const QString& source, const QString& folder)
+SSideScanJob SideScanJobFor(const QString& source, const QString& folder)
 {
     SSideScanJob job;
     job.fileName = source;
@@ -96,7 +96,7 @@ SSideScanJob Job(const QString& source, const QString& folder)
 TEST(SideScanJobs, JobFileRoundTrip)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("ssjobfile"));
-    SSideScanJob job = Job(QStringLiteral("/data/a=b;c.xtf"), QStringLiteral("/p/SideScan/"));
+    SSideScanJob job = SideScanJobFor(QStringLiteral("/data/a=b;c.xtf"), QStringLiteral("/p/SideScan/"));
     job.velocity = 1487.256;
     job.gainATT = 0.0125;
     job.clipping = QStringLiteral("B1;B2;B3");
@@ -142,7 +142,7 @@ TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
     CSideScanFile::RegisterReader(81, &SyntheticReader);
     const QString jobs = bvtest::NewTempFolder(QStringLiteral("ssjobs"));
     const QString out = bvtest::NewTempFolder(QStringLiteral("ssout"));
-    const QString stale = WriteSideScanJobFile(Job(QStringLiteral("/stale.src"), out), jobs);
+    const QString stale = WriteSideScanJobFile(SideScanJobFor(QStringLiteral("/stale.src"), out), jobs);
     ASSERT_FALSE(stale.isEmpty());
 
     CPosted posted;
@@ -155,7 +155,7 @@ TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
         ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
     }
     // Jobs run oldest first (the clock may give two files written at once the same time).
-    const QString jobA = WriteSideScanJobFile(Job(a, out), jobs), jobB = WriteSideScanJobFile(Job(b, out), jobs);
+    const QString jobA = WriteSideScanJobFile(SideScanJobFor(a, out), jobs), jobB = WriteSideScanJobFile(SideScanJobFor(b, out), jobs);
     ASSERT_FALSE(jobA.isEmpty());
     ASSERT_FALSE(jobB.isEmpty());
     QFile older(jobA);
@@ -182,13 +182,13 @@ TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), messages.begin()));
 
     // A source that cannot be read: a failure status, no layer.
-    ASSERT_FALSE(WriteSideScanJobFile(Job(out + QStringLiteral("/missing.src"), out), jobs).isEmpty());
+    ASSERT_FALSE(WriteSideScanJobFile(SideScanJobFor(out + QStringLiteral("/missing.src"), out), jobs).isEmpty());
     ASSERT_TRUE(bvtest::PumpUntil([&] { return posted.Messages().back() == QStringLiteral("Failed to import file !"); }, 20000));
     EXPECT_EQ(posted.LayerCount(), 2u);
 
     // A job naming a folder the test refuses is not run.
     worker.acceptFolder = [out](const QString& folder) { return folder == out; };
-    ASSERT_FALSE(WriteSideScanJobFile(Job(a, QStringLiteral("/tmp/elsewhere")), jobs).isEmpty());
+    ASSERT_FALSE(WriteSideScanJobFile(SideScanJobFor(a, QStringLiteral("/tmp/elsewhere")), jobs).isEmpty());
     ASSERT_TRUE(bvtest::PumpUntil([&] { return QDir(jobs).entryList({QStringLiteral("SSI*")}, QDir::Files).size() == 1; }, 20000));
     EXPECT_EQ(posted.LayerCount(), 2u);
 
@@ -211,9 +211,9 @@ TEST(SideScanJobs, CancelledJobLeavesNoMatrix)
     posted.accept = false;
     CThreadSideScan worker(jobs);
     worker.post = posted.Poster();
-    EXPECT_TRUE(worker.RunJob(Job(a, out)));
+    EXPECT_TRUE(worker.RunJob(SideScanJobFor(a, out)));
     worker.Cancel();
-    EXPECT_FALSE(worker.RunJob(Job(a, QStringLiteral("%1/second").arg(out))));
+    EXPECT_FALSE(worker.RunJob(SideScanJobFor(a, QStringLiteral("%1/second").arg(out))));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/second/lineC.mtx")));
     CSideScanFile::RegisterReader(81, {});
 }

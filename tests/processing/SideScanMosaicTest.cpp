@@ -49,7 +49,7 @@ void AddTrack(CSideScanFile& file, int pings, double x, double y, int samples = 
     }
 }
 
-std::unique_ptr<CLayer> ReadMatrix(const QString& path)
+std::unique_ptr<CLayer> ReadSideScanMatrix(const QString& path)
 {
     auto layer = std::make_unique<CLayer>();
     if (CFileMatrix::ReadLayer(layer.get(), path, MAP_MATRIX) != 0)
@@ -57,7 +57,7 @@ std::unique_ptr<CLayer> ReadMatrix(const QString& path)
     return layer;
 }
 
-QByteArray Bytes(const QString& path)
+QByteArray MatrixFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -124,7 +124,7 @@ TEST(SideScanMosaic, OneSampleLevelWorkedOutByHand)
     mosaic.TakeSettings(file);
     ASSERT_TRUE(mosaic.Create(file, folder));
     EXPECT_EQ(mosaic.largestSample, 256);   // sample 9 (4.5 m) lies short of the altitude
-    const auto layer = ReadMatrix(folder + QStringLiteral("/one.mtx"));
+    const auto layer = ReadSideScanMatrix(folder + QStringLiteral("/one.mtx"));
     ASSERT_TRUE(layer);
     const CGrid* grid = dynamic_cast<const CGrid*>(layer->grid);
     const double expected = (128 * 30.0 / 256 + 20 * std::log10(25.0) - (20 * std::log10(5.0) + 30.0 / 256)) /
@@ -145,7 +145,7 @@ TEST(SideScanMosaic, OneSampleLevelWorkedOutByHand)
     draft2.transducerDraft = 2.0;
     noGround.SetSideScanSettings(draft2);
     ASSERT_TRUE(noGround.Create(deep, folder));
-    const auto deepLayer = ReadMatrix(folder + QStringLiteral("/deep.mtx"));
+    const auto deepLayer = ReadSideScanMatrix(folder + QStringLiteral("/deep.mtx"));
     ASSERT_TRUE(deepLayer);
     EXPECT_EQ(dynamic_cast<const CGrid*>(deepLayer->grid)->CountUsedCells(0), 0);
 }
@@ -182,7 +182,7 @@ TEST(SideScanMosaic, BandsGiveTheSameMatrixAsOnePass)
     whole.TakeSettings(file);
     ASSERT_TRUE(whole.Create(file, folder));
     EXPECT_EQ(whole.bandsUsed, 1u);
-    const QByteArray once = Bytes(folder + QStringLiteral("/track.mtx"));
+    const QByteArray once = MatrixFileBytes(folder + QStringLiteral("/track.mtx"));
     ASSERT_GT(once.size(), 64);
 
     CSideScanMosaic banded;
@@ -190,11 +190,11 @@ TEST(SideScanMosaic, BandsGiveTheSameMatrixAsOnePass)
     banded.SetMemoryBudget(200 * 28 * 24);
     ASSERT_TRUE(banded.Create(file, folder));
     EXPECT_GT(banded.bandsUsed, 10u);
-    EXPECT_EQ(Bytes(folder + QStringLiteral("/track.mtx")), once);
+    EXPECT_EQ(MatrixFileBytes(folder + QStringLiteral("/track.mtx")), once);
 
     // Gap filling: a cell of the swath left empty by the painting has a value, and every value
     // is an intensity 0..1.
-    const auto layer = ReadMatrix(folder + QStringLiteral("/track.mtx"));
+    const auto layer = ReadSideScanMatrix(folder + QStringLiteral("/track.mtx"));
     ASSERT_TRUE(layer);
     const CGrid* grid = dynamic_cast<const CGrid*>(layer->grid);
     double lo = 2, hi = -1;
@@ -219,7 +219,7 @@ TEST(SideScanMosaic, ClippingKeepsTheInside)
     mosaic.TakeSettings(file);
     mosaic.SetClipping(polygon);
     ASSERT_TRUE(mosaic.Create(file, folder));
-    const auto layer = ReadMatrix(folder + QStringLiteral("/clip.mtx"));
+    const auto layer = ReadSideScanMatrix(folder + QStringLiteral("/clip.mtx"));
     ASSERT_TRUE(layer);
     const CGrid* grid = dynamic_cast<const CGrid*>(layer->grid);
     long inside = 0;
@@ -246,13 +246,13 @@ TEST(SideScanMosaic, CombineMergesLayers)
         const std::vector<float> values(100, 0.25f + static_cast<float>(x) / 60);
         ASSERT_EQ(out.StreamValues(values.data(), values.size()), 0);
         ASSERT_EQ(out.EndStream(), 0);
-        owned.push_back(ReadMatrix(folder + QStringLiteral("/in.mtx")));
+        owned.push_back(ReadSideScanMatrix(folder + QStringLiteral("/in.mtx")));
         ASSERT_TRUE(owned.back());
     }
     CSideScanMosaic mosaic;
     EXPECT_FALSE(mosaic.Combine({}, folder + QStringLiteral("/COMBINED")));
     ASSERT_TRUE(mosaic.Combine({owned[0].get(), owned[1].get()}, folder + QStringLiteral("/COMBINED")));
-    const auto merged = ReadMatrix(folder + QStringLiteral("/COMBINED"));
+    const auto merged = ReadSideScanMatrix(folder + QStringLiteral("/COMBINED"));
     ASSERT_TRUE(merged);
     const CGrid* grid = dynamic_cast<const CGrid*>(merged->grid);
     EXPECT_EQ(grid->GetColumns(), 40);
