@@ -229,20 +229,26 @@ void CSideScanMosaic::PaintPing(const CSideScanPing& p, Band& band) const
         if (g2 < 0.0)
             continue;
         const double g = MetresToUnits(UnitsH, std::sqrt(g2));
-        const double level = p.Sample(i) * K + GainTVG * std::log10(sM);
-        const double v = std::clamp((2.0 * GainATT * sM + level - lmin) / (lmax - lmin), 0.0, 1.0);
-        const double cx = ox + g * sc, cy = oy + g * cc;
-        if (!Inside(cx, cy))
-            continue;
         const double nearD = g - step / 2.0, farD = g + step / 2.0;
         const double qx[4] = {ox + nearD * sl, ox + farD * sl, ox + farD * sr, ox + nearD * sr};
         const double qy[4] = {oy + nearD * cl, oy + farD * cl, oy + farD * cr, oy + nearD * cr};
         const double bx0 = std::min({qx[0], qx[1], qx[2], qx[3]}), bx1 = std::max({qx[0], qx[1], qx[2], qx[3]});
         const double by0 = std::min({qy[0], qy[1], qy[2], qy[3]}), by1 = std::max({qy[0], qy[1], qy[2], qy[3]});
-        const std::int64_t ix0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor((bx0 - minX) / cellSize)));
-        const std::int64_t ix1 = std::min<std::int64_t>(ixMax, static_cast<std::int64_t>(std::floor((bx1 - minX) / cellSize)) + 1);
-        const std::int64_t iy0 = std::max<std::int64_t>(rowLo, static_cast<std::int64_t>(std::floor((by0 - minY) / cellSize)));
-        const std::int64_t iy1 = std::min<std::int64_t>(rowHi, static_cast<std::int64_t>(std::floor((by1 - minY) / cellSize)) + 1);
+        // Only lattice points within the footprint's box can lie inside it; a footprint smaller
+        // than a cell often holds none and costs no more.
+        const std::int64_t ix0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((bx0 - minX) / cellSize)));
+        const std::int64_t ix1 = std::min<std::int64_t>(ixMax, static_cast<std::int64_t>(std::floor((bx1 - minX) / cellSize)));
+        if (ix0 > ix1)
+            continue;
+        const std::int64_t iy0 = std::max<std::int64_t>(rowLo, static_cast<std::int64_t>(std::ceil((by0 - minY) / cellSize)));
+        const std::int64_t iy1 = std::min<std::int64_t>(rowHi, static_cast<std::int64_t>(std::floor((by1 - minY) / cellSize)));
+        if (iy0 > iy1)
+            continue;
+        const double cx = ox + g * sc, cy = oy + g * cc;
+        if (!Inside(cx, cy))
+            continue;
+        const double level = p.Sample(i) * K + GainTVG * std::log10(sM);
+        const double v = std::clamp((2.0 * GainATT * sM + level - lmin) / (lmax - lmin), 0.0, 1.0);
         for (std::int64_t iy = iy0; iy <= iy1; ++iy) {
             const double y = minY + iy * cellSize;
             const std::int64_t row = std::min<std::int64_t>(iy, iyMax - 1) - band.p0;
