@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "foundation/AppServices.h"
@@ -33,10 +34,15 @@ public:
 inline const QString& ScratchFolder()
 {
     static const QString folder = [] {
-        // Memory-backed when possible: the stores under test flush their files to the disk.
+        // Memory-backed when possible: the stores under test flush their files to the disk. A
+        // container's /dev/shm is often a few tens of MB, too small for what a reader may write.
         QByteArray base = qgetenv("TMPDIR");
-        if (base.isEmpty())
-            base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        if (base.isEmpty()) {
+            struct statvfs shm {};
+            const bool roomy = statvfs("/dev/shm", &shm) == 0
+                               && static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize >= (2ULL << 30);
+            base = roomy && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        }
         QByteArray pattern = base + "/bvfuzz-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         if (!made) {

@@ -38,6 +38,8 @@ PACKAGES=(
   poppler-utils
   # map file peers: GPX written by gpsbabel, DXF fixtures written by ezdxf
   gpsbabel python3-ezdxf
+  # the Modbus RTU reader is tested against a pymodbus slave (serial end through pyserial-asyncio)
+  python3-pymodbus python3-serial-asyncio
   # SEG-Y files are checked against segyio's reading
   python3-segyio
   # GIF pictures are written through giflib

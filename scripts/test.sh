@@ -19,7 +19,10 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # fails the script after the tests have run. Here each runs a few seconds, as a check that the
 # seeds and the targets still hold; FUZZ_SECONDS=300 scripts/fuzz.sh searches for real.
 fuzz_status=0
-JOBS="$JOBS" FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh || fuzz_status=$?
+mkdir -p "$BUILD_DIR"
+fuzz_log="$(cd "$BUILD_DIR" && pwd)/fuzz-run.txt"
+root=$PWD
+JOBS="$JOBS" FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh 2>&1 | tee "$fuzz_log" || fuzz_status=$?
 
 export QT_QPA_PLATFORM=offscreen
 export LC_NUMERIC=C
@@ -30,6 +33,20 @@ ctest_status=0
 # Tests labelled "full" (the largest samples against peers) run only when asked: scripts/test.sh -L full.
 [ $# -gt 0 ] || set -- -LE full
 ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" || ctest_status=$?
+if [ "$fuzz_status" -ne 0 ]; then
+  # Repeated after CTest's summary so that the end of the output says what the fuzzing found,
+  # with the inputs that did it (small ones in full, as base64) for a run elsewhere.
+  echo
+  echo "The fuzz targets failed; what they reported:"
+  grep -v ' ok (' "$fuzz_log" | tail -n 40
+  fuzz_dir=${FUZZ_BUILD_DIR:-build-fuzz}
+  [[ $fuzz_dir = /* ]] || fuzz_dir=$root/$fuzz_dir
+  for artifact in "$fuzz_dir"/artifacts/*; do
+    [ -f "$artifact" ] || continue
+    echo "  input $(basename "$artifact") ($(stat -c %s "$artifact") bytes):"
+    head -c 4096 "$artifact" | base64 -w 100 | sed 's/^/    /'
+  done
+fi
 if [ "$ctest_status" -ne 0 ]; then
   exit "$ctest_status"
 fi

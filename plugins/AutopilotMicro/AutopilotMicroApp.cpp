@@ -160,8 +160,8 @@ void CAutopilotMicroApp::HandleFrame(const MavlinkMessage& frame)
     if (action.missionAck) {
         WriteLog(GetTimeSeconds(), LOG_INFO, kAutoPilot, "Received Mission ACK (%d).", int{*action.missionAck});
         if (*action.missionAck == 0) {
-            if (HWND planner = FindWindowW(kRoutePlannerCaption))
-                PostMessageW(planner, WM_USER, kRouteSentCode, 0);
+            // The host hands the notice to its route planner.
+            PostMessageW(hostWindow.load(), WM_USER, kRouteSentCode, 0);
         }
     }
     if (action.missionRequest)

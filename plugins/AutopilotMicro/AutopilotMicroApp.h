@@ -2,7 +2,7 @@
 // The MAVLink autopilot plug-in: the autopilot's position and attitude messages become navigation
 // records, each heartbeat is answered as a ground station, and a route handed over by the route
 // planner is uploaded as a mission that the autopilot asks for item by item. When the autopilot
-// accepts the mission the route planner is told.
+// accepts the mission the host window is told, which tells its route planner.
 #include <QString>
 #include <memory>
 
@@ -11,8 +11,7 @@
 
 class CWaypoints;
 
-// The route planner's window caption and the message code telling it a route was sent.
-inline const QString kRoutePlannerCaption = QStringLiteral("Tervaloquine Bathovista - Route Planner");
+// The message code telling the host window that the route was sent.
 constexpr unsigned kRouteSentCode = 1047;
 
 class CAutopilotMicroApp : public CPluginApp {

@@ -323,6 +323,8 @@ int CPluginApp::PostEvent(int code, void* object)
         return 0;
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (m_eventObject)
+            return -1;
         m_eventCode = code;
         m_eventObject = object;
     }

@@ -60,7 +60,8 @@ public:
     QString TakeCommand();
 
     // Keeps an event for worker thread 1 (code 128 with a route); other codes and null objects
-    // are ignored. Returns 0.
+    // are ignored (0). -1 while an earlier route waits to be taken: the object then stays the
+    // caller's, so that neither route is lost unseen.
     int PostEvent(int code, void* object);
     // Takes the pending event; false when none. The object belongs to the caller then.
     bool TakeEvent(int& code, void*& object);

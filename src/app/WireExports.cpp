@@ -1,9 +1,16 @@
-// The sounding export with its column chooser, and the pickers other windows open by name: raw
-// data files, cross sections, sounding sets and waypoints.
+// The sounding export with its column chooser, the raw data exports of the file manager (echo
+// envelopes, HYPACK, SEG-Y, XTF), the echogram pictures, and the pickers other windows open by
+// name: raw data files, cross sections, sounding sets and waypoints.
 #include <QDialog>
 
 #include "acquisition/GlobalOptions.h"
 #include "app/Wiring.h"
+#include "exchange/ui/DialogExportEchograms.h"
+#include "exchange/ui/DialogExportEnvelope.h"
+#include "exchange/ui/DialogExportHypack.h"
+#include "exchange/ui/DialogExportSegY.h"
+#include "exchange/ui/DialogExportXtf.h"
+#include "geodesy/Cfg.h"
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
@@ -57,6 +64,45 @@ const CWiring wireExports([](CSurveyApp& app, CProjectObjects&) {
         CDialogExportSoundings dialog(context, parent);
         if (QString* const* selection = std::get_if<QString*>(&subject); selection && *selection)
             dialog.SetSelection(**selection);
+        return ExportsResult(dialog.exec());
+    };
+    // The raw data exports: the subject holds the names chosen in the file manager.
+    shell.dialogs[QStringLiteral("CDialogExportEnvelope")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CDialogExportEnvelope dialog(a->rawDataFiles.get(), a->cfg.get(), ExportsShowComments(*a), parent);
+        if (QString* const* names = std::get_if<QString*>(&subject); names && *names)
+            dialog.SetSelection(**names);
+        dialog.Initialize();
+        return ExportsResult(dialog.exec());
+    };
+    shell.dialogs[QStringLiteral("CDialogExportHypack")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        const QString project = a->options ? a->options->projectName : QString();
+        CDialogExportHypack dialog(a->rawDataFiles.get(), a->cfg.get(), project, ExportsShowComments(*a), parent);
+        if (QString* const* names = std::get_if<QString*>(&subject); names && *names)
+            dialog.SetSelection(**names);
+        return ExportsResult(dialog.exec());
+    };
+    shell.dialogs[QStringLiteral("CDialogExportSegY")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CDialogExportSegY dialog(a->rawDataFiles.get(), a->cfg.get(), ExportsShowComments(*a), parent);
+        if (QString* const* names = std::get_if<QString*>(&subject); names && *names)
+            dialog.SetSelection(**names);
+        return ExportsResult(dialog.exec());
+    };
+    shell.dialogs[QStringLiteral("CDialogExportXtf")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CDialogExportXtf dialog(a->rawDataFiles.get(), a->cfg.get(), ExportsShowComments(*a), parent);
+        if (QString* const* names = std::get_if<QString*>(&subject); names && *names)
+            dialog.SetSelection(**names);
+        return ExportsResult(dialog.exec());
+    };
+    shell.dialogs[QStringLiteral("CDialogExportEchograms")] = [a](QWidget* parent, const CDialogSubject& subject) {
+        CDialogExportEchograms::Context context;
+        context.soundings = a->soundings.get();
+        context.files = a->rawDataFiles.get();
+        context.config = a->config.get();
+        context.verticalUnit = a->cfg ? a->cfg->GetVerticalUnits() : 9001;
+        context.showComments = ExportsShowComments(*a);
+        CDialogExportEchograms dialog(context, parent);
+        if (QString* const* names = std::get_if<QString*>(&subject); names && *names)
+            dialog.SetSelection(**names);
         return ExportsResult(dialog.exec());
     };
     shell.dialogs[QStringLiteral("CDialogSelectFiles")] = [a](QWidget* parent, const CDialogSubject& subject) {

@@ -35,8 +35,10 @@ const CWiring wirePreferencesMore([](CSurveyApp& app, CProjectObjects&) {
     };
     app.shellSlots.dialogs[QStringLiteral("CDialogFiles")] = [a](QWidget* parent, const CDialogSubject&) {
         CDialogFiles dialog(a->rawDataFiles.get(), a->options.get(), a->cfg.get(), parent);
-        dialog.runExport = [a](const QString& name, const QString& what, const QString&, QWidget* p) {
-            a->RunDialog(name, p, what);
+        // The export gets the names selected in the list.
+        dialog.runExport = [a](const QString& name, const QString& what, const QString& names, QWidget* p) {
+            QString selection = names;
+            a->RunDialog(name, p, what, &selection);
         };
         return OptionsDialogResult(dialog.exec());
     };

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <gif_lib.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -40,7 +41,25 @@ bool WriteGifImage(QIODevice* device, const QImage& image)
     // One palette entry is kept back for the transparent pixels.
     int colours = transparent ? 255 : 256;
     GifColorType palette[256] = {};
-    if (GifQuantizeBuffer(width, height, &colours, red.data(), green.data(), blue.data(), indexes.data(), palette) == GIF_ERROR)
+    // A picture of few colours keeps them exactly; quantising would move them (white to grey).
+    std::unordered_map<QRgb, GifByteType> exact;
+    for (size_t i = 0; i < count && exact.size() <= static_cast<size_t>(colours); ++i) {
+        const QRgb rgb = qRgb(red[i], green[i], blue[i]);
+        const auto found = exact.find(rgb);
+        if (found != exact.end()) {
+            indexes[i] = found->second;
+        } else if (exact.size() < static_cast<size_t>(colours)) {
+            const auto index = static_cast<GifByteType>(exact.size());
+            palette[index] = GifColorType{red[i], green[i], blue[i]};
+            exact.emplace(rgb, index);
+            indexes[i] = index;
+        } else {
+            exact.emplace(rgb, 0);   // one too many: quantise instead
+        }
+    }
+    if (exact.size() > static_cast<size_t>(colours)
+        && GifQuantizeBuffer(width, height, &colours, red.data(), green.data(), blue.data(), indexes.data(), palette)
+            == GIF_ERROR)
         return false;
     if (transparent) {
         for (unsigned y = 0; y < height; ++y) {

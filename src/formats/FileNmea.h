@@ -9,6 +9,7 @@
 
 class CNMEAParser;
 class CRawDataFile;
+class CWaypoints;
 
 class CFileNmea {
 public:
@@ -31,6 +32,19 @@ public:
 
     // The same over the bytes of a log in memory.
     int ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file);
+
+    // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
+    // sentence per leg, each with its checksum, lines ended by CR LF. 0 when the file was written
+    // (an empty list gives an empty file); -1 without a list or path, or when the file cannot be
+    // created or written.
+    static int WriteRoute(const QString& path, const CWaypoints* waypoints);
+    // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
+    // its name field; sentences whose checksum is wrong, other sentences and lines longer than
+    // 1023 bytes are passed over. The list is not emptied first. 0 when at least one waypoint was
+    // read, else -1.
+    static int ReadRoute(const QString& path, CWaypoints* waypoints);
+    // The same over text in memory.
+    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints);
 
 private:
     std::unique_ptr<CNMEAParser> m_parser;

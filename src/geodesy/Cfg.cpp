@@ -308,6 +308,29 @@ int CCfg::LoadDatum(std::int32_t datum, CCoordSys& r)
     return 0;
 }
 
+int CCfg::LoadGeographic(std::int32_t datum, CCoordSys& record)
+{
+    const bool wasOpen = m_databaseOpen;
+    if (OpenDatabase() != 0)
+        return -1;
+    CCoordSys r = record;
+    bool found = LoadDatum(datum, r) == 0;
+    if (found) {
+        CSQLite& db = *m_db;
+        found = Prepare(db, "SELECT dblLongitude FROM tblPrimeMeridians WHERE numId = ?1") &&
+                db.BindInt(1, r.primeMeridianId) == 0 && db.Step() == 1;
+        if (found)
+            db.GetFieldDouble("dblLongitude", r.primeMeridian);
+        db.EndQuery();
+    }
+    if (!wasOpen)
+        CloseDatabase();
+    if (!found)
+        return -1;
+    record = r;
+    return 0;
+}
+
 int CCfg::LoadEllipsoid(std::int32_t ellipsoid, CCoordSys& r)
 {
     if (!m_databaseOpen)
@@ -414,6 +437,26 @@ QString& CCfg::GetEllipsoidName(std::int32_t id, QString& out)
         out = QStringLiteral("No ellipsoid selected");
     else
         QueryName("SELECT strEllipsoid FROM tblEllipsoids where (numId = ?1)", id, "strEllipsoid", out);
+    return out;
+}
+
+QString& CCfg::GetCountryName(std::int32_t id, QString& out)
+{
+    out = QStringLiteral("Unknown Country");
+    if (id == 0)
+        out = QStringLiteral("No country selected");
+    else
+        QueryName("SELECT strCountry FROM tblCountries where (numId = ?1)", id, "strCountry", out);
+    return out;
+}
+
+QString& CCfg::GetMeridianName(std::int32_t id, QString& out)
+{
+    out = QStringLiteral("Unknown Meridian");
+    if (id == 0)
+        out = QStringLiteral("No meridian selected");
+    else
+        QueryName("SELECT strMeridian FROM tblPrimeMeridians WHERE (numId = ?1)", id, "strMeridian", out);
     return out;
 }
 

@@ -57,6 +57,9 @@ public:
     // ---- reading reference systems
     int LoadGrid(std::int32_t grid, CCoordSys& record);         // opens
     int LoadDatum(std::int32_t datum, CCoordSys& record);       // needs open
+    // The geographic system of a datum: ellipsoid, shift and prime meridian (opens). -1, the
+    // record untouched, when the database cannot be opened or holds no such datum.
+    int LoadGeographic(std::int32_t datum, CCoordSys& record);
     int LoadEllipsoid(std::int32_t ellipsoid, CCoordSys& record);   // needs open
     int FindEllipsoidId(CCoordSys& record);                     // needs open
     int FindGridId(CCoordSys& record);                          // needs open
@@ -64,6 +67,8 @@ public:
     // ---- names (needs open); the result is 'out'
     QString& GetEllipsoidName(std::int32_t id, QString& out);
     QString& GetDatumName(std::int32_t id, QString& out);
+    QString& GetCountryName(std::int32_t id, QString& out);     // 0: "No country selected"
+    QString& GetMeridianName(std::int32_t id, QString& out);    // 0: "No meridian selected"
     QString& GetGridName(std::int32_t id, QString& out);
     QString& GetCoordSysName(const CCoordSys& record, QString& out);
     QString& GetGeoidName(std::int32_t id, QString& out);

@@ -64,6 +64,15 @@ void SetProgramRootOverride(const QString& folder)
     g_rootOverride = StripSeparator(folder);
 }
 
+void UseRootAboveProgramFolder()
+{
+    if (!QCoreApplication::instance() || !CProfile::GetSystemString(QStringLiteral("ProgramRoot")).isEmpty())
+        return;
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (folder.dirName() == QLatin1String("Program") && folder.cdUp())
+        SetProgramRootOverride(folder.absolutePath());
+}
+
 QString FactoryFilePath(const QString& relative)
 {
     return ProgramRoot() + QStringLiteral("/data/") + relative;

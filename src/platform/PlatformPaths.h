@@ -18,6 +18,10 @@ QString ProgramRoot();
 
 // Overrides the program root for this process (tests point it at the staged build).
 void SetProgramRootOverride(const QString& folder);
+// For a companion program started from the program root's Program folder: the folder above
+// becomes the program root (where the factory data is), unless the ProgramRoot setting names one.
+// Call after the application object exists.
+void UseRootAboveProgramFolder();
 
 // The factory copy of a data file: <program root>/data/<relative>.
 QString FactoryFilePath(const QString& relative);

@@ -1,5 +1,6 @@
 // The sounding export and the waypoint picker as a user reaches them in the program: the export
-// from the sounding manager of the explorer, the picker from the waypoint projection window.
+// from the sounding manager of the explorer, the picker from the waypoint projection window, and
+// the raw data exports from the file manager.
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
@@ -16,6 +17,10 @@
 #include <memory>
 
 #include "AppSetUp.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "acquisition/ui/DialogFiles.h"
+#include "support/GuiSupport.h"
 #include "processing/ui/DialogExportSoundings.h"
 #include "processing/ui/DialogSoundings.h"
 #include "project/Soundings.h"
@@ -153,4 +158,42 @@ TEST_F(ExportWindowsApp, WaypointProjectionPicksAWaypoint)
         EXPECT_EQ(projection->findChild<QLineEdit*>(QStringLiteral("1077"))->text(), QStringLiteral("BUOY2"));
         projection->reject();
     });
+}
+
+TEST_F(ExportWindowsApp, FileManagerHandsItsSelectionToTheRawDataExports)
+{
+    for (const char* name : {"RAW00001", "RAW00002"}) {
+        auto* file = new CRawDataFile();
+        file->name = QLatin1String(name);
+        app.rawDataFiles->Add(file);
+    }
+    const struct {
+        int id;
+        const char* window;
+    } exports[] = {{CDialogFiles::ID_EXPORT_HYPACK, "CDialogExportHypack"},
+                   {CDialogFiles::ID_EXPORT_SEGY, "CDialogExportSegY"},
+                   {CDialogFiles::ID_EXPORT_XTF, "CDialogExportXtf"},
+                   {CDialogFiles::ID_EXPORT_SAMPLES, "CDialogExportEnvelope"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.window);
+        QString seen;
+        bvtest::RunDialog([&] { return app.RunDialog(QStringLiteral("CDialogFiles"), frame.get(), QStringLiteral("Files")); },
+                          [&](QDialog* dialog) {
+                              auto* files = dynamic_cast<CDialogFiles*>(dialog);
+                              ASSERT_NE(files, nullptr);
+                              files->List()->selectAll();
+                              // The export opens over the file manager: read what it was given, close it.
+                              QTimer poll;
+                              QObject::connect(&poll, &QTimer::timeout, [&] {
+                                  QWidget* top = QApplication::activeModalWidget();
+                                  if (top && top->objectName() == QLatin1String(e.window)) {
+                                      seen = top->findChild<QLineEdit*>(QStringLiteral("selection"))->text();
+                                      static_cast<QDialog*>(top)->reject();
+                                  }
+                              });
+                              poll.start(10);
+                              files->OnCommand(e.id);
+                          });
+        EXPECT_EQ(seen, QStringLiteral("RAW00001;RAW00002;"));
+    }
 }

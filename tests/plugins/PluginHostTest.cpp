@@ -293,8 +293,14 @@ TEST_F(PluginHostTest, OptionalExportsReachThePlugin)
     EXPECT_EQ(s_upper->Event(PLUGIN_EVENT_ROUTE, nullptr), 0);
     EXPECT_EQ(takeEvent(&taken), 0);
     EXPECT_EQ(s_upper->Event(PLUGIN_EVENT_ROUTE, &route), 0);
+    // A second route while the first waits is refused (it stays the host's); the first is kept.
+    int second = 0;
+    EXPECT_EQ(s_upper->Event(PLUGIN_EVENT_ROUTE, &second), -1);
     EXPECT_EQ(takeEvent(&taken), PLUGIN_EVENT_ROUTE);
     EXPECT_EQ(taken, &route);
+    EXPECT_EQ(s_upper->Event(PLUGIN_EVENT_ROUTE, &second), 0);
+    EXPECT_EQ(takeEvent(&taken), PLUGIN_EVENT_ROUTE);
+    EXPECT_EQ(taken, &second);
 
     // An annotation wakes worker thread 1, which takes the command.
     ASSERT_EQ(StartUpper(QStringLiteral("lines=1;")), 0);

@@ -34,6 +34,8 @@ public:
         auto* m = static_cast<CWindowMessage*>(e);
         if (m->message == WM_USER && m->wParam == UM_RAW_DATA)
             records.push_back({std::unique_ptr<CRawData>(reinterpret_cast<CRawData*>(m->lParam)), GetTimeSeconds()});
+        else if (m->message == WM_USER && m->lParam == 0)
+            notices.push_back(m->wParam);
         return true;
     }
 
@@ -66,7 +68,17 @@ public:
         return out;
     }
 
+    // How many payload-free notices of the code arrived.
+    int Notices(WPARAM code) const
+    {
+        int n = 0;
+        for (WPARAM c : notices)
+            n += c == code ? 1 : 0;
+        return n;
+    }
+
     std::vector<Arrival> records;
+    std::vector<WPARAM> notices;   // the codes of WM_USER messages without payload
 };
 
 } // namespace bvtest

@@ -87,6 +87,12 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
             std::free(reinterpret_cast<void*>(payload));
         break;
     }
+    case 1047:
+        // From an autopilot plug-in (its host window is this one): the route it was handed is on
+        // the autopilot.
+        if (m_app && m_app->shellSlots.routeSent)
+            m_app->shellSlots.routeSent();
+        break;
     case UM_REFRESH_PROJECT:
         if (m_app && m_app->shellSlots.refreshProjectExplorer)
             m_app->shellSlots.refreshProjectExplorer();

@@ -62,6 +62,9 @@ struct CShellSlots {
     // Rebuilds the project explorer (code 1054); the main map view's messages (1124 and its own).
     std::function<void()> refreshProjectExplorer;
     std::function<void(unsigned code, std::intptr_t payload)> mapView;
+    // An autopilot plug-in has uploaded the route it was handed (code 1047 to the main window):
+    // the route planner tells the user.
+    std::function<void()> routeSent;
 };
 
 // What the command line asks of a start.

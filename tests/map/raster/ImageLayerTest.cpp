@@ -214,14 +214,26 @@ TEST(ImageLayer, GifPicturesAreWrittenAndReadBack)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             if (x || y) {
-                // The palette is made from colours of five bits a channel.
-                const QRgb a = back.pixel(x, y), b = picture.pixel(x, y);
-                EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
-                    << x << "," << y;
+                EXPECT_EQ(back.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
             }
     EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
 
     CLayer layer;
     ASSERT_EQ(CLayers::OpenLayer(&layer, path, LAYER_RASTER, MAP_GIF), 0);
     EXPECT_EQ(layer.bitmap.pixel(5, 2), back.pixel(5, 2));
+
+    // More colours than a palette holds: quantised to colours of five bits a channel.
+    QImage ramp(64, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            ramp.setPixel(x, y, qRgb(4 * x, 32 * y, 255 - 4 * x));
+    ASSERT_TRUE(SaveBitmapToFile(folder + "/ramp.gif", ramp, error)) << qPrintable(error);
+    const QImage rampBack = QImageReader(folder + "/ramp.gif").read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rampBack.size(), ramp.size());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb a = rampBack.pixel(x, y), b = ramp.pixel(x, y);
+            EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
+                << x << "," << y;
+        }
 }

@@ -1,6 +1,6 @@
 // The staged autopilot plug-in against an autopilot played by node-mavlink on loopback UDP: its
 // telemetry becomes records, the plug-in's heartbeat answers it, and a route handed over becomes a
-// mission the autopilot asks for item by item; its acknowledgement reaches the route planner once.
+// mission the autopilot asks for item by item; its acknowledgement reaches the host window once.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,21 +31,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-// Stands in for the route planner: counts the route-sent notices it is sent.
-class CRoutePlannerStandIn : public QObject {
-public:
-    int routeSent = 0;
-    bool event(QEvent* e) override
-    {
-        if (e->type() != CWindowMessage::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<CWindowMessage*>(e);
-        if (m->message == WM_USER && m->wParam == 1047 && m->lParam == 0)
-            ++routeSent;
-        return true;
-    }
-};
 
 // A GLOBAL_POSITION_INT from the autopilot (system 1), as one datagram.
 QByteArray AutopilotPositionDatagram(std::int32_t lat)
@@ -100,8 +85,6 @@ TEST(AutopilotMicroPlugin, NodeMavlinkAutopilotOverUdp)
 
     bvtest::CRecordSink sink;
     HWND window = RegisterMessageWindow(&sink);
-    CRoutePlannerStandIn planner;
-    RegisterMessageWindow(&planner, kRoutePlannerCaption);
 
     const int pluginPort = bvtest::UnusedUdpPort();
     int autopilotPort = bvtest::UnusedUdpPort();
@@ -196,7 +179,8 @@ TEST(AutopilotMicroPlugin, NodeMavlinkAutopilotOverUdp)
         EXPECT_EQ(item.value(QStringLiteral("targetSystem")).toInt(), 1);
     }
     EXPECT_TRUE(report.value(QStringLiteral("acked")).toBool());
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return planner.routeSent >= 1; }, 5000))
+    // The acknowledgement reaches the host window, which hands it to its route planner.
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Notices(1047) >= 1; }, 5000))
         << bvtest::TraceLines(QStringLiteral("AutoPilot")).join(QLatin1Char('\n')).toStdString();
 
     // An annotation wakes the worker without a new route: nothing is uploaded again.
@@ -204,7 +188,7 @@ TEST(AutopilotMicroPlugin, NodeMavlinkAutopilotOverUdp)
     EXPECT_EQ(plugin->Annotate(QStringLiteral("line 12")), 0);
     bvtest::PumpUntil([] { return false; }, 400);
     EXPECT_EQ(bvtest::CountTrace(bvtest::TraceLines(QStringLiteral("AutoPilot")), QStringLiteral("MISSION_COUNT")), before);
-    EXPECT_EQ(planner.routeSent, 1);
+    EXPECT_EQ(sink.Notices(1047), 1);
     // ... and it goes on reading the link.
     ASSERT_TRUE(bvtest::SendDatagram(pluginPort, AutopilotPositionDatagram(-120000000)));
     EXPECT_TRUE(bvtest::PumpUntil(

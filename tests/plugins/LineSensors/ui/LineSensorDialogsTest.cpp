@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "acquisition/Plugin.h"
 #include "foundation/DeviceConfig.h"
@@ -351,4 +353,100 @@ TEST_F(LineSensorDialogs, ExcavatorNodeListsDefaultToOneToFourAndStoreHex)
     EXPECT_EQ(Key(saved, "sensorStick"), QStringLiteral("0C"));
     EXPECT_EQ(Key(saved, "sensorCabine"), QStringLiteral("04"));
     EXPECT_EQ(Key(saved, "sensorScale"), QStringLiteral("100.000"));
+}
+
+TEST_F(LineSensorDialogs, ModbusRowsShowHexAndRefuseAScaleOfZero)
+{
+    CDeviceConfig config;
+    config.advancedOptions = QStringLiteral("Dev1=81;Reg1=1A;Siz1=1;Scl1=1000;Msk1=4;Msk3=999;");
+    Open("FieldbusReader", config);
+    int warnings = 0;
+    const int result = bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Modbus-RTU plugin for Bathovista Dredging"));
+        auto edit = [&](const char* name, int row) {
+            auto* e = dialog->findChild<QLineEdit*>(QLatin1String(name) + QString::number(row));
+            EXPECT_NE(e, nullptr) << name << row;
+            return e;
+        };
+        auto sensor = [&](int row) { return dialog->findChild<QComboBox*>(QStringLiteral("sensor%1").arg(row)); };
+        ASSERT_TRUE(sensor(1) && sensor(2) && sensor(3) && sensor(4));
+        QStringList items;
+        for (int i = 0; i < sensor(1)->count(); ++i)
+            items << sensor(1)->itemText(i);
+        EXPECT_EQ(items, (QStringList{"N/A", "V1", "V2", "V3", "H1", "H2", "H3", "Y", "P", "R"}));
+        // Stored values as hexadecimal "%02X" and decimal scale; absent keys take the defaults;
+        // an unknown channel bit shows the first item.
+        EXPECT_EQ(edit("device", 1)->text(), QStringLiteral("81"));
+        EXPECT_EQ(edit("register", 1)->text(), QStringLiteral("1A"));
+        EXPECT_EQ(edit("count", 1)->text(), QStringLiteral("01"));
+        EXPECT_EQ(edit("scale", 1)->text(), QStringLiteral("1000"));
+        EXPECT_EQ(sensor(1)->currentText(), QStringLiteral("P"));
+        EXPECT_EQ(edit("device", 2)->text(), QStringLiteral("7F"));
+        EXPECT_EQ(edit("register", 2)->text(), QStringLiteral("02"));
+        EXPECT_EQ(edit("count", 2)->text(), QStringLiteral("02"));
+        EXPECT_EQ(edit("scale", 2)->text(), QStringLiteral("100"));
+        EXPECT_EQ(sensor(2)->currentText(), QStringLiteral("N/A"));
+        EXPECT_EQ(sensor(3)->currentText(), QStringLiteral("N/A"));
+        auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("formatList"));
+        ASSERT_TRUE(formats);
+        EXPECT_EQ(formats->itemText(formats->count() - 1), QStringLiteral("E-8-1"));
+        EXPECT_EQ(formats->itemData(formats->count() - 1).toInt(), 4);
+        auto* link = dialog->findChild<QLabel*>(QStringLiteral("helpLink"));
+        ASSERT_TRUE(link);
+        EXPECT_TRUE(link->text().contains(QStringLiteral("Click here to learn more on using Modbus enabled devices")));
+        EXPECT_TRUE(link->text().contains(link->toolTip()));
+        bvtest::SaveScreen(dialog, QStringLiteral("FieldbusReader_config"));
+
+        // Sensor 2 becomes Y on slave 0x0A with a scale of 0: refused, the dialog stays.
+        ChooseIndex(sensor(2), 7);
+        Retype(edit("device", 2), QStringLiteral("a"));
+        Retype(edit("scale", 2), QStringLiteral("0"));
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    ++warnings;
+                    EXPECT_TRUE(box->text().contains(QStringLiteral("sensor 2")));
+                    box->button(QMessageBox::Ok)->click();
+                }
+        });
+        Click(dialog, "okButton");
+        EXPECT_TRUE(dialog->isVisible());
+        Retype(edit("scale", 2), QStringLiteral("250"));
+        Click(dialog, "okButton");
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(warnings, 1);
+    const CDeviceConfig saved = Saved();
+    const std::vector<std::pair<const char*, const char*>> keys = {
+        {"Dev1", "81"}, {"Reg1", "1A"}, {"Siz1", "01"}, {"Scl1", "1000"}, {"Msk1", "4"},
+        {"Dev2", "0A"}, {"Reg2", "02"}, {"Siz2", "02"}, {"Scl2", "250"},  {"Msk2", "16384"},
+        {"Msk3", "0"},  {"Dev4", "7F"}, {"Scl4", "100"}, {"Msk4", "0"},
+    };
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(Key(saved, key), QLatin1String(value)) << key;
+}
+
+TEST_F(LineSensorDialogs, PanelMeterShowsTheConnectionWithOddParity)
+{
+    CDeviceConfig config;
+    config.serialSpeed = 4800;
+    Open("PanelMeter", config);
+    bvtest::RunDialog([&] { return m_plugin.ConfigurePlugin(); }, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("PanelMeter PAX Configuration"));
+        EXPECT_EQ(VisibleGroupTitles(dialog), QStringList{QStringLiteral("Connection")});
+        auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("formatList"));
+        auto* speeds = dialog->findChild<QComboBox*>(QStringLiteral("speedList"));
+        ASSERT_TRUE(formats && speeds);
+        QStringList shown;
+        for (int i = 0; i < formats->count(); ++i)
+            shown << formats->itemText(i) + QLatin1Char('=') + QString::number(formats->itemData(i).toInt());
+        EXPECT_EQ(shown, (QStringList{"N-8-1=0", "E-7-1=1", "N-8-2=2", "E-7-2=3", "O-7-1=5"}));
+        EXPECT_EQ(speeds->currentText(), QStringLiteral("4800"));
+        bvtest::SaveScreen(dialog, QStringLiteral("PanelMeter_config"));
+        ChooseIndex(formats, 4);
+        Click(dialog, "okButton");
+    });
+    const CDeviceConfig saved = Saved();
+    EXPECT_EQ(saved.serialFormat, 5);
+    EXPECT_EQ(saved.serialSpeed, 4800);
 }

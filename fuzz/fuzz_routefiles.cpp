@@ -1,0 +1,34 @@
+// Route files as the route planner imports them: NMEA waypoint sentences and ground-station
+// mission files. Every input goes through both readers.
+#include <QByteArray>
+#include <cmath>
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "formats/FileNmea.h"
+#include "formats/FileQGC.h"
+#include "project/Waypoints.h"
+
+namespace {
+
+void CheckRoute(const CRoute& route, int result)
+{
+    if ((result == 0) != (route.GetCount() > 0))
+        std::abort();
+    for (const CWaypoint* w : route.Elements())
+        if (!(std::fabs(w->latitude) <= 90.0 && std::fabs(w->longitude) <= 180.0))
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    bvfuzz::Setup();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    CRoute nmea;
+    CheckRoute(nmea, CFileNmea::ReadRouteBytes(bytes, &nmea));
+    CRoute qgc;
+    CheckRoute(qgc, CFileQGC::ReadRouteBytes(bytes, &qgc));
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "exchange/ui/ExportDialogParts.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+
+namespace exportparts {
+
+std::function<void(const QString&)> openFolder = [](const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+};
+
+QLineEdit* AddRow(QGridLayout* grid, int row, const QString& label, const char* editName, QPushButton*& button,
+                  const char* buttonName, const QString& buttonText)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QLatin1String(editName));
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(360);
+    button = new QPushButton(buttonText);
+    button->setObjectName(QLatin1String(buttonName));
+    grid->addWidget(new QLabel(label), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(button, row, 2);
+    return edit;
+}
+
+QDialogButtonBox* AddOkCancel(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text, bool question)
+{
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, caption, text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void Log(int level, const QString& text)
+{
+    WriteLogText(GetTimeSeconds(), level, QStringLiteral("Processing"), text);
+}
+
+bool NothingSelected(const QString& selection)
+{
+    return selection.trimmed().isEmpty() || selection.contains(QLatin1Char('<')) || selection.contains(QLatin1Char('>'));
+}
+
+std::vector<CRawDataFile*> Matching(const CRawDataFiles* files, const QString& selection)
+{
+    std::vector<CRawDataFile*> out;
+    if (!files)
+        return out;
+    for (const QString& name : selection.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (CRawDataFile* file : files->Files())
+            if (file->name == name)
+                out.push_back(file);
+    return out;
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString FailureText(const QStringList& failed, int total)
+{
+    QStringList names;
+    for (const QString& path : failed)
+        names << QDir::toNativeSeparators(path);
+    return QStringLiteral("%1 of %2 file(s) could not be exported (see the Processing log):\n%3")
+        .arg(failed.size())
+        .arg(total)
+        .arg(names.join(QLatin1Char('\n')));
+}
+
+bool ConfirmOverwrite(QWidget* parent, const QString& caption, const QStringList& paths, bool replace)
+{
+    if (replace)
+        return true;
+    for (const QString& path : paths)
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            return Ask(parent, caption,
+                       QStringLiteral("One or more files already exist. Do you want to overwrite these file(s) ?"),
+                       true) == QMessageBox::Yes;
+    return true;
+}
+
+} // namespace exportparts

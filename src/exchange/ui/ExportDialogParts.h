@@ -1,0 +1,52 @@
+#pragma once
+// Pieces the raw data and echogram export windows share: the read-only rows with their buttons,
+// the message boxes, the log entries and the hook that shows the output folder afterwards.
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class CRawDataFile;
+class CRawDataFiles;
+class QDialog;
+class QDialogButtonBox;
+
+namespace exportparts {
+
+// Shows a folder after a successful export: the desktop's file browser unless replaced (tests).
+extern std::function<void(const QString& folder)> openFolder;
+
+// A read-only line edit with a button beside it, on a row of the grid.
+QLineEdit* AddRow(QGridLayout* grid, int row, const QString& label, const char* editName, QPushButton*& button,
+                  const char* buttonName, const QString& buttonText);
+
+// OK and Cancel named IDOK and IDCANCEL, wired to accept and reject.
+QDialogButtonBox* AddOkCancel(QDialog* dialog);
+
+// A message box with the caption; Yes or No for a question, OK otherwise. The button pressed.
+QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text, bool question);
+
+// A "Processing" log entry.
+void Log(int level, const QString& text);
+
+// True when the selection names no file: empty or a placeholder text ("<...>").
+bool NothingSelected(const QString& selection);
+
+// The files of the collection named in "NAME;NAME;", in the order of the names.
+std::vector<CRawDataFile*> Matching(const CRawDataFiles* files, const QString& selection);
+
+// The folder with a final "/".
+QString WithSlash(const QString& folder);
+
+// The text of a run in which some files failed: how many, and which.
+QString FailureText(const QStringList& failed, int total);
+
+// True when the user lets existing outputs be replaced: no output exists, Replace is on, or the
+// user answers Yes.
+bool ConfirmOverwrite(QWidget* parent, const QString& caption, const QStringList& paths, bool replace);
+
+} // namespace exportparts

@@ -1,0 +1,88 @@
+#include "formats/FileQGC.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdio>
+
+#include "project/Waypoints.h"
+
+namespace {
+
+constexpr long kQgcVersion = 110;
+// The longest line an item is read from.
+constexpr qsizetype kQgcLineMax = 1023;
+
+} // namespace
+
+int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
+{
+    if (!waypoints || path.isEmpty())
+        return -1;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "QGC WPL %ld\r\n", kQgcVersion);
+    out.write(line, n);
+    const auto& points = waypoints->Elements();
+    const long last = static_cast<long>(points.size()) - 1;
+    for (long i = 0; i <= last; ++i) {
+        const CWaypoint* w = points[static_cast<std::size_t>(i)];
+        const int current = i == 0 ? 1 : 0;
+        const int autoContinue = i == last && i != 0 ? 0 : 1;
+        n = std::snprintf(line, sizeof line, "%ld\t%d\t0\t%ld\t0\t0\t0\t0\t%.8lf\t%.8lf\t0\t%d\r\n", i, current, 16L,
+                          w->latitude, w->longitude, autoContinue);
+        out.write(line, n);
+    }
+    return out.commit() ? 0 : -1;
+}
+
+int CFileQGC::ReadRoute(const QString& path, CWaypoints* waypoints)
+{
+    if (!waypoints || path.isEmpty())
+        return -1;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    return ReadRouteBytes(in.readAll(), waypoints);
+}
+
+int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
+{
+    if (!waypoints)
+        return -1;
+    int read = 0;
+    qsizetype start = 0;
+    bool header = true;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(start, end - start);
+        start = end + 1;
+        if (header) {
+            if (!line.contains("QGC") || !line.contains("WPL"))
+                return -1;
+            header = false;
+            continue;
+        }
+        if (line.size() > kQgcLineMax)
+            continue;
+        long command = 0;
+        double latitude = 0.0, longitude = 0.0;
+        // The line as a C string: a NUL inside ends it.
+        if (std::sscanf(line.constData(), "%*d %*d %*d %ld %*f %*f %*f %*f %lf %lf", &command, &latitude,
+                        &longitude) != 3)
+            continue;
+        // A position that is no place on earth makes no waypoint.
+        if (!(std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0))
+            continue;
+        if (CWaypoint* w = waypoints->AddNew()) {
+            w->latitude = latitude;
+            w->longitude = longitude;
+            ++read;
+        }
+    }
+    return read > 0 ? 0 : -1;
+}

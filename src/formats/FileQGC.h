@@ -1,0 +1,22 @@
+#pragma once
+// Routes as ground-station mission files ("QGC WPL 110"): a header line, then one TAB-separated
+// mission item per waypoint (index, current flag, frame, command, four parameters, latitude,
+// longitude, altitude, auto-continue). Waypoint names are not part of the format.
+#include <QByteArray>
+#include <QString>
+
+class CWaypoints;
+
+class CFileQGC {
+public:
+    // Writes the header and one navigation item (command 16) per waypoint in list order: the
+    // first is the current item, the last does not continue on its own. Lines end in CR LF.
+    // 0 when written; -1 without a list or path, or when the file cannot be created or written.
+    static int WriteRoute(const QString& path, const CWaypoints* waypoints);
+    // Appends a waypoint named by the list ("WPT%03ld") for every item line whose command,
+    // latitude and longitude can be read; the first line must name "QGC" and "WPL". The list is
+    // not emptied first. 0 when at least one waypoint was read, else -1.
+    static int ReadRoute(const QString& path, CWaypoints* waypoints);
+    // The same over text in memory.
+    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints);
+};

@@ -1,0 +1,649 @@
+// The route planner, the route display options and the waypoint editor and manager on a project in
+// UTM zone 31N: the planner's rows against GeodSolve, sections chained by their nearest ends, the
+// undo of reorders only, route files through the planner (a file that cannot be read changes
+// nothing), the transfer's refusals; the options' enabling, defaults and Cancel; the editor's grid
+// entry, style and refusals; the manager's commands, undo and visibility.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+
+#include "exchange/ui/DialogRouteOptions.h"
+#include "exchange/ui/DialogRoutePlanner.h"
+#include "exchange/ui/DialogWaypoint.h"
+#include "exchange/ui/DialogWaypoints.h"
+#include "foundation/Configuration.h"
+#include "foundation/DeviceConfig.h"
+#include "foundation/DisplaySettings.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/UnitConverter.h"
+#include "foundation/ui/EditLatLon.h"
+#include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
+#include "project/Sections.h"
+#include "project/Waypoints.h"
+#include "project/ui/ProjectDialogHooks.h"
+#include "shell/ShellTestHelpers.h"
+#include "support/GuiSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Runs `act` on the first modal window of the class once it is open.
+template <typename T>
+void WhenModalOpens(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+class RouteWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        units.Load();
+        cfg.SetUnitConverter(&units);
+        cfg.SetDatabasePath(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")));
+        CCoordSys grid;
+        ASSERT_EQ(cfg.LoadGrid(32631, grid), 0);
+        cfg.SetMapCoordSys(grid);
+        folder = bvtest::NewTempFolder(QStringLiteral("routewindows"));
+        ProjectDialogHooks().centerOnGeo = [this](double lat, double lon) { centred.push_back({lat, lon}); };
+        ProjectDialogHooks().mapView = [this](unsigned code) { mapCodes.push_back(code); };
+        ProjectDialogHooks().chooseFile = [this](QWidget*, bool, const QString&, const QString&) { return chosen; };
+        ProjectDialogHooks().vesselPosition = [this](double& lat, double& lon) {
+            lat = vessel.first;
+            lon = vessel.second;
+            return haveVessel;
+        };
+        context.cfg = &cfg;
+        context.config = &config;
+        context.sections = &sections;
+        context.waypoints = &waypoints;
+        context.devices = &devices;
+        context.showTextFile = [this](const QString& path) { shown << path; };
+    }
+    void TearDown() override
+    {
+        ProjectDialogHooks() = SProjectDialogHooks();
+        CDialogWaypoint::AddressSearch() = nullptr;
+    }
+
+    CWaypoint* AddPoint(CWaypoints& list, double lat, double lon)
+    {
+        CWaypoint* p = list.AddNew();
+        p->latitude = lat;
+        p->longitude = lon;
+        return p;
+    }
+    static QStringList Names(const CWaypoints& list)
+    {
+        QStringList names;
+        for (const CWaypoint* p : list.Elements())
+            names << p->name;
+        return names;
+    }
+    static void SelectRows(QTableWidget* list, std::initializer_list<int> rows)
+    {
+        list->clearSelection();
+        for (int row : rows) {
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+        }
+    }
+    // The WGS84 position of a grid point of the project.
+    std::pair<double, double> Geo(double x, double y)
+    {
+        double lat = 0.0, lon = 0.0;
+        cfg.MapToWGS84(y, x, lat, lon);
+        return {lat, lon};
+    }
+    std::pair<double, double> Grid(const CWaypoint* p)
+    {
+        double northing = 0.0, easting = 0.0;
+        cfg.WGS84ToMap(p->latitude, p->longitude, northing, easting);
+        return {easting, northing};
+    }
+
+    CUnitConverter units;
+    CCfg cfg;
+    CConfiguration config;
+    CSections sections;
+    CWaypoints waypoints;
+    std::vector<CDeviceConfig*> devices;
+    SRoutePlannerContext context;
+    QString folder;
+    QString chosen;
+    QStringList shown;
+    std::vector<std::pair<double, double>> centred;
+    std::vector<unsigned> mapCodes;
+    std::pair<double, double> vessel{51.5, 3.5};
+    bool haveVessel = true;
+};
+
+} // namespace
+
+TEST_F(RouteWindows, PlannerRowsShowLegsAndBearingsAsGeodSolveHasThem)
+{
+    BV_REQUIRE_PEER("GeodSolve");
+    CRoute route;
+    // The second point on the equator: its legs count like every other.
+    const double points[][2] = {{51.5, 3.0}, {0.0, 3.5}, {-0.5, 2.0}, {-0.5, 2.0001}};
+    for (const auto& p : points)
+        AddPoint(route, p[0], p[1]);
+    CDialogRoutePlanner planner(&route, context);
+    planner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&planner));
+    QTableWidget* list = planner.List();
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QStringLiteral("Easting"));
+    EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("001"));
+    EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("0 m"));
+    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("0 m"));
+    EXPECT_EQ(list->item(0, 5)->text(), QStringLiteral("0.00") + QChar(0x00B0));
+    double total = 0.0;
+    for (int row = 1; row < 4; ++row) {
+        const QString line = QString::asprintf("%.10f %.10f %.10f %.10f", points[row - 1][0], points[row - 1][1],
+                                               points[row][0], points[row][1]);
+        const QList<QByteArray> ellipsoid =
+            bvtest::RunProgram(QStringLiteral("GeodSolve"), {QStringLiteral("-i")}, line.toLatin1() + '\n').simplified().split(' ');
+        const QList<QByteArray> sphere = bvtest::RunProgram(QStringLiteral("GeodSolve"),
+                                                            {QStringLiteral("-e"), QStringLiteral("6371000"),
+                                                             QStringLiteral("0"), QStringLiteral("-i")},
+                                                            line.toLatin1() + '\n')
+                                             .simplified()
+                                             .split(' ');
+        ASSERT_EQ(ellipsoid.size(), 3);
+        ASSERT_EQ(sphere.size(), 3);
+        const double length = ellipsoid[2].toDouble();
+        double bearing = sphere[0].toDouble();
+        if (bearing < 0)
+            bearing += 360.0;
+        total += length;
+        EXPECT_NEAR(list->item(row, 4)->text().chopped(2).toDouble(), length, 1.0) << row;
+        EXPECT_TRUE(list->item(row, 4)->text().endsWith(QStringLiteral(" m")));
+        EXPECT_NEAR(list->item(row, 3)->text().chopped(2).toDouble(), total, 1.0) << row;
+        EXPECT_NEAR(list->item(row, 5)->text().chopped(1).toDouble(), bearing, 0.0051) << row;
+    }
+    bvtest::SaveScreen(&planner, QStringLiteral("route_planner_rows"));
+
+    // "Show WGS84" switches the two position columns to geographic ones.
+    QTest::mouseClick(planner.findChild<QPushButton*>(QStringLiteral("1182")), Qt::LeftButton);
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QStringLiteral("Longitude"));
+    EXPECT_EQ(list->horizontalHeaderItem(2)->text(), QStringLiteral("Latitude"));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("N 51.50000000"));
+    EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("E 002.00000000"));
+}
+
+TEST_F(RouteWindows, SectionsChainFromEachFarEndToTheNearestRemainingEnd)
+{
+    CRoute route;
+    AddPoint(route, 51.0, 3.0);   // points already there stay first
+    CDialogRoutePlanner planner(&route, context);
+    // A runs east with a bend; B lies far off; C ends near A's last vertex, so it comes second and
+    // reversed; D and E are equally near C's far end: D, earlier in the selection, wins.
+    auto* a = new CSection(500000, 5700000, 500500, 5700000);
+    a->AddVertex(501000, 5700500);
+    auto* b = new CSection(520000, 5700000, 521000, 5700000);
+    auto* c = new CSection(503000, 5700500, 501100, 5700500);
+    auto* d = new CSection(503000, 5701500, 503000, 5702500);
+    auto* e = new CSection(503000, 5699500, 503000, 5698500);
+    planner.AppendSections({a, b, c, d, e});
+    const double expected[][2] = {{500000, 5700000}, {500500, 5700000}, {501000, 5700500}, {501100, 5700500},
+                                  {503000, 5700500}, {503000, 5701500}, {503000, 5702500}, {503000, 5699500},
+                                  {503000, 5698500}, {520000, 5700000}, {521000, 5700000}};
+    ASSERT_EQ(route.GetCount(), 12);
+    EXPECT_EQ(route.GetAt(0)->latitude, 51.0);
+    for (int i = 0; i < 11; ++i) {
+        const auto [x, y] = Grid(route.GetAt(i + 1));
+        EXPECT_NEAR(x, expected[i][0], 1e-3) << i;
+        EXPECT_NEAR(y, expected[i][1], 1e-3) << i;
+    }
+    EXPECT_EQ(route.GetAt(11)->name, QStringLiteral("WPT012"));
+
+    // A section of one vertex ends the chaining there.
+    CRoute other;
+    CDialogRoutePlanner second(&other, context);
+    auto* single = new CSection;
+    single->AddVertex(500000, 5700000);
+    second.AppendSections({new CSection(510000, 5700000, 511000, 5700000), single});
+    EXPECT_EQ(other.GetCount(), 2);
+}
+
+TEST_F(RouteWindows, ChosenWaypointsBecomeNumberedRoutePoints)
+{
+    // The chosen project waypoint "Buoy" is appended under the route's next point name.
+    for (auto [name, lat] : {std::pair{"Buoy", 51.1}, std::pair{"Quay", 51.2}}) {
+        auto* w = new CWaypoint;
+        w->name = QString::fromLatin1(name);
+        w->latitude = lat;
+        w->longitude = 3.25;
+        waypoints.AddRenamingDuplicate(w);
+    }
+    CRoute route;
+    AddPoint(route, 51.0, 3.0);
+    CDialogRoutePlanner planner(&route, context);
+    WhenModalOpens<QDialog>([](QDialog* select) {
+        auto* list = select->findChild<QListWidget*>(QStringLiteral("waypoints"));
+        list->item(0)->setSelected(true);
+        select->accept();
+    });
+    planner.OnCommand(CDialogRoutePlanner::IDC_ADD_WAYPOINTS);
+    ASSERT_EQ(route.GetCount(), 2);
+    EXPECT_EQ(route.GetAt(1)->name, QStringLiteral("WPT002"));
+    EXPECT_DOUBLE_EQ(route.GetAt(1)->latitude, 51.1);
+    EXPECT_DOUBLE_EQ(route.GetAt(1)->longitude, 3.25);
+    EXPECT_EQ(planner.List()->item(1, 0)->text(), QStringLiteral("002"));
+}
+
+TEST_F(RouteWindows, PlannerUndoesReordersAndRemovalsButNotClearing)
+{
+    CRoute route;
+    for (int i = 0; i < 4; ++i)
+        AddPoint(route, 51.0 + i * 0.01, 3.0);
+    CDialogRoutePlanner planner(&route, context);
+    planner.show();
+    QAction* undo = planner.MenuAction(CDialogRoutePlanner::ID_UNDO);
+    EXPECT_FALSE(undo->isEnabled());
+    const QStringList original = Names(route);
+
+    QTest::mouseClick(planner.findChild<QPushButton*>(QStringLiteral("1166")), Qt::LeftButton);
+    EXPECT_EQ(Names(route), (QStringList{"WPT004", "WPT003", "WPT002", "WPT001"}));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(mapCodes.back(), 1025u);
+    {
+        shelltest::CBoxAnswerer yes(QMessageBox::Yes);
+        QTest::mouseClick(planner.findChild<QPushButton*>(QStringLiteral("1196")), Qt::LeftButton);
+        EXPECT_EQ(yes.texts, QStringList{"Are you sure you want to delete ALL points in the active route?"});
+    }
+    EXPECT_EQ(route.GetCount(), 0);
+    // Clearing is no step of its own: the undo goes back to before the reversal.
+    QTest::keyClick(planner.List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Names(route), original);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(planner.MenuAction(CDialogRoutePlanner::ID_REDO)->isEnabled());
+
+    // Moves keep the moved point selected; the Delete key removes every selected point.
+    SelectRows(planner.List(), {2});
+    planner.OnCommand(CDialogRoutePlanner::ID_MOVE_TO_HEAD);
+    EXPECT_EQ(Names(route), (QStringList{"WPT003", "WPT001", "WPT002", "WPT004"}));
+    EXPECT_EQ(planner.List()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(planner.List()->currentRow(), 0);
+    planner.OnCommand(CDialogRoutePlanner::ID_MOVE_DOWN);
+    EXPECT_EQ(Names(route), (QStringList{"WPT001", "WPT003", "WPT002", "WPT004"}));
+    SelectRows(planner.List(), {0, 3});
+    planner.OnCommand(CDialogRoutePlanner::ID_MOVE_UP);   // two selected: no move
+    EXPECT_EQ(Names(route), (QStringList{"WPT001", "WPT003", "WPT002", "WPT004"}));
+    planner.List()->setFocus();
+    {
+        shelltest::CBoxAnswerer yes(QMessageBox::Yes);
+        QTest::keyClick(planner.List(), Qt::Key_Delete);
+        EXPECT_EQ(yes.texts, QStringList{"Are you sure you want to delete the selected points from the route?"});
+    }
+    EXPECT_EQ(Names(route), (QStringList{"WPT003", "WPT002"}));
+    planner.OnCommand(CDialogRoutePlanner::ID_UNDO);
+    EXPECT_EQ(route.GetCount(), 4);
+
+    // The selection marks the points and centres the map on the last of them.
+    SelectRows(planner.List(), {1, 2});
+    centred.clear();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return centred.size() == 2; }, 2000));
+    EXPECT_TRUE(route.GetAt(1)->selected && route.GetAt(2)->selected && !route.GetAt(0)->selected);
+    EXPECT_EQ(mapCodes.back(), 1124u);
+    planner.close();
+    EXPECT_FALSE(planner.isVisible());
+    EXPECT_FALSE(route.GetAt(1)->selected);
+}
+
+TEST_F(RouteWindows, PlannerWritesAndReadsRouteFilesAndAFailedReadKeepsTheRoute)
+{
+    CRoute route;
+    AddPoint(route, 52.5, 4.25);
+    AddPoint(route, 52.6, 4.5);
+    AddPoint(route, 52.7, 4.75);
+    CDialogRoutePlanner planner(&route, context);
+    struct Kind {
+        int exportId, importId;
+        const char* file;
+        const char* firstLine;
+    };
+    const Kind kinds[] = {
+        {CDialogRoutePlanner::ID_EXPORT_NMEA, CDialogRoutePlanner::ID_IMPORT_NMEA, "route.txt", "$APWPL,5230.000000,N"},
+        {CDialogRoutePlanner::ID_EXPORT_QGC, CDialogRoutePlanner::ID_IMPORT_QGC, "route.waypoints", "QGC WPL 110"},
+        {CDialogRoutePlanner::ID_EXPORT_GPX, CDialogRoutePlanner::ID_IMPORT_GPX, "route.gpx", "<?xml"},
+    };
+    for (const Kind& k : kinds) {
+        chosen = folder + QLatin1Char('/') + QLatin1String(k.file);
+        shown.clear();
+        planner.OnCommand(k.exportId);
+        ASSERT_EQ(shown, QStringList{chosen}) << k.file;
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readLine().startsWith(k.firstLine)) << k.file;
+
+        // Read into a route of one other point: it is replaced by the file's three.
+        CRoute target;
+        AddPoint(target, 10, 10);
+        CDialogRoutePlanner reader(&target, context);
+        reader.OnCommand(k.importId);
+        ASSERT_EQ(target.GetCount(), 3) << k.file;
+        EXPECT_NEAR(target.GetAt(2)->latitude, 52.7, 1e-6) << k.file;
+        EXPECT_NEAR(target.GetAt(2)->longitude, 4.75, 1e-6) << k.file;
+        EXPECT_EQ(reader.List()->rowCount(), 3);
+    }
+
+    // A file that cannot be read leaves the route as it was.
+    chosen = folder + QStringLiteral("/broken.gpx");
+    QFile broken(chosen);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<gpx><rte><rtept lat=\"1\" lon=\"2\"></rtept><rtept");
+    broken.close();
+    const QStringList before = Names(route);
+    {
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        planner.OnCommand(CDialogRoutePlanner::ID_IMPORT_GPX);
+    }
+    EXPECT_EQ(Names(route), before);
+    chosen = folder + QStringLiteral("/missing.waypoints");
+    planner.OnCommand(CDialogRoutePlanner::ID_IMPORT_QGC);
+    EXPECT_EQ(Names(route), before);
+    // A cancelled choice writes nothing.
+    chosen.clear();
+    shown.clear();
+    planner.OnCommand(CDialogRoutePlanner::ID_EXPORT_QGC);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(RouteWindows, TransferRefusesShortAndLongRoutesAndRoutesWithoutAnAutopilot)
+{
+    CRoute route;
+    AddPoint(route, 52.0, 4.0);
+    CDialogRoutePlanner noDevice(&route, context);
+    EXPECT_FALSE(noDevice.TransferButton()->isEnabled());
+    EXPECT_FALSE(noDevice.HasAutopilot());
+
+    CDeviceConfig sounder, autopilot;
+    sounder.typeMask = 0x2;
+    autopilot.typeMask = 0x4080;
+    autopilot.pluginName = QStringLiteral("MAVLink AutoPilot");
+    devices = {&sounder, &autopilot};
+    struct Case {
+        int points;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "Failed to transfer route, the route needs at least two waypoints!"},
+        {2, "Failed to transfer route, you have to load an autopilot plugin first!"},
+        {500, "Failed to transfer route, you have to load an autopilot plugin first!"},
+        {501, "Failed to transfer route, the route exceeds the maximum of 500 waypoints!"},
+    };
+    for (const Case& c : cases) {
+        CRoute r;
+        for (int i = 0; i < c.points; ++i)
+            AddPoint(r, 52.0 + i * 1e-4, 4.0);
+        ASSERT_EQ(r.GetCount(), c.points);
+        CDialogRoutePlanner planner(&r, context);
+        EXPECT_TRUE(planner.TransferButton()->isEnabled());
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(planner.TransferButton(), Qt::LeftButton);
+        EXPECT_EQ(ok.texts, QStringList{QString::fromLatin1(c.message)}) << c.points;
+        EXPECT_TRUE(planner.TransferButton()->isEnabled());
+    }
+
+    // The autopilot log: the message without a Dynautics plug-in or file; the file when both are there.
+    CDialogRoutePlanner planner(&route, context);
+    {
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        planner.OnCommand(CDialogRoutePlanner::ID_SHOW_AUTOPILOT_LOG);
+        EXPECT_EQ(ok.texts, QStringList{"Could not find the logfile for the selected autopilot plugin or no plugin loaded."});
+    }
+    autopilot.pluginName = QStringLiteral("Dynautics Autopilot");
+    QDir().mkpath(GetTempFolder());
+    const QString log = AppendBackslash(GetTempFolder()) + QStringLiteral("DynauticsAutopilot.log");
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("upload\n");
+    file.close();
+    planner.OnCommand(CDialogRoutePlanner::ID_SHOW_AUTOPILOT_LOG);
+    EXPECT_EQ(shown, QStringList{log});
+    QFile::remove(log);
+}
+
+TEST_F(RouteWindows, RouteOptionsEnableStoreAndCancel)
+{
+    CRoutes routes;
+    CRouteSettings stored;
+    stored.lineWidth = 7;          // not in the list
+    stored.textColor = 0x112233;
+    stored.displayBlobAtStart = 0;
+    config.SetRoute(stored);
+    {
+        CDialogRouteOptions dialog(&config, &routes);
+        dialog.show();
+        auto* width = dialog.findChild<QComboBox*>(QStringLiteral("1015"));
+        EXPECT_EQ(width->currentText(), QStringLiteral("1 px"));
+        // Without the start blob its size is off; without "Display Routes" everything is.
+        EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("1017"))->isEnabled());
+        EXPECT_TRUE(dialog.findChild<QComboBox*>(QStringLiteral("1175"))->isEnabled());
+        bvtest::SaveScreen(&dialog, QStringLiteral("route_display_options"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("1719"))->click();
+        for (const char* id : {"1720", "1721", "1015", "1175", "1017", "1179", "1083", "1718", "1194", "1163"})
+            EXPECT_FALSE(dialog.findChild<QWidget*>(QLatin1String(id))->isEnabled()) << id;
+        dialog.findChild<QLineEdit*>(QStringLiteral("1179"))->setText(QStringLiteral("big"));
+        dialog.accept();
+    }
+    EXPECT_FALSE(routes.visible);
+    CRouteSettings after;
+    config.GetRoute(after);
+    EXPECT_EQ(after.lineWidth, 1);
+    EXPECT_EQ(after.sizeFont, 0);
+    EXPECT_EQ(after.textColor, 0x112233u);
+    EXPECT_EQ(after.displayBlobAtStart, 0);
+
+    // Load Defaults stores at once; Cancel puts back what was there when the window opened.
+    {
+        CDialogRouteOptions dialog(&config, &routes);
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        dialog.OnLoadDefaults();
+        CRouteSettings now;
+        config.GetRoute(now);
+        EXPECT_EQ(now, CRouteSettings());
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("1719"))->isChecked());
+        dialog.reject();
+    }
+    CRouteSettings cancelled;
+    config.GetRoute(cancelled);
+    EXPECT_EQ(cancelled, after);
+}
+
+TEST_F(RouteWindows, WaypointEditorGridEntryStyleAndRefusals)
+{
+    CGlobalSettings globals;
+    globals.useProjection = 1;
+    config.SetGlobals(globals);
+    CWaypoint waypoint;
+    waypoint.name = QStringLiteral("Old");
+    waypoint.symbol = 9999;                // not in the set
+    waypoint.backColor = 0xFF00FF00u;      // transparent green
+    {
+        CDialogWaypoint dialog(&waypoint, 0, nullptr, &cfg, &config);
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("1020"))->currentIndex(), -1);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1099"))->text(), QStringLiteral("Northing:"));
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("1164"))->isChecked());
+        auto* first = dialog.findChild<CEditLatLon*>(QStringLiteral("1022"));
+        auto* second = dialog.findChild<CEditLatLon*>(QStringLiteral("1023"));
+        first->setText(QStringLiteral("5705123.456"));
+        second->setText(QStringLiteral("512345.678"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("1024"))->setText(QStringLiteral("Buoy 3"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("1164"))->setChecked(false);
+        bvtest::SaveScreen(&dialog, QStringLiteral("waypoint_editor_grid"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const auto [easting, northing] = Grid(&waypoint);
+    EXPECT_NEAR(northing, 5705123.456, 1e-3);
+    EXPECT_NEAR(easting, 512345.678, 1e-3);
+    EXPECT_EQ(waypoint.name, QStringLiteral("Buoy 3"));
+    EXPECT_EQ(waypoint.backColor, 0x00FF00u);   // the transparency bits cleared
+    {
+        CDialogWaypoint again(&waypoint, 0, nullptr, &cfg, &config);
+        EXPECT_EQ(again.findChild<CEditLatLon*>(QStringLiteral("1022"))->text(), QStringLiteral("5705123.456"));
+        EXPECT_EQ(again.findChild<CEditLatLon*>(QStringLiteral("1023"))->text(), QStringLiteral("512345.678"));
+        // The placeholder is no file; a file that is no picture is not opened.
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        again.OnShowPhoto();
+        const QString script = folder + QStringLiteral("/photo.sh");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch hacked\n");
+        file.close();
+        again.findChild<QLineEdit*>(QStringLiteral("1179"))->setText(script);
+        again.OnShowPhoto();
+        EXPECT_EQ(ok.texts, (QStringList{"You did not specify a valid filename.", "Failed to display image file"}));
+    }
+
+    // An address search, then Cancel: the old position, the name written before the search stays.
+    CDialogWaypoint::AddressSearch() = [](QWidget*, double& lat, double& lon) {
+        lat = -10.0;
+        lon = 20.0;
+        return true;
+    };
+    const double oldLat = waypoint.latitude;
+    {
+        CDialogWaypoint dialog(&waypoint, 0, nullptr, &cfg, &config);
+        dialog.findChild<QLineEdit*>(QStringLiteral("1024"))->setText(QStringLiteral("Found"));
+        dialog.OnFindAddress();
+        EXPECT_EQ(waypoint.latitude, -10.0);
+        dialog.reject();
+    }
+    EXPECT_EQ(waypoint.latitude, oldLat);
+    EXPECT_EQ(waypoint.name, QStringLiteral("Found"));
+
+    // A new record whose name is taken closes with OK but is not appended; mode 1 edits style only.
+    CWaypoint* taken = waypoints.AddNew();
+    CWaypoint fresh;
+    fresh.name = taken->name;
+    {
+        CDialogWaypoint dialog(&fresh, 0, &waypoints, &cfg, &config);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(waypoints.GetCount(), 1);
+    CDialogWaypoint style(&fresh, 1, &waypoints, &cfg, &config);
+    for (const char* id : {"1024", "1022", "1023", "1376"})
+        EXPECT_FALSE(style.findChild<QWidget*>(QLatin1String(id))->isEnabled()) << id;
+}
+
+TEST_F(RouteWindows, WaypointManagerCommandsUndoAndVisibility)
+{
+    for (int i = 0; i < 3; ++i)
+        AddPoint(waypoints, 51.0 + i * 0.1, 3.0)->symbol = 18;
+    CDialogWaypoints dialog(&waypoints, &cfg, &config);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* list = dialog.List();
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->item(1, 0)->text(), QStringLiteral("WPT002"));
+    EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("N 51.10000000"));
+    EXPECT_FALSE(dialog.Action(CDialogWaypoints::ID_REMOVE)->isEnabled());
+    EXPECT_FALSE(dialog.Action(CDialogWaypoints::ID_UNDO)->isEnabled());
+
+    // Editing three: only their style changes.
+    SelectRows(list, {0, 1, 2});
+    WhenModalOpens<CDialogWaypoint>([](CDialogWaypoint* editor) {
+        auto* symbols = editor->findChild<QComboBox*>(QStringLiteral("1020"));
+        symbols->setCurrentIndex(3);
+        editor->SetColors(0x0000FF, 0x00FFFF);
+        editor->findChild<QCheckBox*>(QStringLiteral("1164"))->setChecked(true);
+        editor->findChild<QCheckBox*>(QStringLiteral("1640"))->setChecked(false);
+        editor->accept();
+    });
+    dialog.OnCommand(CDialogWaypoints::ID_EDIT);
+    for (int i = 0; i < 3; ++i) {
+        const CWaypoint* w = waypoints.GetAt(i);
+        EXPECT_EQ(w->name, QString::asprintf("WPT%03d", i + 1));
+        EXPECT_DOUBLE_EQ(w->latitude, 51.0 + i * 0.1);
+        EXPECT_NE(w->symbol, 18);
+        EXPECT_EQ(w->textColor, 0x0000FFu);
+        EXPECT_EQ(w->backColor, 0xFF00FFFFu);
+        EXPECT_FALSE(w->label);
+    }
+
+    // Remove, then undo; undo stays enabled until the history is empty.
+    SelectRows(list, {0, 2});
+    {
+        shelltest::CBoxAnswerer yes(QMessageBox::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(yes.texts, QStringList{"Are you sure you want to delete the selected waypoint(s) from the waypoints list?"});
+    }
+    EXPECT_EQ(Names(waypoints), QStringList{"WPT002"});
+    dialog.OnCommand(CDialogWaypoints::ID_UNDO);
+    EXPECT_EQ(waypoints.GetCount(), 3);
+    EXPECT_TRUE(dialog.Action(CDialogWaypoints::ID_UNDO)->isEnabled());
+    dialog.OnCommand(CDialogWaypoints::ID_UNDO);
+    EXPECT_EQ(waypoints.GetAt(0)->symbol, 18);
+    EXPECT_FALSE(dialog.Action(CDialogWaypoints::ID_UNDO)->isEnabled());
+
+    // The check box hides without an undo step; Toggle Visibility is one.
+    list->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(waypoints.GetAt(1)->visible);
+    EXPECT_FALSE(dialog.Action(CDialogWaypoints::ID_UNDO)->isEnabled());
+    SelectRows(list, {1});
+    dialog.OnCommand(CDialogWaypoints::ID_TOGGLE);
+    EXPECT_TRUE(waypoints.GetAt(1)->visible);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(dialog.Action(CDialogWaypoints::ID_UNDO)->isEnabled());
+
+    // Select All twice clears the selection again.
+    dialog.OnCommand(CDialogWaypoints::ID_SELECT_ALL);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    dialog.OnCommand(CDialogWaypoints::ID_SELECT_ALL);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 0);
+
+    // Add: no vessel, nothing; with one, the editor opens on a new waypoint there.
+    haveVessel = false;
+    dialog.OnCommand(CDialogWaypoints::ID_ADD);
+    EXPECT_EQ(waypoints.GetCount(), 3);
+    haveVessel = true;
+    WhenModalOpens<CDialogWaypoint>([](CDialogWaypoint* editor) {
+        editor->findChild<QLineEdit*>(QStringLiteral("1024"))->setText(QStringLiteral("Vessel"));
+        editor->accept();
+    });
+    dialog.OnCommand(CDialogWaypoints::ID_ADD);
+    ASSERT_EQ(waypoints.GetCount(), 4);
+    EXPECT_EQ(waypoints.GetAt(3)->name, QStringLiteral("Vessel"));
+    EXPECT_NEAR(waypoints.GetAt(3)->latitude, 51.5, 1e-6);
+    EXPECT_EQ(list->rowCount(), 4);
+    bvtest::SaveScreen(&dialog, QStringLiteral("waypoint_manager"));
+
+    // Cancel keeps every change.
+    dialog.reject();
+    EXPECT_EQ(waypoints.GetCount(), 4);
+
+    CWaypoints empty;
+    CDialogWaypoints none(&empty, &cfg, &config);
+    EXPECT_FALSE(none.Action(CDialogWaypoints::ID_EDIT)->isEnabled());
+    EXPECT_FALSE(none.Action(CDialogWaypoints::ID_SELECT_ALL)->isEnabled());
+}

@@ -1,0 +1,205 @@
+// Routes as NMEA waypoint/route sentences and as ground-station mission files: the text written,
+// what is read back, and gpsbabel reading our NMEA route.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+#include "formats/FileNmea.h"
+#include "formats/FileQGC.h"
+#include "project/Waypoints.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::unique_ptr<CRoute> RouteOf(std::initializer_list<std::tuple<const char*, double, double>> points)
+{
+    auto route = std::make_unique<CRoute>();
+    for (const auto& [name, lat, lon] : points) {
+        auto* w = new CWaypoint;
+        w->name = QString::fromLatin1(name);
+        w->latitude = lat;
+        w->longitude = lon;
+        route->Add(w);
+    }
+    return route;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString RouteFilePath(const char* name)
+{
+    return bvtest::NewTempFolder(QStringLiteral("routes")) + QLatin1Char('/') + QLatin1String(name);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(RouteFilesNmea, SentencesWrittenForEachWaypointAndLeg)
+{
+    struct Case {
+        const char* what;
+        std::unique_ptr<CRoute> route;
+        QByteArray expected;
+    };
+    Case cases[] = {
+        {"empty", RouteOf({}), QByteArray()},
+        // One waypoint: its WPL and no route sentence. 52.5 N 4.25 E as DDMM.mmm with six decimals.
+        {"one", RouteOf({{"A", 52.5, 4.25}}), "$APWPL,5230.000000,N,415.000000,E,A*08\r\n"},
+        // The equator counts as south, the prime meridian as west; n points give n - 1 legs.
+        {"three", RouteOf({{"A", 52.5, 4.25}, {"EQ", 0.0, 0.0}, {"C", -33.5, -70.75}}),
+         "$APWPL,5230.000000,N,415.000000,E,A*08\r\n"
+         "$APWPL,0.000000,S,0.000000,W,EQ*66\r\n"
+         "$APWPL,3330.000000,S,7045.000000,W,C*34\r\n"
+         "$APRTE,2,1,c,ROUTE,A,EQ*3E\r\n"
+         "$APRTE,2,2,c,ROUTE,EQ,C*3F\r\n"},
+    };
+    for (Case& c : cases) {
+        const QString path = RouteFilePath("route.txt");
+        ASSERT_EQ(CFileNmea::WriteRoute(path, c.route.get()), 0) << c.what;
+        EXPECT_EQ(FileBytes(path), c.expected) << c.what;
+    }
+    EXPECT_EQ(CFileNmea::WriteRoute(QString(), RouteOf({{"A", 1, 1}}).get()), -1);
+    EXPECT_EQ(CFileNmea::WriteRoute(RouteFilePath("x.txt"), nullptr), -1);
+    EXPECT_EQ(CFileNmea::WriteRoute(QStringLiteral("/nonexistent-folder/route.txt"), RouteOf({}).get()), -1);
+}
+
+TEST(RouteFilesNmea, ReadBackKeepsNamesAndPositionsAndSkipsOtherLines)
+{
+    const QString path = RouteFilePath("route.txt");
+    auto written = RouteOf({{"A", 52.5, 4.25}, {"Buoy 7", -12.345678, -170.123456}});
+    ASSERT_EQ(CFileNmea::WriteRoute(path, written.get()), 0);
+    CRoute read;
+    ASSERT_EQ(CFileNmea::ReadRoute(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetAt(0)->name, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(read.GetAt(0)->longitude, 4.25);
+    EXPECT_EQ(read.GetAt(1)->name, QStringLiteral("Buoy 7"));
+    // Six decimals of minutes: 1e-6 / 60 degrees.
+    EXPECT_NEAR(read.GetAt(1)->latitude, -12.345678, 2e-8);
+    EXPECT_NEAR(read.GetAt(1)->longitude, -170.123456, 2e-8);
+
+    // Any talker; a wrong checksum is refused even with a line end after it; seven fields are not
+    // a waypoint; sentences without a checksum are read; the list is appended to.
+    WriteBytes(path, "$GPWPL,5230.000000,N,415.000000,E,GP*58\r\n"
+                     "$APWPL,5230.000000,N,415.000000,E,BAD*00\r\n"
+                     "$APWPL,5230.000000,N,415.000000,E,X,Y*64\r\n"
+                     "$APRTE,1,1,c,ROUTE,A,B*6B\r\n"
+                     "xxWPL,1,N,1,E,NOPE\n"
+                     "$IIWPL,4500.000000,S,1000.000000,W,NOSUM\n"
+                     "$APWPL,nan,N,415.0,E,NAN\n");
+    CRoute more;
+    more.AddNew();
+    ASSERT_EQ(CFileNmea::ReadRoute(path, &more), 0);
+    ASSERT_EQ(more.GetCount(), 3);
+    EXPECT_EQ(more.GetAt(1)->name, QStringLiteral("GP"));
+    EXPECT_EQ(more.GetAt(2)->name, QStringLiteral("NOSUM"));
+    EXPECT_DOUBLE_EQ(more.GetAt(2)->latitude, -45.0);
+    EXPECT_DOUBLE_EQ(more.GetAt(2)->longitude, -10.0);
+
+    CRoute none;
+    WriteBytes(path, "$APRTE,1,1,c,ROUTE,A,B*6B\r\n");
+    EXPECT_EQ(CFileNmea::ReadRoute(path, &none), -1);
+    EXPECT_EQ(CFileNmea::ReadRoute(path + QStringLiteral(".missing"), &none), -1);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST(RouteFilesNmea, GpsbabelReadsOurWaypointSentences)
+{
+    BV_REQUIRE_PEER("gpsbabel");
+    const QString path = RouteFilePath("route.txt");
+    auto route = RouteOf({{"A", 52.5, 4.25}, {"EQ", 0.0, 0.0}, {"Far", -33.87654321, 151.2}});
+    ASSERT_EQ(CFileNmea::WriteRoute(path, route.get()), 0);
+    int exitCode = -1;
+    const QByteArray out = bvtest::RunProgram(
+        QStringLiteral("gpsbabel"),
+        {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"), path, QStringLiteral("-o"),
+         QStringLiteral("unicsv"), QStringLiteral("-F"), QStringLiteral("-")},
+        {}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_FALSE(out.contains("checksum")) << out.constData();
+    QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << out.constData();
+    const char* names[] = {"\"A\"", "\"EQ\"", "\"Far\""};
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> f = lines[i + 1].trimmed().split(',');
+        ASSERT_EQ(f.size(), 4) << lines[i + 1].constData();
+        EXPECT_NEAR(f[1].toDouble(), route->GetAt(i)->latitude, 1e-6) << i;
+        EXPECT_NEAR(f[2].toDouble(), route->GetAt(i)->longitude, 1e-6) << i;
+        EXPECT_EQ(f[3], QByteArray(names[i]));
+    }
+}
+
+TEST(RouteFilesQgc, ItemLinesAndRoundTrip)
+{
+    const QString path = RouteFilePath("route.waypoints");
+    auto one = RouteOf({{"A", 52.5, 4.25}});
+    ASSERT_EQ(CFileQGC::WriteRoute(path, one.get()), 0);
+    EXPECT_EQ(FileBytes(path), QByteArray("QGC WPL 110\r\n"
+                                          "0\t1\t0\t16\t0\t0\t0\t0\t52.50000000\t4.25000000\t0\t1\r\n"));
+
+    auto three = RouteOf({{"A", 52.123456789, 4.25}, {"B", -0.5, -179.99999999}, {"C", 10, 20}});
+    ASSERT_EQ(CFileQGC::WriteRoute(path, three.get()), 0);
+    const QList<QByteArray> lines = FileBytes(path).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    const char* autoContinue[] = {"1\r", "1\r", "0\r"};
+    const char* current[] = {"1", "0", "0"};
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> f = lines[i + 1].split('\t');
+        ASSERT_EQ(f.size(), 12);
+        EXPECT_EQ(f[0].toInt(), i);
+        EXPECT_EQ(f[1], QByteArray(current[i]));
+        EXPECT_EQ(f[3], QByteArray("16"));
+        EXPECT_EQ(f[11], QByteArray(autoContinue[i]));
+    }
+
+    CRoute read;
+    ASSERT_EQ(CFileQGC::ReadRoute(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.GetAt(i)->name, QString::asprintf("WPT%03d", i + 1));
+        EXPECT_NEAR(read.GetAt(i)->latitude, three->GetAt(i)->latitude, 5e-9);
+        EXPECT_NEAR(read.GetAt(i)->longitude, three->GetAt(i)->longitude, 5e-9);
+    }
+}
+
+TEST(RouteFilesQgc, GroundStationFilesAndRefusals)
+{
+    const QString path = RouteFilePath("mission.waypoints");
+    // A ground station's mission: item 0 (its home) counts like every other item; any command;
+    // spaces separate as well as TABs; unreadable and impossible lines are passed over.
+    WriteBytes(path, "QGC WPL 110\n"
+                     "0\t1\t0\t16\t0\t0\t0\t0\t47.397742\t8.545594\t488.0\t1\n"
+                     "1 0 3 22 0 0 0 0 47.3978 8.5456 20 1\n"
+                     "2\t0\t3\t16\t0.0\t0.0\t0.0\t0.0\tabc\t8.5\t20\t1\n"
+                     "3\t0\t3\t16\t0\t0\t0\t0\t91.0\t8.5\t20\t1\n"
+                     "4\t0\t3\t16\t0\t0\t0\t0\t-1.25\t-2.5\t20\t0");
+    CRoute read;
+    ASSERT_EQ(CFileQGC::ReadRoute(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, 47.397742);
+    EXPECT_DOUBLE_EQ(read.GetAt(1)->longitude, 8.5456);
+    EXPECT_DOUBLE_EQ(read.GetAt(2)->latitude, -1.25);
+
+    // Without "WPL" on the first line nothing is read, valid items or not.
+    WriteBytes(path, "QGC 110\n0\t1\t0\t16\t0\t0\t0\t0\t47.0\t8.0\t0\t1\n");
+    CRoute none;
+    EXPECT_EQ(CFileQGC::ReadRoute(path, &none), -1);
+    EXPECT_EQ(none.GetCount(), 0);
+    WriteBytes(path, "QGC WPL 110\r\n");
+    EXPECT_EQ(CFileQGC::ReadRoute(path, &none), -1);
+    EXPECT_EQ(CFileQGC::ReadRoute(path + QStringLiteral(".missing"), &none), -1);
+    EXPECT_EQ(CFileQGC::WriteRoute(QStringLiteral("/nonexistent-folder/x.waypoints"), &none), -1);
+}
