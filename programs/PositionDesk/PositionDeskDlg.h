@@ -15,6 +15,7 @@
 #include <functional>
 
 class CPositionDeskApp;
+class CWzdSheet;
 class QAbstractButton;
 class QGroupBox;
 class QLabel;
@@ -83,6 +84,8 @@ public:
     void OnSaveConfigurationFile();
     void OnLoadConfigurationFile();
     void OnAbout();
+    // Opens the batch conversion wizard with the window's two systems.
+    void OnBatch();
 
     // State.
     std::int32_t DatumId(int side) const { return m_datum[side]; }
@@ -93,6 +96,8 @@ public:
     // datum picker gets and gives a datum. False for Cancel.
     std::function<bool(std::int32_t& grid, std::int32_t& datum)> selectGrid;
     std::function<bool(std::int32_t& datum)> selectDatum;
+    // Called with the batch wizard before it runs (tests).
+    std::function<void(CWzdSheet&)> prepareBatch;
     // Opens a link in the user's browser.
     std::function<void(const QUrl&)> openUrl;
 

@@ -621,11 +621,10 @@ TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
     } waiting[] = {
         {32778, "Manage Grids: not available yet."},     {32779, "Manage Datums: not available yet."},
         {32777, "Manage Ellipsoids: not available yet."}, {32780, "Manage Countries: not available yet."},
-        {32791, "Manage Frames: not available yet."},     {32785, "Batch Conversion Wizard: not available yet."},
+        {32791, "Manage Frames: not available yet."},
     };
     for (const auto& w : waiting)
         EXPECT_EQ(MessageOf([&] { Trigger(w.id); }), QString::fromLatin1(w.text)) << w.id;
-    EXPECT_EQ(MessageOf([&] { Click(1115); }), QStringLiteral("Batch Conversion Wizard: not available yet."));
     // Exit from the menu keeps the state as the close box does.
     PickDatum(1, 4258);
     Trigger(32771);
