@@ -134,7 +134,17 @@ int CMFCAdo::Connect(const QString& connection)
                            QStringLiteral("?mode=rw"));
     } else {
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10;SQL_ATTR_CONNECTION_TIMEOUT=10"));
-        db.setDatabaseName(connection);
+        // The ODBC driver of Qt takes a full connection string only when it names a driver or a
+        // server; a data source is handed over by its name with the user and password apart.
+        const QString dsn = ConnectionValue(connection, QStringLiteral("DSN"));
+        if (!dsn.isEmpty() && ConnectionValue(connection, QStringLiteral("Driver")).isEmpty() &&
+            ConnectionValue(connection, QStringLiteral("Server")).isEmpty()) {
+            db.setDatabaseName(dsn);
+            db.setUserName(ConnectionValue(connection, QStringLiteral("UID")));
+            db.setPassword(ConnectionValue(connection, QStringLiteral("PWD")));
+        } else {
+            db.setDatabaseName(connection);
+        }
     }
     if (!db.open()) {
         const QSqlError e = db.lastError();
