@@ -1,6 +1,8 @@
 // A matrix from an XYZ text file of ten million points on a regular 1 m lattice (3163 x 3163 nodes,
-// written row by row from the north): read the file and build the matrix, in MB of text a second;
-// beside it gdal_translate reading the same file with its XYZ driver into a GeoTIFF in the same run.
+// written row by row from the north): read the file and build the matrix, in MB of text a second,
+// with the XYZ reader and with the ASCII data import (its line reading, separator found, points
+// taken into the map system's vertical unit); beside them gdal_translate reading the same file with
+// its XYZ driver into a GeoTIFF in the same run.
 // The file is written in the set-up, outside the timing.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,9 @@
 #include <cstdio>
 
 #include "BenchPeers.h"
+#include "exchange/AsciiImport.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
 #include "processing/AsciiMatrix.h"
 #include "processing/Grid.h"
 #include "processing/XyzReader.h"
@@ -76,6 +81,35 @@ void BM_AsciiXyzToMatrix(benchmark::State& state)
     state.counters["maxRssMB"] = benchpeers::MaxRssBytes() / 1e6;
 }
 
+void BM_AsciiImportToMatrix(benchmark::State& state)
+{
+    SAsciiMatrixData& data = AsciiMatrixData();
+    CCfg cfg;
+    long used = 0;
+    for (auto _ : state) {
+        CAsciiDataImport run;
+        run.cfg = &cfg;
+        run.input = cfg.GetMapCoordSys();
+        run.order = ASCII_ORDER_LON_LAT;  // the map system of a bare geodesy service is geographic
+        run.points.reserve(static_cast<size_t>(kSide) * kSide);
+        if (run.ReadPoints(data.xyz) != ASCII_READ_OK) {
+            state.SkipWithError("reading failed");
+            return;
+        }
+        CGrid grid;
+        AsciiMatrixShape shape;
+        if (BuildAsciiMatrix(run.points, grid, shape) != ASCII_MATRIX_OK) {
+            state.SkipWithError("matrix build failed");
+            return;
+        }
+        used = grid.CountUsedCells(0);
+    }
+    state.counters["cells"] = static_cast<double>(used);
+    state.counters["MB/s"] = benchmark::Counter(data.megabytes * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["maxRssMB"] = benchpeers::MaxRssBytes() / 1e6;
+}
+
 void BM_GdalTranslateXyz(benchmark::State& state)
 {
     SAsciiMatrixData& data = AsciiMatrixData();
@@ -94,6 +128,7 @@ void BM_GdalTranslateXyz(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AsciiXyzToMatrix)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_AsciiImportToMatrix)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_GdalTranslateXyz)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

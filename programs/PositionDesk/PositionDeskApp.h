@@ -74,9 +74,12 @@ public:
     // Shows a message to the user; a message box over the active window unless replaced.
     std::function<void(const QString&)> showMessage;
 
+    // Opens geo.db on the given connection (the factory copy is put in place on first use); false
+    // when it is missing or cannot be opened.
+    bool OpenGeoDb(CSQLite& db) const;
+
 private:
     void Message(const QString& text);
-    bool OpenGeoDb(CSQLite& db) const;
 
     CCfg m_cfg;
     CProjections m_transformer;

@@ -1,9 +1,8 @@
 #include "PositionDesk/PositionDeskDlg.h"
 #include "PositionDesk/AngleText.h"
-#include "PositionDesk/DialogChooseDatum.h"
 #include "PositionDesk/DialogDistance.h"
+#include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
-#include "geodesy/ui/DialogCoordSys.h"
 #include "PositionDesk/WzdSheet.h"
 #include "BathovistaVersion.h"
 #include <QDesktopServices>
@@ -262,18 +261,29 @@ void CPositionDeskDlg::BuildMenu()
     struct Editor {
         int id;
         const char* text;
+        CGeoTableEditor::Table table;
     };
-    for (const Editor& e : {Editor{32778, "Manage Grids..."}, Editor{32779, "Manage Datums..."},
-                            Editor{32777, "Manage Ellipsoids..."}, Editor{32780, "Manage Countries..."},
-                            Editor{32791, "Manage Frames..."}}) {
-        QString name = QString::fromLatin1(e.text);
-        name.chop(3);
-        add(preferences, e.id, e.text, [this, name] { Information(name + QStringLiteral(": not available yet.")); });
+    for (const Editor& e : {Editor{32778, "Manage Grids...", CGeoTableEditor::Table::Grids},
+                            Editor{32779, "Manage Datums...", CGeoTableEditor::Table::Datums},
+                            Editor{32777, "Manage Ellipsoids...", CGeoTableEditor::Table::Ellipsoids},
+                            Editor{32780, "Manage Countries...", CGeoTableEditor::Table::Countries},
+                            Editor{32791, "Manage Frames...", CGeoTableEditor::Table::Frames}}) {
+        const CGeoTableEditor::Table table = e.table;
+        add(preferences, e.id, e.text, [this, table] { OnManage(table); });
     }
     add(tools, 32783, "Calculate Distance...", [this] { OnCalculateDistance(); });
     add(tools, 32785, "Batch Conversion...", [this] { OnBatch(); });
     QMenu* help = m_menu->addMenu(QStringLiteral("&Help"));
     add(help, 32776, "&About...", [this] { OnAbout(); });
+}
+
+void CPositionDeskDlg::OnManage(CGeoTableEditor::Table table)
+{
+    CGeoTableEditor editor(table, m_app, this);
+    editor.exec();
+    // The names of the chosen systems may have changed.
+    RefreshNames(Source);
+    RefreshNames(Destination);
 }
 
 void CPositionDeskDlg::Information(const QString& text)
@@ -517,10 +527,11 @@ bool CPositionDeskDlg::PickGrid(std::int32_t& grid, std::int32_t& datum)
 {
     if (selectGrid)
         return selectGrid(grid, datum);
-    CDialogCoordSys dialog(nullptr, this, &m_app.Cfg());
-    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedGrid() == 0)
+    CGeoTableEditor dialog(CGeoTableEditor::Table::Grids, m_app, this);
+    dialog.SetSelectedId(grid);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedId() == 0)
         return false;
-    const std::int32_t chosen = dialog.GetSelectedGrid();
+    const std::int32_t chosen = dialog.GetSelectedId();
     const std::int32_t chosenDatum = m_app.GetGridDatum(chosen);
     if (chosenDatum == 0)
         return false;
@@ -533,10 +544,11 @@ bool CPositionDeskDlg::PickDatum(std::int32_t& datum)
 {
     if (selectDatum)
         return selectDatum(datum);
-    CDialogChooseDatum dialog(m_app.ListDatums(), datum, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedDatum() == 0)
+    CGeoTableEditor dialog(CGeoTableEditor::Table::Datums, m_app, this);
+    dialog.SetSelectedId(datum);
+    if (dialog.exec() != QDialog::Accepted || dialog.GetSelectedId() == 0)
         return false;
-    datum = dialog.GetSelectedDatum();
+    datum = dialog.GetSelectedId();
     return true;
 }
 

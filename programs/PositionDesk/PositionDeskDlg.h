@@ -7,6 +7,7 @@
 //
 // Controls carry their numbers as object names ("1015" is Transform, "1021" the source latitude's
 // degrees field, ...).
+#include "PositionDesk/GeoTableEditor.h"
 #include <QDialog>
 #include <QString>
 #include <QUrl>
@@ -84,6 +85,8 @@ public:
     void OnSaveConfigurationFile();
     void OnLoadConfigurationFile();
     void OnAbout();
+    // Runs the editor of a geo.db table as a manager.
+    void OnManage(CGeoTableEditor::Table table);
     // Opens the batch conversion wizard with the window's two systems.
     void OnBatch();
 

@@ -1,13 +1,20 @@
 // The chart: the application's chart view, and what the chart and the map layers reach of the
-// application (settings, geodesy, units, colour sets, options, vessels, the open project).
+// application (settings, geodesy, units, colour sets, options, vessels, the open project, the
+// chart presentation library that draws navigational chart cells).
 #include <QDialog>
 #include <memory>
 
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
+#include "canvas/Shapes.h"
+#include "enc/S52.h"
+#include "map/Layer.h"
 #include "geodesy/CoordSys.h"
 #include "geodesy/ui/DialogProjection.h"
 #include "map/ChartView.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "shell/mainframe/MainFrame.h"
 #include "map/MapContext.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -15,6 +22,35 @@
 namespace {
 
 std::unique_ptr<CChartView> g_chartView;
+
+// The chart presentation library, its catalogues read when the first chart cell is drawn (so a
+// start without charts does not pay for them); without its catalogues cells draw as plain shapes.
+class CChartPresentation : public IS52Renderer {
+public:
+    void DrawLayer(CLayer* layer, CViewPort* viewPort) override
+    {
+        if (!m_tried) {
+            m_tried = true;
+            m_loaded = m_s52.Load();
+            if (!m_loaded)
+                AppServices().WriteLog(GetTimeSeconds(), 1, QStringLiteral("General"),
+                                       QStringLiteral("The chart presentation library could not be read from %1: chart "
+                                                      "cells are drawn as plain lines, points and areas.")
+                                           .arg(GetPresLibFolder()));
+        }
+        if (m_loaded)
+            m_s52.DrawLayer(layer, viewPort);
+        else if (layer && layer->shapes)
+            layer->shapes->Draw(viewPort, false);
+    }
+
+private:
+    CS52 m_s52;
+    bool m_tried = false;
+    bool m_loaded = false;
+};
+
+std::unique_ptr<CChartPresentation> g_s52;
 
 const CWiring wireChart(
     [](CSurveyApp& app, CProjectObjects& objects) {
@@ -28,6 +64,8 @@ const CWiring wireChart(
         c.colorSets = objects.ColorSets();
         c.layers = objects.Layers();
         c.chartView = g_chartView.get();
+        g_s52 = std::make_unique<CChartPresentation>();
+        c.s52 = g_s52.get();
         c.isProjectOpen = [&app]() { return app.IsProjectOpen(); };
         c.projectionDialog = [&app](CCoordSys& record) {
             CDialogProjection dialog(&record, app.GetMainFrame(), app.cfg.get());
@@ -37,6 +75,7 @@ const CWiring wireChart(
     [](CSurveyApp&, CProjectObjects&) {
         MapContext() = CMapContext();
         g_chartView.reset();
+        g_s52.reset();
     });
 
 } // namespace

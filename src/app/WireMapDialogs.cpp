@@ -1,8 +1,9 @@
 // The map dialogs: depth colours, the map collection and format choice, the background map
-// download, the layer properties and the drawing order.
+// and chart downloads, the layer properties and the drawing order.
 #include <variant>
 
 #include "app/Wiring.h"
+#include "enc/ui/DialogDownloadEnc.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/ui/DialogColors.h"
@@ -33,6 +34,10 @@ const CWiring wireMapDialogs([](CSurveyApp& app, CProjectObjects&) {
     };
     s.dialogs[QStringLiteral("CDialogDownload")] = [](QWidget* parent, const CDialogSubject&) {
         CDialogDownload dialog(parent);
+        return Result(dialog.exec());
+    };
+    s.dialogs[QStringLiteral("CDialogDownloadEnc")] = [](QWidget* parent, const CDialogSubject&) {
+        CDialogDownloadEnc dialog(parent);
         return Result(dialog.exec());
     };
     // The layer of that index in the project's list.

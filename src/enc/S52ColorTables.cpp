@@ -62,6 +62,16 @@ CS52ColorTable* CS52ColorTables::GetTable(const char*)
     return &m_table;
 }
 
+CS52ColorTable* CS52ColorTables::GetNamedTable(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (auto& [tableName, table] : m_named)
+        if (tableName == name)
+            return table.get();
+    return nullptr;
+}
+
 void CS52ColorTables::OnStartElement(const QString& name, SaxAttributes attributes)
 {
     if (name.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0) {
@@ -80,6 +90,11 @@ void CS52ColorTables::OnEndElement(const QString& name)
     if (name.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0) {
         if (m_color) {
             m_color->rgb = CS52Color::Convert(m_color->x, m_color->y, m_color->L);
+            if (!m_tableName.empty()) {
+                if (m_named.empty() || m_named.back().first != m_tableName)
+                    m_named.emplace_back(m_tableName, std::make_unique<CS52ColorTable>());
+                m_named.back().second->Add(std::make_unique<CS52Color>(*m_color));
+            }
             m_table.Add(std::move(m_color));
         }
     } else if (name.compare(QLatin1String("ColorTable"), Qt::CaseInsensitive) == 0) {

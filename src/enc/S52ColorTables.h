@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CS52Color {
@@ -39,6 +40,9 @@ public:
     int Load(const QString& path) { return Parse(path); }
     // The one table, whatever the name.
     CS52ColorTable* GetTable(const char* name);
+    // The colours of one table of the file by its exact name ("DUSK", "NIGHT"); null when the file
+    // has no such table.
+    CS52ColorTable* GetNamedTable(const char* name);
     COLORREF GetColor(const char* token) const { return m_table.GetColor(token); }
 
 protected:
@@ -49,4 +53,5 @@ private:
     std::unique_ptr<CS52Color> m_color;
     std::string m_tableName;
     CS52ColorTable m_table;
+    std::vector<std::pair<std::string, std::unique_ptr<CS52ColorTable>>> m_named;
 };

@@ -118,5 +118,6 @@ void CS52Symbols::OnCharacters(const QString& text)
     } else if (IsElementSym(m_expected, "Color")) {
         const std::string token = text.toLatin1().toStdString();
         m_symbol->colors.emplace_back(m_colorLetter, m_colorTables ? m_colorTables->GetColor(token.c_str()) : 0);
+        m_symbol->colorTokens.emplace_back(m_colorLetter, token);
     }
 }

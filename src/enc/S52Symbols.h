@@ -26,6 +26,7 @@ struct CS52Symbol {
     bool fillType = false;
     bool scaled = false;
     std::vector<std::pair<char, COLORREF>> colors;
+    std::vector<std::pair<char, std::string>> colorTokens;   // the same letters with their tokens
     std::vector<std::string> instructions;
 
     bool IsRaster() const { return type == 'R'; }

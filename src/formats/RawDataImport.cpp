@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -29,6 +30,7 @@
 #include "formats/FileXtf.h"
 #include "formats/ImportFormat.h"
 #include "foundation/AppServices.h"
+#include "foundation/ImportProgressRecord.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
@@ -282,8 +284,19 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             onText(QString::asprintf("Importing file '%s', please wait...", qUtf8Printable(source)).left(255));
 
         const double base = static_cast<double>(index) / count;
+        // The file's row in the progress window, moved on at each whole percent.
+        const QString job = QFileInfo(source).fileName();
+        PostImportProgress(job, QStringLiteral("Importing raw data"), 0, 0);
+        auto shownPercent = std::make_shared<int>(0);
         m_progress = std::make_unique<CImportProgress>(
-            [this, base, count](double fraction) { return !onProgress || onProgress(base + fraction / count); },
+            [this, base, count, job, shownPercent](double fraction) {
+                const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 99);
+                if (percent > *shownPercent) {
+                    *shownPercent = percent;
+                    PostImportProgress(job, QString(), 0, static_cast<uint16_t>(percent));
+                }
+                return !onProgress || onProgress(base + fraction / count);
+            },
             &m_cancel);
         int result = -1;
         if (!reader) {
@@ -299,7 +312,10 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             file->SetModified(false);
             outcome.files.push_back(std::move(file));
             ++outcome.imported;
+            PostImportProgress(job, QStringLiteral("Imported"), ImportProgressRecord::kCompleted, 100);
         } else {
+            PostImportProgress(job, cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Failed"),
+                               ImportProgressRecord::kCompleted, 100);
             // Nothing of a failed or cancelled file stays on disk.
             file->DeleteFiles();
             if (cancelled) {

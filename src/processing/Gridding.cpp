@@ -1,6 +1,7 @@
 #include "processing/Gridding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cfloat>
 #include <cmath>
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "canvas/ShapePolygon.h"
 #include "foundation/HelperText.h"
+#include "foundation/ImportProgressRecord.h"
 #include "map/Layer.h"
 #include "processing/Delaunay.h"
 #include "processing/FileMatrix.h"
@@ -233,21 +235,35 @@ void CGriddingJob::StartFilling(const QString& outputPath)
     m_progress = 0;
     m_stage = Filling;
     m_thread = std::thread([this, outputPath]() {
+        // A matrix file being made is a row of the progress window, completed however it ends.
+        const QString job = QFileInfo(outputPath).fileName();
+        const auto report = [&job](const QString& action, uint16_t state, int percent) {
+            if (!job.isEmpty())
+                PostImportProgress(job, action, state, static_cast<uint16_t>(percent));
+        };
+        report(QStringLiteral("Generating matrix"), 0, 0);
         auto grid = std::make_unique<CGrid>();
         if (!grid->Create(static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), 1)) {
             m_failure = OutOfMemory;
             m_stage = Failed;
+            report(QStringLiteral("Failed"), ImportProgressRecord::kCompleted, 100);
             return;
         }
         const CGridding& g = *m_gridding;
         grid->SetCellSize(m_settings.spacing);
         grid->SetExtent(g.minX, g.minY, g.maxX, g.maxY);
-        const bool filled = g.Fill(m_triangles, *grid, [this](int percent) {
+        int shown = 0;
+        const bool filled = g.Fill(m_triangles, *grid, [this, &shown, &report](int percent) {
             m_progress = percent * 95 / 100;
+            if (m_progress > shown) {
+                shown = m_progress;
+                report(QString(), 0, shown);
+            }
             return !m_cancel.load();
         });
         if (!filled || m_cancel) {
             m_stage = Cancelled;
+            report(QStringLiteral("Cancelled"), ImportProgressRecord::kCompleted, 100);
             return;
         }
         if (!outputPath.isEmpty()) {
@@ -265,11 +281,13 @@ void CGriddingJob::StartFilling(const QString& outputPath)
             if (written != 0) {
                 m_failure = WriteFailed;
                 m_stage = Failed;
+                report(QStringLiteral("Failed"), ImportProgressRecord::kCompleted, 100);
                 return;
             }
         }
         m_grid = std::move(grid);
         m_progress = 100;
+        report(QStringLiteral("Completed"), ImportProgressRecord::kCompleted, 100);
         m_stage = Done;
     });
 }

@@ -1,9 +1,13 @@
 // Map files brought into the program as a user brings them: Map > Import Map with a shapefile in
 // WGS84 drawn on the UTM chart, a file that does not open, and the layer requests of background jobs.
+#include <array>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,6 +16,8 @@
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
 #include "canvas/Shapes.h"
+#include "enc/S52ColorTables.h"
+#include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
@@ -28,6 +34,8 @@
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "shell/preferences/PropertySheetPreferences.h"
+#include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -187,6 +195,94 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
         frame->OnUser(1064, 0);
         EXPECT_EQ(layers->GetCount(), 2);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// A chart cell imported as a map is drawn with the chart presentation library: depth areas in the
+// depth colours; the depth contours of the preferences apply at the next redraw.
+TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
+{
+    const QString cell = bvtest::SharedTestData(QStringLiteral("enc/AA500001/AA500001.000"));
+    BV_REQUIRE_PEER_FILE(cell);
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("chart"), QStringLiteral("Chart.bvp"), &project));
+    const QString copy = project + QStringLiteral("/Maps/AA500001.000");
+    ASSERT_TRUE(QFile::copy(cell, copy));
+    FileChooserOverride() = [&copy](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{copy};
+    };
+    CS52ColorTables colours;
+    ASSERT_EQ(colours.Load(bvtest::StageDir() + QStringLiteral("/data/PresLib/S52ColorTables.xml")), 0);
+    // Share of the view's pixels in each of the depth colours DEPVS, DEPMS, DEPDW.
+    auto shares = [&](const QImage& screen) {
+        std::array<int, 3> counts{};
+        const char* tokens[] = {"DEPVS", "DEPMS", "DEPDW"};
+        for (int y = 0; y < screen.height(); y += 2)
+            for (int x = 0; x < screen.width(); x += 2)
+                for (int t = 0; t < 3; ++t) {
+                    const COLORREF c = colours.GetColor(tokens[t]);
+                    const QRgb p = screen.pixel(x, y);
+                    if (std::abs(qRed(p) - int(c & 0xFF)) + std::abs(qGreen(p) - int((c >> 8) & 0xFF)) +
+                            std::abs(qBlue(p) - int((c >> 16) & 0xFF)) < 8)
+                        ++counts[t];
+                }
+        const int total = (screen.width() / 2) * (screen.height() / 2);
+        return std::array<double, 3>{double(counts[0]) / total, double(counts[1]) / total, double(counts[2]) / total};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        CLayers* layers = MapContext().layers;
+        ASSERT_EQ(layers->GetCount(), 1);
+        EXPECT_EQ(layers->GetAt(0)->format, MAP_S57);
+
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
+        bvtest::PumpFor(100);
+        const QImage before = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bvtest::SaveScreen(before, QStringLiteral("ImportMapChartCell"));
+        const auto first = shares(before);
+        EXPECT_GT(first[0] + first[1] + first[2], 0.08) << "depth areas in their colours";
+        EXPECT_GT(first[1], 0.02) << "medium shallow water beyond the 2 m contour";
+
+        // Every depth beyond 0 m is very shallow water when all contours lie at 100 m: entered on
+        // the ECDIS page of the preferences, whose OK redraws the map.
+        const int passes = view->fullPasses;
+        bvtest::RunDialog([&]() { frame->OnPreferences(CPropertySheetPreferences::Ecdis); return 0; },
+                          [&](QDialog* sheet) {
+                              auto* page = sheet->findChild<QWidget*>(QStringLiteral("CPropertyPageEcdis"));
+                              ASSERT_NE(page, nullptr);
+                              for (const char* id : {"1077", "1078", "1345"}) {
+                                  auto* field = page->findChild<QLineEdit*>(QLatin1String(id));
+                                  ASSERT_NE(field, nullptr) << id;
+                                  field->selectAll();
+                                  QTest::keyClicks(field, QStringLiteral("100"));
+                              }
+                              auto* buttons = sheet->findChild<QDialogButtonBox*>();
+                              ASSERT_NE(buttons, nullptr);
+                              QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                          });
+        CEcdisSettings ecdis;
+        app.config->GetEcdis(ecdis);
+        EXPECT_EQ(ecdis.depthSafety, 100.0);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > passes; }, 5000));
+        bvtest::PumpFor(100);
+        const QImage after = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bvtest::SaveScreen(after, QStringLiteral("ImportMapChartCellContours100"));
+        const auto second = shares(after);
+        EXPECT_LT(second[1] + second[2], 0.001);
+        EXPECT_GT(second[0], first[0] + first[1] * 0.9);
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);

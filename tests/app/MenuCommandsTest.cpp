@@ -62,16 +62,9 @@ struct Waiting {
     const char* request;
 };
 const Waiting kWaiting[] = {
-    {"Map > Download ENC", "CDialogDownloadEnc"},
-    {"Map > Import ASCII Data", "CDialogImportAscii"},
-    {"Project Explorer > Maps > Download ENC", "CDialogDownloadEnc"},
-    {"Project Explorer > Soundings > Import ASCII Data", "CDialogImportAscii"},
     {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
     {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
     {"Project Explorer > Sidescan Files > Display Options", "CDialogSidescanOptions"},
-    {"Project Explorer > Waypoints > Import ASCII Data", "CDialogImportAscii"},
-    {"Project Explorer > Boundaries > Import ASCII Data", "CDialogImportAscii"},
-    {"Project Explorer > Routes > Import ASCII Data", "CDialogImportAscii"},
 };
 
 // Commands left out, and why: each starts another program or ends the window under test.

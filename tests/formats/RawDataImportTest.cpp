@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
@@ -18,6 +20,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
+#include "foundation/ImportProgressRecord.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 #include "support/TestSupport.h"
@@ -372,6 +375,78 @@ TEST(RawDataImport, CancelledOnAWorkerLeavesNoFile)
     EXPECT_EQ(files.GetCount(), 0u);
     EXPECT_TRUE(RawDataEntries(project).isEmpty());
     EXPECT_NE(outcome.Message(), QStringLiteral("File(s) successfully imported as raw data file(s)."));
+}
+
+// The worker reports each file as a row of the progress window: started, moving on, and completed
+// whether it was imported or failed.
+TEST(RawDataImport, WorkerReportsEachFileToTheProgressWindow)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("progressproj"));
+    // A fix and a depth a second, with their checksums.
+    const auto sentence = [](const QByteArray& body) {
+        unsigned char sum = 0;
+        for (char c : body)
+            sum ^= static_cast<unsigned char>(c);
+        return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    };
+    QByteArray log;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray time = QByteArray::number(10 + i / 3600).rightJustified(2, '0') +
+                                QByteArray::number(i / 60 % 60).rightJustified(2, '0') +
+                                QByteArray::number(i % 60).rightJustified(2, '0') + ".00";
+        log += sentence("GPGGA," + time + ",5206.0000,N,00430.0000,E,1,08,1.0,5.0,M,47.0,M,,");
+        log += sentence("SDDBS,30.0,f,9.1,M,5.0,F");
+    }
+    const QString good = WriteText(project, QStringLiteral("survey.log"), log);
+    const QString bad = WriteText(project, QStringLiteral("nothing.log"), "no sentence here\n");
+    struct SRow {
+        QString job, action;
+        int state, percent;
+    };
+    std::mutex lock;
+    std::vector<SRow> rows;
+    SetImportProgressPoster([&](ImportProgressRecord* r) {
+        std::lock_guard<std::mutex> hold(lock);
+        rows.push_back({QString::fromUtf16(r->job), QString::fromUtf16(r->action), r->state, r->progress});
+        std::free(r);
+        return true;
+    });
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_NMEA;
+    run.dateDay = 15;
+    run.dateMonth = 3;
+    run.dateYear = 2024;
+    run.selectedFiles = {good, bad};
+    CRawDataImport::Outcome outcome = run.Start(&files, project).get();
+    SetImportProgressPoster(nullptr);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_EQ(outcome.failed, 1);
+    std::vector<SRow> first, second;
+    for (const SRow& r : rows)
+        (r.job == QStringLiteral("survey.log") ? first : second).push_back(r);
+    ASSERT_GE(first.size(), 3u) << "a start, some progress and the end";
+    EXPECT_EQ(first.front().action, QStringLiteral("Importing raw data"));
+    EXPECT_EQ(first.front().state, 0);
+    for (size_t i = 1; i + 1 < first.size(); ++i) {
+        EXPECT_TRUE(first[i].action.isEmpty());
+        EXPECT_EQ(first[i].state, 0);
+        EXPECT_GT(first[i].percent, first[i - 1].percent);
+        EXPECT_LT(first[i].percent, 100);
+    }
+    EXPECT_EQ(first.back().action, QStringLiteral("Imported"));
+    EXPECT_EQ(first.back().state, ImportProgressRecord::kCompleted);
+    EXPECT_EQ(first.back().percent, 100);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front().job, QStringLiteral("nothing.log"));
+    EXPECT_EQ(second.back().action, QStringLiteral("Failed"));
+    EXPECT_EQ(second.back().state, ImportProgressRecord::kCompleted);
+    // Without a receiver nothing is posted (and nothing is left allocated).
+    EXPECT_FALSE(PostImportProgress(QStringLiteral("x"), QString(), 0, 0));
 }
 
 TEST(RawDataImport, SettingsRoundTrip)

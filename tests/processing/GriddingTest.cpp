@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +20,7 @@
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
 #include "processing/Gridding.h"
+#include "foundation/ImportProgressRecord.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -237,15 +240,30 @@ TEST(Gridding, JobWritesTheMatrixAndCancelLeavesNoFile)
         EXPECT_FALSE(gridding.Fill(triangles, grid, [&](int) { return ++calls < 3; }));
         EXPECT_EQ(calls, 3);
     }
-    // A whole run: the file holds the grid's values.
+    // A whole run: the file holds the grid's values; the progress window gets the file's row,
+    // moving on and completed at the end.
+    std::mutex lock;
+    std::vector<std::pair<QString, int>> rows;  // action, percent of state 1 rows as -percent
+    SetImportProgressPoster([&](ImportProgressRecord* r) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (QString::fromUtf16(r->job) == QStringLiteral("cloud.mtx"))
+            rows.emplace_back(QString::fromUtf16(r->action), r->state == ImportProgressRecord::kCompleted ? -r->progress : r->progress);
+        std::free(r);
+        return true;
+    });
     CGriddingJob job;
     job.StartTriangulation(points, settings);
     job.Wait();
     ASSERT_EQ(job.GetStage(), CGriddingJob::Triangulated);
     job.StartFilling(path);
     job.Wait();
+    SetImportProgressPoster(nullptr);
     ASSERT_EQ(job.GetStage(), CGriddingJob::Done);
     EXPECT_EQ(job.GetProgress(), 100);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), std::make_pair(QStringLiteral("Generating matrix"), 0));
+    EXPECT_GT(rows[1].second, 0);
+    EXPECT_EQ(rows.back(), std::make_pair(QStringLiteral("Completed"), -100));
     std::unique_ptr<CGrid> grid = job.TakeGrid();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("cloud.mtx")});

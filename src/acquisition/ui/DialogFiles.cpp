@@ -23,7 +23,7 @@
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ui/DialogAnalyze.h"
 #include "acquisition/ui/DialogText.h"
-#include "acquisition/ui/ManagerTable.h"
+#include "foundation/ui/ManagerTable.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
@@ -44,21 +44,16 @@ const ManagerTableColumn kColumns[] = {
     {"Tracing", 0.1, Qt::AlignCenter},
 };
 
-struct Button {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-};
-const Button kButtons[] = {
-    {CDialogFiles::ID_ANALYZE, "Analyze file contents", "Analyze\nFile", QStyle::SP_FileDialogContentsView},
-    {CDialogFiles::ID_DELETE, "Delete selected file(s)", "Delete\nFile", QStyle::SP_TrashIcon},
-    {CDialogFiles::ID_SELECT_ALL, "Select All Items", "Select\nAll", QStyle::SP_DialogApplyButton},
-    {CDialogFiles::ID_TOGGLE, "Toggle selected file(s) visibility", "Toggle\nVisibility", QStyle::SP_DialogResetButton},
-    {CDialogFiles::ID_EXPORT_HYPACK, "Export Raw Data Files", "Export\nHYPACK", QStyle::SP_DialogSaveButton},
-    {CDialogFiles::ID_EXPORT_SEGY, "Export Raw Data Files", "Export\nSEG-Y", QStyle::SP_DialogSaveButton},
-    {CDialogFiles::ID_EXPORT_XTF, "Export raw data in Triton Extended Format", "Export\nXTF", QStyle::SP_DialogSaveButton},
-    {CDialogFiles::ID_EXPORT_SAMPLES, "Export return envelope samples as CSV", "Export\nSamples", QStyle::SP_DialogSaveButton},
+// A separator stands between every two buttons.
+const ManagerToolButton kButtons[] = {
+    {CDialogFiles::ID_ANALYZE, "Analyze file contents", "Analyze\nFile", QStyle::SP_FileDialogContentsView, true},
+    {CDialogFiles::ID_DELETE, "Delete selected file(s)", "Delete\nFile", QStyle::SP_TrashIcon, true},
+    {CDialogFiles::ID_SELECT_ALL, "Select All Items", "Select\nAll", QStyle::SP_DialogApplyButton, true},
+    {CDialogFiles::ID_TOGGLE, "Toggle selected file(s) visibility", "Toggle\nVisibility", QStyle::SP_DialogResetButton, true},
+    {CDialogFiles::ID_EXPORT_HYPACK, "Export Raw Data Files", "Export\nHYPACK", QStyle::SP_DialogSaveButton, true},
+    {CDialogFiles::ID_EXPORT_SEGY, "Export Raw Data Files", "Export\nSEG-Y", QStyle::SP_DialogSaveButton, true},
+    {CDialogFiles::ID_EXPORT_XTF, "Export raw data in Triton Extended Format", "Export\nXTF", QStyle::SP_DialogSaveButton, true},
+    {CDialogFiles::ID_EXPORT_SAMPLES, "Export return envelope samples as CSV", "Export\nSamples", QStyle::SP_DialogSaveButton, false},
 };
 
 } // namespace
@@ -77,19 +72,7 @@ CDialogFiles::CDialogFiles(CRawDataFiles* files, CGlobalOptions* options, const 
     resize(820, 460);
     auto* top = new QVBoxLayout(this);
 
-    m_toolBar = Named(new QToolBar, 1191);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    bool first = true;
-    for (const Button& b : kButtons) {
-        if (!first)
-            m_toolBar->addSeparator();
-        first = false;
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1191"), kButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = Named(new QTableWidget(0, static_cast<int>(std::size(kColumns))), 1452);

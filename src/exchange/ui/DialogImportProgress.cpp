@@ -7,10 +7,24 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
+
+#include "foundation/ImportProgressRecord.h"
+#include "platform/Messages.h"
+#include "platform/WindowMessage.h"
 
 namespace {
 
 constexpr int kStateRole = Qt::UserRole + 1;
+
+// A text field of a record, up to its terminating zero but never past the field.
+QString ProgressRecordText(const char16_t* text)
+{
+    int n = 0;
+    while (n <= ImportProgressRecord::kTextLength && text[n])
+        ++n;
+    return QString::fromUtf16(text, n);
+}
 
 QIcon ImportProgressIcon(const QWidget* w, bool completed)
 {
@@ -47,6 +61,8 @@ CDialogImportProgress::CDialogImportProgress(QWidget* parent) : QDialog(parent)
     m_timer->setInterval(kTickMs);
     connect(m_timer, &QTimer::timeout, this, &CDialogImportProgress::OnTimer);
     m_timer->start();
+    // Found by its caption: the main window passes the workers' records on to it.
+    RegisterMessageWindow(this, windowTitle());
 }
 
 CDialogImportProgress::~CDialogImportProgress() = default;
@@ -81,6 +97,32 @@ void CDialogImportProgress::OnProgress(const SImportProgressRecord& record)
     row->setData(0, kStateRole, static_cast<int>(record.state));
     if (record.state == SImportProgressRecord::kCompleted)
         row->setIcon(0, ImportProgressIcon(this, true));
+}
+
+long CDialogImportProgress::OnProgressMessage(std::uintptr_t code, std::intptr_t payload)
+{
+    auto* record = reinterpret_cast<ImportProgressRecord*>(payload);
+    if (code != UM_IMPORT_PROGRESS || !record)
+        return 0;
+    SImportProgressRecord r;
+    r.job = ProgressRecordText(record->job);
+    r.action = ProgressRecordText(record->action);
+    r.state = record->state;
+    r.percent = record->progress;
+    std::free(record);
+    OnProgress(r);
+    return 0;
+}
+
+bool CDialogImportProgress::event(QEvent* event)
+{
+    if (event->type() == CWindowMessage::EventType()) {
+        auto* message = static_cast<CWindowMessage*>(event);
+        if (message->message == WM_USER)
+            OnProgressMessage(message->wParam, message->lParam);
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void CDialogImportProgress::OnTimer()

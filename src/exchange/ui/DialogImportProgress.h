@@ -1,7 +1,8 @@
 #pragma once
 // The modeless "Import Progress" window: one row per long-running job (keyed by its name, the
 // newest on top) with its current action and progress, closing itself one second after every
-// listed job has reported completion.
+// listed job has reported completion. Workers reach it through the main window: a posted
+// UM_IMPORT_PROGRESS message carries a heap ImportProgressRecord that the window frees.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
 
     // Adds or updates the job's row.
     void OnProgress(const SImportProgressRecord& record);
+    // The posted form: UM_IMPORT_PROGRESS with a heap record (freed here); other codes and a null
+    // record are ignored. Returns 0.
+    long OnProgressMessage(std::uintptr_t code, std::intptr_t record);
     // The 100 ms tick: counts the time every job has been complete and closes the window at one
     // second (emitting allCompleted first); a running job resets the count.
     void OnTimer();
@@ -43,6 +47,9 @@ public:
 signals:
     // Every job finished and the window is closing: the map and the project explorer are refreshed.
     void allCompleted();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     QTreeWidgetItem* FindRow(const QString& job) const;

@@ -20,6 +20,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
+#include "foundation/ui/ManagerTable.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
 #include "project/UndoRedo.h"
@@ -29,16 +30,15 @@
 
 namespace {
 
-const char* const kWaypointColumns[] = {"Waypoint Name", "Easting", "Northing", "Longitude", "Latitude"};
-
-struct WaypointsButton {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-    bool groupEnd;
+const ManagerTableColumn kWaypointColumns[] = {
+    {"Waypoint Name", 0.2, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Easting", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Northing", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Longitude", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Latitude", 0.2, Qt::AlignRight | Qt::AlignVCenter},
 };
-const WaypointsButton kWaypointsButtons[] = {
+
+const ManagerToolButton kWaypointsButtons[] = {
     {CDialogWaypoints::ID_EDIT, "Edit the selected waypoint", "Edit\nWaypoint", QStyle::SP_FileDialogDetailedView,
      false},
     {CDialogWaypoints::ID_ADD, "Add a new waypoint", "Add\nWaypoint", QStyle::SP_FileDialogNewFolder, false},
@@ -60,34 +60,13 @@ CDialogWaypoints::CDialogWaypoints(CWaypoints* waypoints, CCfg* cfg, CConfigurat
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Waypoint Manager"));
     resize(700, 480);
     auto* top = new QVBoxLayout(this);
-    m_toolBar = new QToolBar;
-    m_toolBar->setObjectName(QStringLiteral("1191"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    for (const WaypointsButton& b : kWaypointsButtons) {
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-        if (b.groupEnd)
-            m_toolBar->addSeparator();
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1191"), kWaypointsButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kWaypointColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->verticalHeader()->hide();
-    QStringList titles;
-    for (const char* t : kWaypointColumns)
-        titles << QString::fromLatin1(t);
-    m_list->setHorizontalHeaderLabels(titles);
-    const int usable = 660 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->setColumnWidth(i, usable / 5);
+    SetUpManagerTable(m_list, kWaypointColumns);
+    SetManagerColumnWidths(m_list, kWaypointColumns, 660);
     top->addWidget(m_list, 1);
 
     auto* note = new QLabel(QStringLiteral(
@@ -95,22 +74,9 @@ CDialogWaypoints::CDialogWaypoints(CWaypoints* waypoints, CCfg* cfg, CConfigurat
         "waypoints. It can also be used to add new waypoints."));
     note->setWordWrap(true);
     top->addWidget(note);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(NewProjectHelpLink(
+    top->addLayout(NewManagerButtonRow(this, NewProjectHelpLink(
         this, QStringLiteral("Click here for detailed documentation on how waypoints can be used in Bathovista."),
-        QStringLiteral("adding-waypoints")));
-    bottom->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    top->addLayout(bottom);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        QStringLiteral("adding-waypoints")), DialogButtonImage(351), DialogButtonImage(350)));
 
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -149,10 +115,7 @@ void CDialogWaypoints::done(int result)
 
 QAction* CDialogWaypoints::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (!a->isSeparator() && a->data().toInt() == id)
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 CWaypoint* CDialogWaypoints::WaypointOf(int row) const

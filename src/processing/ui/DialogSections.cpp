@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <cfloat>
 
-#include "acquisition/ui/ManagerTable.h"
+#include "foundation/ui/ManagerTable.h"
 #include "canvas/ViewPort.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
@@ -43,14 +43,7 @@ const ManagerTableColumn kSectionsColumns[] = {
     {"Activated", 0.15, Qt::AlignCenter},
 };
 
-struct SectionsButton {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-    bool groupEnd;
-};
-const SectionsButton kSectionsButtons[] = {
+const ManagerToolButton kSectionsButtons[] = {
     {CDialogSections::ID_EDIT, "Edit the selected section", "Edit\nSection", QStyle::SP_FileDialogDetailedView, false},
     {CDialogSections::ID_REMOVE, "Remove the selected section(s) from this project", "Remove\nSection",
      QStyle::SP_TrashIcon, false},
@@ -89,27 +82,14 @@ CDialogSections::CDialogSections(CSurveyApp* app, QWidget* parent)
     resize(820, 480);
     auto* top = new QVBoxLayout(this);
 
-    m_toolBar = new QToolBar;
-    m_toolBar->setObjectName(QStringLiteral("1195"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    for (const SectionsButton& b : kSectionsButtons) {
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-        if (b.groupEnd)
-            m_toolBar->addSeparator();
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1195"), kSectionsButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kSectionsColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
     SetUpManagerTable(m_list, kSectionsColumns);
+    SetManagerColumnWidths(m_list, kSectionsColumns, 780);
     top->addWidget(m_list, 1);
-    const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->setColumnWidth(i, static_cast<int>(usable * kSectionsColumns[i].width));
 
     auto* note = new QLabel(QStringLiteral(
         "Use the Cross Section Manager to quickly perform actions on one or multiple cross sections, like removing, "

@@ -23,7 +23,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
-#include "acquisition/ui/ManagerTable.h"
+#include "foundation/ui/ManagerTable.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "processing/ui/DialogSounding.h"
@@ -42,30 +42,24 @@ const ManagerTableColumn kManagerColumns[] = {
     {"File Size", 0.20, Qt::AlignRight | Qt::AlignVCenter},
 };
 
-struct ManagerButton {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-};
-const ManagerButton kManagerButtons[] = {
-    {CDialogSoundings::ID_EDIT, "Edit the selected sounding properties", "Edit Sounding",
-     QStyle::SP_FileDialogDetailedView},
-    {CDialogSoundings::ID_NEW, "Create a new empty sounding", "New Sounding", QStyle::SP_FileIcon},
-    {CDialogSoundings::ID_REMOVE, "Remove the selected sounding(s)", "Remove Sounding", QStyle::SP_TrashIcon},
-    {CDialogSoundings::ID_ACTIVATE, "Set selected sounding as active sounding", "Activate Sounding",
-     QStyle::SP_DialogYesButton},
-    {CDialogSoundings::ID_SELECT_ALL, "Select All Items", "Select All", QStyle::SP_DialogApplyButton},
-    {CDialogSoundings::ID_TOGGLE, "Toggle visibility of the selected soundings", "Toggle Visibility",
-     QStyle::SP_DialogResetButton},
-    {CDialogSoundings::ID_MERGE, "Merge multiple soundings into a new sounding", "Merge Soundings",
-     QStyle::SP_FileDialogNewFolder},
-    {CDialogSoundings::ID_ECHOGRAM, "Show or edit echogram of the selected sounding", "Show Echogram",
-     QStyle::SP_FileDialogContentsView},
-    {CDialogSoundings::ID_EXPORT_ECHOGRAM, "Export echogram(s) as image", "Export Echogram",
-     QStyle::SP_DialogSaveButton},
-    {CDialogSoundings::ID_EXPORT_ASCII, "Export the selected sounding to disk", "Export ASCII",
-     QStyle::SP_DialogSaveButton},
+const ManagerToolButton kManagerButtons[] = {
+    {CDialogSoundings::ID_EDIT, "Edit the selected sounding properties", "Edit\nSounding",
+     QStyle::SP_FileDialogDetailedView, false},
+    {CDialogSoundings::ID_NEW, "Create a new empty sounding", "New\nSounding", QStyle::SP_FileIcon, false},
+    {CDialogSoundings::ID_REMOVE, "Remove the selected sounding(s)", "Remove\nSounding", QStyle::SP_TrashIcon, false},
+    {CDialogSoundings::ID_ACTIVATE, "Set selected sounding as active sounding", "Activate\nSounding",
+     QStyle::SP_DialogYesButton, false},
+    {CDialogSoundings::ID_SELECT_ALL, "Select All Items", "Select\nAll", QStyle::SP_DialogApplyButton, false},
+    {CDialogSoundings::ID_TOGGLE, "Toggle visibility of the selected soundings", "Toggle\nVisibility",
+     QStyle::SP_DialogResetButton, false},
+    {CDialogSoundings::ID_MERGE, "Merge multiple soundings into a new sounding", "Merge\nSoundings",
+     QStyle::SP_FileDialogNewFolder, false},
+    {CDialogSoundings::ID_ECHOGRAM, "Show or edit echogram of the selected sounding", "Show\nEchogram",
+     QStyle::SP_FileDialogContentsView, false},
+    {CDialogSoundings::ID_EXPORT_ECHOGRAM, "Export echogram(s) as image", "Export\nEchogram",
+     QStyle::SP_DialogSaveButton, false},
+    {CDialogSoundings::ID_EXPORT_ASCII, "Export the selected sounding to disk", "Export\nASCII",
+     QStyle::SP_DialogSaveButton, false},
 };
 
 struct ManagerWait {
@@ -89,27 +83,14 @@ CDialogSoundings::CDialogSoundings(CSoundings* soundings, const QString& folder,
     resize(820, 480);
     auto* top = new QVBoxLayout(this);
 
-    m_toolBar = new QToolBar;
-    m_toolBar->setObjectName(QStringLiteral("1191"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    for (const ManagerButton& b : kManagerButtons) {
-        // Two-line labels: the first word above the rest.
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon),
-                                               QString::fromLatin1(b.label).replace(QLatin1Char(' '), QLatin1Char('\n')));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1191"), kManagerButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kManagerColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
     SetUpManagerTable(m_list, kManagerColumns);
+    SetManagerColumnWidths(m_list, kManagerColumns, 780);
     top->addWidget(m_list, 1);
-    const int usable = 780 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->setColumnWidth(i, static_cast<int>(usable * kManagerColumns[i].width));
 
     auto* note = new QLabel(QStringLiteral(
         "Use the Sounding Manager to quickly perform actions on one or multiple soundings. You can also access special "

@@ -17,6 +17,7 @@
 #include <cfloat>
 
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/ManagerTable.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
 #include "project/Areas.h"
@@ -27,12 +28,7 @@
 
 namespace {
 
-struct BoundsColumn {
-    const char* title;
-    double width;
-    Qt::Alignment alignment;
-};
-const BoundsColumn kBoundsColumns[] = {
+const ManagerTableColumn kBoundsColumns[] = {
     {"Name", 0.6, Qt::AlignLeft | Qt::AlignVCenter},
     {"Activated", 0.1, Qt::AlignCenter},
     {"Elevations", 0.1, Qt::AlignCenter},
@@ -40,14 +36,7 @@ const BoundsColumn kBoundsColumns[] = {
     {"Vertices", 0.1, Qt::AlignRight | Qt::AlignVCenter},
 };
 
-struct BoundsButton {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-    bool groupEnd;
-};
-const BoundsButton kBoundsButtons[] = {
+const ManagerToolButton kBoundsButtons[] = {
     {CDialogBounds::ID_EDIT, "Edit the selected boundary", "Edit", QStyle::SP_FileDialogDetailedView, false},
     {CDialogBounds::ID_ADD, "Add a new boundary", "Add", QStyle::SP_FileDialogNewFolder, false},
     {CDialogBounds::ID_ACTIVATE, "Set boundary as active", "Activate", QStyle::SP_DialogYesButton, false},
@@ -77,35 +66,13 @@ CDialogBounds::CDialogBounds(CAreas* areas, CCfg* cfg, QWidget* parent)
     resize(860, 460);
     auto* top = new QVBoxLayout(this);
 
-    m_toolBar = new QToolBar;
-    m_toolBar->setObjectName(QStringLiteral("1195"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    for (const BoundsButton& b : kBoundsButtons) {
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-        if (b.groupEnd)
-            m_toolBar->addSeparator();
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1195"), kBoundsButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kBoundsColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->verticalHeader()->hide();
-    m_list->setShowGrid(true);
-    QStringList titles;
-    for (const BoundsColumn& c : kBoundsColumns)
-        titles << QString::fromLatin1(c.title);
-    m_list->setHorizontalHeaderLabels(titles);
-    const int usable = 820 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->setColumnWidth(i, static_cast<int>(usable * kBoundsColumns[i].width));
+    SetUpManagerTable(m_list, kBoundsColumns);
+    SetManagerColumnWidths(m_list, kBoundsColumns, 820);
     top->addWidget(m_list, 1);
 
     auto* note = new QLabel(QStringLiteral(
@@ -114,22 +81,9 @@ CDialogBounds::CDialogBounds(CAreas* areas, CCfg* cfg, QWidget* parent)
         "editing in the map display."));
     note->setWordWrap(true);
     top->addWidget(note);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(NewProjectHelpLink(
+    top->addLayout(NewManagerButtonRow(this, NewProjectHelpLink(
         this, QStringLiteral("Click here for detailed documentation on how to use boundaries (shorelines)."),
-        QStringLiteral("shoreline-data")));
-    bottom->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    top->addLayout(bottom);
-    connect(ok, &QPushButton::clicked, this, &CDialogBounds::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDialogBounds::reject);
+        QStringLiteral("shoreline-data")), DialogButtonImage(351), DialogButtonImage(350)));
 
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
@@ -154,10 +108,7 @@ CDialogBounds::~CDialogBounds()
 
 QAction* CDialogBounds::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (!a->isSeparator() && a->data().toInt() == id)
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 bool CDialogBounds::CanUndo() const

@@ -18,6 +18,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
+#include "foundation/ui/ManagerTable.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
 #include "project/Comments.h"
@@ -28,16 +29,15 @@
 
 namespace {
 
-const char* const kCommentsColumns[] = {"Comment Text", "Easting", "Northing", "Longitude", "Latitude"};
-
-struct CommentsButton {
-    int id;
-    const char* tip;
-    const char* label;
-    QStyle::StandardPixmap icon;
-    bool groupEnd;
+const ManagerTableColumn kCommentsColumns[] = {
+    {"Comment Text", 0.2, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Easting", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Northing", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Longitude", 0.2, Qt::AlignRight | Qt::AlignVCenter},
+    {"Latitude", 0.2, Qt::AlignRight | Qt::AlignVCenter},
 };
-const CommentsButton kCommentsButtons[] = {
+
+const ManagerToolButton kCommentsButtons[] = {
     {CDialogComments::ID_EDIT, "Edit the selected comment", "Edit", QStyle::SP_FileDialogDetailedView, false},
     {CDialogComments::ID_ADD, "Add a new comment to the map", "Add", QStyle::SP_FileDialogNewFolder, false},
     {CDialogComments::ID_REMOVE, "Remove the selected comment from the map", "Remove", QStyle::SP_TrashIcon, false},
@@ -58,34 +58,13 @@ CDialogComments::CDialogComments(CComments* comments, CCfg* cfg, CConfiguration*
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Comment Manager"));
     resize(700, 460);
     auto* top = new QVBoxLayout(this);
-    m_toolBar = new QToolBar;
-    m_toolBar->setObjectName(QStringLiteral("1195"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    for (const CommentsButton& b : kCommentsButtons) {
-        QAction* action = m_toolBar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.tip));
-        action->setData(b.id);
-        connect(action, &QAction::triggered, this, [this, id = b.id] { OnCommand(id); });
-        if (b.groupEnd)
-            m_toolBar->addSeparator();
-    }
+    m_toolBar = NewManagerToolBar(this, QStringLiteral("1195"), kCommentsButtons, [this](int id) { OnCommand(id); });
     top->addWidget(m_toolBar);
 
     m_list = new QTableWidget(0, static_cast<int>(std::size(kCommentsColumns)));
     m_list->setObjectName(QString::number(IDC_LIST));
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->verticalHeader()->hide();
-    QStringList titles;
-    for (const char* t : kCommentsColumns)
-        titles << QString::fromLatin1(t);
-    m_list->setHorizontalHeaderLabels(titles);
-    const int usable = 660 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int i = 0; i < m_list->columnCount(); ++i)
-        m_list->setColumnWidth(i, usable / 5);
+    SetUpManagerTable(m_list, kCommentsColumns);
+    SetManagerColumnWidths(m_list, kCommentsColumns, 660);
     top->addWidget(m_list, 1);
 
     auto* note = new QLabel(QStringLiteral(
@@ -93,22 +72,9 @@ CDialogComments::CDialogComments(CComments* comments, CCfg* cfg, CConfiguration*
         "comments. It can also be used to add new comments"));
     note->setWordWrap(true);
     top->addWidget(note);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(NewProjectHelpLink(
+    top->addLayout(NewManagerButtonRow(this, NewProjectHelpLink(
         this, QStringLiteral("Click here for detailed documentation on how comments can be used in Bathovista."),
-        QStringLiteral("adding-comments")));
-    bottom->addStretch();
-    auto* ok = new QPushButton(DialogButtonImage(351), QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(DialogButtonImage(350), QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    top->addLayout(bottom);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        QStringLiteral("adding-comments")), DialogButtonImage(351), DialogButtonImage(350)));
 
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -140,10 +106,7 @@ CDialogComments::~CDialogComments()
 
 QAction* CDialogComments::Action(int id) const
 {
-    for (QAction* a : m_toolBar->actions())
-        if (!a->isSeparator() && a->data().toInt() == id)
-            return a;
-    return nullptr;
+    return ManagerToolBarAction(m_toolBar, id);
 }
 
 bool CDialogComments::CanUndo() const

@@ -1,10 +1,10 @@
 // The calculator's main window driven as a user drives it: rows typed and read in each format, the
 // layout of each kind of side, pickers, transform against cs2cs, swap, clear, the web-map link, the
 // distance dialog against GeodSolve, and the ".ccc" files decoded by Python's struct module.
-#include "PositionDesk/DialogChooseDatum.h"
+#include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
-#include "geodesy/ui/DialogCoordSys.h"
+#include "PositionDesk/WzdSheet.h"
 #include "platform/PlatformPaths.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -366,43 +366,43 @@ TEST_F(PositionDeskDialog, PickingAGridOrADatumClearsThePositionOnlyWhenTheKindC
 
 TEST_F(PositionDeskDialog, ThePickersOfTheCatalogue)
 {
-    // The datum list: a typed filter, then OK.
+    // Picks the row of the id in the editor that the command opens, and OK.
+    auto pick = [&](int button, CGeoTableEditor::Table table, std::int32_t preset, std::int32_t id) {
+        bvtest::RunDialog(
+            [&] {
+                Click(button);
+                return 0;
+            },
+            [&](QDialog* shown) {
+                auto* editor = dynamic_cast<CGeoTableEditor*>(shown);
+                ASSERT_NE(editor, nullptr);
+                EXPECT_EQ(editor->GetTable(), table);
+                QTreeWidget* list = editor->List();
+                QTreeWidgetItem* found = nullptr;
+                for (int i = 0; i < list->topLevelItemCount() && !found; ++i)
+                    if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
+                        found = list->topLevelItem(i);
+                ASSERT_NE(found, nullptr) << id;
+                if (preset != 0) {
+                    ASSERT_NE(list->currentItem(), nullptr);
+                    EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toInt(), preset);
+                }
+                list->scrollToItem(found);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found).center());
+                QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            });
+    };
+    // The datum editor picks a datum, opened on the current one.
     dialog->selectDatum = nullptr;
-    bvtest::RunDialog(
-        [&] {
-            Click(1009);
-            return 0;
-        },
-        [&](QDialog* shown) {
-            auto* chooser = dynamic_cast<CDialogChooseDatum*>(shown);
-            ASSERT_NE(chooser, nullptr);
-            QTest::keyClicks(chooser->FilterBox(), QStringLiteral("(4277)"));
-            ASSERT_NE(chooser->List()->currentItem(), nullptr);
-            EXPECT_EQ(chooser->List()->currentItem()->text(), QStringLiteral("OSGB36 (4277)"));
-            QTest::mouseClick(shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
+    pick(1009, CGeoTableEditor::Table::Datums, 0, 4277);
     EXPECT_EQ(dialog->DatumId(1), 4277);
     EXPECT_EQ(Text(1008), QStringLiteral("OSGB36"));
+    pick(1009, CGeoTableEditor::Table::Datums, 4277, 4258);
+    EXPECT_EQ(dialog->DatumId(1), 4258);
 
-    // The grid picker of the catalogue: the grid and its datum come back.
+    // The grid editor picks a grid, which brings its datum.
     dialog->selectGrid = nullptr;
-    bvtest::RunDialog(
-        [&] {
-            Click(1002);
-            return 0;
-        },
-        [&](QDialog* shown) {
-            auto* picker = dynamic_cast<CDialogCoordSys*>(shown);
-            ASSERT_NE(picker, nullptr);
-            QTest::keyClicks(picker->SearchBox(), QStringLiteral("British National"));
-            QTreeWidgetItem* found = nullptr;
-            for (QTreeWidgetItemIterator it(picker->Tree()); *it && !found; ++it)
-                if ((*it)->data(0, CDialogCoordSys::GridRole).toInt() == 27700 && !(*it)->isHidden())
-                    found = *it;
-            ASSERT_NE(found, nullptr);
-            picker->Tree()->setCurrentItem(found);
-            picker->OnOK();
-        });
+    pick(1002, CGeoTableEditor::Table::Grids, 0, 27700);
     EXPECT_EQ(dialog->GridId(0), 27700);
     EXPECT_EQ(dialog->DatumId(0), 4277);
     EXPECT_EQ(Text(1003), QStringLiteral("OSGB36"));
@@ -611,20 +611,47 @@ TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/data/Database/geo.db")));
 }
 
-TEST_F(PositionDeskDialog, AboutAndTheWindowsNotBuiltYet)
+TEST_F(PositionDeskDialog, AboutTheEditorsAndTheBatchWizard)
 {
     BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     EXPECT_EQ(MessageOf([&] { Trigger(32776); }), QStringLiteral("Tervaloquine Bathovista 9.4.32.1118"));
+    // The Manage commands open the editors of the catalogue.
     const struct {
         int id;
-        const char* text;
-    } waiting[] = {
-        {32778, "Manage Grids: not available yet."},     {32779, "Manage Datums: not available yet."},
-        {32777, "Manage Ellipsoids: not available yet."}, {32780, "Manage Countries: not available yet."},
-        {32791, "Manage Frames: not available yet."},
+        CGeoTableEditor::Table table;
+        const char* title;
+    } editors[] = {
+        {32778, CGeoTableEditor::Table::Grids, "Select Grid"},
+        {32779, CGeoTableEditor::Table::Datums, "Select Datum"},
+        {32777, CGeoTableEditor::Table::Ellipsoids, "Tervaloquine Coordinate Calculator - Ellipsoid"},
+        {32780, CGeoTableEditor::Table::Countries, "Select Country"},
+        {32791, CGeoTableEditor::Table::Frames, "Select Frame"},
     };
-    for (const auto& w : waiting)
-        EXPECT_EQ(MessageOf([&] { Trigger(w.id); }), QString::fromLatin1(w.text)) << w.id;
+    for (const auto& e : editors)
+        bvtest::RunDialog(
+            [&] {
+                Trigger(e.id);
+                return 0;
+            },
+            [&](QDialog* shown) {
+                auto* editor = dynamic_cast<CGeoTableEditor*>(shown);
+                ASSERT_NE(editor, nullptr) << e.id;
+                EXPECT_EQ(editor->GetTable(), e.table);
+                EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(e.title));
+                EXPECT_GT(editor->List()->topLevelItemCount(), 1) << e.id;
+                shown->reject();
+            });
+    // The Batch command opens the wizard.
+    bvtest::RunDialog(
+        [&] {
+            Trigger(32785);
+            return 0;
+        },
+        [&](QDialog* shown) {
+            EXPECT_NE(dynamic_cast<CWzdSheet*>(shown), nullptr);
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("Batch Conversion Wizard"));
+            shown->reject();
+        });
     // Exit from the menu keeps the state as the close box does.
     PickDatum(1, 4258);
     Trigger(32771);

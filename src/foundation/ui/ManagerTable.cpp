@@ -1,6 +1,10 @@
-#include "acquisition/ui/ManagerTable.h"
+#include "foundation/ui/ManagerTable.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableWidget>
@@ -75,4 +79,47 @@ QAction* ManagerToolBarAction(const QToolBar* toolBar, int id)
         if (a->data().toInt() == id && !a->isSeparator())
             return a;
     return nullptr;
+}
+
+QToolBar* NewManagerToolBar(QWidget* owner, const QString& objectName, std::span<const ManagerToolButton> buttons,
+                            const std::function<void(int)>& onCommand)
+{
+    auto* toolBar = new QToolBar(owner);
+    toolBar->setObjectName(objectName);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    for (const ManagerToolButton& b : buttons) {
+        QAction* action = toolBar->addAction(owner->style()->standardIcon(b.icon), QString::fromLatin1(b.label));
+        action->setToolTip(QString::fromLatin1(b.tip));
+        action->setData(b.id);
+        QObject::connect(action, &QAction::triggered, owner, [onCommand, id = b.id] { onCommand(id); });
+        if (b.groupEnd)
+            toolBar->addSeparator();
+    }
+    return toolBar;
+}
+
+void SetManagerColumnWidths(QTableWidget* list, std::span<const ManagerTableColumn> columns, int width)
+{
+    const int usable = width - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < list->columnCount() && i < static_cast<int>(columns.size()); ++i)
+        list->setColumnWidth(i, static_cast<int>(usable * columns[static_cast<size_t>(i)].width));
+}
+
+QHBoxLayout* NewManagerButtonRow(QDialog* dialog, QLabel* helpLink, const QIcon& okIcon, const QIcon& cancelIcon)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(helpLink);
+    row->addStretch();
+    auto* ok = new QPushButton(okIcon, QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(cancelIcon, QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
 }

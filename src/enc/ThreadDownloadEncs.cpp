@@ -1,0 +1,315 @@
+#include "enc/ThreadDownloadEncs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "enc/EncProductCatalog.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "foundation/HttpGet.h"
+
+namespace {
+
+constexpr qsizetype kMaxChartArchiveBytes = 256 * 1024 * 1024;
+constexpr long kChartDownloadSeconds = 600;
+const QString kEncRootFolder = QStringLiteral("ENC_ROOT");
+
+enum class EChartEntry { Extract, Folder, Outside, Unsafe };
+
+// Where an archive entry may go: below ENC_ROOT, as a relative name without "..".
+EChartEntry ClassifyChartEntry(QString& name, unsigned type, bool hardLink)
+{
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+        return EChartEntry::Unsafe;
+    for (const QString& part : name.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return EChartEntry::Unsafe;
+    if (type == AE_IFLNK || hardLink)
+        return EChartEntry::Unsafe;
+    if (!name.startsWith(kEncRootFolder + QLatin1Char('/')))
+        return EChartEntry::Outside;
+    if (type == AE_IFDIR)
+        return EChartEntry::Folder;
+    return type == AE_IFREG ? EChartEntry::Extract : EChartEntry::Unsafe;
+}
+
+QString ZipEntryName(archive_entry* entry)
+{
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8)
+        return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
+bool IsInsideEncRoot(const QString& canonicalPath, const QString& canonicalFolder)
+{
+    return !canonicalFolder.isEmpty() &&
+           (canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')));
+}
+
+// The archive opened for reading; null with the reason in 'error' when it does not open.
+archive* OpenChartZip(const QString& path, QString& error)
+{
+    archive* reader = archive_read_new();
+    archive_read_support_format_zip(reader);
+    if (archive_read_open_filename(reader, QFile::encodeName(path).constData(), 16384) == ARCHIVE_OK)
+        return reader;
+    const char* text = archive_error_string(reader);
+    error = text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
+    archive_read_free(reader);
+    return nullptr;
+}
+
+} // namespace
+
+CThreadDownloadEncs::CThreadDownloadEncs() : CProcessThread(QStringLiteral("CThreadDownloadEncs"), 5000) {}
+
+CThreadDownloadEncs::~CThreadDownloadEncs()
+{
+    Stop(5000);
+}
+
+int CThreadDownloadEncs::Start(DWORD waitMs)
+{
+    m_cancel = false;
+    return CProcessThread::Start(waitMs);
+}
+
+int CThreadDownloadEncs::Stop(DWORD waitMs)
+{
+    m_cancel = true;
+    return CProcessThread::Stop(waitMs);
+}
+
+bool CThreadDownloadEncs::IsSafeCellName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+void CThreadDownloadEncs::OnCommand1(LPARAM argument)
+{
+    AddChart(reinterpret_cast<CEncCatalogCell*>(argument));
+}
+
+void CThreadDownloadEncs::OnCommand2(LPARAM argument)
+{
+    DownloadCharts(reinterpret_cast<QString*>(argument));
+}
+
+void CThreadDownloadEncs::OnCommandDiscarded(int n, LPARAM argument)
+{
+    if (n == 2)
+        delete reinterpret_cast<QString*>(argument);
+}
+
+void CThreadDownloadEncs::Post(int level, const QString& text)
+{
+    PostStatus(0x10, "[ENC Downloader] %s", qUtf8Printable(text));
+    WriteLogText(GetTimeSeconds(), level, QStringLiteral("Downloads"), text);
+}
+
+int CThreadDownloadEncs::AddChart(CEncCatalogCell* cell)
+{
+    if (!cell)
+        return -1;
+    m_queue.push_back(cell);
+    return 0;
+}
+
+int CThreadDownloadEncs::DownloadCharts(QString* folder)
+{
+    m_folder = folder ? *folder : QString();
+    delete folder;
+    if (!m_folder.isEmpty())
+        AppendBackslash(m_folder);
+
+    std::vector<CEncCatalogCell*> unpacked;
+    if (m_queue.empty()) {
+        Post(LOG_ERROR, QStringLiteral("No charts have been selected, aborting download process."));
+    } else {
+        const long count = static_cast<long>(m_queue.size());
+        Post(LOG_INFO, FormatText("Starting download process, downloading %ld charts.", count));
+        std::vector<CEncCatalogCell*> stored;
+        for (std::size_t i = 0; i < m_queue.size() && !m_cancel; ++i) {
+            if (DownloadChart(m_queue[i]))
+                stored.push_back(m_queue[i]);
+            AppServices().PostProgressPercent(static_cast<int>((i + 1) * 100 / m_queue.size()));
+        }
+        const long failed = count - static_cast<long>(stored.size());
+        if (failed == 0)
+            Post(LOG_SUCCESS, QStringLiteral("All charts were downloaded successfully."));
+        else
+            Post(LOG_ERROR, FormatText("%ld of %ld charts could not be downloaded.", failed, count));
+        if (!stored.empty()) {
+            Post(LOG_INFO, QStringLiteral("Decompressing files..."));
+            long broken = 0;
+            for (CEncCatalogCell* cell : stored) {
+                const QString zip = cell->zipPath;
+                if (!UnzipChart(cell)) {
+                    ++broken;
+                    cell->zipPath.clear();
+                }
+                QFile::remove(zip);
+            }
+            if (broken == 0)
+                Post(LOG_SUCCESS, QStringLiteral("Decompressing done."));
+            else
+                Post(LOG_ERROR, FormatText("Decompressing done, %ld charts could not be unpacked.", broken));
+        }
+    }
+    m_queue.clear();
+    m_folder.clear();
+    m_runFinished = true;
+    AppServices().PostProgressEnd();
+    return 0;
+}
+
+bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
+{
+    if (!cell)
+        return false;
+    Post(LOG_INFO, FormatText("Starting download: [%s]...", qUtf8Printable(cell->location)));
+    // The name becomes a file and folder name in the map folder.
+    if (!IsSafeCellName(cell->name)) {
+        Post(LOG_ERROR, FormatText("Refused chart name: [%s].", qUtf8Printable(cell->name)));
+        return false;
+    }
+    const CHttpReply reply = HttpGet(cell->location, m_proxy, &m_cancel, kChartDownloadSeconds, kMaxChartArchiveBytes);
+    QString error;
+    if (!reply.transferred)
+        error = reply.error;
+    else if (reply.status < 200 || reply.status > 299)
+        error = FormatText("HTTP %ld %s", reply.status, qUtf8Printable(reply.statusText)).trimmed();
+    if (!error.isEmpty()) {
+        Post(LOG_ERROR, FormatText("Failed to start download: [%s](%s)...", qUtf8Printable(cell->location),
+                                   qUtf8Printable(error.left(1024))));
+        return false;
+    }
+    const QString path = m_folder + cell->name + QStringLiteral(".zip");
+    QSaveFile file(path);
+    if (m_folder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
+        !file.commit()) {
+        Post(LOG_ERROR, FormatText("Failed to create output file: [%s].", qUtf8Printable(path)));
+        return false;
+    }
+    cell->zipPath = path;
+    Post(LOG_SUCCESS, QStringLiteral("Download completed."));
+    return true;
+}
+
+bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
+{
+    if (!cell || cell->zipPath.isEmpty() || !IsSafeCellName(cell->name))
+        return false;
+    Post(LOG_INFO, FormatText("Decompressing file: [%s].", qUtf8Printable(cell->zipPath)));
+    const QString zipPath = cell->zipPath;
+    const QString folder = zipPath.left(zipPath.lastIndexOf(QLatin1Char('/')) + 1);
+
+    auto fail = [&](const QString& why) {
+        const QString text = FormatText("Failed to open archive, or file isn't a valid ZIP file (%s).", qUtf8Printable(why));
+        AppServices().ReportError(LOG_ERROR, 0, text);
+        Post(LOG_ERROR, text);
+        return false;
+    };
+
+    // First every name is checked, so an archive that reaches outside writes nothing at all.
+    {
+        QString problem;
+        archive* reader = OpenChartZip(zipPath, problem);
+        if (!reader)
+            return fail(problem);
+        for (;;) {
+            archive_entry* entry = nullptr;
+            const int r = archive_read_next_header(reader, &entry);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r < ARCHIVE_WARN) {
+                problem = QString::fromUtf8(archive_error_string(reader));
+                break;
+            }
+            QString name = ZipEntryName(entry);
+            if (ClassifyChartEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) ==
+                EChartEntry::Unsafe) {
+                problem = FormatText("entry [%s] leaves ENC_ROOT", qUtf8Printable(name));
+                break;
+            }
+        }
+        archive_read_free(reader);
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
+
+    const QString root = folder + kEncRootFolder;
+    if (!QFileInfo(root).isDir()) {
+        if (!QDir().mkdir(root))
+            return fail(FormatText("cannot create folder %s", qUtf8Printable(root)));
+        Post(LOG_SUCCESS, QStringLiteral("Created folder: [ENC_ROOT/]."));
+    }
+    const QString cellFolder = root + QLatin1Char('/') + cell->name;
+    if (!QFileInfo(cellFolder).isDir()) {
+        if (!QDir().mkdir(cellFolder))
+            return fail(FormatText("cannot create folder %s", qUtf8Printable(cellFolder)));
+        Post(LOG_SUCCESS, FormatText("Created folder: [ENC_ROOT/%s/].", qUtf8Printable(cell->name)));
+    }
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+
+    QString problem;
+    archive* reader = OpenChartZip(zipPath, problem);
+    if (!reader)
+        return fail(problem);
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int r = archive_read_next_header(reader, &entry);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            problem = QString::fromUtf8(archive_error_string(reader));
+            break;
+        }
+        QString name = ZipEntryName(entry);
+        if (ClassifyChartEntry(name, archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr) !=
+            EChartEntry::Extract)
+            continue;
+        const QString target = folder + name;
+        // An entry whose folder is not there is passed over; one whose folder resolves outside
+        // ENC_ROOT (through a link on disk) is never written.
+        const QFileInfo parent(QFileInfo(target).absolutePath());
+        if (!parent.isDir() || !IsInsideEncRoot(parent.canonicalFilePath(), canonicalRoot))
+            continue;
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly))
+            continue;
+        char buffer[16384];
+        la_ssize_t n = 0;
+        bool written = true;
+        while ((n = archive_read_data(reader, buffer, sizeof buffer)) > 0)
+            if (out.write(buffer, n) != n)
+                written = false;
+        if (n < 0) {
+            out.cancelWriting();
+            problem = QString::fromUtf8(archive_error_string(reader));
+            break;
+        }
+        if (!written || !out.commit()) {
+            problem = FormatText("cannot write %s", qUtf8Printable(target));
+            break;
+        }
+        Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
+    }
+    archive_read_free(reader);
+    if (!problem.isEmpty())
+        return fail(problem);
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// One line of a delimited text file of points: fields split at a separator (runs of it count as
+// one), a number of leading fields skipped, then the two coordinates in the chosen order and
+// format and the depth. Numbers are read with the decimal separator of a locale.
+#include <QString>
+
+#include "canvas/ShapeVertex.h"
+#include "processing/XyzReader.h"
+
+// Separator choices: 0 found in the file, else the character of the entry.
+enum EAsciiImportSeparator {
+    ASCII_SEPARATOR_AUTO = 0, ASCII_SEPARATOR_COMMA = 1, ASCII_SEPARATOR_TAB = 2, ASCII_SEPARATOR_SPACE = 3,
+    ASCII_SEPARATOR_PIPE = 4, ASCII_SEPARATOR_SEMICOLON = 5,
+};
+// Coordinate field orders: the first field holds y (latitude or northing) for 2 and 4.
+enum EAsciiImportOrder {
+    ASCII_ORDER_LON_LAT = 1, ASCII_ORDER_LAT_LON = 2, ASCII_ORDER_EAST_NORTH = 3, ASCII_ORDER_NORTH_EAST = 4,
+};
+// Coordinate formats: decimal in the locale, degrees and decimal minutes, degrees, minutes and
+// decimal seconds.
+enum EAsciiImportFormat { ASCII_FORMAT_DECIMAL = 0, ASCII_FORMAT_DDMM = 1, ASCII_FORMAT_DDMMSS = 2 };
+
+// One line of the file into a point of the file's system.
+class CAsciiLineParser {
+public:
+    static constexpr int kLineBuffer = 2048;
+
+    char separator = ',';
+    int skipFields = 0;
+    int order = ASCII_ORDER_EAST_NORTH;
+    int format = ASCII_FORMAT_DECIMAL;
+    // The locale's decimal separator.
+    void SetDecimal(char decimal) { m_numbers.decimal = decimal; }
+
+    // The separator of "Auto": the character right after the number that starts the line; false
+    // when the line starts with no number or ends there.
+    bool DetectSeparator(const QString& line, char& separator) const;
+    // x (easting or longitude), y and z of the line; false when the line lacks either coordinate.
+    // z is 0 when the line has no depth.
+    bool ParseLine(const QString& line, CShapeVertex& point) const;
+    bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
+
+private:
+    bool ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const;
+    CXyzReader m_numbers;
+};
+

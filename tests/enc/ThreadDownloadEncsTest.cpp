@@ -1,0 +1,248 @@
+// The chart downloader's worker against Python's HTTP server on the loopback: archives built
+// from public test cells arrive and unpack into ENC_ROOT; a 404, an archive naming "../" or an
+// absolute path, a page that is no archive and a cell name that is no file name each fail their
+// own chart and nothing else.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <mutex>
+
+#include "enc/EncProductCatalog.h"
+#include "enc/ThreadDownloadEncs.h"
+#include "foundation/AppServices.h"
+#include "support/HttpFolderServer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class CDownloadCapture : public IAppServices {
+public:
+    void WriteLog(double, int level, const QString& category, const QString& text) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (category == QLatin1String("Downloads"))
+            log.push_back({level, text});
+    }
+    void ReportError(int, int, const QString&) override {}
+    void PostProgressLine(const QString& text) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        lines << text;
+    }
+    void PostProgressEnd() override { ++ends; }
+    struct Entry {
+        int level;
+        QString text;
+    };
+    std::mutex lock;
+    std::vector<Entry> log;
+    QStringList lines;
+    std::atomic<int> ends{0};
+};
+
+QByteArray ReadDownloadedBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+CEncCatalogCell DownloadCell(const QString& name, const QString& location)
+{
+    CEncCatalogCell cell;
+    cell.name = name;
+    cell.location = location;
+    cell.kind = 2;
+    return cell;
+}
+
+class ThreadDownloadEncsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        cells = bvtest::SharedTestData(QStringLiteral("enc"));
+        if (cells.isEmpty())
+            GTEST_SKIP() << "the shared test data folder (enc) is absent";
+        BV_REQUIRE_PEER("python3");
+        served = bvtest::NewTempFolder(QStringLiteral("served"));
+        maps = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
+        ASSERT_TRUE(QDir().mkpath(maps));
+        const QString a = cells + QStringLiteral("/AA400001/");
+        const QString b = cells + QStringLiteral("/AA400008/");
+        ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/AA400001.zip"),
+                                     {{QStringLiteral("ENC_ROOT/CATALOG.031"), a + QStringLiteral("CATALOG.031")},
+                                      {QStringLiteral("ENC_ROOT/AA400001/AA400001.000"), a + QStringLiteral("AA400001.000")}}));
+        ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/AA400008.zip"),
+                                     {{QStringLiteral("ENC_ROOT/AA400008/AA400008.000"), b + QStringLiteral("AA400008.000")},
+                                      {QStringLiteral("ENC_ROOT/AA400008/AA400008.001"), b + QStringLiteral("AA400008.001")},
+                                      {QStringLiteral("README.TXT"), a + QStringLiteral("CATALOG.031")}}));
+        // A harmless entry first, so a reader that writes as it goes would leave it behind.
+        ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/EVIL1.zip"),
+                                     {{QStringLiteral("ENC_ROOT/EVIL1/EVIL1.000"), a + QStringLiteral("AA400001.000")},
+                                      {QStringLiteral("../evil"), a + QStringLiteral("CATALOG.031")}}));
+        ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/EVIL2.zip"),
+                                     {{QStringLiteral("ENC_ROOT/EVIL2/EVIL2.000"), a + QStringLiteral("AA400001.000")},
+                                      {served + QStringLiteral("/absolute-evil"), a + QStringLiteral("CATALOG.031")}}));
+        QFile page(served + QStringLiteral("/PAGE.zip"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>Service unavailable</body></html>\n");
+        page.close();
+        SetAppServices(&capture);
+    }
+    void TearDown() override { SetAppServices(nullptr); }
+
+    QString cells, served, maps;
+    CDownloadCapture capture;
+};
+
+} // namespace
+
+TEST_F(ThreadDownloadEncsTest, OneFailedChartLeavesTheOthersUnpacked)
+{
+    bvtest::CHttpFolderServer server(served);
+    ASSERT_GT(server.Port(), 0);
+    std::vector<CEncCatalogCell> list = {
+        DownloadCell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        DownloadCell(QStringLiteral("NOPE0001"), server.Url(QStringLiteral("NOPE0001.zip"))),   // 404
+        DownloadCell(QStringLiteral("EVIL1"), server.Url(QStringLiteral("EVIL1.zip"))),
+        DownloadCell(QStringLiteral("EVIL2"), server.Url(QStringLiteral("EVIL2.zip"))),
+        DownloadCell(QStringLiteral("PAGE"), server.Url(QStringLiteral("PAGE.zip"))),
+        DownloadCell(QStringLiteral("../AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+        DownloadCell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+    };
+    CThreadDownloadEncs thread;
+    for (CEncCatalogCell& c : list)
+        ASSERT_EQ(thread.AddChart(&c), 0);
+    EXPECT_EQ(thread.AddChart(nullptr), -1);
+    EXPECT_EQ(thread.DownloadCharts(new QString(maps)), 0);
+
+    const QString root = maps + QStringLiteral("/ENC_ROOT/");
+    // The two good charts, byte for byte, with the exchange set's catalogue; nothing outside ENC_ROOT.
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("AA400001/AA400001.000")), ReadDownloadedBytes(cells + QStringLiteral("/AA400001/AA400001.000")));
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("AA400008/AA400008.001")), ReadDownloadedBytes(cells + QStringLiteral("/AA400008/AA400008.001")));
+    EXPECT_EQ(ReadDownloadedBytes(root + QStringLiteral("CATALOG.031")), ReadDownloadedBytes(cells + QStringLiteral("/AA400001/CATALOG.031")));
+    EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/README.TXT")));
+    EXPECT_EQ(list[0].zipPath, maps + QStringLiteral("/AA400001.zip"));
+    EXPECT_EQ(list[6].zipPath, maps + QStringLiteral("/AA400008.zip"));
+
+    // The failed ones: no ZIP path, and the refused archives made nothing at all.
+    for (int i : {1, 2, 3, 4, 5})
+        EXPECT_TRUE(list[i].zipPath.isEmpty()) << qPrintable(list[i].name);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("EVIL1")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("EVIL2")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(maps).path() + QStringLiteral("/evil")));
+    EXPECT_FALSE(QFileInfo::exists(served + QStringLiteral("/absolute-evil")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(maps).path() + QStringLiteral("/AA400008.zip")));
+    // Every downloaded archive is gone from the map folder afterwards.
+    EXPECT_EQ(QDir(maps).entryList(QDir::Files), QStringList());
+
+    const QStringList& lines = capture.lines;
+    EXPECT_EQ(lines.value(0), QStringLiteral("[ENC Downloader] Starting download process, downloading 7 charts."));
+    EXPECT_EQ(lines.filter(QStringLiteral("Download completed.")).size(), 5) << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("Failed to start download: [") + server.Url(QStringLiteral("NOPE0001.zip")) +
+                           QStringLiteral("](HTTP 404"))
+                  .size(),
+              1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] Refused chart name: [../AA400008].")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] 2 of 7 charts could not be downloaded.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] Created folder: [ENC_ROOT/].")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] Extracted file: [ENC_ROOT/AA400001/AA400001.000].")));
+    EXPECT_EQ(lines.filter(QStringLiteral("Failed to open archive, or file isn't a valid ZIP file")).size(), 3);
+    EXPECT_EQ(lines.value(lines.size() - 1),
+              QStringLiteral("[ENC Downloader] Decompressing done, 3 charts could not be unpacked."));
+    EXPECT_EQ(capture.ends, 1);
+    // The log has the same lines without the prefix, failures at the error level.
+    ASSERT_EQ(capture.log.size(), static_cast<std::size_t>(lines.size()));
+    EXPECT_EQ(capture.log[1].text, QStringLiteral("Starting download: [") + list[0].location + QStringLiteral("]..."));
+    EXPECT_EQ(capture.log.back().level, LOG_ERROR);
+
+    // A second run of a chart already there: ENC_ROOT is not made again.
+    capture.lines.clear();
+    ASSERT_EQ(thread.AddChart(&list[0]), 0);
+    thread.DownloadCharts(new QString(maps));
+    EXPECT_TRUE(capture.lines.filter(QStringLiteral("Created folder")).isEmpty()) << qPrintable(capture.lines.join('\n'));
+    EXPECT_EQ(capture.lines.value(capture.lines.size() - 1), QStringLiteral("[ENC Downloader] Decompressing done."));
+}
+
+TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
+{
+    CThreadDownloadEncs thread;
+    ASSERT_EQ(thread.Start(5000), 1);
+    ASSERT_EQ(thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps))), 0);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ends == 1; }, 5000));
+    {
+        std::lock_guard<std::mutex> g(capture.lock);
+        EXPECT_EQ(capture.lines, QStringList{QStringLiteral(
+                                     "[ENC Downloader] No charts have been selected, aborting download process.")});
+    }
+    // An unreachable address fails the chart (the port was just closed by the server's end).
+    int closedPort = 0;
+    {
+        bvtest::CHttpFolderServer server(served);
+        closedPort = server.Port();
+    }
+    ASSERT_GT(closedPort, 0);
+    CEncCatalogCell cell = DownloadCell(QStringLiteral("AA400001"), QStringLiteral("http://127.0.0.1:%1/AA400001.zip").arg(closedPort));
+    thread.PostCommand1(reinterpret_cast<LPARAM>(&cell));
+    thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ends == 2; }, 10000));
+    EXPECT_EQ(thread.Stop(5000), 1);
+    EXPECT_TRUE(cell.zipPath.isEmpty());
+    EXPECT_EQ(capture.lines.filter(QStringLiteral("Failed to start download")).size(), 1);
+    EXPECT_TRUE(capture.lines.filter(QStringLiteral("Download completed.")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT")));
+}
+
+TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
+{
+    bvtest::CHttpFolderServer server(served);
+    ASSERT_GT(server.Port(), 0);
+    // A server that takes the connection and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QString hanging = QStringLiteral("http://127.0.0.1:%1/AA400008.zip").arg(ntohs(addr.sin_port));
+
+    std::vector<CEncCatalogCell> list = {
+        DownloadCell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        DownloadCell(QStringLiteral("AA400008"), hanging),
+        DownloadCell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+    };
+    CThreadDownloadEncs thread;
+    ASSERT_EQ(thread.Start(5000), 1);
+    EXPECT_TRUE(thread.IsRunFinished());
+    thread.BeginRun();
+    for (CEncCatalogCell& c : list)
+        thread.PostCommand1(reinterpret_cast<LPARAM>(&c));
+    thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
+    auto said = [&](const QString& text) {
+        std::lock_guard<std::mutex> g(capture.lock);
+        return !capture.lines.filter(text).isEmpty();
+    };
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return said(QStringLiteral("Starting download: [") + hanging); }, 10000));
+    bvtest::PumpFor(200);
+    EXPECT_FALSE(thread.IsRunFinished());
+    thread.CancelRun();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return thread.IsRunFinished(); }, 5000));
+    EXPECT_EQ(thread.Stop(5000), 1);
+    ::close(silent);
+
+    EXPECT_EQ(list[0].zipPath, maps + QStringLiteral("/AA400001.zip"));
+    EXPECT_TRUE(list[1].zipPath.isEmpty());
+    EXPECT_TRUE(list[2].zipPath.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400001/AA400001.000")));
+    EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400008")));
+    EXPECT_TRUE(said(QStringLiteral("[ENC Downloader] 2 of 3 charts could not be downloaded.")));
+    EXPECT_EQ(capture.lines.filter(server.Url(QStringLiteral("AA400008.zip"))).size(), 0) << "the chart after it is not tried";
+}

@@ -1,0 +1,544 @@
+// ASCII points into project objects: lines split and read as the window's choices say, the file
+// read into the map's system and unit, a regular lattice made into a matrix with every value at
+// its node, and objects written by the ASCII export read back unchanged.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <cstdlib>
+
+#include "exchange/AsciiImport.h"
+#include "exchange/AsciiObjectExport.h"
+#include "foundation/Configuration.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "map/Layers.h"
+#include "platform/PlatformPaths.h"
+#include "processing/AsciiMatrix.h"
+#include "processing/FileMatrix.h"
+#include "processing/Grid.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/Soundings.h"
+#include "project/Waypoints.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The geodesy service with the generated unit table; the map system is UTM 31N unless a test
+// changes it.
+struct SAsciiGeo {
+    CUnitConverter units;
+    CConfiguration config;
+    CCfg cfg;
+    CCoordSys utm;
+    QString folder;
+    SAsciiGeo()
+    {
+        units.LoadFrom(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")));
+        cfg.SetUnitConverter(&units);
+        cfg.SetConfiguration(&config);
+        EXPECT_EQ(cfg.LoadGrid(32631, utm), 0);
+        cfg.SetMapCoordSys(utm);
+        folder = bvtest::NewTempFolder(QStringLiteral("asciiimport"));
+    }
+    ~SAsciiGeo() { QDir(folder).removeRecursively(); }
+    QString Write(const QString& name, const QByteArray& text) const
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+    CAsciiDataImport Import() { 
+        CAsciiDataImport run;
+        run.cfg = &cfg;
+        run.units = &units;
+        run.input = cfg.GetMapCoordSys();
+        run.depthUnit = cfg.GetVerticalUnits();
+        return run;
+    }
+};
+
+TEST(AsciiImportLine, FieldsAsTheChoicesSay)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        char separator;
+        int skip, order, format;
+        char decimal;
+        bool point;
+        double x, y, z;
+    } cases[] = {
+        {"decimal comma, semicolons", "1,5;2,5;3,0", ';', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, ',', true, 1.5, 2.5, 3.0},
+        {"degrees and minutes, latitude first", "52 30.000 N,004 15.000 W", ',', 0, ASCII_ORDER_LAT_LON,
+         ASCII_FORMAT_DDMM, '.', true, -4.25, 52.5, 0.0},
+        {"degrees, minutes, seconds", "004 15 36.00 E;52 30 18.00 S;7", ';', 0, ASCII_ORDER_LON_LAT,
+         ASCII_FORMAT_DDMMSS, '.', true, 4.26, -52.505, 7.0},
+        {"hemisphere letters on decimals", "4.25W,52.5N,1", ',', 0, ASCII_ORDER_LON_LAT, ASCII_FORMAT_DECIMAL, '.',
+         true, -4.25, 52.5, 1.0},
+        {"first field skipped", "17,100.0,200.0,5.0", ',', 1, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true,
+         100.0, 200.0, 5.0},
+        {"runs of separators are one", "1,,2,,,3", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true, 1.0,
+         2.0, 3.0},
+        {"northing first", "200 100 5\r", ' ', 0, ASCII_ORDER_NORTH_EAST, ASCII_FORMAT_DECIMAL, '.', true, 100.0, 200.0,
+         5.0},
+        {"two fields: no depth", "1,2", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true, 1.0, 2.0, 0.0},
+        {"a position at 0/0 is a position", "0,0,7", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true, 0.0,
+         0.0, 7.0},
+        {"one field", "5", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', false, 0, 0, 0},
+        {"empty line", "", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', false, 0, 0, 0},
+        {"column names", "Easting,Northing,Depth", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', false, 0, 0,
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CAsciiLineParser parser;
+        parser.separator = k.separator;
+        parser.skipFields = k.skip;
+        parser.order = k.order;
+        parser.format = k.format;
+        parser.SetDecimal(k.decimal);
+        CShapeVertex p(-1, -1, -1);
+        ASSERT_EQ(parser.ParseLine(QString::fromUtf8(k.line), p), k.point);
+        if (!k.point)
+            continue;
+        EXPECT_NEAR(p.x, k.x, 1e-9);
+        EXPECT_NEAR(p.y, k.y, 1e-9);
+        EXPECT_NEAR(p.z, k.z, 1e-9);
+    }
+    // "Auto": the character after the number that starts the line, in the locale.
+    CAsciiLineParser parser;
+    char found = 0;
+    parser.SetDecimal(',');
+    ASSERT_TRUE(parser.DetectSeparator(QStringLiteral("1,5;2,5;3,0"), found));
+    EXPECT_EQ(found, ';');
+    parser.SetDecimal('.');
+    ASSERT_TRUE(parser.DetectSeparator(QStringLiteral("431000.5\t5720000.25\t3"), found));
+    EXPECT_EQ(found, '\t');
+    EXPECT_FALSE(parser.DetectSeparator(QStringLiteral("Easting,Northing"), found));
+}
+
+TEST(AsciiImportRead, FileIntoTheMapSystemAndUnit)
+{
+    SAsciiGeo geo;
+    // One header line, separator found, depths in feet; a point on the grid's axis is kept.
+    const QString path = geo.Write(QStringLiteral("points.csv"),
+                                   "Easting,Northing,Depth\r\n431000.5,5720000.25,10\r\n0,5720001,20\r\n\r\n431002,5720002\r\n");
+    CAsciiDataImport run = geo.Import();
+    run.headerLines = -1;  // the absolute value counts
+    run.depthUnit = 9002;
+    ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+    EXPECT_EQ(run.separatorUsed, ',');
+    ASSERT_EQ(run.points.size(), 3u);
+    EXPECT_DOUBLE_EQ(run.points[0].x, 431000.5);
+    EXPECT_DOUBLE_EQ(run.points[0].y, 5720000.25);
+    EXPECT_NEAR(run.points[0].z, 10 * 0.3048, 1e-12);
+    EXPECT_DOUBLE_EQ(run.points[1].x, 0.0);
+    EXPECT_NEAR(run.points[1].z, 20 * 0.3048, 1e-12);
+    EXPECT_EQ(run.points[2].z, 0.0);
+
+    // Geographic file into the projected map, checked against PROJ.
+    BV_REQUIRE_PEER("cs2cs");
+    const QString lonLat = geo.Write(QStringLiteral("lonlat.txt"), "3.5 51.25 4\n3.0 52.0 5\n");
+    CAsciiDataImport geographic = geo.Import();
+    geographic.input = CCoordSys();
+    geographic.order = ASCII_ORDER_LON_LAT;
+    ASSERT_EQ(geographic.ReadPoints(lonLat), ASCII_READ_OK);
+    EXPECT_EQ(geographic.separatorUsed, ' ');
+    ASSERT_EQ(geographic.points.size(), 2u);
+    int code = -1;
+    const QByteArray projected = bvtest::RunProgram(
+        QStringLiteral("cs2cs"),
+        {QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("+init=epsg:4326"), QStringLiteral("+to"),
+         QStringLiteral("+init=epsg:32631")},
+        "3.5 51.25\n3.0 52.0\n", &code);
+    ASSERT_EQ(code, 0);
+    const QList<QByteArray> lines = projected.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QList<QByteArray> f = lines[i].simplified().split(' ');
+        EXPECT_NEAR(geographic.points[i].x, f[0].toDouble(), 1e-3);
+        EXPECT_NEAR(geographic.points[i].y, f[1].toDouble(), 1e-3);
+    }
+}
+
+TEST(AsciiImportRead, ChoicesAndFilesThatGiveNoPoints)
+{
+    SAsciiGeo geo;
+    const QString good = geo.Write(QStringLiteral("good.txt"), "1 2 3\n");
+    struct Case {
+        const char* what;
+        int order;
+        bool geographicInput;
+        QString path;
+        QString locale;
+        int result;
+    } cases[] = {
+        {"longitude/latitude with a projected system", ASCII_ORDER_LON_LAT, false, good, "en-US", ASCII_READ_GEOGRAPHIC_ORDER},
+        {"easting/northing with a geographic system", ASCII_ORDER_NORTH_EAST, true, good, "en-US", ASCII_READ_PROJECTED_ORDER},
+        {"missing file", ASCII_ORDER_EAST_NORTH, false, geo.folder + QStringLiteral("/none.txt"), "en-US", ASCII_READ_NOT_FOUND},
+        {"binary file", ASCII_ORDER_EAST_NORTH, false,
+         geo.Write(QStringLiteral("binary.bin"), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f\x10\x11", 12)),
+         "en-US", ASCII_READ_BINARY},
+        {"unknown locale", ASCII_ORDER_EAST_NORTH, false, good, "qq-ZZ", ASCII_READ_LOCALE},
+        {"only column names", ASCII_ORDER_EAST_NORTH, false, geo.Write(QStringLiteral("names.txt"), "Easting Northing\n"),
+         "en-US", ASCII_READ_NO_POINTS},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CAsciiDataImport run = geo.Import();
+        run.order = k.order;
+        if (k.geographicInput)
+            run.input = CCoordSys();
+        run.locale = k.locale;
+        EXPECT_EQ(run.ReadPoints(k.path), k.result);
+        EXPECT_TRUE(run.points.empty());
+    }
+}
+
+// A value unique to each node, so a value at the wrong cell shows.
+double AsciiImportNode(int c, int r)
+{
+    return 1.0 + c * 0.01 + r;
+}
+
+TEST(AsciiImportMatrix, RegularGridHoldsEveryValueAtItsCell)
+{
+    struct Case {
+        const char* what;
+        double x0, y0;
+        bool byColumns;
+    } cases[] = {
+        {"rows, projected", 431000.0, 5720000.0, false},
+        {"columns, from the grid's origin (x = 0 and y = 0 included)", 0.0, 0.0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SAsciiGeo geo;
+        QByteArray text;
+        for (int o = 0; o < 11; ++o)
+            for (int i = 0; i < 11; ++i) {
+                const int c = k.byColumns ? o : i, r = k.byColumns ? i : o;
+                text += QByteArray::number(k.x0 + c, 'f', 1) + ',' + QByteArray::number(k.y0 + r, 'f', 1) + ',' +
+                        QByteArray::number(AsciiImportNode(c, r), 'f', 2) + '\n';
+            }
+        const QString path = geo.Write(QStringLiteral("grid.xyz"), text);
+        CAsciiDataImport run = geo.Import();
+        ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+        ASSERT_EQ(run.points.size(), 121u);
+        CLayers layers;
+        CAsciiDataImport::STargets targets;
+        targets.layers = &layers;
+        targets.matricesFolder = geo.folder + QStringLiteral("/Matrices/");
+        QDir().mkpath(targets.matricesFolder);
+        ASSERT_TRUE(run.Build(ASCII_IMPORT_MATRIX, path, targets));
+        ASSERT_EQ(layers.GetCount(), 1);
+        const CLayer* layer = layers.GetAt(0);
+        EXPECT_EQ(layer->name, QStringLiteral("grid.xyz"));
+        EXPECT_EQ(layer->path, targets.matricesFolder + QStringLiteral("grid.xyz.mtx"));
+        EXPECT_EQ(layer->kind, LAYER_MATRIX);
+        EXPECT_EQ(layer->sizeX, 11);
+        EXPECT_EQ(layer->sizeY, 11);
+        EXPECT_EQ(layer->scaleX, 1.0);
+        // The file written holds what the layer holds.
+        CLayer reread;
+        reread.grid = new CGrid;
+        ASSERT_EQ(CFileMatrix().Read(layer->path, &reread), 0);
+        for (const CLayer* l : {layer, static_cast<const CLayer*>(&reread)}) {
+            const auto* grid = static_cast<const CGrid*>(l->grid);
+            EXPECT_EQ(grid->CountUsedCells(0), 121);
+            for (int r = 0; r < 11; ++r)
+                for (int c = 0; c < 11; ++c)
+                    ASSERT_NEAR(grid->GetValueAt(static_cast<uint32_t>(c + r * 11), 0), AsciiImportNode(c, r), 1e-5)
+                        << "column " << c << " row " << r;
+        }
+    }
+    // 1 m in x and 2 m in y: no matrix, and no layer.
+    SAsciiGeo geo;
+    const QString uneven = geo.Write(QStringLiteral("uneven.xyz"), "10 20 1\n11 20 1\n10 22 1\n11 22 1\n");
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(uneven), ASCII_READ_OK);
+    CLayers layers;
+    CAsciiDataImport::STargets targets;
+    targets.layers = &layers;
+    targets.matricesFolder = geo.folder;
+    int result = 0;
+    EXPECT_EQ(run.BuildMatrix(QStringLiteral("uneven.xyz"), targets, &result), nullptr);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(layers.GetCount(), 0);
+}
+
+// A lattice of 1 m written as comma-separated text from the north row down, imported as a matrix,
+// against GDAL's XYZ driver reading the same file (converted to an ESRI ASCII grid): the same
+// size, corner, cell size and every value. 1000 x 1000 nodes in the CTest entry labelled "full"
+// (BV_FULL_SAMPLES=1), 200 x 200 in the everyday run.
+TEST(AsciiImportMatrix, LargeGridAgreesWithGdal)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    SAsciiGeo geo;
+    const char* full = std::getenv("BV_FULL_SAMPLES");
+    const int n = full && QByteArray(full) == "1" ? 1000 : 200;
+    const double x0 = 431000.0, y0 = 5720000.0;
+    QByteArray text;
+    text.reserve(40 * n * n);
+    for (int r = n - 1; r >= 0; --r)
+        for (int c = 0; c < n; ++c)
+            text += QByteArray::number(x0 + c, 'f', 1) + ',' + QByteArray::number(y0 + r, 'f', 1) + ',' +
+                    QByteArray::number(AsciiImportNode(c % 100, r), 'f', 2) + '\n';
+    const QString xyz = geo.Write(QStringLiteral("large.xyz"), text);
+    text.clear();
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(xyz), ASCII_READ_OK);
+    ASSERT_EQ(run.points.size(), static_cast<size_t>(n) * n);
+    CLayers layers;
+    CAsciiDataImport::STargets targets;
+    targets.layers = &layers;
+    targets.matricesFolder = geo.folder;
+    const CLayer* layer = run.BuildMatrix(QStringLiteral("large.xyz"), targets);
+    ASSERT_NE(layer, nullptr);
+    const auto* grid = static_cast<const CGrid*>(layer->grid);
+
+    const QString asc = geo.folder + QStringLiteral("/large.asc");
+    bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                       {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"), xyz, asc});
+    QFile f(asc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "gdal_translate wrote no grid";
+    const QByteArray grd = f.readAll();
+    const char* p = grd.constData();
+    char* next = nullptr;
+    double header[5] = {};  // ncols, nrows, xllcorner, yllcorner, cellsize
+    const char* const keys[5] = {"ncols", "nrows", "xllcorner", "yllcorner", "cellsize"};
+    for (int i = 0; i < 5; ++i) {
+        while (*p == ' ' || *p == '\n' || *p == '\r')
+            ++p;
+        const char* key = p;
+        while (*p && *p != ' ')
+            ++p;
+        const QByteArray name = QByteArray(key, static_cast<int>(p - key)).toLower();
+        const double value = std::strtod(p, &next);
+        p = next;
+        for (int k = 0; k < 5; ++k)
+            if (name == keys[k])
+                header[k] = value;
+    }
+    ASSERT_EQ(header[0], grid->GetColumns());
+    ASSERT_EQ(header[1], grid->GetRows());
+    EXPECT_EQ(header[4], layer->scaleX);
+    // GDAL gives the outer corner of the cells; the matrix keeps the node positions.
+    EXPECT_EQ(header[2] + header[4] / 2, layer->minX);
+    EXPECT_EQ(header[3] + header[4] / 2, layer->minY);
+    long mismatches = 0, read = 0;
+    for (int r = n - 1; r >= 0; --r)  // the ESRI grid runs from the top row down
+        for (int c = 0; c < n; ++c) {
+            const double v = std::strtod(p, &next);
+            if (next == p)
+                continue;
+            p = next;
+            ++read;
+            mismatches += std::fabs(v - grid->GetValueAt(static_cast<uint32_t>(c + r * n), 0)) > 1e-4;
+        }
+    EXPECT_EQ(read, static_cast<long>(n) * n);
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A sounding set named after the file with one record per point (the depth as the high-frequency
+// depth, the rest empty); without the project's Soundings folder no set is made.
+TEST(AsciiImportBuild, SoundingSetFromThePoints)
+{
+    SAsciiGeo geo;
+    const QString path = geo.Write(QStringLiteral("depths.txt"), "431000 5720000 4.5\n431001 5720000 4.75\n");
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+    CSoundings sets;
+    CAsciiDataImport::STargets targets;
+    targets.soundings = &sets;
+    EXPECT_FALSE(run.Build(ASCII_IMPORT_SOUNDING, path, targets));
+    EXPECT_EQ(sets.GetCount(), 0);
+    targets.soundingsFolder = geo.folder + QStringLiteral("/Soundings/");
+    QDir().mkpath(targets.soundingsFolder);
+    ASSERT_TRUE(run.Build(ASCII_IMPORT_SOUNDING, path, targets));
+    ASSERT_EQ(sets.GetCount(), 1);
+    CSounding* set = sets.GetAt(0);
+    EXPECT_EQ(set->name, QStringLiteral("depths.txt"));
+    EXPECT_EQ(set->path, targets.soundingsFolder + QStringLiteral("SNDG00001"));
+    ASSERT_EQ(set->GetRecordCount(), 2);
+    const CSoundingRecord* r = set->GetRecord(1);
+    EXPECT_EQ(r->easting, 431001.0);
+    EXPECT_EQ(r->northing, 5720000.0);
+    EXPECT_EQ(r->depthHi, 4.75);
+    EXPECT_EQ(r->depthLo, kNoData);
+    EXPECT_EQ(r->tide, kNoData);
+}
+
+// Boundary, waypoints and a route written by the ASCII export and read back by the import give
+// the objects that were written.
+TEST(AsciiImportRoundTrip, BoundaryWaypointsAndRoute)
+{
+    SAsciiGeo geo;
+    CAsciiObjectExport writer;
+    writer.cfg = &geo.cfg;
+    writer.units = &geo.units;
+    writer.destination = geo.utm;
+
+    // Boundary, grid coordinates and heights; one vertex without height.
+    CArea area;
+    area.name = QStringLiteral("Harbour");
+    area.AppendVertex(new CShapeVertex(431000.125, 5720000.5, 2.5));
+    area.AppendVertex(new CShapeVertex(431100.0, 5720000.5, -9999.0));
+    area.AppendVertex(new CShapeVertex(431050.75, 5720080.0, 3.0));
+    const QString boundaryFile = geo.folder + QStringLiteral("/harbour.txt");
+    ASSERT_EQ(writer.WriteBoundary(boundaryFile, area), ASCII_EXPORT_OK);
+    QFile written(boundaryFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Easting,Northing,Z-Value\r\n431000.125,5720000.500,2.500\r\n"
+                                            "431100.000,5720000.500,\r\n431050.750,5720080.000,3.000\r\n"));
+    CAsciiDataImport run = geo.Import();
+    run.headerLines = 1;
+    ASSERT_EQ(run.ReadPoints(boundaryFile), ASCII_READ_OK);
+    CAreas areas;
+    CAsciiDataImport::STargets targets;
+    targets.areas = &areas;
+    ASSERT_TRUE(run.Build(ASCII_IMPORT_BOUNDARY, boundaryFile, targets));
+    ASSERT_EQ(areas.GetCount(), 1);
+    const CArea* back = areas.GetAt(0);
+    EXPECT_EQ(back->name, QStringLiteral("harbour.txt"));
+    ASSERT_EQ(back->GetVertexCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(back->GetVertex(i)->x, area.GetVertex(i)->x);
+        EXPECT_DOUBLE_EQ(back->GetVertex(i)->y, area.GetVertex(i)->y);
+    }
+
+    // Waypoints as grid coordinates of the map system.
+    CWaypoints waypoints;
+    const double positions[3][2] = {{51.5, 3.25}, {51.501234567, 3.2501}, {51.49, 3.0}};
+    for (const auto& p : positions) {
+        CWaypoint* w = waypoints.AddNew();
+        w->latitude = p[0];
+        w->longitude = p[1];
+    }
+    writer.fieldList = QStringLiteral("Easting,Northing,Object Name");
+    const QString waypointFile = geo.folder + QStringLiteral("/waypoints.txt");
+    ASSERT_EQ(writer.WriteWaypoints(waypointFile, waypoints), ASCII_EXPORT_OK);
+    CAsciiDataImport wRun = geo.Import();
+    wRun.headerLines = 1;
+    ASSERT_EQ(wRun.ReadPoints(waypointFile), ASCII_READ_OK);
+    CWaypoints imported;
+    targets.waypoints = &imported;
+    ASSERT_TRUE(wRun.Build(ASCII_IMPORT_WAYPOINTS, waypointFile, targets));
+    ASSERT_EQ(imported.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(imported.GetAt(i)->latitude, positions[i][0], 1e-8);   // 1 mm in the file
+        EXPECT_NEAR(imported.GetAt(i)->longitude, positions[i][1], 1e-8);
+    }
+
+    // A route as WGS84 latitude and longitude, appended to an existing route.
+    CRoute route;
+    route.name = QStringLiteral("Survey");
+    for (const auto& p : positions) {
+        CWaypoint* w = route.AddNew();
+        w->latitude = p[0];
+        w->longitude = -p[1];
+    }
+    writer.fieldList = QStringLiteral("Latitude,Longitude");
+    writer.destination = CCoordSys();
+    writer.separator = ';';
+    writer.header = false;
+    const QString routeFile = geo.folder + QStringLiteral("/route.txt");
+    ASSERT_EQ(writer.WriteRoute(routeFile, route), ASCII_EXPORT_OK);
+    CAsciiDataImport rRun = geo.Import();
+    rRun.input = CCoordSys();
+    rRun.order = ASCII_ORDER_LAT_LON;
+    ASSERT_EQ(rRun.ReadPoints(routeFile), ASCII_READ_OK);
+    EXPECT_EQ(rRun.separatorUsed, ';');
+    CRoutes routes;
+    CRoute* target = routes.AddNew();
+    target->AddNew();  // WPT001 already there
+    targets.routes = &routes;
+    targets.route = target;
+    ASSERT_TRUE(rRun.Build(ASCII_IMPORT_ROUTE, routeFile, targets));
+    ASSERT_EQ(routes.GetCount(), 1);
+    ASSERT_EQ(target->GetCount(), 4);
+    EXPECT_EQ(target->GetAt(1)->name, QStringLiteral("WPT002"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(target->GetAt(i + 1)->latitude, route.GetAt(i)->latitude, 1e-9);
+        EXPECT_NEAR(target->GetAt(i + 1)->longitude, route.GetAt(i)->longitude, 1e-9);
+    }
+}
+
+// A matrix layer written by the window's writer: node positions from their column and row (0.1 m
+// over 301 columns, where a running sum drifts), voids skipped, lines as the column writer gives
+// them with CR LF.
+TEST(AsciiObjectExport, MatrixLayerNodes)
+{
+    SAsciiGeo geo;
+    std::vector<CShapeVertex> points;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 301; ++c)
+            points.emplace_back(431000.0 + c * 0.1, 5720000.0 + r * 0.1, c + 1000.0 * r);
+    CLayer layer;
+    layer.name = QStringLiteral("fine");
+    auto* grid = new CGrid;
+    layer.grid = grid;
+    AsciiMatrixShape shape;
+    ASSERT_EQ(BuildAsciiMatrix(points, *grid, shape), ASCII_MATRIX_OK);
+    grid->SetValueAt(7, CGrid::kVoid, 0);
+    CAsciiObjectExport writer;
+    writer.cfg = &geo.cfg;
+    writer.units = &geo.units;
+    writer.destination = geo.utm;
+    writer.header = false;
+    writer.fieldList = QStringLiteral("Easting,Northing,Z-Value,Object Name");
+    const QString path = geo.folder + QStringLiteral("/fine.txt");
+    ASSERT_EQ(writer.WriteMatrix(path, layer), ASCII_EXPORT_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QByteArray expected = AsciiExportMatrixLines(*grid, AsciiExportColumns(writer.fieldList), ',', layer.name);
+    expected.replace("\n", "\r\n");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.count('\n'), 3 * 301 - 1);
+    EXPECT_TRUE(text.endsWith("431030.000,5720000.200,2300.000,fine\r\n"));
+}
+
+TEST(AsciiObjectExport, GeographicDestinationAndComments)
+{
+    SAsciiGeo geo;
+    CAsciiObjectExport writer;
+    writer.cfg = &geo.cfg;
+    writer.units = &geo.units;
+    writer.destination = CCoordSys();
+    writer.fieldList = QStringLiteral("Easting,Northing,Longitude,Latitude,Object Name,Comment");
+    writer.separator = '|';
+    CWaypoints waypoints;
+    CWaypoint* w = waypoints.AddNew();
+    w->latitude = -33.5;
+    w->longitude = 151.25;
+    const QString path = geo.folder + QStringLiteral("/w.txt");
+    ASSERT_EQ(writer.WriteWaypoints(path, waypoints), ASCII_EXPORT_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // A geographic destination has no grid coordinates: those columns stay empty.
+    EXPECT_EQ(file.readAll(), QByteArray("Easting|Northing|Longitude|Latitude|Object Name|Comment\r\n"
+                                         "||151.250000000|-33.500000000|WPT001|\r\n"));
+    EXPECT_EQ(w->latitude, -33.5);
+
+    CComments comments;
+    auto* c = new CComment;
+    c->text = QStringLiteral("Wreck");
+    c->latitude = 51.0;
+    c->longitude = 3.0;
+    comments.Add(c);
+    writer.header = false;
+    ASSERT_EQ(writer.WriteComments(path, comments), ASCII_EXPORT_OK);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("||3.000000000|51.000000000||Wreck\r\n"));
+    // A file that cannot be created.
+    EXPECT_EQ(writer.WriteComments(geo.folder + QStringLiteral("/missing/c.txt"), comments), ASCII_EXPORT_CANNOT_CREATE);
+}
+
+} // namespace

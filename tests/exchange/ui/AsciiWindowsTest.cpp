@@ -1,0 +1,368 @@
+// The ASCII import and export windows driven as a user drives them (file chosen, lists set, OK
+// pressed, messages answered), and the progress window fed by posted records as the workers
+// reach it through the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "exchange/ui/DialogExportAscii.h"
+#include "exchange/ui/DialogImportAscii.h"
+#include "exchange/ui/DialogImportProgress.h"
+#include "foundation/AppServices.h"
+#include "foundation/ImportProgressRecord.h"
+#include "geodesy/Cfg.h"
+#include "map/Layers.h"
+#include "platform/Profile.h"
+#include "platform/WindowMessage.h"
+#include "processing/Grid.h"
+#include "project/Areas.h"
+#include "project/Comments.h"
+#include "project/Waypoints.h"
+#include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/mainframe/SurveyApp.h"
+#include "support/GuiSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class CAsciiServices : public IAppServices {
+public:
+    QString ActiveDocumentPath() const override { return document; }
+    QString document;
+};
+
+// The open project (map system UTM 31N) with its lists; the map and explorer refreshes counted;
+// the text viewer replaced by a program that does nothing.
+struct SAsciiProject {
+    CSurveyApp app;
+    CAsciiServices services;
+    CLayers layers;
+    CAreas areas;
+    CWaypoints waypoints;
+    CRoutes routes;
+    CComments comments;
+    QString folder;
+    QByteArray savedPath;
+    int redraws = 0, refreshes = 0;
+    SAsciiProject()
+    {
+        app.InitCollections();
+        folder = bvtest::NewTempFolder(QStringLiteral("asciiwindows"));
+        for (const char* sub : {"Matrices", "Soundings", "Exports", "bin"})
+            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+        services.document = folder + QStringLiteral("/survey.bvp");
+        SetAppServices(&services);
+        CCoordSys utm;
+        EXPECT_EQ(app.cfg->LoadGrid(32631, utm), 0);
+        app.cfg->SetMapCoordSys(utm);
+        CProjectLists& lists = ProjectLists();
+        lists.layers = &layers;
+        lists.areas = &areas;
+        lists.waypoints = &waypoints;
+        lists.routes = &routes;
+        lists.comments = &comments;
+        app.shellSlots.mapView = [this](unsigned code, std::intptr_t) { redraws += code == UM_REDRAW_MAP; };
+        app.shellSlots.refreshProjectExplorer = [this] { ++refreshes; };
+        QFile viewer(folder + QStringLiteral("/bin/xdg-open"));
+        viewer.open(QIODevice::WriteOnly);
+        viewer.write("#!/bin/sh\nexit 0\n");
+        viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder + QStringLiteral("/bin")) + ':' + savedPath);
+    }
+    ~SAsciiProject()
+    {
+        qputenv("PATH", savedPath);
+        ProjectLists() = CProjectLists();
+        FileChooserOverride() = nullptr;
+        SetAppServices(nullptr);
+        QDir(folder).removeRecursively();
+    }
+    QString Write(const QString& name, const QByteArray& text) const
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+};
+
+// Answers every message box with its first button, keeping the texts in order.
+class CAsciiBoxes {
+public:
+    CAsciiBoxes()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts.append(box->text());
+            box->buttons().value(0)->click();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+template <class T> T* AsciiControl(QWidget* dialog, int id)
+{
+    T* control = dialog->findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void ChooseAscii(QWidget* dialog, int browseId, const QString& path)
+{
+    FileChooserOverride() = [path](SFileRequest&) { return QStringList{path}; };
+    QTest::mouseClick(AsciiControl<QPushButton>(dialog, browseId), Qt::LeftButton);
+}
+
+// Picks the entry of a drop-down list by its text, with the keyboard as a user does.
+void PickAscii(QComboBox* list, const QString& text)
+{
+    const int index = list->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    list->setFocus();
+    while (list->currentIndex() < index)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > index)
+        QTest::keyClick(list, Qt::Key_Up);
+}
+
+QStringList AsciiItems(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+TEST(ImportAsciiWindow, ControlsDefaultsAndTheDepthRow)
+{
+    SAsciiProject p;
+    CDialogImportAscii dialog(ASCII_IMPORT_WAYPOINTS, nullptr, &p.app);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tervaloquine Bathovista - Import ASCII Data"));
+    auto* kind = AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_KIND);
+    EXPECT_EQ(AsciiItems(kind), (QStringList{"Sounding", "Waypoints", "Boundary", "Matrix", "Route"}));
+    EXPECT_EQ(kind->currentText(), QStringLiteral("Waypoints"));
+    auto* separator = AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_SEPARATOR);
+    EXPECT_EQ(AsciiItems(separator), (QStringList{"Auto", "Comma", "Tab", "Space", "Pipe", "SemiColon"}));
+    EXPECT_EQ(separator->currentText(), QStringLiteral("Auto"));
+    auto* order = AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_ORDER);
+    EXPECT_EQ(AsciiItems(order), (QStringList{"Longitude, Latitude", "Latitude, Longitude", "Easting, Northing",
+                                              "Northing, Easting"}));
+    EXPECT_EQ(order->currentText(), QStringLiteral("Easting, Northing"));
+    auto* format = AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_FORMAT);
+    EXPECT_EQ(AsciiItems(format), (QStringList{"Decimal", "DDMM.SSS", "DDMMSS.SS"}));
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_FILE)->text(),
+              QString::fromLatin1(CDialogImportAscii::kNoFile));
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_HEADER_LINES)->text(), QStringLiteral("0"));
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_SKIP_FIELDS)->text(), QStringLiteral("0"));
+    EXPECT_EQ(AsciiControl<QSpinBox>(&dialog, CDialogImportAscii::IDC_SKIP_SPIN)->maximum(), 255);
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_NUMERIC)->text(), QStringLiteral("en-US"));
+    EXPECT_TRUE(AsciiControl<QLabel>(&dialog, CDialogImportAscii::IDC_PROJECTION_TEXT)->text().contains(QStringLiteral("31N")));
+    auto* units = AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_UNITS);
+    EXPECT_EQ(units->currentData().toInt(), 9001);
+    EXPECT_GE(units->findData(9002), 0);
+    // The depth unit row: soundings, boundaries and matrices only.
+    EXPECT_FALSE(units->isVisible());
+    for (const char* k : {"Sounding", "Boundary", "Matrix", "Route"}) {
+        PickAscii(kind, QString::fromLatin1(k));
+        EXPECT_EQ(units->isVisible(), QByteArray(k) != "Route") << k;
+        EXPECT_EQ(AsciiControl<QLabel>(&dialog, CDialogImportAscii::IDC_UNITS_LABEL)->isVisible(), units->isVisible());
+    }
+    PickAscii(kind, QStringLiteral("Matrix"));
+    // The spin arrows write the count.
+    QTest::keyClick(AsciiControl<QSpinBox>(&dialog, CDialogImportAscii::IDC_HEADER_SPIN), Qt::Key_Up);
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_HEADER_LINES)->text(), QStringLiteral("1"));
+    bvtest::SaveScreen(&dialog, QStringLiteral("import_ascii_window"));
+
+    // Opened for a route, the list starts on Route.
+    CRoute route;
+    CDialogImportAscii forRoute(ASCII_IMPORT_SOUNDING, &route, &p.app);
+    EXPECT_EQ(AsciiControl<QComboBox>(&forRoute, CDialogImportAscii::IDC_KIND)->currentText(), QStringLiteral("Route"));
+}
+
+// An 11 x 11 grid of 1 m written in rows, imported as a matrix through the window: a layer named
+// after the file, its file in the Matrices folder, all 121 values at their cells.
+TEST(ImportAsciiWindow, MatrixImportedEndToEnd)
+{
+    SAsciiProject p;
+    QByteArray text = "x;y;depth\n";
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            text += QByteArray::number(431000 + c) + ';' + QByteArray::number(5720000 + r) + ';' +
+                    QByteArray::number(c + r * 100) + '\n';
+    const QString input = p.Write(QStringLiteral("survey grid.xyz"), text);
+    CDialogImportAscii dialog(ASCII_IMPORT_SOUNDING, nullptr, &p.app);
+    dialog.show();
+    ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, input);
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_FILE)->text(), input);
+    PickAscii(AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_KIND), QStringLiteral("Matrix"));
+    auto* header = AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_HEADER_LINES);
+    header->selectAll();
+    QTest::keyClicks(header, QStringLiteral("1"));
+    CAsciiBoxes boxes;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(dialog.LastRun().separatorUsed, ';');
+    EXPECT_TRUE(dialog.LastRun().points.empty()) << "the points are let go after the import";
+    const QString mtx = p.folder + QStringLiteral("/Matrices/survey grid.xyz.mtx");
+    const CLayer* layer = p.layers.Find(mtx);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(QFile::exists(mtx));
+    EXPECT_EQ(layer->name, QStringLiteral("survey grid.xyz"));
+    const auto* grid = static_cast<const CGrid*>(layer->grid);
+    ASSERT_EQ(grid->GetColumns(), 11u);
+    ASSERT_EQ(grid->GetRows(), 11u);
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            ASSERT_EQ(grid->GetValueAt(static_cast<uint32_t>(c + r * 11), 0), c + r * 100) << c << "/" << r;
+    EXPECT_EQ(p.redraws, 1);
+    EXPECT_EQ(p.refreshes, 1);
+}
+
+TEST(ImportAsciiWindow, WrongOrderForTheSystemSaysSoAndStaysOpen)
+{
+    SAsciiProject p;
+    const QString input = p.Write(QStringLiteral("points.txt"), "3.5 51.25 4\n");
+    CDialogImportAscii dialog(ASCII_IMPORT_WAYPOINTS, nullptr, &p.app);
+    dialog.show();
+    ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, input);
+    PickAscii(AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_ORDER), QStringLiteral("Longitude, Latitude"));
+    CAsciiBoxes boxes;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("You are trying to import ASCII data in geographic format")));
+    EXPECT_EQ(boxes.texts[1], QString::fromLatin1(CDialogImportAscii::kNoVertices));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(p.waypoints.GetCount(), 0);
+    // Nothing chosen yet: nothing read, the same message.
+    CDialogImportAscii empty(ASCII_IMPORT_SOUNDING, nullptr, &p.app);
+    empty.show();
+    boxes.texts.clear();
+    QTest::mouseClick(empty.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(CDialogImportAscii::kNoVertices)});
+    EXPECT_TRUE(empty.isVisible());
+}
+
+TEST(ExportAsciiWindow, BoundaryWrittenAsChosen)
+{
+    SAsciiProject p;
+    auto* area = new CArea;
+    area->name = QStringLiteral("Quay");
+    area->AppendVertex(new CShapeVertex(431000.0, 5720000.0, 1.0));
+    area->AppendVertex(new CShapeVertex(431010.0, 5720000.0, -9999.0));
+    area->AppendVertex(new CShapeVertex(431010.0, 5720010.0, 3.048));
+    p.areas.Add(area);
+    CWaypoint* w = p.waypoints.AddNew();
+    w->latitude = 51.5;
+    w->longitude = 3.5;
+    bvplatform::CProfile::WriteString(QStringLiteral("Preferences\\ExportASCII"), QStringLiteral("AsciiFields"),
+                                      QStringLiteral("Easting,Northing,Z-Value,Object Name"));
+    CDialogExportAscii dialog(&p.app);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* data = AsciiControl<QComboBox>(&dialog, CDialogExportAscii::IDC_DATA);
+    EXPECT_EQ(AsciiItems(data), (QStringList{"Quay", "Waypoints"}));
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogExportAscii::IDC_FIELDS)->text(),
+              QStringLiteral("Easting,Northing,Z-Value,Object Name"));
+    auto* separator = AsciiControl<QComboBox>(&dialog, CDialogExportAscii::IDC_SEPARATOR);
+    EXPECT_EQ(separator->currentText(), QStringLiteral("Comma"));
+    EXPECT_TRUE(AsciiControl<QCheckBox>(&dialog, CDialogExportAscii::IDC_HEADER)->isChecked());
+    auto* units = AsciiControl<QComboBox>(&dialog, CDialogExportAscii::IDC_UNITS);
+    EXPECT_TRUE(units->isVisible());
+    PickAscii(units, units->itemText(units->findData(9002)));
+    PickAscii(separator, QStringLiteral("SemiColon"));
+    bvtest::SaveScreen(&dialog, QStringLiteral("export_ascii_window"));
+
+    // The placeholder is no file name.
+    CAsciiBoxes boxes;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("You did not specify a valid filename.")});
+    EXPECT_TRUE(dialog.isVisible());
+
+    const QString output = p.folder + QStringLiteral("/Exports/quay.txt");
+    ChooseAscii(&dialog, CDialogExportAscii::IDC_BROWSE, output);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Heights in feet; the vertex without height leaves its column empty.
+    EXPECT_EQ(file.readAll(), QByteArray("Easting;Northing;Z-Value;Object Name\r\n"
+                                         "431000.000;5720000.000;3.281;Quay\r\n"
+                                         "431010.000;5720000.000;;Quay\r\n"
+                                         "431010.000;5720010.000;10.000;Quay\r\n"));
+
+    // Waypoints have no heights: the unit row goes.
+    CDialogExportAscii again(&p.app);
+    again.show();
+    PickAscii(AsciiControl<QComboBox>(&again, CDialogExportAscii::IDC_DATA), QStringLiteral("Waypoints"));
+    EXPECT_FALSE(AsciiControl<QComboBox>(&again, CDialogExportAscii::IDC_UNITS)->isVisible());
+}
+
+TEST(ExportAsciiWindow, NothingToExportIsSaidOnOpening)
+{
+    SAsciiProject p;
+    CAsciiBoxes boxes;
+    CDialogExportAscii dialog(&p.app);
+    dialog.show();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !boxes.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(CDialogExportAscii::kNoData)});
+    EXPECT_EQ(AsciiControl<QComboBox>(&dialog, CDialogExportAscii::IDC_DATA)->count(), 0);
+}
+
+// Records posted to the window as the main window passes them on: a row each, freed by the
+// window; other codes and a null record change nothing.
+TEST(ImportProgressWindow, PostedRecordsBecomeRows)
+{
+    QPointer<CDialogImportProgress> window = new CDialogImportProgress();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    const QString longName = QString(300, QLatin1Char('n'));
+    PostWindowMessage(window, WM_USER, UM_IMPORT_PROGRESS,
+                      reinterpret_cast<LPARAM>(NewImportProgressRecord(longName, QStringLiteral("Reading"), 0, 12)));
+    PostWindowMessage(window, WM_USER, UM_IMPORT_PROGRESS, 0);
+    ImportProgressRecord* other = NewImportProgressRecord(QStringLiteral("other"), QString(), 0, 1);
+    PostWindowMessage(window, WM_USER, 1047, reinterpret_cast<LPARAM>(other));
+    PostWindowMessage(window, WM_USER, UM_IMPORT_PROGRESS,
+                      reinterpret_cast<LPARAM>(NewImportProgressRecord(QStringLiteral("b.raw"), QStringLiteral("Done"),
+                                                                       ImportProgressRecord::kCompleted, 100)));
+    QTreeWidget* jobs = window->Jobs();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return jobs->topLevelItemCount() == 2; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(jobs->topLevelItemCount(), 2);
+    EXPECT_EQ(jobs->topLevelItem(0)->text(0), QStringLiteral("b.raw"));
+    EXPECT_EQ(jobs->topLevelItem(0)->text(2), QStringLiteral("Completed - 100%"));
+    EXPECT_EQ(jobs->topLevelItem(1)->text(0), longName.left(260));
+    EXPECT_EQ(jobs->topLevelItem(1)->text(1), QStringLiteral("Reading"));
+    EXPECT_EQ(jobs->topLevelItem(1)->text(2), QStringLiteral("Working - 12%"));
+    std::free(other);  // not the window's code: the record stayed with the sender
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+} // namespace
