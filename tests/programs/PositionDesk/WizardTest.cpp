@@ -250,6 +250,44 @@ TEST_F(BatchWizard, DatabaseTableFieldsPreviewAndRun)
               QByteArray("3"));
 }
 
+TEST_F(BatchWizard, CancelDuringARunStopsItAndClosesWhenTheWorkerHasEnded)
+{
+    // Enough lines that the run is still going when the buttons are looked at.
+    QByteArray lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += QByteArray::number(i) + ",3." + QByteArray::number(i % 1000) + ",52." + QByteArray::number(i % 997) + "\n";
+    sheet->settings.sourceDatum = 4326;
+    sheet->settings.destinationDatum = 4326;
+    sheet->settings.destinationGrid = 32631;
+    sheet->settings.separatorChoice = 1;
+    sheet->settings.xColumn = 2;
+    sheet->settings.yColumn = 3;
+    sheet->settings.altitudeColumn = 0;
+    sheet->settings.sourcePath = Write(QStringLiteral("many.csv"), lines);
+    sheet->settings.destinationPath = Write(QStringLiteral("earlier.csv"), "kept\n");
+    sheet->setStartId(10);
+    sheet->restart();
+    ASSERT_EQ(sheet->currentId(), 10);
+    CWzdPage10* page = sheet->ConversionPage();
+
+    Press(QWizard::FinishButton);
+    ASSERT_TRUE(page->IsRunning());
+    EXPECT_TRUE(Control<QPushButton>(1056)->isEnabled());
+    EXPECT_FALSE(sheet->button(QWizard::BackButton)->isEnabled());
+    EXPECT_FALSE(sheet->button(QWizard::FinishButton)->isEnabled());
+
+    // The wizard's own Cancel stops the run; the wizard closes once the worker has ended.
+    Press(QWizard::CancelButton);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !sheet->isVisible(); }, 20000));
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_EQ(page->StatusText(), QStringLiteral("Conversion aborted. Press 'Finish' to restart."));
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+    QFile kept(sheet->settings.destinationPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept\n"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST(BatchWizardOpening, BatchButtonOpensTheWizardWithTheWindowsSystems)
 {
     QFile::remove(CPositionDeskApp::GetCurrentConfigPath());
