@@ -142,6 +142,8 @@ TEST_F(BatchFixture, ShapefileOnTheNationalGridConvertsAsOgr2ogr)
 
     EXPECT_EQ(Read(folder + QStringLiteral("/wgs84.dbf")), Read(CConvertShp::SourceCompanion(source, "dbf")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/wgs84.prj")));
+    // Records keep their offsets and lengths: the index differs in its header only.
+    EXPECT_EQ(Read(folder + QStringLiteral("/wgs84.shx")).mid(100), Read(folder + QStringLiteral("/AREA.SHX")).mid(100));
     EXPECT_EQ(Read(source), sourceShp);
     const QString dump = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("shpdump"), {s.destinationPath}, {}, &code));
     EXPECT_EQ(code, 0);
