@@ -45,12 +45,17 @@ int main(int argc, char** argv)
 
     CHullShaperApp app;
     CMainFrame frame(app);
+    if (quitAfter >= 0.0)
+        QTimer::singleShot(static_cast<int>(quitAfter * 1000.0), &frame, [&frame] {
+            // Also the message of a file that could not be opened.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            frame.close();
+        });
     app.NewDesign();
     if (!file.isEmpty() && !frame.OpenDocument(file))
         return 1;
     frame.show();
     app.SetCurrentView(VIEW_TOP);
-    if (quitAfter >= 0.0)
-        QTimer::singleShot(static_cast<int>(quitAfter * 1000.0), &frame, [&frame] { frame.close(); });
     return application.exec();
 }
