@@ -7,6 +7,7 @@
 #include "HullShaper/ObjectView.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
+#include "platform/PlatformPaths.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -502,6 +504,74 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
     });
     EXPECT_EQ(f.app.FindShapes(VIEW_TOP), nullptr);
     EXPECT_FALSE(f.app.doc.IsModified());
+    // The reader's failure is in the shared trace file.
+    QFile trace(bvplatform::CommonDataFolder() + QStringLiteral("/Tracing/Trace_General.txt"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(trace.readAll().contains("broken.dxf"));
+}
+
+// Dragging a vertex, a reference point and an anchor with the mouse (snapped, marked modified,
+// the tree rebuilt); the cursor modes; "Show all shapes" and the mouse wheel.
+TEST(HullShaperFrame, DragZoomAndShowAll)
+{
+    CFrame f;
+    CHullShaperView* view = f.frame.View();
+    f.AddPolyline(VIEW_TOP, {{-20.0, -20.0}, {-20.0, 20.0}});
+    CAnchor* anchor = f.app.anchors.CreateAnchor();
+    anchor->attachmentX = 30.0;
+    anchor->attachmentY = -30.0;
+    struct Case {
+        QPoint from, to;       // pixels
+        double *x, *y;         // what moves
+        double wx, wy;         // where it ends (snapped)
+    } cases[] = {
+        {QPoint(160, 160), QPoint(151, 141), &f.Vertex(VIEW_TOP, 0, 1)->x, &f.Vertex(VIEW_TOP, 0, 1)->y, -25.0, 30.0},
+        {QPoint(220, 200), QPoint(241, 200), &f.app.gps.x, &f.app.gps.y, 20.0, 0.0},
+        {QPoint(260, 260), QPoint(261, 281), &anchor->attachmentX, &anchor->attachmentY, 30.0, -40.0},
+    };
+    for (const Case& c : cases) {
+        f.app.doc.SetModifiedFlag(false);
+        QTest::mouseMove(view, c.from);
+        QTest::mousePress(view, Qt::LeftButton, {}, c.from);
+        QTest::mouseMove(view, (c.from + c.to) / 2);
+        QTest::mouseMove(view, c.to);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, c.to);
+        EXPECT_EQ(*c.x, c.wx) << c.from.x();
+        EXPECT_EQ(*c.y, c.wy) << c.from.x();
+        EXPECT_TRUE(f.app.doc.IsModified());
+        EXPECT_EQ(view->HitKind(), HIT_NONE);
+    }
+    EXPECT_EQ(TreeItem(f.frame.ObjectView(), {"Vessel Design", "TOP", "Polyline", "1"})->text(0),
+              QStringLiteral("-25.000,+30.000,+0.000"));
+
+    // Zoom in at a click: an eighth off each side; zoom out: a sixth on; move: the click centres.
+    f.frame.OnCommand(32784);
+    EXPECT_TRUE(f.frame.Action(32784)->isChecked());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMaxX() - f.app.viewPort.GetMinX(), 150.0);
+    f.frame.OnCommand(32787);
+    EXPECT_FALSE(f.frame.Action(32784)->isChecked());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 300));
+    double cx = 0.0, cy = 0.0;
+    f.app.viewPort.GetCenter(cx, cy);
+    EXPECT_NEAR(cx, 50.0 + 37.5, 1e-9);
+    // The wheel backwards zooms out.
+    const double before = f.app.viewPort.GetMaxX() - f.app.viewPort.GetMinX();
+    QWheelEvent wheel(QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_GT(f.app.viewPort.GetMaxX() - f.app.viewPort.GetMinX(), before);
+
+    // Show all: the outline's box grown by a sixth on each side, the screen's aspect kept. A view
+    // whose shapes have no vertex keeps its window.
+    f.frame.OnCommand(32786);
+    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMinX(), -25.0 - 5.0 / 6.0);
+    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMaxX(), -20.0 + 5.0 / 6.0);
+    f.frame.OnCommand(32805);
+    f.app.FindOrCreateShapes(VIEW_BOTTOM)->Add(new CShapePolyline);
+    f.frame.OnCommand(32786);
+    EXPECT_TRUE(std::isfinite(f.app.viewPort.GetMinX()) && std::isfinite(f.app.viewPort.GetMaxY()));
+    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMinX(), -25.0 - 5.0 / 6.0);
 }
 
 // The object tree: its layout, commands on polylines of the current and of another view, the
