@@ -624,6 +624,17 @@ TEST(HullShaperFrame, ObjectTree)
                           d->accept();
                       });
     EXPECT_EQ(f.app.FindShapes(VIEW_TOP)->GetAt(0)->GetVertexCount(), 2u);
+
+    // "Zoom Polyline": the drawing centred on the polyline's box (5, -2.5) to (50, 50), with room.
+    TriggerTreeMenu(pane, TreeItem(pane, {"Vessel Design", "TOP", "Polyline"}), QStringLiteral("&Zoom Polyline..."));
+    double cx = 0.0, cy = 0.0;
+    f.app.viewPort.GetCenter(cx, cy);
+    EXPECT_NEAR(cx, 27.5, 1e-9);
+    EXPECT_NEAR(cy, 23.75, 1e-9);
+    EXPECT_LT(f.app.viewPort.GetMinX(), 5.0 - 45.0 / 6.0);
+    EXPECT_GT(f.app.viewPort.GetMaxY(), 50.0 + 52.5 / 6.0);
+    EXPECT_LT(f.app.viewPort.GetMaxX() - f.app.viewPort.GetMinX(), 120.0);
+    f.app.viewPort.SetDefaultView();
     line = TreeItem(pane, {"Vessel Design", "TOP", "Polyline"});
     line->parent()->setExpanded(true);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(line).center());
