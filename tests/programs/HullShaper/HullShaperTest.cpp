@@ -721,6 +721,25 @@ TEST(HullShaperFrame, DocumentAndUnsavedChanges)
     EXPECT_EQ(f.app.gps.x, 10.0);
     EXPECT_FALSE(f.app.doc.IsModified());
 
+    // A file without reference points and with a unit without code: the points at the origin
+    // (not the new design's), unit 0, saved again without a "units" element.
+    const QString bare = dir + QStringLiteral("/bare.xml");
+    QFile plain(bare);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("<?xml version=\"1.0\"?>\n<vessel><units/><shapes view=\"00\"><polyline/></shapes></vessel>\n");
+    plain.close();
+    ASSERT_TRUE(f.frame.OpenDocument(bare));
+    EXPECT_EQ(f.app.gps.x, 0.0);
+    EXPECT_EQ(f.app.txd.x, 0.0);
+    EXPECT_EQ(f.app.unitCode, 0);
+    EXPECT_EQ(CountPolylines(f.app.FindShapes(VIEW_TOP)), 1);
+    ASSERT_TRUE(f.frame.SaveDocument(bare));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    const QByteArray bareText = plain.readAll();
+    plain.close();
+    EXPECT_FALSE(bareText.contains("<units")) << bareText.toStdString();
+    EXPECT_TRUE(bareText.contains(" <shapes view=\"01\" >\n  <polyline>\n  </polyline>\n </shapes>\n")) << bareText.toStdString();
+
     // Unsaved changes: Cancel keeps the window, Yes saves (to the file it came from), a clean
     // design closes without a question.
     ASSERT_TRUE(f.frame.OpenDocument(copy));
