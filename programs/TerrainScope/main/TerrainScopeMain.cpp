@@ -1,8 +1,14 @@
 // TerrainScope: the matrix viewer. Shows the matrix file named on the command line (or none).
+//
+//   TerrainScope [--quit-after <seconds>] [file.mtx]
+//
+// --quit-after closes the window after the given time as File > Exit does.
 #include <QApplication>
 #include <QMessageBox>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <clocale>
+#include <cstdio>
 
 #include "TerrainScope/TerrainScopeApp.h"
 #include "TerrainScope/TerrainScopeFrame.h"
@@ -30,8 +36,22 @@ int main(int argc, char** argv)
                                             "application or restore the file from a backup."));
     app.LoadColorSets();
     CTerrainScopeFrame frame(&app);
+    QString path;
     const QStringList arguments = QApplication::arguments();
-    frame.OpenDocument(arguments.size() > 1 ? arguments.at(1) : QString());
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--quit-after") && i + 1 < arguments.size()) {
+            bool ok = false;
+            const double seconds = arguments[++i].toDouble(&ok);
+            if (!ok || !(seconds >= 0.0)) {
+                std::fprintf(stderr, "TerrainScope: --quit-after needs a number of seconds\n");
+                return 2;
+            }
+            QTimer::singleShot(static_cast<int>(seconds * 1000.0), &frame, &QWidget::close);
+        } else {
+            path = arguments[i];
+        }
+    }
     frame.show();
+    frame.OpenDocument(path);
     return QApplication::exec();
 }

@@ -71,6 +71,11 @@ QString XServerDisplay()
 
 } // namespace
 
+QString SoftwareGlDisplay()
+{
+    return XServerDisplay();
+}
+
 bool InXServer()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");

@@ -37,6 +37,7 @@
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
 #include "support/GuiSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -311,4 +312,40 @@ TEST_F(TerrainScopeTest, PreferencesColorsPageFollowsTheActiveSet)
     ASSERT_EQ(saved.GetCount(), 2);
     EXPECT_EQ(saved.GetSelected()->name, QStringLiteral("Heights"));
     EXPECT_EQ(saved.GetSelected()->GetRangeCount(), 0);
+}
+
+TEST_F(TerrainScopeTest, ProgramShowsTheMatrixNamedOnItsCommandLine)
+{
+    const QString display = SoftwareGlDisplay();
+    if (display.isEmpty()) {
+        if (bvtest::PeersRequired())
+            FAIL() << "Xvfb is needed for the OpenGL tests";
+        GTEST_SKIP() << "no Xvfb";
+    }
+    ASSERT_EQ(app->SaveColorSets(), 0);
+    ASSERT_EQ(app->Config()->Save(), 0);   // no message about a missing settings file
+    const QString path = MatrixPath("seabed.mtx");
+    WriteMatrix(path, 5, 4, [](int c, int r) { return c + r * 0.5; });
+    const QString trace = GetTracingFolder() + QStringLiteral("Trace_General.txt");
+    QFile::remove(trace);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    // The path travels as one argument, spaces and all.
+    const QString spaced = MatrixPath("sea bed.mtx");
+    ASSERT_TRUE(QFile::copy(path, spaced));
+    program.start(QStringLiteral(BV_STAGE_DIR "/Program/TerrainScope"), {QStringLiteral("--quit-after"), QStringLiteral("1.5"), spaced});
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        FAIL() << "the program did not end: " << program.readAll().toStdString();
+    }
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    const QByteArray log = ReadAll(trace);
+    EXPECT_TRUE(log.contains("[3DViewer] Matrix converted to 24 triangles.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("[3DViewer] OpenGL Shaders loaded and bound to context.")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Failed to load or compile")) << log.toStdString();
 }
