@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "SoftwareGl.h"
@@ -92,4 +93,47 @@ TEST(TerrainRender, SyntheticMatrixColoursAndNorthArrow)
     EXPECT_TRUE(tip);
     for (int y = 30; y < 39; ++y)
         EXPECT_FALSE(IsYellow(image.pixel(22, y))) << y;   // below the arrowhead's notch
+}
+
+TEST(TerrainRender, LitSurfaceFromTheDefaultCamera)
+{
+    if (!InXServer())
+        return RunSelfInXServer();
+    CTerrainScopeApp app;
+    auto* set = new CColorSet;
+    set->name = QStringLiteral("Depths");
+    for (int i = 0; i < 10; ++i) {
+        const CColorRange r{i * 2.0, i * 2.0 + 2.0, RGB(25 * i, 200 - 15 * i, 255 - 20 * i)};
+        set->AddRange(&r);
+    }
+    app.ColorSets()->Add(set);
+    CViewer3DSettings options;
+    app.Config()->GetViewer3D(options);
+    options.viewMode = 1;
+    options.enableLighting = 1;
+    options.lightAzimuth = 45;     // height of the light
+    options.lightDirection = 120;  // around the matrix
+    options.colorBackground = RGB(40, 40, 60);
+    app.Config()->SetViewer3D(options);
+    CTerrainScopeView view;
+    view.resize(640, 400);
+    view.Camera() = SCamera{1.6f, 60.0f, 30.0f, 0.0f, 0.0f};
+    // A basin 40 x 30 nodes deepening to 19 m towards its middle, with a void patch.
+    CGrid grid;
+    ASSERT_TRUE(grid.Create(40, 30, 1));
+    grid.SetExtent(0, 0, 39, 29);
+    grid.SetCellSize(1.0);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 40; ++c) {
+            const double d = 19.0 * std::exp(-((c - 20) * (c - 20) / 120.0 + (r - 15) * (r - 15) / 60.0));
+            grid.SetValueAt(static_cast<uint32_t>(r * 40 + c), c > 30 && r < 5 ? CGrid::kVoid : d);
+        }
+    ASSERT_TRUE(view.BuildMesh(&grid));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    bvtest::SaveScreen(image, QStringLiteral("terrainscope-lit"));
+    // The corners show the background; the basin (drawn below the middle: depths go down) the surface.
+    EXPECT_EQ(image.pixel(630, 390) & 0xFFFFFF, 0x28283Cu);
+    EXPECT_NE(image.pixel(320, 300) & 0xFFFFFF, 0x28283Cu);
 }

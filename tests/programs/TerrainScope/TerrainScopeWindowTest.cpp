@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/types.h>
 #include <unistd.h>
@@ -348,4 +350,26 @@ TEST_F(TerrainScopeTest, ProgramShowsTheMatrixNamedOnItsCommandLine)
     EXPECT_TRUE(log.contains("[3DViewer] Matrix converted to 24 triangles.")) << log.toStdString();
     EXPECT_TRUE(log.contains("[3DViewer] OpenGL Shaders loaded and bound to context.")) << log.toStdString();
     EXPECT_FALSE(log.contains("Failed to load or compile")) << log.toStdString();
+}
+
+TEST_F(TerrainScopeTest, CameraIsKeptBetweenRuns)
+{
+    {
+        CTerrainScopeView view;
+        view.Camera() = SCamera{3.5f, 400.0f, -30.0f, 1.0f, 2.0f};
+    }
+    {
+        QSettings profile(QStringLiteral("Tervaloquine"), QStringLiteral("Terrain Viewer"));
+        const QByteArray pitch = profile.value(QStringLiteral("Camera/Pitch")).toByteArray();
+        ASSERT_EQ(pitch.size(), 4);   // a 32-bit float
+        float value = 0.0f;
+        std::memcpy(&value, pitch.constData(), 4);
+        EXPECT_FLOAT_EQ(value, -30.0f);
+        profile.setValue(QStringLiteral("Camera/Distance"), QByteArray("abc"));   // not 4 bytes: default
+    }
+    CTerrainScopeView again;
+    EXPECT_FLOAT_EQ(again.Camera().distance, 2.0f);
+    EXPECT_FLOAT_EQ(again.Camera().direction, 400.0f);
+    EXPECT_FLOAT_EQ(again.Camera().pitch, -30.0f);
+    EXPECT_FLOAT_EQ(again.Camera().offsetY, 2.0f);
 }
