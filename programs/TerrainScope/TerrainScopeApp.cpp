@@ -34,8 +34,10 @@ CTerrainScopeApp::~CTerrainScopeApp()
 
 bool CTerrainScopeApp::LoadSettings()
 {
-    // The toolbar and the preferences save into this folder.
+    // The factory settings are installed on first use; the toolbar and the preferences save into
+    // the same folder.
     QDir().mkpath(GetConfigFolder());
+    bvplatform::EnsureDataFile(QStringLiteral("Config/mviewer.xml"));
     return m_config->Load() == 0;
 }
 

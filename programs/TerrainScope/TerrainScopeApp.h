@@ -17,8 +17,9 @@ public:
     CTerrainScopeApp(const CTerrainScopeApp&) = delete;
     CTerrainScopeApp& operator=(const CTerrainScopeApp&) = delete;
 
-    // Loads the settings (file, then backup; defaults with a message when both fail, told
-    // through the returned flag) and the colour sets (silently none when unreadable).
+    // Loads the settings (the factory file is installed on first use; then the file, else the
+    // backup; false when both fail and the defaults stay) and the colour sets (silently none when
+    // unreadable).
     bool LoadSettings();
     void LoadColorSets();
     int SaveColorSets();

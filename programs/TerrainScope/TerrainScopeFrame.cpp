@@ -2,7 +2,9 @@
 #include "TerrainScopeFrame.h"
 
 #include <QActionGroup>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -74,6 +76,11 @@ CTerrainScopeFrame::CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent)
         modes->addAction(action);
         connect(action, &QAction::triggered, this, [this, mode] { m_view->SetViewMode(mode); });
     }
+    // The check mark follows the mode, whoever changed it.
+    connect(modeMenu, &QMenu::aboutToShow, this, [this, modeRows] {
+        for (int mode = 1; mode <= 3; ++mode)
+            Command(modeRows[mode - 1].first)->setChecked(m_view->Options().viewMode == mode);
+    });
     auto* modeButton = new QToolButton;
     modeButton->setObjectName(QStringLiteral("32774"));
     modeButton->setText(QStringLiteral("View\nMode"));
@@ -147,6 +154,14 @@ QAction* CTerrainScopeFrame::Command(int id) const
 
 bool CTerrainScopeFrame::OpenDocument(const QString& path)
 {
+    // A file that cannot be opened at all leaves the open document as it was.
+    if (!path.isEmpty() && !CanOpen(path)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Terrain Viewer"),
+                        QStringLiteral("%1\nThe file could not be opened.").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
     m_view->SetDocumentPath(path);
     const bool read = m_view->LoadMatrix(path);
     if (!path.isEmpty()) {
@@ -154,6 +169,12 @@ bool CTerrainScopeFrame::OpenDocument(const QString& path)
         setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Tervaloquine Bathovista Terrain Viewer"));
     }
     return read;
+}
+
+bool CTerrainScopeFrame::CanOpen(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
 }
 
 void CTerrainScopeFrame::OnOpen()

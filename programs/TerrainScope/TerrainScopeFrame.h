@@ -21,8 +21,10 @@ public:
     // The toolbar or menu action of a command number (57601 Open, 32796 Reset View, ...).
     QAction* Command(int id) const;
 
-    // Opens a matrix file: the view reads it; false when it could not be read.
+    // Opens a matrix file: the view reads it; false when it could not be read. A file that cannot
+    // be opened at all is reported and the open document stays.
     bool OpenDocument(const QString& path);
+    static bool CanOpen(const QString& path);
     // Opens the preferences on a page (0 Display, 1 Lighting, 2 Colors).
     void OpenPreferences(int page);
     // Delivers a change notification (1124) to the view.

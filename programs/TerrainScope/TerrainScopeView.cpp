@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLDebugLogger>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QPainter>
@@ -132,6 +133,7 @@ CTerrainScopeView::~CTerrainScopeView()
         if (m_northArray)
             glDeleteVertexArrays(1, &m_northArray);
         m_northTexture.reset();
+        m_debugLogger.reset();
         m_northProgram.reset();
         m_program.reset();
         doneCurrent();
@@ -334,6 +336,24 @@ void CTerrainScopeView::initializeGL()
     m_glReady = true;
     ViewLog(LOG_INFO, QStringLiteral("[3DViewer] Detecting openGL version: [%1].")
                           .arg(QString::fromLatin1(reinterpret_cast<const char*>(glGetString(GL_VERSION)))));
+    // The driver's debug messages go to the trace log where the context offers them.
+    if (context->hasExtension(QByteArrayLiteral("GL_KHR_debug"))) {
+        m_debugLogger = std::make_unique<QOpenGLDebugLogger>();
+        if (m_debugLogger->initialize()) {
+            ViewLog(LOG_INFO, QStringLiteral("[3DViewer] OpenGL debugging is enabled (requires openGL version >= 4.3)."));
+            connect(m_debugLogger.get(), &QOpenGLDebugLogger::messageLogged, this, [](const QOpenGLDebugMessage& message) {
+                ViewLog(LOG_INFO, QStringLiteral("[3DViewer] GL CALLBACK: %1 type = 0x%2, severity = 0x%3, message = %4.")
+                                      .arg(message.type() == QOpenGLDebugMessage::ErrorType ? QStringLiteral("** GL ERROR **")
+                                                                                            : QString())
+                                      .arg(static_cast<unsigned>(message.type()), 0, 16)
+                                      .arg(static_cast<unsigned>(message.severity()), 0, 16)
+                                      .arg(message.message()));
+            });
+            m_debugLogger->startLogging();
+        } else {
+            m_debugLogger.reset();
+        }
+    }
     LoadShaders();
     if (CTerrainScopeApp* app = TheTerrainScopeApp())
         app->Config()->GetViewer3D(m_options);

@@ -14,6 +14,7 @@
 
 class CColorSet;
 class CGrid;
+class QOpenGLDebugLogger;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     std::unique_ptr<QOpenGLShaderProgram> m_northProgram;
     std::unique_ptr<QOpenGLTexture> m_northTexture;
+    std::unique_ptr<QOpenGLDebugLogger> m_debugLogger;
     uint32_t m_northArray = 0;
     uint32_t m_northBuffer = 0;
     bool m_glReady = false;

@@ -52,6 +52,10 @@ int main(int argc, char** argv)
         }
     }
     frame.show();
+    // An empty path gives an empty view; a file that cannot be opened ends the program.
+    const bool openable = path.isEmpty() || CTerrainScopeFrame::CanOpen(path);
     frame.OpenDocument(path);
+    if (!openable)
+        return 1;
     return QApplication::exec();
 }

@@ -291,6 +291,10 @@ TEST_F(TerrainScopeTest, PreferencesLightingShowsAtOnceAndCancelRestores)
 TEST_F(TerrainScopeTest, PreferencesColorsPageFollowsTheActiveSet)
 {
     AddSet(*app->ColorSets(), QStringLiteral("Heights"), {CColorRange{0, 10, RGB(1, 2, 3)}});
+    // The matrix last read had two layers; slot 2 keeps a value of an older one.
+    const double minima[4] = {-3.2, 1.5, 0.0, 0.0}, maxima[4] = {7.4, 2.0, 8.1, 0.0};
+    std::copy(minima, minima + 4, app->layerMin);
+    std::copy(maxima, maxima + 4, app->layerMax);
     CTerrainScopeFrame frame(app.get());
     bvtest::RunDialog([&] { frame.OpenPreferences(CPreferencesSheet::kColors); return 1; },
                       [&](QDialog* dialog) {
@@ -305,6 +309,22 @@ TEST_F(TerrainScopeTest, PreferencesColorsPageFollowsTheActiveSet)
                           sheet->RangesList()->selectRow(0);
                           sheet->OnDeleteRanges();
                           EXPECT_EQ(sheet->RangesList()->rowCount(), 0);
+                          // "Auto...": the two buttons take the range of every layer slot.
+                          bvtest::RunDialog([&] { sheet->OnAutoRanges(); return 1; }, [&](QDialog* automatic) {
+                              auto* minimum = automatic->findChild<QLineEdit*>(QStringLiteral("1077"));
+                              auto* maximum = automatic->findChild<QLineEdit*>(QStringLiteral("1078"));
+                              auto* interval = automatic->findChild<QLineEdit*>(QStringLiteral("1249"));
+                              auto* scheme = automatic->findChild<QComboBox*>(QStringLiteral("1015"));
+                              ASSERT_TRUE(minimum && maximum && interval && scheme);
+                              QTest::mouseClick(automatic->findChild<QPushButton*>(QStringLiteral("1420")), Qt::LeftButton);
+                              QTest::mouseClick(automatic->findChild<QPushButton*>(QStringLiteral("1443")), Qt::LeftButton);
+                              EXPECT_EQ(minimum->text(), QStringLiteral("-4.000"));
+                              EXPECT_EQ(maximum->text(), QStringLiteral("9.000"));
+                              interval->setText(QStringLiteral("1"));
+                              scheme->setCurrentIndex(1);
+                              automatic->accept();
+                          });
+                          EXPECT_EQ(sheet->RangesList()->rowCount(), 13);
                           sheet->accept();
                       });
     EXPECT_EQ(app->GetActiveColorSet()->name, QStringLiteral("Heights"));
@@ -313,7 +333,7 @@ TEST_F(TerrainScopeTest, PreferencesColorsPageFollowsTheActiveSet)
     ASSERT_EQ(saved.Load(CTerrainScopeApp::ColorSetsPath()), 0);
     ASSERT_EQ(saved.GetCount(), 2);
     EXPECT_EQ(saved.GetSelected()->name, QStringLiteral("Heights"));
-    EXPECT_EQ(saved.GetSelected()->GetRangeCount(), 0);
+    EXPECT_EQ(saved.GetSelected()->GetRangeCount(), 13);
 }
 
 TEST_F(TerrainScopeTest, ProgramShowsTheMatrixNamedOnItsCommandLine)
