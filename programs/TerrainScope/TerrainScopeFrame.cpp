@@ -50,6 +50,11 @@ CTerrainScopeFrame::CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent)
     QAction* open = AddCommand(file, 57601, QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("Open"));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &CTerrainScopeFrame::OnOpen);
+    // Ctrl+N: a document without a file; the view cannot read it and keeps its surface.
+    QAction* newDocument = AddCommand(nullptr, 57600, QStringLiteral("&New"), QString());
+    newDocument->setShortcut(QKeySequence::New);
+    addAction(newDocument);
+    connect(newDocument, &QAction::triggered, this, [this] { OpenDocument(QString()); });
     m_recentMenu = file->addMenu(QStringLiteral("Recent File"));
     file->addSeparator();
     connect(AddCommand(file, 57665, QStringLiteral("E&xit"), QString()), &QAction::triggered, this, &QWidget::close);

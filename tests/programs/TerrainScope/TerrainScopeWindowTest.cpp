@@ -126,6 +126,15 @@ TEST_F(TerrainScopeTest, ReadingMatricesKeepsTheLastGoodSurface)
     EXPECT_EQ(view.TriangleCount(), 12u);
     EXPECT_DOUBLE_EQ(view.Extent()[0], 500.0);
 
+    // File New: a document without a path keeps the surface too.
+    {
+        CTerrainScopeFrame frame(app.get());
+        ASSERT_TRUE(frame.OpenDocument(good));
+        frame.Command(57600)->trigger();
+        EXPECT_EQ(frame.View()->TriangleCount(), 12u);
+        EXPECT_TRUE(frame.View()->DocumentPath().isEmpty());
+    }
+
     // Without any colour set the surface is emptied.
     app->ColorSets()->RemoveAll();
     EXPECT_TRUE(view.LoadMatrix(good));
