@@ -185,7 +185,12 @@ bool CTerrainScopeView::LoadMatrix(const QString& path)
 
 bool CTerrainScopeView::BuildMesh(const CGrid* grid)
 {
+    // The GL objects go with the view's own context current.
+    if (m_glReady)
+        makeCurrent();
     ReleaseMesh();
+    if (m_glReady)
+        doneCurrent();
     m_hasPending = false;
     std::fill(m_boxMin, m_boxMin + 3, FLT_MAX);
     std::fill(m_boxMax, m_boxMax + 3, -FLT_MAX);

@@ -93,6 +93,13 @@ TEST(TerrainRender, SyntheticMatrixColoursAndNorthArrow)
     EXPECT_TRUE(tip);
     for (int y = 30; y < 39; ++y)
         EXPECT_FALSE(IsYellow(image.pixel(22, y))) << y;   // below the arrowhead's notch
+
+    // Built again once the view draws (the old buffers released in the view's context): the same
+    // picture.
+    ASSERT_TRUE(view.BuildMesh(&grid));
+    const QImage again = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(again.pixel(120, 200), image.pixel(120, 200));
+    EXPECT_EQ(again.pixel(280, 200), image.pixel(280, 200));
 }
 
 TEST(TerrainRender, LitSurfaceFromTheDefaultCamera)
