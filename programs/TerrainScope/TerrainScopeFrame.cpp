@@ -2,6 +2,9 @@
 #include "TerrainScopeFrame.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -25,6 +28,9 @@
 namespace {
 
 constexpr int kMaxRecent = 4;
+constexpr int kFirstLook = 32785;
+constexpr int kLastLook = 32795;
+constexpr int kDefaultLook = 32790;
 const char* const kVersion = "9.4.32.1118";
 
 QSettings FrameProfile()
@@ -63,6 +69,21 @@ CTerrainScopeFrame::CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent)
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
     connect(statusBarAction, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    // Application looks: the stored choice and its radio mark; the classic looks take the plain
+    // widget style, the others the modern one.
+    QMenu* looks = viewMenu->addMenu(QStringLiteral("&Application Look"));
+    auto* lookGroup = new QActionGroup(this);
+    const char* const lookNames[] = {"Windows &2000", "Office &XP", "&Windows XP", "Office 200&3", "Visual Studio 200&5",
+                                     "Visual Studio 200&8", "Windows 7", "&Blue Style", "B&lack Style", "&Silver Style",
+                                     "&Aqua Style"};
+    const int stored = FrameProfile().value(QStringLiteral("Workspace/ApplicationLook"), kDefaultLook).toInt();
+    for (int id = kFirstLook; id <= kLastLook; ++id) {
+        QAction* look = AddCommand(looks, id, QString::fromLatin1(lookNames[id - kFirstLook]), QString());
+        look->setCheckable(true);
+        look->setChecked(id == stored);
+        lookGroup->addAction(look);
+        connect(look, &QAction::triggered, this, [this, id] { SetApplicationLook(id); });
+    }
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = AddCommand(help, 57664, QStringLiteral("&About Terrain Viewer..."), QStringLiteral("About"));
     connect(about, &QAction::triggered, this, &CTerrainScopeFrame::ShowAbout);
@@ -174,6 +195,23 @@ bool CTerrainScopeFrame::OpenDocument(const QString& path)
         setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Tervaloquine Bathovista Terrain Viewer"));
     }
     return read;
+}
+
+void CTerrainScopeFrame::SetApplicationLook(int id)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool classic = id >= kFirstLook && id <= kFirstLook + 2;
+    if (QStyle* style = QStyleFactory::create(classic ? QStringLiteral("Windows") : QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+    FrameProfile().setValue(QStringLiteral("Workspace/ApplicationLook"), id);
+    if (QAction* look = Command(id))
+        look->setChecked(true);
+    QApplication::restoreOverrideCursor();
+}
+
+int CTerrainScopeFrame::ApplicationLook()
+{
+    return FrameProfile().value(QStringLiteral("Workspace/ApplicationLook"), kDefaultLook).toInt();
 }
 
 bool CTerrainScopeFrame::CanOpen(const QString& path)

@@ -27,6 +27,9 @@ public:
     static bool CanOpen(const QString& path);
     // Opens the preferences on a page (0 Display, 1 Lighting, 2 Colors).
     void OpenPreferences(int page);
+    // Chooses an application look (commands 32785 to 32795) and keeps it in the profile.
+    void SetApplicationLook(int id);
+    static int ApplicationLook();
     // Delivers a change notification (1124) to the view.
     void ForwardUser(int code);
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -135,6 +137,20 @@ TEST_F(TerrainScopeTest, ReadingMatricesKeepsTheLastGoodSurface)
         EXPECT_TRUE(frame.View()->DocumentPath().isEmpty());
     }
 
+    // A file dropped on the window is opened.
+    {
+        CTerrainScopeFrame frame(app.get());
+        const QString other = MatrixPath("dropped.mtx");
+        WriteMatrix(other, 3, 3, [](int, int) { return 0.5; });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other)});
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        // Straight to the window: the application only routes drops of a drag it runs itself.
+        static_cast<QObject&>(frame).event(&drop);
+        EXPECT_EQ(frame.View()->DocumentPath(), other);
+        EXPECT_EQ(frame.View()->TriangleCount(), 8u);
+    }
+
     // Without any colour set the surface is emptied.
     app->ColorSets()->RemoveAll();
     EXPECT_TRUE(view.LoadMatrix(good));
@@ -204,6 +220,14 @@ TEST_F(TerrainScopeTest, ToolbarCommandsWriteTheSettingsFile)
     EXPECT_FLOAT_EQ(view->Camera().direction, 90.0f);
     view->OnOptionsChanged(CTerrainScopeView::kOptionsChanged);
     EXPECT_DOUBLE_EQ(view->Options().amplificationFactor, 250.0);
+
+    // The application look is kept, with its radio mark.
+    EXPECT_EQ(CTerrainScopeFrame::ApplicationLook(), 32790);
+    EXPECT_TRUE(frame.Command(32790)->isChecked());
+    frame.Command(32793)->trigger();
+    EXPECT_EQ(CTerrainScopeFrame::ApplicationLook(), 32793);
+    EXPECT_TRUE(frame.Command(32793)->isChecked());
+    EXPECT_FALSE(frame.Command(32790)->isChecked());
 
     // North up follows the side of the horizon the eye is on.
     view->Camera().direction = 33.0f;
