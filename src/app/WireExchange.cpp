@@ -1,6 +1,9 @@
 // The import and export windows: ASCII data import (soundings, waypoints, boundaries, matrices,
 // routes), ASCII object export and the progress rows of long-running jobs.
+#include <QCoreApplication>
 #include <QPointer>
+#include <cstdlib>
+#include <memory>
 
 #include "app/Wiring.h"
 #include "exchange/ui/DialogExportAscii.h"
@@ -9,6 +12,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/ImportProgressRecord.h"
 #include "platform/Messages.h"
+#include "platform/WindowMessage.h"
 #include "processing/ui/ProcessingUi.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -51,10 +55,23 @@ const CWiring wireExchange(
             window->show();
         };
         // Workers post their records to the main window, which opens the window and passes them on.
+        // A record still queued when the main window goes is freed with the queued call.
         SetImportProgressPoster([a](ImportProgressRecord* record) {
             CMainFrame* frame = a->GetMainFrame();
-            return frame && PostMessageW(frame->WindowHandle(), WM_USER, UM_IMPORT_PROGRESS,
-                                         reinterpret_cast<LPARAM>(record));
+            if (!frame)
+                return false;
+            auto held = std::shared_ptr<ImportProgressRecord*>(new ImportProgressRecord*(record), [](ImportProgressRecord** r) {
+                std::free(*r);
+                delete r;
+            });
+            return QMetaObject::invokeMethod(
+                frame,
+                [frame, held] {
+                    CWindowMessage message(WM_USER, UM_IMPORT_PROGRESS, reinterpret_cast<LPARAM>(*held));
+                    *held = nullptr;   // the main window's handler owns it now
+                    QCoreApplication::sendEvent(frame, &message);
+                },
+                Qt::QueuedConnection);
         });
     },
     [](CSurveyApp&, CProjectObjects&) { SetImportProgressPoster(nullptr); });

@@ -521,7 +521,10 @@ TEST(Preferences, VesselDesignerGetsTheFileAsOneArgument)
     const QString out = root + QStringLiteral("/args.txt");
     QFile script(root + QStringLiteral("/Program/HullShaper"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n").arg(out).toUtf8());
+    // Written aside and moved into place, so the file the test waits for is complete when it appears.
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                     .arg(out)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     bvplatform::SetProgramRootOverride(root);

@@ -25,6 +25,7 @@
 #include "project/FileProject.h"
 #include "project/MapLayerList.h"
 #include "shell/mainframe/ProjectLists.h"
+#include "platform/Messages.h"
 #include "platform/WindowMessage.h"
 #include "project/Sections.h"
 #include "shell/mainframe/MainFrame.h"
@@ -83,8 +84,15 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
             it->second(this);
             window = FindWindowW(QStringLiteral("Import Progress"));
         }
-        if (!window || !PostMessageW(window, WM_USER, 1048, payload))
+        // Handed over at once (the window lives on this thread), so no record waits in a queue
+        // that may be dropped with the window.
+        QObject* progress = window ? MessageWindowObject(window) : nullptr;
+        if (!progress) {
             std::free(reinterpret_cast<void*>(payload));
+            break;
+        }
+        CWindowMessage message(WM_USER, 1048, payload);
+        QCoreApplication::sendEvent(progress, &message);
         break;
     }
     case 1047:
