@@ -10,10 +10,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -34,8 +36,12 @@
 #include "processing/ThreadSideScan.h"
 #include "processing/ui/DialogSideScanFiles.h"
 #include "processing/ui/PropSheetSideScan.h"
+#include "project/Areas.h"
+#include "project/ui/DialogSelectBoundaries.h"
 #include "shell/explorer/ViewProject.h"
 #include "shell/mainframe/CommandIds.h"
+#include "shell/mainframe/ProjectLists.h"
+#include "shell/preferences/PropertySheetPreferences.h"
 #include "shell/mainframe/SurveyDoc.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -175,6 +181,13 @@ TEST(SideScanWizard, PagesSettingsAndJobs)
         f.write(QByteArray(3000, 'x'));
     }
     const QString jobs = bvtest::NewTempFolder(QStringLiteral("sidescan_jobs"));
+    for (const char* name : {"Port", "Basin"}) {
+        CArea* area = ProjectLists().areas->AddNew();
+        area->name = QString::fromLatin1(name);
+        area->AddVertex(500000, 5700000);
+        area->AddVertex(500100, 5700000);
+        area->AddVertex(500100, 5700100);
+    }
 
     // Nothing stored: Humminbird and the median filter.
     StoreSideScanProfile({{QStringLiteral("Folder"), sources}});
@@ -231,7 +244,29 @@ TEST(SideScanWizard, PagesSettingsAndJobs)
         EXPECT_DOUBLE_EQ(wizard->MatrixCellSize, 2.0);
         ClickNamed(wizard->currentPage(), "1174");   // Select None
         wizard->currentPage()->findChild<QTreeWidget*>(QStringLiteral("1452"))->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        for (int i = 0; i < 4; ++i)
+        ClickNamed(wizard, "ID_WIZNEXT");
+        ASSERT_EQ(PageName(wizard), QStringLiteral("CPropPageSideScan3"));
+        // Both boundaries picked for clipping; the hardware settings open the Preferences on their
+        // side-scan page.
+        QTimer::singleShot(0, [] {
+            auto* picker = dynamic_cast<CDialogSelectBoundaries*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            for (int i = 0; i < picker->List()->count(); ++i)
+                picker->List()->item(i)->setCheckState(Qt::Checked);
+            ClickNamed(picker, "IDOK");
+        });
+        ClickNamed(wizard->currentPage(), "1126");
+        EXPECT_EQ(wizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("1125"))->text(), QStringLiteral("Port;Basin;"));
+        int tab = -1;
+        QTimer::singleShot(0, [&tab] {
+            auto* sheet = dynamic_cast<CPropertySheetPreferences*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            tab = sheet->Tabs()->currentIndex();
+            sheet->reject();
+        });
+        ClickNamed(wizard->currentPage(), "1735");
+        EXPECT_EQ(tab, CPropertySheetPreferences::SideScan);
+        for (int i = 0; i < 3; ++i)
             ClickNamed(wizard, "ID_WIZNEXT");
         ASSERT_EQ(PageName(wizard), QStringLiteral("CPropPageSideScan9"));
         ClickNamed(wizard, "ID_WIZFINISH");
@@ -248,6 +283,7 @@ TEST(SideScanWizard, PagesSettingsAndJobs)
     EXPECT_EQ(job.format, 2);
     EXPECT_EQ(job.filterType, 6);
     EXPECT_DOUBLE_EQ(job.gainATT, 0.25);
+    EXPECT_EQ(job.clipping, QStringLiteral("Port;Basin;"));
     EXPECT_EQ(QDir::cleanPath(job.folder), QDir::cleanPath(s.project + QStringLiteral("/SideScan")));
     EXPECT_EQ(job.unitsH, 9001);
     EXPECT_EQ(SideScanWizardProfile().value(QStringLiteral("Preferences/ImportSideScanData/MatrixCellSize")).toDouble(), 0.0);
