@@ -91,7 +91,12 @@ struct SideScanApp {
         ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("sidescan_ui"), QStringLiteral("Scan.bvp"), &project));
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
     }
-    ~SideScanApp() { CWiring::UnplugAll(app, objects); }
+    // The main window goes before the program's parts it shows.
+    ~SideScanApp()
+    {
+        frame.reset();
+        CWiring::UnplugAll(app, objects);
+    }
 
     // The explorer, its tree rebuilt (nodes taken before are gone).
     CViewProject* Explorer(bool refill = true)
