@@ -46,6 +46,9 @@ PACKAGES=(
   libgif-dev
   # triangulation peers: qdelaunay (tests) and CGAL (benchmark)
   qhull-bin libcgal-dev
+  # batch coordinate conversion: shapefiles through shapelib (shpdump reads them back in the tests),
+  # database tables through Qt SQL's SQLite and ODBC drivers (SQLite ODBC driver for the test DSN)
+  libshp-dev shapelib libqt6sql6-sqlite libqt6sql6-odbc unixodbc libsqliteodbc
 )
 
 missing=()

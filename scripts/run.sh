@@ -13,7 +13,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-2}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target Bathovista Simulator NmeaInput Playback geodb_data stage_data
+cmake --build "$BUILD_DIR" -j "$JOBS" --target Bathovista Simulator NmeaInput Playback geodb_data stage_data companion_programs
 
 args=("$@")
 data=${BATHOVISTA_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/Tervaloquine/Bathovista}

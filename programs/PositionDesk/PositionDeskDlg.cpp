@@ -3,6 +3,7 @@
 #include "PositionDesk/DialogDistance.h"
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
+#include "PositionDesk/WzdSheet.h"
 #include "BathovistaVersion.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -158,8 +159,7 @@ CPositionDeskDlg::CPositionDeskDlg(CPositionDeskApp& app, QWidget* parent) : QDi
         if (b.id == 1015)
             button->setDefault(true);
         if (b.id == 1115)
-            connect(button, &QPushButton::clicked, this,
-                    [this] { Information(QStringLiteral("Batch Conversion Wizard: not available yet.")); });
+            connect(button, &QPushButton::clicked, this, [this] { OnBatch(); });
         if (b.id == 1)
             connect(button, &QPushButton::clicked, this, &QDialog::reject);
     }
@@ -272,8 +272,7 @@ void CPositionDeskDlg::BuildMenu()
         add(preferences, e.id, e.text, [this, table] { OnManage(table); });
     }
     add(tools, 32783, "Calculate Distance...", [this] { OnCalculateDistance(); });
-    add(tools, 32785, "Batch Conversion...",
-        [this] { Information(QStringLiteral("Batch Conversion Wizard: not available yet.")); });
+    add(tools, 32785, "Batch Conversion...", [this] { OnBatch(); });
     QMenu* help = m_menu->addMenu(QStringLiteral("&Help"));
     add(help, 32776, "&About...", [this] { OnAbout(); });
 }
@@ -508,6 +507,20 @@ void CPositionDeskDlg::OnClear()
         m_side[side].gridName->setCursorPosition(0);
     }
     UpdateLayout();
+}
+
+void CPositionDeskDlg::OnBatch()
+{
+    CWzdSheet sheet(m_app, QStringLiteral("Batch Conversion Wizard"), this);
+    sheet.settings.sourceDatum = m_datum[Source];
+    sheet.settings.sourceGrid = m_grid[Source];
+    sheet.settings.destinationDatum = m_datum[Destination];
+    sheet.settings.destinationGrid = m_grid[Destination];
+    sheet.selectGrid = [this](std::int32_t& grid, std::int32_t& datum) { return PickGrid(grid, datum); };
+    sheet.selectDatum = [this](std::int32_t& datum) { return PickDatum(datum); };
+    if (prepareBatch)
+        prepareBatch(sheet);
+    sheet.exec();
 }
 
 bool CPositionDeskDlg::PickGrid(std::int32_t& grid, std::int32_t& datum)

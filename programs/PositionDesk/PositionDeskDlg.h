@@ -16,6 +16,7 @@
 #include <functional>
 
 class CPositionDeskApp;
+class CWzdSheet;
 class QAbstractButton;
 class QGroupBox;
 class QLabel;
@@ -86,6 +87,8 @@ public:
     void OnAbout();
     // Runs the editor of a geo.db table as a manager.
     void OnManage(CGeoTableEditor::Table table);
+    // Opens the batch conversion wizard with the window's two systems.
+    void OnBatch();
 
     // State.
     std::int32_t DatumId(int side) const { return m_datum[side]; }
@@ -96,6 +99,8 @@ public:
     // datum picker gets and gives a datum. False for Cancel.
     std::function<bool(std::int32_t& grid, std::int32_t& datum)> selectGrid;
     std::function<bool(std::int32_t& datum)> selectDatum;
+    // Called with the batch wizard before it runs (tests).
+    std::function<void(CWzdSheet&)> prepareBatch;
     // Opens a link in the user's browser.
     std::function<void(const QUrl&)> openUrl;
 

@@ -7,6 +7,18 @@ CShapes::~CShapes()
     RemoveAll();
 }
 
+bool CShapes::Detach(const CShape* shape)
+{
+    for (auto it = m_shapes.begin(); it != m_shapes.end(); ++it)
+        if (*it == shape && shape) {
+            m_shapes.erase(it);
+            if (m_cursor > m_shapes.size())
+                m_cursor = static_cast<uint32_t>(m_shapes.size());
+            return true;
+        }
+    return false;
+}
+
 void CShapes::RemoveAll()
 {
     for (CShape* s : m_shapes)

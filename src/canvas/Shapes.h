@@ -31,6 +31,9 @@ public:
     // Draws every shape; with skipTiny, lines and areas smaller than 5 × 5 pixels are left out.
     void Draw(CViewPort* viewPort, bool skipTiny);
     void RemoveAll();
+    // Takes the shape out of the list without deleting it (the caller then owns it); false when
+    // the list does not hold it.
+    bool Detach(const CShape* shape);
 
     int32_t GetViewCode() const { return m_viewCode; }
     void SetViewCode(int32_t code) { m_viewCode = code; }

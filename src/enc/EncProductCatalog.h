@@ -5,6 +5,7 @@
 // a long name). Any number of files may be read into the one list, which the chart downloader
 // sorts, filters and hands to its worker.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "foundation/FileSax.h"
@@ -13,6 +14,7 @@
 struct CEncCatalogCell {
     QString description;  // the sort key
     QString zipPath;      // set by the downloader once the chart's archive is stored
+    QStringList cellFiles;  // the base cells to open, set by the downloader once the archive is unpacked
     QString name;         // the cell name
     QString location;     // download address
     QString riverName;

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "enc/EncExchangeCatalog.h"
 #include "enc/EncProductCatalog.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr qsizetype kMaxChartArchiveBytes = 256 * 1024 * 1024;
 constexpr long kChartDownloadSeconds = 600;
 const QString kEncRootFolder = QStringLiteral("ENC_ROOT");
+const QString kExchangeCatalogName = QStringLiteral("CATALOG.031");
 
 enum class EChartEntry { Extract, Folder, Outside, Unsafe };
 
@@ -52,6 +54,30 @@ bool IsInsideEncRoot(const QString& canonicalPath, const QString& canonicalFolde
 {
     return !canonicalFolder.isEmpty() &&
            (canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/')));
+}
+
+// Makes the folders of 'relative' (a folder path below 'folder' beginning with ENC_ROOT) one level
+// at a time, each made only inside a folder that resolves inside ENC_ROOT; the ones made are
+// added to 'created'. False when a folder cannot be made or leads outside ENC_ROOT.
+bool MakeChartFolders(const QString& folder, const QString& relative, const QString& canonicalRoot, QStringList& created)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = folder;
+    QString made;
+    for (const QString& part : parts) {
+        path += part;
+        made += part + QLatin1Char('/');
+        if (!QFileInfo::exists(path)) {
+            if (!QDir().mkdir(path))
+                return false;
+            created << made;
+        }
+        const QFileInfo info(path);
+        if (!info.isDir() || !IsInsideEncRoot(info.canonicalFilePath(), canonicalRoot))
+            return false;
+        path += QLatin1Char('/');
+    }
+    return true;
 }
 
 // The archive opened for reading; null with the reason in 'error' when it does not open.
@@ -211,6 +237,8 @@ bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
 
 bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
 {
+    if (cell)
+        cell->cellFiles.clear();
     if (!cell || cell->zipPath.isEmpty() || !IsSafeCellName(cell->name))
         return false;
     Post(LOG_INFO, FormatText("Decompressing file: [%s].", qUtf8Printable(cell->zipPath)));
@@ -266,6 +294,7 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
 
     QString problem;
+    QStringList catalogues;
     archive* reader = OpenChartZip(zipPath, problem);
     if (!reader)
         return fail(problem);
@@ -283,10 +312,13 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
             EChartEntry::Extract)
             continue;
         const QString target = folder + name;
-        // An entry whose folder is not there is passed over; one whose folder resolves outside
-        // ENC_ROOT (through a link on disk) is never written.
-        const QFileInfo parent(QFileInfo(target).absolutePath());
-        if (!parent.isDir() || !IsInsideEncRoot(parent.canonicalFilePath(), canonicalRoot))
+        // The entry's folders are made below ENC_ROOT; one whose folder resolves outside ENC_ROOT
+        // (through a link on disk) is never written.
+        QStringList created;
+        const bool inside = MakeChartFolders(folder, name.left(name.lastIndexOf(QLatin1Char('/'))), canonicalRoot, created);
+        for (const QString& made : created)
+            Post(LOG_SUCCESS, FormatText("Created folder: [%s].", qUtf8Printable(made)));
+        if (!inside)
             continue;
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly))
@@ -307,9 +339,50 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
             break;
         }
         Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
+        if (name.section(QLatin1Char('/'), -1).compare(kExchangeCatalogName, Qt::CaseInsensitive) == 0 &&
+            !catalogues.contains(name))
+            catalogues << name;
     }
     archive_read_free(reader);
     if (!problem.isEmpty())
         return fail(problem);
+    ListChartCells(cell, folder, catalogues);
     return true;
+}
+
+void CThreadDownloadEncs::ListChartCells(CEncCatalogCell* cell, const QString& folder, const QStringList& catalogues)
+{
+    cell->cellFiles.clear();
+    const QString canonicalRoot = QFileInfo(folder + kEncRootFolder).canonicalFilePath();
+    for (const QString& name : catalogues) {
+        // Paths in a catalogue are relative to its own folder.
+        const QString base = name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
+        CEncExchangeCatalog catalogue;
+        if (!catalogue.Read(QFile::encodeName(folder + name).toStdString()))
+            Post(LOG_WARNING, FormatText("Cannot read the exchange set catalogue [%s] (%s).", qUtf8Printable(name),
+                                         catalogue.Error().c_str()));
+        std::vector<std::string> refused;
+        for (const std::string& listed : catalogue.BaseCells(&refused)) {
+            const QString relative = base + QString::fromUtf8(listed);
+            const QFileInfo file(folder + relative);
+            if (!file.isFile()) {
+                Post(LOG_WARNING, FormatText("Cell listed in [%s] is missing: [%s].", qUtf8Printable(name),
+                                             qUtf8Printable(relative)));
+                continue;
+            }
+            const QString canonical = file.canonicalFilePath();
+            if (!IsInsideEncRoot(canonical, canonicalRoot)) {
+                refused.push_back(listed);
+                continue;
+            }
+            if (!cell->cellFiles.contains(folder + relative))
+                cell->cellFiles << folder + relative;
+        }
+        for (const std::string& listed : refused)
+            Post(LOG_ERROR, FormatText("Refused cell path listed in [%s]: [%s].", qUtf8Printable(name),
+                                       qUtf8Printable(QString::fromUtf8(listed))));
+    }
+    if (cell->cellFiles.isEmpty())
+        cell->cellFiles << folder + kEncRootFolder + QLatin1Char('/') + cell->name + QLatin1Char('/') + cell->name +
+                               QStringLiteral(".000");
 }

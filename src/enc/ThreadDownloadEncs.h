@@ -8,7 +8,9 @@
 // download with a heap copy of the map folder (a QString* that the handler deletes). A chart that
 // fails (no answer, an HTTP status other than 2xx, a file that cannot be written, an archive that
 // is broken or holds a name that leaves ENC_ROOT) is left out; the others are still unpacked.
-// A record's ZIP path is set only for a chart whose archive was stored and unpacked.
+// A record's ZIP path is set only for a chart whose archive was stored and unpacked; its cell
+// files then name the base cells the archive's exchange set catalogue (CATALOG.031) lists and
+// that are present inside ENC_ROOT, or ENC_ROOT/<name>/<name>.000 when there is none of them.
 #include <QString>
 #include <atomic>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     // Unpacks the chart's stored archive into <folder>/ENC_ROOT; true when every entry meant for
     // ENC_ROOT was written. Nothing is written from an archive that names a path outside it.
     bool UnzipChart(CEncCatalogCell* cell);
+    // Sets the chart's cell files from the catalogues unpacked for it ('catalogues': their entry
+    // names below 'folder'); listed cells that are missing or leave ENC_ROOT are logged.
+    void ListChartCells(CEncCatalogCell* cell, const QString& folder, const QStringList& catalogues);
 
     // A cell name that can stand as a file and folder name: letters, digits, '_' and '-'.
     static bool IsSafeCellName(const QString& name);

@@ -5,6 +5,8 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 
+#include <cstdio>
+
 namespace {
 double Number(const SaxAttributes& a, const char* key)
 {
@@ -41,6 +43,20 @@ void FillAnchor(CAnchor& anchor, const QString& element, const QString& text, bo
     else if (element == QLatin1String("northing"))
         anchor.northing = t.toDouble();
 }
+// The text with every surrogate that is not half of a pair replaced by U+FFFD: such a unit is no
+// character and would otherwise be lost on the way through UTF-8.
+QString WholeCodePoints(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar(0xFFFD);
+    }
+    return out;
+}
 } // namespace
 
 CAnchors::~CAnchors()
@@ -52,6 +68,34 @@ void CAnchors::Add(CAnchor* anchor)
 {
     if (anchor)
         m_anchors.push_back(anchor);
+}
+
+bool CAnchors::Remove(const CAnchor* anchor)
+{
+    for (auto it = m_anchors.begin(); it != m_anchors.end(); ++it)
+        if (*it == anchor) {
+            m_anchors.erase(it);
+            return true;
+        }
+    return false;
+}
+
+CAnchor* CAnchors::CreateAnchor()
+{
+    uint32_t id = 1;
+    for (bool taken = true; taken; ) {
+        taken = false;
+        for (const CAnchor* a : m_anchors)
+            if (a->id == id) {
+                taken = true;
+                ++id;
+                break;
+            }
+    }
+    auto* anchor = new CAnchor;
+    anchor->id = id;
+    m_anchors.push_back(anchor);
+    return anchor;
 }
 
 void CAnchors::RemoveAll()
@@ -108,6 +152,59 @@ int CFileVessel::Load(const QString& path, std::vector<CShapes*>& target)
     const int result = Parse(path);
     m_target = nullptr;
     return result == 0 ? 0 : -1;
+}
+
+void CFileVessel::WritePoint(const char* name, const CShapeVertex& v)
+{
+    WriteNumberAttributesElement(name, {{"x", v.x, 3}, {"y", v.y, 3}, {"z", v.z, 3}});
+}
+
+int CFileVessel::Save(const QString& path, const std::vector<CShapes*>& sets)
+{
+    ResetIndent();
+    if (path.isEmpty() || OpenFile(path) != 0)
+        return -1;
+    WriteDeclaration(QStringLiteral("UTF-8"));
+    WriteStartElement(QStringLiteral("vessel"));
+    if (units != 0)
+        WriteElementAttributes(QStringLiteral("units"), {{QStringLiteral("id"), QString::number(units)}}, "%s", "");
+    for (CShapes* set : sets) {
+        if (!set)
+            continue;
+        char view[16];
+        std::snprintf(view, sizeof view, "%02X", static_cast<unsigned>(set->GetViewCode()));
+        WriteStartElementAttributes(QStringLiteral("shapes"), {{QStringLiteral("view"), QString::fromLatin1(view)}});
+        for (unsigned i = 0; i < set->GetCount(); ++i) {
+            CShape* shape = set->GetAt(i);
+            if (!shape)
+                break;
+            if (shape->GetType() != CShape::TypePolyline)
+                continue;
+            WriteStartElement(QStringLiteral("polyline"));
+            for (unsigned k = 0; k < shape->GetVertexCount(); ++k)
+                if (const CShapeVertex* v = shape->GetVertex(k))
+                    WritePoint("vertex", *v);
+            WriteEndElement(QStringLiteral("polyline"));
+        }
+        WriteEndElement(QStringLiteral("shapes"));
+    }
+    WritePoint("gps", gps);
+    WritePoint("txd", txd);
+    WritePoint("mot", mot);
+    WritePoint("piv", piv);
+    WriteStartElement(QStringLiteral("anchors"));
+    for (int i = 0; i < anchors.GetCount(); ++i) {
+        const CAnchor* a = anchors.GetAt(i);
+        WriteStartElement(QStringLiteral("anchor"));
+        WriteElement(QStringLiteral("id"), "%u", static_cast<unsigned>(a->id));
+        WriteElement(QStringLiteral("name"), "%s", WholeCodePoints(a->name).toUtf8().constData());
+        WriteElement(QStringLiteral("attachmentX"), "%.3lf", a->attachmentX);
+        WriteElement(QStringLiteral("attachmentY"), "%.3lf", a->attachmentY);
+        WriteEndElement(QStringLiteral("anchor"));
+    }
+    WriteEndElement(QStringLiteral("anchors"));
+    WriteEndElement(QStringLiteral("vessel"));
+    return CloseFile() == 0 ? 0 : -1;
 }
 
 void CFileVessel::CopyViewShapes(const std::vector<CShapes*>& sets, CShapes* out, int32_t viewCode)

@@ -27,6 +27,10 @@ public:
     ~CAnchors() override;
     void Add(CAnchor* anchor);
     void RemoveAll();
+    // Removes the anchor from the list (the caller then owns it); false when it is not listed.
+    bool Remove(const CAnchor* anchor);
+    // A new anchor appended to the list: the lowest id from 1 that no anchor has, visible, no name.
+    CAnchor* CreateAnchor();
     int GetCount() const { return static_cast<int>(m_anchors.size()); }
     CAnchor* GetAt(int index) const { return index >= 0 && index < GetCount() ? m_anchors[static_cast<size_t>(index)] : nullptr; }
 
@@ -49,6 +53,16 @@ public:
     // Empties the target list, reads the file and hands every complete shape set to it (the caller
     // owns them). 0, or -1 when the file could not be parsed (what was read before stays).
     int Load(const QString& path, std::vector<CShapes*>& target);
+    // Writes the vessel file: the unit (when not 0), one "shapes" element per set in list order
+    // with its polylines (other kinds are not written), the four reference points and the anchors.
+    // 0, or -1 when the file cannot be created or written.
+    int Save(const QString& path, const std::vector<CShapes*>& sets);
+    // Copy x, y and z of the vertex into the point; a null vertex is ignored.
+    void SetGpsPoint(const CShapeVertex* v) { CopyPoint(gps, v); }
+    void SetTransducerPoint(const CShapeVertex* v) { CopyPoint(txd, v); }
+    void SetMotionPoint(const CShapeVertex* v) { CopyPoint(mot, v); }
+    void SetPivotPoint(const CShapeVertex* v) { CopyPoint(piv, v); }
+
     // Appends copies of the shapes of the first set with the view code.
     static void CopyViewShapes(const std::vector<CShapes*>& sets, CShapes* out, int32_t viewCode);
 
@@ -63,6 +77,16 @@ protected:
     void OnError(const QString& message, int line, int column, int code) override;
 
 private:
+    static void CopyPoint(CShapeVertex& to, const CShapeVertex* from)
+    {
+        if (from) {
+            to.x = from->x;
+            to.y = from->y;
+            to.z = from->z;
+        }
+    }
+    void WritePoint(const char* name, const CShapeVertex& v);
+
     enum class State { Idle, Shapes, Polyline, Anchor };
     QString m_element;
     QString m_path;

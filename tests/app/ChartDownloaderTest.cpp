@@ -1,7 +1,8 @@
 // Map > Download ENC on the real main window: the catalogues of both kinds in the configuration
 // folder are listed and searched, the ticked cells come from Python's HTTP server on the loopback
-// and open as chart layers that hold what the S-57 reader reads from the original cells; a 404
-// and an archive that names "../" fail only their own charts.
+// and open as chart layers (where the archive's exchange set catalogue puts them) that hold what
+// the S-57 reader reads from the original cells; a 404 and an archive that names "../" fail only
+// their own charts.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -84,9 +85,10 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
     const QString served = bvtest::NewTempFolder(QStringLiteral("enc-served"));
     const QString a = cells + QStringLiteral("/AA400001/");
     const QString b = cells + QStringLiteral("/AA400008/");
+    // The first laid out as the public set, its cell found through the catalogue beside it.
     ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/AA400001.zip"),
                                  {{QStringLiteral("ENC_ROOT/CATALOG.031"), a + QStringLiteral("CATALOG.031")},
-                                  {QStringLiteral("ENC_ROOT/AA400001/AA400001.000"), a + QStringLiteral("AA400001.000")}}));
+                                  {QStringLiteral("ENC_ROOT/AA400001.000"), a + QStringLiteral("AA400001.000")}}));
     ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/AA400008.zip"),
                                  {{QStringLiteral("ENC_ROOT/AA400008/AA400008.000"), b + QStringLiteral("AA400008.000")},
                                   {QStringLiteral("ENC_ROOT/AA400008/AA400008.001"), b + QStringLiteral("AA400008.001")}}));
@@ -195,13 +197,15 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
         EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("ENC_ROOT/EVIL0001")));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(project).path() + QStringLiteral("/evil")));
 
-        // The two charts that arrived are layers, in row order, holding what the reader reads.
+        // The two charts that arrived are layers, in row order, holding what the reader reads:
+        // the one without catalogue from its own folder, the other where its catalogue says.
         ASSERT_EQ(layers->GetCount(), 2);
         const char* expected[] = {"AA400008", "AA400001"};
+        const char* where[] = {"ENC_ROOT/AA400008/AA400008.000", "ENC_ROOT/AA400001.000"};
         for (int i = 0; i < 2; ++i) {
             const QString name = QLatin1String(expected[i]);
             CLayer* layer = layers->GetAt(i);
-            EXPECT_EQ(layer->path.toStdString(), (maps + QStringLiteral("ENC_ROOT/%1/%1.000").arg(name)).toStdString());
+            EXPECT_EQ(layer->path.toStdString(), (maps + QLatin1String(where[i])).toStdString());
             EXPECT_EQ(layer->format, MAP_S57);
             CLayer original;
             CFileS57 reader;

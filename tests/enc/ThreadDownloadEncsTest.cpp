@@ -1,7 +1,8 @@
 // The chart downloader's worker against Python's HTTP server on the loopback: archives built
 // from public test cells arrive and unpack into ENC_ROOT; a 404, an archive naming "../" or an
 // absolute path, a page that is no archive and a cell name that is no file name each fail their
-// own chart and nothing else.
+// own chart and nothing else. The cells to open are those the archive's exchange set catalogue
+// lists, or the chart's own folder's cell without one.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "EncTestFiles.h"
 #include "enc/EncProductCatalog.h"
 #include "enc/ThreadDownloadEncs.h"
 #include "foundation/AppServices.h"
@@ -245,4 +247,83 @@ TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
     EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400008")));
     EXPECT_TRUE(said(QStringLiteral("[ENC Downloader] 2 of 3 charts could not be downloaded.")));
     EXPECT_EQ(capture.lines.filter(server.Url(QStringLiteral("AA400008.zip"))).size(), 0) << "the chart after it is not tried";
+}
+
+TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
+{
+    // A set laid out as the public one (catalogue and cell side by side in ENC_ROOT, the cell
+    // named otherwise than the chart); a set whose catalogue names its cells with either
+    // separator in folders of their own, one missing, one climbing out and one reached through a
+    // link that leaves ENC_ROOT (which the set also tries to unpack into); a set whose catalogue names a cell that is not there; a set without catalogue.
+    const QString c13 = cells + QStringLiteral("/AA400013/");
+    ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/AA400013.zip"),
+                                 {{QStringLiteral("ENC_ROOT/CATALOG.031"), c13 + QStringLiteral("CATALOG.031")},
+                                  {QStringLiteral("ENC_ROOT/00400013.000"), c13 + QStringLiteral("00400013.000")}}));
+    CEncFixtureDir fixtures;
+    const QString catalogue = fixtures.Write(
+        QStringLiteral("CATALOG.031"),
+        EncExchangeCatalogue({"CATALOG.031", "SETX\\CELLS\\AA400003.000", "AA400004/AA400004.000", "MISSING\\MISSING.000",
+                              "..\\AA400005.000", "LINK/OUTSIDE.000", "README.TXT"}));
+    ASSERT_TRUE(bvtest::WriteZip(served + QStringLiteral("/SETX.zip"),
+                                 {{QStringLiteral("ENC_ROOT/CATALOG.031"), catalogue},
+                                  {QStringLiteral("ENC_ROOT/SETX/CELLS/AA400003.000"), cells + QStringLiteral("/AA400003/AA400003.000")},
+                                  {QStringLiteral("ENC_ROOT/AA400004/AA400004.000"), cells + QStringLiteral("/AA400004/AA400004.000")},
+                                  {QStringLiteral("ENC_ROOT/LINK/INJECTED.000"), cells + QStringLiteral("/AA400004/AA400004.000")}}));
+    const QString root = maps + QStringLiteral("/ENC_ROOT/");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QFile::copy(cells + QStringLiteral("/AA400005/AA400005.000"), served + QStringLiteral("/OUTSIDE.000")));
+    ASSERT_TRUE(QFile::link(served, root + QStringLiteral("LINK")));
+
+    bvtest::CHttpFolderServer server(served);
+    ASSERT_GT(server.Port(), 0);
+    std::vector<CEncCatalogCell> list = {
+        DownloadCell(QStringLiteral("AA400013"), server.Url(QStringLiteral("AA400013.zip"))),
+        DownloadCell(QStringLiteral("SETX"), server.Url(QStringLiteral("SETX.zip"))),
+        DownloadCell(QStringLiteral("AA400001"), server.Url(QStringLiteral("AA400001.zip"))),
+        DownloadCell(QStringLiteral("AA400008"), server.Url(QStringLiteral("AA400008.zip"))),
+        DownloadCell(QStringLiteral("EVIL1"), server.Url(QStringLiteral("EVIL1.zip"))),
+    };
+    list[4].cellFiles << QStringLiteral("stale");
+    CThreadDownloadEncs thread;
+    for (CEncCatalogCell& c : list)
+        ASSERT_EQ(thread.AddChart(&c), 0);
+    EXPECT_EQ(thread.DownloadCharts(new QString(maps)), 0);
+
+    EXPECT_EQ(list[0].cellFiles, QStringList{root + QStringLiteral("00400013.000")});
+    EXPECT_EQ(ReadDownloadedBytes(list[0].cellFiles.value(0)), ReadDownloadedBytes(c13 + QStringLiteral("00400013.000")));
+    EXPECT_EQ(list[1].cellFiles, (QStringList{root + QStringLiteral("SETX/CELLS/AA400003.000"),
+                                              root + QStringLiteral("AA400004/AA400004.000")}));
+    // The catalogue names ENC_ROOT/AA400001.000, which the archive does not hold: the chart's own
+    // folder is opened instead; so it is for the archive without catalogue.
+    EXPECT_EQ(list[2].cellFiles, QStringList{root + QStringLiteral("AA400001/AA400001.000")});
+    EXPECT_EQ(list[3].cellFiles, QStringList{root + QStringLiteral("AA400008/AA400008.000")});
+    // The set's own folders are made below ENC_ROOT, but nothing is written through the link.
+    EXPECT_EQ(ReadDownloadedBytes(list[1].cellFiles.value(0)), ReadDownloadedBytes(cells + QStringLiteral("/AA400003/AA400003.000")));
+    EXPECT_FALSE(QFileInfo::exists(served + QStringLiteral("/INJECTED.000")));
+    EXPECT_TRUE(list[4].zipPath.isEmpty());
+    EXPECT_TRUE(list[4].cellFiles.isEmpty());
+
+    std::lock_guard<std::mutex> g(capture.lock);
+    const QStringList& lines = capture.lines;
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "[ENC Downloader] Cell listed in [ENC_ROOT/CATALOG.031] is missing: [ENC_ROOT/MISSING/MISSING.000].")))
+        << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("[ENC Downloader] Cell listed in [ENC_ROOT/CATALOG.031] is missing: [ENC_ROOT/AA400001.000].")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("[ENC Downloader] Refused cell path listed in [ENC_ROOT/CATALOG.031]: [..\\AA400005.000].")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("[ENC Downloader] Refused cell path listed in [ENC_ROOT/CATALOG.031]: [LINK/OUTSIDE.000].")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] Created folder: [ENC_ROOT/SETX/CELLS/].")));
+    EXPECT_EQ(lines.filter(QStringLiteral("listed in")).size(), 4) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(lines.value(lines.size() - 1),
+              QStringLiteral("[ENC Downloader] Decompressing done, 1 charts could not be unpacked."));
+    // Missing cells are warnings, refused ones errors, in the Downloads log.
+    int warnings = 0, errors = 0;
+    for (const CDownloadCapture::Entry& e : capture.log) {
+        warnings += e.text.startsWith(QStringLiteral("Cell listed in")) && e.level == LOG_WARNING;
+        errors += e.text.startsWith(QStringLiteral("Refused cell path")) && e.level == LOG_ERROR;
+    }
+    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(errors, 2);
 }

@@ -91,3 +91,130 @@ TEST(VesselFile, NamesOutsideTheBmpAndBadFiles)
     EXPECT_EQ(broken.Load(dir + QStringLiteral("/missing.xml"), list.sets), -1);
     EXPECT_TRUE(list.sets.empty());
 }
+
+namespace {
+// The design of the golden file: a boat outline and an empty polyline in TOP, one rounded vertex
+// in REAR, an empty RIGHT list; reference points; an anchor whose name holds markup, characters
+// outside ASCII (one beyond the BMP), a lone surrogate, a tab and an apostrophe.
+void FillGoldenDesign(CFileVessel& writer, SetList& list)
+{
+    auto* top = new CShapes;
+    top->SetViewCode(1);
+    auto* boat = new CShapePolyline;
+    for (auto [x, y] : {std::pair{0.0, 6.0}, {2.0, 3.0}, {2.0, -4.0}, {-2.0, -4.0}, {-2.0, 3.0}, {0.0, 6.0}})
+        boat->AddPoint(x, y, 0.0);
+    top->Add(boat);
+    top->Add(new CShapePolyline);
+    auto* rear = new CShapes;
+    rear->SetViewCode(32);
+    auto* stick = new CShapePolyline;
+    stick->AddPoint(1.23456, -2.5, 0.5);
+    rear->Add(stick);
+    auto* right = new CShapes;
+    right->SetViewCode(4);
+    list.sets = {top, rear, right};
+
+    writer.units = 9001;
+    const CShapeVertex gps(10, 0, 0), txd(-10, 0, 0), mot(0, -10, 0), piv(0, 10, 1.5);
+    writer.SetGpsPoint(&gps);
+    writer.SetTransducerPoint(&txd);
+    writer.SetMotionPoint(&mot);
+    writer.SetPivotPoint(&piv);
+    writer.SetPivotPoint(nullptr); // ignored
+    CAnchor* bow = writer.anchors.CreateAnchor();
+    bow->name = QString::fromUtf8("Bow <&> \xC3\x9C\xF0\x9F\x9A\xA2") + QChar(0xD800) + QStringLiteral("\t'");
+    bow->attachmentX = 1.5;
+    bow->attachmentY = -2.25;
+    bow->vessel = 7; // never written
+    CAnchor* second = writer.anchors.CreateAnchor();
+    second->id = 3;
+}
+} // namespace
+
+// The writer's output is the golden file byte for byte, a conforming parser accepts it, and the
+// reader (the same one the survey program's vessel outline uses) gives the design back.
+TEST(VesselFile, GoldenFileWrittenAndReadBack)
+{
+    CFileVessel writer;
+    SetList design;
+    FillGoldenDesign(writer, design);
+    const QString dir = bvtest::NewTempFolder();
+    const QString path = dir + QStringLiteral("/golden.xml");
+    ASSERT_EQ(writer.Save(path, design.sets), 0);
+    QFile written(path), golden(bvtest::FixturePath(QStringLiteral("project/vessel-golden.xml")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), golden.readAll().toStdString());
+
+    BV_REQUIRE_PEER("xmllint");
+    int code = -1;
+    const QByteArray lint = bvtest::RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}, {}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+
+    CFileVessel reader;
+    SetList back;
+    ASSERT_EQ(reader.Load(path, back.sets), 0);
+    ASSERT_EQ(back.sets.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.sets[i]->GetViewCode(), design.sets[i]->GetViewCode());
+        ASSERT_EQ(back.sets[i]->GetCount(), design.sets[i]->GetCount());
+        for (unsigned k = 0; k < back.sets[i]->GetCount(); ++k) {
+            CShape* a = back.sets[i]->GetAt(k);
+            CShape* b = design.sets[i]->GetAt(k);
+            ASSERT_EQ(a->GetVertexCount(), b->GetVertexCount());
+            for (unsigned v = 0; v < a->GetVertexCount(); ++v) {
+                EXPECT_NEAR(a->GetVertex(v)->x, b->GetVertex(v)->x, 0.0005);
+                EXPECT_EQ(a->GetVertex(v)->y, b->GetVertex(v)->y);
+                EXPECT_EQ(a->GetVertex(v)->z, b->GetVertex(v)->z);
+            }
+        }
+    }
+    EXPECT_EQ(back.sets[1]->GetAt(0)->GetVertex(0)->x, 1.235);
+    EXPECT_EQ(reader.units, 9001);
+    EXPECT_EQ(reader.gps.x, 10.0);
+    EXPECT_EQ(reader.txd.x, -10.0);
+    EXPECT_EQ(reader.mot.y, -10.0);
+    EXPECT_EQ(reader.piv.z, 1.5);
+    ASSERT_EQ(reader.anchors.GetCount(), 2);
+    // The lone surrogate cannot be stored: it comes back as the replacement character.
+    EXPECT_EQ(reader.anchors.GetAt(0)->name,
+              QString::fromUtf8("Bow <&> \xC3\x9C\xF0\x9F\x9A\xA2\xEF\xBF\xBD\t'"));
+    EXPECT_EQ(reader.anchors.GetAt(0)->attachmentY, -2.25);
+    EXPECT_EQ(reader.anchors.GetAt(0)->vessel, 0u);
+    EXPECT_EQ(reader.anchors.GetAt(1)->id, 3u);
+    EXPECT_TRUE(reader.anchors.GetAt(1)->name.isEmpty());
+
+    // Without a unit the element is left out, and the file reads as metres.
+    CFileVessel plain;
+    plain.units = 0;
+    SetList none;
+    ASSERT_EQ(plain.Save(path, none.sets), 0);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll().toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<vessel>\n <gps x=\"0.000\" y=\"0.000\" z=\"0.000\" />\n"
+              " <txd x=\"0.000\" y=\"0.000\" z=\"0.000\" />\n <mot x=\"0.000\" y=\"0.000\" z=\"0.000\" />\n"
+              " <piv x=\"0.000\" y=\"0.000\" z=\"0.000\" />\n <anchors>\n </anchors>\n</vessel>\n");
+    CFileVessel metres;
+    ASSERT_EQ(metres.Load(path, none.sets), 0);
+    EXPECT_EQ(metres.units, 9001);
+
+    // A folder that does not exist: nothing is written.
+    EXPECT_EQ(plain.Save(dir + QStringLiteral("/no/such/folder/v.xml"), none.sets), -1);
+    EXPECT_EQ(plain.Save(QString(), none.sets), -1);
+}
+
+// New anchors take the lowest id not in use.
+TEST(VesselFile, CreateAnchorTakesTheLowestFreeId)
+{
+    CAnchors list;
+    EXPECT_EQ(list.CreateAnchor()->id, 1u);
+    CAnchor* two = list.CreateAnchor();
+    EXPECT_EQ(list.CreateAnchor()->id, 3u);
+    ASSERT_TRUE(list.Remove(two));
+    EXPECT_FALSE(list.Remove(two));
+    delete two;
+    EXPECT_EQ(list.CreateAnchor()->id, 2u);
+    EXPECT_EQ(list.CreateAnchor()->id, 4u);
+    EXPECT_EQ(list.GetCount(), 4);
+}

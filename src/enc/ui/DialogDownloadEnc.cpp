@@ -207,9 +207,7 @@ void CDialogDownloadEnc::OnDownloadCells()
     for (CEncCatalogCell* cell : ticked) {
         if (cell->zipPath.isEmpty())
             continue;
-        QString path = maps;
-        AppendBackslash(path) += QStringLiteral("ENC_ROOT/");
-        path += cell->name + QLatin1Char('/') + cell->name + QStringLiteral(".000");
-        CAppCommands::LoadMapLayer(app, path, LAYER_VECTOR, MAP_S57, 0, false);
+        for (const QString& path : cell->cellFiles)
+            CAppCommands::LoadMapLayer(app, path, LAYER_VECTOR, MAP_S57, 0, false);
     }
 }

@@ -307,6 +307,32 @@ TEST(ChartView, VesselWithoutFileDrawsTheFactoryOutline)
     EXPECT_TRUE(AnyReddish(img, 148, 143, 152, 146));
 }
 
+// The golden vessel file of the designer's writer is read by the vessel's outline reader and
+// drawn about the antenna: the starboard side 2 m to the right from 4 m astern to 3 m ahead, the
+// bow 6 m ahead; the empty polyline and the other views draw nothing.
+TEST(ChartView, DesignerVesselFileIsDrawn)
+{
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
+    CMobile* vessel = Vessel(context, 500000, 5500000, 0);
+    vessel->settings.shapes = bvtest::FixturePath(QStringLiteral("project/vessel-golden.xml"));
+    vessel->settings.colorShape = 0x0000FF;
+    vessel->ClearOutline();
+    std::unique_ptr<CShapes> top(vessel->CreateOutlineShapes(1));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->GetCount(), 2u);
+    EXPECT_EQ(vessel->outlineUnits, 9001);
+    CChartSurface s(300, 300);
+    s.chart.SetExtent(499850, 5499850, 500150, 5500150);
+    s.chart.DrawVesselOutline(vessel);
+    const QImage img = s.Finish(QStringLiteral("chart_outline_designer_golden"));
+    EXPECT_TRUE(AnyReddish(img, 151, 148, 153, 152));  // starboard side
+    EXPECT_TRUE(AnyReddish(img, 147, 148, 149, 152));  // port side
+    EXPECT_TRUE(AnyReddish(img, 149, 143, 151, 145));  // bow
+    EXPECT_FALSE(AnyReddish(img, 155, 140, 170, 160)); // nothing beside it
+    EXPECT_FALSE(AnyReddish(img, 0, 0, 299, 130));
+}
+
 TEST(ChartView, RtkWarningOnlyForLostFixWithTidesEnabled)
 {
     charttest::CContext context(false);

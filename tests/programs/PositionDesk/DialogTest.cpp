@@ -4,6 +4,7 @@
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
+#include "PositionDesk/WzdSheet.h"
 #include "platform/PlatformPaths.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -610,18 +611,10 @@ TEST(PositionDeskProgram, KeepsItsStateBetweenRuns)
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/data/Database/geo.db")));
 }
 
-TEST_F(PositionDeskDialog, AboutTheEditorsAndTheWindowsNotBuiltYet)
+TEST_F(PositionDeskDialog, AboutTheEditorsAndTheBatchWizard)
 {
     BV_REQUIRE_PEER_FILE(QString::fromLatin1(kPython));
     EXPECT_EQ(MessageOf([&] { Trigger(32776); }), QStringLiteral("Tervaloquine Bathovista 9.4.32.1118"));
-    const struct {
-        int id;
-        const char* text;
-    } waiting[] = {
-        {32785, "Batch Conversion Wizard: not available yet."},
-    };
-    for (const auto& w : waiting)
-        EXPECT_EQ(MessageOf([&] { Trigger(w.id); }), QString::fromLatin1(w.text)) << w.id;
     // The Manage commands open the editors of the catalogue.
     const struct {
         int id;
@@ -648,7 +641,17 @@ TEST_F(PositionDeskDialog, AboutTheEditorsAndTheWindowsNotBuiltYet)
                 EXPECT_GT(editor->List()->topLevelItemCount(), 1) << e.id;
                 shown->reject();
             });
-    EXPECT_EQ(MessageOf([&] { Click(1115); }), QStringLiteral("Batch Conversion Wizard: not available yet."));
+    // The Batch command opens the wizard.
+    bvtest::RunDialog(
+        [&] {
+            Trigger(32785);
+            return 0;
+        },
+        [&](QDialog* shown) {
+            EXPECT_NE(dynamic_cast<CWzdSheet*>(shown), nullptr);
+            EXPECT_EQ(shown->windowTitle(), QStringLiteral("Batch Conversion Wizard"));
+            shown->reject();
+        });
     // Exit from the menu keeps the state as the close box does.
     PickDatum(1, 4258);
     Trigger(32771);

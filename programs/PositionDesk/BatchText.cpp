@@ -1,0 +1,189 @@
+#include "PositionDesk/BatchText.h"
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace batchtext {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+bool ParseNumber(std::string_view text, double& value)
+{
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+double ParseCoordinateText(std::string_view text, int format, bool& ok)
+{
+    ok = false;
+    text = Trimmed(text);
+    if (text.empty() || text.size() > 64)
+        return 0.0;
+    // Decimal degrees written as a plain number (exponents included) are taken as they are.
+    double plain = 0.0;
+    if (format == 0 && ParseNumber(text, plain)) {
+        ok = true;
+        return plain;
+    }
+
+    // Sign: a leading minus or one hemisphere letter; N and E are the only other letters allowed.
+    double sign = 1.0;
+    if (text.front() == '-')
+        sign = -1.0;
+    int hemispheres = 0;
+    std::string digits;
+    digits.reserve(text.size());
+    for (char c : text) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u == 'S' || u == 'W' || u == 'N' || u == 'E') {
+            if (++hemispheres > 1)
+                return 0.0;
+            if (u == 'S' || u == 'W')
+                sign = -1.0;
+            digits += ' ';
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(u)))
+            return 0.0;
+        if (u == '+' || u == '-') {
+            digits += ' ';
+            continue;
+        }
+        digits += (std::isdigit(static_cast<unsigned char>(u)) || u == '.') ? u : ' ';
+    }
+    const std::string_view trimmed = Trimmed(digits);
+    std::string s(trimmed);
+    if (s.empty())
+        return 0.0;
+
+    double d = 0.0, m = 0.0, t = 0.0, value = 0.0;
+    int n = 0;
+    switch (format) {
+    case 0:
+        n = std::sscanf(s.c_str(), "%lf", &d);
+        value = d;
+        break;
+    case 1:
+        for (char& c : s)
+            if (c == '.')
+                c = ' ';
+        n = std::sscanf(s.c_str(), "%3lf %2lf %3lf", &d, &m, &t);
+        value = d + m / 60.0 + t / 60000.0;
+        break;
+    case 2: {
+        for (char& c : s)
+            if (c == '.')
+                c = ' ';
+        const std::size_t space = s.find(' ');
+        if (space == 4)
+            n = std::sscanf(s.c_str(), "%2lf%2lf %3lf", &d, &m, &t);
+        else if (space == 5)
+            n = std::sscanf(s.c_str(), "%3lf%2lf %3lf", &d, &m, &t);
+        value = d + m / 60.0 + t / 60000.0;
+        break;
+    }
+    case 3:
+        n = std::sscanf(s.c_str(), "%3lf %2lf %lf", &d, &m, &t);
+        value = d + m / 60.0 + t / 3600.0;
+        break;
+    case 4: {
+        const std::size_t point = s.find('.');
+        if (point == 6)
+            n = std::sscanf(s.c_str(), "%2lf%2lf%lf", &d, &m, &t);
+        else if (point == 7)
+            n = std::sscanf(s.c_str(), "%3lf%2lf%lf", &d, &m, &t);
+        value = d + m / 60.0 + t / 3600.0;
+        break;
+    }
+    default:
+        return 0.0;
+    }
+    if (n < 1)
+        return 0.0;
+    ok = true;
+    return sign * value;
+}
+
+void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    if (delimiters.empty()) {
+        fields.push_back(Trimmed(line));
+        return;
+    }
+    bool blanksOnly = true;
+    for (char c : delimiters)
+        blanksOnly = blanksOnly && (c == ' ' || c == '\t');
+    auto isDelimiter = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
+
+    if (blanksOnly) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (isDelimiter(line[i]) || IsBlank(line[i])))
+                ++i;
+            if (i >= line.size())
+                break;
+            const std::size_t start = i;
+            while (i < line.size() && !isDelimiter(line[i]))
+                ++i;
+            fields.push_back(Trimmed(line.substr(start, i - start)));
+        }
+        return;
+    }
+    if (Trimmed(line).empty())
+        return;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || isDelimiter(line[i])) {
+            fields.push_back(Trimmed(line.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+}
+
+QString DetectSeparator(std::string_view secondLine)
+{
+    const std::string line(secondLine);
+    char* end = nullptr;
+    std::strtod(line.c_str(), &end);
+    if (end == nullptr || *end == '\0' || *end == '\r' || *end == '\n')
+        return {};
+    return QString(QLatin1Char(*end));
+}
+
+QString SeparatorOfChoice(int choice)
+{
+    switch (choice) {
+    case 1: return QStringLiteral(",");
+    case 2: return QStringLiteral(";");
+    case 3: return QStringLiteral("|");
+    case 4: return QStringLiteral(" ");
+    case 5: return QStringLiteral("\t");
+    default: return {};
+    }
+}
+
+} // namespace batchtext

@@ -1,0 +1,31 @@
+#pragma once
+// Reading coordinate texts and delimited lines of the batch conversion's text files.
+#include <QString>
+#include <string_view>
+#include <vector>
+
+namespace batchtext {
+
+// Signed decimal degrees of a latitude or longitude text in one of the five formats:
+// 0 "DDD.DDDDDD", 1 "DDD MM.MMM", 2 "DDDMM.MMM", 3 "DDD MM SS.SS", 4 "DDDMMSS.SS". A leading "-"
+// or a hemisphere letter S or W makes it negative, N and E are allowed; any other letter, or a
+// text the format cannot read, is unreadable: ok false and 0.
+double ParseCoordinateText(std::string_view text, int format, bool& ok);
+
+// A plain decimal number (easting, northing, height) filling the whole trimmed field.
+bool ParseNumber(std::string_view text, double& value);
+
+// Splits a line (without its line end) at the delimiter characters into trimmed fields. Every
+// delimiter ends a field, so an empty field keeps its column. When the delimiters are blanks only
+// (space, tab), columns are aligned with blanks: a run of them counts as one and leading ones as
+// none.
+void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
+
+// The separator of a file from its second line: the character following a number at the start
+// of the line. Empty when the line ends there.
+QString DetectSeparator(std::string_view secondLine);
+
+// The text of a separator choice 1-5; empty for 0 and unknown choices.
+QString SeparatorOfChoice(int choice);
+
+} // namespace batchtext

@@ -1,0 +1,173 @@
+#include "PositionDesk/ConvertShp.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <shapefil.h>
+#include <memory>
+
+namespace {
+
+// The path without a ".shp" ending in any letter case, and that ending.
+void SplitShpName(const QString& shp, QString& base, QString& ending)
+{
+    const QFileInfo info(shp);
+    if (info.suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0) {
+        base = shp.left(shp.size() - 4);
+        ending = info.suffix();
+    } else {
+        base = shp;
+        ending.clear();
+    }
+}
+
+struct ShpCloser {
+    void operator()(SHPInfo* h) const
+    {
+        if (h)
+            SHPClose(h);
+    }
+};
+using ShpHandle = std::unique_ptr<SHPInfo, ShpCloser>;
+
+struct ObjectDeleter {
+    void operator()(SHPObject* o) const
+    {
+        if (o)
+            SHPDestroyObject(o);
+    }
+};
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+QString CConvertShp::SourceCompanion(const QString& shp, const char* ending)
+{
+    QString base, shpEnding;
+    SplitShpName(shp, base, shpEnding);
+    const QString lower = QString::fromLatin1(ending).toLower();
+    const QString preferred = base + QLatin1Char('.') + (shpEnding == shpEnding.toUpper() && !shpEnding.isEmpty()
+                                                             ? lower.toUpper()
+                                                             : lower);
+    if (QFileInfo::exists(preferred))
+        return preferred;
+    const QFileInfo info(base + QLatin1Char('.') + lower);
+    const QDir dir = info.absoluteDir();
+    const QStringList names = dir.entryList(QDir::Files);
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return preferred;
+}
+
+QString CConvertShp::DestinationCompanion(const QString& shp, const char* ending)
+{
+    QString base, shpEnding;
+    SplitShpName(shp, base, shpEnding);
+    const QString lower = QString::fromLatin1(ending).toLower();
+    const bool upper = !shpEnding.isEmpty() && shpEnding == shpEnding.toUpper();
+    return base + QLatin1Char('.') + (upper ? lower.toUpper() : lower);
+}
+
+EBatchEnd CConvertShp::Run()
+{
+    const SWzdSettings& s = m_run.settings;
+    if (m_run.status)
+        m_run.status(QStringLiteral("Converting ESRI shapefile, please wait..."));
+    auto fail = [&](const QString& text) {
+        m_run.error(text);
+        return EBatchEnd::Failed;
+    };
+
+    const QString sourceShp = QFileInfo(s.sourcePath).absoluteFilePath();
+    const QString sourceShx = SourceCompanion(sourceShp, "shx");
+    const QString sourceDbf = SourceCompanion(sourceShp, "dbf");
+    if (!QFileInfo(sourceShp).isFile() || !QFileInfo(sourceShx).isFile())
+        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+
+    // Work folder beside the destination; shapelib reaches the source through links whose names
+    // it can build itself.
+    const QFileInfo destination(s.destinationPath);
+    QTemporaryDir work(destination.absolutePath() + QStringLiteral("/.shpconvert-XXXXXX"));
+    if (!work.isValid())
+        return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+    const QString in = work.filePath(QStringLiteral("in"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    if (!QFile::link(sourceShp, in + QStringLiteral(".shp")) || !QFile::link(sourceShx, in + QStringLiteral(".shx")))
+        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+
+    ShpHandle input(SHPOpen(Native(in).constData(), "rb"));
+    if (!input)
+        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+    int count = 0, type = 0;
+    double minBound[4], maxBound[4];
+    SHPGetInfo(input.get(), &count, &type, minBound, maxBound);
+    ShpHandle output(SHPCreate(Native(out).constData(), type));
+    if (!output)
+        return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+
+    int last = -1;
+    bool goOn = true;
+    for (int i = 0; i < count && goOn; ++i) {
+        goOn = m_run.keepGoing();
+        m_run.Progress(count > 0 ? static_cast<int>(static_cast<long long>(i) * 100 / count) : 0, last);
+        std::unique_ptr<SHPObject, ObjectDeleter> shape(SHPReadObject(input.get(), i));
+        if (!shape)
+            return fail(QStringLiteral("Error during conversion: record %1 of the input file cannot be read.")
+                            .arg(i + 1));
+        for (int v = 0; v < shape->nVertices; ++v) {
+            double height = 0.0;
+            if (!m_run.ConvertPoint(shape->padfX[v], shape->padfY[v], height))
+                return fail(QStringLiteral("Error during conversion: a point of record %1 cannot be converted "
+                                           "between the two systems.")
+                                .arg(i + 1));
+        }
+        if (shape->nSHPType != SHPT_NULL)
+            SHPComputeExtents(shape.get());
+        if (SHPWriteObject(output.get(), -1, shape.get()) < 0)
+            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+    }
+    input.reset();
+    output.reset();
+    if (!goOn)
+        return EBatchEnd::Aborted;
+
+    // The attribute file, byte for byte.
+    const bool haveDbf = QFileInfo(sourceDbf).isFile();
+    if (haveDbf) {
+        QFile from(sourceDbf), to(out + QStringLiteral(".dbf"));
+        if (!from.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+        if (!to.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+        QByteArray block;
+        while (!(block = from.read(1 << 16)).isEmpty()) {
+            if (!m_run.keepGoing())
+                return EBatchEnd::Aborted;
+            if (to.write(block) != block.size())
+                return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+        }
+        if (from.error() != QFileDevice::NoError || !to.flush())
+            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+    }
+
+    // The finished files take their names.
+    const QString destShp = destination.absoluteFilePath();
+    const std::pair<QString, QString> moves[] = {
+        {out + QStringLiteral(".shp"), destShp},
+        {out + QStringLiteral(".shx"), DestinationCompanion(destShp, "shx")},
+        {out + QStringLiteral(".dbf"), haveDbf ? DestinationCompanion(destShp, "dbf") : QString()},
+    };
+    for (const auto& [from, to] : moves) {
+        if (to.isEmpty())
+            continue;
+        if (std::rename(Native(from).constData(), Native(to).constData()) != 0)
+            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+    }
+    m_run.Progress(100, last);
+    return EBatchEnd::Completed;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Batch conversion of a delimited text file of coordinates into a new text file: the X, Y and
+// altitude fields are replaced by their converted values, every other field passes through.
+#include "PositionDesk/WzdSettings.h"
+#include <QStringList>
+#include <vector>
+
+namespace textconversion {
+
+// Runs the conversion of the settings' source file into its destination. The destination is
+// written to a temporary file beside it and takes its name only when the run completes: a
+// cancelled or failed run leaves any earlier file of that name as it was. A line whose X or Y
+// field cannot be read, or whose point cannot be converted, fails the run with a message naming
+// the line; blank lines pass through.
+EBatchEnd Run(const SBatchRun& run);
+
+// The first fields of the source for the layout page: the separator (detected from the second
+// line for choice 0, stored into the settings) and the fields of the first line. False when the
+// file cannot be read or has no separator.
+bool ReadFieldNames(SWzdSettings& settings, QStringList& names);
+
+// Up to 'limit' rows for the preview: the raw X, Y and (when set) altitude fields.
+std::vector<QStringList> ReadPreview(const SWzdSettings& settings, int limit = 26);
+
+} // namespace textconversion

@@ -1,0 +1,259 @@
+// Batch conversion of delimited text files: the coordinate text parser's formats, the splitting of
+// lines, separator detection, and whole files converted value by value against cs2cs with the
+// datum parameters geo.db gives the systems. A cancelled or failed run leaves no output.
+#include "PeerTools.h"
+#include "PositionDesk/PositionDeskApp.h"
+#include "PositionDesk/TextConversion.h"
+#include "PositionDesk/WzdSettings.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    int format;
+    bool ok;
+    double value;
+};
+
+const ParseCase kParseCases[] = {
+    {"52 30 15.25 N", 3, true, 52.0 + 30.0 / 60.0 + 15.25 / 3600.0},
+    {"4 15 00 W", 3, true, -4.25},
+    {"05230.500", 2, true, 52.0 + 30.0 / 60.0 + 500.0 / 60000.0},
+    {"5230.500", 2, true, 52.0 + 30.0 / 60.0 + 500.0 / 60000.0},
+    {"00415.000W", 2, true, -4.25},
+    {"052 30.500", 1, true, 52.0 + 30.0 / 60.0 + 500.0 / 60000.0},
+    {"0523015.25", 4, true, 52.0 + 30.0 / 60.0 + 15.25 / 3600.0},
+    {"0523015", 4, false, 0.0},      // no point at index 6 or 7
+    {"-4.25", 0, true, -4.25},
+    {"4.25 W", 0, true, -4.25},
+    {"S 33.5", 0, true, -33.5},
+    {"1.5E-3", 0, true, 0.0015},    // an exponent, not a hemisphere and a minus
+    {"52.5 South", 0, false, 0.0},  // a word is no hemisphere letter
+    {"", 0, false, 0.0},
+    {"N/A", 3, false, 0.0},
+    {"abc", 1, false, 0.0},
+};
+
+QString Field(const std::vector<std::string_view>& f, std::size_t i)
+{
+    return i < f.size() ? QString::fromLatin1(f[i].data(), static_cast<qsizetype>(f[i].size())) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(BatchText, CoordinateTextsInTheFiveFormats)
+{
+    for (const ParseCase& c : kParseCases) {
+        bool ok = true;
+        const double v = batchtext::ParseCoordinateText(c.text, c.format, ok);
+        EXPECT_EQ(ok, c.ok) << c.text << " format " << c.format;
+        EXPECT_NEAR(v, c.value, 1e-9) << c.text << " format " << c.format;
+    }
+}
+
+TEST(BatchText, FieldsKeepTheirColumnsAndBlankSeparatedColumnsAlign)
+{
+    const struct {
+        const char* line;
+        const char* delimiters;
+        QStringList fields;
+    } cases[] = {
+        {"a,,3.5,", ",", {"a", "", "3.5", ""}},
+        {",4.5,52.1", ",", {"", "4.5", "52.1"}},
+        {" p1 ; 4.5 ;52.1 ", ";", {"p1", "4.5", "52.1"}},
+        {"   p1    4.5\t 52.1  ", " ", {"p1", "4.5\t", "52.1"}},
+        {"p1\t\t4.5", "\t", {"p1", "4.5"}},
+        {"", ",", {}},
+    };
+    std::vector<std::string_view> fields;
+    for (const auto& c : cases) {
+        batchtext::SplitFields(c.line, c.delimiters, fields);
+        QStringList got;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            got << Field(fields, i);
+        // A tab inside a space-separated field is trimmed as a blank.
+        QStringList want = c.fields;
+        for (QString& w : want)
+            w = w.trimmed();
+        EXPECT_EQ(got, want) << c.line;
+    }
+    EXPECT_EQ(batchtext::DetectSeparator("1,4.5,52.1"), QStringLiteral(","));
+    EXPECT_EQ(batchtext::DetectSeparator("12.5;3"), QStringLiteral(";"));
+    EXPECT_EQ(batchtext::DetectSeparator("x4.5"), QStringLiteral("x"));   // a letter first: that letter
+    EXPECT_EQ(batchtext::DetectSeparator("42"), QString());
+}
+
+namespace {
+
+struct TextRun : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_EQ(app.InitInstance(), 0);
+        app.showMessage = [this](const QString& text) { messages << text; };
+        folder = bvtest::NewTempFolder(QStringLiteral("batchtext"));
+    }
+
+    EBatchEnd Run(const SWzdSettings& s, int stopAfter = -1)
+    {
+        if (!PrepareBatchRun(app, s))
+            return EBatchEnd::Failed;
+        int calls = 0;
+        SBatchRun run{s, app, [&] { return stopAfter < 0 || ++calls <= stopAfter; },
+                      [this](int p) { percents.push_back(p); }, [this](const QString& t) { statuses << t; },
+                      [this](const QString& t) { errors << t; }};
+        return textconversion::Run(run);
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    CPositionDeskApp app;
+    QString folder;
+    QStringList messages, statuses, errors;
+    std::vector<int> percents;
+};
+
+} // namespace
+
+TEST_F(TextRun, CsvConvertedAsCs2csWithTheSameDatumParameters)
+{
+    BV_REQUIRE_PEER("cs2cs");
+    BV_REQUIRE_PEER("projinfo");
+    // WGS 84 positions in degrees and minutes to the British National Grid (OSGB 36 by seven
+    // parameters), with a name, an empty field and a height that pass through in their columns.
+    const QByteArray source = "Name,Lon,Lat,Note,Height\r\n"
+                              "1,001 30.000W,52 15.500N,,45.5\r\n"
+                              "2,00000.600E,51 30.000,quay,12\r\n"
+                              "\r\n"
+                              "3,2 59.999W,55 57.123N,\"x\",0\r\n";
+    SWzdSettings s;
+    s.sourceDatum = 4326;
+    s.destinationGrid = 27700;
+    s.destinationDatum = app.GetGridDatum(27700);
+    s.sourcePath = Write(QStringLiteral("in.csv"), source);
+    s.destinationPath = folder + QStringLiteral("/out.csv");
+    s.headers = 1;
+    s.format = 1;
+    s.separatorChoice = 0;
+    QStringList names;
+    ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
+    EXPECT_EQ(names, (QStringList{"Name", "Lon", "Lat", "Note", "Height"}));
+    EXPECT_EQ(s.detectedSeparator, QStringLiteral(","));
+    s.xColumn = 2;
+    s.yColumn = 3;
+    s.altitudeColumn = 5;
+
+    ASSERT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+    const QList<QByteArray> out = Read(s.destinationPath).split('\n');
+    ASSERT_EQ(out.size(), 6) << Read(s.destinationPath).constData();
+    EXPECT_EQ(out[0], QByteArray("Name,Lon,Lat,Note,Height\r"));
+    EXPECT_EQ(out[3], QByteArray("\r"));
+    EXPECT_TRUE(out[5].isEmpty());
+
+    CCoordSys grid;
+    ASSERT_EQ(app.LoadGrid(27700, grid), 0);
+    int code = 0;
+    const QString peerGrid =
+        QString::fromUtf8(bvtest::RunProgram(QStringLiteral("projinfo"), {"-o", "PROJ", "-q", "EPSG:27700"}, {}, &code))
+            .trimmed()
+            .remove(QStringLiteral(" +type=crs"));
+    ASSERT_EQ(code, 0);
+    const QStringList args = QStringList{"--3d", "-f", "%.6f", "+proj=longlat", "+datum=WGS84", "+to"} +
+                             peerGrid.split(' ', Qt::SkipEmptyParts) +
+                             QStringList{QString::asprintf("+towgs84=%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g",
+                                                           grid.deltaX, grid.deltaY, grid.deltaZ, grid.rotationX,
+                                                           grid.rotationY, grid.rotationZ, grid.scalePpm)};
+    const std::vector<geotest::Point3> in{{-1.5, 52.0 + 15.5 / 60.0, 45.5},
+                                          {600.0 / 60000.0, 51.5, 12.0},
+                                          {-(2.0 + 59.999 / 60.0), 55.0 + 57.123 / 60.0, 0.0}};
+    const std::vector<geotest::Point3> peer = geotest::RunPeer(QStringLiteral("cs2cs"), args, in);
+    ASSERT_EQ(peer.size(), 3u);
+    const int rows[] = {1, 2, 4};
+    const char* names3[] = {"1", "2", "3"};
+    const char* notes[] = {"", "quay", "\"x\""};
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> f = out[rows[i]].trimmed().split(',');
+        ASSERT_EQ(f.size(), 5) << out[rows[i]].constData();
+        EXPECT_EQ(f[0], QByteArray(names3[i]));
+        EXPECT_EQ(f[3], QByteArray(notes[i]));
+        EXPECT_NEAR(f[1].toDouble(), peer[i][0], 0.0015) << i;
+        EXPECT_NEAR(f[2].toDouble(), peer[i][1], 0.0015) << i;
+        EXPECT_NEAR(f[4].toDouble(), peer[i][2], 0.0015) << i;
+        // Three decimals on a grid.
+        EXPECT_EQ(f[1].size() - f[1].indexOf('.'), 4) << f[1].constData();
+    }
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(statuses, QStringList{"Currently converting CSV file, please wait..."});
+}
+
+TEST_F(TextRun, GeographicOutputHasEightDecimalsAndHeadersOnlyCompletes)
+{
+    SWzdSettings s;
+    s.sourceDatum = 4326;
+    s.destinationDatum = 4326;
+    s.sourcePath = Write(QStringLiteral("in.txt"), "1;-4.25;52.1\n");
+    s.destinationPath = folder + QStringLiteral("/out.txt");
+    s.separatorChoice = 2;
+    s.xColumn = 2;
+    s.yColumn = 3;
+    s.altitudeColumn = 0;
+    ASSERT_EQ(Run(s), EBatchEnd::Completed);
+    EXPECT_EQ(Read(s.destinationPath), QByteArray("1;-4.25000000;52.10000000\n"));
+
+    s.headers = 1;
+    s.sourcePath = Write(QStringLiteral("header.txt"), "id;x;y\n");
+    ASSERT_EQ(Run(s), EBatchEnd::Completed);
+    EXPECT_EQ(Read(s.destinationPath), QByteArray("id;x;y\n"));
+}
+
+TEST_F(TextRun, CancelledOrFailedRunsLeaveNoOutputAndKeepAnEarlierFile)
+{
+    SWzdSettings s;
+    s.sourceDatum = 4326;
+    s.destinationGrid = 32631;
+    s.destinationDatum = 4326;
+    s.separatorChoice = 1;
+    s.altitudeColumn = 0;
+    s.destinationPath = Write(QStringLiteral("out.csv"), "earlier\n");
+    s.sourcePath = Write(QStringLiteral("in.csv"), "3.1,52.1\n3.2,52.2\n3.3,52.3\n");
+
+    EXPECT_EQ(Run(s, 1), EBatchEnd::Aborted);
+    EXPECT_EQ(Read(s.destinationPath), QByteArray("earlier\n"));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // An unreadable coordinate fails the run and names its line; nothing is converted from 0.
+    const QByteArray bad = "3.1,52.1\n3.2,north\n";
+    const QString badPath = Write(QStringLiteral("bad.csv"), bad);
+    s.sourcePath = badPath;
+    EXPECT_EQ(Run(s), EBatchEnd::Failed);
+    EXPECT_EQ(errors, QStringList{"Error during conversion: line 2 holds no readable coordinates."});
+    EXPECT_EQ(Read(s.destinationPath), QByteArray("earlier\n"));
+    EXPECT_EQ(Read(badPath), bad);
+
+    errors.clear();
+    s.sourcePath = folder + QStringLiteral("/missing.csv");
+    EXPECT_EQ(Run(s), EBatchEnd::Failed);
+    EXPECT_EQ(errors, QStringList{"Error during conversion: Failed to open input file."});
+
+    // No stray temporary files beside the destination.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
