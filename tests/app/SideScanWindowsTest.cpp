@@ -564,3 +564,22 @@ TEST(SideScanEndToEnd, WizardToWaterfallAndChart)
     CDialogWaterfall white(s.project + QStringLiteral("/nothing.mtx"));
     EXPECT_EQ(white.File(), nullptr);
 }
+
+// Without an open project the wizard writes no job (and makes no "SideScan" folder where the
+// program happens to run).
+TEST(SideScanWizard, NoProjectNoJob)
+{
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("sidescan_nojobs"));
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(jobs));
+    CPropSheetSideScan sheet(nullptr, nullptr, nullptr, nullptr);
+    sheet.jobFolder = jobs;
+    sheet.selectedFiles << QStringLiteral("/data/line1.xtf");
+    EXPECT_EQ(sheet.WriteJobs(), -1);
+    EXPECT_TRUE(sheet.writtenJobs.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(jobs + QStringLiteral("/SideScan")));
+    EXPECT_TRUE(QDir(jobs).entryList(QDir::Files).isEmpty());
+    sheet.selectedFiles.clear();
+    EXPECT_EQ(sheet.WriteJobs(), -1);
+    QDir::setCurrent(here);
+}

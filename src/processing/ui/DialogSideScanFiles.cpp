@@ -198,7 +198,7 @@ void CDialogSideScanFiles::ToggleSelected()
 bool CDialogSideScanFiles::MosaicSelected()
 {
     const std::vector<CLayer*> chosen = SelectedLayers();
-    if (!m_layers || chosen.empty())
+    if (!m_layers || chosen.empty() || QDir::isRelativePath(m_folder))
         return false;
     // The merged matrix needs a cell size: the first layer's is proposed and shown to the user.
     const double proposed = chosen.front()->grid ? chosen.front()->grid->GetCellSize() : 0.0;

@@ -17,7 +17,8 @@ public:
     enum { IDD = 915 };
     enum : int { ID_PROPERTIES = 33820, ID_REMOVE = 33821, ID_SELECT_ALL = 33822, ID_TOGGLE = 33823, ID_MOSAIC = 33824 };
 
-    // layers: the map layer list (null: an empty list); sideScanFolder: where "COMBINED.mtx" goes.
+    // layers: the map layer list (null: an empty list); sideScanFolder: where "COMBINED.mtx" goes
+    // (an absolute folder; without one nothing is merged).
     CDialogSideScanFiles(CLayers* layers, const QString& sideScanFolder, QWidget* parent = nullptr);
 
     void FillList();

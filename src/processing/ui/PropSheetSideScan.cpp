@@ -528,6 +528,9 @@ int CPropSheetSideScan::WriteJobFile(const QString& sourcePath, int formatCode)
     SSideScanJob job;
     job.fileName = sourcePath;
     job.folder = outputFolder.isEmpty() ? GetProjectSideScanFolder() : outputFolder;
+    // Without an open project there is no side-scan folder to write into.
+    if (QDir::isRelativePath(job.folder))
+        return -1;
     QDir().mkpath(job.folder);
     job.format = formatCode;
     job.velocity = SoundVelocity;

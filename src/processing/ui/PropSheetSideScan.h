@@ -36,7 +36,7 @@ public:
 
     void LoadSettings();
     void SaveSettings();
-    // One job for a source; 0, or -1 when the job file could not be written.
+    // One job for a source; 0, or -1 when the job file could not be written (or no project is open).
     int WriteJobFile(const QString& sourcePath, int formatCode);
     // The jobs of every selected source: -1 when none is selected (or a job file could not be
     // written), else 0.
