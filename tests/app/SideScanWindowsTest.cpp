@@ -399,6 +399,7 @@ TEST(SideScanManager, SelectToggleMergeRemove)
         ASSERT_NE(dialog, nullptr);
         QTreeWidget* list = dialog->List();
         ASSERT_EQ(ListedNames(list), (QStringList{QStringLiteral("one.mtx"), QStringLiteral("two.mtx")}));
+        bvtest::SaveScreen(dialog, QStringLiteral("sidescan_manager"));
         QAction* all = dialog->Action(CDialogSideScanFiles::ID_SELECT_ALL);
         all->trigger();
         EXPECT_EQ(list->selectedItems().size(), 2);
