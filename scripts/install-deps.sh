@@ -28,6 +28,8 @@ PACKAGES=(
   python3-scipy
   # the altimeter's pressure-to-depth formula is checked against TEOS-10 (gsw)
   python3-gsw
+  # software OpenGL for the matrix viewer's tests and benchmark (run on Xvfb)
+  libgl1-mesa-dri
   # the NTRIP caster of the correction relay tests (str2str)
   rtklib
   # date texts of the time and date format dialog are checked against babel

@@ -1003,6 +1003,9 @@ CConfiguration::CConfiguration(Variant variant)
     : m_variant(variant), m_currentSection(kNoSection)
 {
     BindSections();
+    // The viewer starts unlit; the main program's copy of the section keeps its own default.
+    if (variant == Variant::MatrixViewer)
+        m_viewer3D.enableLighting = 0;
 }
 
 CConfiguration::~CConfiguration() = default;
@@ -1055,12 +1058,12 @@ void CConfiguration::BindSections()
 
 QString CConfiguration::FilePath() const
 {
-    return GetConfigFolder() + (m_variant == Variant::MatrixViewer ? QStringLiteral("tscope.xml") : QStringLiteral("config.xml"));
+    return GetConfigFolder() + (m_variant == Variant::MatrixViewer ? QStringLiteral("mviewer.xml") : QStringLiteral("config.xml"));
 }
 
 QString CConfiguration::BackupPath() const
 {
-    return GetConfigFolder() + (m_variant == Variant::MatrixViewer ? QStringLiteral("tscope.bak") : QStringLiteral("config.bak"));
+    return GetConfigFolder() + (m_variant == Variant::MatrixViewer ? QStringLiteral("mviewer.bak") : QStringLiteral("config.bak"));
 }
 
 int CConfiguration::RestoreFactoryFile()

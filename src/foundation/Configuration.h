@@ -11,7 +11,7 @@
 // the owner-only credentials file of the Config folder (CCredentials) and Load() fetches it from
 // there. A file that still holds one is read once and the password moved to the credentials file.
 //
-// The matrix viewer uses the same class with its own files (tscope.xml, tscope.bak) and writes
+// The matrix viewer uses the same class with its own files (mviewer.xml, mviewer.bak) and writes
 // only its own section.
 #include <QString>
 #include <QStringList>
@@ -36,7 +36,7 @@ class CConfiguration : public CFileSax {
 public:
     enum class Variant {
         MainProgram,    // config.xml / config.bak, every section
-        MatrixViewer,   // tscope.xml / tscope.bak, only "terrainScopeer"
+        MatrixViewer,   // mviewer.xml / mviewer.bak, only "terrainScopeer"
     };
 
     explicit CConfiguration(Variant variant = Variant::MainProgram);

@@ -77,7 +77,7 @@ struct CPrinterSettings {
 
 // ---- Sections read but not written by the main program ----
 
-// "terrainScopeer": the 3-D matrix viewer; the viewer's own build writes it to tscope.xml.
+// "terrainScopeer": the 3-D matrix viewer; the viewer's own build writes it to mviewer.xml.
 struct CViewer3DSettings {
     std::uint8_t enableColors = 1;
     std::uint8_t enableLighting = 1;

@@ -478,7 +478,7 @@ TEST_F(ConfigurationTest, LoadOnlySectionsAreReadButNotWritten)
 TEST_F(ConfigurationTest, MatrixViewerBuildWritesOnlyItsSection)
 {
     CConfiguration viewer(CConfiguration::Variant::MatrixViewer);
-    EXPECT_TRUE(viewer.FilePath().endsWith(QStringLiteral("/Config/tscope.xml")));
+    EXPECT_TRUE(viewer.FilePath().endsWith(QStringLiteral("/Config/mviewer.xml")));
     EXPECT_EQ(viewer.Load(), -1);
     CViewer3DSettings settings;
     viewer.GetViewer3D(settings);
@@ -488,13 +488,13 @@ TEST_F(ConfigurationTest, MatrixViewerBuildWritesOnlyItsSection)
     ASSERT_EQ(viewer.Save(), 0);
     const QByteArray expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<configuration>\n <terrainScopeer>\n"
-        "  <enableColors>1</enableColors>\n  <enableLighting>1</enableLighting>\n  <inverseAxisZ>0</inverseAxisZ>\n"
+        "  <enableColors>1</enableColors>\n  <enableLighting>0</enableLighting>\n  <inverseAxisZ>0</inverseAxisZ>\n"
         "  <lightAzimuth>0</lightAzimuth>\n  <lightDirection>0</lightDirection>\n"
         "  <colorBackground>00030201</colorBackground>\n  <colorDiffuse>FFFFFFFF</colorDiffuse>\n"
         "  <colorLight>FFFFFFFF</colorLight>\n  <viewMode>2</viewMode>\n  <lineWidth>1</lineWidth>\n"
         "  <pointSize>1</pointSize>\n  <amplificationFactor>3.250</amplificationFactor>\n"
         " </terrainScopeer>\n</configuration>\n";
-    EXPECT_EQ(ReadAll(ConfigDir() + QStringLiteral("tscope.xml")).toStdString(), expected.toStdString());
+    EXPECT_EQ(ReadAll(ConfigDir() + QStringLiteral("mviewer.xml")).toStdString(), expected.toStdString());
     EXPECT_FALSE(QFileInfo::exists(MainPath()));
 
     CConfiguration again(CConfiguration::Variant::MatrixViewer);

@@ -99,15 +99,23 @@ CDialogColorsAuto::CDialogColorsAuto(CColorSets* sets, QWidget* parent) : QDialo
 void CDialogColorsAuto::OnMinimumFromSoundings()
 {
     double smallest = 0.0, largest = 0.0;
-    if (SoundingDepthRange(smallest, largest))
+    if (m_rangeSource) {
+        if (m_rangeSource(smallest, largest))
+            m_minimum->setText(Format("%.3lf", std::floor(smallest)));
+    } else if (SoundingDepthRange(smallest, largest)) {
         m_minimum->setText(Format("%.2lf", std::floor(smallest)));
+    }
 }
 
 void CDialogColorsAuto::OnMaximumFromSoundings()
 {
     double smallest = 0.0, largest = 0.0;
-    if (SoundingDepthRange(smallest, largest))
+    if (m_rangeSource) {
+        if (m_rangeSource(smallest, largest))
+            m_maximum->setText(Format("%.3lf", std::ceil(largest)));
+    } else if (SoundingDepthRange(smallest, largest)) {
         m_maximum->setText(Format("%.2lf", std::ceil(largest)));
+    }
 }
 
 void CDialogColorsAuto::accept()

@@ -3,6 +3,7 @@
 // interval between a minimum and a maximum depth, coloured by a scheme. The last inputs are kept
 // in the profile (section "Preferences").
 #include <QDialog>
+#include <functional>
 
 class CColorSets;
 class QCheckBox;
@@ -22,6 +23,9 @@ public:
     // The smallest (largest) depth of the project's soundings into the minimum (maximum) edit.
     void OnMinimumFromSoundings();
     void OnMaximumFromSoundings();
+    // Replaces the soundings as the source of the two buttons: the function gives the smallest
+    // and largest value (false when there are none); the edits then show them with "%.3lf".
+    void SetValueRangeSource(std::function<bool(double&, double&)> source) { m_rangeSource = std::move(source); }
     void accept() override;
 
 private:
@@ -31,4 +35,5 @@ private:
     QLineEdit* m_maximum;
     QLineEdit* m_interval;
     QCheckBox* m_reverse;
+    std::function<bool(double&, double&)> m_rangeSource;
 };
