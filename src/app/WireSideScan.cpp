@@ -1,5 +1,7 @@
 // The side-scan import worker: started with the program, fed by job files, posting its status
 // records and add-layer requests to the main window; stopped without forcing when the program ends.
+// The side-scan windows of the project explorer: the import wizard that writes the jobs, the file
+// manager of the side-scan layers, their display options and the waterfall display.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,15 @@
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "canvas/ShapePolygon.h"
+#include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataFile.h"
+#include "echogram/ui/Waterfall.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
+#include "processing/ui/DialogSideScanFiles.h"
+#include "processing/ui/PropSheetSideScan.h"
+#include "project/ui/ProjectDialogHooks.h"
+#include "shell/preferences/PropertySheetPreferences.h"
 #include "formats/SideScanReaders.h"
 #include "project/Areas.h"
 #include "platform/Messages.h"
@@ -50,8 +61,54 @@ bool FromUiThread(const CThreadSideScan* worker, std::function<T()> work, T& out
     return true;
 }
 
+void WireSideScanWindows(CSurveyApp& app)
+{
+    CSurveyApp* a = &app;
+    std::map<QString, std::function<int(QWidget*, const CDialogSubject&)>>& dialogs = app.shellSlots.dialogs;
+    dialogs[QStringLiteral("CPropSheetSideScan")] = [a](QWidget* parent, const CDialogSubject&) {
+        CPropSheetSideScan sheet(parent, a->cfg.get(), a->config.get(), ProjectLists().areas);
+        sheet.hardwareSettings = [a](QWidget*) {
+            if (CMainFrame* frame = a->GetMainFrame())
+                frame->OnPreferences(CPropertySheetPreferences::SideScan);
+        };
+        sheet.jobsWritten = [a]() { a->SetModified(true); };
+        return sheet.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    dialogs[QStringLiteral("CDialogSideScanFiles")] = [](QWidget* parent, const CDialogSubject&) {
+        CDialogSideScanFiles dialog(MapContext().layers, GetProjectSideScanFolder(), parent);
+        dialog.notify = [](unsigned code) {
+            if (code == 1054)
+                RefreshProjectTree();
+            else if (ProjectDialogHooks().mapView)
+                ProjectDialogHooks().mapView(code);
+        };
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    dialogs[QStringLiteral("CDialogSidescanOptions")] = [a](QWidget* parent, const CDialogSubject&) {
+        std::int32_t palette = a->options ? a->options->colorPalette : 12;
+        CDialogSidescanOptions dialog(&palette, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return 2;
+        if (a->options)
+            a->options->colorPalette = palette;
+        return 1;
+    };
+    // On a raw data file, or on a side-scan layer (by its index in the layer list).
+    dialogs[QStringLiteral("CDialogWaterfall")] = [](QWidget* parent, const CDialogSubject& subject) {
+        QString path;
+        if (auto* const* file = std::get_if<CRawDataFile*>(&subject); file && *file)
+            path = (*file)->path;
+        else if (auto* const* index = std::get_if<int*>(&subject); index && *index && MapContext().layers)
+            if (const CLayer* layer = MapContext().layers->GetAt(**index))
+                path = layer->path;
+        CDialogWaterfall dialog(path, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+}
+
 const CWiring wireSideScan(
     [](CSurveyApp& app, CProjectObjects&) {
+        WireSideScanWindows(app);
         RegisterSideScanReaders();
         auto worker = std::make_unique<CThreadSideScan>();
         const CThreadSideScan* raw = worker.get();

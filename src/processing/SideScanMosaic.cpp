@@ -460,9 +460,16 @@ bool CSideScanMosaic::Combine(const std::vector<const CLayer*>& layers, const QS
     const double a = cellSize > 0.0 ? cellSize : frames.front().grid->GetCellSize();
     if (!(a > 0.0))
         return false;
-    const std::uint64_t c = CountCells(minX, maxX, a), r = CountCells(minY, maxY, a);
-    if (c == 0 || r == 0 || c > kMaxCells || r > kMaxCells)
+    // Whole cells from the lower left corner, the extent grown to them: the file's extent over its
+    // cell counts must give back the cell size the values were sampled at.
+    const auto wholeCells = [a](double lo, double hi) {
+        return static_cast<std::uint64_t>(std::max(1.0, std::ceil((hi - lo) / a - 1e-9)));
+    };
+    const std::uint64_t c = wholeCells(minX, maxX), r = wholeCells(minY, maxY);
+    if (c > kMaxCells || r > kMaxCells)
         return false;
+    maxX = minX + static_cast<double>(c) * a;
+    maxY = minY + static_cast<double>(r) * a;
     cellSize = a;
     columns = static_cast<std::uint32_t>(c);
     rows = static_cast<std::uint32_t>(r);

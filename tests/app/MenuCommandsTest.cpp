@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <typeinfo>
+#include <vector>
 
 #include "AppSetUp.h"
 #include "acquisition/GlobalOptions.h"
@@ -61,11 +62,7 @@ struct Waiting {
     const char* where;
     const char* request;
 };
-const Waiting kWaiting[] = {
-    {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
-    {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
-    {"Project Explorer > Sidescan Files > Display Options", "CDialogSidescanOptions"},
-};
+const std::vector<Waiting> kWaiting = {};
 
 // Commands left out, and why: each starts another program or ends the window under test.
 const std::set<int> kNotRun = {
@@ -446,6 +443,10 @@ TEST_F(MenuCommands, OnlyTheListedCommandsWaitForTheirWindows)
         {"Utilities > Unit Conversion", "CDialogUnitConverter"},
         {"Project Explorer > Project > Show project properties", "CDialogProject"},
         {"Project Explorer > raw data file > Analyze Data", "CDialogAnalyze"},
+        {"Project Explorer > Sidescan Files > Import Data Wizard", "CPropSheetSideScan"},
+        {"Project Explorer > Sidescan Files > Manage Files", "CDialogSideScanFiles"},
+        {"Project Explorer > Sidescan Files > Display Options", "CDialogSidescanOptions"},
+        {"Project Explorer > side scan image > Waterfall Display", "CDialogWaterfall"},
     };
     for (const auto& [where, window] : opens)
         EXPECT_EQ(opened[QString::fromLatin1(where)], QStringList{QString::fromLatin1(window)}) << where;

@@ -719,7 +719,7 @@ void CViewProject::OnCommand(int id, const QString& words)
         ID_EXPLORER_DISPLAY_OPTIONS, ID_EXPLORER_PROPERTIES, ID_EXPLORER_SHOW_FOLDER, ID_EXPLORER_IMPORT_ASCII,
         ID_EXPLORER_ARCHIVE, ID_EXPLORER_CLONE, ID_EXPLORER_CHANGE_PROJECTION, ID_EXPLORER_ANALYZE, ID_EXPLORER_DIGITIZE,
         ID_EXPLORER_SHOW_TRACE, ID_EXPLORER_SHOW_ECHOGRAM, ID_EXPLORER_TERRAIN_VIEWER, ID_EXPLORER_TO_MATRIX,
-        ID_EXPLORER_DOWNLOAD_MAP, ID_EXPLORER_DOWNLOAD_ENC, ID_EXPLORER_CHOOSE_MAP};
+        ID_EXPLORER_DOWNLOAD_MAP, ID_EXPLORER_DOWNLOAD_ENC, ID_EXPLORER_CHOOSE_MAP, ID_EXPLORER_WATERFALL};
     if (std::find(std::begin(paneCommands), std::end(paneCommands), id) != std::end(paneCommands)) {
         if (!node || !listsThere)
             return;
@@ -765,6 +765,14 @@ void CViewProject::OnCommand(int id, const QString& words)
     case ID_EXPLORER_ANALYZE:
         if (leaf && group == kRawData)
             c.Dialog("CDialogAnalyze", static_cast<CRawDataFile*>(c.object));
+        return;
+    case ID_EXPLORER_WATERFALL:
+        if (leaf && group == kRawData)
+            c.Dialog("CDialogWaterfall", static_cast<CRawDataFile*>(c.object));
+        else if (leaf && group == kSideScan && c.layer >= 0) {
+            int index = c.layer;
+            c.Dialog("CDialogWaterfall", &index);
+        }
         return;
     case ID_EXPLORER_DIGITIZE:
         if (leaf && group == kRawData)
@@ -877,6 +885,9 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
                 sample.replace(QStringLiteral("RAW0"), QStringLiteral("BIN0"));
                 if (sample != file->path && QFileInfo::exists(sample))
                     addAll({{ID_EXPLORER_DIGITIZE, "&Digitize Echogram..."}, {0, nullptr}});
+                // A side-scan recording (".bvs") beside the file.
+                if (QFileInfo::exists(ChangeFileExtension(QString(file->path), QStringLiteral("bvs"))))
+                    addAll({{ID_EXPLORER_WATERFALL, "&Waterfall Display..."}, {0, nullptr}});
             }
             addAll({{ID_EXPLORER_REMOVE, "&Remove Data..."},
                     {0, nullptr},
@@ -889,6 +900,8 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
             addAll({{ID_EXPLORER_ZOOM, "&Zoom Data"},
                     {0, nullptr},
                     {ID_EXPLORER_PROPERTIES, "Image Properties..."},
+                    {0, nullptr},
+                    {ID_EXPLORER_WATERFALL, "&Waterfall Display..."},
                     {0, nullptr},
                     {ID_EXPLORER_REMOVE, "&Remove Data..."}});
             break;
