@@ -12,6 +12,7 @@
 
 #include "canvas/ShapePolygon.h"
 #include "echogram/SideScanFile.h"
+#include "foundation/ImportProgressRecord.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/HelperFiles.h"
@@ -34,13 +35,6 @@ void LogJobs(int level, const QString& text)
 QString JobNumber(double v, int decimals)
 {
     return QString::number(v, 'f', decimals);
-}
-
-void CopyText(char16_t* target, const QString& text, int room)
-{
-    const int n = std::min<int>(static_cast<int>(text.size()), room - 2);
-    std::memcpy(target, text.utf16(), static_cast<std::size_t>(n) * sizeof(char16_t));
-    target[n] = 0;
 }
 
 void FreeStatus(std::intptr_t payload)
@@ -293,13 +287,13 @@ void CThreadSideScan::ReportStatus(const QString& sourcePath, const QString& mes
 {
     if (!post)
         return;
-    auto* record = static_cast<SSideScanStatus*>(std::calloc(1, sizeof(SSideScanStatus)));
+    // One row of the import progress window per source file; a pure progress report leaves the
+    // row's action as it is.
+    ImportProgressRecord* record =
+        NewImportProgressRecord(sourcePath, message, finished ? ImportProgressRecord::kCompleted : 0,
+                                static_cast<std::uint16_t>(std::clamp(percent, 0, 100)));
     if (!record)
         return;
-    CopyText(record->sourcePath, sourcePath, 261);
-    CopyText(record->message, message, 261);
-    record->finished = finished ? 1 : 0;
-    record->percent = static_cast<std::uint16_t>(std::clamp(percent, 0, 100));
     Post(kStatusCode, reinterpret_cast<std::intptr_t>(record), &FreeStatus);
 }
 

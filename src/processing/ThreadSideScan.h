@@ -5,7 +5,8 @@
 // in the job's folder, builds the mosaic matrix (".mtx") beside it and asks the main window to add
 // the matrix as a side-scan map layer.
 //
-// Everything the worker tells the main window is posted (WM_USER 1048 status records, WM_USER 1064
+// Everything the worker tells the main window is posted (WM_USER 1048 import progress records,
+// the rows of the import progress window (foundation/ImportProgressRecord.h), WM_USER 1064
 // add-layer requests): the worker never waits on the user-interface thread. Stopping it is
 // cooperative: Cancel makes a running job give up at its next step and remove what it half wrote.
 #include <QString>
@@ -44,16 +45,6 @@ QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder);
 // Reads the section "SideScan" of a job file, each key by itself and without regard to case.
 // False when the file cannot be read or lacks FileName, Folder or Format.
 bool ReadSideScanJobFile(const QString& path, SSideScanJob& job);
-
-// Side-scan status record (WM_USER 1048): allocated zero-filled from the C heap, owned by the
-// receiver, which frees it with free().
-struct SSideScanStatus {
-    char16_t title[261];
-    char16_t sourcePath[261];   // terminated, at most 259 characters
-    char16_t message[264];      // terminated, at most 259 characters; empty for pure progress
-    std::uint16_t finished;     // 1 when the entry is complete (success or failure)
-    std::uint16_t percent;      // 0 .. 100
-};
 
 class CThreadSideScan : public CProcessThread {
 public:

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/ImportProgressRecord.h"
 #include "echogram/SideScanFile.h"
 #include "processing/ThreadSideScan.h"
 #include "project/MapLayerList.h"
@@ -29,9 +30,10 @@ struct CPosted {
             if (!accept)
                 return false;
             if (code == 1048) {
-                auto* s = reinterpret_cast<SSideScanStatus*>(payload);
-                const QString message = QString::fromUtf16(s->message);
-                statuses.emplace_back(message.isEmpty() ? QStringLiteral("%") + QString::number(s->percent) : message, s->finished);
+                auto* s = reinterpret_cast<ImportProgressRecord*>(payload);
+                const QString message = QString::fromUtf16(s->action);
+                statuses.emplace_back(message.isEmpty() ? QStringLiteral("%") + QString::number(s->progress) : message,
+                                      s->state == ImportProgressRecord::kCompleted);
                 std::free(s);
             } else if (code == 1064) {
                 auto* r = reinterpret_cast<SAddLayerRequest*>(payload);
