@@ -1,0 +1,404 @@
+// Readers of swath and sonar logs: the public sample recordings and small fixtures built from the
+// published record layouts.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "SounderLogFixtures.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+#include "formats/FileGSF.h"
+#include "formats/FileLow.h"
+#include "formats/FileReson.h"
+#include "foundation/AppServices.h"
+#include "support/TestSupport.h"
+
+using namespace sounderlogs;
+
+namespace {
+
+// Keeps the log entries of a test.
+class SonarLogCapture : public IAppServices {
+public:
+    SonarLogCapture() { SetAppServices(this); }
+    ~SonarLogCapture() override { SetAppServices(nullptr); }
+    void WriteLog(double, int level, const QString&, const QString& text) override { entries.push_back({level, text}); }
+    bool Has(int level, const QString& part) const
+    {
+        for (const auto& e : entries)
+            if (e.first == level && e.second.contains(part))
+                return true;
+        return false;
+    }
+    std::vector<std::pair<int, QString>> entries;
+};
+
+template <typename T>
+std::vector<const T*> SonarRecordsOf(const CRawDataFile& file, int type)
+{
+    std::vector<const T*> out;
+    for (const CRawData* r : file.records)
+        if (r->type == type)
+            out.push_back(static_cast<const T*>(r));
+    return out;
+}
+
+const unsigned char* Bytes(const QByteArray& b)
+{
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+
+QByteArray ReadSample(const QString& relative)
+{
+    QFile in(bvtest::SharedTestData(relative));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+// ---- GSF fixtures (big-endian)
+
+void SonarBe32(QByteArray& b, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+void SonarBe16(QByteArray& b, std::uint16_t v)
+{
+    b.append(char(v >> 8));
+    b.append(char(v & 0xFF));
+}
+
+QByteArray GsfRecord(std::uint32_t type, const QByteArray& body)
+{
+    QByteArray r;
+    SonarBe32(r, std::uint32_t(body.size()));
+    SonarBe32(r, type);
+    r.append(body);
+    return r;
+}
+
+QByteArray GsfHeader(const char* version)
+{
+    QByteArray body(version);
+    body.resize(12, '\0');
+    return GsfRecord(1, body);
+}
+
+// A ping at time 1000.5 s, 4.5 E 52.25 N, with a scale-factor subrecord (multiplier, offset 0) and
+// a depth array of 16-bit values 1000 + beam index.
+QByteArray GsfPing(int headerSize, std::uint16_t beams, std::uint16_t centre, std::uint32_t multiplier, bool scales = true)
+{
+    QByteArray body(headerSize, '\0');
+    PutBe32(body, 0, 1000);
+    PutBe32(body, 4, 500000000);
+    PutBe32(body, 8, std::uint32_t(45000000));
+    PutBe32(body, 12, std::uint32_t(522500000));
+    PutBe16(body, 16, beams);
+    PutBe16(body, 18, centre);
+    if (scales) {
+        SonarBe32(body, (100u << 24) | 16u);
+        SonarBe32(body, 1);
+        SonarBe32(body, 1u << 24);
+        SonarBe32(body, multiplier);
+        SonarBe32(body, 0);
+    }
+    SonarBe32(body, (1u << 24) | std::uint32_t(beams * 2));
+    for (int i = 0; i < beams; ++i)
+        SonarBe16(body, std::uint16_t(1000 + i));
+    return GsfRecord(2, body);
+}
+
+TEST(SonarLogsGsf, PublicFilesGiveTheLibrarysCounts)
+{
+    struct Case {
+        const char* file;
+        std::uint32_t records, pings, attitude;
+        std::vector<double> centreDepths;   // decoded by hand from the scale factors and depth arrays
+    };
+    const Case cases[] = {
+        {"gsf/0175_20150322_232639_EX1502L2_MB.gsf", 44, 4, 34, {1504.05, 1505.74, 1504.505, 1506.54}},
+        {"gsf/GSF3_08_test_file.gsf", 125, 8, 111, {4075.51, 4076.39, 4075.97, 4077.22, 4077.935, 4081.195, 4077.99, 4079.1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = ReadSample(c.file);
+        ASSERT_FALSE(bytes.isEmpty());
+        CRawDataFile file;
+        CFileGSF reader;
+        const CFileGSF::Counts counts = reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+        EXPECT_EQ(counts.records, c.records + 1);   // the library's count leaves out the header record
+        EXPECT_EQ(counts.pings, c.pings);
+        EXPECT_EQ(counts.attitude, c.attitude);
+        EXPECT_EQ(counts.damaged, 0u);
+        EXPECT_EQ(reader.MajorVersion(), 3);
+        EXPECT_EQ(reader.MinorVersion(), 6);
+        // One position and one centre-beam depth per ping, the depths of the sea floor under the ship.
+        const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+        const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
+        ASSERT_EQ(positions.size(), c.pings);
+        ASSERT_EQ(depths.size(), c.pings);
+        for (std::size_t i = 0; i < depths.size(); ++i) {
+            EXPECT_EQ(depths[i]->time, positions[i]->time);
+            EXPECT_NEAR(depths[i]->depthHi, c.centreDepths[i], 1e-9);
+            EXPECT_TRUE(std::fabs(positions[i]->latitude) <= 90.0 && std::fabs(positions[i]->longitude) <= 180.0);
+        }
+        {
+            const auto motions = SonarRecordsOf<CRawDataMotion>(file, RAWDATA_MOTION);
+            EXPECT_EQ(motions.size(), counts.motions);
+            EXPECT_GT(motions.size(), c.attitude);
+        }
+    }
+}
+
+TEST(SonarLogsGsf, PingHeaderSizeFollowsTheVersionAndTheCentreBeamIsCountedFromOne)
+{
+    struct Case {
+        const char* version;   // null: no header record
+        int headerSize;
+    };
+    for (const Case& c : {Case{"GSF-v03.09", 56}, Case{"GSF-v02.10", 42}, Case{nullptr, 42}}) {
+        SCOPED_TRACE(c.headerSize);
+        QByteArray bytes = c.version ? GsfHeader(c.version) : QByteArray();
+        bytes += GsfPing(c.headerSize, 101, 51, 100);
+        CRawDataFile file;
+        CFileGSF reader;
+        reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+        const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
+        ASSERT_EQ(depths.size(), 1u);
+        EXPECT_DOUBLE_EQ(depths[0]->depthHi, 1050 / 100.0);   // the 51st value
+        EXPECT_EQ(depths[0]->flags, 2);
+        EXPECT_DOUBLE_EQ(depths[0]->time, 1000.5);
+        const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+        ASSERT_EQ(positions.size(), 1u);
+        EXPECT_DOUBLE_EQ(positions[0]->longitude, 4.5);
+        EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.25);
+    }
+}
+
+TEST(SonarLogsGsf, DepthsNeedAScaleFactorAndAttitudeIsSpreadByItsOffsets)
+{
+    // A depth array before any scale factor has no multiplier: the position stays, no depth.
+    QByteArray bytes = GsfPing(42, 3, 2, 0, false);
+    QByteArray attitude;
+    SonarBe32(attitude, 2000);
+    SonarBe32(attitude, 0);
+    SonarBe16(attitude, 2);
+    for (int i = 0; i < 2; ++i) {
+        SonarBe16(attitude, std::uint16_t(250 * i));
+        SonarBe16(attitude, std::uint16_t(150));                // pitch 1.5
+        SonarBe16(attitude, std::uint16_t(std::int16_t(-75)));  // roll -0.75
+        SonarBe16(attitude, std::uint16_t(12));                 // heave 0.12
+        SonarBe16(attitude, 0);
+    }
+    bytes += GsfRecord(12, attitude);
+    CRawDataFile file;
+    CFileGSF reader;
+    reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+    EXPECT_TRUE(SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH).empty());
+    const auto motions = SonarRecordsOf<CRawDataMotion>(file, RAWDATA_MOTION);
+    ASSERT_EQ(motions.size(), 2u);
+    EXPECT_DOUBLE_EQ(motions[0]->time, 2000.0);
+    EXPECT_DOUBLE_EQ(motions[1]->time, 2000.25);
+    EXPECT_DOUBLE_EQ(motions[1]->pitch, 1.5);
+    EXPECT_DOUBLE_EQ(motions[1]->roll, -0.75);
+    EXPECT_DOUBLE_EQ(motions[1]->heave, 0.12);
+    EXPECT_EQ(motions[1]->flags, 7);
+}
+
+TEST(SonarLogsGsf, ImportKeepsWhatWasReadAndNamesWhatFailed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile out(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    QByteArray comments = GsfRecord(6, QByteArray(12, '\0') + "first note") + GsfRecord(6, QByteArray(12, '\0') + "second note");
+    // A ping followed by a record whose size runs past the end of the file: the ping stays.
+    QByteArray cut = GsfPing(42, 3, 2, 100);
+    cut += GsfRecord(2, QByteArray(30, '\0')).left(20);
+    {
+        SonarLogCapture log;
+        CRawDataFile file;
+        EXPECT_FALSE(CFileGSF().ImportSingleBeam(write("comments.gsf", comments), &file));
+        EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("comment in the GSF file: [first note]")));
+        EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("comment in the GSF file: [second note]")));
+        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+    }
+    {
+        SonarLogCapture log;
+        CRawDataFile file;
+        EXPECT_TRUE(CFileGSF().ImportSingleBeam(write("cut.gsf", cut), &file));
+        EXPECT_EQ(file.GetRecordCount(), 2u);
+        EXPECT_TRUE(log.Has(LOG_WARNING, QStringLiteral("1 damaged record")));
+        EXPECT_TRUE(log.Has(LOG_SUCCESS, QStringLiteral("Finished parsing the GSF file")));
+    }
+    {
+        SonarLogCapture log;
+        CRawDataFile file;
+        EXPECT_FALSE(CFileGSF().ImportSingleBeam(dir.filePath(QStringLiteral("absent.gsf")), &file));
+        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("the file does not exist")));
+    }
+}
+
+// ---- S7K fixtures (little-endian 64-byte frames)
+
+QByteArray S7kRecord(std::uint32_t type, const QByteArray& data, int year = 2020, int day = 32, int hours = 10, int minutes = 30,
+                     float seconds = 15.5f)
+{
+    QByteArray r(64, '\0');
+    PutLe16(r, 0, 5);
+    PutLe16(r, 2, 60);
+    PutLe32(r, 4, 0x0000FFFFu);
+    PutLe32(r, 8, std::uint32_t(64 + data.size()));
+    PutLe16(r, 20, std::uint16_t(year));
+    PutLe16(r, 22, std::uint16_t(day));
+    PutLeFloat(r, 24, seconds);
+    r[28] = char(hours);
+    r[29] = char(minutes);
+    PutLe32(r, 32, type);
+    r.append(data);
+    return r;
+}
+
+QByteArray S7kNavigation(double latDeg, double lonDeg, float height, float speed, float courseRad, float headingRad)
+{
+    QByteArray d(41 + 4, '\0');   // data and checksum
+    d[0] = 1;
+    PutLeDouble(d, 1, latDeg / 57.29577951308232);
+    PutLeDouble(d, 9, lonDeg / 57.29577951308232);
+    PutLeFloat(d, 17, 0.5f);    // position accuracy
+    PutLeFloat(d, 21, height);
+    PutLeFloat(d, 25, 0.25f);   // height accuracy
+    PutLeFloat(d, 29, speed);
+    PutLeFloat(d, 33, courseRad);
+    PutLeFloat(d, 37, headingRad);
+    return d;
+}
+
+TEST(SonarLogsS7k, NavigationRecordsAreReadAtThePublishedOffsets)
+{
+    QByteArray bytes = S7kRecord(1015, S7kNavigation(52.5, 4.25, 12.5f, 2.0f, 1.0f, 1.5707964f));
+    bytes += S7kRecord(1015, S7kNavigation(-33.0, -70.5, 65535.0f, 0.0f, 0.0f, 0.0f));
+    CRawDataFile file;
+    CFileReson reader;
+    const CFileReson::Counts counts = reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+    EXPECT_EQ(counts.used, 2u);
+    const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_NEAR(positions[0]->latitude, 52.5, 1e-12);
+    EXPECT_NEAR(positions[0]->longitude, 4.25, 1e-12);
+    EXPECT_FLOAT_EQ(float(positions[0]->ellipsoidHeight), 12.5f);   // not the height accuracy
+    EXPECT_EQ(positions[0]->flags, 5);
+    EXPECT_EQ(positions[1]->flags, 1);   // height 65535: none
+    EXPECT_NEAR(positions[1]->latitude, -33.0, 1e-12);
+    const auto speeds = SonarRecordsOf<CRawDataSpeed>(file, RAWDATA_SPEED);
+    ASSERT_EQ(speeds.size(), 2u);
+    EXPECT_NEAR(speeds[0]->speed, 7.2, 1e-6);   // 2 m/s, not the course
+    const auto headings = SonarRecordsOf<CRawDataHeading>(file, RAWDATA_HEADING);
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_NEAR(headings[0]->trueHeading, 90.0, 1e-4);
+    // 1 February 2020 10:30:15.5 UTC.
+    EXPECT_DOUBLE_EQ(positions[0]->time, 1580553015.5);
+}
+
+TEST(SonarLogsS7k, RecordTypesAndTheirSmallestSizes)
+{
+    QByteArray position(37, '\0');
+    PutLeDouble(position, 8, 0.5);
+    PutLeDouble(position, 16, -0.25);
+    PutLeDouble(position, 24, 41.0);
+    QByteArray gridPosition = position;
+    gridPosition[32] = 1;
+    QByteArray depth(8, '\0');
+    PutLeFloat(depth, 4, 17.25f);
+    QByteArray zeroDepth(8, '\0');
+    QByteArray rph(12, '\0');
+    PutLeFloat(rph, 0, 0.1f);
+    PutLeFloat(rph, 4, -0.2f);
+    PutLeFloat(rph, 8, 0.3f);
+    QByteArray vertical(42, '\0');
+    PutLeDouble(vertical, 10, 0.9);
+    PutLeDouble(vertical, 18, 0.1);
+    PutLeFloat(vertical, 26, 3.0f);
+    PutLeFloat(vertical, 38, 123.5f);
+    QByteArray bytes = S7kRecord(1003, position) + S7kRecord(1003, gridPosition) + S7kRecord(1008, depth) + S7kRecord(1008, zeroDepth)
+        + S7kRecord(1012, rph) + S7kRecord(7009, vertical) + S7kRecord(7000, QByteArray(100, '\0'))
+        + S7kRecord(1013, QByteArray(2, '\0'))   // too short: passed over by its size
+        + S7kRecord(7027, QByteArray(10, '\0')) + S7kRecord(7004, QByteArray(10, '\0')) + S7kRecord(7022, "7kCenter 1.2");
+    SonarLogCapture log;
+    CRawDataFile file;
+    CFileReson reader;
+    const CFileReson::Counts counts = reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+    EXPECT_EQ(counts.records, 11u);
+    EXPECT_EQ(counts.damaged, 1u);
+    const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 2u);   // the grid position is not taken for radians
+    EXPECT_NEAR(positions[0]->latitude, 0.5 * 57.29577951308232, 1e-12);
+    EXPECT_DOUBLE_EQ(positions[0]->ellipsoidHeight, 41.0);
+    EXPECT_EQ(positions[0]->flags, 5);
+    const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 2u);   // a depth of 0 adds nothing
+    EXPECT_FLOAT_EQ(float(depths[0]->depthHi), 17.25f);
+    EXPECT_FLOAT_EQ(float(depths[1]->depthHi), 123.5f);
+    const auto motions = SonarRecordsOf<CRawDataMotion>(file, RAWDATA_MOTION);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_NEAR(motions[0]->roll, 5.7296, 1e-3);
+    EXPECT_NEAR(motions[0]->heave, 0.3, 1e-6);
+    EXPECT_EQ(reader.SkippedTypes(), (std::set<std::uint32_t>{7000, 7004, 7027}));
+    EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("Skipped unsupport record types: [7000 7004 7027 ]")));
+    EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("generated or processed with 7kCenter 1.2")));
+}
+
+TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
+{
+    const QByteArray sample = ReadSample(QStringLiteral("s7k/TN136HS.309.snipped.s7k"));
+    ASSERT_FALSE(sample.isEmpty());
+    {
+        SonarLogCapture log;
+        CRawDataFile file;
+        CFileReson reader;
+        const CFileReson::Counts counts = reader.ImportBytes(Bytes(sample), std::size_t(sample.size()), &file);
+        EXPECT_EQ(counts.records, 18u);   // the file header and 17 records
+        EXPECT_FALSE(counts.invalidFrame);
+        // The snipped file header is zeroed: its identifier is wrong, and the loop goes on.
+        EXPECT_EQ(counts.damaged, 1u);
+        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("invalid file identifier")));
+        EXPECT_EQ(reader.SkippedTypes(), (std::set<std::uint32_t>{7051}));
+        EXPECT_EQ(file.GetRecordCount(), 0u);
+    }
+    // Positions, then a 7022 record and a cut frame: the positions make the import a success.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tail.s7k"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(S7kRecord(1015, S7kNavigation(1.0, 2.0, 3.0f, 0, 0, 0)) + S7kRecord(7022, "x") + QByteArray(20, '\x01'));
+    out.close();
+    SonarLogCapture log;
+    CRawDataFile file;
+    EXPECT_TRUE(CFileReson().ImportSingleBeam(path, &file));
+    EXPECT_EQ(SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION).size(), 1u);
+    // A file of only multibeam records imports nothing.
+    QFile multi(dir.filePath(QStringLiteral("multi.s7k")));
+    ASSERT_TRUE(multi.open(QIODevice::WriteOnly));
+    multi.write(S7kRecord(7000, QByteArray(8, '\0')) + S7kRecord(7027, QByteArray(8, '\0')));
+    multi.close();
+    CRawDataFile none;
+    EXPECT_FALSE(CFileReson().ImportSingleBeam(multi.fileName(), &none));
+    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+}
+
+} // namespace
