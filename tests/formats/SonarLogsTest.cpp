@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -399,6 +401,273 @@ TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
     CRawDataFile none;
     EXPECT_FALSE(CFileReson().ImportSingleBeam(multi.fileName(), &none));
     EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+}
+
+// ---- sonar logs
+
+// A block of the log format: header fields at the offsets of the format, then the samples.
+struct LowBlock {
+    std::uint16_t channel = 0;
+    std::uint16_t packet = 0;
+    float lowerFeet = 32.8084f;   // 10 m
+    std::int32_t clock = 0;
+    std::int32_t elapsed = 0;
+    float depthFeet = 16.4042f;   // 5 m
+    float speedKnots = 2.0f;
+    std::int32_t easting = 0;
+    std::int32_t northing = 0;
+    float course = 0.0f;
+    float altitudeFeet = 0.0f;
+    std::uint16_t flags = 0x10;
+    std::vector<unsigned char> samples;
+};
+
+QByteArray LowLog(std::uint16_t format, std::uint16_t version, const std::vector<LowBlock>& blocks)
+{
+    QByteArray b;
+    Le16(b, format);
+    Le16(b, version);
+    Le16(b, 3200);
+    Le16(b, 0);
+    const int header = format == 2 ? 144 : 168;
+    for (const LowBlock& k : blocks) {
+        QByteArray h(header, '\0');
+        const auto at = [&](CFileLow::Field f) { return CFileLow::FieldOffset(format, f); };
+        PutLe16(h, at(CFileLow::LOW_BLOCK_SIZE), std::uint16_t(header + k.samples.size()));
+        PutLe16(h, at(CFileLow::LOW_CHANNEL), k.channel);
+        PutLe16(h, at(CFileLow::LOW_PACKET_SIZE), k.packet ? k.packet : std::uint16_t(k.samples.size()));
+        PutLeFloat(h, at(CFileLow::LOW_LOWER_LIMIT), k.lowerFeet);
+        PutLe32(h, at(CFileLow::LOW_TIME), std::uint32_t(k.clock));
+        PutLe32(h, at(CFileLow::LOW_TIME_OFFSET), std::uint32_t(k.elapsed));
+        PutLeFloat(h, at(CFileLow::LOW_WATER_DEPTH), k.depthFeet);
+        PutLeFloat(h, at(CFileLow::LOW_SPEED), k.speedKnots);
+        PutLe32(h, at(CFileLow::LOW_EASTING), std::uint32_t(k.easting));
+        PutLe32(h, at(CFileLow::LOW_NORTHING), std::uint32_t(k.northing));
+        PutLeFloat(h, at(CFileLow::LOW_COURSE), k.course);
+        PutLeFloat(h, at(CFileLow::LOW_ALTITUDE), k.altitudeFeet);
+        if (at(CFileLow::LOW_FLAGS) >= 0)
+            PutLe16(h, at(CFileLow::LOW_FLAGS), k.flags);
+        b += h;
+        b.append(reinterpret_cast<const char*>(k.samples.data()), int(k.samples.size()));
+    }
+    return b;
+}
+
+TEST(SonarLogsLowrance, PublicLogGivesATrackWithDepthsAndEchoes)
+{
+    const QByteArray bytes = ReadSample(QStringLiteral("lowrance/example.sl2"));
+    ASSERT_FALSE(bytes.isEmpty());
+    std::FILE* bin = std::tmpfile();
+    ASSERT_NE(bin, nullptr);
+    CRawDataFile file;
+    CFileLow reader;
+    reader.settings.startDate = 1600000000;
+    ASSERT_EQ(reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file, bin), 0);
+    EXPECT_EQ(reader.Blocks(), 1308u);
+    EXPECT_EQ(reader.Channels(), (std::set<std::uint16_t>{0, 1, 2}));
+    EXPECT_FALSE(reader.DownScanOnly());
+    const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+    const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
+    ASSERT_EQ(positions.size(), 1308u);
+    ASSERT_EQ(depths.size(), 1308u);
+    // The clock field repeats the elapsed time: pings are placed from the start date.
+    EXPECT_NEAR(positions.front()->time, 1600000000 + 1317.703, 1e-6);
+    EXPECT_NEAR(positions.back()->time, 1600000000 + 1404.539, 1e-6);
+    double west = 180, east = -180, south = 90, north = -90;
+    int primary = 0, secondary = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        west = std::min(west, positions[i]->longitude);
+        east = std::max(east, positions[i]->longitude);
+        south = std::min(south, positions[i]->latitude);
+        north = std::max(north, positions[i]->latitude);
+        if (depths[i]->flags == 2) {
+            ++primary;
+            EXPECT_TRUE(depths[i]->depthHi > 0.3 && depths[i]->depthHi < 3.0) << depths[i]->depthHi;
+        } else if (depths[i]->flags == 1) {
+            ++secondary;
+            EXPECT_TRUE(depths[i]->depthLo > 0.3 && depths[i]->depthLo < 3.0) << depths[i]->depthLo;
+        }
+    }
+    EXPECT_EQ(primary, 325);
+    EXPECT_EQ(secondary, 330);
+    // A slow drift of some tens of metres near 53.235 N 39.959 E.
+    EXPECT_NEAR(south, 53.2351, 0.001);
+    EXPECT_NEAR(west, 39.9590, 0.001);
+    EXPECT_LT((north - south) * 111000.0, 200.0);
+    EXPECT_LT((east - west) * 67000.0, 200.0);
+    const auto echoes = ReadEchoes(StreamBytes(bin));
+    std::fclose(bin);
+    ASSERT_EQ(echoes.size(), 655u);   // Primary and Secondary; Down Scan has no echo records here
+    int channelTwo = 0;
+    for (const EchoRecord& e : echoes) {
+        ASSERT_EQ(e.samples.size(), 1920u);
+        EXPECT_EQ(std::memcmp(e.header.data(), "#SL2,", 5), 0);
+        EXPECT_EQ(e.header[6], 'C');
+        EXPECT_EQ(e.HeaderBe16(36), 405);   // 13.3 ft in centimetres
+        channelTwo += e.header[5] == '2';
+    }
+    EXPECT_EQ(channelTwo, 330);
+
+    // The track drawn in local metres, coloured by depth (blue deep, red shallow), for a look.
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const double scale = 340.0 / std::max((east - west) * 67000.0, (north - south) * 111000.0);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const double x = (positions[i]->longitude - west) * 67000.0;
+        const double y = (positions[i]->latitude - south) * 111000.0;
+        const double d = depths[i]->flags == 2 ? depths[i]->depthHi : depths[i]->flags == 1 ? depths[i]->depthLo : -1.0;
+        if (d < 0)
+            continue;
+        const int shade = std::clamp(int((d - 0.5) / 1.0 * 255.0), 0, 255);
+        painter.fillRect(QRectF(28 + x * scale, 372 - y * scale, 5, 5), QColor(255 - shade, 0, shade));
+    }
+    painter.end();
+    QDir().mkpath(QStringLiteral(BV_SOURCE_DIR "/build/screens"));
+    EXPECT_TRUE(image.save(QStringLiteral(BV_SOURCE_DIR "/build/screens/lowrance-example-track.png")));
+}
+
+TEST(SonarLogsLowrance, ChannelsModesAndFormats)
+{
+    const std::vector<unsigned char> ramp = {10, 20, 30, 40, 50, 60};
+    struct Case {
+        const char* name;
+        std::uint16_t format;
+        std::vector<std::uint16_t> channels;
+        bool downScanOnly;
+        std::vector<char> echoChannels;
+    };
+    const Case cases[] = {
+        {"SL2 primary and secondary", 2, {0, 1, 2}, false, {'1', '2'}},
+        {"SL3 primary and secondary", 3, {0, 1, 2}, false, {'1', '2'}},
+        {"SL2 down scan only", 2, {2, 5}, true, {'1'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LowBlock> blocks;
+        for (std::size_t i = 0; i < c.channels.size(); ++i) {
+            LowBlock k;
+            k.channel = c.channels[i];
+            k.clock = 1700000000;
+            k.elapsed = 1000 * int(i);
+            k.easting = 445000;
+            k.northing = 6900000;
+            k.course = 1.5707964f;
+            k.samples = ramp;
+            blocks.push_back(k);
+        }
+        const QByteArray bytes = LowLog(c.format, 0, blocks);
+        std::FILE* bin = std::tmpfile();
+        ASSERT_NE(bin, nullptr);
+        CRawDataFile file;
+        CFileLow reader;
+        reader.settings.draft = 0.5;
+        ASSERT_EQ(reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file, bin), 0);
+        EXPECT_EQ(reader.DownScanOnly(), c.downScanOnly);
+        const auto echoes = ReadEchoes(StreamBytes(bin));
+        std::fclose(bin);
+        std::vector<char> got;
+        for (const EchoRecord& e : echoes) {
+            got.push_back(char(e.header[5]));
+            EXPECT_EQ(e.HeaderBe32(18), 500u);    // 5 m
+            EXPECT_EQ(e.HeaderBe16(36), 1000u);   // 10 m
+            EXPECT_EQ(e.HeaderBe16(52), 2u);
+            ASSERT_EQ(e.samples.size(), ramp.size());
+            EXPECT_EQ(e.samples[1], 20 * 256);
+        }
+        EXPECT_EQ(got, c.echoChannels);
+        const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
+        const auto speeds = SonarRecordsOf<CRawDataSpeed>(file, RAWDATA_SPEED);
+        const auto headings = SonarRecordsOf<CRawDataHeading>(file, RAWDATA_HEADING);
+        const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
+        ASSERT_EQ(depths.size(), c.downScanOnly ? 1u : 3u);   // side-scan channels add none
+        if (c.downScanOnly) {
+            EXPECT_EQ(depths[0]->flags, 2);
+            EXPECT_NEAR(depths[0]->depthHi, 5.5, 1e-5);
+        } else {
+            EXPECT_EQ(depths[0]->flags, 2);
+            EXPECT_NEAR(depths[0]->depthHi, 5.5, 1e-5);
+            EXPECT_EQ(depths[1]->flags, 1);
+            EXPECT_NEAR(depths[1]->depthLo, 5.5, 1e-5);
+            EXPECT_EQ(depths[2]->flags, 0);   // Down Scan beside Primary: no valid depth
+            EXPECT_DOUBLE_EQ(depths[1]->time, 1700000001.0);
+        }
+        EXPECT_NEAR(speeds[0]->speed, 3.704, 1e-6);   // 2 knots
+        EXPECT_NEAR(headings[0]->trueHeading, 90.0, 1e-4);
+        EXPECT_NEAR(positions[0]->longitude, 445000 / 6356752.3142 * 57.29577951308232, 1e-12);
+        EXPECT_NEAR(positions[0]->latitude, (2 * std::atan(std::exp(6900000 / 6356752.3142)) - M_PI / 2) * 57.29577951308232, 1e-12);
+    }
+}
+
+TEST(SonarLogsLowrance, SideScanPingsSplitTheCombinedChannel)
+{
+    LowBlock both;
+    both.channel = 5;
+    both.clock = 1700000000;
+    both.elapsed = 250;
+    both.samples = {1, 2, 3, 4, 5, 6, 7};   // odd: the last byte is left out
+    LowBlock port = both;
+    port.channel = 3;
+    const QByteArray bytes = LowLog(2, 0, {port, both});
+    std::vector<CSonarPing> pings;
+    CFileLow reader;
+    ASSERT_TRUE(reader.ReadSideScan(Bytes(bytes), std::size_t(bytes.size()), pings));
+    ASSERT_EQ(pings.size(), 2u);
+    EXPECT_EQ(pings[0].channel, SONAR_SIDE_PORT);
+    EXPECT_EQ(pings[0].samples, (std::vector<std::uint16_t>{3, 2, 1}));
+    EXPECT_EQ(pings[1].channel, SONAR_SIDE_STARBOARD);
+    EXPECT_EQ(pings[1].samples, (std::vector<std::uint16_t>{4, 5, 6}));
+    EXPECT_DOUBLE_EQ(pings[1].time, 1700000000.25);
+    EXPECT_NEAR(pings[1].range, 10.0, 1e-4);
+    EXPECT_NEAR(pings[1].altitude, 5.0, 1e-4);
+
+    // A wrong format, a zero block size and a short header are refused; a packet size larger than
+    // the block and a block cut by the end of the file read only the bytes there are.
+    QByteArray wrong = bytes;
+    PutLe16(wrong, 0, 1);
+    QByteArray zeroBlock = bytes;
+    PutLe16(zeroBlock, 4, 0);
+    for (const QByteArray& bad : {wrong, zeroBlock, bytes.left(6)}) {
+        std::vector<CSonarPing> none;
+        EXPECT_FALSE(CFileLow().ReadSideScan(Bytes(bad), std::size_t(bad.size()), none));
+    }
+    LowBlock liar = both;
+    liar.packet = 60000;
+    QByteArray cut = LowLog(2, 0, {liar});
+    cut.chop(2);
+    std::vector<CSonarPing> some;
+    ASSERT_TRUE(CFileLow().ReadSideScan(Bytes(cut), std::size_t(cut.size()), some));
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_EQ(some[0].samples, (std::vector<std::uint16_t>{2, 1}));
+}
+
+TEST(SonarLogsLowrance, ImportRefusesWhatIsNotALogAndFixesFollowTheFlags)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile out(dir.filePath(QStringLiteral("one.sl2")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(LowLog(1, 0, {}));
+    out.close();
+    CRawDataFile file;
+    file.path = dir.filePath(QStringLiteral("RAW00001.RAW"));
+    {
+        SonarLogCapture log;
+        EXPECT_EQ(CFileLow().ImportRawData(out.fileName(), &file), -1);
+        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("not SL2,SL3 or SLG compatible")));
+    }
+    // Version 2 logs carry a fix flag.
+    LowBlock fixed;
+    fixed.samples = {1};
+    LowBlock lost = fixed;
+    lost.flags = 0;
+    const QByteArray bytes = LowLog(2, 2, {fixed, lost});
+    CRawDataFile fixes;
+    ASSERT_EQ(CFileLow().ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &fixes, nullptr), 0);
+    const auto gps = SonarRecordsOf<CRawDataGps>(fixes, RAWDATA_GPS);
+    ASSERT_EQ(gps.size(), 2u);
+    EXPECT_EQ(gps[0]->fixQuality, 1);
+    EXPECT_EQ(gps[1]->fixQuality, 0);
 }
 
 } // namespace
