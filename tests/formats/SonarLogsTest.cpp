@@ -21,6 +21,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "formats/FileGSF.h"
+#include "formats/FileHumminbird.h"
 #include "formats/FileLow.h"
 #include "formats/FileReson.h"
 #include "foundation/AppServices.h"
@@ -668,6 +669,160 @@ TEST(SonarLogsLowrance, ImportRefusesWhatIsNotALogAndFixesFollowTheFlags)
     ASSERT_EQ(gps.size(), 2u);
     EXPECT_EQ(gps[0]->fixQuality, 1);
     EXPECT_EQ(gps[1]->fixQuality, 0);
+}
+
+// ---- side-imaging recordings
+
+// A ping record: the tagged fields, the 0x21 end of the header, then the samples.
+QByteArray HumRecord(std::uint32_t ping, std::uint32_t ms, std::int32_t easting, std::int32_t northing, std::uint16_t tenthsDepth,
+                     const std::vector<unsigned char>& samples, bool extraField = false)
+{
+    QByteArray r;
+    SonarBe32(r, 0xC0DEAB21u);
+    r.append(char(0x80));
+    SonarBe32(r, ping);
+    r.append(char(0x81));
+    SonarBe32(r, ms);
+    r.append(char(0x82));
+    SonarBe32(r, std::uint32_t(easting));
+    r.append(char(0x83));
+    SonarBe32(r, std::uint32_t(northing));
+    r.append(char(0x84));
+    SonarBe16(r, 0x0001);
+    SonarBe16(r, 1234);   // 123.4 degrees
+    r.append(char(0x85));
+    SonarBe16(r, 0x0002);
+    SonarBe16(r, 25);     // 2.5 m/s
+    if (extraField) {
+        r.append(char(0x86));
+        SonarBe32(r, 0xDEADBEEF);
+    } else {
+        r.append(char(0x87));
+    }
+    SonarBe32(r, tenthsDepth);
+    r.append(QByteArray(22, '\x55'));
+    r.append(char(0xA0));
+    SonarBe32(r, std::uint32_t(samples.size()));
+    r.append(char(0x21));
+    r.append(reinterpret_cast<const char*>(samples.data()), int(samples.size()));
+    return r;
+}
+
+TEST(SonarLogsHumminbird, PublicRecordingHeaderAndPings)
+{
+    const QByteArray dat = ReadSample(QStringLiteral("humminbird/test.DAT"));
+    ASSERT_EQ(dat.size(), 64);
+    CFileHumminbird::Dat info;
+    ASSERT_TRUE(CFileHumminbird::ParseDat(Bytes(dat), std::size_t(dat.size()), info));
+    EXPECT_EQ(info.name, QStringLiteral("R01224"));
+    EXPECT_EQ(info.recordCount, 10359u);
+    EXPECT_EQ(info.startTime / 86400u, 16002u);   // 2013-10-24
+    const QByteArray idx = ReadSample(QStringLiteral("humminbird/test/B000.IDX"));
+    const QByteArray son = ReadSample(QStringLiteral("humminbird/test/B000.SON"));
+    ASSERT_FALSE(idx.isEmpty());
+    ASSERT_FALSE(son.isEmpty());
+    const auto offsets = CFileHumminbird::ParseIdx(Bytes(idx), std::size_t(idx.size()));
+    ASSERT_EQ(offsets.size(), 1726u);
+    EXPECT_EQ(CFileHumminbird::ScanSon(Bytes(son), std::size_t(son.size())), offsets);
+    std::vector<CSonarPing> pings;
+    ASSERT_TRUE(CFileHumminbird::ReadSon(Bytes(son), std::size_t(son.size()), offsets, SONAR_SIDE_PORT, info.startTime, 1500.0, pings,
+                                         QStringLiteral("B000.SON")));
+    ASSERT_EQ(pings.size(), 1726u);
+    std::size_t samples = 0;
+    for (std::size_t i = 0; i < pings.size(); ++i) {
+        samples += pings[i].samples.size();
+        if (i > 0) {
+            EXPECT_GE(pings[i].time, pings[i - 1].time);
+        }
+        EXPECT_NEAR(pings[i].latitude, pings[0].latitude, 0.01);
+        EXPECT_NEAR(pings[i].longitude, pings[0].longitude, 0.01);
+    }
+    // Every byte of the file belongs to a record: the header (67 bytes) and its samples.
+    EXPECT_EQ(samples + 67 * pings.size(), std::size_t(son.size()));
+    EXPECT_EQ(pings[0].pingNumber, 3u);
+    EXPECT_EQ(pings[0].samples.size(), 1479u);
+    EXPECT_DOUBLE_EQ(pings[0].time, info.startTime + 0.041);
+    EXPECT_DOUBLE_EQ(pings[0].altitude, 1.8);
+    EXPECT_NEAR(pings[0].heading, 197.7, 1e-4);
+    EXPECT_NEAR(pings[0].longitude, -12414199 * 57.2957795130823 / 6378388.0, 1e-9);
+    EXPECT_TRUE(pings[0].latitude > 36.0 && pings[0].latitude < 37.5) << pings[0].latitude;
+}
+
+TEST(SonarLogsHumminbird, RecordingWithOneSideAndDamagedRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray dat(64, '\0');
+    PutBe32(dat, 20, 1382657324);
+    dat.replace(32, 10, "R00001.SON");
+    const QString datPath = dir.filePath(QStringLiteral("R00001.DAT"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write(datPath, dat);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("R00001")));
+    std::vector<unsigned char> ramp(120);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<unsigned char>(i);
+    // Port: two good records (one with the extra field), a 90-byte fragment, then a record with a
+    // wrong heading tag and one after it that is never read.
+    QByteArray port = HumRecord(1, 2000, 0, 0, 55, ramp) + HumRecord(2, 1000, 0, 0, 66, ramp, true);
+    const int fragment = port.size();
+    port += QByteArray(90, '\x01');
+    const int broken = port.size();
+    QByteArray bad = HumRecord(3, 3000, 0, 0, 77, ramp);
+    bad[24] = 0x11;
+    port += bad + HumRecord(4, 4000, 0, 0, 88, ramp);
+    write(CFileHumminbird::ChannelPath(datPath, 2, "SON"), port);
+    QByteArray idx;
+    for (int at : {0, int(HumRecord(1, 2000, 0, 0, 55, ramp).size()), fragment, broken, broken + int(bad.size())}) {
+        SonarBe32(idx, 0);
+        SonarBe32(idx, std::uint32_t(at));
+    }
+    write(CFileHumminbird::ChannelPath(datPath, 2, "IDX"), idx);
+    // Starboard: an empty IDX file makes the reader scan the SON file; the sample count claims more
+    // than the record holds.
+    QByteArray starboard = HumRecord(9, 1500, 0, 0, 10, ramp);
+    PutBe32(starboard, 35 + 27, 5000);
+    write(CFileHumminbird::ChannelPath(datPath, 3, "IDX"), QByteArray());
+    write(CFileHumminbird::ChannelPath(datPath, 3, "SON"), QByteArray(7, '\0') + starboard);
+
+    SonarLogCapture log;
+    std::vector<CSonarPing> pings;
+    CFileHumminbird reader;
+    ASSERT_EQ(reader.Import(datPath, 1500.0, pings), 0);
+    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Heading field expected (0x84).")));
+    ASSERT_EQ(pings.size(), 3u);
+    // Sorted by time: ping 2 (1.0 s), starboard ping 9 (1.5 s), ping 1 (2.0 s).
+    EXPECT_EQ(pings[0].pingNumber, 2u);
+    EXPECT_EQ(pings[0].channel, SONAR_SIDE_PORT);
+    EXPECT_DOUBLE_EQ(pings[0].altitude, 6.6);   // taken after the extra field
+    EXPECT_EQ(pings[0].samples.size(), 120u);
+    EXPECT_EQ(pings[0].samples[5], 5);
+    EXPECT_EQ(pings[1].pingNumber, 9u);
+    EXPECT_EQ(pings[1].channel, SONAR_SIDE_STARBOARD);
+    EXPECT_EQ(pings[1].samples.size(), 120u);   // only what the record holds
+    EXPECT_EQ(pings[2].pingNumber, 1u);
+    EXPECT_DOUBLE_EQ(pings[2].time, 1382657324 + 2.0);
+    EXPECT_EQ(pings[2].longitude, 0.0);
+    EXPECT_EQ(pings[2].latitude, 0.0);
+    EXPECT_NEAR(pings[2].speed, 9.0, 1e-5);
+    EXPECT_NEAR(pings[2].heading, 123.4, 1e-4);
+    EXPECT_EQ(pings[2].flagA, 2);
+    EXPECT_EQ(pings[2].flagB, 1);
+    const double v = 1500.0;
+    EXPECT_FLOAT_EQ(pings[2].range, float(double(float(120 * 0.000026 * v * 0.5)) - (0.000085 * 0.25 + (0.000085 + 0.000039000039)) * v));
+
+    // A DAT file whose name has no extension, and one too short to hold the name, are refused.
+    QByteArray noDot = dat;
+    noDot.replace(32, 10, QByteArray("R00001SON\0", 10));
+    write(datPath, noDot);
+    EXPECT_EQ(CFileHumminbird().Import(datPath, 1500.0, pings), -1);
+    write(datPath, dat.left(30));
+    EXPECT_EQ(CFileHumminbird().Import(datPath, 1500.0, pings), -1);
+    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Error processing DAT file")));
 }
 
 } // namespace
