@@ -22,9 +22,11 @@
 #include "acquisition/RawDataSpeed.h"
 #include "formats/FileGSF.h"
 #include "formats/FileHumminbird.h"
+#include "formats/FileImagenex.h"
 #include "formats/FileLow.h"
 #include "formats/FileReson.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "support/TestSupport.h"
 
 using namespace sounderlogs;
@@ -823,6 +825,175 @@ TEST(SonarLogsHumminbird, RecordingWithOneSideAndDamagedRecords)
     write(datPath, dat.left(30));
     EXPECT_EQ(CFileHumminbird().Import(datPath, 1500.0, pings), -1);
     EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Error processing DAT file")));
+}
+
+// ---- SportScan and YellowFin recordings
+
+QByteArray Sport81S(unsigned mode, std::uint16_t countWord, int sampleBytes, std::uint16_t lengthOverride = 0)
+{
+    QByteArray r(112, '\0');
+    r.replace(0, 3, "81S");
+    r.replace(8, 11, "24-OCT-2013");
+    r.replace(20, 8, "10:30:15");
+    r.replace(47, 12, "052 30.0000N");
+    r.replace(59, 12, "004 15.0000W");
+    r[73] = char(54);   // 5.4 knots
+    PutBe16(r, 74, 905);
+    r[106] = char(mode);
+    r[107] = char(30);
+    r[110] = char(countWord & 0xFF);
+    r[111] = char(countWord >> 8);
+    for (int i = 0; i < sampleBytes; ++i)
+        r.append(char(i & 0xFF));
+    PutLe16(r, 3, lengthOverride ? lengthOverride : std::uint16_t(r.size()));
+    return r;
+}
+
+QByteArray Yellow872(std::uint32_t ping, const QByteArray& nav, unsigned rangeCode, unsigned rangeByte)
+{
+    QByteArray r(4096, '\0');
+    r.replace(0, 3, "872");
+    PutBe32(r, 4, ping);
+    PutBe16(r, 8, 4096);
+    r[14] = char(1);
+    PutBe16(r, 15, 3000);
+    r.replace(19, 11, "24-OCT-2013");
+    r.replace(31, 8, "10:30:15");
+    r.replace(40, 4, ".250");
+    r[46] = char(rangeCode);
+    r[51] = char(0x80 | (14880 >> 8));
+    r[52] = char(14880 & 0xFF);
+    r[71] = char(rangeByte);
+    for (int i = 0; i < 1000; ++i) {
+        r[1000 + i] = char(i % 200);
+        r[2000 + i] = char((i + 7) % 200);
+    }
+    r.replace(3000, nav.size(), nav);
+    return r;
+}
+
+class SonarLogsImagenex : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        if (tz)
+            m_tz = tz;
+        setenv("TZ", "Europe/Amsterdam", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadTz)
+            setenv("TZ", m_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    bool m_hadTz = false;
+    std::string m_tz;
+};
+
+TEST_F(SonarLogsImagenex, FieldParsers)
+{
+    const std::int64_t day = MakeLocalTime(24, 10, 2013, 0, 0, 0);
+    EXPECT_EQ(CFileImagenex::ParseDate("24-OCT-2013"), day);
+    EXPECT_EQ(CFileImagenex::ParseDate("24-oct-2013"), day);
+    EXPECT_EQ(CFileImagenex::ParseDate("24-XYZ-2013"), MakeLocalTime(24, 0, 2013, 0, 0, 0));
+    EXPECT_EQ(CFileImagenex::ParseDate("24-OCT-13"), 0);
+    EXPECT_EQ(CFileImagenex::ParseTime("10:30:15"), 37815);
+    EXPECT_EQ(CFileImagenex::ParseTime("10:30"), 0);
+    EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction(".250"), 0.25);
+    EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction(".25"), 0.0);
+    EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction("0.25"), 0.0);
+    EXPECT_NEAR(CFileImagenex::ParseLatitude("052 30.0000S"), -52.5, 1e-12);
+    EXPECT_NEAR(CFileImagenex::ParseLongitude("004 15.0000W"), -4.25, 1e-12);
+    EXPECT_NEAR(CFileImagenex::ParseLongitude("004 15.0000E"), 4.25, 1e-12);
+    EXPECT_EQ(CFileImagenex::ParseLatitude("xxx yy.zzzzN"), 0.0);
+    EXPECT_EQ(CFileImagenex::ParseLatitude("052 30.0"), 0.0);
+    const unsigned char count412[] = {0x9C, 0x03};
+    const unsigned char count300[] = {0xAC, 0x82};   // high bits are dropped: 44 + 128 * 2
+    EXPECT_EQ(CFileImagenex::ReadSampleCount(count412), 400u);
+    EXPECT_EQ(CFileImagenex::ReadSampleCount(count300), 300u);
+    const unsigned char velocity[] = {0x80 | (14880 >> 8), 14880 & 0xFF};
+    const unsigned char noVelocity[] = {0x3A, 0x20};
+    EXPECT_DOUBLE_EQ(CFileImagenex::ReadSoundVelocity(velocity), 1488.0);
+    EXPECT_DOUBLE_EQ(CFileImagenex::ReadSoundVelocity(noVelocity), 1500.0);
+    const unsigned char tenths[] = {0x03, 0x89};
+    EXPECT_DOUBLE_EQ(CFileImagenex::ReadTenths(tenths), 90.5);
+}
+
+TEST_F(SonarLogsImagenex, SportScanRecords)
+{
+    // Side mode 3 with 800 samples (count bytes 0x20 0x06), a single-side record, a record whose
+    // count claims more than it holds, and records with a bad length or side mode between junk.
+    const QByteArray bytes = QByteArray("junk81") + Sport81S(3, 0x0620, 800) + Sport81S(2, 0x0005, 5) + Sport81S(1, 0x0064, 10)
+        + Sport81S(3, 0x0004, 4, 3) + Sport81S(7, 0x0004, 4) + QByteArray("81S");
+    std::vector<CSonarPing> pings;
+    EXPECT_EQ(CFileImagenex::Read81S(Bytes(bytes), std::size_t(bytes.size()), pings), 4u);
+    ASSERT_EQ(pings.size(), 4u);
+    EXPECT_EQ(pings[0].channel, SONAR_SIDE_STARBOARD);
+    EXPECT_EQ(pings[1].channel, SONAR_SIDE_PORT);
+    ASSERT_EQ(pings[0].samples.size(), 400u);
+    ASSERT_EQ(pings[1].samples.size(), 400u);
+    EXPECT_EQ(pings[1].samples[3], 6 * 256);   // even bytes to port
+    EXPECT_EQ(pings[0].samples[3], 7 * 256);   // odd bytes to starboard
+    EXPECT_DOUBLE_EQ(pings[0].time, double(MakeLocalTime(24, 10, 2013, 0, 0, 0) + 37815));
+    EXPECT_NEAR(pings[0].latitude, 52.5, 1e-12);
+    EXPECT_NEAR(pings[0].longitude, -4.25, 1e-12);
+    EXPECT_NEAR(pings[0].speed, 5.4 * 1.854, 1e-5);
+    EXPECT_NEAR(pings[0].heading, 90.5, 1e-5);
+    EXPECT_FLOAT_EQ(pings[0].range, 30.0f);
+    EXPECT_EQ(pings[2].channel, SONAR_SIDE_PORT);
+    EXPECT_EQ(pings[2].samples.size(), 5u);
+    EXPECT_EQ(pings[3].channel, SONAR_SIDE_STARBOARD);
+    EXPECT_EQ(pings[3].samples.size(), 10u);   // 100 claimed, 10 held
+
+    QTemporaryDir dir;
+    SonarLogCapture log;
+    std::vector<CSonarPing> none;
+    EXPECT_EQ(CFileImagenex::Import81S(dir.filePath(QStringLiteral("absent.81s")), none), -1);
+    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Failed to import Imagenex SportScan file")));
+}
+
+TEST_F(SonarLogsImagenex, YellowFinRecords)
+{
+    const QByteArray gga = "$GPGGA,093015.25,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,*";
+    const auto sentence = [](QByteArray body) {
+        std::uint8_t sum = 0;
+        for (int i = 1; i < body.size() - 1; ++i)
+            sum ^= std::uint8_t(body[i]);
+        return body + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+    };
+    const QByteArray hdt = sentence("$GPHDT,45.5,T*");
+    QByteArray nav(200, '\0');
+    nav.replace(0, sentence(gga).size(), sentence(gga));
+    nav.replace(100, hdt.size(), hdt);
+    QByteArray first = Yellow872(7, nav, 8, 0);
+    first[14] = char(2);
+    QByteArray noHeading = Yellow872(8, QByteArray(sentence(gga)), 12, 35);
+    QByteArray badNav = Yellow872(9, QByteArray(sentence(gga)), 8, 0);
+    badNav[14] = char(0x31);   // kind 3
+    const QByteArray bytes = first + noHeading + badNav + Yellow872(10, sentence(gga), 8, 0);
+    std::vector<CSonarPing> pings;
+    EXPECT_EQ(CFileImagenex::Read872(Bytes(bytes), std::size_t(bytes.size()), pings), 4u);
+    ASSERT_EQ(pings.size(), 4u);
+    EXPECT_EQ(pings[0].channel, SONAR_SIDE_PORT);
+    EXPECT_EQ(pings[1].channel, SONAR_SIDE_STARBOARD);
+    EXPECT_EQ(pings[0].pingNumber, 7u);
+    EXPECT_DOUBLE_EQ(pings[0].time, double(MakeLocalTime(24, 10, 2013, 0, 0, 0) + 37815) + 0.25);
+    EXPECT_NEAR(pings[0].latitude, 52.5, 1e-9);
+    EXPECT_NEAR(pings[0].longitude, 4.25, 1e-9);
+    EXPECT_NEAR(pings[0].heading, 45.5, 1e-5);
+    EXPECT_FLOAT_EQ(pings[0].range, 40.0f);
+    EXPECT_FLOAT_EQ(pings[0].soundVelocity, 1488.0f);
+    ASSERT_EQ(pings[0].samples.size(), 1000u);
+    EXPECT_EQ(pings[0].samples[0], (999 % 200) * 256);   // port: inner sample first
+    EXPECT_EQ(pings[1].samples[0], 7 * 256);
+    // The second record has no heading of its own and keeps the last one; its range byte wins.
+    EXPECT_NEAR(pings[2].heading, 45.5, 1e-5);
+    EXPECT_FLOAT_EQ(pings[2].range, 35.0f);
 }
 
 } // namespace
