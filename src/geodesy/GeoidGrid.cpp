@@ -1,17 +1,11 @@
 #include "geodesy/GeoidGrid.h"
+#include "geodesy/GeoidFileHeader.h"
 #include <QFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-// x rounded up to the next integer when its fraction is 0.9 or more.
-double NearUp(double x)
-{
-    const double f = x - std::floor(x);
-    return f >= 0.9 ? std::ceil(x) : x;
-}
 
 bool IsNoData(float v)
 {
@@ -65,35 +59,28 @@ int CGeoidGrid::Load(const QString& path)
     if (path.endsWith(QStringLiteral(".gtx"), Qt::CaseInsensitive))
         return LoadGtx(file);
     const qint64 size = file.size();
-    char magic[4];
-    if (file.read(magic, 4) != 4 || std::memcmp(magic, "GEOD", 4) != 0)
+    char bytes[GeoidGridHeader::kSize];
+    if (file.read(bytes, 4) != 4 || std::memcmp(bytes, "GEOD", 4) != 0)
         return -1;
-    char header[48];
-    if (file.read(header, 48) != 48)
+    if (file.read(bytes + 4, GeoidGridHeader::kSize - 4) != GeoidGridHeader::kSize - 4)
         return -1;
-    double h[6];
-    for (int i = 0; i < 6; ++i)
-        h[i] = qFromLittleEndian<double>(header + 8 * i);
-    minLon = h[0];
-    minLat = h[1];
-    maxLon = h[2];
-    maxLat = h[3];
-    stepLon = h[4];
-    stepLat = h[5];
-    if (!(stepLon > 0.0) || !(stepLat > 0.0) || !std::isfinite(maxLon - minLon) || !std::isfinite(maxLat - minLat)) {
+    const GeoidGridHeader h = GeoidGridHeader::Decode(bytes);
+    minLon = h.minLon;
+    minLat = h.minLat;
+    maxLon = h.maxLon;
+    maxLat = h.maxLat;
+    stepLon = h.stepLon;
+    stepLat = h.stepLat;
+    const std::int64_t r = stepLat > 0.0 ? geoidfile::NodesAlong(maxLat - minLat, stepLat) : 0;
+    const std::int64_t c = stepLon > 0.0 ? geoidfile::NodesAlong(maxLon - minLon, stepLon) : 0;
+    if (r == 0 || c == 0) {
         rows = cols = 0;
         return -1;
     }
-    const double r = std::fabs(NearUp(std::fabs(maxLat - minLat) / stepLat));
-    const double c = std::fabs(NearUp(std::fabs(maxLon - minLon) / stepLon));
-    if (r > 1e6 || c > 1e6) {
-        rows = cols = 0;
-        return -1;
-    }
-    rows = static_cast<std::int32_t>(r) + 1;
-    cols = static_cast<std::int32_t>(c) + 1;
+    rows = static_cast<std::int32_t>(r);
+    cols = static_cast<std::int32_t>(c);
     const qint64 count = qint64(rows) * cols;
-    if (size != count * 4 + 52)
+    if (size != count * 4 + GeoidGridHeader::kSize)
         return -1;
     const QByteArray data = file.read(count * 4);
     if (data.size() != count * 4)

@@ -290,21 +290,100 @@ int CFileMatrix::Write(const QString& path, CLayer* layer)
     return 0;
 }
 
+namespace {
+
+// The 64-byte header: "MTX", the counts, the extent, the layer count and kinds, the terminator.
+bool PutMatrixHeader(std::FILE* file, uint32_t columns, uint32_t rows, const double extent[4], uint32_t layers,
+                     const uint8_t kinds[CGrid::kMaxLayers])
+{
+    if (std::fwrite("MTX", 1, 3, file) != 3)
+        return false;
+    unsigned char h[CFileMatrix::kHeaderSize - 3] = {};
+    PutU32(h + 0, columns);
+    PutU32(h + 4, rows);
+    for (int i = 0; i < 4; ++i)
+        PutF64(h + 8 + 8 * i, extent[i]);
+    PutU32(h + 40, layers);
+    for (int slot = 0; slot < CGrid::kMaxLayers; ++slot)
+        h[44 + slot] = kinds[slot];
+    h[60] = CFileMatrix::kTerminator;
+    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+}
+
+} // namespace
+
 int CFileMatrix::WriteHeader()
 {
     CGrid* grid = Grid();
-    if (std::fwrite("MTX", 1, 3, m_file) != 3)
-        return -1;
-    unsigned char h[kHeaderSize - 3] = {};
-    PutU32(h + 0, m_layer->sizeX);
-    PutU32(h + 4, m_layer->sizeY);
-    PutF64(h + 8, m_layer->minX);
-    PutF64(h + 16, m_layer->minY);
-    PutF64(h + 24, m_layer->maxX);
-    PutF64(h + 32, m_layer->maxY);
-    PutU32(h + 40, grid->GetLayerCount());
+    const double extent[4] = {m_layer->minX, m_layer->minY, m_layer->maxX, m_layer->maxY};
+    uint8_t kinds[CGrid::kMaxLayers];
     for (int slot = 0; slot < CGrid::kMaxLayers; ++slot)
-        h[44 + slot] = grid->GetLayerType(slot);
-    h[60] = kTerminator;
-    return std::fwrite(h, 1, sizeof h, m_file) == sizeof h ? 0 : -1;
+        kinds[slot] = grid->GetLayerType(slot);
+    return PutMatrixHeader(m_file, m_layer->sizeX, m_layer->sizeY, extent, grid->GetLayerCount(), kinds) ? 0 : -1;
+}
+
+int CFileMatrix::BeginStream(const QString& path, uint32_t columns, uint32_t rows, double minX, double minY,
+                             double maxX, double maxY)
+{
+    Close();
+    m_streamPath = path;
+    m_streamWritten = 0;
+    m_streamExpected = static_cast<uint64_t>(columns) * rows;
+    m_streamFailed = false;
+    if (path.isEmpty() || columns == 0 || rows == 0 || columns > 0xFFFF || rows > 0xFFFF)
+        return -1;
+    m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
+    if (!m_file)
+        return -1;
+    const double extent[4] = {minX, minY, maxX, maxY};
+    const uint8_t kinds[CGrid::kMaxLayers] = {0, 0, 0, 0};
+    if (!PutMatrixHeader(m_file, columns, rows, extent, 1, kinds)) {
+        AbortStream();
+        return -1;
+    }
+    return 0;
+}
+
+int CFileMatrix::StreamValues(const float* values, std::size_t count)
+{
+    if (!m_file || m_streamFailed)
+        return -1;
+    std::vector<unsigned char> block(std::min(count, kBlockValues) * 4);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(count - done, kBlockValues);
+        for (std::size_t k = 0; k < n; ++k)
+            PutFloatLE(&block[4 * k], values[done + k]);
+        if (std::fwrite(block.data(), 4, n, m_file) != n) {
+            m_streamFailed = true;
+            return -1;
+        }
+        done += n;
+        m_streamWritten += n;
+    }
+    return 0;
+}
+
+int CFileMatrix::EndStream()
+{
+    if (!m_file)
+        return -1;
+    const bool flushed = std::fflush(m_file) == 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (m_streamFailed || !flushed || !closed || m_streamWritten != m_streamExpected) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory,
+                  "[Matrix] Writing matrix file failed, %lld of %lld data values were written, file = [%s].",
+                  static_cast<long long>(m_streamWritten), static_cast<long long>(m_streamExpected),
+                  qUtf8Printable(m_streamPath));
+        QFile::remove(m_streamPath);
+        return -1;
+    }
+    return 0;
+}
+
+void CFileMatrix::AbortStream()
+{
+    Close();
+    if (!m_streamPath.isEmpty())
+        QFile::remove(m_streamPath);
 }

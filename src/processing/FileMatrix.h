@@ -26,6 +26,15 @@ public:
     // Writes the layer's grid. 0 when the header and every cell were written, -1 otherwise.
     int Write(const QString& path, CLayer* layer);
 
+    // Writing without a grid in memory: the header of a one-layer matrix, then the values row by
+    // row (row 0 in the south) in as many calls as wanted, then EndStream. 0 on success; EndStream
+    // gives -1 (and removes the file) unless every value of the header's size was written.
+    int BeginStream(const QString& path, uint32_t columns, uint32_t rows, double minX, double minY, double maxX, double maxY);
+    int StreamValues(const float* values, std::size_t count);
+    int EndStream();
+    // Drops a stream that will not be completed and removes its file.
+    void AbortStream();
+
     // The map layer reader of matrix files (format 13): gives the layer a grid and reads the file.
     static int ReadLayer(CLayer* layer, const QString& path, int format);
 
@@ -39,4 +48,8 @@ private:
     int64_t m_fileSize = 0;
     uint32_t m_layerCount = 1;
     std::FILE* m_file = nullptr;
+    QString m_streamPath;
+    uint64_t m_streamExpected = 0;
+    uint64_t m_streamWritten = 0;
+    bool m_streamFailed = false;
 };

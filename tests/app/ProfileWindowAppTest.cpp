@@ -24,6 +24,7 @@
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 #include "support/GuiSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,0 +1,310 @@
+#include "processing/ThreadSideScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "canvas/ShapePolygon.h"
+#include "echogram/SideScanFile.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
+#include "project/MapLayerList.h"
+#include "processing/SideScanMosaic.h"
+
+namespace {
+
+constexpr unsigned kStatusCode = 1048;
+constexpr unsigned kAddLayerCode = 1064;
+// The largest job file read; a job is a few hundred bytes.
+constexpr qint64 kMaxJobBytes = 64 * 1024;
+
+void LogJobs(int level, const QString& text)
+{
+    WriteLogText(GetTimeSeconds(), level, QStringLiteral("General"), text);
+}
+
+QString JobNumber(double v, int decimals)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+void CopyText(char16_t* target, const QString& text, int room)
+{
+    const int n = std::min<int>(static_cast<int>(text.size()), room - 2);
+    std::memcpy(target, text.utf16(), static_cast<std::size_t>(n) * sizeof(char16_t));
+    target[n] = 0;
+}
+
+void FreeStatus(std::intptr_t payload)
+{
+    std::free(reinterpret_cast<void*>(payload));
+}
+
+void FreeAddLayer(std::intptr_t payload)
+{
+    delete reinterpret_cast<SAddLayerRequest*>(payload);
+}
+
+} // namespace
+
+QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    QString text = QStringLiteral("[SideScan]\n");
+    auto add = [&text](const char* key, const QString& value) {
+        text += QLatin1String(key) + QLatin1Char('=') + value + QLatin1Char('\n');
+    };
+    // Line breaks would end a value early and start a key of their own.
+    auto oneLine = [](QString value) { return value.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')); };
+    add("FileName", oneLine(job.fileName));
+    add("Folder", oneLine(job.folder));
+    add("Format", QString::number(job.format));
+    add("Velocity", JobNumber(job.velocity, 2));
+    add("FilterType", QString::number(job.filterType));
+    add("FilterKernel", QString::number(job.filterKernel));
+    add("SampleLimit", QString::number(job.sampleLimit));
+    add("UnitsH", QString::number(job.unitsH));
+    add("UnitsV", QString::number(job.unitsV));
+    add("GainTVG", JobNumber(job.gainTVG, 1));
+    add("GainATT", JobNumber(job.gainATT, 3));
+    add("MatrixCellSize", JobNumber(job.matrixCellSize, 3));
+    add("Clipping", oneLine(job.clipping));
+    add("Projection", QString::number(job.projection));
+    const QByteArray bytes = text.toUtf8();
+
+    // Written under a hidden unique name, then renamed to the same name without the dot: the
+    // worker never sees a job file half written.
+    QByteArray pattern = QFile::encodeName(AppendBackslash(folder) + QStringLiteral(".SSIXXXXXX"));
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return QString();
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    const QString hidden = QFile::decodeName(pattern);
+    const QString final = AppendBackslash(folder) + QFileInfo(hidden).fileName().mid(1);
+    if (!ok || std::rename(pattern.constData(), QFile::encodeName(final).constData()) != 0) {
+        QFile::remove(hidden);
+        return QString();
+    }
+    return final;
+}
+
+bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJobBytes)
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    bool inSection = false;
+    bool haveFile = false, haveFolder = false, haveFormat = false;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("SideScan"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        bool ok = true;
+        if (key == QLatin1String("filename")) {
+            job.fileName = value;
+            haveFile = !value.isEmpty();
+        } else if (key == QLatin1String("folder")) {
+            job.folder = value;
+            haveFolder = !value.isEmpty();
+        } else if (key == QLatin1String("format")) {
+            job.format = value.toInt(&ok);
+            haveFormat = ok;
+        } else if (key == QLatin1String("velocity")) {
+            job.velocity = value.toDouble(&ok);
+            if (!ok)
+                job.velocity = 1500.0;
+        } else if (key == QLatin1String("filtertype")) {
+            job.filterType = value.toInt();
+        } else if (key == QLatin1String("filterkernel")) {
+            job.filterKernel = value.toInt();
+        } else if (key == QLatin1String("samplelimit")) {
+            job.sampleLimit = value.toInt();
+        } else if (key == QLatin1String("unitsh")) {
+            job.unitsH = value.toInt();
+        } else if (key == QLatin1String("unitsv")) {
+            job.unitsV = value.toInt();
+        } else if (key == QLatin1String("gaintvg")) {
+            job.gainTVG = value.toDouble();
+        } else if (key == QLatin1String("gainatt")) {
+            job.gainATT = value.toDouble();
+        } else if (key == QLatin1String("matrixcellsize")) {
+            job.matrixCellSize = value.toDouble();
+        } else if (key == QLatin1String("clipping")) {
+            job.clipping = value;
+        } else if (key == QLatin1String("projection")) {
+            job.projection = value.toInt();
+        }
+    }
+    return haveFile && haveFolder && haveFormat;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CThreadSideScan::CThreadSideScan(const QString& jobFolder)
+    : CProcessThread(QStringLiteral("CThreadSideScan"), 250), m_jobFolder(jobFolder.isEmpty() ? GetTempFolder() : jobFolder)
+{
+    const QDir dir(m_jobFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+CThreadSideScan::~CThreadSideScan()
+{
+    m_cancel.store(true);
+    if (GetState() != StateIdle)
+        Stop(60000);
+}
+
+void CThreadSideScan::SetSideScanSettings(const CSideScanSettings& settings)
+{
+    std::lock_guard<std::mutex> guard(m_settingsLock);
+    m_settings = settings;
+}
+
+void CThreadSideScan::OnInterval(int)
+{
+    RunPendingJobs();
+}
+
+void CThreadSideScan::RunPendingJobs()
+{
+    const QDir dir(m_jobFolder);
+    // Oldest first: jobs run in the order they were written.
+    const QFileInfoList jobs =
+        dir.entryInfoList({QStringLiteral("SSI*")}, QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& info : jobs) {
+        if (m_cancel.load())
+            return;
+        const QString path = info.filePath();
+        // Only the user's own files are jobs: another account's file must not choose what is read
+        // and where files are written.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The job file [%1] does not belong to this user; it is removed unread.").arg(path));
+            QFile::remove(path);
+            continue;
+        }
+        SSideScanJob job;
+        if (!ReadSideScanJobFile(path, job))
+            continue;
+        QFile::remove(path);
+        if (acceptFolder && !acceptFolder(job.folder)) {
+            LogJobs(LOG_ERROR, QStringLiteral("[SideScan] The job for [%1] names the output folder [%2], which is not the "
+                                              "project's side-scan folder; it is not run.")
+                                   .arg(job.fileName, job.folder));
+            ReportStatus(job.fileName, QStringLiteral("Failed to import file !"), true, 0);
+            continue;
+        }
+        ReportStatus(job.fileName, QStringLiteral("Starting import of file"), false, 0);
+        RunJob(job);
+    }
+}
+
+bool CThreadSideScan::RunJob(const SSideScanJob& job)
+{
+    auto fail = [&](const QString& message) {
+        ReportStatus(job.fileName, message, true, 0);
+        return false;
+    };
+    CSideScanFile file;
+    m_outputFolder = job.folder;
+    file.baseName = QFileInfo(job.fileName).completeBaseName();
+    file.sourcePath = job.fileName;
+    file.SoundVelocity = job.velocity;
+    file.MatrixCellSize = job.matrixCellSize;
+    file.GainATT = job.gainATT;
+    file.GainTVG = job.gainTVG;
+    file.SampleLimit = job.sampleLimit;
+    file.FilterType = job.filterType;
+    file.FilterKernel = job.filterKernel;
+    file.UnitsH = job.unitsH;
+    file.UnitsV = job.unitsV;
+    file.SetCfg(cfg);
+    if (cfg && job.projection != 0) {
+        CCoordSys system;
+        if (cfg->LoadGrid(job.projection, system) == 0)
+            file.coordinateSystem = system;
+    }
+    ReportStatus(job.fileName, QStringLiteral("Starting import of file"), false, 0);
+    if (m_cancel.load() || !file.Import(job.fileName, job.format))
+        return fail(QStringLiteral("Failed to import file !"));
+
+    ReportStatus(job.fileName, QStringLiteral("Saving Bathovista sidescan file"), false, 0);
+    const QString base = AppendBackslash(m_outputFolder) + file.baseName;
+    if (!file.Save(EnsureFileExtension(base, QStringLiteral("bvs"))))
+        return fail(QStringLiteral("Failed to save Bathovista sidescan file !"));
+
+    ReportStatus(job.fileName, QStringLiteral("Starting mosaicking"), false, 0);
+    CSideScanMosaic mosaic;
+    mosaic.TakeSettings(file);
+    CSideScanSettings settings;
+    if (!readSettings || !readSettings(settings)) {
+        std::lock_guard<std::mutex> guard(m_settingsLock);
+        settings = m_settings;
+    }
+    mosaic.SetSideScanSettings(settings);
+    const QString& clipping = job.clipping;
+    if (!clipping.isEmpty() && !clipping.contains(QLatin1Char('<')) && !clipping.contains(QLatin1Char('>'))) {
+        CShapePolygon polygon;
+        if (!buildClipping || !buildClipping(clipping, polygon))
+            return fail(QStringLiteral("Failed to read the clipping boundaries !"));
+        mosaic.SetClipping(polygon);
+    }
+    mosaic.SetCancelFlag(&m_cancel);
+    mosaic.onProgress = [this, &job](int percent) { ReportStatus(job.fileName, QString(), false, percent); };
+    if (!mosaic.Create(file, m_outputFolder))
+        return fail(QStringLiteral("Failed to create the mosaic !"));
+    ReportStatus(job.fileName, QStringLiteral("Finished mosaicking"), true, 100);
+
+    auto* request = new SAddLayerRequest;
+    request->format = 13;
+    request->kind = 4;
+    request->path = mosaic.matrixPath;
+    Post(kAddLayerCode, reinterpret_cast<std::intptr_t>(request), &FreeAddLayer);
+    return true;
+}
+
+void CThreadSideScan::ReportStatus(const QString& sourcePath, const QString& message, bool finished, int percent)
+{
+    if (!post)
+        return;
+    auto* record = static_cast<SSideScanStatus*>(std::calloc(1, sizeof(SSideScanStatus)));
+    if (!record)
+        return;
+    CopyText(record->sourcePath, sourcePath, 261);
+    CopyText(record->message, message, 261);
+    record->finished = finished ? 1 : 0;
+    record->percent = static_cast<std::uint16_t>(std::clamp(percent, 0, 100));
+    Post(kStatusCode, reinterpret_cast<std::intptr_t>(record), &FreeStatus);
+}
+
+void CThreadSideScan::Post(unsigned code, std::intptr_t payload, void (*release)(std::intptr_t))
+{
+    if (!post || !post(code, payload))
+        release(payload);
+}

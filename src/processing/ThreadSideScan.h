@@ -1,0 +1,104 @@
+#pragma once
+// Background side-scan imports. The import wizard writes one job file per source file into the
+// Temp data folder (INI text, section "SideScan"); the worker thread CThreadSideScan looks for job
+// files every 250 ms and, for each, imports the source into a side-scan file, saves it as ".bvs"
+// in the job's folder, builds the mosaic matrix (".mtx") beside it and asks the main window to add
+// the matrix as a side-scan map layer.
+//
+// Everything the worker tells the main window is posted (WM_USER 1048 status records, WM_USER 1064
+// add-layer requests): the worker never waits on the user-interface thread. Stopping it is
+// cooperative: Cancel makes a running job give up at its next step and remove what it half wrote.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "foundation/ProcessThread.h"
+#include "foundation/SurveySettings.h"
+
+class CCfg;
+class CShapePolygon;
+
+// One job, as the job file holds it.
+struct SSideScanJob {
+    QString fileName;           // source file
+    QString folder;             // output folder (the project's side-scan folder)
+    int format = 0;             // import format code (2, 9, 16, 17, 18)
+    double velocity = 1500.0;
+    int filterType = 0;
+    int filterKernel = 3;
+    int sampleLimit = 0;
+    int unitsH = 9001;
+    int unitsV = 9001;
+    double gainTVG = 0.0;
+    double gainATT = 0.0;
+    double matrixCellSize = 0.0;
+    QString clipping;           // boundary names separated by ";", or the "<None selected, optional>" text
+    int projection = 0;         // grid id of the source positions, 0 = WGS 84 geographic
+};
+
+// Writes a job file named "SSI" + a unique suffix into the folder (made when missing); the file
+// appears complete under its name or not at all. The path, or empty when it could not be written.
+QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder);
+// Reads the section "SideScan" of a job file, each key by itself and without regard to case.
+// False when the file cannot be read or lacks FileName, Folder or Format.
+bool ReadSideScanJobFile(const QString& path, SSideScanJob& job);
+
+// Side-scan status record (WM_USER 1048): allocated zero-filled from the C heap, owned by the
+// receiver, which frees it with free().
+struct SSideScanStatus {
+    char16_t title[261];
+    char16_t sourcePath[261];   // terminated, at most 259 characters
+    char16_t message[264];      // terminated, at most 259 characters; empty for pure progress
+    std::uint16_t finished;     // 1 when the entry is complete (success or failure)
+    std::uint16_t percent;      // 0 .. 100
+};
+
+class CThreadSideScan : public CProcessThread {
+public:
+    // Posts one message to the main window; false when it could not be posted (the sender then
+    // frees the payload).
+    using Poster = std::function<bool(unsigned code, std::intptr_t payload)>;
+    // Builds the clipping polygon of the job's boundary names; false when it cannot.
+    using ClippingBuilder = std::function<bool(const QString& names, CShapePolygon& polygon)>;
+
+    // Drops every job file left in the folder (jobs of an earlier run are never run). An empty
+    // folder is the Temp data folder.
+    explicit CThreadSideScan(const QString& jobFolder = QString());
+    ~CThreadSideScan() override;
+
+    // One polling pass: runs every complete job file of the folder, oldest first.
+    void RunPendingJobs();
+    // Runs one job; true when the matrix was written and the layer requested.
+    bool RunJob(const SSideScanJob& job);
+    // Sends a status record for the source.
+    void ReportStatus(const QString& sourcePath, const QString& message, bool finished, int percent);
+
+    // Set before Start; read on the worker.
+    Poster post;
+    ClippingBuilder buildClipping;
+    CCfg* cfg = nullptr;
+    // A job's output folder must pass this test (when set); a job naming another folder is dropped.
+    std::function<bool(const QString& folder)> acceptFolder;
+    // The side-scan settings (beam widths, towfish offsets) for a job, read when the job starts;
+    // without it, or when it fails, those given to SetSideScanSettings (the defaults unless set).
+    std::function<bool(CSideScanSettings& settings)> readSettings;
+    void SetSideScanSettings(const CSideScanSettings& settings);
+    // Makes a running job stop at its next step; no new job starts until it is cleared.
+    void Cancel(bool cancel = true) { m_cancel.store(cancel); }
+    bool Cancelled() const { return m_cancel.load(); }
+    const QString& JobFolder() const { return m_jobFolder; }
+
+protected:
+    void OnInterval(int argument) override;
+
+private:
+    void Post(unsigned code, std::intptr_t payload, void (*release)(std::intptr_t));
+
+    QString m_jobFolder;
+    QString m_outputFolder;
+    std::atomic<bool> m_cancel{false};
+    std::mutex m_settingsLock;
+    CSideScanSettings m_settings;
+};

@@ -1,0 +1,219 @@
+// Background side-scan imports: job files and the worker that runs them, posting its status
+// records and the add-layer request instead of waiting on the receiver.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <mutex>
+#include <vector>
+
+#include "echogram/SideScanFile.h"
+#include "processing/ThreadSideScan.h"
+#include "project/MapLayerList.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// What the worker posts, collected from its thread.
+struct CPosted {
+    std::mutex lock;
+    std::vector<std::pair<QString, int>> statuses;   // message (or "%<percent>"), finished flag
+    std::vector<QString> layers;
+    bool accept = true;
+
+    CThreadSideScan::Poster Poster()
+    {
+        return [this](unsigned code, std::intptr_t payload) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!accept)
+                return false;
+            if (code == 1048) {
+                auto* s = reinterpret_cast<SSideScanStatus*>(payload);
+                const QString message = QString::fromUtf16(s->message);
+                statuses.emplace_back(message.isEmpty() ? QStringLiteral("%") + QString::number(s->percent) : message, s->finished);
+                std::free(s);
+            } else if (code == 1064) {
+                auto* r = reinterpret_cast<SAddLayerRequest*>(payload);
+                EXPECT_EQ(r->format, 13);
+                EXPECT_EQ(r->kind, 4);
+                layers.push_back(r->path);
+                delete r;
+            }
+            return true;
+        };
+    }
+    std::size_t LayerCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return layers.size();
+    }
+    std::vector<QString> Messages()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<QString> out;
+        for (const auto& [m, f] : statuses)
+            if (!m.startsWith(QLatin1Char('%')))
+                out.push_back(m);
+        return out;
+    }
+};
+
+// A source format of the tests: a short northward line in map units.
+bool SyntheticReader(CSideScanFile& file, const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    for (int k = 0; k < 30; ++k) {
+        SSideScanNav nav;
+        nav.x = 500;
+        nav.y = 800 + k;
+        nav.altitude = 4;
+        std::vector<std::uint16_t> samples(100);
+        for (int i = 0; i < 100; ++i)
+            samples[i] = static_cast<std::uint16_t>(1000 + (i * 53 + k * 7) % 9000);
+        file.AddPing(nav, ECHO_CHANNEL_PORT, 30.0f, samples);
+        file.AddPing(nav, ECHO_CHANNEL_STARBOARD, 30.0f, samples);
+    }
+    return true;
+}
+
+SSideScanJob SideScanJobFor(const QString& source, const QString& folder)
+{
+    SSideScanJob job;
+    job.fileName = source;
+    job.folder = folder;
+    job.format = 81;
+    job.matrixCellSize = 0.5;
+    job.filterType = 6;
+    return job;
+}
+
+} // namespace
+
+// Written keys come back key by key: "FileName" is found whatever its case, values holding ";"
+// and "=" stay whole (every clipping boundary is kept), and numbers use the formats of the file.
+TEST(SideScanJobs, JobFileRoundTrip)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("ssjobfile"));
+    SSideScanJob job = SideScanJobFor(QStringLiteral("/data/a=b;c.xtf"), QStringLiteral("/p/SideScan/"));
+    job.velocity = 1487.256;
+    job.gainATT = 0.0125;
+    job.clipping = QStringLiteral("B1;B2;B3");
+    job.projection = 32631;
+    const QString path = WriteSideScanJobFile(job, folder);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QLatin1String("SSI")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(QLatin1String("[SideScan]\nFileName=/data/a=b;c.xtf\nFolder=/p/SideScan/\nFormat=81\n"
+                                              "Velocity=1487.26\nFilterType=6\nFilterKernel=3\nSampleLimit=0\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\nGainATT=0.013\nMatrixCellSize=0.500\nClipping=B1;B2;B3\nProjection=32631\n")));
+
+    SSideScanJob back;
+    ASSERT_TRUE(ReadSideScanJobFile(path, back));
+    EXPECT_EQ(back.fileName, job.fileName);
+    EXPECT_EQ(back.clipping, job.clipping);
+    EXPECT_EQ(back.projection, 32631);
+    EXPECT_DOUBLE_EQ(back.velocity, 1487.26);
+
+    const QString other = folder + QStringLiteral("/SSIhand");
+    QFile hand(other);
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly));
+    hand.write("[sidescan]\nFILENAME = /x/y.xtf\nfolder=/out\nformat=2\n");
+    hand.close();
+    SSideScanJob lower;
+    ASSERT_TRUE(ReadSideScanJobFile(other, lower));
+    EXPECT_EQ(lower.fileName, QStringLiteral("/x/y.xtf"));
+    EXPECT_EQ(lower.format, 2);
+    // Without Format the job is not complete.
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hand.write("[SideScan]\nFileName=/x/y.xtf\nFolder=/out\n");
+    hand.close();
+    EXPECT_FALSE(ReadSideScanJobFile(other, lower));
+}
+
+// The worker drops jobs of an earlier run at construction, runs two jobs in the order written,
+// saves ".bvs" and ".mtx" in the job's folder and posts statuses and one add-layer request per
+// job; an incomplete job file stays; a failed import adds no layer; Stop needs no forced end.
+TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
+{
+    CSideScanFile::RegisterReader(81, &SyntheticReader);
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("ssjobs"));
+    const QString out = bvtest::NewTempFolder(QStringLiteral("ssout"));
+    const QString stale = WriteSideScanJobFile(SideScanJobFor(QStringLiteral("/stale.src"), out), jobs);
+    ASSERT_FALSE(stale.isEmpty());
+
+    CPosted posted;
+    CThreadSideScan worker(jobs);
+    EXPECT_FALSE(QFile::exists(stale));
+    worker.post = posted.Poster();
+    const QString a = out + QStringLiteral("/lineA.src"), b = out + QStringLiteral("/lineB.src");
+    for (const QString& s : {a, b}) {
+        QFile touch(s);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    // Jobs run oldest first (the clock may give two files written at once the same time).
+    const QString jobA = WriteSideScanJobFile(SideScanJobFor(a, out), jobs), jobB = WriteSideScanJobFile(SideScanJobFor(b, out), jobs);
+    ASSERT_FALSE(jobA.isEmpty());
+    ASSERT_FALSE(jobB.isEmpty());
+    QFile older(jobA);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    QFile incomplete(jobs + QStringLiteral("/SSIpartial"));
+    ASSERT_TRUE(incomplete.open(QIODevice::WriteOnly));
+    incomplete.write("[SideScan]\nFileName=/x.src\n");
+    incomplete.close();
+    ASSERT_EQ(worker.Start(2000), 1);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return posted.LayerCount() >= 2; }, 20000));
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("/lineA.bvs")));
+    ASSERT_TRUE(QFile::exists(out + QStringLiteral("/lineB.mtx")));
+    EXPECT_EQ(QDir::cleanPath(posted.layers[0]), QDir::cleanPath(out + QStringLiteral("/lineA.mtx"))) << qPrintable(posted.layers[0]);
+    EXPECT_EQ(QDir::cleanPath(posted.layers[1]), QDir::cleanPath(out + QStringLiteral("/lineB.mtx"))) << qPrintable(posted.layers[1]);
+    EXPECT_TRUE(QFile::exists(jobs + QStringLiteral("/SSIpartial")));
+    const std::vector<QString> expected = {
+        QStringLiteral("Starting import of file"), QStringLiteral("Starting import of file"),
+        QStringLiteral("Saving Bathovista sidescan file"), QStringLiteral("Starting mosaicking"),
+        QStringLiteral("Finished mosaicking")};
+    const std::vector<QString> messages = posted.Messages();
+    ASSERT_EQ(messages.size(), 2 * expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), messages.begin()));
+
+    // A source that cannot be read: a failure status, no layer.
+    ASSERT_FALSE(WriteSideScanJobFile(SideScanJobFor(out + QStringLiteral("/missing.src"), out), jobs).isEmpty());
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return posted.Messages().back() == QStringLiteral("Failed to import file !"); }, 20000));
+    EXPECT_EQ(posted.LayerCount(), 2u);
+
+    // A job naming a folder the test refuses is not run.
+    worker.acceptFolder = [out](const QString& folder) { return folder == out; };
+    ASSERT_FALSE(WriteSideScanJobFile(SideScanJobFor(a, QStringLiteral("/tmp/elsewhere")), jobs).isEmpty());
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return QDir(jobs).entryList({QStringLiteral("SSI*")}, QDir::Files).size() == 1; }, 20000));
+    EXPECT_EQ(posted.LayerCount(), 2u);
+
+    worker.Cancel();
+    EXPECT_EQ(worker.Stop(5000), 1);
+    CSideScanFile::RegisterReader(81, {});
+}
+
+// A cancelled job stops mosaicking and leaves neither a matrix nor a layer request; payloads the
+// receiver refuses are freed by the worker (checked under the memory checker).
+TEST(SideScanJobs, CancelledJobLeavesNoMatrix)
+{
+    CSideScanFile::RegisterReader(81, &SyntheticReader);
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("sscancel"));
+    const QString out = bvtest::NewTempFolder(QStringLiteral("sscancelout"));
+    const QString a = out + QStringLiteral("/lineC.src");
+    QFile touch(a);
+    ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    CPosted posted;
+    posted.accept = false;
+    CThreadSideScan worker(jobs);
+    worker.post = posted.Poster();
+    EXPECT_TRUE(worker.RunJob(SideScanJobFor(a, out)));
+    worker.Cancel();
+    EXPECT_FALSE(worker.RunJob(SideScanJobFor(a, QStringLiteral("%1/second").arg(out))));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/second/lineC.mtx")));
+    CSideScanFile::RegisterReader(81, {});
+}
