@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,8 @@
 #include "formats/FileImagenex.h"
 #include "formats/FileLow.h"
 #include "formats/FileReson.h"
+#include "formats/SideScanReaders.h"
+#include "echogram/SideScanFile.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "support/TestSupport.h"
@@ -994,6 +997,68 @@ TEST_F(SonarLogsImagenex, YellowFinRecords)
     // The second record has no heading of its own and keeps the last one; its range byte wins.
     EXPECT_NEAR(pings[2].heading, 45.5, 1e-5);
     EXPECT_FLOAT_EQ(pings[2].range, 35.0f);
+}
+
+// ---- into the side-scan file
+
+TEST_F(SonarLogsImagenex, SideScanImportOfEachFormat)
+{
+    RegisterSideScanReaders();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    };
+    LowBlock both;
+    both.channel = 5;
+    both.easting = 445000;
+    both.northing = 6900000;
+    both.samples = {1, 2, 3, 4};
+    QByteArray dat(64, '\0');
+    PutBe32(dat, 20, 1382657324);
+    dat.replace(32, 10, "R00002.SON");
+    const QString datPath = write(QStringLiteral("R00002.DAT"), dat);
+    std::vector<unsigned char> ramp(120, 9);
+    write(QStringLiteral("R00002/B003.SON"), HumRecord(1, 10, 0, 0, 20, ramp));
+    const QByteArray gga = "$GPGGA,093015.25,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,*";
+    std::uint8_t sum = 0;
+    for (int i = 1; i < gga.size() - 1; ++i)
+        sum ^= std::uint8_t(gga[i]);
+    struct Case {
+        int code;
+        QString path;
+        std::uint32_t pings;
+        std::uint16_t firstChannel;
+        std::uint16_t firstSamples;
+    };
+    const Case cases[] = {
+        {16, write(QStringLiteral("log.sl2"), LowLog(2, 0, {both})), 2, ECHO_CHANNEL_PORT, 2},
+        {9, datPath, 1, ECHO_CHANNEL_STARBOARD, 120},
+        {17, write(QStringLiteral("scan.81s"), Sport81S(3, 0x0004, 4)), 2, ECHO_CHANNEL_STARBOARD, 2},
+        {18, write(QStringLiteral("scan.872"), Yellow872(1, gga + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0'), 8, 0)), 2,
+         ECHO_CHANNEL_PORT, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CSideScanFile file;
+        ASSERT_TRUE(file.Import(c.path, c.code));
+        ASSERT_EQ(file.GetPingCount(), c.pings);
+        const CSideScanPing* first = file.GetPing(0);
+        EXPECT_EQ(first->Channel(), c.firstChannel);
+        EXPECT_EQ(first->SampleCount(), c.firstSamples);
+        EXPECT_GT(first->Range(), 0.0f);
+    }
+    // Files that are not recordings of the format fail the import.
+    const QString junk = write(QStringLiteral("junk.bin"), QByteArray(5000, '\x07'));
+    for (const int code : {9, 16, 17, 18}) {
+        CSideScanFile file;
+        EXPECT_FALSE(file.Import(junk, code)) << code;
+    }
 }
 
 } // namespace
