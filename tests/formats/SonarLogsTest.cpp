@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "RawFileTestSupport.h"
 #include "SounderLogFixtures.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
@@ -26,6 +27,11 @@
 #include "formats/FileImagenex.h"
 #include "formats/FileLow.h"
 #include "formats/FileReson.h"
+#include "formats/ImportFormat.h"
+#include "formats/RawDataImport.h"
+#include "acquisition/RawDataFiles.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
 #include "formats/SideScanReaders.h"
 #include "echogram/SideScanFile.h"
 #include "foundation/AppServices.h"
@@ -1058,6 +1064,54 @@ TEST_F(SonarLogsImagenex, SideScanImportOfEachFormat)
     for (const int code : {9, 16, 17, 18}) {
         CSideScanFile file;
         EXPECT_FALSE(file.Import(junk, code)) << code;
+    }
+}
+
+// ---- through the raw data import
+
+TEST(SonarLogsDriver, RawDataImportOfEachFormat)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(3857, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("sonarlogs"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    const QString s7k = project + QStringLiteral("/nav.s7k");
+    ASSERT_TRUE(bvtest::WriteAll(s7k, S7kRecord(1015, S7kNavigation(52.5, 4.25, 1.0f, 1.0f, 0, 0))));
+    const struct {
+        int code;
+        QString path;
+        std::size_t positions;
+        std::size_t echoes;
+    } cases[] = {
+        {IMPORT_FORMAT_GSF, bvtest::SharedTestData(QStringLiteral("gsf/0175_20150322_232639_EX1502L2_MB.gsf")), 4, 0},
+        {IMPORT_FORMAT_RESON, s7k, 1, 0},
+        {IMPORT_FORMAT_LOWRANCE, bvtest::SharedTestData(QStringLiteral("lowrance/example.sl2")), 1308, 655},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(CRawDataImport::HasReader(c.code));
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {c.path};
+        CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        ASSERT_EQ(outcome.imported, 1);
+        CRawDataFile* file = files.Files()[0];
+        const auto positions = SonarRecordsOf<CRawDataPosition>(*file, RAWDATA_POSITION);
+        ASSERT_EQ(positions.size(), c.positions);
+        for (const CRawDataPosition* p : positions)
+            EXPECT_TRUE(p->flags & 2);   // grid coordinates added
+        QFile bin(CRawDataFile::BinPathOf(file->path));
+        const QByteArray bytes = bin.open(QIODevice::ReadOnly) ? bin.readAll() : QByteArray();
+        EXPECT_EQ(ReadEchoes(bytes).size(), c.echoes);
+        file->DeleteFiles();
     }
 }
 
