@@ -48,14 +48,15 @@ std::int64_t CFileImagenex::ParseDate(const std::string& text)
     for (int i = 0; i < 12; ++i)
         if (qstricmp(name.c_str(), kMonths[i]) == 0)
             month = i + 1;
-    return MakeLocalTime(ImagenexInt(text, 0, 2), month, ImagenexInt(text, 7), 0, 0, 0);
+    return MakeLocalTime(ImagenexInt(text, 0, 2), month, ImagenexInt(text, 7, 4), 0, 0, 0);
 }
 
 int CFileImagenex::ParseTime(const std::string& text)
 {
     if (text.size() < 8)
         return 0;
-    return ImagenexInt(text, 0) * 3600 + ImagenexInt(text, 3) * 60 + ImagenexInt(text, 6);
+    // Two digits each: a field of more digits is not a time of day.
+    return ImagenexInt(text, 0, 2) * 3600 + ImagenexInt(text, 3, 2) * 60 + ImagenexInt(text, 6, 2);
 }
 
 double CFileImagenex::ParseFraction(const std::string& text)
