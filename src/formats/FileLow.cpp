@@ -119,8 +119,8 @@ int CFileLow::ImportRawData(const QString& path, CRawDataFile* file)
     }
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[Lowrance-Import] Starting import of Lowrance data file: [%s].",
               qUtf8Printable(path));
-    if (ImportBytes(data, size, file, m_bin) != 0)
-        return -1;
+    ScanChannels(data, size);
+    ReadPings(data, size, file, nullptr);
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[Lowrance-Import] Successfully imported Lowrance data file as raw data: [%s].",
               qUtf8Printable(path));
     return 0;
