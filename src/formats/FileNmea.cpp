@@ -7,6 +7,7 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,7 +22,10 @@
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
 #include "formats/FileHypack.h"
+#include "formats/FileGSF.h"
 #include "formats/FileKng.h"
+#include "formats/FileLow.h"
+#include "formats/FileReson.h"
 #include "formats/FileOdc.h"
 #include "formats/FileSonarsuiteClient.h"
 #include "formats/FileNmea.h"
@@ -93,6 +97,36 @@ struct ReaderTable {
         readers[IMPORT_FORMAT_ODOM] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileDSO reader;
             return finish(run, file, reader.ImportRawData(path, file));
+        };
+        readers[IMPORT_FORMAT_RESON] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileReson reader;
+            return finish(run, file, reader.ImportSingleBeam(path, file) ? 0 : -1);
+        };
+        readers[IMPORT_FORMAT_GSF] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileGSF reader;
+            return finish(run, file, reader.ImportSingleBeam(path, file) ? 0 : -1);
+        };
+        // Sonar logs: records sorted by time, completed, then the positions smoothed.
+        readers[IMPORT_FORMAT_LOWRANCE] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+            CFileLow reader;
+            reader.settings = run.settings;
+            if (reader.settings.startDate == 0 && run.dateYear > 0 && run.dateMonth > 0 && run.dateDay > 0) {
+                std::tm day{};
+                day.tm_year = run.dateYear - 1900;
+                day.tm_mon = run.dateMonth - 1;
+                day.tm_mday = run.dateDay;
+                day.tm_isdst = -1;
+                const std::time_t midnight = std::mktime(&day);
+                if (midnight != std::time_t(-1))
+                    reader.settings.startDate = std::int64_t(midnight);
+            }
+            if (reader.ImportRawData(path, file) != 0)
+                return -1;
+            file->SortByTime();
+            if (run.ConvertRecords(file, 9001, 9001) != 0)
+                return -1;
+            CFileLow::MedianFilterPositions(file, 99);
+            return file->Save();
         };
         readers[IMPORT_FORMAT_KEB] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileSonarsuiteClient reader;

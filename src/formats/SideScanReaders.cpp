@@ -1,10 +1,15 @@
 #include "formats/SideScanReaders.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
 
 #include "echogram/SideScanFile.h"
+#include "formats/FileHumminbird.h"
+#include "formats/FileImagenex.h"
+#include "formats/FileLow.h"
+#include "formats/EchoRecordOut.h"
 #include "formats/FileXtf.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
@@ -14,6 +19,90 @@
 void RegisterSideScanReaders()
 {
     CSideScanFile::RegisterReader(2, &ImportSideScanXtf);
+    CSideScanFile::RegisterReader(9, &ImportSideScanHumminbird);
+    CSideScanFile::RegisterReader(16, &ImportSideScanLowrance);
+    CSideScanFile::RegisterReader(17, &ImportSideScan81S);
+    CSideScanFile::RegisterReader(18, &ImportSideScan872);
+}
+
+namespace {
+
+// Hands decoded pings to the side-scan file (positions in WGS84 degrees, samples from the
+// transducer outward).
+void AddSonarPings(CSideScanFile& file, const std::vector<CSonarPing>& pings)
+{
+    for (const CSonarPing& p : pings) {
+        SSideScanNav nav;
+        nav.pingNumber = p.pingNumber;
+        nav.time = p.time;
+        nav.altitude = p.altitude;
+        nav.x = p.longitude;
+        nav.y = p.latitude;
+        nav.speed = p.speed;
+        nav.heading = p.heading;
+        nav.shipHeading = p.shipHeading;
+        nav.sourceFlagA = p.flagA;
+        nav.sourceFlagB = p.flagB;
+        file.AddPing(nav, p.channel == SONAR_SIDE_PORT ? ECHO_CHANNEL_PORT : ECHO_CHANNEL_STARBOARD, p.range, p.samples);
+    }
+}
+
+} // namespace
+
+bool ImportSideScanHumminbird(CSideScanFile& file, const QString& path)
+{
+    std::vector<CSonarPing> pings;
+    CFileHumminbird reader;
+    if (reader.Import(path, file.SoundVelocity, pings) != 0)
+        return false;
+    AddSonarPings(file, pings);
+    file.SortPingsByTime();
+    return true;
+}
+
+bool ImportSideScanLowrance(CSideScanFile& file, const QString& path)
+{
+    WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[Lowrance-Import] Starting import of Lowrance data file: [%s].",
+              qUtf8Printable(path));
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                  "[Lowrance-Import] Failed to import Lowrance data file: The specified data file could not be found or is "
+                  "inaccessible: [%s].",
+                  qUtf8Printable(path));
+        return false;
+    }
+    std::vector<CSonarPing> pings;
+    CFileLow reader;
+    if (!reader.ReadSideScan(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), pings)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                  "[Lowrance-Import] Failed to import Lowrance data file: The specified data file contains an invalid data format "
+                  "(not SL2,SL3 or SLG compatible): [%s].",
+                  qUtf8Printable(path));
+        return false;
+    }
+    AddSonarPings(file, pings);
+    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
+              "[Lowrance-Import] Successfully imported Lowrance data file as sidescan image: [%s].", qUtf8Printable(path));
+    return true;
+}
+
+bool ImportSideScan81S(CSideScanFile& file, const QString& path)
+{
+    std::vector<CSonarPing> pings;
+    if (CFileImagenex::Import81S(path, pings) != 0)
+        return false;
+    AddSonarPings(file, pings);
+    return true;
+}
+
+bool ImportSideScan872(CSideScanFile& file, const QString& path)
+{
+    std::vector<CSonarPing> pings;
+    if (CFileImagenex::Import872(path, pings) != 0)
+        return false;
+    AddSonarPings(file, pings);
+    return true;
 }
 
 bool ImportSideScanXtf(CSideScanFile& file, const QString& path)
