@@ -27,6 +27,7 @@
 #include "acquisition/GlobalOptions.h"
 #include "echogram/SideScanFile.h"
 #include "echogram/ui/Waterfall.h"
+#include "formats/SideScanReaders.h"
 #include "foundation/HelperFiles.h"
 #include "map/ChartView.h"
 #include "map/Layers.h"
@@ -495,8 +496,10 @@ TEST(SideScanEndToEnd, WizardToWaterfallAndChart)
 {
     const QString xtf = bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf"));
     BV_REQUIRE_PEER_FILE(xtf);
+    RegisterSideScanReaders();   // the program registers them when it starts, after this probe
     CSideScanFile probe;
     ASSERT_TRUE(probe.Import(xtf, 2));
+    ASSERT_GT(probe.GetPingCount(), 0);
     const double lon = probe.GetPing(0)->X(), lat = probe.GetPing(0)->Y();
     SideScanApp s;
     ASSERT_NO_FATAL_FAILURE(

@@ -504,10 +504,14 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
     });
     EXPECT_EQ(f.app.FindShapes(VIEW_TOP), nullptr);
     EXPECT_FALSE(f.app.doc.IsModified());
-    // The reader's failure is in the shared trace file.
-    QFile trace(bvplatform::CommonDataFolder() + QStringLiteral("/Tracing/Trace_General.txt"));
-    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(trace.readAll().contains("broken.dxf"));
+    // The reader's failure reaches the shared trace file.
+    const QString tracePath = bvplatform::CommonDataFolder() + QStringLiteral("/Tracing/Trace_General.txt");
+    EXPECT_TRUE(bvtest::PumpUntil(
+        [&tracePath] {
+            QFile trace(tracePath);
+            return trace.open(QIODevice::ReadOnly) && trace.readAll().contains("broken.dxf");
+        },
+        10000));
 }
 
 // Dragging a vertex, a reference point and an anchor with the mouse (snapped, marked modified,
