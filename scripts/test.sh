@@ -32,10 +32,11 @@ cd "$BUILD_DIR"
 ctest_status=0
 # Tests labelled "full" (the largest samples against peers) run only when asked: scripts/test.sh -L full.
 [ $# -gt 0 ] || set -- -LE full
-ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" || ctest_status=$?
+ctest_log="$(pwd)/ctest-run.txt"
+ctest --output-on-failure -j "$JOBS" --timeout 600 "$@" 2>&1 | tee "$ctest_log" || ctest_status=$?
 if [ "$fuzz_status" -ne 0 ]; then
-  # Repeated after CTest's summary so that the end of the output says what the fuzzing found,
-  # with the inputs that did it (small ones in full, as base64) for a run elsewhere.
+  # Repeated after the tests so that the end of the output says what the fuzzing found, with the
+  # inputs that did it (small ones in full, as base64) for a run elsewhere.
   echo
   echo "The fuzz targets failed; what they reported:"
   grep -v ' ok (' "$fuzz_log" | tail -n 40
@@ -46,6 +47,9 @@ if [ "$fuzz_status" -ne 0 ]; then
     echo "  input $(basename "$artifact") ($(stat -c %s "$artifact") bytes):"
     head -c 4096 "$artifact" | base64 -w 100 | sed 's/^/    /'
   done
+  # The output still ends with CTest's own summary.
+  echo
+  sed -n '/% tests passed/,$p' "$ctest_log"
 fi
 if [ "$ctest_status" -ne 0 ]; then
   exit "$ctest_status"
