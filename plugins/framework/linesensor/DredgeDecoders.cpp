@@ -180,7 +180,9 @@ Reading DecodeExcavatorNode(std::string_view line, const ExcavatorNodes& nodes)
     r.withoutLatency = true;
     if (node == kRotaryNode) {
         long long raw = 0;
-        if (DredgeInteger(f[3], 10, raw) && raw >= INT32_MIN && raw <= INT32_MAX) {
+        // A tiny scale can take the quotient past the largest double: no value then.
+        if (DredgeInteger(f[3], 10, raw) && raw >= INT32_MIN && raw <= INT32_MAX &&
+            std::isfinite(static_cast<double>(raw) / nodes.scale)) {
             SetDredge(r, kDredgeY, static_cast<double>(raw) / nodes.scale);
             reading.records.push_back(r);
         }
@@ -208,6 +210,8 @@ Reading DecodeExcavatorNode(std::string_view line, const ExcavatorNodes& nodes)
     }
     x /= nodes.scale;
     y /= nodes.scale;
+    hasX = hasX && std::isfinite(x);
+    hasY = hasY && std::isfinite(y);
     const auto put = [&](std::uint16_t xBit, std::uint16_t yBit) {
         if (hasX)
             SetDredge(r, xBit, x);

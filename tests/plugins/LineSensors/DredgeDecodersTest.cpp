@@ -127,6 +127,9 @@ const std::vector<DredgeCase>& Cases()
          {Dr(0x20, {{kDredgeH2, 4.0}})}},
         {"empty rotary value posts nothing", Node(1, 2, 3, 4, 10), "H1,A1,05,", false, {}},
         {"scale 0 posts nothing", Node(1, 2, 3, 4, 0), "H1,A1,05,900", false, {}},
+        {"a quotient past the largest double posts nothing", Node(1, 2, 3, 4, 1e-307), "H1,A1,05,-900", false, {}},
+        {"an axis past the largest double posts nothing", Node(1, 2, 3, 4, 1e-307), "H1,A1,02,D,-900,40", false,
+         {}},
         // Cable arm.
         {"cable arm RAW", [](std::string_view l) { return DecodeCableArm(l); }, "$RAW,1.5,-0.25,33.0,0,0,0,0,0", true,
          {Mo(6, -0.25, 1.5), Dr(0x1, {{kDredgeV1, 33.0}})}},

@@ -293,6 +293,8 @@ TEST(GeoidCutterWindow, BrowseTypeStartAndCloseKeepsTheTexts)
                     ASSERT_TRUE(picker);
                     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
                     picker->selectFile(input);
+                    // The dialog lists its folder in the background: wait until it took the name.
+                    ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == input; }, 10000));
                     browser->accept();
                 });
             bvtest::RunDialog(
@@ -306,6 +308,8 @@ TEST(GeoidCutterWindow, BrowseTypeStartAndCloseKeepsTheTexts)
                     EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("geo"));
                     picker->selectFile(output);
+                    // The dialog lists its folder in the background: wait until it took the name.
+                    ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == output; }, 10000));
                     browser->accept();
                 });
             minLon->selectAll();

@@ -302,6 +302,8 @@ TEST(HarmonicsLoaderWindow, BrowseStartImportsAndCloses)
                     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("tcd"));
                     picker->selectFile(tide);
+                    // The dialog lists its folder in the background: wait until it took the name.
+                    ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == tide; }, 10000));
                     browser->accept();
                 });
             EXPECT_EQ(file->text(), tide);

@@ -130,6 +130,8 @@ TEST(HeightGridWindow, BrowseConvertAndKeepTheChoice)
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("geo"));
                     EXPECT_EQ(picker->nameFilters(), QStringList{QStringLiteral("Bathovista Geoid Files (*.geo)")});
                     picker->selectFile(source);
+                    // The dialog lists its folder in the background: wait until it took the name.
+                    ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == source; }, 10000));
                     browser->accept();
                 });
             dest->setCurrentIndex(dest->findData(9));
@@ -144,6 +146,8 @@ TEST(HeightGridWindow, BrowseConvertAndKeepTheChoice)
                     EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("gtx"));
                     picker->selectFile(output);
+                    // The dialog lists its folder in the background: wait until it took the name.
+                    ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == output; }, 10000));
                     browser->accept();
                 });
             EXPECT_EQ(dialog.InputPath(), source);
