@@ -68,11 +68,11 @@ run_one() {
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
        >"$dir/logs/$name.log" 2>&1; then
     local runs
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
+    runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$dir/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
     echo "fuzz: $name ok ($runs runs)"
   else
     echo "fuzz: $name FAILED:"
-    grep -E 'runtime error|ERROR: |check failed|Test unit written|SUMMARY' "$dir/logs/$name.log" | head -n 6 | sed 's/^/    /'
+    grep -aE 'runtime error|ERROR: |check failed|Test unit written|SUMMARY' "$dir/logs/$name.log" | head -n 6 | sed 's/^/    /'
     echo "    full log: $dir/logs/$name.log"
     return 1
   fi
