@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -292,8 +293,10 @@ TEST(GeoidCutterWindow, BrowseTypeStartAndCloseKeepsTheTexts)
                     auto* picker = qobject_cast<QFileDialog*>(browser);
                     ASSERT_TRUE(picker);
                     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
-                    picker->selectFile(input);
-                    // The dialog lists its folder in the background: wait until it took the name.
+                    // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+                    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(typed);
+                    typed->setText(input);
                     ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == input; }, 10000));
                     browser->accept();
                 });
@@ -307,8 +310,10 @@ TEST(GeoidCutterWindow, BrowseTypeStartAndCloseKeepsTheTexts)
                     ASSERT_TRUE(picker);
                     EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("geo"));
-                    picker->selectFile(output);
-                    // The dialog lists its folder in the background: wait until it took the name.
+                    // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+                    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(typed);
+                    typed->setText(output);
                     ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == output; }, 10000));
                     browser->accept();
                 });

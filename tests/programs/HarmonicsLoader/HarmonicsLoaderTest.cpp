@@ -301,8 +301,10 @@ TEST(HarmonicsLoaderWindow, BrowseStartImportsAndCloses)
                     ASSERT_TRUE(picker);
                     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("tcd"));
-                    picker->selectFile(tide);
-                    // The dialog lists its folder in the background: wait until it took the name.
+                    // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+                    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(typed);
+                    typed->setText(tide);
                     ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == tide; }, 10000));
                     browser->accept();
                 });

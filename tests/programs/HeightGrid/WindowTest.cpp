@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,8 +130,10 @@ TEST(HeightGridWindow, BrowseConvertAndKeepTheChoice)
                     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("geo"));
                     EXPECT_EQ(picker->nameFilters(), QStringList{QStringLiteral("Bathovista Geoid Files (*.geo)")});
-                    picker->selectFile(source);
-                    // The dialog lists its folder in the background: wait until it took the name.
+                    // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+                    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(typed);
+                    typed->setText(source);
                     ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == source; }, 10000));
                     browser->accept();
                 });
@@ -145,8 +148,10 @@ TEST(HeightGridWindow, BrowseConvertAndKeepTheChoice)
                     ASSERT_TRUE(picker);
                     EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
                     EXPECT_EQ(picker->defaultSuffix(), QStringLiteral("gtx"));
-                    picker->selectFile(output);
-                    // The dialog lists its folder in the background: wait until it took the name.
+                    // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+                    auto* typed = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(typed);
+                    typed->setText(output);
                     ASSERT_TRUE(bvtest::PumpUntil([&] { return picker->selectedFiles().value(0) == output; }, 10000));
                     browser->accept();
                 });

@@ -476,7 +476,10 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
         f.Command(32772, [&path](QDialog* d) {
             auto* files = qobject_cast<QFileDialog*>(d);
             ASSERT_TRUE(files);
-            files->selectFile(path);
+            // Typed as a user would: selectFile leaves the name field alone once it has the focus.
+            auto* typed = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(typed);
+            typed->setText(path);
             d->accept();
         });
         CShapes* rear = f.app.FindShapes(VIEW_REAR);
@@ -499,7 +502,9 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
     b.write("0\nSECTION\nnot a code\n");
     b.close();
     f.Command(32772, [&broken](QDialog* d) {
-        static_cast<QFileDialog*>(d)->selectFile(broken);
+        auto* typed = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(typed);
+        typed->setText(broken);
         d->accept();
     });
     EXPECT_EQ(f.app.FindShapes(VIEW_TOP), nullptr);

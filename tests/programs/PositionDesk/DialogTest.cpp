@@ -512,7 +512,9 @@ TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
             ASSERT_NE(files, nullptr);
             EXPECT_EQ(files->defaultSuffix(), QStringLiteral("ccc"));
             files->setDirectory(folder);
-            files->selectFile(QStringLiteral("survey"));
+            auto* typed = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(typed, nullptr);
+            typed->setText(QStringLiteral("survey"));   // typed: selectFile skips a focused name field
             shown->accept();   // as the Save button does
         });
     const QString saved = folder + QStringLiteral("/survey.ccc");
