@@ -2,6 +2,8 @@
 
 #include "foundation/HelperText.h"
 
+#include <limits>
+
 namespace bvsounder::cee {
 
 namespace {
@@ -154,7 +156,12 @@ std::string CommandFor(int key, long value, std::vector<DialogueLog>& logs)
     switch (key) {
     case kRange: command = Format("*s%06ld", value); break;
     case kPings: command = Format("*i%02ld    ", value); break;
-    case kVelocity: command = Format("*v%06ld", value - 1000000); break;
+    case kVelocity:
+        // The sounder takes the velocity less 1,000,000; a value too low for that difference is
+        // refused by the length check below like any other that does not fit.
+        if (value >= std::numeric_limits<long>::min() + 1000000)
+            command = Format("*v%06ld", value - 1000000);
+        break;
     case kEnableH:
     case kEnableL: command = std::string(value != 0 ? "*b" : "*h") + std::string(6, ch); break;
     case kThresholdH:

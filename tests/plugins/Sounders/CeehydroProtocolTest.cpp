@@ -3,6 +3,7 @@
 // the nine depth formats.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ TEST(CeeCommands, EightCharactersOrRefused)
         {kPulsesL, 3, "*p03   L"},        {kDraftL, 1200, "*o01200L"},    {kIndexH, 50, "*q00050H"},
         {kDraftH, 123456, ""},            {kRange, 1234567, ""},          {kModeL, 0, ""},
         {kModel, 3, ""},                  {kPings, 100, ""},
+        {kVelocity, std::numeric_limits<long>::min(), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.value));
