@@ -3,7 +3,8 @@
 # for a while, several at once. Any crash, sanitizer report, time-out or failed check fails the
 # script; the input that did it is kept under <build>/artifacts/.
 # Usage: scripts/fuzz.sh [target names...]   (default: every fuzz/fuzz_*.cpp)
-# Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS (30 per target), JOBS (nproc).
+# Environment: FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS (30 per target), JOBS (nproc),
+# FUZZ_SEED (libFuzzer's random seed; unset: a new one each run).
 # The decoders of device telegrams run twice as long (listed in fuzz/long-targets); targets listed
 # with a number of seconds in fuzz/min-seconds run at least that long, and start first.
 set -euo pipefail
@@ -46,7 +47,7 @@ if ! { cmake -S . -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   exit 1
 fi
 
-echo "fuzz: built ${#targets[@]} targets in $SECONDS s"
+echo "fuzz: built ${#targets[@]} targets in $SECONDS s${FUZZ_SEED:+ (seed $FUZZ_SEED)}"
 
 logs="$FUZZ_BUILD_DIR/logs"
 mkdir -p "$logs" "$FUZZ_BUILD_DIR/artifacts"
@@ -62,9 +63,11 @@ run_one() {
     seconds=$minimum
   fi
   local corpus="$dir/corpus/$name"
+  local seed=()
+  [ -z "${FUZZ_SEED:-}" ] || seed=(-seed="$FUZZ_SEED")
   mkdir -p "$corpus"
   # New inputs go into the build's corpus; the seeds in the tree are only read.
-  if "$dir/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=25 \
+  if "$dir/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" "${seed[@]}" -timeout=25 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
        >"$dir/logs/$name.log" 2>&1; then
     local runs

@@ -17,12 +17,14 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The fuzz targets run first, so that CTest's summary stays the last thing printed; a finding
 # fails the script after the tests have run. Here each runs a few seconds, as a check that the
-# seeds and the targets still hold; FUZZ_SECONDS=300 scripts/fuzz.sh searches for real.
+# seeds and the targets still hold, with a fixed random seed so that a run repeats the one made
+# before the change was submitted; FUZZ_SECONDS=300 scripts/fuzz.sh searches for real, with a
+# new seed each time.
 fuzz_status=0
 mkdir -p "$BUILD_DIR"
 fuzz_log="$(cd "$BUILD_DIR" && pwd)/fuzz-run.txt"
 root=$PWD
-JOBS="$JOBS" FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh 2>&1 | tee "$fuzz_log" || fuzz_status=$?
+JOBS="$JOBS" FUZZ_SECONDS="${FUZZ_SECONDS:-5}" FUZZ_SEED="${FUZZ_SEED:-1}" bash scripts/fuzz.sh 2>&1 | tee "$fuzz_log" || fuzz_status=$?
 
 export QT_QPA_PLATFORM=offscreen
 export LC_NUMERIC=C
