@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
@@ -560,21 +560,11 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     };
     if (st->showPositions) {
         const float s = static_cast<float>(std::max(1, st->fixShapeSize));
-        // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
-        // between the marks before it and its own, as one by one.
-        std::vector<float> centres;
-        std::vector<uint32_t> colors;
-        centres.reserve(std::min<size_t>(2 * m_records.size(), 1 << 20));
-        colors.reserve(std::min<size_t>(m_records.size(), 1 << 19));
-        auto flush = [&] {
-            canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(colors.size()), s);
-            centres.clear();
-            colors.clear();
-        };
-        uint32_t lastRgb = 0;
-        bool haveColor = false;
-        double lastValue = 0.0;
-        // A mark is left out within 4 pixels of the last one kept; the first is always kept.
+        // The marks kept, in record order: a mark is left out within 4 pixels of the last one
+        // kept (the first is always kept), then when it is wholly off the drawing. This walk reads
+        // the packed positions only.
+        std::vector<uint32_t> kept;
+        kept.reserve(std::min<size_t>(m_records.size(), 1 << 19));
         float lastU = 0.0f, lastV = 0.0f;
         bool haveLast = false;
         for (size_t i = 0; i < m_records.size(); ++i) {
@@ -584,36 +574,72 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             haveLast = true;
             lastU = u;
             lastV = v;
-            const float sx = screen[2 * i], sy = screen[2 * i + 1];
-            if (offScreen(sx, sy, s + 4))
-                continue;
-            const CSoundingRecord* r = m_records[i];
+            if (!offScreen(screen[2 * i], screen[2 * i + 1], s + 4))
+                kept.push_back(static_cast<uint32_t>(i));
+        }
+        // The kept marks' centres and colours, and whether any is selected, in parts at once: the
+        // records and the colour set are only read. The first colour is looked up here first,
+        // which settles the colour set in use before the parts read it.
+        const size_t n = kept.size();
+        std::vector<float> centres(2 * n);
+        std::vector<uint32_t> colors(n);
+        std::vector<uint8_t> yellowUnder(n);
+        if (n > 0)
+            colors[0] = colorOf(DisplayValue(*m_records[kept[0]], ctx.showLowFreq, ctx.reversed));
+        std::atomic<bool> anySelected{false};
+        CCanvas::ForEachPart(n, 8192, [&](std::size_t begin, std::size_t end) {
             // Neighbouring soundings often share a value: its colour is looked up once.
-            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
-            if (!haveColor || !(value == lastValue)) {
-                lastRgb = colorOf(value);
-                lastValue = value;
-                haveColor = true;
+            uint32_t lastRgb = 0;
+            bool haveColor = false;
+            double lastValue = 0.0;
+            bool partSelected = false;
+            for (size_t k = begin; k < end; ++k) {
+                const size_t i = kept[k];
+                centres[2 * k] = screen[2 * i];
+                centres[2 * k + 1] = screen[2 * i + 1];
+                const CSoundingRecord* r = m_records[i];
+                const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
+                if (!haveColor || !(value == lastValue)) {
+                    lastRgb = k == 0 ? colors[0] : colorOf(value);
+                    lastValue = value;
+                    haveColor = true;
+                }
+                colors[k] = lastRgb;
+                yellowUnder[k] = r->selected || selected;
+                partSelected = partSelected || yellowUnder[k];
             }
-            const uint32_t rgb = lastRgb;
-            if (r->selected || selected) {
-                if (st->fixShape == 0) {
-                    flush();
-                    canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
-                } else {
-                    canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
+            if (partSelected)
+                anySelected = true;
+        });
+        if (st->fixShape == 0 && !anySelected) {
+            canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(n), s);
+        } else {
+            // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
+            // between the marks before it and its own, as one by one.
+            size_t from = 0;
+            auto flush = [&](size_t to) {
+                if (to > from)
+                    canvas->FillPixelSquares(centres.data() + 2 * from, colors.data() + from, static_cast<int>(to - from), s);
+                from = to;
+            };
+            for (size_t k = 0; k < n; ++k) {
+                const float sx = centres[2 * k], sy = centres[2 * k + 1];
+                if (yellowUnder[k]) {
+                    if (st->fixShape == 0) {
+                        flush(k);
+                        canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
+                    } else {
+                        canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
+                    }
+                }
+                if (st->fixShape != 0) {
+                    CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colors[k]));
+                    canvas->FillEllipse(mark.get(), sx, sy, s, s);
                 }
             }
-            if (st->fixShape == 0) {
-                centres.push_back(sx);
-                centres.push_back(sy);
-                colors.push_back(rgb);
-            } else {
-                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
-                canvas->FillEllipse(mark.get(), sx, sy, s, s);
-            }
+            if (st->fixShape == 0)
+                flush(n);
         }
-        flush();
     }
     if (st->showValues) {
         double size = st->fontSize;
@@ -646,27 +672,53 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             lastV = v;
             blocks.Offer(static_cast<int>(i), u, v);
         }
-        // The pictures of the labels are copied at the end, in bands.
-        std::unordered_map<uint64_t, QString> texts;
+        // The labels that can reach the drawing, with their values, colours and texts, worked out
+        // in parts at once; the pictures are copied at the end, in bands.
+        const std::vector<int> candidates = blocks.Kept();
+        struct Label {
+            float x = 0.0f, y = 0.0f;
+            bool shown = false;
+            uint32_t rgb = 0;
+            QString text;
+        };
+        std::vector<Label> labels(candidates.size());
+        if (st->showTextInColor && !candidates.empty())
+            colorOf(0.0);   // settles the colour set in use before the parts read it
+        CCanvas::ForEachPart(candidates.size(), 512, [&](std::size_t begin, std::size_t end) {
+            // Neighbouring labels often share a value: its text and colour are made once.
+            double lastValue = 0.0;
+            bool haveLast = false;
+            QString lastText;
+            uint32_t lastRgb = 0;
+            for (size_t k = begin; k < end; ++k) {
+                const auto i = static_cast<size_t>(candidates[k]);
+                // Texts run to a few reference widths at most; the canvas checks the exact box.
+                const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
+                if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
+                    continue;
+                const double value = DisplayValue(*m_records[i], ctx.showLowFreq, ctx.reversed);
+                if (!haveLast || !(value == lastValue)) {
+                    lastText = FormatValue(value, st->depthResolution);
+                    lastRgb = st->showTextInColor ? colorOf(value) : 0;
+                    lastValue = value;
+                    haveLast = true;
+                }
+                Label& label = labels[k];
+                label.x = x;
+                label.y = y;
+                label.shown = true;
+                label.rgb = lastRgb;
+                label.text = lastText;
+            }
+        });
         canvas->BeginLabelBatch();
-        for (int index : blocks.Kept()) {
-            const auto i = static_cast<size_t>(index);
-            // Texts run to a few reference widths at most; the canvas checks the exact box.
-            const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
-            if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
+        for (const Label& label : labels) {
+            if (!label.shown)
                 continue;
-            const CSoundingRecord* r = m_records[i];
-            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (st->showTextInColor)
-                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
+                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(label.rgb));
             // The canvas leaves out the labels that do not reach the drawing.
-            // Labels repeat a few hundred values: each text is made once a pass.
-            uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            auto text = texts.find(bits);
-            if (text == texts.end())
-                text = texts.emplace(bits, FormatValue(value, st->depthResolution)).first;
-            canvas->DrawLabelAt(mark.get(), x, y, format.get(), text->second);
+            canvas->DrawLabelAt(mark.get(), label.x, label.y, format.get(), label.text);
         }
         canvas->EndLabelBatch();
     }

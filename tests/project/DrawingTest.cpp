@@ -209,6 +209,42 @@ TEST(ProjectDrawing, SoundingMarksThinnedAtFourPixels)
         EXPECT_EQ(CSounding::FormatValue(c.v, c.res), QString::fromLatin1(c.text)) << c.v;
 }
 
+TEST(ProjectDrawing, SelectedSoundingMarkHasAYellowSquareBetweenTheMarksBeforeAndItsOwn)
+{
+    // Marks 5 pixels apart on row 50, squares of 4 pixels (18..21, 23..26, 28..31); the middle
+    // record is selected: its yellow square (20..29 by 45..54) goes over the first mark and under
+    // its own and the next one.
+    CSurface s(100, 100);
+    CSounding set;
+    for (double x : {20.0, 25.0, 30.0}) {
+        auto* r = new CSoundingRecord;
+        r->easting = x;
+        r->northing = 50;
+        r->depthHi = 12.0;
+        r->selected = x == 25.0;
+        set.AddRecord(r);
+    }
+    CSoundingsSettings st;
+    st.showPositions = 1;
+    st.fixShape = 0;
+    st.fixShapeSize = 2;
+    CSoundingDrawContext ctx;
+    ctx.settings = &st;
+    set.Draw(&s.view, ctx);
+    const QImage img = s.Finish(QStringLiteral("project_sounding_mark_selected"));
+    const QColor yellow(255, 255, 0);
+    struct Pixel {
+        int x, y;
+        QColor colour;
+    };
+    const Pixel pixels[] = {{18, 50, kBlack},  {19, 50, kBlack},  {20, 50, yellow}, {22, 50, yellow},
+                            {23, 50, kBlack},  {26, 50, kBlack},  {27, 50, yellow}, {28, 50, kBlack},
+                            {31, 50, kBlack},  {32, 50, s.background}, {20, 45, yellow}, {29, 54, yellow},
+                            {30, 45, s.background}, {19, 45, s.background}};
+    for (const Pixel& p : pixels)
+        EXPECT_TRUE(IsColor(img, p.x, p.y, p.colour)) << p.x << "," << p.y;
+}
+
 TEST(ProjectDrawing, SectionWithAzimuthLabel)
 {
     CSurface s(200, 200);
