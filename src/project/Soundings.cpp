@@ -558,12 +558,12 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     auto offScreen = [&](float x, float y, float margin) {
         return x < reachL - margin || y < reachT - margin || x > reachR + margin || y > reachB + margin;
     };
-    if (st->showPositions) {
-        const float s = static_cast<float>(std::max(1, st->fixShapeSize));
-        // The marks kept, in record order: a mark is left out within 4 pixels of the last one
-        // kept (the first is always kept), then when it is wholly off the drawing. This walk reads
-        // the packed positions only.
-        std::vector<uint32_t> kept;
+    const float s = static_cast<float>(std::max(1, st->fixShapeSize));
+    // The marks kept, in record order: a mark is left out within 4 pixels of the last one kept
+    // (the first is always kept), then when it is wholly off the drawing. This walk reads the
+    // packed positions only.
+    std::vector<uint32_t> kept;
+    auto keepMarks = [&] {
         kept.reserve(std::min<size_t>(m_records.size(), 1 << 19));
         float lastU = 0.0f, lastV = 0.0f;
         bool haveLast = false;
@@ -577,6 +577,55 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             if (!offScreen(screen[2 * i], screen[2 * i + 1], s + 4))
                 kept.push_back(static_cast<uint32_t>(i));
         }
+    };
+    // The label font, its reference size, and the labels placed: along a line, a label is offered
+    // one label width after the last one offered; then the blocks above keep those that cover no
+    // other. Labels that can reach the screen start within a label height of it, or eight label
+    // widths to its left (long values).
+    CTextFormatPtr format;
+    float w = 0, h = 0;
+    if (st->showValues) {
+        double size = st->fontSize;
+        if (st->fontUnits == 1)
+            size = viewport->WorldToScreenDY(st->fontSize);
+        else if (st->fontUnits == 2)
+            size = viewport->WorldToScreenDY(st->fontSize * 0.3048);
+        format = canvas->CreateTextFormat(QStringLiteral("Consolas"), static_cast<float>(size));
+        const char* ref = st->depthResolution == 0 ? "99" : st->depthResolution == 2 ? "99.99" : st->depthResolution == 3 ? "99.999" : "99.9";
+        if (format)
+            canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
+    }
+    const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
+    std::vector<int> candidates;
+    auto placeLabels = [&] {
+        CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
+        float lastU = 0.0f, lastV = 0.0f;
+        bool haveLast = false;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (!hasDepth[i])
+                continue;
+            const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
+            if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
+                continue;
+            haveLast = true;
+            lastU = u;
+            lastV = v;
+            blocks.Offer(static_cast<int>(i), u, v);
+        }
+        candidates = blocks.Kept();
+    };
+    // The two walks are of one record after another each; they read the same arrays and go at once.
+    const bool marksOn = st->showPositions != 0, labelsOn = st->showValues && format;
+    if (marksOn && labelsOn)
+        CCanvas::ForEachPart(2, 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t job = begin; job < end; ++job)
+                job == 0 ? keepMarks() : placeLabels();
+        });
+    else if (marksOn)
+        keepMarks();
+    else if (labelsOn)
+        placeLabels();
+    if (marksOn) {
         // The kept marks' centres and colours, and whether any is selected, in parts at once: the
         // records and the colour set are only read. The first colour is looked up here first,
         // which settles the colour set in use before the parts read it.
@@ -641,40 +690,10 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
                 flush(n);
         }
     }
-    if (st->showValues) {
-        double size = st->fontSize;
-        if (st->fontUnits == 1)
-            size = viewport->WorldToScreenDY(st->fontSize);
-        else if (st->fontUnits == 2)
-            size = viewport->WorldToScreenDY(st->fontSize * 0.3048);
-        auto format = canvas->CreateTextFormat(QStringLiteral("Consolas"), static_cast<float>(size));
-        if (!format)
-            return;
-        const char* ref = st->depthResolution == 0 ? "99" : st->depthResolution == 2 ? "99.99" : st->depthResolution == 3 ? "99.999" : "99.9";
-        float w = 0, h = 0;
-        canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
+    if (labelsOn) {
         CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
-        // Along a line, a label is offered one label width after the last one offered; then the
-        // blocks above keep those that cover no other. Labels that can reach the screen start
-        // within a label height of it, or eight label widths to its left (long values).
-        const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
-        CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
-        float lastU = 0.0f, lastV = 0.0f;
-        bool haveLast = false;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            if (!hasDepth[i])
-                continue;
-            const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
-            if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
-                continue;
-            haveLast = true;
-            lastU = u;
-            lastV = v;
-            blocks.Offer(static_cast<int>(i), u, v);
-        }
         // The labels that can reach the drawing, with their values, colours and texts, worked out
         // in parts at once; the pictures are copied at the end, in bands.
-        const std::vector<int> candidates = blocks.Kept();
         struct Label {
             float x = 0.0f, y = 0.0f;
             bool shown = false;

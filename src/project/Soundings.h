@@ -13,27 +13,33 @@ struct CSoundingsSettings;
 constexpr double kNoData = -9999.0;
 
 struct CSoundingRecord {
-    double time = 0.0;
+    // What drawing reads of every record comes first, together in the record's first bytes: the
+    // position, the depths and what corrects them, and the selection.
+    double easting = 0.0;
+    double northing = 0.0;
     double depthLo = kNoData;
     double depthHi = kNoData;
-    double reserved = kNoData;
     double svCorrLo = kNoData;
     double svCorrHi = kNoData;
+    double draft = kNoData;
+    double heave = kNoData;
+    double tide = kNoData;
+    uint32_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t flags = 0;
+    bool selected = false;
+    double time = 0.0;
+    double reserved = kNoData;
     double heading = kNoData;
     double speed = kNoData;
     double value1 = kNoData;
     double value2 = kNoData;
     double value3 = kNoData;
-    double heave = kNoData;
     double pitch = kNoData;
     double roll = kNoData;
-    double tide = kNoData;
     double orthoHeight = kNoData;
     double ellipsoidHeight = kNoData;
     double msl = kNoData;
-    double draft = kNoData;
-    double easting = 0.0;
-    double northing = 0.0;
     double bottomLossLo = kNoData;
     double bottomLossHi = kNoData;
     double densityLo = kNoData;
@@ -42,10 +48,6 @@ struct CSoundingRecord {
     double porosityHi = kNoData;
     double reflectivityLo = kNoData;
     double reflectivityHi = kNoData;
-    uint32_t reserved1 = 0;
-    uint32_t reserved2 = 0;
-    uint32_t flags = 0;
-    bool selected = false;
 
     enum : uint32_t { SubBottomMask = 0xF000 };
 
