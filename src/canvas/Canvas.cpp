@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -573,6 +574,13 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     const auto writeRows = [&](int top, int bottom) {
         uint32_t bandColor = 0;
         QRgb pixel = ToQColor(ToColorF(0)).rgba();
+        // The pixels of the colours met, in a small table by colour: the marks of a layer take
+        // their colours from a few ranges, in any order.
+        constexpr int kSlots = 64;
+        uint32_t slotColor[kSlots];
+        QRgb slotPixel[kSlots];
+        std::fill(std::begin(slotColor), std::end(slotColor), 0u);
+        std::fill(std::begin(slotPixel), std::end(slotPixel), pixel);
         int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
         uint32_t lastDrawn = 0;
         for (int i = 0; i < count; ++i) {
@@ -595,7 +603,12 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
             lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
             if (colors[i] != bandColor) {
                 bandColor = colors[i];
-                pixel = ToQColor(ToColorF(bandColor)).rgba();
+                const unsigned slot = (bandColor * 2654435761u) >> 26;
+                if (slotColor[slot] != bandColor) {
+                    slotColor[slot] = bandColor;
+                    slotPixel[slot] = ToQColor(ToColorF(bandColor)).rgba();
+                }
+                pixel = slotPixel[slot];
             }
             for (int row = tp; row < b; ++row) {
                 auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
