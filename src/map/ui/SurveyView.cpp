@@ -148,6 +148,21 @@ CCanvas* CSurveyView::PassCanvas()
     return m_passCanvas.get();
 }
 
+CCanvas* CSurveyView::PassCanvasOverLayers()
+{
+    if (!m_windowCanvas || !m_windowCanvas->IsBound() || m_layersBitmap.format() != QImage::Format_ARGB32_Premultiplied ||
+        m_layersBitmap.devicePixelRatio() != 1.0)
+        return nullptr;
+    const QSizeF size = m_windowCanvas->GetSize();
+    if (m_layersBitmap.size() != QSize(static_cast<int>(size.width()), static_cast<int>(size.height())))
+        return nullptr;
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    if (!m_passCanvas->CreateOnBitmap(m_layersBitmap.copy()))
+        return nullptr;
+    return m_passCanvas.get();
+}
+
 void CSurveyView::RedrawAll()
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
@@ -174,12 +189,13 @@ void CSurveyView::RedrawAll()
     }
 }
 
-void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
+void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks, bool layersUnder)
 {
     CSurveyApp* app = CSurveyApp::GetApp();
     CProjectLists& lists = ProjectLists();
     CMapContext& context = MapContext();
-    canvas->DrawBitmap(m_layersBitmap);
+    if (!layersUnder)
+        canvas->DrawBitmap(m_layersBitmap);
     m_chartView->SetCanvas(canvas);
 
     CConfiguration* config = app ? app->config.get() : nullptr;
@@ -254,11 +270,14 @@ void CSurveyView::RedrawData(bool withTracks)
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
         return;
-    CCanvas* offscreen = PassCanvas();
+    CCanvas* offscreen = PassCanvasOverLayers();
+    const bool layersUnder = offscreen != nullptr;
+    if (!offscreen)
+        offscreen = PassCanvas();
     if (!offscreen)
         return;
     offscreen->BeginDraw();
-    DrawObjects(offscreen, withTracks);
+    DrawObjects(offscreen, withTracks, layersUnder);
     FinishDataImage(offscreen, withTracks);
 }
 
