@@ -503,8 +503,12 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     // of a large set are read once a pass.
     std::vector<float>& screen = m_screen;
     screen.resize(2 * m_records.size());
-    std::vector<float> relative(2 * m_records.size());
-    std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
+    // The two work arrays stay with the set from one pass to the next: every entry is written
+    // before it is read, and a large set's pages are not fetched anew each pass.
+    std::vector<float>& relative = m_relative;
+    std::vector<uint8_t>& hasDepth = m_hasDepth;
+    relative.resize(2 * m_records.size());
+    hasDepth.resize(st->showValues ? m_records.size() : 0);
     // A large set is read in parts at once (each part writes its own entries only).
     const CViewPort* view = viewport;
     CCanvas::ForEachPart(m_records.size(), 16384, [&](std::size_t begin, std::size_t end) {

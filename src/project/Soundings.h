@@ -138,6 +138,10 @@ private:
     // The records' screen positions of the last Draw, x and y in record order: hit tests and the
     // drawing passes read them packed, without touching the records.
     std::vector<float> m_screen;
+    // Work arrays of Draw: the positions relative to the first record, and which records have a
+    // depth to label.
+    std::vector<float> m_relative;
+    std::vector<uint8_t> m_hasDepth;
 };
 
 class CSoundings : public TObjectList<CSounding> {
