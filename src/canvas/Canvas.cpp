@@ -1247,11 +1247,69 @@ void CCanvas::EndLabelBatch()
     m_batchingLabels = false;
 }
 
+bool CCanvas::BlendLabelBatch()
+{
+    // As in FillPixelSquares: an unshared bitmap, a clip of whole pixels and a whole-pixel shift.
+    const QTransform t = m_painter->combinedTransform();
+    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
+                        m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
+                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+    if (!direct)
+        return false;
+    for (const auto& [at, picture] : m_labelBatch)
+        if (picture.format() != QImage::Format_ARGB32_Premultiplied || picture.devicePixelRatio() != 1.0 ||
+            at.x() != std::floor(at.x()) || at.y() != std::floor(at.y()) || !(std::fabs(at.x()) < 1e6 && std::fabs(at.y()) < 1e6))
+            return false;
+    const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
+    const int x0 = static_cast<int>(m_reach.left()), y0 = static_cast<int>(m_reach.top());
+    const int x1 = static_cast<int>(m_reach.right()), y1 = static_cast<int>(m_reach.bottom());
+    const qsizetype stride = m_image.bytesPerLine();
+    uchar* bits = m_image.bits();
+    // The painter's source-over of a premultiplied pixel: an opaque one replaces, a clear one
+    // leaves, any other adds to what is there multiplied by what it lets through (255 - alpha),
+    // each channel rounded as (x * a + (x * a >> 8) + 0x80) >> 8.
+    const auto blend = [](QRgb& d, QRgb s) {
+        if (s >= 0xff000000u) {
+            d = s;
+        } else if (s != 0) {
+            const uint a = 255u - (s >> 24);
+            uint rb = (d & 0xff00ffu) * a;
+            rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+            uint ag = ((d >> 8) & 0xff00ffu) * a;
+            ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+            d = s + (ag | rb);
+        }
+    };
+    const auto writeRows = [&](int top, int bottom) {
+        for (const auto& [at, picture] : m_labelBatch) {
+            const int px = static_cast<int>(at.x()) + dx, py = static_cast<int>(at.y()) + dy;
+            const int c0 = std::max(px, x0), c1 = std::min(px + picture.width(), x1);
+            const int r0 = std::max(py, top), r1 = std::min(py + picture.height(), bottom);
+            for (int row = r0; row < r1 && c0 < c1; ++row) {
+                const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(row - py)) + (c0 - px);
+                auto* dst = reinterpret_cast<QRgb*>(bits + row * stride) + c0;
+                for (int k = 0; k < c1 - c0; ++k)
+                    blend(dst[k], src[k]);
+            }
+        }
+    };
+    if (m_labelBatch.size() < 64 || y1 - y0 < 128) {
+        writeRows(y0, y1);
+    } else {
+        ForEachPart(static_cast<std::size_t>(y1 - y0), 32, [&](std::size_t begin, std::size_t end) {
+            writeRows(y0 + static_cast<int>(begin), y0 + static_cast<int>(end));
+        });
+    }
+    return true;
+}
+
 void CCanvas::FlushLabelBatch()
 {
     if (m_labelBatch.empty())
         return;
-    if (IsDrawing()) {
+    if (IsDrawing() && !BlendLabelBatch()) {
         PaintInBands(
             [this](QPainter& painter, const QRectF& reach) {
                 for (const auto& [at, picture] : m_labelBatch)

@@ -256,6 +256,9 @@ private:
     bool m_batchingLabels = false;
     std::vector<std::pair<QPointF, QImage>> m_labelBatch;
     void FlushLabelBatch();
+    // The batch written straight into an off-screen bitmap, the pixels the painter's copies give;
+    // false (nothing written) where that cannot be done.
+    bool BlendLabelBatch();
     // The pictures of DrawLabelAt, by text and colour, in the current font.
     struct LabelImage {
         QImage picture;         // what the text inks
