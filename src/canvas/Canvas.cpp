@@ -217,6 +217,9 @@ void CCanvas::BeginDraw()
     }
     m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     m_painter->setTransform(m_base);
+    m_drawDpi = device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    m_drawRatio = device->devicePixelRatioF();
+    m_areaKnown = false;
     m_clips.clear();
     ApplyClip();
 }
@@ -1161,23 +1164,46 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
     DrawText(brush, x, y, x + w, y + h, format, text);
 }
 
+QRectF CCanvas::LabelArea()
+{
+    // VisibleArea, worked out again only when the transform or the reach changed: a map draws
+    // thousands of labels in one.
+    const QTransform& world = m_painter->worldTransform();
+    if (!m_areaKnown || m_reach != m_areaReach || world.m11() != m_areaWorld.m11() || world.m12() != m_areaWorld.m12() ||
+        world.m13() != m_areaWorld.m13() || world.m21() != m_areaWorld.m21() || world.m22() != m_areaWorld.m22() ||
+        world.m23() != m_areaWorld.m23() || world.m31() != m_areaWorld.m31() || world.m32() != m_areaWorld.m32() ||
+        world.m33() != m_areaWorld.m33()) {
+        m_areaWorld = world;
+        m_areaReach = m_reach;
+        m_area = VisibleArea();
+        m_areaKnown = true;
+    }
+    return m_area;
+}
+
 void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text)
 {
     if (!IsDrawing() || !brush || !format)
         return;
     const QTransform& world = m_painter->worldTransform();
     const QPaintDevice* device = Device();
-    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
-        device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+    const auto drawAsText = [&] {
         FlushLabelBatch();
         DrawTextAt(brush, x, y, format, text);
-        return;
-    }
-    format->wordWrap = false;   // as DrawTextAt leaves it
-    const QFont& font = CachedFont(*format);
+    };
+    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device || m_drawRatio != 1.0)
+        return drawAsText();
+    // The font of the last label, unless this one's differs (as CachedFont finds it).
+    const QFont& font = format->size == m_fontSize && m_drawDpi == m_fontDpi && format->systemFamily == m_fontFamily
+                            ? m_font
+                            : CachedFont(*format);
     const QRgb rgba = brush->color().rgba();
     const std::pair<QString, QRgb> key(text, rgba);
     auto it = m_labelImages.find(key);
+    // Only texts of one line without white space at their end have pictures.
+    if (it == m_labelImages.end() && (text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))
+        return drawAsText();
+    format->wordWrap = false;   // as DrawTextAt leaves it
     if (it == m_labelImages.end()) {
         if (m_labelImages.size() >= 4096)
             m_labelImages.clear();
@@ -1224,7 +1250,7 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
     // Whole device pixels: the picture lands on the pixel grid as it was drawn.
     const double dx = world.dx(), dy = world.dy();
     const QPointF at(std::floor(x + dx + 0.5) - dx + it->left, std::floor(y + dy + 0.5) - dy + it->top);
-    const QRectF area = VisibleArea();
+    const QRectF area = LabelArea();
     if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
         at.y() + it->picture.height() < area.top())
         return;

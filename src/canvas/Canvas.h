@@ -265,6 +265,14 @@ private:
         int left = 0, top = 0;  // where the picture starts from the text's top left corner
     };
     QHash<std::pair<QString, QRgb>, LabelImage> m_labelImages;
+    // Of the device of the current pass: its dots an inch (as CachedFont takes them) and pixel ratio.
+    int m_drawDpi = 96;
+    double m_drawRatio = 1.0;
+    // VisibleArea for DrawLabelAt, and the transform and reach it was worked out for.
+    QRectF LabelArea();
+    bool m_areaKnown = false;
+    QTransform m_areaWorld;
+    QRectF m_areaReach, m_area;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.
