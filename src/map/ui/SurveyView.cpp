@@ -247,7 +247,10 @@ void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks, bool layersUnder
             sounding.settings = &soundingSettings;
             sounding.showLowFreq = globals.showLowFreq != 0;
             sounding.reversed = context.options && context.options->reversed != 0;
-            sounding.colorFor = ColorFor;
+            // The colour set of the pass, looked up once: the marks of a large set ask for
+            // colours by the hundred thousand, from the drawing threads too.
+            const CColorSet* colours = GetCurrentColorSet();
+            sounding.colorFor = [colours](double value, std::uint32_t& rgb) { return colours && colours->GetColor(value, rgb); };
             app->soundings->Draw(m_chartView, sounding);
         }
         if (lists.comments)
