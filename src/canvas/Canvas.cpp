@@ -1068,7 +1068,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
-        const_cast<CCanvas*>(this)->m_labelImages.clear();
+        const_cast<CCanvas*>(this)->ForgetLabelImages();
         m_measured.clear();
     }
     return m_font;
@@ -1169,7 +1169,8 @@ QRectF CCanvas::LabelArea()
     // VisibleArea, worked out again only when the transform or the reach changed: a map draws
     // thousands of labels in one.
     const QTransform& world = m_painter->worldTransform();
-    if (!m_areaKnown || m_reach != m_areaReach || world.m11() != m_areaWorld.m11() || world.m12() != m_areaWorld.m12() ||
+    if (!m_areaKnown || m_reach.x() != m_areaReach.x() || m_reach.y() != m_areaReach.y() ||
+        m_reach.width() != m_areaReach.width() || m_reach.height() != m_areaReach.height() || world.m11() != m_areaWorld.m11() || world.m12() != m_areaWorld.m12() ||
         world.m13() != m_areaWorld.m13() || world.m21() != m_areaWorld.m21() || world.m22() != m_areaWorld.m22() ||
         world.m23() != m_areaWorld.m23() || world.m31() != m_areaWorld.m31() || world.m32() != m_areaWorld.m32() ||
         world.m33() != m_areaWorld.m33()) {
@@ -1198,53 +1199,24 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
                             ? m_font
                             : CachedFont(*format);
     const QRgb rgba = brush->color().rgba();
-    const std::pair<QString, QRgb> key(text, rgba);
-    auto it = m_labelImages.find(key);
-    // Only texts of one line without white space at their end have pictures.
-    if (it == m_labelImages.end() && (text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))
-        return drawAsText();
-    format->wordWrap = false;   // as DrawTextAt leaves it
-    if (it == m_labelImages.end()) {
-        if (m_labelImages.size() >= 4096)
-            m_labelImages.clear();
-        // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
-        // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), font);
-        const QSizeF size = laidOut.size();
-        const int pad = static_cast<int>(std::ceil(size.height())) + 1;
-        QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
-                       QImage::Format_ARGB32_Premultiplied);
-        picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
-        picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHints(m_painter->renderHints());
-            painter.setFont(font);
-            painter.setPen(QPen(*brush, 1.0));
-            painter.drawStaticText(QPointF(pad, pad), laidOut);
-        }
-        int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-        for (int row = 0; row < picture.height(); ++row) {
-            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
-            for (int col = 0; col < picture.width(); ++col)
-                if (qAlpha(line[col]) != 0) {
-                    left = std::min(left, col);
-                    right = std::max(right, col);
-                    top = std::min(top, row);
-                    bottom = std::max(bottom, row);
-                }
-        }
-        LabelImage label;
-        if (right >= left) {
-            label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
-            label.left = left - pad;
-            label.top = top - pad;
-        }
-        it = m_labelImages.insert(key, label);
+    // A map's labels repeat a few texts, each mostly held in one place: the pictures found last
+    // are looked up first by where the text is held (and its colour), then checked by the text.
+    LabelMemo& memo = m_labelMemo[((reinterpret_cast<quintptr>(text.constData()) >> 4) ^ rgba) % kLabelMemo];
+    if (!(memo.known && memo.rgba == rgba && memo.text == text)) {
+        const std::pair<QString, QRgb> key(text, rgba);
+        auto it = m_labelImages.find(key);
+        // Only texts of one line without white space at their end have pictures.
+        if (it == m_labelImages.end() && (text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))
+            return drawAsText();
+        if (it == m_labelImages.end())
+            it = m_labelImages.insert(key, MakeLabelImage(brush, font, text));
+        memo.text = text;
+        memo.rgba = rgba;
+        memo.image = *it;
+        memo.known = true;
     }
+    format->wordWrap = false;   // as DrawTextAt leaves it
+    const LabelImage* it = &memo.image;
     if (it->picture.isNull())
         return;   // nothing inked
     // Whole device pixels: the picture lands on the pixel grid as it was drawn.
@@ -1259,6 +1231,57 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
         return;
     }
     m_painter->drawImage(at, it->picture);
+}
+
+void CCanvas::ForgetLabelImages()
+{
+    m_labelImages.clear();
+    for (LabelMemo& memo : m_labelMemo)
+        memo = LabelMemo();
+}
+
+CCanvas::LabelImage CCanvas::MakeLabelImage(const QBrush* brush, const QFont& font, const QString& text)
+{
+    const QPaintDevice* device = Device();
+    if (m_labelImages.size() >= 4096)
+        ForgetLabelImages();
+    // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
+    // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    const QSizeF size = laidOut.size();
+    const int pad = static_cast<int>(std::ceil(size.height())) + 1;
+    QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHints(m_painter->renderHints());
+        painter.setFont(font);
+        painter.setPen(QPen(*brush, 1.0));
+        painter.drawStaticText(QPointF(pad, pad), laidOut);
+    }
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int row = 0; row < picture.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        for (int col = 0; col < picture.width(); ++col)
+            if (qAlpha(line[col]) != 0) {
+                left = std::min(left, col);
+                right = std::max(right, col);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+    }
+    LabelImage label;
+    if (right >= left) {
+        label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
+        label.left = left - pad;
+        label.top = top - pad;
+    }
+    return label;
 }
 
 void CCanvas::BeginLabelBatch()

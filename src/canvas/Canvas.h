@@ -265,6 +265,18 @@ private:
         int left = 0, top = 0;  // where the picture starts from the text's top left corner
     };
     QHash<std::pair<QString, QRgb>, LabelImage> m_labelImages;
+    // The pictures DrawLabelAt found last, by where their texts are held and their colours.
+    struct LabelMemo {
+        QString text;
+        QRgb rgba = 0;
+        LabelImage image;
+        bool known = false;
+    };
+    static constexpr int kLabelMemo = 64;
+    LabelMemo m_labelMemo[kLabelMemo];
+    void ForgetLabelImages();
+    // The picture of a text in a solid brush and a font (not kept here).
+    LabelImage MakeLabelImage(const QBrush* brush, const QFont& font, const QString& text);
     // Of the device of the current pass: its dots an inch (as CachedFont takes them) and pixel ratio.
     int m_drawDpi = 96;
     double m_drawRatio = 1.0;

@@ -708,11 +708,13 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
         if (st->showTextInColor && !candidates.empty())
             colorOf(0.0);   // settles the colour set in use before the parts read it
         CCanvas::ForEachPart(candidates.size(), 512, [&](std::size_t begin, std::size_t end) {
-            // Neighbouring labels often share a value: its text and colour are made once.
+            // Neighbouring labels often share a value: its text and colour are made once. Equal
+            // texts share one string, which the canvas finds its picture by at once.
             double lastValue = 0.0;
             bool haveLast = false;
             QString lastText;
             uint32_t lastRgb = 0;
+            QString texts[64];   // by a hash of their characters
             for (size_t k = begin; k < end; ++k) {
                 const auto i = static_cast<size_t>(candidates[k]);
                 // Texts run to a few reference widths at most; the canvas checks the exact box.
@@ -721,7 +723,14 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
                     continue;
                 const double value = DisplayValue(*m_records[i], ctx.showLowFreq, ctx.reversed);
                 if (!haveLast || !(value == lastValue)) {
-                    lastText = FormatValue(value, st->depthResolution);
+                    const QString text = FormatValue(value, st->depthResolution);
+                    std::size_t hash = static_cast<std::size_t>(text.size());
+                    for (const QChar c : text)
+                        hash = hash * 31 + c.unicode();
+                    QString& known = texts[hash % 64];
+                    if (known != text)
+                        known = text;
+                    lastText = known;
                     lastRgb = st->showTextInColor ? colorOf(value) : 0;
                     lastValue = value;
                     haveLast = true;

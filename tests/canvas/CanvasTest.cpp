@@ -416,6 +416,29 @@ TEST(CanvasTest, LabelsAreTheTextsDrawnOnTheNearestWholePixel)
     direct.canvas.SetRotation(50, 50, 90);
     direct.canvas.DrawTextAt(black2.get(), 40.3f, 45.6f, format2.get(), QStringLiteral("88"));
     EXPECT_EQ(rotated.Finish(QStringLiteral("canvas_labels_rotated")), direct.Finish(QStringLiteral("canvas_labels_rotated_direct")));
+
+    // One string drawn in a font and then in one twice its size: the second label is drawn in
+    // its own font, not from the first one's picture.
+    CSurface sizes(200, 100, Qt::white);
+    const QString text = QStringLiteral("88");
+    auto ink = sizes.canvas.CreateBrush(0, 0, 0, 1);
+    auto small = sizes.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    sizes.canvas.DrawLabelAt(ink.get(), 10.0f, 10.0f, small.get(), text);
+    auto large = sizes.canvas.CreateTextFormat(QStringLiteral("Consolas"), 22);
+    sizes.canvas.DrawLabelAt(ink.get(), 100.0f, 10.0f, large.get(), text);
+    const QImage both = sizes.Finish(QStringLiteral("canvas_labels_two_sizes"));
+    const auto inkedRows = [&both](int x0, int x1) {
+        int rows = 0;
+        for (int y = 0; y < both.height(); ++y) {
+            bool inked = false;
+            for (int x = x0; x < x1 && !inked; ++x)
+                inked = qGray(both.pixel(x, y)) < 128;
+            rows += inked ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_GT(inkedRows(0, 90), 4);
+    EXPECT_GT(inkedRows(95, 200), inkedRows(0, 90) * 3 / 2);
 }
 
 TEST(CanvasTest, LongDashedLinesMatchThePaintersOwnDashes)
