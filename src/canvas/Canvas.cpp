@@ -1408,12 +1408,13 @@ void RunAtOnce(int n, int threads, const Job& job)
         worker.join();
 }
 
-int BandThreads()
+} // namespace
+
+int CCanvas::BandThreads()
 {
     const int threads = g_bandThreads.load();
     return threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
 }
-} // namespace
 
 void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {

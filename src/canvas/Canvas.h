@@ -201,6 +201,8 @@ public:
     void PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work);
     // Threads of PaintInBands: 0 (the default) as many as run at once, at most 4; 1 none.
     static void SetBandThreads(int threads);
+    // Threads PaintInBands and ForEachPart use now.
+    static int BandThreads();
     // Bands of the last PaintInBands (1: the canvas's own painter drew), for tests.
     static int LastBands();
     // Runs work over [0, count) cut in parts of minPart items or more (one a thread), at once on

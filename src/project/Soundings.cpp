@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/AppServices.h"
@@ -16,6 +17,7 @@
 #include "foundation/HelperText.h"
 #include "canvas/Canvas.h"
 #include "canvas/ViewPort.h"
+#include "project/GreedyWalk.h"
 #include "project/TextFile.h"
 
 // ---- record ----
@@ -480,6 +482,12 @@ private:
     std::vector<Label> m_labels;
 };
 
+// The chunks a walk over n records goes in: one for a set that is walked quickly anyway.
+std::size_t WalkChunks(std::size_t n)
+{
+    return n < 262144 || CCanvas::BandThreads() <= 1 ? 1 : std::min<std::size_t>(16, n / 65536);
+}
+
 } // namespace
 
 void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
@@ -564,23 +572,21 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     };
     const float s = static_cast<float>(std::max(1, st->fixShapeSize));
     // The marks kept, in record order: a mark is left out within 4 pixels of the last one kept
-    // (the first is always kept), then when it is wholly off the drawing. This walk reads the
+    // (the first is always kept), then when it is wholly off the drawing. The walks read the
     // packed positions only.
+    const auto markKeeps = [&relative](std::size_t last, std::size_t i) {
+        return last == kNoneKept || std::fabs(relative[2 * i] - relative[2 * last]) > 4.0f ||
+               std::fabs(relative[2 * i + 1] - relative[2 * last + 1]) > 4.0f;
+    };
     std::vector<uint32_t> kept;
+    const std::size_t chunks = WalkChunks(m_records.size());
+    std::vector<std::vector<uint32_t>> ownMarks(chunks), ownLabels(chunks);
     auto keepMarks = [&] {
-        kept.reserve(std::min<size_t>(m_records.size(), 1 << 19));
-        float lastU = 0.0f, lastV = 0.0f;
-        bool haveLast = false;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            const float u = relative[2 * i], v = relative[2 * i + 1];
-            if (haveLast && !(std::fabs(u - lastU) > 4.0f || std::fabs(v - lastV) > 4.0f))
-                continue;
-            haveLast = true;
-            lastU = u;
-            lastV = v;
+        std::vector<uint32_t> thinned = JoinWalks(ownMarks, m_records.size(), markKeeps);
+        kept.reserve(thinned.size());
+        for (const uint32_t i : thinned)
             if (!offScreen(screen[2 * i], screen[2 * i + 1], s + 4))
-                kept.push_back(static_cast<uint32_t>(i));
-        }
+                kept.push_back(i);
     };
     // The label font, its reference size, and the labels placed: along a line, a label is offered
     // one label width after the last one offered; then the blocks above keep those that cover no
@@ -600,26 +606,34 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
             canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
     }
     const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
+    // Only records with a depth are offered, each one label width or more from the last one.
+    const auto labelKeeps = [&](std::size_t last, std::size_t i) {
+        if (!hasDepth[i])
+            return false;
+        if (last == kNoneKept)
+            return true;
+        const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
+        const float lastU = relative[2 * last] - w / 2, lastV = relative[2 * last + 1] - h / 2 - 10;
+        return !((u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w);
+    };
     std::vector<int> candidates;
     auto placeLabels = [&] {
         CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
-        float lastU = 0.0f, lastV = 0.0f;
-        bool haveLast = false;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            if (!hasDepth[i])
-                continue;
-            const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
-            if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
-                continue;
-            haveLast = true;
-            lastU = u;
-            lastV = v;
-            blocks.Offer(static_cast<int>(i), u, v);
-        }
+        for (const uint32_t i : JoinWalks(ownLabels, m_records.size(), labelKeeps))
+            blocks.Offer(static_cast<int>(i), relative[2 * i] - w / 2, relative[2 * i + 1] - h / 2 - 10);
         candidates = blocks.Kept();
     };
-    // The two walks are of one record after another each; they read the same arrays and go at once.
+    // The chunks of both walks at once, then each walk joined (the two at once).
     const bool marksOn = st->showPositions != 0, labelsOn = st->showValues && format;
+    CCanvas::ForEachPart(chunks, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t c = begin; c < end; ++c) {
+            const std::size_t first = m_records.size() * c / chunks, last = m_records.size() * (c + 1) / chunks;
+            if (marksOn)
+                WalkChunk(first, last, markKeeps, ownMarks[c]);
+            if (labelsOn)
+                WalkChunk(first, last, labelKeeps, ownLabels[c]);
+        }
+    });
     if (marksOn && labelsOn)
         CCanvas::ForEachPart(2, 1, [&](std::size_t begin, std::size_t end) {
             for (std::size_t job = begin; job < end; ++job)
