@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -216,6 +217,9 @@ void CCanvas::BeginDraw()
     }
     m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     m_painter->setTransform(m_base);
+    m_drawDpi = device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    m_drawRatio = device->devicePixelRatioF();
+    m_areaKnown = false;
     m_clips.clear();
     ApplyClip();
 }
@@ -573,6 +577,13 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
     const auto writeRows = [&](int top, int bottom) {
         uint32_t bandColor = 0;
         QRgb pixel = ToQColor(ToColorF(0)).rgba();
+        // The pixels of the colours met, in a small table by colour: the marks of a layer take
+        // their colours from a few ranges, in any order.
+        constexpr int kSlots = 64;
+        uint32_t slotColor[kSlots];
+        QRgb slotPixel[kSlots];
+        std::fill(std::begin(slotColor), std::end(slotColor), 0u);
+        std::fill(std::begin(slotPixel), std::end(slotPixel), pixel);
         int lastL = 0, lastT = 0, lastR = 0, lastB = 0;
         uint32_t lastDrawn = 0;
         for (int i = 0; i < count; ++i) {
@@ -595,7 +606,12 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
             lastL = l, lastT = tp, lastR = r, lastB = b, lastDrawn = colors[i];
             if (colors[i] != bandColor) {
                 bandColor = colors[i];
-                pixel = ToQColor(ToColorF(bandColor)).rgba();
+                const unsigned slot = (bandColor * 2654435761u) >> 26;
+                if (slotColor[slot] != bandColor) {
+                    slotColor[slot] = bandColor;
+                    slotPixel[slot] = ToQColor(ToColorF(bandColor)).rgba();
+                }
+                pixel = slotPixel[slot];
             }
             for (int row = tp; row < b; ++row) {
                 auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
@@ -1052,7 +1068,7 @@ const QFont& CCanvas::CachedFont(const CTextFormat& format) const
         m_fontDpi = dpi;
         m_fontFamily = format.systemFamily;
         const_cast<CCanvas*>(this)->m_staticTexts.clear();
-        const_cast<CCanvas*>(this)->m_labelImages.clear();
+        const_cast<CCanvas*>(this)->ForgetLabelImages();
         m_measured.clear();
     }
     return m_font;
@@ -1148,70 +1164,65 @@ void CCanvas::DrawTextAt(const QBrush* brush, float x, float y, CTextFormat* for
     DrawText(brush, x, y, x + w, y + h, format, text);
 }
 
+QRectF CCanvas::LabelArea()
+{
+    // VisibleArea, worked out again only when the transform or the reach changed: a map draws
+    // thousands of labels in one.
+    const QTransform& world = m_painter->worldTransform();
+    if (!m_areaKnown || m_reach.x() != m_areaReach.x() || m_reach.y() != m_areaReach.y() ||
+        m_reach.width() != m_areaReach.width() || m_reach.height() != m_areaReach.height() || world.m11() != m_areaWorld.m11() || world.m12() != m_areaWorld.m12() ||
+        world.m13() != m_areaWorld.m13() || world.m21() != m_areaWorld.m21() || world.m22() != m_areaWorld.m22() ||
+        world.m23() != m_areaWorld.m23() || world.m31() != m_areaWorld.m31() || world.m32() != m_areaWorld.m32() ||
+        world.m33() != m_areaWorld.m33()) {
+        m_areaWorld = world;
+        m_areaReach = m_reach;
+        m_area = VisibleArea();
+        m_areaKnown = true;
+    }
+    return m_area;
+}
+
 void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* format, const QString& text)
 {
     if (!IsDrawing() || !brush || !format)
         return;
     const QTransform& world = m_painter->worldTransform();
     const QPaintDevice* device = Device();
-    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device ||
-        device->devicePixelRatioF() != 1.0 || text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))) {
+    const auto drawAsText = [&] {
         FlushLabelBatch();
         DrawTextAt(brush, x, y, format, text);
-        return;
+    };
+    if (world.type() > QTransform::TxTranslate || brush->style() != Qt::SolidPattern || !device || m_drawRatio != 1.0)
+        return drawAsText();
+    // The font of the last label, unless this one's differs (as CachedFont finds it).
+    const QFont& font = format->size == m_fontSize && m_drawDpi == m_fontDpi && format->systemFamily == m_fontFamily
+                            ? m_font
+                            : CachedFont(*format);
+    const QRgb rgba = brush->color().rgba();
+    // A map's labels repeat a few texts, each mostly held in one place: the pictures found last
+    // are looked up first by where the text is held (and its colour), then checked by the text.
+    LabelMemo& memo = m_labelMemo[((reinterpret_cast<quintptr>(text.constData()) >> 4) ^ rgba) % kLabelMemo];
+    if (!(memo.known && memo.rgba == rgba && memo.text == text)) {
+        const std::pair<QString, QRgb> key(text, rgba);
+        auto it = m_labelImages.find(key);
+        // Only texts of one line without white space at their end have pictures.
+        if (it == m_labelImages.end() && (text.isEmpty() || text.back().isSpace() || text.contains(QLatin1Char('\n'))))
+            return drawAsText();
+        if (it == m_labelImages.end())
+            it = m_labelImages.insert(key, MakeLabelImage(brush, font, text));
+        memo.text = text;
+        memo.rgba = rgba;
+        memo.image = *it;
+        memo.known = true;
     }
     format->wordWrap = false;   // as DrawTextAt leaves it
-    const QFont& font = CachedFont(*format);
-    const QRgb rgba = brush->color().rgba();
-    const std::pair<QString, QRgb> key(text, rgba);
-    auto it = m_labelImages.find(key);
-    if (it == m_labelImages.end()) {
-        if (m_labelImages.size() >= 4096)
-            m_labelImages.clear();
-        // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
-        // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), font);
-        const QSizeF size = laidOut.size();
-        const int pad = static_cast<int>(std::ceil(size.height())) + 1;
-        QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
-                       QImage::Format_ARGB32_Premultiplied);
-        picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
-        picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHints(m_painter->renderHints());
-            painter.setFont(font);
-            painter.setPen(QPen(*brush, 1.0));
-            painter.drawStaticText(QPointF(pad, pad), laidOut);
-        }
-        int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
-        for (int row = 0; row < picture.height(); ++row) {
-            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
-            for (int col = 0; col < picture.width(); ++col)
-                if (qAlpha(line[col]) != 0) {
-                    left = std::min(left, col);
-                    right = std::max(right, col);
-                    top = std::min(top, row);
-                    bottom = std::max(bottom, row);
-                }
-        }
-        LabelImage label;
-        if (right >= left) {
-            label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
-            label.left = left - pad;
-            label.top = top - pad;
-        }
-        it = m_labelImages.insert(key, label);
-    }
+    const LabelImage* it = &memo.image;
     if (it->picture.isNull())
         return;   // nothing inked
     // Whole device pixels: the picture lands on the pixel grid as it was drawn.
     const double dx = world.dx(), dy = world.dy();
     const QPointF at(std::floor(x + dx + 0.5) - dx + it->left, std::floor(y + dy + 0.5) - dy + it->top);
-    const QRectF area = VisibleArea();
+    const QRectF area = LabelArea();
     if (at.x() > area.right() || at.y() > area.bottom() || at.x() + it->picture.width() < area.left() ||
         at.y() + it->picture.height() < area.top())
         return;
@@ -1220,6 +1231,57 @@ void CCanvas::DrawLabelAt(const QBrush* brush, float x, float y, CTextFormat* fo
         return;
     }
     m_painter->drawImage(at, it->picture);
+}
+
+void CCanvas::ForgetLabelImages()
+{
+    m_labelImages.clear();
+    for (LabelMemo& memo : m_labelMemo)
+        memo = LabelMemo();
+}
+
+CCanvas::LabelImage CCanvas::MakeLabelImage(const QBrush* brush, const QFont& font, const QString& text)
+{
+    const QPaintDevice* device = Device();
+    if (m_labelImages.size() >= 4096)
+        ForgetLabelImages();
+    // The text drawn once as DrawTextAt draws it from a whole pixel, with room around it for
+    // glyphs reaching outside their box; drawn without a transform and cut to what it inks.
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    const QSizeF size = laidOut.size();
+    const int pad = static_cast<int>(std::ceil(size.height())) + 1;
+    QImage picture(static_cast<int>(std::ceil(size.width())) + 2 * pad, static_cast<int>(std::ceil(size.height())) + 2 * pad,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHints(m_painter->renderHints());
+        painter.setFont(font);
+        painter.setPen(QPen(*brush, 1.0));
+        painter.drawStaticText(QPointF(pad, pad), laidOut);
+    }
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int row = 0; row < picture.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        for (int col = 0; col < picture.width(); ++col)
+            if (qAlpha(line[col]) != 0) {
+                left = std::min(left, col);
+                right = std::max(right, col);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+    }
+    LabelImage label;
+    if (right >= left) {
+        label.picture = picture.copy(left, top, right - left + 1, bottom - top + 1);
+        label.left = left - pad;
+        label.top = top - pad;
+    }
+    return label;
 }
 
 void CCanvas::BeginLabelBatch()
@@ -1234,11 +1296,69 @@ void CCanvas::EndLabelBatch()
     m_batchingLabels = false;
 }
 
+bool CCanvas::BlendLabelBatch()
+{
+    // As in FillPixelSquares: an unshared bitmap, a clip of whole pixels and a whole-pixel shift.
+    const QTransform t = m_painter->combinedTransform();
+    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
+                        m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
+                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+    if (!direct)
+        return false;
+    for (const auto& [at, picture] : m_labelBatch)
+        if (picture.format() != QImage::Format_ARGB32_Premultiplied || picture.devicePixelRatio() != 1.0 ||
+            at.x() != std::floor(at.x()) || at.y() != std::floor(at.y()) || !(std::fabs(at.x()) < 1e6 && std::fabs(at.y()) < 1e6))
+            return false;
+    const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
+    const int x0 = static_cast<int>(m_reach.left()), y0 = static_cast<int>(m_reach.top());
+    const int x1 = static_cast<int>(m_reach.right()), y1 = static_cast<int>(m_reach.bottom());
+    const qsizetype stride = m_image.bytesPerLine();
+    uchar* bits = m_image.bits();
+    // The painter's source-over of a premultiplied pixel: an opaque one replaces, a clear one
+    // leaves, any other adds to what is there multiplied by what it lets through (255 - alpha),
+    // each channel rounded as (x * a + (x * a >> 8) + 0x80) >> 8.
+    const auto blend = [](QRgb& d, QRgb s) {
+        if (s >= 0xff000000u) {
+            d = s;
+        } else if (s != 0) {
+            const uint a = 255u - (s >> 24);
+            uint rb = (d & 0xff00ffu) * a;
+            rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+            uint ag = ((d >> 8) & 0xff00ffu) * a;
+            ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+            d = s + (ag | rb);
+        }
+    };
+    const auto writeRows = [&](int top, int bottom) {
+        for (const auto& [at, picture] : m_labelBatch) {
+            const int px = static_cast<int>(at.x()) + dx, py = static_cast<int>(at.y()) + dy;
+            const int c0 = std::max(px, x0), c1 = std::min(px + picture.width(), x1);
+            const int r0 = std::max(py, top), r1 = std::min(py + picture.height(), bottom);
+            for (int row = r0; row < r1 && c0 < c1; ++row) {
+                const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(row - py)) + (c0 - px);
+                auto* dst = reinterpret_cast<QRgb*>(bits + row * stride) + c0;
+                for (int k = 0; k < c1 - c0; ++k)
+                    blend(dst[k], src[k]);
+            }
+        }
+    };
+    if (m_labelBatch.size() < 64 || y1 - y0 < 128) {
+        writeRows(y0, y1);
+    } else {
+        ForEachPart(static_cast<std::size_t>(y1 - y0), 32, [&](std::size_t begin, std::size_t end) {
+            writeRows(y0 + static_cast<int>(begin), y0 + static_cast<int>(end));
+        });
+    }
+    return true;
+}
+
 void CCanvas::FlushLabelBatch()
 {
     if (m_labelBatch.empty())
         return;
-    if (IsDrawing()) {
+    if (IsDrawing() && !BlendLabelBatch()) {
         PaintInBands(
             [this](QPainter& painter, const QRectF& reach) {
                 for (const auto& [at, picture] : m_labelBatch)
@@ -1288,12 +1408,13 @@ void RunAtOnce(int n, int threads, const Job& job)
         worker.join();
 }
 
-int BandThreads()
+} // namespace
+
+int CCanvas::BandThreads()
 {
     const int threads = g_bandThreads.load();
     return threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
 }
-} // namespace
 
 void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work)
 {

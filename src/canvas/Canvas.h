@@ -201,6 +201,8 @@ public:
     void PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work);
     // Threads of PaintInBands: 0 (the default) as many as run at once, at most 4; 1 none.
     static void SetBandThreads(int threads);
+    // Threads PaintInBands and ForEachPart use now.
+    static int BandThreads();
     // Bands of the last PaintInBands (1: the canvas's own painter drew), for tests.
     static int LastBands();
     // Runs work over [0, count) cut in parts of minPart items or more (one a thread), at once on
@@ -256,12 +258,35 @@ private:
     bool m_batchingLabels = false;
     std::vector<std::pair<QPointF, QImage>> m_labelBatch;
     void FlushLabelBatch();
+    // The batch written straight into an off-screen bitmap, the pixels the painter's copies give;
+    // false (nothing written) where that cannot be done.
+    bool BlendLabelBatch();
     // The pictures of DrawLabelAt, by text and colour, in the current font.
     struct LabelImage {
         QImage picture;         // what the text inks
         int left = 0, top = 0;  // where the picture starts from the text's top left corner
     };
     QHash<std::pair<QString, QRgb>, LabelImage> m_labelImages;
+    // The pictures DrawLabelAt found last, by where their texts are held and their colours.
+    struct LabelMemo {
+        QString text;
+        QRgb rgba = 0;
+        LabelImage image;
+        bool known = false;
+    };
+    static constexpr int kLabelMemo = 64;
+    LabelMemo m_labelMemo[kLabelMemo];
+    void ForgetLabelImages();
+    // The picture of a text in a solid brush and a font (not kept here).
+    LabelImage MakeLabelImage(const QBrush* brush, const QFont& font, const QString& text);
+    // Of the device of the current pass: its dots an inch (as CachedFont takes them) and pixel ratio.
+    int m_drawDpi = 96;
+    double m_drawRatio = 1.0;
+    // VisibleArea for DrawLabelAt, and the transform and reach it was worked out for.
+    QRectF LabelArea();
+    bool m_areaKnown = false;
+    QTransform m_areaWorld;
+    QRectF m_areaReach, m_area;
 };
 
 // Grows a rectangle in place by dx to the left and right and dy to the top and bottom.

@@ -227,19 +227,27 @@ void CArea::Draw(CViewPort* viewport, bool onlyDigitising, const CBoundariesSett
     auto yellow = canvas->CreateBrush(1, 1, 0, 1);
     if (!outline || !yellow)
         return;
-    std::vector<float> points;
+    // The screen positions, in parts at once for a long line (each part writes its own vertices
+    // and entries only); then the flagged vertices' circles, in order.
+    std::vector<float> points(m_vertices.size() * 2);
     points.reserve(m_vertices.size() * 2 + 2);
-    for (CShapeVertex* v : m_vertices) {
-        const double sx = viewport->WorldToScreenX(v->x, v->y);
-        const double sy = viewport->WorldToScreenY(v->x, v->y);
-        v->tag1 = static_cast<int32_t>(sx);
-        v->tag2 = static_cast<int32_t>(sy);
-        points.push_back(static_cast<float>(sx));
-        points.push_back(static_cast<float>(sy));
-        if (v->flag && settings->displayCoordinates) {
-            const float r = 2.0f * static_cast<float>(settings->sizePoint);
-            canvas->FillEllipse(yellow.get(), static_cast<float>(v->tag1), static_cast<float>(v->tag2), r, r);
+    const CViewPort* view = viewport;
+    CCanvas::ForEachPart(m_vertices.size(), 8192, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            CShapeVertex* v = m_vertices[i];
+            const double sx = view->WorldToScreenX(v->x, v->y);
+            const double sy = view->WorldToScreenY(v->x, v->y);
+            v->tag1 = static_cast<int32_t>(sx);
+            v->tag2 = static_cast<int32_t>(sy);
+            points[2 * i] = static_cast<float>(sx);
+            points[2 * i + 1] = static_cast<float>(sy);
         }
+    });
+    if (settings->displayCoordinates) {
+        const float r = 2.0f * static_cast<float>(settings->sizePoint);
+        for (const CShapeVertex* v : m_vertices)
+            if (v->flag)
+                canvas->FillEllipse(yellow.get(), static_cast<float>(v->tag1), static_cast<float>(v->tag2), r, r);
     }
     if (points.empty())
         return;

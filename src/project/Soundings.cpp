@@ -5,17 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
 #include "canvas/Canvas.h"
 #include "canvas/ViewPort.h"
+#include "project/GreedyWalk.h"
 #include "project/TextFile.h"
 
 // ---- record ----
@@ -480,6 +482,12 @@ private:
     std::vector<Label> m_labels;
 };
 
+// The chunks a walk over n records goes in: one for a set that is walked quickly anyway.
+std::size_t WalkChunks(std::size_t n)
+{
+    return n < 262144 || CCanvas::BandThreads() <= 1 ? 1 : std::min<std::size_t>(16, n / 65536);
+}
+
 } // namespace
 
 void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
@@ -503,8 +511,12 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     // of a large set are read once a pass.
     std::vector<float>& screen = m_screen;
     screen.resize(2 * m_records.size());
-    std::vector<float> relative(2 * m_records.size());
-    std::vector<uint8_t> hasDepth(st->showValues ? m_records.size() : 0);
+    // The two work arrays stay with the set from one pass to the next: every entry is written
+    // before it is read, and a large set's pages are not fetched anew each pass.
+    std::vector<float>& relative = m_relative;
+    std::vector<uint8_t>& hasDepth = m_hasDepth;
+    relative.resize(2 * m_records.size());
+    hasDepth.resize(st->showValues ? m_records.size() : 0);
     // A large set is read in parts at once (each part writes its own entries only).
     const CViewPort* view = viewport;
     CCanvas::ForEachPart(m_records.size(), 16384, [&](std::size_t begin, std::size_t end) {
@@ -558,115 +570,201 @@ void CSounding::Draw(CViewPort* viewport, const CSoundingDrawContext& ctx)
     auto offScreen = [&](float x, float y, float margin) {
         return x < reachL - margin || y < reachT - margin || x > reachR + margin || y > reachB + margin;
     };
-    if (st->showPositions) {
-        const float s = static_cast<float>(std::max(1, st->fixShapeSize));
-        // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
-        // between the marks before it and its own, as one by one.
-        std::vector<float> centres;
-        std::vector<uint32_t> colors;
-        centres.reserve(std::min<size_t>(2 * m_records.size(), 1 << 20));
-        colors.reserve(std::min<size_t>(m_records.size(), 1 << 19));
-        auto flush = [&] {
-            canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(colors.size()), s);
-            centres.clear();
-            colors.clear();
-        };
-        uint32_t lastRgb = 0;
-        bool haveColor = false;
-        double lastValue = 0.0;
-        // A mark is left out within 4 pixels of the last one kept; the first is always kept.
-        float lastU = 0.0f, lastV = 0.0f;
-        bool haveLast = false;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            const float u = relative[2 * i], v = relative[2 * i + 1];
-            if (haveLast && !(std::fabs(u - lastU) > 4.0f || std::fabs(v - lastV) > 4.0f))
-                continue;
-            haveLast = true;
-            lastU = u;
-            lastV = v;
-            const float sx = screen[2 * i], sy = screen[2 * i + 1];
-            if (offScreen(sx, sy, s + 4))
-                continue;
-            const CSoundingRecord* r = m_records[i];
-            // Neighbouring soundings often share a value: its colour is looked up once.
-            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
-            if (!haveColor || !(value == lastValue)) {
-                lastRgb = colorOf(value);
-                lastValue = value;
-                haveColor = true;
-            }
-            const uint32_t rgb = lastRgb;
-            if (r->selected || selected) {
-                if (st->fixShape == 0) {
-                    flush();
-                    canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
-                } else {
-                    canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
-                }
-            }
-            if (st->fixShape == 0) {
-                centres.push_back(sx);
-                centres.push_back(sy);
-                colors.push_back(rgb);
-            } else {
-                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(rgb));
-                canvas->FillEllipse(mark.get(), sx, sy, s, s);
-            }
-        }
-        flush();
-    }
+    const float s = static_cast<float>(std::max(1, st->fixShapeSize));
+    // The marks kept, in record order: a mark is left out within 4 pixels of the last one kept
+    // (the first is always kept), then when it is wholly off the drawing. The walks read the
+    // packed positions only.
+    const auto markKeeps = [&relative](std::size_t last, std::size_t i) {
+        return last == kNoneKept || std::fabs(relative[2 * i] - relative[2 * last]) > 4.0f ||
+               std::fabs(relative[2 * i + 1] - relative[2 * last + 1]) > 4.0f;
+    };
+    std::vector<uint32_t> kept;
+    const std::size_t chunks = WalkChunks(m_records.size());
+    std::vector<std::vector<uint32_t>> ownMarks(chunks), ownLabels(chunks);
+    auto keepMarks = [&] {
+        std::vector<uint32_t> thinned = JoinWalks(ownMarks, m_records.size(), markKeeps);
+        kept.reserve(thinned.size());
+        for (const uint32_t i : thinned)
+            if (!offScreen(screen[2 * i], screen[2 * i + 1], s + 4))
+                kept.push_back(i);
+    };
+    // The label font, its reference size, and the labels placed: along a line, a label is offered
+    // one label width after the last one offered; then the blocks above keep those that cover no
+    // other. Labels that can reach the screen start within a label height of it, or eight label
+    // widths to its left (long values).
+    CTextFormatPtr format;
+    float w = 0, h = 0;
     if (st->showValues) {
         double size = st->fontSize;
         if (st->fontUnits == 1)
             size = viewport->WorldToScreenDY(st->fontSize);
         else if (st->fontUnits == 2)
             size = viewport->WorldToScreenDY(st->fontSize * 0.3048);
-        auto format = canvas->CreateTextFormat(QStringLiteral("Consolas"), static_cast<float>(size));
-        if (!format)
-            return;
+        format = canvas->CreateTextFormat(QStringLiteral("Consolas"), static_cast<float>(size));
         const char* ref = st->depthResolution == 0 ? "99" : st->depthResolution == 2 ? "99.99" : st->depthResolution == 3 ? "99.999" : "99.9";
-        float w = 0, h = 0;
-        canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
-        CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
-        // Along a line, a label is offered one label width after the last one offered; then the
-        // blocks above keep those that cover no other. Labels that can reach the screen start
-        // within a label height of it, or eight label widths to its left (long values).
-        const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
+        if (format)
+            canvas->MeasureText(format.get(), QString::fromLatin1(ref), w, h);
+    }
+    const float lw = std::max(w, 1.0f), lh = std::max(h, 1.0f);
+    // Only records with a depth are offered, each one label width or more from the last one.
+    const auto labelKeeps = [&](std::size_t last, std::size_t i) {
+        if (!hasDepth[i])
+            return false;
+        if (last == kNoneKept)
+            return true;
+        const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
+        const float lastU = relative[2 * last] - w / 2, lastV = relative[2 * last + 1] - h / 2 - 10;
+        return !((u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w);
+    };
+    std::vector<int> candidates;
+    auto placeLabels = [&] {
         CLabelBlocks blocks(w, h, -ou - 8.0 * lw, screenW - ou + lw, -ov - 2.0 * lh, screenH - ov + lh);
-        float lastU = 0.0f, lastV = 0.0f;
-        bool haveLast = false;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            if (!hasDepth[i])
-                continue;
-            const float u = relative[2 * i] - w / 2, v = relative[2 * i + 1] - h / 2 - 10;
-            if (haveLast && (u - lastU) * (u - lastU) + (v - lastV) * (v - lastV) < w * w)
-                continue;
-            haveLast = true;
-            lastU = u;
-            lastV = v;
-            blocks.Offer(static_cast<int>(i), u, v);
+        for (const uint32_t i : JoinWalks(ownLabels, m_records.size(), labelKeeps))
+            blocks.Offer(static_cast<int>(i), relative[2 * i] - w / 2, relative[2 * i + 1] - h / 2 - 10);
+        candidates = blocks.Kept();
+    };
+    // The chunks of both walks at once, then each walk joined (the two at once).
+    const bool marksOn = st->showPositions != 0, labelsOn = st->showValues && format;
+    CCanvas::ForEachPart(chunks, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t c = begin; c < end; ++c) {
+            const std::size_t first = m_records.size() * c / chunks, last = m_records.size() * (c + 1) / chunks;
+            if (marksOn)
+                WalkChunk(first, last, markKeeps, ownMarks[c]);
+            if (labelsOn)
+                WalkChunk(first, last, labelKeeps, ownLabels[c]);
         }
-        // The pictures of the labels are copied at the end, in bands.
-        std::unordered_map<uint64_t, QString> texts;
+    });
+    if (marksOn && labelsOn)
+        CCanvas::ForEachPart(2, 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t job = begin; job < end; ++job)
+                job == 0 ? keepMarks() : placeLabels();
+        });
+    else if (marksOn)
+        keepMarks();
+    else if (labelsOn)
+        placeLabels();
+    if (marksOn) {
+        // The kept marks' centres and colours, and whether any is selected, in parts at once: the
+        // records and the colour set are only read. The first colour is looked up here first,
+        // which settles the colour set in use before the parts read it.
+        const size_t n = kept.size();
+        std::vector<float> centres(2 * n);
+        std::vector<uint32_t> colors(n);
+        std::vector<uint8_t> yellowUnder(n);
+        if (n > 0)
+            colors[0] = colorOf(DisplayValue(*m_records[kept[0]], ctx.showLowFreq, ctx.reversed));
+        std::atomic<bool> anySelected{false};
+        CCanvas::ForEachPart(n, 8192, [&](std::size_t begin, std::size_t end) {
+            // Neighbouring soundings often share a value: its colour is looked up once.
+            uint32_t lastRgb = 0;
+            bool haveColor = false;
+            double lastValue = 0.0;
+            bool partSelected = false;
+            for (size_t k = begin; k < end; ++k) {
+                const size_t i = kept[k];
+                centres[2 * k] = screen[2 * i];
+                centres[2 * k + 1] = screen[2 * i + 1];
+                const CSoundingRecord* r = m_records[i];
+                const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
+                if (!haveColor || !(value == lastValue)) {
+                    lastRgb = k == 0 ? colors[0] : colorOf(value);
+                    lastValue = value;
+                    haveColor = true;
+                }
+                colors[k] = lastRgb;
+                yellowUnder[k] = r->selected || selected;
+                partSelected = partSelected || yellowUnder[k];
+            }
+            if (partSelected)
+                anySelected = true;
+        });
+        if (st->fixShape == 0 && !anySelected) {
+            canvas->FillPixelSquares(centres.data(), colors.data(), static_cast<int>(n), s);
+        } else {
+            // Square marks go to the canvas in batches; a selected mark's yellow square is drawn
+            // between the marks before it and its own, as one by one.
+            size_t from = 0;
+            auto flush = [&](size_t to) {
+                if (to > from)
+                    canvas->FillPixelSquares(centres.data() + 2 * from, colors.data() + from, static_cast<int>(to - from), s);
+                from = to;
+            };
+            for (size_t k = 0; k < n; ++k) {
+                const float sx = centres[2 * k], sy = centres[2 * k + 1];
+                if (yellowUnder[k]) {
+                    if (st->fixShape == 0) {
+                        flush(k);
+                        canvas->FillRectangle(yellow.get(), sx - s - 3, sy - s - 3, sx + s + 3, sy + s + 3);
+                    } else {
+                        canvas->FillEllipse(yellow.get(), sx, sy, s + 3, s + 3);
+                    }
+                }
+                if (st->fixShape != 0) {
+                    CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colors[k]));
+                    canvas->FillEllipse(mark.get(), sx, sy, s, s);
+                }
+            }
+            if (st->fixShape == 0)
+                flush(n);
+        }
+    }
+    if (labelsOn) {
+        CCanvas::SetBrushColor(mark.get(), CColorF{0, 0, 0, 1});
+        // The labels that can reach the drawing, with their values, colours and texts, worked out
+        // in parts at once; the pictures are copied at the end, in bands.
+        struct Label {
+            float x = 0.0f, y = 0.0f;
+            bool shown = false;
+            uint32_t rgb = 0;
+            QString text;
+        };
+        std::vector<Label> labels(candidates.size());
+        if (st->showTextInColor && !candidates.empty())
+            colorOf(0.0);   // settles the colour set in use before the parts read it
+        CCanvas::ForEachPart(candidates.size(), 512, [&](std::size_t begin, std::size_t end) {
+            // Neighbouring labels often share a value: its text and colour are made once. Equal
+            // texts share one string, which the canvas finds its picture by at once.
+            double lastValue = 0.0;
+            bool haveLast = false;
+            QString lastText;
+            uint32_t lastRgb = 0;
+            QString texts[64];   // by a hash of their characters
+            for (size_t k = begin; k < end; ++k) {
+                const auto i = static_cast<size_t>(candidates[k]);
+                // Texts run to a few reference widths at most; the canvas checks the exact box.
+                const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
+                if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
+                    continue;
+                const double value = DisplayValue(*m_records[i], ctx.showLowFreq, ctx.reversed);
+                if (!haveLast || !(value == lastValue)) {
+                    const QString text = FormatValue(value, st->depthResolution);
+                    std::size_t hash = static_cast<std::size_t>(text.size());
+                    for (const QChar c : text)
+                        hash = hash * 31 + c.unicode();
+                    QString& known = texts[hash % 64];
+                    if (known != text)
+                        known = text;
+                    lastText = known;
+                    lastRgb = st->showTextInColor ? colorOf(value) : 0;
+                    lastValue = value;
+                    haveLast = true;
+                }
+                Label& label = labels[k];
+                label.x = x;
+                label.y = y;
+                label.shown = true;
+                label.rgb = lastRgb;
+                label.text = lastText;
+            }
+        });
         canvas->BeginLabelBatch();
-        for (int index : blocks.Kept()) {
-            const auto i = static_cast<size_t>(index);
-            // Texts run to a few reference widths at most; the canvas checks the exact box.
-            const float x = screen[2 * i] - w / 2, y = screen[2 * i + 1] - h / 2 - 10;
-            if (x > reachR + lh || x + 8.0f * lw < reachL - lh || y > reachB + lh || y + 2.0f * lh < reachT - lh)
+        for (const Label& label : labels) {
+            if (!label.shown)
                 continue;
-            const CSoundingRecord* r = m_records[i];
-            const double value = DisplayValue(*r, ctx.showLowFreq, ctx.reversed);
             if (st->showTextInColor)
-                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(colorOf(value)));
+                CCanvas::SetBrushColor(mark.get(), CCanvas::ToColorF(label.rgb));
             // The canvas leaves out the labels that do not reach the drawing.
-            // Labels repeat a few hundred values: each text is made once a pass.
-            uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            auto text = texts.find(bits);
-            if (text == texts.end())
-                text = texts.emplace(bits, FormatValue(value, st->depthResolution)).first;
-            canvas->DrawLabelAt(mark.get(), x, y, format.get(), text->second);
+            canvas->DrawLabelAt(mark.get(), label.x, label.y, format.get(), label.text);
         }
         canvas->EndLabelBatch();
     }

@@ -13,27 +13,33 @@ struct CSoundingsSettings;
 constexpr double kNoData = -9999.0;
 
 struct CSoundingRecord {
-    double time = 0.0;
+    // What drawing reads of every record comes first, together in the record's first bytes: the
+    // position, the depths and what corrects them, and the selection.
+    double easting = 0.0;
+    double northing = 0.0;
     double depthLo = kNoData;
     double depthHi = kNoData;
-    double reserved = kNoData;
     double svCorrLo = kNoData;
     double svCorrHi = kNoData;
+    double draft = kNoData;
+    double heave = kNoData;
+    double tide = kNoData;
+    uint32_t reserved1 = 0;
+    uint32_t reserved2 = 0;
+    uint32_t flags = 0;
+    bool selected = false;
+    double time = 0.0;
+    double reserved = kNoData;
     double heading = kNoData;
     double speed = kNoData;
     double value1 = kNoData;
     double value2 = kNoData;
     double value3 = kNoData;
-    double heave = kNoData;
     double pitch = kNoData;
     double roll = kNoData;
-    double tide = kNoData;
     double orthoHeight = kNoData;
     double ellipsoidHeight = kNoData;
     double msl = kNoData;
-    double draft = kNoData;
-    double easting = 0.0;
-    double northing = 0.0;
     double bottomLossLo = kNoData;
     double bottomLossHi = kNoData;
     double densityLo = kNoData;
@@ -42,10 +48,6 @@ struct CSoundingRecord {
     double porosityHi = kNoData;
     double reflectivityLo = kNoData;
     double reflectivityHi = kNoData;
-    uint32_t reserved1 = 0;
-    uint32_t reserved2 = 0;
-    uint32_t flags = 0;
-    bool selected = false;
 
     enum : uint32_t { SubBottomMask = 0xF000 };
 
@@ -136,6 +138,10 @@ private:
     // The records' screen positions of the last Draw, x and y in record order: hit tests and the
     // drawing passes read them packed, without touching the records.
     std::vector<float> m_screen;
+    // Work arrays of Draw: the positions relative to the first record, and which records have a
+    // depth to label.
+    std::vector<float> m_relative;
+    std::vector<uint8_t> m_hasDepth;
 };
 
 class CSoundings : public TObjectList<CSounding> {

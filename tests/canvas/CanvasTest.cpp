@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "CanvasTestSupport.h"
 #include "support/TestSupport.h"
@@ -414,6 +416,29 @@ TEST(CanvasTest, LabelsAreTheTextsDrawnOnTheNearestWholePixel)
     direct.canvas.SetRotation(50, 50, 90);
     direct.canvas.DrawTextAt(black2.get(), 40.3f, 45.6f, format2.get(), QStringLiteral("88"));
     EXPECT_EQ(rotated.Finish(QStringLiteral("canvas_labels_rotated")), direct.Finish(QStringLiteral("canvas_labels_rotated_direct")));
+
+    // One string drawn in a font and then in one twice its size: the second label is drawn in
+    // its own font, not from the first one's picture.
+    CSurface sizes(200, 100, Qt::white);
+    const QString text = QStringLiteral("88");
+    auto ink = sizes.canvas.CreateBrush(0, 0, 0, 1);
+    auto small = sizes.canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+    sizes.canvas.DrawLabelAt(ink.get(), 10.0f, 10.0f, small.get(), text);
+    auto large = sizes.canvas.CreateTextFormat(QStringLiteral("Consolas"), 22);
+    sizes.canvas.DrawLabelAt(ink.get(), 100.0f, 10.0f, large.get(), text);
+    const QImage both = sizes.Finish(QStringLiteral("canvas_labels_two_sizes"));
+    const auto inkedRows = [&both](int x0, int x1) {
+        int rows = 0;
+        for (int y = 0; y < both.height(); ++y) {
+            bool inked = false;
+            for (int x = x0; x < x1 && !inked; ++x)
+                inked = qGray(both.pixel(x, y)) < 128;
+            rows += inked ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_GT(inkedRows(0, 90), 4);
+    EXPECT_GT(inkedRows(95, 200), inkedRows(0, 90) * 3 / 2);
 }
 
 TEST(CanvasTest, LongDashedLinesMatchThePaintersOwnDashes)
@@ -645,6 +670,64 @@ TEST(CanvasTest, BatchedPixelSquaresMatchTheOneByOneRectangles)
         EXPECT_FALSE(IsColor(a, 11, 13, green, 40));
         EXPECT_FALSE(IsColor(a, 7, 9, green, 40));
         EXPECT_FALSE(IsColor(a, 8, 8, green, 40));
+    }
+}
+
+TEST(CanvasTest, BatchedLabelsBlendAsThePainterDoes)
+{
+    // A background of every kind of premultiplied pixel (opaque, clear and translucent, in many
+    // colours) and overlapping labels in opaque and translucent inks: the batch written in parts
+    // on threads gives the pixels of the painter drawing each label in turn.
+    QImage background(320, 240, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int y = 0; y < background.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(background.scanLine(y));
+        for (int x = 0; x < background.width(); ++x) {
+            const std::uint32_t kind = next(3);
+            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : next(256);
+            line[x] = qRgba(static_cast<int>(next(a + 1)), static_cast<int>(next(a + 1)), static_cast<int>(next(a + 1)), static_cast<int>(a));
+        }
+    }
+    struct Case {
+        const char* what;
+        bool clip;
+    };
+    for (const Case& c : {Case{"whole", false}, Case{"clipped", true}}) {
+        SCOPED_TRACE(c.what);
+        QImage pictures[2];
+        for (int way = 0; way < 2; ++way) {
+            CCanvas::SetBandThreads(4);
+            CCanvas canvas;
+            ASSERT_TRUE(canvas.CreateOnBitmap(background.copy()));
+            canvas.BeginDraw();
+            if (c.clip)
+                canvas.PushClip(CRectF{17, 9, 301, 227});
+            auto format = canvas.CreateTextFormat(QStringLiteral("Consolas"), 11);
+            ASSERT_TRUE(format);
+            auto inks = {canvas.CreateBrush(CColorF{0, 0, 0, 1}), canvas.CreateBrush(CColorF{0.9f, 0.2f, 0.1f, 1}),
+                         canvas.CreateBrush(CColorF{0.1f, 0.3f, 0.8f, 0.55f})};
+            std::vector<const QBrush*> brushes;
+            for (const auto& ink : inks)
+                brushes.push_back(ink.get());
+            if (way == 1)
+                canvas.BeginLabelBatch();
+            for (int i = 0; i < 400; ++i)
+                canvas.DrawLabelAt(brushes[static_cast<std::size_t>(i % 3)], static_cast<float>((i * 37) % 330) - 10.3f,
+                                   static_cast<float>((i * 23) % 250) - 6.6f, format.get(), QString::number(3.0 + (i % 50) * 0.7, 'f', 1));
+            if (way == 1)
+                canvas.EndLabelBatch();
+            if (c.clip)
+                canvas.PopClip();
+            canvas.EndDraw();
+            pictures[way] = canvas.TakeBitmap();
+        }
+        CCanvas::SetBandThreads(0);
+        EXPECT_FALSE(pictures[0] == background);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
 
 #include "CanvasTestSupport.h"
 #include "foundation/DisplaySettings.h"
@@ -9,6 +14,7 @@
 #include "canvas/ShapeVertex.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
+#include "project/GreedyWalk.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "project/Symbols.h"
@@ -209,6 +215,42 @@ TEST(ProjectDrawing, SoundingMarksThinnedAtFourPixels)
         EXPECT_EQ(CSounding::FormatValue(c.v, c.res), QString::fromLatin1(c.text)) << c.v;
 }
 
+TEST(ProjectDrawing, SelectedSoundingMarkHasAYellowSquareBetweenTheMarksBeforeAndItsOwn)
+{
+    // Marks 5 pixels apart on row 50, squares of 4 pixels (18..21, 23..26, 28..31); the middle
+    // record is selected: its yellow square (20..29 by 45..54) goes over the first mark and under
+    // its own and the next one.
+    CSurface s(100, 100);
+    CSounding set;
+    for (double x : {20.0, 25.0, 30.0}) {
+        auto* r = new CSoundingRecord;
+        r->easting = x;
+        r->northing = 50;
+        r->depthHi = 12.0;
+        r->selected = x == 25.0;
+        set.AddRecord(r);
+    }
+    CSoundingsSettings st;
+    st.showPositions = 1;
+    st.fixShape = 0;
+    st.fixShapeSize = 2;
+    CSoundingDrawContext ctx;
+    ctx.settings = &st;
+    set.Draw(&s.view, ctx);
+    const QImage img = s.Finish(QStringLiteral("project_sounding_mark_selected"));
+    const QColor yellow(255, 255, 0);
+    struct Pixel {
+        int x, y;
+        QColor colour;
+    };
+    const Pixel pixels[] = {{18, 50, kBlack},  {19, 50, kBlack},  {20, 50, yellow}, {22, 50, yellow},
+                            {23, 50, kBlack},  {26, 50, kBlack},  {27, 50, yellow}, {28, 50, kBlack},
+                            {31, 50, kBlack},  {32, 50, s.background}, {20, 45, yellow}, {29, 54, yellow},
+                            {30, 45, s.background}, {19, 45, s.background}};
+    for (const Pixel& p : pixels)
+        EXPECT_TRUE(IsColor(img, p.x, p.y, p.colour)) << p.x << "," << p.y;
+}
+
 TEST(ProjectDrawing, SectionWithAzimuthLabel)
 {
     CSurface s(200, 200);
@@ -228,4 +270,58 @@ TEST(ProjectDrawing, SectionWithAzimuthLabel)
     EXPECT_TRUE(IsColor(img, 140, 100, s.background));
     // The label "SECTION0001[0.0°|180.0°]" runs along the line from P1 (100, 180) upwards.
     EXPECT_GT(CountColor(img, 85, 40, 115, 179, kWhite), 20);
+}
+
+namespace {
+
+// The plain walk, item after item.
+std::vector<uint32_t> OneGreedyWalk(std::size_t n, const std::function<bool(std::size_t, std::size_t)>& keeps)
+{
+    std::vector<uint32_t> kept;
+    WalkChunk(0, n, keeps, kept);
+    return kept;
+}
+
+} // namespace
+
+TEST(GreedyWalk, ChunksJoinedKeepWhatOneWalkKeeps)
+{
+    // Points along a wandering line with gaps and stretches of items no walk keeps; walks that
+    // keep a point some distance from the last kept, in chunks of every count up to 17.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> step(0.0f, 3.0f);
+    std::bernoulli_distribution skipped(0.2);
+    const std::size_t n = 5000;
+    std::vector<float> x(n), y(n);
+    std::vector<bool> eligible(n);
+    for (std::size_t i = 1; i < n; ++i) {
+        x[i] = x[i - 1] + step(random) * (i / 700 % 2 ? -1.0f : 1.0f);
+        y[i] = y[i - 1] + step(random) * 0.3f;
+        eligible[i] = !skipped(random) && !(i > 2000 && i < 2600);
+    }
+    struct Case {
+        const char* what;
+        std::function<bool(std::size_t, std::size_t)> keeps;
+    };
+    const Case cases[] = {
+        {"box of 4", [&](std::size_t last, std::size_t i) {
+             return last == kNoneKept || std::fabs(x[i] - x[last]) > 4.0f || std::fabs(y[i] - y[last]) > 4.0f;
+         }},
+        {"circle of 11 over eligible items", [&](std::size_t last, std::size_t i) {
+             if (!eligible[i])
+                 return false;
+             return last == kNoneKept || !((x[i] - x[last]) * (x[i] - x[last]) + (y[i] - y[last]) * (y[i] - y[last]) < 121.0f);
+         }},
+        {"nothing eligible", [](std::size_t, std::size_t) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> expected = OneGreedyWalk(n, c.keeps);
+        for (std::size_t chunks = 1; chunks <= 17; ++chunks) {
+            std::vector<std::vector<uint32_t>> own(chunks);
+            for (std::size_t k = 0; k < chunks; ++k)
+                WalkChunk(n * k / chunks, n * (k + 1) / chunks, c.keeps, own[k]);
+            EXPECT_EQ(JoinWalks(own, n, c.keeps), expected) << chunks << " chunks";
+        }
+    }
 }

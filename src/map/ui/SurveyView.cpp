@@ -63,6 +63,26 @@ CRawDataDrawContext RawDrawContext(CSurveyApp* app, CViewPort* view)
     return raw;
 }
 
+// A picture for a pass: spare itself when it has the size and format of like and no one else holds
+// it (its pages are in use already, a new picture's are not), else a new one.
+bool Reusable(const QImage& spare, const QImage& like)
+{
+    return spare.isDetached() && spare.size() == like.size() && spare.format() == like.format() &&
+           spare.bytesPerLine() == like.bytesPerLine() && spare.devicePixelRatio() == like.devicePixelRatio();
+}
+
+// The pixels of source in spare (taken from there) when it can be reused, else in a new copy.
+QImage CopiedInto(QImage& spare, const QImage& source)
+{
+    if (!Reusable(spare, source))
+        return source.copy();
+    QImage image = std::move(spare);
+    std::memcpy(image.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
+    image.setDotsPerMeterX(source.dotsPerMeterX());
+    image.setDotsPerMeterY(source.dotsPerMeterY());
+    return image;
+}
+
 } // namespace
 
 std::function<IMapToolWindow*(QWidget* parent)> CSurveyView::areaWindowFactory;
@@ -136,14 +156,37 @@ void CSurveyView::DrawLayers(CCanvas* canvas)
     m_chartView->SetCanvas(m_windowCanvas.get());
 }
 
-CCanvas* CSurveyView::PassCanvas()
+CCanvas* CSurveyView::PassCanvas(QImage* spare)
 {
     if (!m_windowCanvas || !m_windowCanvas->IsBound())
         return nullptr;
     if (!m_passCanvas)
         m_passCanvas = std::make_unique<CCanvas>();
     const QSizeF size = m_windowCanvas->GetSize();
-    if (!m_passCanvas->CreateCompatible(nullptr, static_cast<int>(size.width()), static_cast<int>(size.height())))
+    const int w = static_cast<int>(size.width()), h = static_cast<int>(size.height());
+    if (spare && spare->isDetached() && spare->size() == QSize(w, h) &&
+        spare->format() == QImage::Format_ARGB32_Premultiplied && spare->devicePixelRatio() == 1.0) {
+        // What a new compatible picture is: clear, at 96 dots an inch.
+        spare->fill(Qt::transparent);
+        if (m_passCanvas->CreateOnBitmap(std::move(*spare)))
+            return m_passCanvas.get();
+    }
+    if (!m_passCanvas->CreateCompatible(nullptr, w, h))
+        return nullptr;
+    return m_passCanvas.get();
+}
+
+CCanvas* CSurveyView::PassCanvasOverLayers()
+{
+    if (!m_windowCanvas || !m_windowCanvas->IsBound() || m_layersBitmap.format() != QImage::Format_ARGB32_Premultiplied ||
+        m_layersBitmap.devicePixelRatio() != 1.0)
+        return nullptr;
+    const QSizeF size = m_windowCanvas->GetSize();
+    if (m_layersBitmap.size() != QSize(static_cast<int>(size.width()), static_cast<int>(size.height())))
+        return nullptr;
+    if (!m_passCanvas)
+        m_passCanvas = std::make_unique<CCanvas>();
+    if (!m_passCanvas->CreateOnBitmap(CopiedInto(m_objectsBitmap, m_layersBitmap)))
         return nullptr;
     return m_passCanvas.get();
 }
@@ -155,7 +198,7 @@ void CSurveyView::RedrawAll()
     CSurveyApp* app = CSurveyApp::GetApp();
     CLayers* layers = MapContext().layers;
     if (app && app->config && layers) {
-        CCanvas* offscreen = PassCanvas();
+        CCanvas* offscreen = PassCanvas(&m_layersBitmap);
         if (!offscreen)
             return;
         offscreen->BeginDraw();
@@ -174,12 +217,13 @@ void CSurveyView::RedrawAll()
     }
 }
 
-void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
+void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks, bool layersUnder)
 {
     CSurveyApp* app = CSurveyApp::GetApp();
     CProjectLists& lists = ProjectLists();
     CMapContext& context = MapContext();
-    canvas->DrawBitmap(m_layersBitmap);
+    if (!layersUnder)
+        canvas->DrawBitmap(m_layersBitmap);
     m_chartView->SetCanvas(canvas);
 
     CConfiguration* config = app ? app->config.get() : nullptr;
@@ -203,7 +247,10 @@ void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
             sounding.settings = &soundingSettings;
             sounding.showLowFreq = globals.showLowFreq != 0;
             sounding.reversed = context.options && context.options->reversed != 0;
-            sounding.colorFor = ColorFor;
+            // The colour set of the pass, looked up once: the marks of a large set ask for
+            // colours by the hundred thousand, from the drawing threads too.
+            const CColorSet* colours = GetCurrentColorSet();
+            sounding.colorFor = [colours](double value, std::uint32_t& rgb) { return colours && colours->GetColor(value, rgb); };
             app->soundings->Draw(m_chartView, sounding);
         }
         if (lists.comments)
@@ -223,7 +270,14 @@ void CSurveyView::DrawObjects(CCanvas* canvas, bool withTracks)
 void CSurveyView::FinishDataImage(CCanvas* canvas, bool withTracks)
 {
     canvas->EndDraw();
-    m_objectsBitmap = canvas->CopyToBitmap();
+    if (!canvas->GetImage().isNull()) {
+        // The pass's picture is the objects image; the furniture goes over a copy of it.
+        QImage objects = canvas->TakeBitmap();
+        canvas->CreateOnBitmap(CopiedInto(m_dataBitmap, objects));
+        m_objectsBitmap = std::move(objects);
+    } else {
+        m_objectsBitmap = canvas->CopyToBitmap();
+    }
     canvas->BeginDraw();
     m_chartView->SetCanvas(canvas);
     m_chartView->DrawScaleBar();
@@ -254,11 +308,14 @@ void CSurveyView::RedrawData(bool withTracks)
 {
     if (!m_chartView || !m_windowCanvas || !m_windowCanvas->IsBound())
         return;
-    CCanvas* offscreen = PassCanvas();
+    CCanvas* offscreen = PassCanvasOverLayers();
+    const bool layersUnder = offscreen != nullptr;
+    if (!offscreen)
+        offscreen = PassCanvas();
     if (!offscreen)
         return;
     offscreen->BeginDraw();
-    DrawObjects(offscreen, withTracks);
+    DrawObjects(offscreen, withTracks, layersUnder);
     FinishDataImage(offscreen, withTracks);
 }
 

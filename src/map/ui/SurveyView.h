@@ -198,13 +198,19 @@ private:
     // The contents of the two cached images: background, map layers and grids; the tracks and the
     // project's objects. The furniture goes over the second in FinishDataImage.
     void DrawLayers(CCanvas* canvas);
-    void DrawObjects(CCanvas* canvas, bool withTracks);
+    // layersUnder: the canvas's picture is the layers image already.
+    void DrawObjects(CCanvas* canvas, bool withTracks, bool layersUnder = false);
     // Keeps the canvas's picture as the objects image and puts the furniture over a copy of it
     // for the data image; then the live pass.
     void FinishDataImage(CCanvas* canvas, bool withTracks);
-    // The off-screen surface of the passes bound to a new picture of the window's size, or null.
-    // One canvas serves every pass, so its measured and laid-out texts carry over.
-    CCanvas* PassCanvas();
+    // The off-screen surface of the passes bound to a clear picture of the window's size, or null:
+    // the spare picture (taken from there) cleared when no one else holds it and it has that size,
+    // else a new one. One canvas serves every pass, so its measured and laid-out texts carry over.
+    CCanvas* PassCanvas(QImage* spare = nullptr);
+    // The same surface bound to a copy of the layers image when it has the window's size (the
+    // picture drawing the image over a clear one makes, for the price of a copy), made in the
+    // last objects image when no one else holds it; null otherwise.
+    CCanvas* PassCanvasOverLayers();
     bool ShiftCachedImages();
     void RunLivePass();
     // The overlays painted over the live pass: marker circle, rubber shapes, drag preview.
