@@ -160,7 +160,9 @@ TEST(OutputRoad, SimulatorStateGoesOutAsSentencesGpsdecodeReads)
         for (const QByteArray& d : receiver.datagrams)
             fixes += d.startsWith("$GPGGA") && d.split(',').value(6) == "5" ? 1 : 0;
         return fixes >= 3;
-    }, 30000));
+    }, 30000)) << "datagrams received: " << receiver.datagrams.size() << "; the last: "
+               << (receiver.datagrams.empty() ? QByteArray("none") : receiver.datagrams.back()).constData()
+               << "; the plug-in's own port " << localPort << " (taken free, then closed for it to bind)";
     const double moving = GetTimeSeconds() - started;
 
     // The simulation stops; the next passes carry the position where the vessel stays.
