@@ -25,9 +25,16 @@ void FreshCatalogue()
               0);
 }
 
+// The catalogue tests write a made-up geo.db into the test's data folder; it goes when they
+// end, so that later tests of the same run get the factory database again.
+class MapCatalogue : public ::testing::Test {
+protected:
+    void TearDown() override { QFile::remove(GetGeoDatabasePath()); }
+};
+
 } // namespace
 
-TEST(MapCatalogue, NamesAreDataAndMapsAreFoundInsideTheirExtent)
+TEST_F(MapCatalogue, NamesAreDataAndMapsAreFoundInsideTheirExtent)
 {
     FreshCatalogue();
     const QString hostile = QStringLiteral("/maps/O'Brien's chart.tif', 0,0,0,0,0,0,0); DROP TABLE tblMaps; --");
@@ -75,7 +82,7 @@ TEST(MapCatalogue, NamesAreDataAndMapsAreFoundInsideTheirExtent)
     EXPECT_EQ(rows, 3);
 }
 
-TEST(MapCatalogue, ADatabaseWithoutTheTableAnswersNothing)
+TEST_F(MapCatalogue, ADatabaseWithoutTheTableAnswersNothing)
 {
     QFile::remove(GetGeoDatabasePath());
     QDir().mkpath(QFileInfo(GetGeoDatabasePath()).absolutePath());
