@@ -338,7 +338,10 @@ TEST_F(PluginHostTest, StartAndStopProtocol)
     ASSERT_GE(at, 0) << qPrintable(all);
     EXPECT_GE(general.indexOf(QStringLiteral("4|Plugin background process has been started successfully (thread #2).")), 0)
         << qPrintable(all);
-    at = general.indexOf(QStringLiteral("4|Waiting for plugin background process (thread #1) to terminate."), at);
+    // StartPlugin returns once each thread runs; a thread says it started after its own start-up,
+    // which a loaded machine can delay past the stop, so the stop's entries are looked for from
+    // the top.
+    at = general.indexOf(QStringLiteral("4|Waiting for plugin background process (thread #1) to terminate."));
     ASSERT_GE(at, 0) << qPrintable(all);
     at = general.indexOf(QStringLiteral("4|Waiting for plugin background process (thread #2) to terminate."), at);
     ASSERT_GE(at, 0) << qPrintable(all);
