@@ -1487,7 +1487,6 @@ bool CCanvas::BlendLabelBatch()
     const int x1 = static_cast<int>(m_reach.right()), y1 = static_cast<int>(m_reach.bottom());
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
-    const auto blend = BlendPremultipliedOver;
     const auto writeRows = [&](int top, int bottom) {
         for (const auto& [at, picture] : m_labelBatch) {
             const int px = static_cast<int>(at.x()) + dx, py = static_cast<int>(at.y()) + dy;
@@ -1497,7 +1496,7 @@ bool CCanvas::BlendLabelBatch()
                 const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(row - py)) + (c0 - px);
                 auto* dst = reinterpret_cast<QRgb*>(bits + row * stride) + c0;
                 for (int k = 0; k < c1 - c0; ++k)
-                    blend(dst[k], src[k]);
+                    BlendPremultipliedOver(dst[k], src[k]);
             }
         }
     };
