@@ -16,7 +16,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -26,6 +29,25 @@ constexpr float kDegToRadF = 0.017453292f;
 constexpr int kDotsPerMeter96 = 3780; // 96 dots per inch
 std::atomic<int> g_bandThreads{0};
 std::atomic<int> g_lastBands{0};
+std::atomic<bool> g_keepDashes{true};
+
+// The painter's source-over of a premultiplied pixel: an opaque one replaces, a clear one leaves,
+// any other adds to what is there multiplied by what it lets through (255 - alpha), each channel
+// rounded as (x * a + (x * a >> 8) + 0x80) >> 8. A solid fill blends its colour times each pixel's
+// coverage so.
+inline void BlendPremultipliedOver(QRgb& d, QRgb s)
+{
+    if (s >= 0xff000000u) {
+        d = s;
+    } else if (s != 0) {
+        const uint a = 255u - (s >> 24);
+        uint rb = (d & 0xff00ffu) * a;
+        rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+        uint ag = ((d >> 8) & 0xff00ffu) * a;
+        ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+        d = s + (ag | rb);
+    }
+}
 
 QRectF ToQRect(float left, float top, float right, float bottom)
 {
@@ -734,11 +756,67 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
 {
     if (!IsDrawing() || !brush || !points || count < 2)
         return;
-    std::vector<QPointF> pts = ThinPolyline(points, count, kPolylineTolerance);
     QPen pen = MakePen(*brush, width, true);
     pen.setJoinStyle(Qt::RoundJoin);
     m_painter->setPen(pen);
     m_painter->setBrush(Qt::NoBrush);
+    // A long dashed line whose line, pen and view are those of one drawn before is put down again
+    // from what that drawing gave (KeptDashes): the fills' pixels blended again, the runs over
+    // bends stroked again, band by band, in the order drawn.
+    const bool keepable = g_keepDashes && m_dashStyle != 0 && pen.widthF() >= 1.0 && brush->style() == Qt::SolidPattern &&
+                          m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                          m_painter->opacity() == 1.0 && BandsWritable();
+    const QTransform world = m_painter->worldTransform();
+    const auto sameView = [&](const KeptDashes& k) {
+        return k.world.m11() == world.m11() && k.world.m12() == world.m12() && k.world.m13() == world.m13() &&
+               k.world.m21() == world.m21() && k.world.m22() == world.m22() && k.world.m23() == world.m23() &&
+               k.world.m31() == world.m31() && k.world.m32() == world.m32() && k.world.m33() == world.m33() &&
+               k.reach.x() == m_reach.x() && k.reach.y() == m_reach.y() && k.reach.width() == m_reach.width() &&
+               k.reach.height() == m_reach.height() && k.size == m_image.size() && k.stride == m_image.bytesPerLine() &&
+               k.hints == static_cast<int>(m_painter->renderHints()) && k.threads == BandThreads();
+    };
+    const auto sameLine = [&](const KeptDashes& k) {
+        return k.width == width && k.color == brush->color() && k.dashStyle == m_dashStyle &&
+               k.points.size() == 2 * static_cast<size_t>(count) &&
+               std::memcmp(k.points.data(), points, k.points.size() * sizeof(float)) == 0;
+    };
+    if (keepable) {
+        for (const std::unique_ptr<KeptDashes>& entry : m_keptDashes) {
+            if (!sameView(*entry) || !sameLine(*entry))
+                continue;
+            const KeptDashes& kept = *entry;
+            entry->used = ++m_keptClock;
+            QPen solid = pen;
+            solid.setStyle(Qt::SolidLine);
+            m_painter->setPen(solid);
+            uchar* bits = m_image.bits();
+            const qsizetype stride = m_image.bytesPerLine();
+            PaintInNumberedBands(
+                [&](QPainter& painter, const QRectF&, int band, const QRect&) {
+                    if (band >= static_cast<int>(kept.bands.size()))
+                        return;
+                    painter.setPen(solid);
+                    painter.setBrush(Qt::NoBrush);
+                    const KeptDashes::Band& record = kept.bands[static_cast<size_t>(band)];
+                    for (const KeptDashes::Op& op : record.ops) {
+                        if (op.run) {
+                            painter.drawPolyline(record.runPoints.data() + op.first, op.count);
+                            continue;
+                        }
+                        for (int i = op.first; i < op.first + op.count; ++i) {
+                            const KeptDashes::Span& span = record.spans[static_cast<size_t>(i)];
+                            auto* to = reinterpret_cast<QRgb*>(bits + span.y * stride) + span.x;
+                            const QRgb* from = record.pixels.data() + span.pixel;
+                            for (int x = 0; x < span.length; ++x)
+                                BlendPremultipliedOver(to[x], from[x]);
+                        }
+                    }
+                },
+                kept.work);
+            return;
+        }
+    }
+    std::vector<QPointF> pts = ThinPolyline(points, count, kPolylineTolerance);
     const int n = static_cast<int>(pts.size());
     constexpr int kPiece = 256;
     constexpr double kPieceLength = 128.0;
@@ -837,6 +915,61 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
     }
     if (dashPieces.empty())
         return;
+    const int work = static_cast<int>(dashPieces.size()) * 16;   // a piece costs about 16 label copies
+    constexpr size_t kKeptPieces = 32, kKeptLines = 4;
+    if (keepable && dashPieces.size() >= kKeptPieces) {
+        // As below, each fill drawn on a clear picture first, its pixels kept and blended here.
+        auto kept = std::make_unique<KeptDashes>();
+        kept->points.assign(points, points + 2 * static_cast<size_t>(count));
+        kept->width = width;
+        kept->color = brush->color();
+        kept->dashStyle = m_dashStyle;
+        kept->world = world;
+        kept->reach = m_reach;
+        kept->size = m_image.size();
+        kept->stride = m_image.bytesPerLine();
+        kept->hints = static_cast<int>(m_painter->renderHints());
+        kept->threads = BandThreads();
+        kept->work = work;
+        kept->bands.resize(static_cast<size_t>(std::max(1, kept->threads)));
+        const int w = m_image.width(), h = m_image.height();
+        const qsizetype stride = m_image.bytesPerLine();
+        std::unique_ptr<uchar, decltype(&std::free)> scratchBits(static_cast<uchar*>(std::calloc(static_cast<size_t>(stride) * h, 1)),
+                                                                  &std::free);
+        if (scratchBits) {
+            uchar* bits = m_image.bits();
+            const QRect image(0, 0, w, h);
+            const QPainter::RenderHints hints = m_painter->renderHints();
+            const int dpmX = m_image.dotsPerMeterX(), dpmY = m_image.dotsPerMeterY();
+            int bands = 1;
+            PaintInNumberedBands(
+                [&](QPainter& painter, const QRectF& reach, int band, const QRect& rect) {
+                    painter.setPen(dashPen);
+                    painter.setBrush(Qt::NoBrush);
+                    QImage scratchImage(scratchBits.get(), w, h, stride, QImage::Format_ARGB32_Premultiplied);
+                    scratchImage.setDotsPerMeterX(dpmX);
+                    scratchImage.setDotsPerMeterY(dpmY);
+                    QPainter scratch(&scratchImage);
+                    scratch.setClipRect(rect);
+                    scratch.setRenderHints(hints);
+                    scratch.setWorldTransform(world);
+                    DashCapture capture{&kept->bands[static_cast<size_t>(band)], &scratch, scratchBits.get(), bits, stride,
+                                        rect.intersected(image)};
+                    for (const DashPiece& piece : dashPieces)
+                        if (piece.box.intersects(reach))
+                            StrokeDashes(painter, pts.data() + piece.first, piece.last - piece.first + 1, piece.phase, dashPen,
+                                         &capture);
+                },
+                work, &bands);
+            kept->bands.resize(static_cast<size_t>(bands));
+            kept->used = ++m_keptClock;
+            if (m_keptDashes.size() >= kKeptLines)
+                m_keptDashes.erase(std::min_element(m_keptDashes.begin(), m_keptDashes.end(),
+                                                    [](const auto& a, const auto& b) { return a->used < b->used; }));
+            m_keptDashes.push_back(std::move(kept));
+            return;
+        }
+    }
     // The dashes go down in bands: each band strokes the pieces that reach it, in order.
     PaintInBands(
         [&](QPainter& painter, const QRectF& reach) {
@@ -846,10 +979,11 @@ void CCanvas::DrawPolyline(const QBrush* brush, const float* points, int count, 
                 if (piece.box.intersects(reach))
                     StrokeDashes(painter, pts.data() + piece.first, piece.last - piece.first + 1, piece.phase, dashPen);
         },
-        static_cast<int>(dashPieces.size()) * 16);   // a piece costs about 16 label copies
+        work);
 }
 
-void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid) const
+void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid,
+                           DashCapture* capture) const
 {
     // The pattern in pixels; the walk mirrors the painter's dasher: the pattern starts phase
     // pixels in, a dash that ends on a vertex ends there, segments of no length are passed over.
@@ -899,6 +1033,11 @@ void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, dou
     auto flush = [&] {
         if (run.size() > 2) {
             painter.drawPolyline(run.data(), static_cast<int>(run.size()));
+            if (capture) {
+                KeptDashes::Band& band = *capture->band;
+                band.ops.push_back({true, static_cast<int>(band.runPoints.size()), static_cast<int>(run.size())});
+                band.runPoints.insert(band.runPoints.end(), run.begin(), run.end());
+            }
         } else if (run.size() == 2) {
             const QPointF a = run[0], b = run[1];
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -949,8 +1088,42 @@ void CCanvas::StrokeDashes(QPainter& painter, const QPointF* pts, int count, dou
         }
     }
     flush();
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    if (!capture) {
         painter.fillPath(path, solid.brush());
+        return;
+    }
+    // The fill on the clear picture gives each pixel it touches the colour times its coverage:
+    // what the fill blends over the canvas's pixel. Taken from there (left clear again) and
+    // blended, in spans of touched pixels.
+    capture->scratch->fillPath(path, solid.brush());
+    QRect area = capture->limit;
+    const QRectF box = capture->scratch->worldTransform().mapRect(path.controlPointRect());
+    if (box.left() > -1e6 && box.top() > -1e6 && box.right() < 1e6 && box.bottom() < 1e6)
+        area &= box.toAlignedRect().adjusted(-2, -2, 2, 2);
+    KeptDashes::Band& band = *capture->band;
+    const int first = static_cast<int>(band.spans.size());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* from = reinterpret_cast<QRgb*>(capture->scratchBits + y * capture->stride);
+        auto* to = reinterpret_cast<QRgb*>(capture->bits + y * capture->stride);
+        for (int x = area.left(); x <= area.right();) {
+            if (from[x] == 0) {
+                ++x;
+                continue;
+            }
+            KeptDashes::Span span{x, y, 0, static_cast<int>(band.pixels.size())};
+            for (; x <= area.right() && from[x] != 0; ++x) {
+                band.pixels.push_back(from[x]);
+                BlendPremultipliedOver(to[x], from[x]);
+                from[x] = 0;
+            }
+            span.length = x - span.x;
+            band.spans.push_back(span);
+        }
+    }
+    if (static_cast<int>(band.spans.size()) > first)
+        band.ops.push_back({false, first, static_cast<int>(band.spans.size()) - first});
 }
 
 void CCanvas::FillPolygon(const QBrush* brush, const float* points, int count)
@@ -1316,21 +1489,6 @@ bool CCanvas::BlendLabelBatch()
     const int x1 = static_cast<int>(m_reach.right()), y1 = static_cast<int>(m_reach.bottom());
     const qsizetype stride = m_image.bytesPerLine();
     uchar* bits = m_image.bits();
-    // The painter's source-over of a premultiplied pixel: an opaque one replaces, a clear one
-    // leaves, any other adds to what is there multiplied by what it lets through (255 - alpha),
-    // each channel rounded as (x * a + (x * a >> 8) + 0x80) >> 8.
-    const auto blend = [](QRgb& d, QRgb s) {
-        if (s >= 0xff000000u) {
-            d = s;
-        } else if (s != 0) {
-            const uint a = 255u - (s >> 24);
-            uint rb = (d & 0xff00ffu) * a;
-            rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-            uint ag = ((d >> 8) & 0xff00ffu) * a;
-            ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-            d = s + (ag | rb);
-        }
-    };
     const auto writeRows = [&](int top, int bottom) {
         for (const auto& [at, picture] : m_labelBatch) {
             const int px = static_cast<int>(at.x()) + dx, py = static_cast<int>(at.y()) + dy;
@@ -1340,7 +1498,7 @@ bool CCanvas::BlendLabelBatch()
                 const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(row - py)) + (c0 - px);
                 auto* dst = reinterpret_cast<QRgb*>(bits + row * stride) + c0;
                 for (int k = 0; k < c1 - c0; ++k)
-                    blend(dst[k], src[k]);
+                    BlendPremultipliedOver(dst[k], src[k]);
             }
         }
     };
@@ -1371,6 +1529,11 @@ void CCanvas::FlushLabelBatch()
     m_labelBatch.clear();
 }
 
+void CCanvas::SetKeepDashes(bool keep)
+{
+    g_keepDashes = keep;
+}
+
 void CCanvas::SetBandThreads(int threads)
 {
     g_bandThreads = std::max(0, threads);
@@ -1382,9 +1545,93 @@ int CCanvas::LastBands()
 }
 
 namespace {
-// Runs job(0) .. job(n - 1) on the calling thread and up to threads - 1 threads of their own,
-// each taking the next job not yet taken: a thread that starts late, or not at all (none could be
-// started), leaves its jobs to the others.
+// Helper threads kept from one run of parts to the next (a frame runs a dozen): started when first
+// wanted, then waiting for the next run. One run at a time; a run asked for meanwhile (from
+// within a part, or from another thread) starts threads of its own.
+class CPartThreads {
+public:
+    static CPartThreads& Get()
+    {
+        static CPartThreads threads;
+        return threads;
+    }
+    ~CPartThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    // Runs take on the calling thread and on up to helpers kept threads; false (nothing run)
+    // when the threads are in use.
+    bool Run(int helpers, const std::function<void()>& take)
+    {
+        bool idle = false;
+        if (!m_busy.compare_exchange_strong(idle, true))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (static_cast<int>(m_threads.size()) < helpers) {
+                try {
+                    const std::size_t index = m_threads.size();
+                    m_threads.emplace_back([this, index] { Serve(index); });
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            m_task = &take;
+            m_wanted = std::min<std::size_t>(static_cast<std::size_t>(helpers), m_threads.size());
+            m_pending = m_wanted;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        take();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [this] { return m_pending == 0; });
+            m_task = nullptr;
+        }
+        m_busy = false;
+        return true;
+    }
+
+private:
+    CPartThreads() = default;
+    void Serve(std::size_t index)
+    {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            if (index >= m_wanted)
+                continue;
+            const std::function<void()>* task = m_task;
+            lock.unlock();
+            (*task)();
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_one();
+        }
+    }
+    std::atomic<bool> m_busy{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void()>* m_task = nullptr;
+    std::size_t m_wanted = 0, m_pending = 0;
+    std::uint64_t m_generation = 0;
+    bool m_stop = false;
+};
+
+// Runs job(0) .. job(n - 1) on the calling thread and up to threads - 1 other threads (the kept
+// ones when they are free), each taking the next job not yet taken: a thread that starts late, or
+// not at all (none could be started), leaves its jobs to the others.
 template <typename Job>
 void RunAtOnce(int n, int threads, const Job& job)
 {
@@ -1393,6 +1640,12 @@ void RunAtOnce(int n, int threads, const Job& job)
         for (int k = next++; k < n; k = next++)
             job(k);
     };
+    if (std::clamp(threads - 1, 0, std::max(0, n - 1)) == 0) {
+        take();
+        return;
+    }
+    if (CPartThreads::Get().Run(std::clamp(threads - 1, 0, std::max(0, n - 1)), take))
+        return;
     std::vector<std::thread> workers;
     const int helpers = std::clamp(threads - 1, 0, std::max(0, n - 1));
     workers.reserve(static_cast<size_t>(helpers));
@@ -1431,7 +1684,21 @@ void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::fun
     });
 }
 
+bool CCanvas::BandsWritable() const
+{
+    return IsDrawing() && m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
+           m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
+           m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster &&
+           QRectF(m_reach.toAlignedRect()) == m_reach;
+}
+
 void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRectF& area)>& draw, int work)
+{
+    PaintInNumberedBands([&](QPainter& painter, const QRectF& area, int, const QRect&) { draw(painter, area); }, work);
+}
+
+void CCanvas::PaintInNumberedBands(const std::function<void(QPainter& painter, const QRectF& area, int band, const QRect& rect)>& draw,
+                                   int work, int* count)
 {
     if (!IsDrawing())
         return;
@@ -1440,14 +1707,15 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
     constexpr int kBandWork = 64, kBandRows = 32;
     const QRect reach = m_reach.toAlignedRect();
     const int bands = threads <= 1 ? 1 : std::min({threads, work / kBandWork, reach.height() / kBandRows});
-    if (bands <= 1 || m_kind != Kind::Bitmap || !m_clipIsPixelRect || !m_image.isDetached() ||
-        m_image.format() != QImage::Format_ARGB32_Premultiplied ||
-        m_image.devicePixelRatio() != 1.0 || !m_painter->paintEngine() ||
-        m_painter->paintEngine()->type() != QPaintEngine::Raster || QRectF(reach) != m_reach) {
+    if (count)
+        *count = 1;
+    if (bands <= 1 || !BandsWritable()) {
         g_lastBands = 1;
-        draw(*m_painter, VisibleArea());
+        draw(*m_painter, VisibleArea(), 0, reach);
         return;
     }
+    if (count)
+        *count = bands;
     g_lastBands = bands;
     // Each band's painter works on an image over the canvas's own pixels; the bands share no row.
     uchar* bits = m_image.bits();
@@ -1472,7 +1740,7 @@ void CCanvas::PaintInBands(const std::function<void(QPainter& painter, const QRe
         painter.setCompositionMode(mode);
         painter.setOpacity(opacity);
         painter.setWorldTransform(world);
-        draw(painter, inverse.mapRect(QRectF(band)));
+        draw(painter, inverse.mapRect(QRectF(band)), k, band);
     };
     RunAtOnce(bands, threads, paintBand);
 }

@@ -205,6 +205,9 @@ public:
     static int BandThreads();
     // Bands of the last PaintInBands (1: the canvas's own painter drew), for tests.
     static int LastBands();
+    // Whether a long dashed line is put down again from what its last drawing gave while the line,
+    // its pen and the view are the same (the default), or stroked each time.
+    static void SetKeepDashes(bool keep);
     // Runs work over [0, count) cut in parts of minPart items or more (one a thread), at once on
     // the threads PaintInBands uses; work(begin, end) must write nothing the other parts read.
     static void ForEachPart(std::size_t count, std::size_t minPart, const std::function<void(std::size_t begin, std::size_t end)>& work);
@@ -253,7 +256,58 @@ private:
     // The dashes of the current line style along count points, the pattern phase pixels in,
     // stroked with the solid pen set on the painter (of the line's width, caps and joins). It
     // reads nothing the drawing changes: the bands of PaintInBands run it at once.
-    void StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid) const;
+    // A long dashed line as the bands of its last drawing put it down, kept for drawing it again:
+    // in each band, in order, the runs over bends the painter stroked and the pixels each piece's
+    // fill gave (premultiplied, as the fill blends them over what is there). Kept with all the
+    // drawing depends on: the line as given, the pen, the transform, the reach and the threads.
+    struct KeptDashes {
+        struct Op {
+            bool run = false;         // points of runPoints stroked by the painter, else spans
+            int first = 0, count = 0;
+        };
+        struct Span {
+            int x = 0, y = 0, length = 0, pixel = 0;   // pixel: the first of pixels
+        };
+        struct Band {
+            std::vector<Op> ops;
+            std::vector<QPointF> runPoints;
+            std::vector<Span> spans;
+            std::vector<QRgb> pixels;
+        };
+        std::vector<float> points;
+        float width = 0.0f;
+        QColor color;
+        int dashStyle = 0;
+        QTransform world;
+        QRectF reach;
+        QSize size;
+        qsizetype stride = 0;
+        int hints = 0;
+        int threads = 0;
+        int work = 0;
+        std::vector<Band> bands;
+        std::uint64_t used = 0;
+    };
+    std::vector<std::unique_ptr<KeptDashes>> m_keptDashes;
+    std::uint64_t m_keptClock = 0;
+    // Where a fill of StrokeDashes goes when its pixels are kept: drawn on scratch (a clear picture
+    // of the canvas's size and clip), taken from there within limit into band and blended into bits.
+    struct DashCapture {
+        KeptDashes::Band* band = nullptr;
+        QPainter* scratch = nullptr;
+        uchar* scratchBits = nullptr;
+        uchar* bits = nullptr;
+        qsizetype stride = 0;
+        QRect limit;
+    };
+    void StrokeDashes(QPainter& painter, const QPointF* pts, int count, double phase, const QPen& solid,
+                      DashCapture* capture = nullptr) const;
+    // The pixels of PaintInBands' band painters can be written: an unshared premultiplied bitmap
+    // clipped to a rectangle of whole pixels, drawn by the raster engine.
+    bool BandsWritable() const;
+    // PaintInBands with the band's number and its rectangle in device pixels (bands: how many).
+    void PaintInNumberedBands(const std::function<void(QPainter& painter, const QRectF& area, int band, const QRect& rect)>& draw,
+                              int work, int* bands = nullptr);
     // Labels of a batch: where each picture goes, in drawing units, and the picture.
     bool m_batchingLabels = false;
     std::vector<std::pair<QPointF, QImage>> m_labelBatch;

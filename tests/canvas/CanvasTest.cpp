@@ -791,3 +791,72 @@ TEST(CanvasTest, BandsOnThreadsDrawThePictureOnePainterDraws)
         EXPECT_GT(inked, 20000);
     }
 }
+
+TEST(CanvasTest, KeptDashesGiveThePixelsOfAFreshStroke)
+{
+    // A long dashed line, with bends inside dashes, over a half-clear triangle: pass after pass on
+    // one canvas, in one band and in four, the line is put down again from what its last drawing
+    // gave while nothing changed. Each pass is the picture of a canvas that strokes every line
+    // afresh: the line as first drawn and again, a vertex moved, as first again (more than the
+    // last line is kept), another colour, width, style, a turn and a clip.
+    std::vector<float> line;
+    for (int row = 0; row < 30; ++row)
+        for (int k = 0; k < 290; ++k) {
+            const int i = row % 2 ? 289 - k : k;
+            line.insert(line.end(), {6.0f + i * 2.0f + row * 0.37f, 8.0f + row * 13.0f + (i / 3 % 2 ? 3.0f : 0.0f) + (i % 7) * 0.11f});
+        }
+    std::vector<float> moved = line;
+    moved[2 * 4000 + 1] += 5.0f;
+    struct Pass {
+        const char* what;
+        const std::vector<float>* points;
+        CColorF color;
+        float width;
+        int style;
+        float rotation;
+        bool clip;
+    };
+    const CColorF blue{0.1f, 0.2f, 0.7f, 1}, red{0.8f, 0.1f, 0.1f, 1};
+    const Pass passes[] = {
+        {"first", &line, blue, 2.0f, 1, 0.0f, false},   {"again", &line, blue, 2.0f, 1, 0.0f, false},
+        {"vertex moved", &moved, blue, 2.0f, 1, 0.0f, false}, {"as first", &line, blue, 2.0f, 1, 0.0f, false},
+        {"colour", &moved, red, 2.0f, 1, 0.0f, false},  {"width", &moved, red, 3.0f, 1, 0.0f, false},
+        {"style", &moved, red, 3.0f, 3, 0.0f, false},   {"turned", &moved, red, 3.0f, 3, 30.0f, false},
+        {"clipped", &moved, red, 3.0f, 3, 0.0f, true},
+    };
+    const auto draw = [](CCanvas& canvas, const Pass& pass) {
+        canvas.Clear(CColorF{1, 1, 1, 1});
+        if (pass.clip)
+            canvas.PushClip(CRectF{37, 23, 555, 371});
+        if (pass.rotation != 0.0f)
+            canvas.SetRotation(300, 200, pass.rotation);
+        auto under = canvas.CreateBrush(CColorF{0.2f, 0.7f, 0.3f, 0.5f});
+        const float triangle[] = {0, 0, 600, 120, 80, 400};
+        canvas.FillPolygon(under.get(), triangle, 3);
+        auto brush = canvas.CreateBrush(pass.color);
+        canvas.SetDashStyle(pass.style);
+        canvas.DrawPolyline(brush.get(), pass.points->data(), static_cast<int>(pass.points->size() / 2), pass.width);
+        canvas.SetDashStyle(0);
+        if (pass.clip)
+            canvas.PopClip();
+    };
+    for (const int threads : {1, 4}) {
+        CCanvas::SetBandThreads(threads);
+        CSurface kept(600, 400, Qt::white);
+        kept.canvas.EndDraw();
+        for (const Pass& pass : passes) {
+            SCOPED_TRACE(testing::Message() << pass.what << ", threads " << threads);
+            kept.canvas.BeginDraw();
+            draw(kept.canvas, pass);
+            kept.canvas.EndDraw();
+            const QImage picture = kept.canvas.CopyToBitmap().copy();
+            CCanvas::SetKeepDashes(false);
+            CSurface fresh(600, 400, Qt::white);
+            draw(fresh.canvas, pass);
+            const QImage reference = fresh.Finish(QStringLiteral("canvas_kept_dashes_%1").arg(threads));
+            CCanvas::SetKeepDashes(true);
+            EXPECT_TRUE(picture == reference);
+        }
+    }
+    CCanvas::SetBandThreads(0);
+}

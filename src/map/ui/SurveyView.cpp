@@ -77,7 +77,14 @@ QImage CopiedInto(QImage& spare, const QImage& source)
     if (!Reusable(spare, source))
         return source.copy();
     QImage image = std::move(spare);
-    std::memcpy(image.bits(), source.constBits(), static_cast<size_t>(source.sizeInBytes()));
+    // A screen-sized picture is copied in parts at once: one thread does not fill the memory's
+    // bandwidth.
+    uchar* to = image.bits();
+    const uchar* from = source.constBits();
+    const auto bytes = static_cast<std::size_t>(source.sizeInBytes());
+    CCanvas::ForEachPart(bytes, std::size_t{1} << 20, [&](std::size_t begin, std::size_t end) {
+        std::memcpy(to + begin, from + begin, end - begin);
+    });
     image.setDotsPerMeterX(source.dotsPerMeterX());
     image.setDotsPerMeterY(source.dotsPerMeterY());
     return image;
