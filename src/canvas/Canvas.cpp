@@ -568,11 +568,7 @@ void CCanvas::FillPixelSquares(const float* centres, const uint32_t* colors, int
         return color;
     };
     const QTransform t = m_painter->combinedTransform();
-    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
-                        m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
-                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                        m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                        t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+    const bool direct = WritesPixelsDirectly(t);
     if (!direct) {
         for (int i = 0; i < count; ++i) {
             const float x = centres[2 * i], y = centres[2 * i + 1];
@@ -1469,15 +1465,20 @@ void CCanvas::EndLabelBatch()
     m_batchingLabels = false;
 }
 
+bool CCanvas::WritesPixelsDirectly(const QTransform& t) const
+{
+    return m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
+           m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
+           m_painter->compositionMode() == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0 &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+}
+
 bool CCanvas::BlendLabelBatch()
 {
     // As in FillPixelSquares: an unshared bitmap, a clip of whole pixels and a whole-pixel shift.
     const QTransform t = m_painter->combinedTransform();
-    const bool direct = m_kind == Kind::Bitmap && m_clipIsPixelRect && m_image.isDetached() &&
-                        m_image.format() == QImage::Format_ARGB32_Premultiplied && m_image.devicePixelRatio() == 1.0 &&
-                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                        m_painter->opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                        t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < 1e6 && std::fabs(t.dy()) < 1e6;
+    const bool direct = WritesPixelsDirectly(t);
     if (!direct)
         return false;
     for (const auto& [at, picture] : m_labelBatch)

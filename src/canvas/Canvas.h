@@ -315,6 +315,10 @@ private:
     // The batch written straight into an off-screen bitmap, the pixels the painter's copies give;
     // false (nothing written) where that cannot be done.
     bool BlendLabelBatch();
+    // True when pixels can be written into the bitmap's rows as the painter would put them: an
+    // unshared premultiplied bitmap, a clip of whole pixels, plain source-over and a whole-pixel
+    // shift.
+    bool WritesPixelsDirectly(const QTransform& t) const;
     // The pictures of DrawLabelAt, by text and colour, in the current font.
     struct LabelImage {
         QImage picture;         // what the text inks
