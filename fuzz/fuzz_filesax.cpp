@@ -1,6 +1,8 @@
-// The XML reading base: any bytes as a file. A file that reads without error is written back
+// The XML reading base: any bytes as a file. The file read in parts on threads gives the same
+// events, result and error as read in one piece. A file that reads without error is written back
 // through the writer (elements, attributes, leaf text) and must read again to the same tree, so
 // the reader hands on nothing the writer turns into a broken file.
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,8 @@ public:
     int errors = 0;
     int errorLine = 0;
     int errorColumn = 0;
+    QString errorMessage;
+    QStringList events;  // every event in order
 
     void Write(const Node& n)
     {
@@ -73,6 +77,10 @@ public:
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override
     {
+        QString e = QStringLiteral("<") + name;
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+            e += QLatin1Char(' ') + it.key() + QLatin1Char('=') + it.value();
+        events << e;
         auto node = std::make_unique<Node>();
         node->name = name;
         node->attributes = std::move(attributes);
@@ -80,16 +88,22 @@ protected:
         m_open.back()->children.push_back(std::move(node));
         m_open.push_back(raw);
     }
-    void OnEndElement(const QString&) override
+    void OnEndElement(const QString& name) override
     {
+        events << QStringLiteral("/") + name;
         if (m_open.size() > 1)
             m_open.pop_back();
     }
-    void OnCharacters(const QString& text) override { m_open.back()->text += text; }
+    void OnCharacters(const QString& text) override
+    {
+        events << QStringLiteral("#") + text;
+        m_open.back()->text += text;
+    }
     void OnError(const QString& message, int line, int column, int) override
     {
         BV_FUZZ_CHECK(!message.isEmpty());
         ++errors;
+        errorMessage = message;
         errorLine = line;
         errorColumn = column;
     }
@@ -104,8 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     bvfuzz::Setup();
     const QString path = bvfuzz::WriteScratch("input.xml", data, size);
+    CFileSax::SetParallelParsing(qint64(1) << 30, 0);
     CTreeSax first;
     const int result = first.Parse(path);
+
+    // The same file cut into parts (as a large file is) reads to the same events and error.
+    CFileSax::SetParallelParsing(1, size > 0 ? 2 + data[0] % 7 : 2);
+    CTreeSax inParts;
+    const int partsResult = inParts.Parse(path);
+    CFileSax::SetParallelParsing(qint64(1) << 30, 0);
+    BV_FUZZ_CHECK(inParts.PartsOfLastParse() >= 1);
+    BV_FUZZ_CHECK(partsResult == result);
+    BV_FUZZ_CHECK(inParts.events == first.events);
+    BV_FUZZ_CHECK(inParts.errors == first.errors && inParts.errorLine == first.errorLine
+                  && inParts.errorColumn == first.errorColumn && inParts.errorMessage == first.errorMessage);
     if (result != 0) {
         BV_FUZZ_CHECK(result == -1 && first.errors == 1 && first.errorLine >= 1 && first.errorColumn >= 1);
         return 0;

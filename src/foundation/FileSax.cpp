@@ -1,11 +1,21 @@
 #include "foundation/FileSax.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <future>
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <cstdarg>
 #include <vector>
 
@@ -278,39 +288,530 @@ void CFileSax::OnEndElementView(QStringView name)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// Hands the parser's events on to the subclass. The parser may hand out the text of one element
+// in pieces (around comments, CDATA sections, at buffer boundaries or where a file was parsed in
+// parts). The pieces are joined and passed on once, when the next markup event arrives. Text made
+// only of spaces is dropped, and so is white space that starts a new line (the indentation
+// between elements); any other text is passed whole. The buffers keep their room from one piece
+// of text to the next.
+class CSaxDelivery {
+public:
+    // The first `muted` events are counted but not passed on: they were passed on already.
+    explicit CSaxDelivery(CFileSax& sax, std::size_t muted = 0) : m_sax(sax), m_muted(muted) {}
+
+    void Start(QStringView name, const CSaxAttributeViews& attributes)
+    {
+        Flush();
+        if (++m_delivered > m_muted)
+            m_sax.OnStartElementView(name, attributes);
+    }
+    void End(QStringView name)
+    {
+        Flush();
+        if (++m_delivered > m_muted)
+            m_sax.OnEndElementView(name);
+    }
+    // False when the piece holds a character a document cannot hold.
+    bool Piece(QStringView piece)
+    {
+        if (!IsXmlTextNoting(piece, m_white))
+            return false;
+        m_pending.append(piece.utf16(), static_cast<std::size_t>(piece.size()));
+        return true;
+    }
+    void EndDocument() { Flush(); }
+    // Events passed on or muted so far (elements and joined texts).
+    std::size_t Delivered() const { return m_delivered; }
+
+private:
+    void Flush()
+    {
+        if (m_pending.empty())
+            return;
+        const bool drop = m_white
+            && (m_pending.front() == u'\n' || m_pending.front() == u'\r'
+                || m_pending.find_first_not_of(u' ') == std::u16string::npos);
+        if (!drop && ++m_delivered > m_muted) {
+            m_text.resize(0);
+            m_text.append(QStringView(m_pending));
+            m_sax.OnCharacters(m_text);
+        }
+        m_pending.clear();
+        m_white = true;
+    }
+
+    CFileSax& m_sax;
+    std::size_t m_muted;
+    std::size_t m_delivered = 0;
+    std::u16string m_pending;
+    bool m_white = true;  // only XML white space so far
+    QString m_text;
+};
+
+namespace {
+
+// Files from this size on are parsed in parts, on up to this many threads (0: the machine's).
+std::atomic<qint64> g_parallelFromBytes{qint64(1) << 20};
+std::atomic<int> g_parallelParts{0};
+// Larger files are parsed in one piece: the parts hold the whole text twice over.
+constexpr qint64 kParallelMaxBytes = qint64(256) << 20;
+// No part is smaller than this; a large file is cut into parts of about kLargePartBytes, of which
+// only a few are read ahead of the one being handed on.
+constexpr qint64 kMinPartBytes = 64 << 10;
+constexpr qint64 kLargePartBytes = 4 << 20;
+
+// An element open where a part begins: its name in the file's bytes.
+struct SOpenElement {
+    qsizetype offset;
+    qsizetype length;
+};
+
+struct SPartBounds {
+    qsizetype begin;
+    qsizetype end;
+    std::vector<SOpenElement> open;  // the elements open at begin, outermost first
+};
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+qsizetype FindBytes(const char* data, qsizetype size, qsizetype from, std::string_view what)
+{
+    if (from >= size)
+        return -1;
+    const void* hit = memmem(data + from, static_cast<std::size_t>(size - from), what.data(), what.size());
+    return hit ? static_cast<const char*>(hit) - data : -1;
+}
+
+// True when the document is UTF-8 by its declaration (or has none and holds no zero byte, as any
+// UTF-16 or UTF-32 text would) and holds nothing but UTF-8, declares no namespaces (a part would
+// not see the declarations of the elements around it) and so can be read in parts that have no
+// declaration of their own.
+bool CanBeReadInParts(const char* d, qsizetype n)
+{
+    if (std::memchr(d, 0, static_cast<std::size_t>(n)) || FindBytes(d, n, 0, "xmlns") >= 0)
+        return false;
+    // The reader in one piece decodes ahead of what it parses and so reports a byte that is not
+    // UTF-8 before the events that come before it; such a file is read in one piece.
+    if (!QByteArrayView(d, n).isValidUtf8())
+        return false;
+    qsizetype i = 0;
+    if (n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0)
+        i = 3;
+    if (n - i < 5 || std::memcmp(d + i, "<?xml", 5) != 0)
+        return true;
+    const qsizetype close = FindBytes(d, n, i, "?>");
+    if (close < 0)
+        return false;
+    const qsizetype encoding = FindBytes(d, close, i, "encoding");
+    if (encoding < 0)
+        return true;
+    qsizetype q = encoding + 8;
+    while (q < close && (IsXmlSpace(d[q]) || d[q] == '='))
+        ++q;
+    if (q >= close || (d[q] != '"' && d[q] != '\''))
+        return false;
+    const char quote = d[q++];
+    const qsizetype endQuote = FindBytes(d, close, q, std::string_view(&quote, 1));
+    return endQuote == q + 5 && qstrnicmp(d + q, "UTF-8", 5) == 0;
+}
+
+// The first quote, ">" or "<" at or after `from` in a tag, or n.
+qsizetype FindTagStop(const char* d, qsizetype from, qsizetype n)
+{
+    qsizetype j = from;
+#if defined(__SSE2__)
+    const __m128i dq = _mm_set1_epi8('"');
+    const __m128i sq = _mm_set1_epi8('\'');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, lt)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return j + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; j < n; ++j)
+        if (d[j] == '"' || d[j] == '\'' || d[j] == '>' || d[j] == '<')
+            return j;
+    return n;
+}
+
+// Walks the markup of the document and cuts it at the "<" of start and end tags inside the root
+// element, at or after each offset of `at` in turn, telling `cut` where and which elements are
+// open there. False when the walk does not get through (a comment, CDATA section, processing
+// instruction or tag left open, an end tag that does not match, a document type declaration): the
+// reader then takes the whole. The walk ends at the last cut: the reader of the last part checks
+// the rest.
+template <class Cut>
+bool CutIntoParts(const char* d, qsizetype n, const std::vector<qsizetype>& at, Cut&& cut)
+{
+    std::size_t cuts = 0;
+    if (at.empty())
+        return true;
+    std::vector<SOpenElement> open;
+    qsizetype i = 0;
+    while (i < n) {
+        const void* lt = std::memchr(d + i, '<', static_cast<std::size_t>(n - i));
+        if (!lt)
+            break;
+        i = static_cast<const char*>(lt) - d;
+        if (i + 1 >= n)
+            return false;
+        const char c = d[i + 1];
+        if (c == '!') {
+            qsizetype e = -1;
+            if (n - i >= 4 && std::memcmp(d + i, "<!--", 4) == 0)
+                e = FindBytes(d, n, i + 4, "-->");
+            else if (n - i >= 9 && std::memcmp(d + i, "<![CDATA[", 9) == 0)
+                e = FindBytes(d, n, i + 9, "]]>");
+            if (e < 0)
+                return false;
+            i = e + 3;
+            continue;
+        }
+        if (c == '?') {
+            const qsizetype e = FindBytes(d, n, i + 2, "?>");
+            if (e < 0)
+                return false;
+            i = e + 2;
+            continue;
+        }
+        if (!open.empty() && i >= at[cuts]) {
+            cut(i, open);
+            if (++cuts == at.size())
+                return true;
+        }
+        if (c == '/') {
+            const qsizetype gt = FindBytes(d, n, i + 2, ">");
+            if (gt < 0 || open.empty())
+                return false;
+            qsizetype nameEnd = i + 2;
+            while (nameEnd < gt && !IsXmlSpace(d[nameEnd]))
+                ++nameEnd;
+            const SOpenElement& top = open.back();
+            if (nameEnd - (i + 2) != top.length || std::memcmp(d + i + 2, d + top.offset, static_cast<std::size_t>(top.length)) != 0)
+                return false;
+            open.pop_back();
+            i = gt + 1;
+            continue;
+        }
+        qsizetype nameEnd = i + 1;
+        while (nameEnd < n && !IsXmlSpace(d[nameEnd]) && d[nameEnd] != '/' && d[nameEnd] != '>' && d[nameEnd] != '<')
+            ++nameEnd;
+        if (nameEnd == i + 1)
+            return false;
+        qsizetype j = nameEnd;
+        for (;;) {
+            j = FindTagStop(d, j, n);
+            if (j >= n || d[j] == '<')
+                return false;
+            if (d[j] == '>')
+                break;
+            const void* q = std::memchr(d + j + 1, d[j], static_cast<std::size_t>(n - j - 1));
+            if (!q)
+                return false;
+            j = static_cast<const char*>(q) - d + 1;
+        }
+        if (j >= n)
+            return false;
+        if (d[j - 1] != '/')
+            open.push_back({i + 1, nameEnd - (i + 1)});
+        i = j + 1;
+    }
+    return open.empty();
+}
+
+// One part's events, read on a thread of its own and handed on afterwards.
+struct SRecordedPart {
+    enum EKind : std::uint8_t { Start, End, Text, EndOfDocument };
+    struct SToken {
+        EKind kind;
+        std::uint32_t offset;  // name or text in `units`
+        std::uint32_t length;
+        std::uint32_t firstAttribute;
+        std::uint32_t attributes;
+    };
+    struct SAttribute {
+        std::uint32_t nameOffset, nameLength, valueOffset, valueLength;
+    };
+    std::u16string units;
+    std::vector<SToken> tokens;
+    std::vector<SAttribute> attributes;
+    bool ok = false;
+
+    std::uint32_t Keep(QStringView text)
+    {
+        const auto at = static_cast<std::uint32_t>(units.size());
+        units.append(text.utf16(), static_cast<std::size_t>(text.size()));
+        return at;
+    }
+    QStringView View(std::uint32_t offset, std::uint32_t length) const
+    {
+        return QStringView(units.data() + offset, length);
+    }
+};
+
+// Parses one part: the elements open at its start, its bytes, and the end tags of the elements
+// open after it. The made-up start and end tags give no events; the end of the document is kept
+// only for the last part. Checks what the reading in one piece checks.
+void RecordPart(const char* d, const SPartBounds& bounds, const std::vector<SOpenElement>* openAfter,
+                const std::atomic<bool>& stop, SRecordedPart& out)
+{
+    QByteArray text;
+    qsizetype size = bounds.end - bounds.begin;
+    for (const SOpenElement& e : bounds.open)
+        size += e.length + 2;
+    if (openAfter)
+        for (const SOpenElement& e : *openAfter)
+            size += e.length + 3;
+    text.reserve(size);
+    for (const SOpenElement& e : bounds.open) {
+        text += '<';
+        text.append(d + e.offset, e.length);
+        text += '>';
+    }
+    text.append(d + bounds.begin, bounds.end - bounds.begin);
+    if (openAfter)
+        for (auto it = openAfter->crbegin(); it != openAfter->crend(); ++it) {
+            text += "</";
+            text.append(d + it->offset, it->length);
+            text += '>';
+        }
+
+    // A character is never more than a byte of UTF-8; a token takes a dozen bytes or more.
+    out.units.reserve(static_cast<std::size_t>(bounds.end - bounds.begin));
+    out.tokens.reserve(static_cast<std::size_t>(bounds.end - bounds.begin) / 12);
+    QXmlStreamReader reader(text);
+    std::size_t madeUpStarts = bounds.open.size();
+    while (!reader.atEnd()) {
+        if ((out.tokens.size() & 4095) == 0 && stop.load(std::memory_order_relaxed))
+            return;
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (madeUpStarts > 0) {
+                --madeUpStarts;
+                break;
+            }
+            const QXmlStreamAttributes attrs = reader.attributes();
+            const auto first = static_cast<std::uint32_t>(out.attributes.size());
+            for (const QXmlStreamAttribute& a : attrs) {
+                if (!IsQualifiedName(a.qualifiedName()) || !IsXmlText(a.value()))
+                    return;
+                const std::uint32_t nameAt = out.Keep(a.name());
+                const std::uint32_t valueAt = out.Keep(a.value());
+                out.attributes.push_back({nameAt, static_cast<std::uint32_t>(a.name().size()), valueAt,
+                                          static_cast<std::uint32_t>(a.value().size())});
+            }
+            const QStringView name = reader.name();
+            out.tokens.push_back({SRecordedPart::Start, out.Keep(name), static_cast<std::uint32_t>(name.size()), first,
+                                  static_cast<std::uint32_t>(out.attributes.size() - first)});
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            const QStringView name = reader.name();
+            out.tokens.push_back({SRecordedPart::End, out.Keep(name), static_cast<std::uint32_t>(name.size()), 0, 0});
+            break;
+        }
+        case QXmlStreamReader::Characters: {
+            const QStringView piece = reader.text();
+            if (!IsXmlText(piece))
+                return;
+            out.tokens.push_back({SRecordedPart::Text, out.Keep(piece), static_cast<std::uint32_t>(piece.size()), 0, 0});
+            break;
+        }
+        case QXmlStreamReader::EndDocument:
+            if (!openAfter)
+                out.tokens.push_back({SRecordedPart::EndOfDocument, 0, 0, 0, 0});
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || madeUpStarts > 0)
+        return;
+    // The made-up end tags are the last events.
+    if (openAfter)
+        for (std::size_t k = 0; k < openAfter->size(); ++k) {
+            if (out.tokens.empty() || out.tokens.back().kind != SRecordedPart::End)
+                return;
+            out.tokens.pop_back();
+        }
+    out.ok = true;
+}
+
+} // namespace
+
+void CFileSax::SetParallelParsing(qint64 fromBytes, int parts)
+{
+    g_parallelFromBytes = std::max<qint64>(fromBytes, 1);
+    g_parallelParts = std::max(parts, 0);
+}
+
 int CFileSax::Parse(const QString& path)
 {
+    m_partsOfLastParse = 1;
     if (path.isEmpty())
         return -1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    const qint64 size = file.size();
+    if (!file.isSequential() && size >= g_parallelFromBytes.load() && size <= kParallelMaxBytes) {
+        QByteArray bytes = file.readAll();
+        if (bytes.size() == size)
+            return ParseInParts(bytes);
+        if (!file.seek(0))
+            return -1;
+    }
+    return ParseDevice(file, 0);
+}
 
+int CFileSax::ParseInParts(QByteArray& bytes)
+{
+    // The file is cut on this thread while threads read the parts cut so far, each taking the
+    // next one not yet taken; the parts are then handed on in order here as soon as each is read,
+    // while the later ones are still being read. Small parts, the first smallest, let the handing
+    // on start early. A number of parts set by hand is taken as it is.
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // On one core the parts would only add the cost of recording the events.
+    int count = g_parallelParts.load();
+    if (count <= 0)
+        count = threads < 2 ? 1
+                            : static_cast<int>(std::min<qint64>(std::max<qint64>(4 * threads, bytes.size() / kLargePartBytes),
+                                                                bytes.size() / kMinPartBytes));
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    QBuffer whole(&bytes);
+    whole.open(QIODevice::ReadOnly);
+    if (count < 2 || !CanBeReadInParts(d, n))
+        return ParseDevice(whole, 0);
+
+    // Where parts 1 .. count - 1 begin at the earliest.
+    std::vector<qsizetype> at;
+    at.push_back(n / count / 4);
+    for (int k = 1; k + 1 < count; ++k)
+        at.push_back(at.front() + (n - at.front()) / (count - 1) * k);
+
+    std::vector<SPartBounds> bounds(static_cast<std::size_t>(count));
+    bounds[0] = {0, n, {}};
+    std::vector<SRecordedPart> parts(bounds.size());
+    std::vector<std::promise<void>> readPromises(bounds.size());
+    std::mutex mutex;
+    std::condition_variable cutMore;
+    std::size_t cutParts = 0;   // parts whose bounds are known
+    std::size_t totalParts = 0; // set when the cutting ends
+    std::size_t nextPart = 0;
+    std::size_t handedOn = 0;   // parts handed on to the subclass
+    const std::size_t ahead = 2 * static_cast<std::size_t>(threads);
+    bool cuttingDone = false;
+    std::atomic<bool> stop{false};
+
+    auto reader = [&] {
+        for (;;) {
+            std::size_t k = 0;
+            bool last = false;
+            {
+                std::unique_lock lock(mutex);
+                cutMore.wait(lock, [&] {
+                    return stop.load() || (nextPart < cutParts && nextPart < handedOn + ahead)
+                        || (cuttingDone && nextPart >= cutParts);
+                });
+                if (stop.load() || nextPart >= cutParts)
+                    return;
+                k = nextPart++;
+                last = cuttingDone && k + 1 == totalParts;
+            }
+            RecordPart(d, bounds[k], last ? nullptr : &bounds[k + 1].open, stop, parts[k]);
+            readPromises[k].set_value();
+        }
+    };
+    std::vector<std::jthread> readers;
+    readers.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t)
+        readers.emplace_back(reader);
+
+    std::size_t made = 1;
+    const bool cut = CutIntoParts(d, n, at, [&](qsizetype i, const std::vector<SOpenElement>& open) {
+        std::lock_guard lock(mutex);
+        bounds[made - 1].end = i;
+        bounds[made] = {i, n, open};
+        cutParts = made++;
+        cutMore.notify_one();
+    });
+    {
+        std::lock_guard lock(mutex);
+        if (cut && made > 1) {
+            totalParts = made;
+            cutParts = made;
+            cuttingDone = true;
+        }
+        else {
+            stop = true;
+        }
+        cutMore.notify_all();
+    }
+    if (!cut || made < 2) {
+        readers.clear();
+        return ParseDevice(whole, 0);
+    }
+
+    CSaxDelivery delivery(*this);
+    CSaxAttributeViews views;
+    bool failed = false;
+    for (std::size_t k = 0; k < made && !failed; ++k) {
+        readPromises[k].get_future().wait();
+        SRecordedPart& p = parts[k];
+        if (!p.ok) {
+            failed = true;
+            break;
+        }
+        for (const SRecordedPart::SToken& t : p.tokens) {
+            switch (t.kind) {
+            case SRecordedPart::Start:
+                views.m_items.clear();
+                for (std::uint32_t a = t.firstAttribute; a < t.firstAttribute + t.attributes; ++a) {
+                    const SRecordedPart::SAttribute& r = p.attributes[a];
+                    views.m_items.push_back({p.View(r.nameOffset, r.nameLength), p.View(r.valueOffset, r.valueLength)});
+                }
+                delivery.Start(p.View(t.offset, t.length), views);
+                break;
+            case SRecordedPart::End: delivery.End(p.View(t.offset, t.length)); break;
+            case SRecordedPart::Text: delivery.Piece(p.View(t.offset, t.length)); break;
+            case SRecordedPart::EndOfDocument: delivery.EndDocument(); break;
+            }
+        }
+        p = SRecordedPart();
+        std::lock_guard lock(mutex);
+        handedOn = k + 1;
+        cutMore.notify_all();
+    }
+    if (!failed) {
+        m_partsOfLastParse = static_cast<int>(made);
+        return 0;
+    }
+    // A part did not read (an error in it, or in the file before it that only the whole shows).
+    // The parts before it gave what the reading in one piece gives up to there; that reading now
+    // takes the whole again, passing on only what comes after, and ends with the error.
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        cutMore.notify_all();
+    }
+    readers.clear();
+    return ParseDevice(whole, delivery.Delivered());
+}
+
+int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
+{
     // No entity resolver is installed: references to external entities are reported as
     // unresolved tokens and skipped, never read.
-    QXmlStreamReader reader(&file);
-
-    // The parser may hand out the text of one element in pieces (around comments, CDATA
-    // sections or at buffer boundaries). The pieces are joined and passed on once, when the next
-    // markup event arrives. Text made only of spaces is dropped, and so is white space that
-    // starts a new line (the indentation between elements); any other text is passed whole.
-    // The buffers keep their room from one piece of text to the next.
-    std::u16string pending;
-    bool pendingWhite = true;  // only XML white space so far
-    QString text;
-    auto flushText = [this, &pending, &pendingWhite, &text]() {
-        if (pending.empty())
-            return;
-        const bool drop = pendingWhite
-            && (pending.front() == u'\n' || pending.front() == u'\r' || pending.find_first_not_of(u' ') == std::u16string::npos);
-        if (!drop) {
-            text.resize(0);
-            text.append(QStringView(pending));
-            OnCharacters(text);
-        }
-        pending.clear();
-        pendingWhite = true;
-    };
+    QXmlStreamReader reader(&device);
+    CSaxDelivery delivery(*this, alreadyDelivered);
 
     auto reportError = [this, &reader](const QString& message, int code) {
         const int line = static_cast<int>(reader.lineNumber());
@@ -324,7 +825,6 @@ int CFileSax::Parse(const QString& path)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            flushText();
             views.m_items.clear();
             // A shallow copy: the views below point into the reader's own attributes, which stay
             // as they are until the next token.
@@ -343,24 +843,20 @@ int CFileSax::Parse(const QString& path)
                 }
                 views.m_items.push_back({a.name(), a.value()});
             }
-            OnStartElementView(reader.name(), views);
+            delivery.Start(reader.name(), views);
             break;
         }
         case QXmlStreamReader::EndElement:
-            flushText();
-            OnEndElementView(reader.name());
+            delivery.End(reader.name());
             break;
-        case QXmlStreamReader::Characters: {
-            const QStringView piece = reader.text();
-            if (!IsXmlTextNoting(piece, pendingWhite)) {
+        case QXmlStreamReader::Characters:
+            if (!delivery.Piece(reader.text())) {
                 reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
                 return -1;
             }
-            pending.append(piece.utf16(), static_cast<std::size_t>(piece.size()));
             break;
-        }
         case QXmlStreamReader::EndDocument:
-            flushText();
+            delivery.EndDocument();
             break;
         default:
             // Declaration, DTD, comments, processing instructions and unresolved entity

@@ -4,6 +4,9 @@
 // Reading: Parse() runs a streaming parser over a file and turns its events into the virtual
 // OnStartElement / OnEndElement / OnCharacters / OnError calls that a subclass overrides. The
 // events arrive synchronously on the calling thread. External entities are never resolved.
+// A large file is parsed in parts on several threads and its events are then handed on in order,
+// the same events as a parse in one piece; a file that does not parse that way (a document type
+// declaration, namespaces, another encoding, any error) is parsed in one piece.
 //
 // Writing: indented XML text, line by line, into an output file. Lines end with a single LF,
 // every nesting level indents by one space, attributes come out sorted by name and every
@@ -76,6 +79,12 @@ public:
     // unreadable file, malformed XML). Parse errors reach the subclass through OnError first.
     int Parse(const QString& path);
 
+    // Files of at least fromBytes are parsed in parts on up to `parts` threads (0: as many as the
+    // machine has, at most 8). Every reader of the process shares the setting.
+    static void SetParallelParsing(qint64 fromBytes, int parts);
+    // The parts the last Parse read the file in (1 when it was read in one piece).
+    int PartsOfLastParse() const { return m_partsOfLastParse; }
+
     // ---- writing (every operation does nothing while no output file is open) ----
 
     void ResetIndent();
@@ -130,6 +139,11 @@ protected:
     virtual void OnError(const QString& message, int line, int column, int code);
 
 private:
+    friend class CSaxDelivery;
+    // Parses in one piece; the first alreadyDelivered events are not passed on again.
+    int ParseDevice(class QIODevice& device, std::size_t alreadyDelivered);
+    int ParseInParts(QByteArray& bytes);
+
     void WriteBytes(const char* data, size_t size);
     void WriteSpaces(int count);
     void WriteText(const QString& text);
@@ -140,6 +154,7 @@ private:
 
     std::FILE* m_file = nullptr;
     int m_depth = 0;
+    int m_partsOfLastParse = 1;
     std::string m_out;     // everything written since OpenFile
     std::string m_value;   // the value being formatted, kept for its buffer
 };

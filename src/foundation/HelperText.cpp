@@ -1101,13 +1101,20 @@ QString FormatTextC(const char* format, va_list args)
     va_end(copy);
     if (needed <= 0)
         return QString();
+    // QString::fromUtf8 drops a byte order mark at the start; formatted text keeps what it holds.
+    auto decode = [](const char* text, int size) {
+        QString s = QString::fromUtf8(text, size);
+        if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 && (s.isEmpty() || s.front() != QChar(0xFEFF)))
+            s.prepend(QChar(0xFEFF));
+        return s;
+    };
     if (static_cast<std::size_t>(needed) < sizeof stackBuffer)
-        return QString::fromUtf8(stackBuffer, needed);
+        return decode(stackBuffer, needed);
     std::vector<char> big(static_cast<std::size_t>(needed) + 1);
     va_copy(copy, args);
     std::vsnprintf(big.data(), big.size(), format, copy);
     va_end(copy);
-    return QString::fromUtf8(big.data(), needed);
+    return decode(big.data(), needed);
 }
 
 // ---------------------------------------------------------------------------------------------

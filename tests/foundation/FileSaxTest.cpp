@@ -228,6 +228,22 @@ TEST(FileSaxWriter, CommonFormatsWriteWhatPrintfWrites)
         EXPECT_EQ(fastLines[i], slowLines[i]) << "line " << i;
 }
 
+// A value that starts with a byte order mark keeps it (as a reference, like any character
+// outside ASCII); the conversion of formatted text from UTF-8 would drop it.
+TEST(FileSaxWriter, LeadingByteOrderMarkOfAValueIsKept)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/bom.xml");
+    CFileSax w;
+    ASSERT_EQ(w.OpenFile(path), 0);
+    w.WriteStartElement(QStringLiteral("root"));
+    w.WriteElement(QStringLiteral("a"), "%s", "\xEF\xBB\xBF\t");
+    w.WriteElement(QStringLiteral("b"), "%s", "\xEF\xBB\xBF");
+    w.WriteElement(QStringLiteral("c"), "x%s", "\xEF\xBB\xBF");
+    w.WriteEndElement(QStringLiteral("root"));
+    ASSERT_EQ(w.CloseFile(), 0);
+    EXPECT_EQ(SaxReadAll(path), QByteArray("<root>\n <a>&#xFEFF;&#x9;</a>\n <b>&#xFEFF;</b>\n <c>x&#xFEFF;</c>\n</root>\n"));
+}
+
 TEST(FileSaxWriter, DeclarationForms)
 {
     const struct {
@@ -591,4 +607,85 @@ TEST(FileSaxReader, NestedEntityExpansionIsRefused)
     for (const QString& e : r.events)
         delivered += e.size();
     EXPECT_LT(delivered, 100000);
+}
+
+// A large file is read in parts on several threads. Whatever the file, the subclass sees what a
+// reading in one piece gives: the same events, the same result and the same error at the same
+// place; files that cannot be cut (namespaces, a document type, another encoding) and files with
+// an error anywhere are read in one piece.
+TEST(FileSaxReader, ReadingInPartsGivesWhatOnePieceGives)
+{
+    struct SRestore {
+        ~SRestore() { CFileSax::SetParallelParsing(qint64(1) << 20, 0); }
+    } restore;
+
+    QByteArray body;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += " <group id=\"" + n + "\" note='a > b \"quoted\"' empty=\"\">\n"
+                "  <!-- a comment with <tags> and > -->\n"
+                "  <value>" + n + ".25</value>\n"
+                "  <text>caf\xc3\xa9 &amp; &lt;tag&gt; &#x1F600; \xf0\x9f\x98\x80</text>\n"
+                "  <mixed>alpha<!-- c -->beta<![CDATA[<gamma> ]] > ]]>delta<?pi x > y?></mixed>\n"
+                "  <blank>   </blank><tab>\t</tab>\n"
+                "  <leaf a=\"1/>\" b='2'/>\n"
+                "  <deep><deeper><deepest>" + n + "</deepest></deeper></deep>\n"
+                " </group>\n";
+    }
+    const QByteArray good = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- before -->\n<root kind=\"a\">\n" + body
+        + "</root>\n<!-- after -->\n";
+    const QByteArray plain = "\xEF\xBB\xBF<root>" + body + "</root>";
+    auto late = [&](const QByteArray& fault) {
+        QByteArray doc = good;
+        doc.insert(doc.lastIndexOf(" </group>"), fault);
+        return doc;
+    };
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool reads;
+        bool inParts;
+    } cases[] = {
+        {"good", good, true, true},
+        {"plain", plain, true, true},
+        {"end tag with space", late("<a>1</a >"), true, true},
+        {"namespaces", "<root xmlns:p=\"urn:p\">" + body + "<p:x p:a=\"1\"/></root>", true, false},
+        {"doctype", "<!DOCTYPE root [<!ENTITY e \"expanded\">]>\n<root>" + body + "<e>&e;</e></root>", true, false},
+        {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<root><a>caf\xe9</a>" + body + "</root>", true, false},
+        {"mismatch", late("<a><b></a></b>"), false, false},
+        {"bad character", late("<a>&#x1;</a>"), false, false},
+        {"bad attribute", late("<a x=1/>"), false, false},
+        {"bad attribute name", late("<a xml:8=\"1\"/>"), false, false},
+        {"undeclared entity", late("<a>&nothing;</a>"), false, false},
+        {"lt in attribute", late("<a x=\"<\"/>"), false, false},
+        {"open comment", late("<!-- never closed"), false, false},
+        {"truncated", good.left(good.size() - 40), false, false},
+        {"second root", good + "<again/>\n", false, false},
+        {"text after root", good + "tail\n", false, false},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString path = folder + QStringLiteral("/case%1.xml").arg(++index);
+        SaxWriteAll(path, c.content);
+        CFileSax::SetParallelParsing(qint64(1) << 30, 0);
+        CRecordingSax whole;
+        const int wholeResult = whole.Parse(path);
+        EXPECT_EQ(whole.PartsOfLastParse(), 1);
+        EXPECT_EQ(wholeResult == 0, c.reads) << c.name << " " << qPrintable(whole.errorMessage);
+        for (const int parts : {2, 3, 7, 64}) {
+            CFileSax::SetParallelParsing(1, parts);
+            CRecordingSax cut;
+            EXPECT_EQ(cut.Parse(path), wholeResult) << c.name << " " << parts;
+            EXPECT_EQ(cut.events, whole.events) << c.name << " " << parts;
+            EXPECT_EQ(cut.errors, whole.errors) << c.name << " " << parts;
+            EXPECT_EQ(cut.errorMessage, whole.errorMessage) << c.name << " " << parts;
+            EXPECT_EQ(cut.errorLine, whole.errorLine) << c.name << " " << parts;
+            EXPECT_EQ(cut.errorColumn, whole.errorColumn) << c.name << " " << parts;
+            if (c.inParts)
+                EXPECT_EQ(cut.PartsOfLastParse(), parts) << c.name;
+            else
+                EXPECT_EQ(cut.PartsOfLastParse(), 1) << c.name;
+        }
+    }
 }
