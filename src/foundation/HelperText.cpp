@@ -95,24 +95,6 @@ namespace {
 // Powers of ten that a double holds exactly.
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kPow10U[18] = {1ull,
-                                       10ull,
-                                       100ull,
-                                       1000ull,
-                                       10000ull,
-                                       100000ull,
-                                       1000000ull,
-                                       10000000ull,
-                                       100000000ull,
-                                       1000000000ull,
-                                       10000000000ull,
-                                       100000000000ull,
-                                       1000000000000ull,
-                                       10000000000000ull,
-                                       100000000000000ull,
-                                       1000000000000000ull,
-                                       10000000000000000ull,
-                                       100000000000000000ull};
 
 // True when the eight bytes at p are all decimal digits.
 bool AreEightDigits(const char* p)
@@ -138,19 +120,11 @@ std::uint32_t EightDigitsValue(const char* p)
     return static_cast<std::uint32_t>(v);
 }
 
-// Digits of n, most significant first; returns the end.
-char* WriteUnsignedDigits(char* out, std::uint64_t n)
-{
-    char digits[20];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (k > 0)
-        *out++ = digits[--k];
-    return out;
-}
+// "00" "01" ... "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 } // namespace
 
@@ -166,18 +140,35 @@ char* FormatFixedC(char* out, double value, int decimals)
         const double whole = std::floor(scaled);
         const double fraction = scaled - whole;
         if (std::fabs(fraction - 0.5) > scaled * 0x1p-51) {
-            const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
                 *out++ = '-';
-            const std::uint64_t unit = kPow10U[decimals];
-            out = WriteUnsignedDigits(out, n / unit);
+            // The digits of the scaled integer, two at a time from the right, with zeros in front
+            // up to one whole digit; the point goes in front of the last `decimals`.
+            char digits[24];
+            char* const end = digits + sizeof digits;
+            char* p = end;
+            while (n >= 100) {
+                const auto pair = static_cast<unsigned>(n % 100);
+                n /= 100;
+                p -= 2;
+                std::memcpy(p, kDigitPairs + 2 * pair, 2);
+            }
+            if (n >= 10) {
+                p -= 2;
+                std::memcpy(p, kDigitPairs + 2 * n, 2);
+            }
+            else {
+                *--p = static_cast<char>('0' + n);
+            }
+            while (end - p <= decimals)
+                *--p = '0';
+            const std::ptrdiff_t wholeDigits = (end - p) - decimals;
+            std::memcpy(out, p, static_cast<std::size_t>(wholeDigits));
+            out += wholeDigits;
             if (decimals > 0) {
                 *out++ = '.';
-                std::uint64_t rest = n % unit;
-                for (int i = decimals - 1; i >= 0; --i) {
-                    out[i] = static_cast<char>('0' + rest % 10);
-                    rest /= 10;
-                }
+                std::memcpy(out, p + wholeDigits, static_cast<std::size_t>(decimals));
                 out += decimals;
             }
             return out;

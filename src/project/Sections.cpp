@@ -200,6 +200,7 @@ int CSection::LoadProfile(const QString& path)
     if (!ReadTextLineViews(path, data, lines))
         return -1;
     RemoveAllProfilePoints();
+    m_profile.reserve(lines.size());
     int lineNo = 0;
     for (const std::string_view line : lines) {
         ++lineNo;
@@ -219,14 +220,17 @@ int CSection::LoadProfile(const QString& path)
 
 int CSection::SaveProfile(const QString& path) const
 {
-    QByteArray out(";DISTANCE\t\tDEPTH\r\n");
+    CAtomicTextFile file(path);
+    QByteArray& out = file.Block();
+    out.append(";DISTANCE\t\tDEPTH\r\n");
     for (const CShapeVertex* p : m_profile) {
         AppendFixed(out, p->x, 2);
         out.append("\t\t\t");
         AppendFixed(out, p->y, 2);
         out.append("\r\n");
+        file.WriteIfFull();
     }
-    return SaveFileAtomic(path, out) ? 0 : -1;
+    return file.Commit() ? 0 : -1;
 }
 
 void CSection::FitProfileToLength()

@@ -103,6 +103,12 @@ QByteArray CSounding::Serialize()
 {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(200 + m_records.size() * 240));
+    AppendText(out, {});
+    return out;
+}
+
+void CSounding::AppendText(QByteArray& out, const std::function<void()>& blockFull)
+{
     out.append("NAM ").append(CleanText(name)).append("\r\n");
     out.append("CMT ").append(CleanText(comment)).append("\r\n");
     // The source is written on one line too: a line break in it would start a line of its own.
@@ -130,14 +136,20 @@ QByteArray CSounding::Serialize()
             }
             out.append("\r\n");
         }
+        if (blockFull)
+            blockFull();
     }
-    return out;
 }
 
 int CSounding::Save(const QString& target)
 {
     const QString file = target.isEmpty() ? path : target;
-    if (file.isEmpty() || !SaveFileAtomic(file, Serialize()))
+    if (file.isEmpty())
+        return -1;
+    // Written in blocks: a large set's text is never held whole.
+    CAtomicTextFile out(file);
+    AppendText(out.Block(), [&out] { out.WriteIfFull(); });
+    if (!out.Commit())
         return -1;
     modified = false;
     return 0;

@@ -106,6 +106,9 @@ public:
     bool Load(const QString& path);
     // The file contents as Save writes them.
     QByteArray Serialize();
+    // Appends the file contents to out, calling blockFull (when given) after each record so that
+    // a writer can pass the text on in blocks.
+    void AppendText(QByteArray& out, const std::function<void()>& blockFull);
 
     void Draw(CViewPort* viewport, const CSoundingDrawContext& context);
     // Where the last Draw put a record on the screen; false for a record added since.

@@ -56,6 +56,32 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
     return true;
 }
 
+CAtomicTextFile::CAtomicTextFile(const QString& path) : m_path(path), m_file(path)
+{
+    m_ok = m_file.open(QIODevice::WriteOnly);
+    m_block.reserve(kBlockBytes + 4096);
+}
+
+void CAtomicTextFile::WriteBlock()
+{
+    if (m_ok && m_file.write(m_block) != m_block.size())
+        m_ok = false;
+    m_block.resize(0);
+}
+
+bool CAtomicTextFile::Commit()
+{
+    WriteBlock();
+    if (!m_ok || !m_file.commit()) {
+        if (m_file.isOpen())
+            m_file.cancelWriting();
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(m_path),
+                  qUtf8Printable(m_file.errorString()));
+        return false;
+    }
+    return true;
+}
+
 void AppendFixed(QByteArray& out, double value, int decimals)
 {
     // The text printf("%.*f") writes ("-0.000" included), so files compare equal to other writers.

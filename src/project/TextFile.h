@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the project's small text files.
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,32 @@ bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::s
 // Replaces the file with the data through a temporary file and a rename; false (and a log entry
 // in "General" naming the file) when it cannot be written.
 bool SaveFileAtomic(const QString& path, const QByteArray& data);
+
+// The same for a large file made piece by piece: the text is appended to Block() and written out
+// whenever the block passes about a megabyte, so the whole text is never held at once. Commit
+// writes the rest and puts the file in place; false (and the same log entry) when any of it could
+// not be written, and the file is then left as it was.
+class CAtomicTextFile {
+public:
+    explicit CAtomicTextFile(const QString& path);
+    QByteArray& Block() { return m_block; }
+    void WriteIfFull()
+    {
+        if (m_block.size() >= kBlockBytes)
+            WriteBlock();
+    }
+    bool Commit();
+
+    static constexpr qsizetype kBlockBytes = 1 << 20;
+
+private:
+    void WriteBlock();
+
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_block;
+    bool m_ok;
+};
 
 // Appends a number with a fixed count of decimals, C locale.
 void AppendFixed(QByteArray& out, double value, int decimals);

@@ -9,6 +9,7 @@
 #include "canvas/ShapeVertex.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
+#include "project/TextFile.h"
 #include "project/Tides.h"
 
 namespace {
@@ -92,6 +93,42 @@ TEST(SoundingFile, LongLinesLineBreaksAndFailures)
     s.SetModified(true);
     EXPECT_EQ(s.Save(dir + QStringLiteral("/missing/folder/SNDG")), -1);
     EXPECT_TRUE(s.modified);
+}
+
+// A large set is written in blocks; the file holds exactly the text of the set, whatever falls on
+// a block's edge, and replaces the file it is saved over only when complete.
+TEST(SoundingFile, LargeSetIsWrittenInBlocksAsOneText)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CSounding s;
+    s.name = QStringLiteral("Large");
+    for (int i = 0; i < 12000; ++i) {
+        auto* r = new CSoundingRecord;
+        r->time = 1700000000.0 + i * 0.1;
+        r->easting = 431000.0 + i * 0.013;
+        r->northing = 5762000.0 - i * 0.007;
+        r->depthHi = 10.0 + (i % 97) * 0.01;
+        r->flags = (i % 7 == 0) ? CSoundingRecord::SubBottomMask : 0u;
+        r->bottomLossHi = i * 0.001;
+        s.AddRecord(r);
+    }
+    const QByteArray text = s.Serialize();
+    ASSERT_GT(text.size(), 2 * CAtomicTextFile::kBlockBytes);
+    const QString path = dir + QStringLiteral("/SNDG00003");
+    ASSERT_EQ(s.Save(path), 0);
+    EXPECT_EQ(ReadAll(path), text);
+
+    CSection profile;
+    QByteArray expected(";DISTANCE\t\tDEPTH\r\n");
+    for (int i = 0; i < 120000; ++i) {
+        profile.AddProfilePoint(i * 0.25, -8.0 - (i % 13) * 0.5);
+        expected += QByteArray::number(i * 0.25, 'f', 2) + "\t\t\t" + QByteArray::number(-8.0 - (i % 13) * 0.5, 'f', 2) + "\r\n";
+    }
+    ASSERT_GT(expected.size(), CAtomicTextFile::kBlockBytes);
+    const QString tpl = dir + QStringLiteral("/long.tpl");
+    ASSERT_EQ(profile.SaveProfile(tpl), 0);
+    EXPECT_EQ(ReadAll(tpl), expected);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
 }
 
 TEST(SoundingFile, GarbageLinesLoadWhatIsReadable)
