@@ -52,11 +52,21 @@ bool WriteBinRecord(std::FILE* stream, const CRawDataBin& record);
 // in the project's "Modified" folder leads to the "RawData" folder beside it.
 QString BinPathOfRawFile(const QString& rawPath);
 
-// Big- and little-endian field access shared by the BIN readers and writers.
+// Big- and little-endian field access shared by the BIN readers and writers (the integer ones in
+// line: the sample loops call them once a sample).
 namespace binrecord {
-std::uint16_t Be16(const unsigned char* p);
-std::uint32_t Be32(const unsigned char* p);
-std::uint32_t Le32(const unsigned char* p);
+inline std::uint16_t Be16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline std::uint32_t Be32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+inline std::uint32_t Le32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
 double LeDouble(const unsigned char* p);
 void PutLe16(unsigned char* out, std::uint16_t value);
 void PutLe32(unsigned char* out, std::uint32_t value);
