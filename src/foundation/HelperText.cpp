@@ -137,16 +137,19 @@ char* FormatFixedC(char* out, double value, int decimals)
     const double magnitude = std::fabs(value);
     const double scaled = magnitude * kExactPow10[decimals];
     if (scaled < 4503599627370496.0) {
-        const double whole = std::floor(scaled);
+        const double whole = static_cast<double>(static_cast<std::uint64_t>(scaled));   // floor
         const double fraction = scaled - whole;
         if (std::fabs(fraction - 0.5) > scaled * 0x1p-51) {
             std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
                 *out++ = '-';
             // The digits of the scaled integer, two at a time from the right, with zeros in front
-            // up to one whole digit; the point goes in front of the last `decimals`.
-            char digits[24];
-            char* const end = digits + sizeof digits;
+            // up to one whole digit; the point goes in front of the last `decimals`. At most 18
+            // digits: they are copied 24 bytes at a time (out has room for far more), from a
+            // buffer that has 24 bytes after them.
+            char digits[48];
+            char* const end = digits + 24;
+            std::memset(end, '0', 24);
             char* p = end;
             while (n >= 100) {
                 const auto pair = static_cast<unsigned>(n % 100);
@@ -164,12 +167,12 @@ char* FormatFixedC(char* out, double value, int decimals)
             while (end - p <= decimals)
                 *--p = '0';
             const std::ptrdiff_t wholeDigits = (end - p) - decimals;
-            std::memcpy(out, p, static_cast<std::size_t>(wholeDigits));
+            std::memcpy(out, p, 24);
             out += wholeDigits;
             if (decimals > 0) {
-                *out++ = '.';
-                std::memcpy(out, p + wholeDigits, static_cast<std::size_t>(decimals));
-                out += decimals;
+                *out = '.';
+                std::memcpy(out + 1, p + wholeDigits, 24);
+                out += 1 + decimals;
             }
             return out;
         }
