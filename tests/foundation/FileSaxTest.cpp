@@ -689,3 +689,25 @@ TEST(FileSaxReader, ReadingInPartsGivesWhatOnePieceGives)
         }
     }
 }
+
+// A real presentation-library file of 2.2 MB (no namespaces) reads in parts to the events it
+// gives in one piece.
+TEST(FileSaxReader, AChartSymbolsFileReadsInPartsAsInOnePiece)
+{
+    struct SRestore {
+        ~SRestore() { CFileSax::SetParallelParsing(qint64(1) << 20, 0); }
+    } restore;
+    const QString folder = bvtest::SharedTestData(QStringLiteral("s52"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "../shared/testdata is absent: the presentation library file cannot be read";
+    const QString path = folder + QStringLiteral("/chartsymbols.xml");
+    CFileSax::SetParallelParsing(qint64(1) << 30, 0);
+    CRecordingSax whole;
+    ASSERT_EQ(whole.Parse(path), 0) << qPrintable(whole.errorMessage);
+    ASSERT_GT(whole.events.size(), 10000);
+    CFileSax::SetParallelParsing(1, 0);
+    CRecordingSax cut;
+    ASSERT_EQ(cut.Parse(path), 0);
+    EXPECT_GT(cut.PartsOfLastParse(), 1);
+    EXPECT_EQ(cut.events, whole.events);
+}
