@@ -10,7 +10,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <future>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -700,9 +699,10 @@ int CFileSax::ParseInParts(QByteArray& bytes)
     std::vector<SPartBounds> bounds(static_cast<std::size_t>(count));
     bounds[0] = {0, n, {}};
     std::vector<SRecordedPart> parts(bounds.size());
-    std::vector<std::promise<void>> readPromises(bounds.size());
+    std::vector<char> read(bounds.size(), 0);   // parts read (or given up), under the mutex
     std::mutex mutex;
     std::condition_variable cutMore;
+    std::condition_variable partRead;
     std::size_t cutParts = 0;   // parts whose bounds are known
     std::size_t totalParts = 0; // set when the cutting ends
     std::size_t nextPart = 0;
@@ -727,7 +727,11 @@ int CFileSax::ParseInParts(QByteArray& bytes)
                 last = cuttingDone && k + 1 == totalParts;
             }
             RecordPart(d, bounds[k], last ? nullptr : &bounds[k + 1].open, stop, parts[k]);
-            readPromises[k].set_value();
+            {
+                std::lock_guard lock(mutex);
+                read[k] = 1;
+            }
+            partRead.notify_all();
         }
     };
     std::vector<std::jthread> readers;
@@ -764,7 +768,10 @@ int CFileSax::ParseInParts(QByteArray& bytes)
     CSaxAttributeViews views;
     bool failed = false;
     for (std::size_t k = 0; k < made && !failed; ++k) {
-        readPromises[k].get_future().wait();
+        {
+            std::unique_lock lock(mutex);
+            partRead.wait(lock, [&] { return read[k] != 0; });
+        }
         SRecordedPart& p = parts[k];
         if (!p.ok) {
             failed = true;
