@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/stat.h>
 #include <memory>
 
 #include "BathovistaVersion.h"
@@ -37,6 +38,7 @@
 #include "acquisition/RawDataTrace.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/NumberScan.h"
 #include "platform/AnsiCodec.h"
 
 namespace {
@@ -79,13 +81,25 @@ bool IsSpace(char c)
 
 class CFieldReader {
 public:
-    CFieldReader(const char* p, const char* end) : m_p(p), m_end(end) {}
+    // The bytes up to 'readable' may be read (at least up to end); numbers are read faster when
+    // it lies bvscan::kReadAhead bytes or more past end.
+    CFieldReader(const char* p, const char* end, const char* readable) : m_p(p), m_end(end), m_readable(readable) {}
 
     int Count() const { return m_count; }
     bool Failed() const { return m_failed; }
 
     CFieldReader& Hex16(WORD& out)
     {
+        if (!m_failed) {
+            SkipSpace();
+            std::uint32_t v = 0;
+            if (bvscan::ReadEightHexDigits(m_p, m_end, m_readable, v)) {
+                out = static_cast<WORD>(v);
+                m_p += 8;
+                ++m_count;
+                return *this;
+            }
+        }
         unsigned long v = 0;
         if (Unsigned(16, v))
             out = static_cast<WORD>(v);
@@ -93,6 +107,17 @@ public:
     }
     CFieldReader& Hex32(DWORD& out)
     {
+        if (!m_failed) {
+            // The eight digits that this system writes, read at once.
+            SkipSpace();
+            std::uint32_t v = 0;
+            if (bvscan::ReadEightHexDigits(m_p, m_end, m_readable, v)) {
+                out = v;
+                m_p += 8;
+                ++m_count;
+                return *this;
+            }
+        }
         unsigned long v = 0;
         if (Unsigned(16, v))
             out = static_cast<DWORD>(v);
@@ -111,9 +136,11 @@ public:
             return *this;
         // Plain decimals (all that this system writes) are read here; anything else goes to strtod.
         const char* p = m_p;
+        if (p < m_end && *p == ' ')
+            ++p;
         while (p < m_end && IsSpace(*p))
             ++p;
-        if (ParsePlainDecimal(p, m_end, out)) {
+        if (bvscan::ParsePlainDecimalAhead(p, m_end, m_readable, out)) {
             m_p = p;
             ++m_count;
             return *this;
@@ -161,6 +188,9 @@ private:
     }
     void SkipSpace()
     {
+        // Fields are parted by one space in what this system writes.
+        if (m_p < m_end && *m_p == ' ')
+            ++m_p;
         while (m_p < m_end && IsSpace(*m_p))
             ++m_p;
     }
@@ -210,6 +240,7 @@ private:
 
     const char* m_p;
     const char* m_end;
+    const char* m_readable;
     int m_count = 0;
     bool m_failed = false;
 };
@@ -291,34 +322,43 @@ bool WritesAsZeroDegrees(double v)
     return std::strcmp(text, "0.000000000") == 0;
 }
 
-// Parses a line that is followed by a NUL byte in memory (strtod and strtoul stop there).
-CRawData* ParseRecord(const char* line, std::size_t length)
+// The three letters of a record tag as one number.
+constexpr std::uint32_t TagCode(const char* tag)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) << 16
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2]));
+}
+
+// Parses a line that is followed by a NUL byte in memory (strtod and strtoul stop there); the
+// bytes up to 'readable' (at least the NUL) may be read.
+CRawData* ParseRecord(const char* line, std::size_t length, const char* readable)
 {
     if (length < 3)
         return nullptr;
     const char* fields = line + std::min<std::size_t>(4, length);
     const char* end = line + length;
-    auto tagIs = [line](const char* tag) { return std::memcmp(line, tag, 3) == 0; };
 
-    if (tagIs("TRC")) {
+    switch (TagCode(line)) {
+    case TagCode("TRC"): {
         auto r = std::make_unique<CRawDataTrace>();
         const char* text = nullptr;
         std::size_t textLength = 0;
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Text(text, textLength);
         if (f.Count() != 5 || !r->SetText(text, textLength))
             return nullptr;
         return r.release();
     }
-    if (tagIs("DPT")) {
+    case TagCode("DPT"): {
         auto r = std::make_unique<CRawDataDepth>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->depthLo).Double(r->depthHi);
         return f.Count() == 6 ? r.release() : nullptr;
     }
-    if (tagIs("POS")) {
+    case TagCode("POS"): {
         auto r = std::make_unique<CRawDataPosition>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
             .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
             .Double(r->latitude).Double(r->utcTime);
@@ -330,57 +370,57 @@ CRawData* ParseRecord(const char* line, std::size_t length)
             r->flags &= static_cast<WORD>(~0x1);
         return r.release();
     }
-    if (tagIs("DOP")) {
+    case TagCode("DOP"): {
         auto r = std::make_unique<CRawDataDop>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->hdop).Double(r->vdop)
             .Double(r->pdop);
         return f.Count() == 7 ? r.release() : nullptr;
     }
-    if (tagIs("GPS")) {
+    case TagCode("GPS"): {
         auto r = std::make_unique<CRawDataGps>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Dec16(r->fixQuality)
             .Dec16(r->satellites).Dec16(r->stationId).Dec16(r->correctionAge);
         return f.Count() >= 7 ? r.release() : nullptr;
     }
-    if (tagIs("HDG")) {
+    case TagCode("HDG"): {
         auto r = std::make_unique<CRawDataHeading>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->trueHeading)
             .Double(r->magneticHeading);
         return f.Count() == 6 ? r.release() : nullptr;
     }
-    if (tagIs("SPD")) {
+    case TagCode("SPD"): {
         auto r = std::make_unique<CRawDataSpeed>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->speed);
         return f.Count() == 5 ? r.release() : nullptr;
     }
-    if (tagIs("MOT")) {
+    case TagCode("MOT"): {
         auto r = std::make_unique<CRawDataMotion>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->heave).Double(r->pitch)
             .Double(r->roll);
         return f.Count() == 7 ? r.release() : nullptr;
     }
-    if (tagIs("TID")) {
+    case TagCode("TID"): {
         auto r = std::make_unique<CRawDataTide>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->tide);
         return f.Count() == 5 ? r.release() : nullptr;
     }
-    if (tagIs("SVS")) {
+    case TagCode("SVS"): {
         auto r = std::make_unique<CRawDataSound>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->soundVelocity);
         return f.Count() == 5 ? r.release() : nullptr;
     }
-    if (tagIs("ANN")) {
+    case TagCode("ANN"): {
         auto r = std::make_unique<CRawDataAnnotation>();
         const char* text = nullptr;
         std::size_t textLength = 0;
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Text(text, textLength);
         if (f.Count() < 4)
             return nullptr;
@@ -388,31 +428,33 @@ CRawData* ParseRecord(const char* line, std::size_t length)
             r->label = QString::fromUtf8(text, static_cast<qsizetype>(textLength));
         return r.release();
     }
-    if (tagIs("BTM")) {
+    case TagCode("BTM"): {
         auto r = std::make_unique<CRawDataBottom>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency);
         for (double& v : r->values)
             f.Double(v);
         return f.Count() == 12 ? r.release() : nullptr;
     }
-    if (tagIs("SYN")) {
+    case TagCode("SYN"): {
         // Time-sync records are read back so that a load and save keeps them.
         auto r = std::make_unique<CRawDataTimeSync>();
-        CFieldReader f(fields, end);
+        CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->gnssTime)
             .Double(r->receiveTime).Double(r->syncValue1).Dec16(r->day).Dec16(r->month).Dec16(r->year)
             .Double(r->syncValue2);
         return f.Count() == 11 ? r.release() : nullptr;
     }
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 // A record whose time is not a finite number (a damaged file) has no place in time: it is not
 // read, so that it cannot upset the order of the others.
-CRawData* ParseTimedRecord(const char* line, std::size_t length)
+CRawData* ParseTimedRecord(const char* line, std::size_t length, const char* readable)
 {
-    CRawData* r = ParseRecord(line, length);
+    CRawData* r = ParseRecord(line, length, readable);
     if (r && !std::isfinite(r->time)) {
         delete r;
         return nullptr;
@@ -422,14 +464,26 @@ CRawData* ParseTimedRecord(const char* line, std::size_t length)
 
 bool IsRecordTag(const char* line, std::size_t length)
 {
-    static const char* const tags[] = {"TRC", "DPT", "POS", "DOP", "GPS", "HDG", "SPD",
-                                       "MOT", "TID", "SVS", "ANN", "BTM", "SYN"};
     if (length < 3)
         return false;
-    for (const char* t : tags)
-        if (std::memcmp(line, t, 3) == 0)
-            return true;
-    return false;
+    switch (TagCode(line)) {
+    case TagCode("TRC"):
+    case TagCode("DPT"):
+    case TagCode("POS"):
+    case TagCode("DOP"):
+    case TagCode("GPS"):
+    case TagCode("HDG"):
+    case TagCode("SPD"):
+    case TagCode("MOT"):
+    case TagCode("TID"):
+    case TagCode("SVS"):
+    case TagCode("ANN"):
+    case TagCode("BTM"):
+    case TagCode("SYN"):
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A line for the log: at most 80 bytes, control bytes shown as '.'.
@@ -704,9 +758,12 @@ CRawData* CRawDataFile::ParseLine(const char* line, std::size_t length)
 {
     if (!line)
         return nullptr;
-    const std::string copy(line, length);   // the readers need a NUL after the line
-    if (IsRecordTag(copy.data(), copy.size()))
-        return ParseTimedRecord(copy.data(), copy.size());
+    // The readers need a NUL after the line, and read faster with room after it.
+    std::string copy(line, length);
+    copy.append(static_cast<std::size_t>(bvscan::kReadAhead), '\0');
+    if (IsRecordTag(copy.data(), length))
+        return ParseTimedRecord(copy.data(), length, copy.data() + copy.size());
+    copy.resize(length);
     ParseHeaderLine(copy.data(), copy.size());
     return nullptr;
 }
@@ -717,7 +774,7 @@ namespace {
 // kMaxLineBytes on a line's length.
 class CLineReader {
 public:
-    explicit CLineReader(std::FILE* stream) : m_stream(stream) { m_buffer.resize(kChunk + 1); }
+    explicit CLineReader(std::FILE* stream) : m_stream(stream) { m_buffer.resize(kChunk + 1 + kAhead); }
 
     // The next line ended by LF (without the LF). False at the end of the data; 'partial' then
     // tells whether bytes without a final LF were left over. 'tooLong' is set for a line that
@@ -751,8 +808,8 @@ public:
                 m_end -= m_begin;
                 m_begin = 0;
             }
-            if (m_buffer.size() < m_end + kChunk + 1)
-                m_buffer.resize(m_end + kChunk + 1);
+            if (m_buffer.size() < m_end + kChunk + 1 + kAhead)
+                m_buffer.resize(m_end + kChunk + 1 + kAhead);
             const std::size_t got = m_eof ? 0 : std::fread(m_buffer.data() + m_end, 1, kChunk, m_stream);
             m_total += got;
             if (got == 0) {
@@ -764,12 +821,16 @@ public:
         }
     }
 
+    // The end of the bytes that may be read after a line: always bvscan::kReadAhead or more past
+    // its end.
+    const char* Readable() const { return m_buffer.data() + m_buffer.size(); }
     bool Partial() const { return m_partial; }
     std::uint64_t Total() const { return m_total; }
     bool Error() const { return std::ferror(m_stream) != 0; }
 
 private:
     static constexpr std::size_t kChunk = 64 * 1024;
+    static constexpr std::size_t kAhead = bvscan::kReadAhead;
     std::FILE* m_stream;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
@@ -803,16 +864,13 @@ int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
             report("is too long and was skipped", "", 0);
             continue;
         }
-        std::size_t content = length;
-        while (content > 0 && IsSpace(line[content - 1]))
-            --content;
-        if (content == 0)
-            continue;
         if (IsRecordTag(line, length)) {
-            if (CRawData* r = ParseTimedRecord(line, length))
+            if (CRawData* r = ParseTimedRecord(line, length, reader.Readable()))
                 records.push_back(r);
             else
                 report("cannot be read", line, length);
+        } else if (std::all_of(line, line + length, IsSpace)) {
+            continue;
         } else if (!ParseHeaderLine(line, length) && !IsIgnoredTag(line, length)) {
             report("is not a raw data line", line, length);
         }
@@ -847,6 +905,11 @@ int CRawDataFile::Load(const QString* source)
                   qUtf8Printable(path), std::strerror(errno));
         return -1;
     }
+    // Room for a record in every 40 bytes (no record line is shorter), so the list is not moved
+    // as it grows; what is not used is never touched and takes no memory.
+    struct stat status {};
+    if (fstat(fileno(stream), &status) == 0 && status.st_size > 0)
+        records.reserve(records.size() + static_cast<std::size_t>(status.st_size) / 40);
     const int result = LoadStream(stream, path);
     std::fclose(stream);
     if (result != 0) {

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "foundation/HelperText.h"
+#include "foundation/NumberScan.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -878,4 +880,107 @@ TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
             EXPECT_EQ(unitsValue, 42.0) << c.text;
         }
     }
+}
+
+TEST(NumberScan, ReadsAheadWhatThePlainReadersRead)
+{
+    // Texts of digits, points, signs, exponents and separators, read at every start and cut at
+    // every end: the reader that looks 16 bytes ahead must give what ParsePlainDecimal gives
+    // (value to the bit, stop and result), and never take a byte at or after the end.
+    std::mt19937_64 random(11);
+    static const char kAlphabet[] = "0123456789012345678901234567890123456789..--+eExX \r";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k)
+            text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        // Room to read ahead, filled with digits that must never join the number.
+        std::string buffer = text + std::string(bvscan::kReadAhead + 16, '7');
+        for (int start = 0; start < length; ++start) {
+            for (int stop = start; stop <= length; ++stop) {
+                const char* begin = buffer.data() + start;
+                const char* end = buffer.data() + stop;
+                const char* p = begin;
+                const char* q = begin;
+                double value = 42.0, expected = 42.0;
+                const bool taken = bvscan::ParsePlainDecimalAhead(p, end, buffer.data() + buffer.size(), value);
+                const bool expectedTaken = ParsePlainDecimal(q, end, expected);
+                ASSERT_EQ(taken, expectedTaken) << text << " [" << start << ", " << stop << ")";
+                ASSERT_EQ(p, q) << text << " [" << start << ", " << stop << ")";
+                ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " [" << start << ", " << stop << ")";
+            }
+        }
+    }
+    // Numbers as the data files hold them, with their neighbours on the line.
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+        int used;
+    } const cases[] = {
+        {"1700000000.020 0.050", true, 1700000000.02, 14},
+        {"5934567.891\r", true, 5934567.891, 11},
+        {"-0.000 ", true, -0.0, 6},
+        {"53.551234567 9.99", true, 53.551234567, 12},
+        {"123456789012345 1", true, 123456789012345.0, 15},
+        {"12345678.1234567 2", true, 12345678.1234567, 16},   // 16 bytes: left to the plain reader
+        {"1.5e3", false, 0, 0},
+        {"7.", true, 7.0, 2},
+        {".25x", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string buffer = std::string(c.text) + std::string(bvscan::kReadAhead, '\0');
+        const char* p = buffer.data();
+        double value = 42.0;
+        const bool taken = bvscan::ParsePlainDecimalAhead(p, buffer.data() + std::strlen(c.text),
+                                                          buffer.data() + buffer.size(), value);
+        EXPECT_EQ(taken, c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(p - buffer.data(), c.used) << c.text;
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+        }
+    }
+}
+
+TEST(NumberScan, EightHexadecimalDigitsAtOnce)
+{
+    // Against a digit-by-digit reading: eight digits of either case, not followed by a ninth
+    // before the end.
+    auto plain = [](const char* p, const char* end, std::uint32_t& out) {
+        std::uint64_t v = 0;
+        int n = 0;
+        for (; p + n < end && std::isxdigit(static_cast<unsigned char>(p[n])); ++n)
+            v = v * 16 + static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(p[n]))
+                                                        ? p[n] - '0'
+                                                        : (p[n] | 0x20) - 'a' + 10);
+        if (n != 8)
+            return false;
+        out = static_cast<std::uint32_t>(v);
+        return true;
+    };
+    std::mt19937_64 random(5);
+    static const char kAlphabet[] = "0123456789abcdefABCDEFgG@`/: x";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int k = 0; k < 10; ++k)
+            text += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        if (i % 2)
+            for (int k = 0; k < 8; ++k)   // half of them all digits, so that the quick path runs
+                text[static_cast<std::size_t>(k)] = "0123456789abcdefABCDEF"[random() % 22];
+        const std::string buffer = text + std::string(bvscan::kReadAhead, 'F');
+        for (std::size_t stop = 0; stop <= text.size(); ++stop) {
+            const char* end = buffer.data() + stop;
+            std::uint32_t value = 1, expected = 1;
+            const bool taken = bvscan::ReadEightHexDigits(buffer.data(), end, buffer.data() + buffer.size(), value);
+            ASSERT_EQ(taken, plain(buffer.data(), end, expected)) << text << " up to " << stop;
+            ASSERT_EQ(value, expected) << text << " up to " << stop;
+        }
+    }
+    const std::string line = "0000ABCD 00000001\r";
+    std::uint32_t v = 0;
+    EXPECT_TRUE(bvscan::ReadEightHexDigits(line.data(), line.data() + line.size(), line.data() + line.size(), v));
+    EXPECT_EQ(v, 0xABCDu);
+    // No room to look at the byte after the eighth: left to the caller's own reader.
+    EXPECT_FALSE(bvscan::ReadEightHexDigits(line.data(), line.data() + 8, line.data() + 8, v));
 }
