@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
@@ -196,18 +197,21 @@ CSection* CSection::Clone() const
 int CSection::LoadProfile(const QString& path)
 {
     QByteArray data;
-    std::vector<std::string_view> lines;
-    if (!ReadTextLineViews(path, data, lines))
+    if (!ReadTextFile(path, data))
         return -1;
     RemoveAllProfilePoints();
-    m_profile.reserve(lines.size());
+    const char* p = data.constData();
+    const char* const end = TextEnd(data);
+    // Room for the points as this system writes them, 14 bytes or more a line.
+    m_profile.reserve(static_cast<std::size_t>(end - p) / 14);
     int lineNo = 0;
-    for (const std::string_view line : lines) {
+    std::string_view line;
+    while (NextTextLine(p, end, line)) {
         ++lineNo;
         if (line.starts_with(';'))
             continue;
         double v[2];
-        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2) < 2) {
+        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2, nullptr, data.constData() + data.size()) < 2) {
             if (line.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
                           qUtf8Printable(path), lineNo);
@@ -223,11 +227,14 @@ int CSection::SaveProfile(const QString& path) const
     CAtomicTextFile file(path);
     QByteArray& out = file.Block();
     out.append(";DISTANCE\t\tDEPTH\r\n");
+    // Each line is made in place and added whole.
+    char line[2 * kFixedTextMax + 8];
     for (const CShapeVertex* p : m_profile) {
-        AppendFixed(out, p->x, 2);
-        out.append("\t\t\t");
-        AppendFixed(out, p->y, 2);
-        out.append("\r\n");
+        char* at = FormatFixedC(line, p->x, 2);
+        std::memcpy(at, "\t\t\t", 3);
+        at = FormatFixedC(at + 3, p->y, 2);
+        std::memcpy(at, "\r\n", 2);
+        out.append(line, at + 2 - line);
         file.WriteIfFull();
     }
     return file.Commit() ? 0 : -1;

@@ -172,7 +172,7 @@ bool CSounding::Load(const QString& file)
         if (line.starts_with("SND ")) {
             double v[20];
             const char* rest = nullptr;
-            const int n = ScanDoubles(p + 4, end, v, 20, &rest);
+            const int n = ScanDoubles(p + 4, end, v, 20, &rest, data.constData() + data.size());
             if (n == 0) {
                 ++dropped;
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
@@ -193,7 +193,9 @@ bool CSounding::Load(const QString& file)
                 }
                 const std::string_view btm = lines[++i];
                 double b[8];
-                const int m = btm.size() > 4 ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8) : 0;
+                const int m = btm.size() > 4
+                    ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8, nullptr, data.constData() + data.size())
+                    : 0;
                 for (int k = 0; k < m; ++k)
                     r->*(kBtm[k]) = b[k];
             }

@@ -9,26 +9,30 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/NumberScan.h"
 
-bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines)
+bool ReadTextFile(const QString& path, QByteArray& data)
 {
-    lines.clear();
     data.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     data = file.readAll();
+    // Zero bytes after the text, so that numbers can be read 16 bytes at once up to its end.
+    data.append(QByteArray(bvscan::kReadAhead, '\0'));
+    return true;
+}
+
+bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines)
+{
+    lines.clear();
+    if (!ReadTextFile(path, data))
+        return false;
     const char* p = data.constData();
-    const char* const end = p + data.size();
-    while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* stop = lf ? lf : end;
-        const char* content = stop;
-        if (content > p && content[-1] == '\r')
-            --content;
-        lines.emplace_back(p, static_cast<std::size_t>(content - p));
-        p = stop + 1;
-    }
+    const char* const end = TextEnd(data);
+    std::string_view line;
+    while (NextTextLine(p, end, line))
+        lines.push_back(line);
     return true;
 }
 
@@ -88,8 +92,10 @@ void AppendFixed(QByteArray& out, double value, int decimals)
     AppendFixedC(out, value, decimals);
 }
 
-int ScanDoubles(const char* p, const char* end, double* values, int max, const char** rest)
+int ScanDoubles(const char* p, const char* end, double* values, int max, const char** rest, const char* readable)
 {
+    if (!readable)
+        readable = end;
     int n = 0;
     while (n < max) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
@@ -98,7 +104,7 @@ int ScanDoubles(const char* p, const char* end, double* values, int max, const c
             break;
         double v = 0.0;
         const char* plain = p;
-        if (ParsePlainDecimal(plain, end, v)) {
+        if (bvscan::ParsePlainDecimalAhead(plain, end, readable, v)) {
             values[n++] = v;
             p = plain;
             continue;

@@ -3,14 +3,41 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "foundation/NumberScan.h"
 
 // The file's lines without their CR LF or LF ends; false when the file cannot be read.
 bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines);
 
+// The file's bytes, followed in data by bvscan::kReadAhead zero bytes; false when it cannot be read.
+bool ReadTextFile(const QString& path, QByteArray& data);
+// The end of the file's own bytes in data from ReadTextFile.
+inline const char* TextEnd(const QByteArray& data)
+{
+    return data.constData() + data.size() - std::min<qsizetype>(data.size(), bvscan::kReadAhead);
+}
+// The line at p without its CR LF or LF end, and p moved after it; false when p is at the end.
+inline bool NextTextLine(const char*& p, const char* end, std::string_view& line)
+{
+    if (p >= end)
+        return false;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* content = stop;
+    if (content > p && content[-1] == '\r')
+        --content;
+    line = std::string_view(p, static_cast<std::size_t>(content - p));
+    p = stop + 1;
+    return true;
+}
+
 // The same lines as views into the file's bytes, which are read into data whole (the views stay
-// valid while data is neither changed nor destroyed).
+// valid while data is neither changed nor destroyed). Data ends in bvscan::kReadAhead zero bytes
+// after the file's own, so that ScanDoubles can read up to the end of data.
 bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines);
 
 // Replaces the file with the data through a temporary file and a rename; false (and a log entry
@@ -47,4 +74,7 @@ private:
 void AppendFixed(QByteArray& out, double value, int decimals);
 
 // Reads up to max white-space-separated numbers from text; stops at the first that does not parse.
-int ScanDoubles(const char* begin, const char* end, double* values, int max, const char** rest = nullptr);
+// The bytes up to 'readable' (end when null) may be read; numbers are read faster when it lies 17
+// bytes or more after end.
+int ScanDoubles(const char* begin, const char* end, double* values, int max, const char** rest = nullptr,
+                const char* readable = nullptr);
