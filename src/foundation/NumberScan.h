@@ -19,16 +19,6 @@ constexpr std::ptrdiff_t kReadAhead = 17;
 
 namespace detail {
 
-// The value of eight decimal digit values (0-9, one a byte, the first the most significant).
-inline std::uint32_t EightDigitValues(std::uint64_t v)
-{
-    v = (v * 10) + (v >> 8);
-    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)))
-         + (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))))
-        >> 32;
-    return static_cast<std::uint32_t>(v);
-}
-
 #if defined(__SSE2__)
 // The 16 bytes moved up by 'bits' (0 to 127) towards the last, zeros coming in at the first.
 inline __m128i ShiftUp(__m128i v, int bits)
@@ -90,9 +80,13 @@ inline constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e
             const __m128i decimals = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(15 - fraction)));
             const __m128i joined =
                 _mm_or_si128(_mm_and_si128(decimals, aligned), _mm_slli_si128(_mm_andnot_si128(decimals, aligned), 1));
-            const std::uint64_t mantissa =
-                std::uint64_t(detail::EightDigitValues(static_cast<std::uint64_t>(_mm_cvtsi128_si64(joined)))) * 100000000u
-                + detail::EightDigitValues(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(joined, 8))));
+            // Digits to pairs, pairs to fours, fours to eights, the first eight the higher.
+            const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(joined, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                                _mm_srli_epi16(joined, 8));
+            const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(1 << 16 | 100));
+            const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(1 << 16 | 10000));
+            const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+            const std::uint64_t mantissa = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
             // Both operands are exact, so the one rounding of the division gives the nearest double.
             const double v = static_cast<double>(mantissa) / detail::kPow10[fraction];
             value = negative ? -v : v;
