@@ -809,6 +809,12 @@ TEST(HelperFixedText, WritesWhatPrintfWrites)
         }
         ASSERT_EQ(OurFixed(v, d), PrintfFixed(v, d)) << "value " << v << " decimals " << d;
     }
+    // Scaled values of every length up to 2^52, with up to 17 decimals.
+    for (int i = 0; i < 100000; ++i) {
+        const int d = static_cast<int>(random() % 18);
+        const double v = static_cast<double>(random() >> (12 + random() % 52)) / std::pow(10.0, d);
+        ASSERT_EQ(OurFixed(v, d), PrintfFixed(v, d)) << "value " << v << " decimals " << d;
+    }
     EXPECT_EQ(OurFixed(1.25, -3), "1");          // decimals clamped to 0..17
     EXPECT_EQ(OurFixed(0.1, 40), PrintfFixed(0.1, 17));
 }
