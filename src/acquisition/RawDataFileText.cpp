@@ -905,11 +905,12 @@ int CRawDataFile::Load(const QString* source)
                   qUtf8Printable(path), std::strerror(errno));
         return -1;
     }
-    // Room for a record in every 40 bytes (no record line is shorter), so the list is not moved
-    // as it grows; what is not used is never touched and takes no memory.
+    // Room for a record in every 40 bytes (about the shortest record line), so the list is not
+    // moved as it grows; what is not used is never touched and takes no memory. Beyond 64 million
+    // records the list grows as it needs.
     struct stat status {};
     if (fstat(fileno(stream), &status) == 0 && status.st_size > 0)
-        records.reserve(records.size() + static_cast<std::size_t>(status.st_size) / 40);
+        records.reserve(records.size() + std::min<std::size_t>(static_cast<std::size_t>(status.st_size) / 40, 1u << 26));
     const int result = LoadStream(stream, path);
     std::fclose(stream);
     if (result != 0) {

@@ -74,7 +74,7 @@ private:
 void AppendFixed(QByteArray& out, double value, int decimals);
 
 // Reads up to max white-space-separated numbers from text; stops at the first that does not parse.
-// The bytes up to 'readable' (end when null) may be read; numbers are read faster when it lies 17
-// bytes or more after end.
+// The bytes up to 'readable' (end when null) may be read; numbers are read faster when it lies
+// bvscan::kReadAhead bytes or more after end.
 int ScanDoubles(const char* begin, const char* end, double* values, int max, const char** rest = nullptr,
                 const char* readable = nullptr);

@@ -819,6 +819,14 @@ TEST(HelperFixedText, WritesWhatPrintfWrites)
     EXPECT_EQ(OurFixed(0.1, 40), PrintfFixed(0.1, 17));
 }
 
+// A decimal number's text, whether a plain reader takes it, its value and the bytes used.
+struct DecimalCase {
+    const char* text;
+    bool taken;
+    double value;
+    int used;
+};
+
 TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
 {
     // Whatever is read here must be the double strtod gives, bit for bit, and end where it ends.
@@ -853,12 +861,7 @@ TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
         ASSERT_EQ(q - units.data(), p - text.c_str()) << text;
     }
     // What a file of this system holds is always taken; the rest is left to the full readers.
-    struct Case {
-        const char* text;
-        bool taken;
-        double value;
-        int used;
-    } const cases[] = {
+    const DecimalCase cases[] = {
         {"1700000000.020", true, 1700000000.02, 14}, {"-0.000", true, -0.0, 6},  {"+5.", true, 5.0, 3},
         {".5,", true, 0.5, 2},                          {"12 13", true, 12.0, 2},  {"9007199254740993", false, 0, 0},
         {"1e5", false, 0, 0},                           {"2.5E-3", false, 0, 0},   {"0x1A", false, 0, 0},
@@ -866,7 +869,7 @@ TEST(HelperFixedText, PlainDecimalsReadAsStrtodReadsThem)
         {".", false, 0, 0},                             {"-", false, 0, 0},        {"+-1", false, 0, 0},
         {"12345678901234567890", false, 0, 0},          {"1.00000000000000000000001", false, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const DecimalCase& c : cases) {
         const char* p = c.text;
         double value = 42.0;
         EXPECT_EQ(ParsePlainDecimal(p, c.text + std::strlen(c.text), value), c.taken) << c.text;
@@ -918,12 +921,7 @@ TEST(NumberScan, ReadsAheadWhatThePlainReadersRead)
         }
     }
     // Numbers as the data files hold them, with their neighbours on the line.
-    struct Case {
-        const char* text;
-        bool taken;
-        double value;
-        int used;
-    } const cases[] = {
+    const DecimalCase cases[] = {
         {"1700000000.020 0.050", true, 1700000000.02, 14},
         {"5934567.891\r", true, 5934567.891, 11},
         {"-0.000 ", true, -0.0, 6},
@@ -934,7 +932,7 @@ TEST(NumberScan, ReadsAheadWhatThePlainReadersRead)
         {"7.", true, 7.0, 2},
         {".25x", false, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const DecimalCase& c : cases) {
         std::string buffer = std::string(c.text) + std::string(bvscan::kReadAhead, '\0');
         const char* p = buffer.data();
         double value = 42.0;
