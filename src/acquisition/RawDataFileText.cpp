@@ -322,6 +322,46 @@ bool WritesAsZeroDegrees(double v)
     return std::strcmp(text, "0.000000000") == 0;
 }
 
+// The fields of a record line as this system writes them: the flags and the device word in eight
+// hexadecimal digits and then 'count' numbers, each field after one space. The position after
+// them, or null when the line is written otherwise (it is then read field by field, which takes
+// every form the C library reads).
+const char* ReadWrittenFields(const char* p, const char* end, const char* readable, std::uint32_t& flags,
+                              std::uint32_t& word, double* numbers, int count)
+{
+    if (end - p < 17 || p[8] != ' ' || !bvscan::ReadEightHexDigits(p, end, readable, flags)
+        || !bvscan::ReadEightHexDigits(p + 9, end, readable, word))
+        return nullptr;
+    p += 17;
+    for (int i = 0; i < count; ++i) {
+        if (p >= end || *p != ' ')
+            return nullptr;
+        ++p;
+        if (!bvscan::ParsePlainDecimalAhead(p, end, readable, numbers[i]))
+            return nullptr;
+    }
+    return p;
+}
+
+// The base fields and the numbers of a record as this system writes them, into the record's
+// members in order; false (and the record untouched) for a line written otherwise.
+template <class Record, std::size_t N>
+bool ReadWrittenRecord(Record& r, const char* fields, const char* end, const char* readable,
+                       double Record::*const (&members)[N])
+{
+    std::uint32_t flags = 0, word = 0;
+    double numbers[N + 2];
+    if (!ReadWrittenFields(fields, end, readable, flags, word, numbers, static_cast<int>(N + 2)))
+        return false;
+    r.flags = static_cast<WORD>(flags);
+    r.word = word;
+    r.time = numbers[0];
+    r.latency = numbers[1];
+    for (std::size_t i = 0; i < N; ++i)
+        r.*members[i] = numbers[i + 2];
+    return true;
+}
+
 // The three letters of a record tag as one number.
 constexpr std::uint32_t TagCode(const char* tag)
 {
@@ -344,6 +384,18 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         auto r = std::make_unique<CRawDataTrace>();
         const char* text = nullptr;
         std::size_t textLength = 0;
+        std::uint32_t flags = 0, word = 0;
+        double base[2];
+        if (const char* rest = ReadWrittenFields(fields, end, readable, flags, word, base, 2)) {
+            CFieldReader f(rest, end, readable);
+            if (f.Text(text, textLength).Count() != 1 || !r->SetText(text, textLength))
+                return nullptr;
+            r->flags = static_cast<WORD>(flags);
+            r->word = word;
+            r->time = base[0];
+            r->latency = base[1];
+            return r.release();
+        }
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Text(text, textLength);
         if (f.Count() != 5 || !r->SetText(text, textLength))
@@ -352,18 +404,27 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     }
     case TagCode("DPT"): {
         auto r = std::make_unique<CRawDataDepth>();
+        static constexpr double CRawDataDepth::*kNumbers[] = {&CRawDataDepth::depthLo, &CRawDataDepth::depthHi};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->depthLo).Double(r->depthHi);
         return f.Count() == 6 ? r.release() : nullptr;
     }
     case TagCode("POS"): {
         auto r = std::make_unique<CRawDataPosition>();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
-            .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
-            .Double(r->latitude).Double(r->utcTime);
-        if (f.Count() < 8)
-            return nullptr;
+        static constexpr double CRawDataPosition::*kNumbers[] = {
+            &CRawDataPosition::easting,   &CRawDataPosition::northing, &CRawDataPosition::ellipsoidHeight,
+            &CRawDataPosition::mslHeight, &CRawDataPosition::longitude, &CRawDataPosition::latitude,
+            &CRawDataPosition::utcTime};
+        if (!ReadWrittenRecord(*r, fields, end, readable, kNumbers)) {
+            CFieldReader f(fields, end, readable);
+            f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
+                .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
+                .Double(r->latitude).Double(r->utcTime);
+            if (f.Count() < 8)
+                return nullptr;
+        }
         if (r->ellipsoidHeight != 0.0 && r->mslHeight != 0.0)
             r->flags |= 0x4;
         if (WritesAsZeroDegrees(r->latitude) && WritesAsZeroDegrees(r->longitude))
@@ -372,6 +433,9 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     }
     case TagCode("DOP"): {
         auto r = std::make_unique<CRawDataDop>();
+        static constexpr double CRawDataDop::*kNumbers[] = {&CRawDataDop::hdop, &CRawDataDop::vdop, &CRawDataDop::pdop};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->hdop).Double(r->vdop)
             .Double(r->pdop);
@@ -386,6 +450,10 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     }
     case TagCode("HDG"): {
         auto r = std::make_unique<CRawDataHeading>();
+        static constexpr double CRawDataHeading::*kNumbers[] = {&CRawDataHeading::trueHeading,
+                                                                &CRawDataHeading::magneticHeading};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->trueHeading)
             .Double(r->magneticHeading);
@@ -393,12 +461,19 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     }
     case TagCode("SPD"): {
         auto r = std::make_unique<CRawDataSpeed>();
+        static constexpr double CRawDataSpeed::*kNumbers[] = {&CRawDataSpeed::speed};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->speed);
         return f.Count() == 5 ? r.release() : nullptr;
     }
     case TagCode("MOT"): {
         auto r = std::make_unique<CRawDataMotion>();
+        static constexpr double CRawDataMotion::*kNumbers[] = {&CRawDataMotion::heave, &CRawDataMotion::pitch,
+                                                               &CRawDataMotion::roll};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->heave).Double(r->pitch)
             .Double(r->roll);
@@ -406,12 +481,18 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     }
     case TagCode("TID"): {
         auto r = std::make_unique<CRawDataTide>();
+        static constexpr double CRawDataTide::*kNumbers[] = {&CRawDataTide::tide};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->tide);
         return f.Count() == 5 ? r.release() : nullptr;
     }
     case TagCode("SVS"): {
         auto r = std::make_unique<CRawDataSound>();
+        static constexpr double CRawDataSound::*kNumbers[] = {&CRawDataSound::soundVelocity};
+        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+            return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->soundVelocity);
         return f.Count() == 5 ? r.release() : nullptr;

@@ -520,6 +520,12 @@ TEST_F(RawFileFormat, FieldsInOtherFormsReadAsTheCLibraryReadsThem)
         "DPT 1 1 1e-400 inf -nan 1e400",   // a time that is not finite is refused: RecordsWithoutAFiniteTimeAreNotRead
         "DPT 1 1 5. .5 -.25 +0",
         "DPT 1 1 9007199254740993 4503599627370497.5 1 2",
+        // Lines as this system writes them up to a field in another form.
+        "DPT 00000003 00000001 5.000 0.050 3.0 4.0e1",
+        "DPT 00000003 00000001  5.000 0.050 3.0 4.0",
+        "DPT 00000003 000000010 5.000 0.050 3.0 4.0",
+        "DPT 0000000a 0000FFFF 5.000 0.050 3.0 4.0",
+        "DPT 00000003 00000001 5.000 0.050 3.0 12345678901234567.5",
     };
     CRawDataFile file;
     for (const char* line : lines) {
