@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <clocale>
@@ -18,6 +19,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <memory>
+#include <span>
 
 #include "BathovistaVersion.h"
 #include "acquisition/RawDataAnnotation.h"
@@ -90,19 +92,9 @@ public:
 
     CFieldReader& Hex16(WORD& out)
     {
-        if (!m_failed) {
-            SkipSpace();
-            std::uint32_t v = 0;
-            if (bvscan::ReadEightHexDigits(m_p, m_end, m_readable, v)) {
-                out = static_cast<WORD>(v);
-                m_p += 8;
-                ++m_count;
-                return *this;
-            }
-        }
-        unsigned long v = 0;
-        if (Unsigned(16, v))
-            out = static_cast<WORD>(v);
+        DWORD v = out;
+        Hex32(v);
+        out = static_cast<WORD>(v);
         return *this;
     }
     CFieldReader& Hex32(DWORD& out)
@@ -344,22 +336,26 @@ const char* ReadWrittenFields(const char* p, const char* end, const char* readab
 }
 
 // The base fields and the numbers of a record as this system writes them, into the record's
-// members in order; false (and the record untouched) for a line written otherwise.
-template <class Record, std::size_t N>
-bool ReadWrittenRecord(Record& r, const char* fields, const char* end, const char* readable,
-                       double Record::*const (&members)[N])
+// members in order. The position after them, or null (and the record untouched) for a line
+// written otherwise.
+template <class Record>
+const char* ReadWrittenRecord(Record& r, const char* fields, const char* end, const char* readable,
+                              std::span<double Record::*const> members)
 {
     std::uint32_t flags = 0, word = 0;
-    double numbers[N + 2];
-    if (!ReadWrittenFields(fields, end, readable, flags, word, numbers, static_cast<int>(N + 2)))
-        return false;
+    double numbers[16];   // the most any record has is nine
+    const std::size_t count = members.size() + 2;
+    assert(count <= std::size(numbers));
+    const char* rest = ReadWrittenFields(fields, end, readable, flags, word, numbers, static_cast<int>(count));
+    if (!rest)
+        return nullptr;
     r.flags = static_cast<WORD>(flags);
     r.word = word;
     r.time = numbers[0];
     r.latency = numbers[1];
-    for (std::size_t i = 0; i < N; ++i)
-        r.*members[i] = numbers[i + 2];
-    return true;
+    for (std::size_t i = 2; i < count; ++i)
+        r.*members[i - 2] = numbers[i];
+    return rest;
 }
 
 // The three letters of a record tag as one number.
@@ -384,16 +380,10 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         auto r = std::make_unique<CRawDataTrace>();
         const char* text = nullptr;
         std::size_t textLength = 0;
-        std::uint32_t flags = 0, word = 0;
-        double base[2];
-        if (const char* rest = ReadWrittenFields(fields, end, readable, flags, word, base, 2)) {
+        if (const char* rest = ReadWrittenRecord<CRawDataTrace>(*r, fields, end, readable, {})) {
             CFieldReader f(rest, end, readable);
             if (f.Text(text, textLength).Count() != 1 || !r->SetText(text, textLength))
                 return nullptr;
-            r->flags = static_cast<WORD>(flags);
-            r->word = word;
-            r->time = base[0];
-            r->latency = base[1];
             return r.release();
         }
         CFieldReader f(fields, end, readable);
@@ -405,7 +395,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     case TagCode("DPT"): {
         auto r = std::make_unique<CRawDataDepth>();
         static constexpr double CRawDataDepth::*kNumbers[] = {&CRawDataDepth::depthLo, &CRawDataDepth::depthHi};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataDepth>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->depthLo).Double(r->depthHi);
@@ -417,7 +407,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
             &CRawDataPosition::easting,   &CRawDataPosition::northing, &CRawDataPosition::ellipsoidHeight,
             &CRawDataPosition::mslHeight, &CRawDataPosition::longitude, &CRawDataPosition::latitude,
             &CRawDataPosition::utcTime};
-        if (!ReadWrittenRecord(*r, fields, end, readable, kNumbers)) {
+        if (!ReadWrittenRecord<CRawDataPosition>(*r, fields, end, readable, kNumbers)) {
             CFieldReader f(fields, end, readable);
             f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
                 .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
@@ -434,7 +424,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     case TagCode("DOP"): {
         auto r = std::make_unique<CRawDataDop>();
         static constexpr double CRawDataDop::*kNumbers[] = {&CRawDataDop::hdop, &CRawDataDop::vdop, &CRawDataDop::pdop};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataDop>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->hdop).Double(r->vdop)
@@ -452,7 +442,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         auto r = std::make_unique<CRawDataHeading>();
         static constexpr double CRawDataHeading::*kNumbers[] = {&CRawDataHeading::trueHeading,
                                                                 &CRawDataHeading::magneticHeading};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataHeading>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->trueHeading)
@@ -462,7 +452,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     case TagCode("SPD"): {
         auto r = std::make_unique<CRawDataSpeed>();
         static constexpr double CRawDataSpeed::*kNumbers[] = {&CRawDataSpeed::speed};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataSpeed>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->speed);
@@ -472,7 +462,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         auto r = std::make_unique<CRawDataMotion>();
         static constexpr double CRawDataMotion::*kNumbers[] = {&CRawDataMotion::heave, &CRawDataMotion::pitch,
                                                                &CRawDataMotion::roll};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataMotion>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->heave).Double(r->pitch)
@@ -482,7 +472,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     case TagCode("TID"): {
         auto r = std::make_unique<CRawDataTide>();
         static constexpr double CRawDataTide::*kNumbers[] = {&CRawDataTide::tide};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataTide>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->tide);
@@ -491,7 +481,7 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
     case TagCode("SVS"): {
         auto r = std::make_unique<CRawDataSound>();
         static constexpr double CRawDataSound::*kNumbers[] = {&CRawDataSound::soundVelocity};
-        if (ReadWrittenRecord(*r, fields, end, readable, kNumbers))
+        if (ReadWrittenRecord<CRawDataSound>(*r, fields, end, readable, kNumbers))
             return r.release();
         CFieldReader f(fields, end, readable);
         f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->soundVelocity);

@@ -1,7 +1,6 @@
 #include "project/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -51,19 +50,14 @@ bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines)
 
 bool SaveFileAtomic(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(path),
-                  qUtf8Printable(file.errorString()));
-        return false;
-    }
-    return true;
+    CAtomicTextFile file(path);
+    file.Block() = data;
+    return file.Commit();
 }
 
 CAtomicTextFile::CAtomicTextFile(const QString& path) : m_path(path), m_file(path)
 {
     m_ok = m_file.open(QIODevice::WriteOnly);
-    m_block.reserve(kBlockBytes + 4096);
 }
 
 void CAtomicTextFile::WriteBlock()
