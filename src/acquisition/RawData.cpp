@@ -17,7 +17,32 @@
 #include "acquisition/RawDataTide.h"
 #include "acquisition/RawDataTimeSync.h"
 #include "acquisition/RawDataTrace.h"
+#include "acquisition/RecordArena.h"
 #include "platform/WindowMessage.h"
+
+void* CRawData::operator new(std::size_t size)
+{
+    return CRecordArena::Allocate(size);
+}
+
+void* CRawData::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return CRecordArena::Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void CRawData::operator delete(void* p, std::size_t size) noexcept
+{
+    CRecordArena::Free(p, size);
+}
+
+void CRawData::operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    CRecordArena::Free(p, 0);
+}
 
 CRawData::CRawData() = default;
 

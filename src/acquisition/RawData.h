@@ -1,8 +1,10 @@
 #pragma once
-// One time-stamped measurement or event from one device. Records are heap objects made by the
+// One time-stamped measurement or event from one device. Records are made with new by the
 // plug-ins, the NMEA parser, the importers and the host; they travel to the main window as
 // UM_RAW_DATA messages and are owned by whoever receives them. This library is shared by the
 // host and every plug-in, so a record made in a plug-in is deleted safely by the host.
+#include <cstddef>
+#include <new>
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -40,6 +42,13 @@ class CRawData {
 public:
     CRawData();
     virtual ~CRawData();
+
+    // Records are made in the CRecordArena open on the thread, if any, else on the heap; either
+    // kind is deleted the usual way, on any thread.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
     // A new heap copy of the same class, or null when memory runs out (always null here).
     // The copy keeps the device number but not the deletion mark, and belongs to no tree.

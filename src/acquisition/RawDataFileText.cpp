@@ -38,6 +38,7 @@
 #include "acquisition/RawDataTide.h"
 #include "acquisition/RawDataTimeSync.h"
 #include "acquisition/RawDataTrace.h"
+#include "acquisition/RecordArena.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/NumberScan.h"
@@ -916,6 +917,11 @@ private:
 
 int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
 {
+    // The records take about 1.5 times the bytes of their lines; a first block of twice the file
+    // costs only address space where it is not used.
+    struct stat status {};
+    const bool sized = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    CRecordArena arena(sized ? 2 * static_cast<std::size_t>(status.st_size) : 0);
     CLineReader reader(stream);
     const char* line = nullptr;
     std::size_t length = 0;
