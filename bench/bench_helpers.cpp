@@ -1,8 +1,9 @@
 // Latitude/longitude texts and NMEA checksums: called for every displayed position and every
-// received sentence.
+// received sentence; and the fixed-decimal number text every data file is written with.
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -110,5 +111,21 @@ void BM_InsertSentenceChecksumString(benchmark::State& state)
 BENCHMARK(BM_InsertSentenceChecksumString);
 
 } // namespace
+
+// Numbers as the data files write them: depths with 2 decimals, latitudes with 8, grid
+// coordinates with 3; the values vary in their last digits as measured values do.
+void BM_FormatFixedC(benchmark::State& state)
+{
+    const int decimals = static_cast<int>(state.range(0));
+    const double base = decimals == 8 ? 52.123456789 : decimals == 3 ? 5762000.123 : 12.34;
+    char out[kFixedTextMax];
+    std::uint64_t i = 0;
+    for (auto _ : state) {
+        const double v = base + static_cast<double>(i++ % 100003) * 1.000123e-5;
+        benchmark::DoNotOptimize(FormatFixedC(out, v, decimals));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_FormatFixedC)->Arg(2)->Arg(3)->Arg(8);
 
 BENCHMARK_MAIN();

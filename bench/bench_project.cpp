@@ -1,5 +1,6 @@
 // Project objects: writing and reading a sounding set of one million soundings and a section
-// profile of one million points, the inside test of a 10,000-vertex boundary, and saving and
+// profile of one million points, a WGS84 boundary file of one million vertices, the inside test
+// of a 10,000-vertex boundary, and saving and
 // loading the project file of a large project; each file also copied with cp and counted with
 // wc -l in the same run, and the project file also read by a bare QXmlStreamReader loop and by
 // xmllint --stream.
@@ -12,7 +13,10 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
+#include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
 #include "project/Areas.h"
+#include "project/BoundaryFile.h"
 #include "canvas/ShapeVertex.h"
 #include "../tests/project/ProjectTestSupport.h"
 #include "project/Soundings.h"
@@ -161,6 +165,84 @@ void BM_SectionProfileWc(benchmark::State& state)
     benchpeers::CountWithWc(state, ProfileFile());
 }
 BENCHMARK(BM_SectionProfileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A WGS84 boundary file of a million vertices: an export from the map system (UTM 31N) and the
+// file read back to latitude and longitude pairs, then those turned into map vertices again.
+constexpr int kBoundaryVertices = 1000000;
+
+struct SBoundaryData {
+    QTemporaryDir dir;
+    CCfg cfg;
+    CArea area;
+    QString path;
+    SBoundaryData()
+    {
+        cfg.SetDatabasePath(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")));
+        CCoordSys grid;
+        cfg.LoadGrid(32631, grid);
+        cfg.SetMapCoordSys(grid);
+        for (int i = 0; i < kBoundaryVertices; ++i) {
+            const double a = 2.0 * M_PI * i / kBoundaryVertices;
+            area.AddVertex(431000.0 + 20000.0 * std::cos(a), 5762000.0 + 20000.0 * std::sin(a));
+        }
+        path = dir.path() + QStringLiteral("/boundary.b84");
+        WriteWgs84BoundaryFile(path, area, &cfg);
+    }
+};
+
+SBoundaryData& BoundaryData()
+{
+    static SBoundaryData data;
+    return data;
+}
+
+void BM_BoundaryFileExport(benchmark::State& state)
+{
+    SBoundaryData& d = BoundaryData();
+    const QString path = d.dir.path() + QStringLiteral("/written.b84");
+    for (auto _ : state)
+        if (WriteWgs84BoundaryFile(path, d.area, &d.cfg) != 0)
+            state.SkipWithError("export failed");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_BoundaryFileExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BoundaryFileRead(benchmark::State& state)
+{
+    SBoundaryData& d = BoundaryData();
+    for (auto _ : state) {
+        std::vector<std::pair<double, double>> pairs;
+        if (ReadWgs84BoundaryFile(d.path, pairs) != 0 || pairs.size() != kBoundaryVertices)
+            state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(d.path).size());
+}
+BENCHMARK(BM_BoundaryFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BoundaryFileImport(benchmark::State& state)
+{
+    SBoundaryData& d = BoundaryData();
+    for (auto _ : state) {
+        std::vector<std::pair<double, double>> pairs;
+        CArea area;
+        if (ReadWgs84BoundaryFile(d.path, pairs) != 0 || AppendWgs84Vertices(area, pairs, &d.cfg) != 0)
+            state.SkipWithError("import failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(d.path).size());
+}
+BENCHMARK(BM_BoundaryFileImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BoundaryFileCp(benchmark::State& state)
+{
+    benchpeers::CopyWithCp(state, BoundaryData().path);
+}
+BENCHMARK(BM_BoundaryFileCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BoundaryFileWc(benchmark::State& state)
+{
+    benchpeers::CountWithWc(state, BoundaryData().path);
+}
+BENCHMARK(BM_BoundaryFileWc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoundaryInsideTest(benchmark::State& state)
 {

@@ -1,14 +1,15 @@
 #include "project/BoundaryFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "canvas/ShapeVertex.h"
 #include "geodesy/Cfg.h"
+#include "foundation/HelperText.h"
+#include "foundation/NumberScan.h"
 #include "project/Areas.h"
+#include "project/TextFile.h"
 
 namespace {
 
@@ -37,11 +38,21 @@ bool B84TakeNumber(const char*& p, const char* end, double& value)
 
 } // namespace
 
-std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& text)
+namespace {
+
+// One number at p: a plain decimal read at once where the bytes up to 'readable' allow, any other
+// form as strtod reads it.
+bool B84Number(const char*& p, const char* end, const char* readable, double& value)
+{
+    return bvscan::ParsePlainDecimalAhead(p, end, readable, value) || B84TakeNumber(p, end, value);
+}
+
+// The pairs of text[begin, end); the bytes up to 'readable' may be read.
+std::vector<std::pair<double, double>> ParsePairs(const char* p, const char* end, const char* readable)
 {
     std::vector<std::pair<double, double>> pairs;
-    const char* p = text.constData();
-    const char* end = p + text.size();
+    // Room for the lines as this system writes them ("%.8lf %.8lf" and CR LF: 22 bytes or more).
+    pairs.reserve(static_cast<std::size_t>(end - p) / 22);
     while (p < end) {
         const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!lineEnd)
@@ -50,10 +61,10 @@ std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& 
         while (q < lineEnd && B84IsBlank(*q))
             ++q;
         double lat = 0.0, lon = 0.0;
-        if (B84TakeNumber(q, lineEnd, lat) && q < lineEnd && B84IsBlank(*q)) {
+        if (B84Number(q, lineEnd, readable, lat) && q < lineEnd && B84IsBlank(*q)) {
             while (q < lineEnd && B84IsBlank(*q))
                 ++q;
-            if (B84TakeNumber(q, lineEnd, lon) && std::isfinite(lat) && std::isfinite(lon))
+            if (B84Number(q, lineEnd, readable, lon) && std::isfinite(lat) && std::isfinite(lon))
                 pairs.emplace_back(lat, lon);
         }
         p = lineEnd + 1;
@@ -61,15 +72,20 @@ std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& 
     return pairs;
 }
 
+} // namespace
+
+std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& text)
+{
+    const char* p = text.constData();
+    return ParsePairs(p, p + text.size(), p + text.size());
+}
+
 int ReadWgs84BoundaryFile(const QString& path, std::vector<std::pair<double, double>>& pairs)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (!ReadTextFile(path, data))
         return -1;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return -1;
-    pairs = ParseWgs84BoundaryText(text);
+    pairs = ParsePairs(data.constData(), TextEnd(data), data.constData() + data.size());
     return 0;
 }
 
@@ -77,18 +93,23 @@ int WriteWgs84BoundaryFile(const QString& path, const CArea& area, CCfg* cfg)
 {
     if (!cfg)
         return -2;
-    QByteArray body;
+    CAtomicTextFile file(path);
+    QByteArray& out = file.Block();
+    // Each line ("%.8lf %.8lf" and CR LF) is made in place and added whole.
+    char line[2 * kFixedTextMax + 4];
     for (int i = 0; i < area.GetVertexCount(); ++i) {
         const CShapeVertex* v = area.GetVertex(i);
         double lat = 0.0, lon = 0.0;
         if (!v || cfg->MapToWGS84(v->y, v->x, lat, lon) != 0 || !std::isfinite(lat) || !std::isfinite(lon))
-            return -2;
-        body += QString::asprintf("%.8lf %.8lf\r\n", lat, lon).toLatin1();
+            return -2;   // the file is left as it was
+        char* at = FormatFixedC(line, lat, 8);
+        *at++ = ' ';
+        at = FormatFixedC(at, lon, 8);
+        std::memcpy(at, "\r\n", 2);
+        out.append(line, at + 2 - line);
+        file.WriteIfFull();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        return -1;
-    return 0;
+    return file.Commit() ? 0 : -1;
 }
 
 int AppendWgs84Vertices(CArea& area, const std::vector<std::pair<double, double>>& pairs, CCfg* cfg)

@@ -17,6 +17,10 @@ bool ReadTextFile(const QString& path, QByteArray& data)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        data.clear();
+        return false;
+    }
     // Zero bytes after the text, so that numbers can be read 16 bytes at once up to its end.
     data.append(QByteArray(bvscan::kReadAhead, '\0'));
     return true;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -105,9 +106,25 @@ TEST(Wgs84BoundaryText, LinesThatBeginWithTwoNumbersGiveOnePairEach)
         {"name\n52 4 7\n\n1e1 -2e0 trailing\n", {{52.0, 4.0}, {10.0, -2.0}}},
         {"52,4\n52;4\nnan 4\n52 inf\n5x 4\n", {}},                     // not two numbers, not finite
         {"", {}},
+        // Numbers long and short, signs, forms the C library reads, the last line without an end.
+        {"-0.00000001 -179.99999999\r\n+51.123456789012345678 0x10\r\n1.5e1 .5\r\n7. 4.2.1\r\n52.5 4.25",
+         {{-0.00000001, -179.99999999}, {51.123456789012345678, 16.0}, {15.0, 0.5}, {7.0, 4.2}, {52.5, 4.25}}},
     };
-    for (const Case& c : cases)
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/boundary.b84");
+    for (const Case& c : cases) {
         EXPECT_EQ(ParseWgs84BoundaryText(QByteArray(c.text)), c.pairs) << c.text;
+        // Read from a file the numbers are taken many bytes at once: the same pairs.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        std::vector<std::pair<double, double>> read;
+        ASSERT_EQ(ReadWgs84BoundaryFile(path, read), 0);
+        EXPECT_EQ(read, c.pairs) << c.text;
+    }
+    std::vector<std::pair<double, double>> none;
+    EXPECT_EQ(ReadWgs84BoundaryFile(dir.path() + QStringLiteral("/missing.b84"), none), -1);
 }
 
 TEST_F(ProjectManagers, ImportedFileExportsAgainToEightDecimalsAndItsImportUndoesAsOneStep)
