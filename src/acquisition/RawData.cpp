@@ -123,6 +123,11 @@ const char* CRawData::RawTag(WORD type)
 bool CRawData::FormatRawLine(std::string& line) const
 {
     line.clear();
+    return AppendRawLine(line);
+}
+
+bool CRawData::AppendRawLine(std::string& line) const
+{
     const char* tag = RawTag(type);
     if (!tag)
         return false;

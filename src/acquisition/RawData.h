@@ -61,6 +61,9 @@ public:
     // The record's line of a RAW file, without line end: the tag, the base fields and the
     // payload. False (and the line left empty) for the kinds that have no RAW line.
     bool FormatRawLine(std::string& line) const;
+    // The same line appended to the text; false (and the text unchanged) for the kinds that have
+    // no RAW line.
+    bool AppendRawLine(std::string& text) const;
 
     // The three-letter RAW tag of a type code, or null when the type has no RAW line.
     static const char* RawTag(WORD type);

@@ -579,16 +579,15 @@ bool CRawDataFile::WriteRecordLine(const CRawData* record, std::string& out)
 {
     if (!record)
         return false;
-    thread_local std::string line;   // keeps its buffer from record to record
-    if (!record->FormatRawLine(line))
+    const std::size_t start = out.size();
+    if (!record->AppendRawLine(out))
         return false;
     // A received text or label never breaks the line structure of the file (numbers hold no
     // line ends).
     if (record->type == RAWDATA_TRACE || record->type == RAWDATA_ANNOTATION)
-        for (char& c : line)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-    out += line;
+        for (std::size_t i = start; i < out.size(); ++i)
+            if (out[i] == '\r' || out[i] == '\n')
+                out[i] = ' ';
     out += "\r\n";
     return true;
 }
