@@ -32,6 +32,7 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kPopulate = std::size_t{2} << 20;
+constexpr std::size_t kPopulateFrom = std::size_t{8} << 20;
 constexpr std::size_t kMinBlock = std::size_t{64} << 10;
 constexpr std::size_t kMaxBlock = std::size_t{256} << 20;
 
@@ -109,8 +110,12 @@ void CRecordArena::NewBlock(std::size_t atLeast)
     g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
     m_next = start + kBlockHeader;
     m_end = start + bytes;
-    m_populated = start;
+    // The pages of a large block are made ready ahead of use; a small one is left to fault in
+    // page by page, so that nothing past its records takes memory.
+    m_populated = bytes >= kPopulateFrom ? start : m_end;
     MarkUnused(m_next, bytes - kBlockHeader);
+    // Without a good first guess the blocks grow, so that a long stream needs few of them.
+    m_blockBytes = std::min(2 * m_blockBytes, kMaxBlock);
 }
 
 void* CRecordArena::Take(std::size_t size)
@@ -121,7 +126,7 @@ void* CRecordArena::Take(std::size_t size)
     char* at = m_next;
     m_next += need;
     // The pages are made ready a stretch at a time in one call rather than one fault each (only
-    // on kernels that can; the others fault them in as before).
+    // on kernels that can; the others fault them in).
     if (m_next > m_populated) {
         const std::size_t stretch = std::min(kPopulate, static_cast<std::size_t>(m_end - m_populated));
 #if defined(MADV_POPULATE_WRITE)
