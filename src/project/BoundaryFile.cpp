@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "canvas/ShapeVertex.h"
-#include "geodesy/Cfg.h"
 #include "foundation/HelperText.h"
 #include "foundation/NumberScan.h"
+#include "geodesy/Cfg.h"
 #include "project/Areas.h"
 #include "project/TextFile.h"
 
@@ -35,10 +35,6 @@ bool B84TakeNumber(const char*& p, const char* end, double& value)
     p += stop - buffer;
     return true;
 }
-
-} // namespace
-
-namespace {
 
 // One number at p: a plain decimal read at once where the bytes up to 'readable' allow, any other
 // form as strtod reads it.

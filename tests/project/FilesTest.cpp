@@ -234,3 +234,22 @@ TEST(TideFile, GoldenFileAndRoundTrip)
     EXPECT_TRUE(ReadAll(path).isEmpty());
     EXPECT_EQ(empty.SaveFile(dir + QStringLiteral("/no/such/dir/t.tid")), -1);
 }
+
+// A file that opens but cannot be read is a failure, not an empty or shortened text (reading the
+// start of this process's own memory file fails with an I/O error).
+TEST(TextFiles, AReadErrorIsAFailureNotAShortFile)
+{
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    QFile probe(unreadable);
+    if (!probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no /proc/self/mem to read";
+    QByteArray data = "left over";
+    EXPECT_FALSE(ReadTextFile(unreadable, data));
+    EXPECT_TRUE(data.isEmpty());
+    std::vector<QByteArray> lines;
+    EXPECT_FALSE(ReadTextLines(unreadable, lines));
+    CSection section;
+    section.AddProfilePoint(1.0, 2.0);
+    EXPECT_EQ(section.LoadProfile(unreadable), -1);
+    EXPECT_EQ(section.GetProfileCount(), 1u);   // what was there stays
+}
