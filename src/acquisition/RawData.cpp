@@ -126,12 +126,13 @@ bool CRawData::FormatRawLine(std::string& line) const
     return AppendRawLine(line);
 }
 
-bool CRawData::AppendRawLine(std::string& line) const
+bool CRawData::AppendRawLine(std::string& text) const
 {
     const char* tag = RawTag(type);
     if (!tag)
         return false;
-    line.append(tag, 3);
+    bvraw::CLineText line(text);
+    line.Append(tag, 3);
     bvraw::AppendHex8(line, flags);
     bvraw::AppendHex8(line, word);
     bvraw::AppendFixed(line, time, 3);

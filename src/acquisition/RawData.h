@@ -10,6 +10,9 @@
 #include "platform/WinTypes.h"
 
 class QObject;
+namespace bvraw {
+class CLineText;
+}
 
 // Record type codes (codes 14 and 17 are unused).
 enum : WORD {

@@ -18,9 +18,9 @@ bool CRawDataAnnotation::PayloadEquals(const CRawDataAnnotation& o) const
     return label == o.label;
 }
 
-void CRawDataAnnotation::AppendPayload(std::string& line) const
+void CRawDataAnnotation::AppendPayload(bvraw::CLineText& line) const
 {
-    line += ' ';
+    line.Append(' ');
     const QByteArray utf8 = label.toUtf8();
-    line.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    line.Append(utf8.constData(), static_cast<size_t>(utf8.size()));
 }

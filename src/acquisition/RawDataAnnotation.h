@@ -10,7 +10,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataAnnotation& other) const;
-    void AppendPayload(std::string& line) const;   // the label in UTF-8
+    void AppendPayload(bvraw::CLineText& line) const;   // the label in UTF-8
 
     QString label;
 

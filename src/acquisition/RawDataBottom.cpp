@@ -19,7 +19,7 @@ bool CRawDataBottom::PayloadEquals(const CRawDataBottom& o) const
     return true;
 }
 
-void CRawDataBottom::AppendPayload(std::string& line) const
+void CRawDataBottom::AppendPayload(bvraw::CLineText& line) const
 {
     for (double v : values)
         bvraw::AppendFixed(line, v, 3);

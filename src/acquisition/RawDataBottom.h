@@ -9,7 +9,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataBottom& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double values[8] = {};
 

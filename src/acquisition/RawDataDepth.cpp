@@ -16,7 +16,7 @@ bool CRawDataDepth::PayloadEquals(const CRawDataDepth& o) const
     return depthLo == o.depthLo && depthHi == o.depthHi;
 }
 
-void CRawDataDepth::AppendPayload(std::string& line) const
+void CRawDataDepth::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, depthLo, 3);
     bvraw::AppendFixed(line, depthHi, 3);

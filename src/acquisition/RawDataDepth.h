@@ -9,7 +9,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataDepth& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double depthLo = 0.0;   // metres, echo channel 2 (low frequency)
     double depthHi = 0.0;   // metres, echo channel 1 (high frequency)

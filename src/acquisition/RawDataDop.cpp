@@ -16,7 +16,7 @@ bool CRawDataDop::PayloadEquals(const CRawDataDop& o) const
     return hdop == o.hdop && vdop == o.vdop && pdop == o.pdop;
 }
 
-void CRawDataDop::AppendPayload(std::string& line) const
+void CRawDataDop::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, hdop, 2);
     bvraw::AppendFixed(line, vdop, 2);

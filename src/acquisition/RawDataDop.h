@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataDop& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double hdop = 0.0;
     double vdop = 0.0;

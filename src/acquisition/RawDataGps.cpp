@@ -17,7 +17,7 @@ bool CRawDataGps::PayloadEquals(const CRawDataGps& o) const
         && correctionAge == o.correctionAge;
 }
 
-void CRawDataGps::AppendPayload(std::string& line) const
+void CRawDataGps::AppendPayload(bvraw::CLineText& line) const
 {
     // The fields are 16-bit, so "%d" and "%u" write the same digits.
     bvraw::AppendUnsigned(line, fixQuality);

@@ -9,7 +9,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataGps& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     WORD satellites = 0;
     WORD fixQuality = 0;

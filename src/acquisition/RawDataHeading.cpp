@@ -16,7 +16,7 @@ bool CRawDataHeading::PayloadEquals(const CRawDataHeading& o) const
     return trueHeading == o.trueHeading && magneticHeading == o.magneticHeading;
 }
 
-void CRawDataHeading::AppendPayload(std::string& line) const
+void CRawDataHeading::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, trueHeading, 2);
     bvraw::AppendFixed(line, magneticHeading, 2);

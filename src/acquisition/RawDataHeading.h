@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataHeading& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double trueHeading = 0.0;
     double magneticHeading = 0.0;

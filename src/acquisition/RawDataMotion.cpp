@@ -16,7 +16,7 @@ bool CRawDataMotion::PayloadEquals(const CRawDataMotion& o) const
     return heave == o.heave && pitch == o.pitch && roll == o.roll;
 }
 
-void CRawDataMotion::AppendPayload(std::string& line) const
+void CRawDataMotion::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, heave, 3);
     bvraw::AppendFixed(line, pitch, 3);

@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataMotion& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double heave = 0.0;
     double pitch = 0.0;

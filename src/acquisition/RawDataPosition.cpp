@@ -18,7 +18,7 @@ bool CRawDataPosition::PayloadEquals(const CRawDataPosition& o) const
         && geoidSeparation == o.geoidSeparation && utcTime == o.utcTime;
 }
 
-void CRawDataPosition::AppendPayload(std::string& line) const
+void CRawDataPosition::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, easting, 3);
     bvraw::AppendFixed(line, northing, 3);

@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataPosition& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double longitude = 0.0;        // WGS84 decimal degrees, east positive
     double latitude = 0.0;         // north positive

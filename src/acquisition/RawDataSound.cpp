@@ -16,7 +16,7 @@ bool CRawDataSound::PayloadEquals(const CRawDataSound& o) const
     return soundVelocity == o.soundVelocity;
 }
 
-void CRawDataSound::AppendPayload(std::string& line) const
+void CRawDataSound::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, soundVelocity, 3);
 }

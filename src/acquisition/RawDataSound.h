@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataSound& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double soundVelocity = 0.0;
 

@@ -16,7 +16,7 @@ bool CRawDataSpeed::PayloadEquals(const CRawDataSpeed& o) const
     return speed == o.speed;
 }
 
-void CRawDataSpeed::AppendPayload(std::string& line) const
+void CRawDataSpeed::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, speed, 2);
 }

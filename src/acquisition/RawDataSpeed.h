@@ -12,7 +12,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataSpeed& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double speed = 0.0;
 

@@ -16,7 +16,7 @@ bool CRawDataTide::PayloadEquals(const CRawDataTide& o) const
     return tide == o.tide;
 }
 
-void CRawDataTide::AppendPayload(std::string& line) const
+void CRawDataTide::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, tide, 3);
 }

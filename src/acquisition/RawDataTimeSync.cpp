@@ -17,7 +17,7 @@ bool CRawDataTimeSync::PayloadEquals(const CRawDataTimeSync& o) const
         && syncValue2 == o.syncValue2 && day == o.day && month == o.month && year == o.year;
 }
 
-void CRawDataTimeSync::AppendPayload(std::string& line) const
+void CRawDataTimeSync::AppendPayload(bvraw::CLineText& line) const
 {
     bvraw::AppendFixed(line, gnssTime, 3);
     bvraw::AppendFixed(line, receiveTime, 3);

@@ -8,7 +8,7 @@ public:
     CRawData* Clone() const override;
 
     bool PayloadEquals(const CRawDataTimeSync& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     double syncValue1 = 0.0;    // filled by no producer
     double gnssTime = 0.0;      // UTC seconds since 1970 stated by the sentence

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "acquisition/RawDataText.h"
+
 CRawDataTrace::CRawDataTrace() : CRawData(RAWDATA_TRACE) {}
 
 CRawDataTrace::CRawDataTrace(const CRawDataTrace& other) : CRawData(other) {}
@@ -56,9 +58,9 @@ bool CRawDataTrace::PayloadEquals(const CRawDataTrace& o) const
     return std::strcmp(a, b) == 0;
 }
 
-void CRawDataTrace::AppendPayload(std::string& line) const
+void CRawDataTrace::AppendPayload(bvraw::CLineText& line) const
 {
-    line += ' ';
+    line.Append(' ');
     if (text)
-        line += text;
+        line.Append(text, std::strlen(text));
 }

@@ -16,7 +16,7 @@ public:
     bool SetText(const char* text);
 
     bool PayloadEquals(const CRawDataTrace& other) const;
-    void AppendPayload(std::string& line) const;
+    void AppendPayload(bvraw::CLineText& line) const;
 
     char* text = nullptr;
 

@@ -22,6 +22,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSound.h"
 #include "acquisition/RawDataSpeed.h"
+#include "acquisition/RawDataText.h"
 #include "acquisition/RawDataTide.h"
 #include "acquisition/RawDataTimeSync.h"
 #include "acquisition/RawDataTrace.h"
@@ -322,4 +323,34 @@ TEST(RawData, PostRawDataStampsAndHandsOverTheRecord)
     EXPECT_EQ(depth.time, 0.0);
     QCoreApplication::sendPostedEvents(&window);
     EXPECT_EQ(window.messages, 1);
+}
+
+// A line made in its own buffer is the text the plain appends make, whatever falls on the
+// buffer's edges: numbers, words and a text longer than the buffer, after what the string held.
+TEST(RawLineText, PiecesAddUpToTheTextOfPlainAppends)
+{
+    std::string made = "held before\r\n";
+    std::string plain = made;
+    {
+        bvraw::CLineText line(made);
+        for (int i = 0; i < 300; ++i) {
+            const double v = (i % 2 ? -1.0 : 1.0) * (i * 12345.678901 + 0.0005);
+            bvraw::AppendFixed(line, v, i % 10);
+            bvraw::AppendFixed(plain, v, i % 10);
+            bvraw::AppendHex8(line, 0xA5u * static_cast<unsigned>(i));
+            bvraw::AppendHex8(plain, 0xA5u * static_cast<unsigned>(i));
+            bvraw::AppendUnsigned(line, 4000000000u - static_cast<unsigned>(i));
+            bvraw::AppendUnsigned(plain, 4000000000u - static_cast<unsigned>(i));
+            if (i % 97 == 0) {
+                const std::string text(static_cast<std::size_t>(i) * 11 + 1, static_cast<char>('a' + i % 26));
+                line.Append(' ');
+                line.Append(text.data(), text.size());
+                plain += ' ';
+                plain += text;
+            }
+        }
+        bvraw::AppendFixed(line, 1e300, 3);   // a number far longer than most
+        bvraw::AppendFixed(plain, 1e300, 3);
+    }
+    EXPECT_EQ(made, plain);
 }
