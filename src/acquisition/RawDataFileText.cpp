@@ -584,10 +584,13 @@ bool CRawDataFile::WriteRecordLine(const CRawData* record, std::string& out)
         return false;
     // A received text or label never breaks the line structure of the file (numbers hold no
     // line ends).
-    if (record->type == RAWDATA_TRACE || record->type == RAWDATA_ANNOTATION)
-        for (std::size_t i = start; i < out.size(); ++i)
-            if (out[i] == '\r' || out[i] == '\n')
-                out[i] = ' ';
+    if (record->type == RAWDATA_TRACE || record->type == RAWDATA_ANNOTATION) {
+        char* const begin = out.data() + start;
+        char* const end = out.data() + out.size();
+        const auto length = static_cast<std::size_t>(end - begin);
+        if (std::memchr(begin, '\r', length) || std::memchr(begin, '\n', length))
+            std::replace_if(begin, end, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    }
     out += "\r\n";
     return true;
 }

@@ -141,6 +141,25 @@ TEST_F(RawFileFormat, EveryRecordKindWritesItsLineAndReadsItBack)
     }
 }
 
+// A received text or a label with line ends in it still gives one line: each CR and LF in it
+// becomes a space, and the lines already in the block keep theirs.
+TEST_F(RawFileFormat, LineEndsInsideATextOrLabelBecomeSpaces)
+{
+    std::string out = "TRC 00000000 00000002 6.000 0.000 before\r\n";
+    const std::string before = out;
+    CRawDataTrace trace;
+    trace.time = 7.0;
+    trace.word = 2;
+    trace.SetText("A\rB\nC");
+    CRawDataAnnotation note;
+    note.time = 8.0;
+    note.label = QStringLiteral("one\r\ntwo");
+    ASSERT_TRUE(CRawDataFile::WriteRecordLine(&trace, out));
+    ASSERT_TRUE(CRawDataFile::WriteRecordLine(&note, out));
+    EXPECT_EQ(out, before + "TRC 00000000 00000002 7.000 0.000 A B C\r\n"
+                            "ANN 00000000 00000000 8.000 0.000 one  two\r\n");
+}
+
 TEST_F(RawFileFormat, HeaderLinesInOrderWithoutPasswords)
 {
     CInstalledHost installed;
