@@ -14,7 +14,6 @@
 #include <cmath>
 
 #include "geodesy/Cfg.h"
-#include "platform/PlatformPaths.h"
 #include "project/Areas.h"
 #include "project/BoundaryFile.h"
 #include "canvas/ShapeVertex.h"
@@ -175,12 +174,15 @@ struct SBoundaryData {
     CCfg cfg;
     CArea area;
     QString path;
+    bool ready = false;
     SBoundaryData()
     {
-        cfg.SetDatabasePath(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")));
+        cfg.SetDatabasePath(QStringLiteral(BV_STAGE_DIR "/data/Database/geo.db"));
         CCoordSys grid;
-        cfg.LoadGrid(32631, grid);
-        cfg.SetMapCoordSys(grid);
+        double lat = 0.0, lon = 0.0;
+        ready = cfg.LoadGrid(32631, grid) == 0 && (cfg.SetMapCoordSys(grid), true)
+                && cfg.MapToWGS84(5762000.0, 431000.0, lat, lon) == 0 && std::fabs(lat - 52.0) < 0.5
+                && std::fabs(lon - 2.0) < 1.5;
         for (int i = 0; i < kBoundaryVertices; ++i) {
             const double a = 2.0 * M_PI * i / kBoundaryVertices;
             area.AddVertex(431000.0 + 20000.0 * std::cos(a), 5762000.0 + 20000.0 * std::sin(a));
@@ -199,6 +201,10 @@ SBoundaryData& BoundaryData()
 void BM_BoundaryFileExport(benchmark::State& state)
 {
     SBoundaryData& d = BoundaryData();
+    if (!d.ready) {
+        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+        return;
+    }
     const QString path = d.dir.path() + QStringLiteral("/written.b84");
     for (auto _ : state)
         if (WriteWgs84BoundaryFile(path, d.area, &d.cfg) != 0)
@@ -207,9 +213,67 @@ void BM_BoundaryFileExport(benchmark::State& state)
 }
 BENCHMARK(BM_BoundaryFileExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same boundary in a project whose map system is WGS84 latitude and longitude: the export is
+// file work alone.
+void BM_BoundaryFileExportGeographic(benchmark::State& state)
+{
+    SBoundaryData& d = BoundaryData();
+    CCfg cfg;
+    cfg.SetDatabasePath(QStringLiteral(BV_STAGE_DIR "/data/Database/geo.db"));
+    CCoordSys geographic;
+    if (!d.ready || cfg.LoadGeographic(4326, geographic) != 0) {
+        state.SkipWithError("WGS84 of the staged geo.db is not available");
+        return;
+    }
+    cfg.SetMapCoordSys(geographic);
+    CArea area;
+    for (int i = 0; i < d.area.GetVertexCount(); ++i) {
+        const CShapeVertex* v = d.area.GetVertex(i);
+        double lat = 0.0, lon = 0.0;
+        d.cfg.MapToWGS84(v->y, v->x, lat, lon);
+        area.AddVertex(lon, lat);
+    }
+    const QString path = d.dir.path() + QStringLiteral("/geographic.b84");
+    for (auto _ : state)
+        if (WriteWgs84BoundaryFile(path, area, &cfg) != 0)
+            state.SkipWithError("export failed");
+    std::vector<std::pair<double, double>> pairs;
+    if (ReadWgs84BoundaryFile(path, pairs) != 0 || pairs.size() != static_cast<std::size_t>(area.GetVertexCount())
+        || std::fabs(pairs[0].first - area.GetVertex(0)->y) > 1e-8 || std::fabs(pairs[0].second - area.GetVertex(0)->x) > 1e-8)
+        state.SkipWithError("the file does not hold the boundary's latitudes and longitudes");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_BoundaryFileExportGeographic)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The part of the export that is not file work: the vertices converted to latitude and longitude.
+void BM_BoundaryToWgs84Only(benchmark::State& state)
+{
+    SBoundaryData& d = BoundaryData();
+    if (!d.ready) {
+        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+        return;
+    }
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < d.area.GetVertexCount(); ++i) {
+            const CShapeVertex* v = d.area.GetVertex(i);
+            double lat = 0.0, lon = 0.0;
+            d.cfg.MapToWGS84(v->y, v->x, lat, lon);
+            sum += lat + lon;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * d.area.GetVertexCount());
+}
+BENCHMARK(BM_BoundaryToWgs84Only)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_BoundaryFileRead(benchmark::State& state)
 {
     SBoundaryData& d = BoundaryData();
+    if (!d.ready) {
+        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+        return;
+    }
     for (auto _ : state) {
         std::vector<std::pair<double, double>> pairs;
         if (ReadWgs84BoundaryFile(d.path, pairs) != 0 || pairs.size() != kBoundaryVertices)
@@ -222,6 +286,10 @@ BENCHMARK(BM_BoundaryFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BoundaryFileImport(benchmark::State& state)
 {
     SBoundaryData& d = BoundaryData();
+    if (!d.ready) {
+        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+        return;
+    }
     for (auto _ : state) {
         std::vector<std::pair<double, double>> pairs;
         CArea area;
