@@ -128,4 +128,22 @@ void BM_FormatFixedC(benchmark::State& state)
 }
 BENCHMARK(BM_FormatFixedC)->Arg(2)->Arg(3)->Arg(8);
 
+// Numbers of different lengths in turn, as the fields of a line come: a latitude and a longitude
+// with 8 decimals, a time and a latency with 3.
+void BM_FormatFixedCMixed(benchmark::State& state)
+{
+    static const double kBase[4] = {52.123456789, 4.987654321, 1700000000.123, 0.05};
+    static const int kDecimals[4] = {8, 8, 3, 3};
+    char out[kFixedTextMax];
+    std::uint64_t i = 0;
+    for (auto _ : state) {
+        const int k = static_cast<int>(i % 4);
+        const double v = kBase[k] + static_cast<double>((i >> 2) % 100003) * 1.000123e-5;
+        benchmark::DoNotOptimize(FormatFixedC(out, v, kDecimals[k]));
+        ++i;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_FormatFixedCMixed);
+
 BENCHMARK_MAIN();
