@@ -179,10 +179,12 @@ struct SBoundaryData {
     {
         cfg.SetDatabasePath(QStringLiteral(BV_STAGE_DIR "/data/Database/geo.db"));
         CCoordSys grid;
-        double lat = 0.0, lon = 0.0;
-        ready = cfg.LoadGrid(32631, grid) == 0 && (cfg.SetMapCoordSys(grid), true)
-                && cfg.MapToWGS84(5762000.0, 431000.0, lat, lon) == 0 && std::fabs(lat - 52.0) < 0.5
-                && std::fabs(lon - 2.0) < 1.5;
+        if (cfg.LoadGrid(32631, grid) == 0) {
+            cfg.SetMapCoordSys(grid);
+            double lat = 0.0, lon = 0.0;
+            ready = cfg.MapToWGS84(5762000.0, 431000.0, lat, lon) == 0 && std::fabs(lat - 52.0) < 0.5
+                    && std::fabs(lon - 2.0) < 1.5;
+        }
         for (int i = 0; i < kBoundaryVertices; ++i) {
             const double a = 2.0 * M_PI * i / kBoundaryVertices;
             area.AddVertex(431000.0 + 20000.0 * std::cos(a), 5762000.0 + 20000.0 * std::sin(a));
@@ -198,13 +200,34 @@ SBoundaryData& BoundaryData()
     return data;
 }
 
-void BM_BoundaryFileExport(benchmark::State& state)
+// The shared boundary, or null (and the benchmark skipped) when the catalogue lacks its grid.
+SBoundaryData* Boundary(benchmark::State& state)
 {
     SBoundaryData& d = BoundaryData();
-    if (!d.ready) {
-        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
-        return;
+    if (d.ready)
+        return &d;
+    state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+    return nullptr;
+}
+
+// Each vertex of the boundary in latitude and longitude, handed to 'each'.
+template <class Each>
+void ForEachLatLon(SBoundaryData& d, const Each& each)
+{
+    for (int i = 0; i < d.area.GetVertexCount(); ++i) {
+        const CShapeVertex* v = d.area.GetVertex(i);
+        double lat = 0.0, lon = 0.0;
+        d.cfg.MapToWGS84(v->y, v->x, lat, lon);
+        each(lat, lon);
     }
+}
+
+void BM_BoundaryFileExport(benchmark::State& state)
+{
+    SBoundaryData* boundary = Boundary(state);
+    if (!boundary)
+        return;
+    SBoundaryData& d = *boundary;
     const QString path = d.dir.path() + QStringLiteral("/written.b84");
     for (auto _ : state)
         if (WriteWgs84BoundaryFile(path, d.area, &d.cfg) != 0)
@@ -217,23 +240,20 @@ BENCHMARK(BM_BoundaryFileExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 // file work alone.
 void BM_BoundaryFileExportGeographic(benchmark::State& state)
 {
-    SBoundaryData& d = BoundaryData();
+    SBoundaryData* boundary = Boundary(state);
+    if (!boundary)
+        return;
     CCfg cfg;
     cfg.SetDatabasePath(QStringLiteral(BV_STAGE_DIR "/data/Database/geo.db"));
     CCoordSys geographic;
-    if (!d.ready || cfg.LoadGeographic(4326, geographic) != 0) {
+    if (cfg.LoadGeographic(4326, geographic) != 0) {
         state.SkipWithError("WGS84 of the staged geo.db is not available");
         return;
     }
     cfg.SetMapCoordSys(geographic);
     CArea area;
-    for (int i = 0; i < d.area.GetVertexCount(); ++i) {
-        const CShapeVertex* v = d.area.GetVertex(i);
-        double lat = 0.0, lon = 0.0;
-        d.cfg.MapToWGS84(v->y, v->x, lat, lon);
-        area.AddVertex(lon, lat);
-    }
-    const QString path = d.dir.path() + QStringLiteral("/geographic.b84");
+    ForEachLatLon(*boundary, [&](double lat, double lon) { area.AddVertex(lon, lat); });
+    const QString path = boundary->dir.path() + QStringLiteral("/geographic.b84");
     for (auto _ : state)
         if (WriteWgs84BoundaryFile(path, area, &cfg) != 0)
             state.SkipWithError("export failed");
@@ -248,19 +268,13 @@ BENCHMARK(BM_BoundaryFileExportGeographic)->Unit(benchmark::kMillisecond)->UseRe
 // The part of the export that is not file work: the vertices converted to latitude and longitude.
 void BM_BoundaryToWgs84Only(benchmark::State& state)
 {
-    SBoundaryData& d = BoundaryData();
-    if (!d.ready) {
-        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+    SBoundaryData* boundary = Boundary(state);
+    if (!boundary)
         return;
-    }
+    SBoundaryData& d = *boundary;
     for (auto _ : state) {
         double sum = 0.0;
-        for (int i = 0; i < d.area.GetVertexCount(); ++i) {
-            const CShapeVertex* v = d.area.GetVertex(i);
-            double lat = 0.0, lon = 0.0;
-            d.cfg.MapToWGS84(v->y, v->x, lat, lon);
-            sum += lat + lon;
-        }
+        ForEachLatLon(d, [&](double lat, double lon) { sum += lat + lon; });
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * d.area.GetVertexCount());
@@ -269,11 +283,10 @@ BENCHMARK(BM_BoundaryToWgs84Only)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoundaryFileRead(benchmark::State& state)
 {
-    SBoundaryData& d = BoundaryData();
-    if (!d.ready) {
-        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+    SBoundaryData* boundary = Boundary(state);
+    if (!boundary)
         return;
-    }
+    SBoundaryData& d = *boundary;
     for (auto _ : state) {
         std::vector<std::pair<double, double>> pairs;
         if (ReadWgs84BoundaryFile(d.path, pairs) != 0 || pairs.size() != kBoundaryVertices)
@@ -285,11 +298,10 @@ BENCHMARK(BM_BoundaryFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoundaryFileImport(benchmark::State& state)
 {
-    SBoundaryData& d = BoundaryData();
-    if (!d.ready) {
-        state.SkipWithError("the UTM 31N grid of the staged geo.db is not available");
+    SBoundaryData* boundary = Boundary(state);
+    if (!boundary)
         return;
-    }
+    SBoundaryData& d = *boundary;
     for (auto _ : state) {
         std::vector<std::pair<double, double>> pairs;
         CArea area;

@@ -79,16 +79,23 @@ inline void AppendHex8(CLineText& line, unsigned value)
     line.Advance(WriteHex8(line.Room(9), value));
 }
 
-// " %u" onto a line being made.
-inline void AppendUnsigned(CLineText& line, unsigned value)
+// " %u" ending at end (11 bytes or fewer before it); the start of it.
+inline char* WriteUnsignedBefore(char* end, unsigned value)
 {
-    char buffer[12];
-    char* p = buffer + sizeof buffer;
+    char* p = end;
     do {
         *--p = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
     *--p = ' ';
+    return p;
+}
+
+// " %u" onto a line being made.
+inline void AppendUnsigned(CLineText& line, unsigned value)
+{
+    char buffer[12];
+    const char* p = WriteUnsignedBefore(buffer + sizeof buffer, value);
     line.Append(p, static_cast<size_t>(buffer + sizeof buffer - p));
 }
 
@@ -113,12 +120,7 @@ inline void AppendHex8(std::string& line, unsigned value)
 inline void AppendUnsigned(std::string& line, unsigned value)
 {
     char buffer[12];
-    char* p = buffer + sizeof buffer;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    *--p = ' ';
+    const char* p = WriteUnsignedBefore(buffer + sizeof buffer, value);
     line.append(p, static_cast<size_t>(buffer + sizeof buffer - p));
 }
 
