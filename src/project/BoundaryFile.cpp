@@ -90,20 +90,20 @@ int WriteWgs84BoundaryFile(const QString& path, const CArea& area, CCfg* cfg)
     if (!cfg)
         return -2;
     CAtomicTextFile file(path);
-    QByteArray& out = file.Block();
-    // Each line ("%.8lf %.8lf" and CR LF) is made in place and added whole.
-    char line[2 * kFixedTextMax + 4];
-    for (int i = 0; i < area.GetVertexCount(); ++i) {
-        const CShapeVertex* v = area.GetVertex(i);
-        double lat = 0.0, lon = 0.0;
-        if (!v || cfg->MapToWGS84(v->y, v->x, lat, lon) != 0 || !std::isfinite(lat) || !std::isfinite(lon))
-            return -2;   // the file is left as it was
-        char* at = FormatFixedC(line, lat, 8);
-        *at++ = ' ';
-        at = FormatFixedC(at, lon, 8);
-        std::memcpy(at, "\r\n", 2);
-        out.append(line, at + 2 - line);
-        file.WriteIfFull();
+    {
+        // Each line ("%.8lf %.8lf" and CR LF) is made in place.
+        CAtomicTextLines lines(file);
+        for (int i = 0; i < area.GetVertexCount(); ++i) {
+            const CShapeVertex* v = area.GetVertex(i);
+            double lat = 0.0, lon = 0.0;
+            if (!v || cfg->MapToWGS84(v->y, v->x, lat, lon) != 0 || !std::isfinite(lat) || !std::isfinite(lon))
+                return -2;   // the file is left as it was
+            char* at = FormatFixedC(lines.Room(2 * kFixedTextMax + 3), lat, 8);
+            *at++ = ' ';
+            at = FormatFixedC(at, lon, 8);
+            std::memcpy(at, "\r\n", 2);
+            lines.Advance(at + 2);
+        }
     }
     return file.Commit() ? 0 : -1;
 }

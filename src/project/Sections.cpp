@@ -225,17 +225,17 @@ int CSection::LoadProfile(const QString& path)
 int CSection::SaveProfile(const QString& path) const
 {
     CAtomicTextFile file(path);
-    QByteArray& out = file.Block();
-    out.append(";DISTANCE\t\tDEPTH\r\n");
-    // Each line is made in place and added whole.
-    char line[2 * kFixedTextMax + 8];
-    for (const CShapeVertex* p : m_profile) {
-        char* at = FormatFixedC(line, p->x, 2);
-        std::memcpy(at, "\t\t\t", 3);
-        at = FormatFixedC(at + 3, p->y, 2);
-        std::memcpy(at, "\r\n", 2);
-        out.append(line, at + 2 - line);
-        file.WriteIfFull();
+    file.Block().append(";DISTANCE\t\tDEPTH\r\n");
+    {
+        // Each line is made in place.
+        CAtomicTextLines lines(file);
+        for (const CShapeVertex* p : m_profile) {
+            char* at = FormatFixedC(lines.Room(2 * kFixedTextMax + 5), p->x, 2);
+            std::memcpy(at, "\t\t\t", 3);
+            at = FormatFixedC(at + 3, p->y, 2);
+            std::memcpy(at, "\r\n", 2);
+            lines.Advance(at + 2);
+        }
     }
     return file.Commit() ? 0 : -1;
 }

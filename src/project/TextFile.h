@@ -70,6 +70,39 @@ private:
     bool m_ok;
 };
 
+// Lines made straight into a buffer of their own and added to a CAtomicTextFile's block a buffer
+// at a time: a block append costs some two hundred instructions, far more than a short line.
+class CAtomicTextLines {
+public:
+    explicit CAtomicTextLines(CAtomicTextFile& file) : m_file(file) {}
+    ~CAtomicTextLines() { Flush(); }
+    CAtomicTextLines(const CAtomicTextLines&) = delete;
+    CAtomicTextLines& operator=(const CAtomicTextLines&) = delete;
+
+    // A place with room for n bytes (at most kBuffer); Advance to the end of what was written.
+    char* Room(std::size_t n)
+    {
+        if (static_cast<std::size_t>(m_buffer + kBuffer - m_at) < n)
+            Flush();
+        return m_at;
+    }
+    void Advance(char* to) { m_at = to; }
+    // Adds what was made to the block, which goes to the file when full.
+    void Flush()
+    {
+        m_file.Block().append(m_buffer, m_at - m_buffer);
+        m_at = m_buffer;
+        m_file.WriteIfFull();
+    }
+
+    static constexpr std::size_t kBuffer = 16384;
+
+private:
+    CAtomicTextFile& m_file;
+    char m_buffer[kBuffer];
+    char* m_at = m_buffer;
+};
+
 // Appends a number with a fixed count of decimals, C locale.
 void AppendFixed(QByteArray& out, double value, int decimals);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "support/TestSupport.h"
@@ -204,6 +205,27 @@ TEST(ChannelTemplate, GoldenFilesAndMissingFields)
     EXPECT_EQ(ReadAll(out2), ReadAll(out));
     EXPECT_EQ(t.LoadProfile(dir + QStringLiteral("/none.tpl")), -1);
     EXPECT_EQ(t.GetProfileCount(), 2);
+}
+
+// A profile far longer than the writer's line buffer is the text printf writes, line for line,
+// whatever falls on the buffer's edges, and reads back whole.
+TEST(ChannelTemplate, LongProfileIsThePrintfText)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CSection s;
+    QByteArray expected = ";DISTANCE\t\tDEPTH\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        const double distance = i * 0.37, depth = -8.0 + std::sin(i * 0.01) * (i % 7 == 0 ? 1e6 : 3.0);
+        s.AddProfilePoint(distance, depth);
+        char line[128];
+        expected.append(line, std::snprintf(line, sizeof line, "%.2f\t\t\t%.2f\r\n", distance, depth));
+    }
+    const QString out = dir + QStringLiteral("/long.tpl");
+    ASSERT_EQ(s.SaveProfile(out), 0);
+    EXPECT_EQ(ReadAll(out), expected);
+    CSection t;
+    ASSERT_EQ(t.LoadProfile(out), 0);
+    EXPECT_EQ(t.GetProfileCount(), 5000);
 }
 
 TEST(TideFile, GoldenFileAndRoundTrip)
