@@ -359,6 +359,25 @@ const char* ReadWrittenRecord(Record& r, const char* fields, const char* end, co
     return rest;
 }
 
+// A record whose payload is the numbers in 'members': read in one pass when written as this
+// system writes it, else field by field; null when fewer than 'least' fields (the four base fields
+// counted) can be read.
+template <class Record, std::size_t N>
+std::unique_ptr<Record> ReadNumbersRecord(const char* fields, const char* end, const char* readable,
+                                          double Record::*const (&members)[N], int least = static_cast<int>(N) + 4)
+{
+    auto r = std::make_unique<Record>();
+    if (!ReadWrittenRecord<Record>(*r, fields, end, readable, members)) {
+        CFieldReader f(fields, end, readable);
+        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency);
+        for (double Record::*member : members)
+            f.Double((*r).*member);
+        if (f.Count() < least)
+            return nullptr;
+    }
+    return r;
+}
+
 // The three letters of a record tag as one number.
 constexpr std::uint32_t TagCode(const char* tag)
 {
@@ -394,28 +413,18 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         return r.release();
     }
     case TagCode("DPT"): {
-        auto r = std::make_unique<CRawDataDepth>();
         static constexpr double CRawDataDepth::*kNumbers[] = {&CRawDataDepth::depthLo, &CRawDataDepth::depthHi};
-        if (ReadWrittenRecord<CRawDataDepth>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->depthLo).Double(r->depthHi);
-        return f.Count() == 6 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("POS"): {
-        auto r = std::make_unique<CRawDataPosition>();
         static constexpr double CRawDataPosition::*kNumbers[] = {
             &CRawDataPosition::easting,   &CRawDataPosition::northing, &CRawDataPosition::ellipsoidHeight,
             &CRawDataPosition::mslHeight, &CRawDataPosition::longitude, &CRawDataPosition::latitude,
             &CRawDataPosition::utcTime};
-        if (!ReadWrittenRecord<CRawDataPosition>(*r, fields, end, readable, kNumbers)) {
-            CFieldReader f(fields, end, readable);
-            f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->easting)
-                .Double(r->northing).Double(r->ellipsoidHeight).Double(r->mslHeight).Double(r->longitude)
-                .Double(r->latitude).Double(r->utcTime);
-            if (f.Count() < 8)
-                return nullptr;
-        }
+        // The degrees and the UTC time may be missing.
+        auto r = ReadNumbersRecord(fields, end, readable, kNumbers, 8);
+        if (!r)
+            return nullptr;
         if (r->ellipsoidHeight != 0.0 && r->mslHeight != 0.0)
             r->flags |= 0x4;
         if (WritesAsZeroDegrees(r->latitude) && WritesAsZeroDegrees(r->longitude))
@@ -423,14 +432,8 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         return r.release();
     }
     case TagCode("DOP"): {
-        auto r = std::make_unique<CRawDataDop>();
         static constexpr double CRawDataDop::*kNumbers[] = {&CRawDataDop::hdop, &CRawDataDop::vdop, &CRawDataDop::pdop};
-        if (ReadWrittenRecord<CRawDataDop>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->hdop).Double(r->vdop)
-            .Double(r->pdop);
-        return f.Count() == 7 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("GPS"): {
         auto r = std::make_unique<CRawDataGps>();
@@ -440,53 +443,26 @@ CRawData* ParseRecord(const char* line, std::size_t length, const char* readable
         return f.Count() >= 7 ? r.release() : nullptr;
     }
     case TagCode("HDG"): {
-        auto r = std::make_unique<CRawDataHeading>();
         static constexpr double CRawDataHeading::*kNumbers[] = {&CRawDataHeading::trueHeading,
                                                                 &CRawDataHeading::magneticHeading};
-        if (ReadWrittenRecord<CRawDataHeading>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->trueHeading)
-            .Double(r->magneticHeading);
-        return f.Count() == 6 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("SPD"): {
-        auto r = std::make_unique<CRawDataSpeed>();
         static constexpr double CRawDataSpeed::*kNumbers[] = {&CRawDataSpeed::speed};
-        if (ReadWrittenRecord<CRawDataSpeed>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->speed);
-        return f.Count() == 5 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("MOT"): {
-        auto r = std::make_unique<CRawDataMotion>();
         static constexpr double CRawDataMotion::*kNumbers[] = {&CRawDataMotion::heave, &CRawDataMotion::pitch,
                                                                &CRawDataMotion::roll};
-        if (ReadWrittenRecord<CRawDataMotion>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->heave).Double(r->pitch)
-            .Double(r->roll);
-        return f.Count() == 7 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("TID"): {
-        auto r = std::make_unique<CRawDataTide>();
         static constexpr double CRawDataTide::*kNumbers[] = {&CRawDataTide::tide};
-        if (ReadWrittenRecord<CRawDataTide>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->tide);
-        return f.Count() == 5 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("SVS"): {
-        auto r = std::make_unique<CRawDataSound>();
         static constexpr double CRawDataSound::*kNumbers[] = {&CRawDataSound::soundVelocity};
-        if (ReadWrittenRecord<CRawDataSound>(*r, fields, end, readable, kNumbers))
-            return r.release();
-        CFieldReader f(fields, end, readable);
-        f.Hex16(r->flags).Hex32(r->word).Double(r->time).Double(r->latency).Double(r->soundVelocity);
-        return f.Count() == 5 ? r.release() : nullptr;
+        return ReadNumbersRecord(fields, end, readable, kNumbers).release();
     }
     case TagCode("ANN"): {
         auto r = std::make_unique<CRawDataAnnotation>();
@@ -919,11 +895,16 @@ private:
 
 int CRawDataFile::LoadStream(std::FILE* stream, const QString& label)
 {
-    // The records take about 1.5 times the bytes of their lines; a first block of twice the file
-    // costs only address space where it is not used.
+    // From the size of a file: room in the list for a record in every 40 bytes (about the
+    // shortest record line), so the list is not moved as it grows, and a first record block of
+    // twice the file (the records take about 1.5 times the bytes of their lines). What is not
+    // used of either is never touched and takes no memory. Beyond 64 million records the list
+    // grows as it needs.
     struct stat status {};
     const bool sized = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-    CRecordArena arena(sized ? 2 * static_cast<std::size_t>(status.st_size) : 0);
+    const std::size_t fileBytes = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    records.reserve(records.size() + std::min<std::size_t>(fileBytes / 40, 1u << 26));
+    CRecordArena arena(2 * fileBytes);
     CLineReader reader(stream);
     const char* line = nullptr;
     std::size_t length = 0;
@@ -984,12 +965,6 @@ int CRawDataFile::Load(const QString* source)
                   qUtf8Printable(path), std::strerror(errno));
         return -1;
     }
-    // Room for a record in every 40 bytes (about the shortest record line), so the list is not
-    // moved as it grows; what is not used is never touched and takes no memory. Beyond 64 million
-    // records the list grows as it needs.
-    struct stat status {};
-    if (fstat(fileno(stream), &status) == 0 && status.st_size > 0)
-        records.reserve(records.size() + std::min<std::size_t>(static_cast<std::size_t>(status.st_size) / 40, 1u << 26));
     const int result = LoadStream(stream, path);
     std::fclose(stream);
     if (result != 0) {

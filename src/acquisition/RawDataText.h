@@ -2,56 +2,23 @@
 // Formatting of RAW line fields (C locale, printf formats of the RAW file).
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "foundation/HelperText.h"
+#include "foundation/TextBuffer.h"
 
 namespace bvraw {
 
-// A record line made in a buffer of its own and added to the text in few pieces: numbers are
-// written straight into the buffer rather than each appended on its own. What is made is added
-// when the buffer fills and when the object goes.
-class CLineText {
+// The string a record line is added to.
+struct CLineTextAdd {
+    std::string* out;
+    void operator()(const char* bytes, std::size_t count) const { out->append(bytes, count); }
+};
+
+// A record line made in a buffer of its own and added to the text in few pieces.
+class CLineText : public CTextBuffer<CLineTextAdd, 1024> {
 public:
-    explicit CLineText(std::string& out) : m_out(out) {}
-    ~CLineText() { Flush(); }
-    CLineText(const CLineText&) = delete;
-    CLineText& operator=(const CLineText&) = delete;
-
-    // A place with room for n bytes (at most kBuffer); Advance to the end of what was written.
-    char* Room(std::size_t n)
-    {
-        if (static_cast<std::size_t>(m_end - m_at) < n)
-            Flush();
-        return m_at;
-    }
-    void Advance(char* to) { m_at = to; }
-
-    void Append(char c) { *Room(1) = c, ++m_at; }
-    void Append(const char* text, std::size_t n)
-    {
-        if (static_cast<std::size_t>(m_end - m_at) >= n) {
-            std::memcpy(m_at, text, n);
-            m_at += n;
-        } else {
-            Flush();
-            m_out.append(text, n);
-        }
-    }
-    void Flush()
-    {
-        m_out.append(m_buffer, static_cast<std::size_t>(m_at - m_buffer));
-        m_at = m_buffer;
-    }
-
-    static constexpr std::size_t kBuffer = 1024;
-
-private:
-    std::string& m_out;
-    char m_buffer[kBuffer];
-    char* m_at = m_buffer;
-    char* const m_end = m_buffer + kBuffer;
+    explicit CLineText(std::string& out) : CTextBuffer(CLineTextAdd{&out}) {}
 };
 
 // " %.<decimals>lf" onto a line being made.

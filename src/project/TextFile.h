@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/NumberScan.h"
+#include "foundation/TextBuffer.h"
 
 // The file's lines without their CR LF or LF ends; false when the file cannot be read.
 bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines);
@@ -70,37 +71,21 @@ private:
     bool m_ok;
 };
 
+// The file block that made lines are added to; the block goes to the file when full.
+struct CAtomicTextAdd {
+    CAtomicTextFile* file;
+    void operator()(const char* bytes, std::size_t count) const
+    {
+        file->Block().append(bytes, static_cast<qsizetype>(count));
+        file->WriteIfFull();
+    }
+};
+
 // Lines made straight into a buffer of their own and added to a CAtomicTextFile's block a buffer
 // at a time: a block append costs some two hundred instructions, far more than a short line.
-class CAtomicTextLines {
+class CAtomicTextLines : public CTextBuffer<CAtomicTextAdd, 16384> {
 public:
-    explicit CAtomicTextLines(CAtomicTextFile& file) : m_file(file) {}
-    ~CAtomicTextLines() { Flush(); }
-    CAtomicTextLines(const CAtomicTextLines&) = delete;
-    CAtomicTextLines& operator=(const CAtomicTextLines&) = delete;
-
-    // A place with room for n bytes (at most kBuffer); Advance to the end of what was written.
-    char* Room(std::size_t n)
-    {
-        if (static_cast<std::size_t>(m_buffer + kBuffer - m_at) < n)
-            Flush();
-        return m_at;
-    }
-    void Advance(char* to) { m_at = to; }
-    // Adds what was made to the block, which goes to the file when full.
-    void Flush()
-    {
-        m_file.Block().append(m_buffer, m_at - m_buffer);
-        m_at = m_buffer;
-        m_file.WriteIfFull();
-    }
-
-    static constexpr std::size_t kBuffer = 16384;
-
-private:
-    CAtomicTextFile& m_file;
-    char m_buffer[kBuffer];
-    char* m_at = m_buffer;
+    explicit CAtomicTextLines(CAtomicTextFile& file) : CTextBuffer(CAtomicTextAdd{&file}) {}
 };
 
 // Appends a number with a fixed count of decimals, C locale.
