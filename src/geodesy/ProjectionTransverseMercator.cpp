@@ -30,6 +30,38 @@ void KruegerSum(const double (&c)[6], double sin2xi, double cos2xi, double sinh2
     im = b1r * si + b1i * sr;
 }
 
+// Sum of c[j-1] sin(2j chi) for j = 1..6 from sin and cos of 2 chi, by Clenshaw's recurrence.
+double SineSum(const double (&c)[6], double sin2, double cos2)
+{
+    const double a = 2.0 * cos2;
+    double b1 = 0.0, b2 = 0.0;
+    for (int k = 5; k >= 0; --k) {
+        const double t = (c[k] - b2) + a * b1;
+        b2 = b1;
+        b1 = t;
+    }
+    return b1 * sin2;
+}
+
+// The series corrections of the inverse stay near n/2 (under 1e-3 for the earth's ellipsoids) on
+// any grid in use; up to this size their sin, cos, sinh and cosh come from the series below, where
+// the terms left out lie under 1e-19 of the value.
+constexpr double kSmallAngle = 1.0 / 64.0;
+
+inline void SmallSinCos(double d, double& s, double& c)
+{
+    const double d2 = d * d;
+    s = d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0 - d2 * (1.0 / 5040.0))));
+    c = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0 - d2 * (1.0 / 720.0)));
+}
+
+inline void SmallSinhCosh(double d, double& s, double& c)
+{
+    const double d2 = d * d;
+    s = d * (1.0 + d2 * (1.0 / 6.0 + d2 * (1.0 / 120.0 + d2 * (1.0 / 5040.0))));
+    c = 1.0 + d2 * (0.5 + d2 * (1.0 / 24.0 + d2 * (1.0 / 720.0)));
+}
+
 // sinh(e atanh(e x)) for |x| <= 1.
 inline double Sigma(double x, double e, double e2, bool series)
 {
@@ -137,6 +169,14 @@ void CProjectionTransverseMercator::Init(const CCoordSys& record)
     m_beta[4] = 4583.0 * n5 / 161280.0 - 108847.0 * n6 / 3991680.0;
     m_beta[5] = 20648693.0 * n6 / 638668800.0;
 
+    // Geodetic latitude from the conformal latitude chi: phi = chi + sum delta_j sin(2j chi).
+    m_delta[0] = 2.0 * n - 2.0 * n2 / 3.0 - 2.0 * n3 + 116.0 * n4 / 45.0 + 26.0 * n5 / 45.0 - 2854.0 * n6 / 675.0;
+    m_delta[1] = 7.0 * n2 / 3.0 - 8.0 * n3 / 5.0 - 227.0 * n4 / 45.0 + 2704.0 * n5 / 315.0 + 2323.0 * n6 / 945.0;
+    m_delta[2] = 56.0 * n3 / 15.0 - 136.0 * n4 / 35.0 - 1262.0 * n5 / 105.0 + 73814.0 * n6 / 2835.0;
+    m_delta[3] = 4279.0 * n4 / 630.0 - 332.0 * n5 / 35.0 - 399572.0 * n6 / 14175.0;
+    m_delta[4] = 4174.0 * n5 / 315.0 - 144838.0 * n6 / 6237.0;
+    m_delta[5] = 601676.0 * n6 / 22275.0;
+
     m_arc0 = m_kRadius * MeridianXi(latitudeOrigin);
 }
 
@@ -195,18 +235,43 @@ void CProjectionTransverseMercator::Inverse()
 
     const double xi = (dy + m_arc0) * m_invKRadius;
     const double eta = dx * m_invKRadius;
-    const double sin2xi = std::sin(2.0 * xi), cos2xi = std::cos(2.0 * xi);
-    // sinh and cosh of 2 eta from one exponential; expm1 keeps sinh exact for small eta.
-    const double em1 = std::expm1(2.0 * eta);
+    // sin and cos of xi, sinh and cosh of eta, and the double angles from them; sinh and cosh come
+    // from one exponential, expm1 keeping sinh exact for small eta.
+    const double sXi0 = std::sin(xi), cXi0 = std::cos(xi);
+    const double em1 = std::expm1(eta);
     const double inv = 1.0 / (em1 + 1.0);
-    const double sinh2eta = 0.5 * em1 * (1.0 + inv);
-    const double cosh2eta = sinh2eta + inv;
+    const double shEta0 = 0.5 * em1 * (1.0 + inv);
+    const double chEta0 = shEta0 + inv;
+    const double sin2xi = 2.0 * sXi0 * cXi0;
+    const double cos2xi = (cXi0 - sXi0) * (cXi0 + sXi0);
+    const double sinh2eta = 2.0 * shEta0 * chEta0;
+    const double cosh2eta = 1.0 + 2.0 * shEta0 * shEta0;
 
     double dXi, dEta;
     KruegerSum(m_beta, sin2xi, cos2xi, sinh2eta, cosh2eta, dXi, dEta);
+
+    if (m_seriesSigma && std::fabs(dXi) <= kSmallAngle && std::fabs(dEta) <= kSmallAngle) {
+        // xi' = xi - dXi and eta' = eta - dEta through the angle-difference formulas, then the
+        // conformal latitude chi (tan chi = sin xi' / hypot(sinh eta', cos xi')) and the geodetic
+        // latitude from it by its series in n: no further trigonometry and no iteration.
+        double sD, cD, shD, chD;
+        SmallSinCos(dXi, sD, cD);
+        SmallSinhCosh(dEta, shD, chD);
+        const double sXi = sXi0 * cD - cXi0 * sD;
+        const double cXi = cXi0 * cD + sXi0 * sD;
+        const double shEta = shEta0 * chD - chEta0 * shD;
+        const double r = std::sqrt(shEta * shEta + cXi * cXi);
+        const double chi = r > 0.0 ? std::atan(sXi / r) : std::copysign(std::numbers::pi / 2.0, sXi);
+        const double q = 1.0 / (sXi * sXi + r * r);
+        const double sin2chi = 2.0 * sXi * r * q;
+        const double cos2chi = (r - sXi) * (r + sXi) * q;
+        latitude = chi + SineSum(m_delta, sin2chi, cos2chi);
+        longitude = centralMeridian + std::atan2(shEta, cXi);
+        return;
+    }
+
     const double xiP = xi - dXi;
     const double etaP = eta - dEta;
-
     const double sXi = std::sin(xiP), cXi = std::cos(xiP);
     const double shEta = std::sinh(etaP);
     const double tauPrime = sXi / std::sqrt(shEta * shEta + cXi * cXi);

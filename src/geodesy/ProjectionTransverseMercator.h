@@ -26,5 +26,6 @@ private:
     double m_arc0 = 0.0;        // meridian arc of the latitude of origin, metres on the grid (k0 included)
     double m_alpha[6] = {};     // forward series coefficients (sphere plane -> ellipsoid plane)
     double m_beta[6] = {};      // inverse series coefficients
+    double m_delta[6] = {};     // geodetic latitude from the conformal one (used with m_seriesSigma)
     bool m_seriesSigma = true;  // e small enough for the polynomial form of Sigma
 };
