@@ -1,5 +1,6 @@
 #include "canvas/Canvas.h"
 #include "canvas/GifWriter.h"
+#include "foundation/RunAtOnce.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1545,125 +1546,6 @@ int CCanvas::LastBands()
     return g_lastBands.load();
 }
 
-namespace {
-// Helper threads kept from one run of parts to the next (a frame runs a dozen): started when first
-// wanted, then waiting for the next run. One run at a time; a run asked for meanwhile (from
-// within a part, or from another thread) starts threads of its own.
-class CPartThreads {
-public:
-    static CPartThreads& Get()
-    {
-        static CPartThreads threads;
-        return threads;
-    }
-    ~CPartThreads()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-    // Runs take on the calling thread and on up to helpers kept threads; false (nothing run)
-    // when the threads are in use.
-    bool Run(int helpers, const std::function<void()>& take)
-    {
-        bool idle = false;
-        if (!m_busy.compare_exchange_strong(idle, true))
-            return false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            while (static_cast<int>(m_threads.size()) < helpers) {
-                try {
-                    const std::size_t index = m_threads.size();
-                    m_threads.emplace_back([this, index] { Serve(index); });
-                } catch (const std::system_error&) {
-                    break;
-                }
-            }
-            m_task = &take;
-            m_wanted = std::min<std::size_t>(static_cast<std::size_t>(helpers), m_threads.size());
-            m_pending = m_wanted;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        take();
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_done.wait(lock, [this] { return m_pending == 0; });
-            m_task = nullptr;
-        }
-        m_busy = false;
-        return true;
-    }
-
-private:
-    CPartThreads() = default;
-    void Serve(std::size_t index)
-    {
-        std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop)
-                return;
-            seen = m_generation;
-            if (index >= m_wanted)
-                continue;
-            const std::function<void()>* task = m_task;
-            lock.unlock();
-            (*task)();
-            lock.lock();
-            if (--m_pending == 0)
-                m_done.notify_one();
-        }
-    }
-    std::atomic<bool> m_busy{false};
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::vector<std::thread> m_threads;
-    const std::function<void()>* m_task = nullptr;
-    std::size_t m_wanted = 0, m_pending = 0;
-    std::uint64_t m_generation = 0;
-    bool m_stop = false;
-};
-
-// Runs job(0) .. job(n - 1) on the calling thread and up to threads - 1 other threads (the kept
-// ones when they are free), each taking the next job not yet taken: a thread that starts late, or
-// not at all (none could be started), leaves its jobs to the others.
-template <typename Job>
-void RunAtOnce(int n, int threads, const Job& job)
-{
-    std::atomic<int> next{0};
-    const auto take = [&] {
-        for (int k = next++; k < n; k = next++)
-            job(k);
-    };
-    if (std::clamp(threads - 1, 0, std::max(0, n - 1)) == 0) {
-        take();
-        return;
-    }
-    if (CPartThreads::Get().Run(std::clamp(threads - 1, 0, std::max(0, n - 1)), take))
-        return;
-    std::vector<std::thread> workers;
-    const int helpers = std::clamp(threads - 1, 0, std::max(0, n - 1));
-    workers.reserve(static_cast<size_t>(helpers));
-    for (int k = 0; k < helpers; ++k) {
-        try {
-            workers.emplace_back(take);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    take();
-    for (std::thread& worker : workers)
-        worker.join();
-}
-
-} // namespace
-
 int CCanvas::BandThreads()
 {
     const int threads = g_bandThreads.load();
@@ -1679,7 +1561,7 @@ void CCanvas::ForEachPart(std::size_t count, std::size_t minPart, const std::fun
         work(0, count);
         return;
     }
-    RunAtOnce(static_cast<int>(parts), threads, [&](int k) {
+    bvthreads::RunAtOnce(static_cast<int>(parts), threads, [&](int k) {
         const auto part = static_cast<std::size_t>(k);
         work(count * part / parts, count * (part + 1) / parts);
     });
@@ -1743,7 +1625,7 @@ void CCanvas::PaintInNumberedBands(const std::function<void(QPainter& painter, c
         painter.setWorldTransform(world);
         draw(painter, inverse.mapRect(QRectF(band)), k, band);
     };
-    RunAtOnce(bands, threads, paintBand);
+    bvthreads::RunAtOnce(bands, threads, paintBand);
 }
 
 void CCanvas::DrawBitmap(const QImage& bitmap)
