@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <cerrno>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -795,6 +796,47 @@ int CCfg::CheckWritable()
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
+namespace {
+
+// The two map conversions on a transformer set up for them (the one step both CCfg and
+// CMapConversions take).
+int ConvertToMap(CProjections& t, const CCoordSys& map, double latitude, double longitude, double& northing,
+                 double& easting)
+{
+    northing = easting = 0.0;
+    if (map.projectionMethod == ProjectionMethod::Geographic)
+        return 0;
+    t.latitude = latitude;
+    t.longitude = longitude;
+    t.height = 0.0;
+    if (t.Transform() != 0)
+        return -1;
+    northing = t.northing;
+    easting = t.easting;
+    return 0;
+}
+
+int ConvertFromMap(CProjections& t, const CCoordSys& map, double a, double b, double& latitude, double& longitude)
+{
+    latitude = longitude = 0.0;
+    if (map.datumId != 0) {
+        t.latitude = a;
+        t.longitude = b;
+    }
+    if (map.gridId != 0) {
+        t.northing = a;
+        t.easting = b;
+    }
+    t.height = 0.0;
+    if (t.Transform() != 0)
+        return -1;
+    latitude = t.latitude;
+    longitude = t.longitude;
+    return 0;
+}
+
+} // namespace
+
 int CCfg::WGS84ToMap(double latitude, double longitude, double& northing, double& easting)
 {
     northing = easting = 0.0;
@@ -809,14 +851,7 @@ int CCfg::WGS84ToMap(double latitude, double longitude, double& northing, double
         t->SetTarget(m_map);
         m_toMapRevision = m_mapRevision;
     }
-    t->latitude = latitude;
-    t->longitude = longitude;
-    t->height = 0.0;
-    if (t->Transform() != 0)
-        return -1;
-    northing = t->northing;
-    easting = t->easting;
-    return 0;
+    return ConvertToMap(*t, m_map, latitude, longitude, northing, easting);
 }
 
 int CCfg::MapToWGS84(double a, double b, double& latitude, double& longitude)
@@ -825,26 +860,48 @@ int CCfg::MapToWGS84(double a, double b, double& latitude, double& longitude)
     CProjections* t = m_transformers[1].get();
     if (!t)
         return -1;
-    latitude = longitude = 0.0;
-    if (m_map.datumId != 0) {
-        t->latitude = a;
-        t->longitude = b;
-    }
-    if (m_map.gridId != 0) {
-        t->northing = a;
-        t->easting = b;
-    }
-    t->height = 0.0;
     if (m_fromMapRevision != m_mapRevision) {
         t->SetSource(m_map);
         t->SetTarget(m_hub);
         m_fromMapRevision = m_mapRevision;
     }
-    if (t->Transform() != 0)
-        return -1;
-    latitude = t->latitude;
-    longitude = t->longitude;
-    return 0;
+    return ConvertFromMap(*t, m_map, a, b, latitude, longitude);
+}
+
+std::unique_ptr<CMapConversions> CCfg::NewMapConversions() const
+{
+    CCoordSys map;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        // A map system with grid files would have them loaded again, whole, by every copy.
+        if (!m_transformers[0] || !m_transformers[1] || m_map.datumMethod > DatumMethod::BursaWolf ||
+            !m_map.eastingsGridFile.isEmpty() || !m_map.northingsGridFile.isEmpty())
+            return nullptr;
+        map = m_map;
+    }
+    try {
+        return std::make_unique<CMapConversions>(map, m_hub);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CMapConversions::CMapConversions(const CCoordSys& map, const CCoordSys& hub) : m_map(map)
+{
+    m_toMap.SetSource(hub);
+    m_toMap.SetTarget(map);
+    m_fromMap.SetSource(map);
+    m_fromMap.SetTarget(hub);
+}
+
+int CMapConversions::WGS84ToMap(double latitude, double longitude, double& northing, double& easting)
+{
+    return ConvertToMap(m_toMap, m_map, latitude, longitude, northing, easting);
+}
+
+int CMapConversions::MapToWGS84(double a, double b, double& latitude, double& longitude)
+{
+    return ConvertFromMap(m_fromMap, m_map, a, b, latitude, longitude);
 }
 
 int CCfg::CoordSysToWGS84(double a, double b, double& latitude, double& longitude, const CCoordSys& source)

@@ -22,6 +22,7 @@
 #include <mutex>
 
 class CSQLite;
+class CMapConversions;
 class CUnitConverter;
 class CConfiguration;
 class ICfgHost;
@@ -101,6 +102,10 @@ public:
     int WGS84ToCoordSys(double latitude, double longitude, double& northing, double& easting,
                         const CCoordSys& target);
     int Transform(double& x, double& y, CCoordSys source, CCoordSys target);
+    // Both map conversions above as they stand now, on transformers of their own: for one thread
+    // at a time to convert many positions without taking the lock. Null when they cannot be made,
+    // and for a map system that shifts or corrects by grid files (each copy would load them whole).
+    std::unique_ptr<CMapConversions> NewMapConversions() const;
 
     // ---- map system
     void SetMapCoordSys(const CCoordSys& record);
@@ -178,4 +183,18 @@ private:
     CUnitConverter* m_units = nullptr;
     CConfiguration* m_configuration = nullptr;
     ICfgHost* m_host = nullptr;
+};
+
+// WGS84ToMap and MapToWGS84 of CCfg, with their results, for the map system of the moment the
+// copy was made; not shared between threads.
+class CMapConversions {
+public:
+    CMapConversions(const CCoordSys& map, const CCoordSys& hub);
+    int WGS84ToMap(double latitude, double longitude, double& northing, double& easting);
+    int MapToWGS84(double a, double b, double& latitude, double& longitude);
+
+private:
+    CCoordSys m_map;
+    CProjections m_toMap;
+    CProjections m_fromMap;
 };

@@ -22,6 +22,8 @@ public:
 
     void AddVertex(double x, double y);
     void AppendVertex(CShapeVertex* vertex);
+    // Room for 'more' vertices besides the ones there.
+    void ReserveVertices(std::size_t more) { m_vertices.reserve(m_vertices.size() + more); }
     void RemoveVertex(CShapeVertex* vertex);
     void RemoveAllVertices();
     void SelectVertex(const CShapeVertex* vertex);

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 
 #include "canvas/ShapeVertex.h"
 #include "foundation/Configuration.h"
@@ -190,6 +191,52 @@ TEST_F(ProjectManagers, ImportedFileExportsAgainToEightDecimalsAndItsImportUndoe
     }
     EXPECT_EQ(areas.GetCount(), 3);
     shelltest::SaveScreen(&dialog, QStringLiteral("boundary-manager-import"));
+}
+
+// A boundary large enough to be converted on several threads (in parts, rounds of them on a
+// machine of few cores) gives the bytes and vertices of the position-by-position conversions; a
+// vertex that cannot be converted, late in the boundary, still leaves the old file as it was.
+TEST_F(ProjectManagers, LargeBoundaryFileIsTheTextAndTheVerticesOfOneConversionAtATime)
+{
+    constexpr int kVertices = 100000;
+    CArea area;
+    QByteArray expected;
+    for (int i = 0; i < kVertices; ++i) {
+        const double a = 2.0 * M_PI * i / kVertices;
+        const double x = 431000.0 + 20000.0 * std::cos(a), y = 5762000.0 + 20000.0 * std::sin(a);
+        area.AddVertex(x, y);
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(cfg.MapToWGS84(y, x, lat, lon), 0);
+        char line[96];
+        expected.append(line, std::snprintf(line, sizeof line, "%.8lf %.8lf\r\n", lat, lon));
+    }
+    const QString path = folder + QStringLiteral("/large.b84");
+    ASSERT_EQ(WriteWgs84BoundaryFile(path, area, &cfg), 0);
+    const QByteArray written = ReadAll(path);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+
+    std::vector<std::pair<double, double>> pairs;
+    ASSERT_EQ(ReadWgs84BoundaryFile(path, pairs), 0);
+    ASSERT_EQ(pairs.size(), static_cast<size_t>(kVertices));
+    pairs[70000] = {std::nan(""), 3.0};   // cannot be converted: left out and counted
+    CArea imported;
+    EXPECT_EQ(AppendWgs84Vertices(imported, pairs, &cfg), 1);
+    ASSERT_EQ(imported.GetVertexCount(), kVertices - 1);
+    int mismatches = 0;
+    for (int i = 0, v = 0; i < kVertices; ++i) {
+        if (i == 70000)
+            continue;
+        double northing = 0.0, easting = 0.0;
+        ASSERT_EQ(cfg.WGS84ToMap(pairs[static_cast<size_t>(i)].first, pairs[static_cast<size_t>(i)].second, northing, easting), 0);
+        const CShapeVertex* vertex = imported.GetVertex(v++);
+        mismatches += vertex->x != easting || vertex->y != northing || vertex->z != 0.0;
+    }
+    EXPECT_EQ(mismatches, 0);
+
+    area.GetVertex(kVertices - 1000)->x = std::nan("");
+    EXPECT_EQ(WriteWgs84BoundaryFile(path, area, &cfg), -2);
+    EXPECT_TRUE(ReadAll(path) == expected);
 }
 
 TEST_F(ProjectManagers, BoundaryCommandsFollowTheSelectionAndRecordWhatTheyChange)
