@@ -875,7 +875,7 @@ std::unique_ptr<CMapConversions> CCfg::NewMapConversions() const
         std::lock_guard<std::mutex> lock(m_lock);
         // A map system with grid files would have them loaded again, whole, by every copy.
         if (!m_transformers[0] || !m_transformers[1] || m_map.datumMethod > DatumMethod::BursaWolf ||
-            !m_map.eastingsGridFile.isEmpty() || !m_map.northingsGridFile.isEmpty())
+            (NamesGridFile(m_map.eastingsGridFile) && NamesGridFile(m_map.northingsGridFile)))
             return nullptr;
         map = m_map;
     }

@@ -199,6 +199,7 @@ TEST_F(ProjectManagers, ImportedFileExportsAgainToEightDecimalsAndItsImportUndoe
 TEST_F(ProjectManagers, LargeBoundaryFileIsTheTextAndTheVerticesOfOneConversionAtATime)
 {
     constexpr int kVertices = 100000;
+    ASSERT_TRUE(cfg.NewMapConversions()) << "the grid has no files: its conversions can be copied to threads";
     CArea area;
     QByteArray expected;
     for (int i = 0; i < kVertices; ++i) {
