@@ -199,6 +199,7 @@ int AppendWgs84Vertices(CArea& area, const std::vector<std::pair<double, double>
     // The vertex of each pair, null where the pair cannot be converted; made on the threads that
     // convert, so that their allocations (and first touches of memory) are spread as well.
     std::vector<CShapeVertex*> made(pairs.size(), nullptr);
+    area.ReserveVertices(pairs.size());   // before any vertex is made: nothing to give back if it fails
     std::atomic<bool> outOfMemory{false};
     const auto make = [&](int begin, int end, auto&& toMap) {
         try {
@@ -229,7 +230,6 @@ int AppendWgs84Vertices(CArea& area, const std::vector<std::pair<double, double>
         throw std::bad_alloc();
     }
     int failed = 0;
-    area.ReserveVertices(static_cast<std::size_t>(count));
     for (CShapeVertex* v : made) {
         if (v)
             area.AppendVertex(v);
