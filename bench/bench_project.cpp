@@ -222,17 +222,21 @@ void ForEachLatLon(SBoundaryData& d, const Each& each)
     }
 }
 
+// The timed exports of 'area' to 'path'.
+void TimeExports(benchmark::State& state, const QString& path, const CArea& area, CCfg& cfg)
+{
+    for (auto _ : state)
+        if (WriteWgs84BoundaryFile(path, area, &cfg) != 0)
+            state.SkipWithError("export failed");
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
 void BM_BoundaryFileExport(benchmark::State& state)
 {
     SBoundaryData* boundary = Boundary(state);
     if (!boundary)
         return;
-    SBoundaryData& d = *boundary;
-    const QString path = d.dir.path() + QStringLiteral("/written.b84");
-    for (auto _ : state)
-        if (WriteWgs84BoundaryFile(path, d.area, &d.cfg) != 0)
-            state.SkipWithError("export failed");
-    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    TimeExports(state, boundary->dir.path() + QStringLiteral("/written.b84"), boundary->area, boundary->cfg);
 }
 BENCHMARK(BM_BoundaryFileExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -254,14 +258,11 @@ void BM_BoundaryFileExportGeographic(benchmark::State& state)
     CArea area;
     ForEachLatLon(*boundary, [&](double lat, double lon) { area.AddVertex(lon, lat); });
     const QString path = boundary->dir.path() + QStringLiteral("/geographic.b84");
-    for (auto _ : state)
-        if (WriteWgs84BoundaryFile(path, area, &cfg) != 0)
-            state.SkipWithError("export failed");
+    TimeExports(state, path, area, cfg);
     std::vector<std::pair<double, double>> pairs;
     if (ReadWgs84BoundaryFile(path, pairs) != 0 || pairs.size() != static_cast<std::size_t>(area.GetVertexCount())
         || std::fabs(pairs[0].first - area.GetVertex(0)->y) > 1e-8 || std::fabs(pairs[0].second - area.GetVertex(0)->x) > 1e-8)
         state.SkipWithError("the file does not hold the boundary's latitudes and longitudes");
-    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_BoundaryFileExportGeographic)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -165,7 +165,7 @@ int WriteWgs84BoundaryFile(const QString& path, const CArea& area, CCfg* cfg)
         const int parts = static_cast<int>(conversions.size());
         std::vector<QByteArray> texts(static_cast<std::size_t>(parts));
         for (int first = 0; first < count; first += parts * kPartVertices) {
-            std::atomic<bool> failed{false};
+            std::atomic<bool> failed{false}, outOfMemory{false};
             bvthreads::RunAtOnce(parts, parts, [&](int k) {
                 QByteArray& text = texts[static_cast<std::size_t>(k)];
                 text.resize(0);
@@ -175,10 +175,17 @@ int WriteWgs84BoundaryFile(const QString& path, const CArea& area, CCfg* cfg)
                 const auto toWgs84 = [&conversion](double a, double b, double& lat, double& lon) {
                     return conversion.MapToWGS84(a, b, lat, lon);
                 };
-                CTextBuffer<CByteArrayAdd, 16384> lines(CByteArrayAdd{&text});
-                if (!MakeB84Lines(area, begin, end, lines, toWgs84))
-                    failed = true;
+                try {
+                    CTextBuffer<CByteArrayAdd, 16384> lines(CByteArrayAdd{&text});
+                    if (!MakeB84Lines(area, begin, end, lines, toWgs84))
+                        failed = true;
+                    lines.Flush();   // here, where a failed allocation is caught, not in the destructor
+                } catch (const std::bad_alloc&) {
+                    outOfMemory = true;   // thrown again on the calling thread, as one thread would
+                }
             });
+            if (outOfMemory)
+                throw std::bad_alloc();
             if (failed)
                 return -2;   // the file is left as it was
             for (const QByteArray& text : texts) {
