@@ -196,29 +196,32 @@ CSection* CSection::Clone() const
 
 int CSection::LoadProfile(const QString& path)
 {
-    QByteArray data;
-    if (!ReadTextFile(path, data))
+    CTextLineReader in(path);
+    if (!in.IsOpen())
         return -1;
-    RemoveAllProfilePoints();
-    const char* p = data.constData();
-    const char* const end = TextEnd(data);
+    // The points are read into a list of their own: a file that breaks off leaves the profile as it was.
+    std::vector<CShapeVertex*> points;
     // Room for the points as this system writes them, 14 bytes or more a line.
-    m_profile.reserve(static_cast<std::size_t>(end - p) / 14);
-    int lineNo = 0;
+    points.reserve(static_cast<std::size_t>(in.FileSize()) / 14);
     std::string_view line;
-    while (NextTextLine(p, end, line)) {
-        ++lineNo;
+    while (in.Next(line)) {
         if (line.starts_with(';'))
             continue;
         double v[2];
-        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2, nullptr, data.constData() + data.size()) < 2) {
+        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2, nullptr, in.Readable()) < 2) {
             if (line.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
-                          qUtf8Printable(path), lineNo);
+                          qUtf8Printable(path), in.LineNumber());
             continue;
         }
-        AddProfilePoint(v[0], v[1]);
+        points.push_back(new CShapeVertex(v[0], v[1], 0.0));
     }
+    if (in.Failed()) {
+        DeleteVertices(points);
+        return -1;
+    }
+    RemoveAllProfilePoints();
+    m_profile.swap(points);
     return 0;
 }
 

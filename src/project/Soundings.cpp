@@ -157,26 +157,31 @@ int CSounding::Save(const QString& target)
 
 bool CSounding::Load(const QString& file)
 {
-    QByteArray data;
-    std::vector<std::string_view> lines;
-    if (!ReadTextLineViews(file, data, lines)) {
+    CTextLineReader in(file);
+    const auto cannotRead = [&file] {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Cannot open sounding file: [%s].", qUtf8Printable(file));
+    };
+    if (!in.IsOpen()) {
+        cannotRead();
         return false;
     }
-    m_records.reserve(m_records.size() + lines.size());
-    int dropped = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    // The file is read a line at a time; the set takes its header only once the whole file is read.
+    const std::size_t first = m_records.size();
+    QString newName = name, newComment = comment, newSource = source;
+    bool newActive = active, newVisible = visible;
+    // Room for the soundings as this system writes them, some 200 bytes a line.
+    m_records.reserve(first + static_cast<std::size_t>(in.FileSize() / 200));
+    std::string_view line;
+    while (in.Next(line)) {
         const char* p = line.data();
         const char* end = p + line.size();
         if (line.starts_with("SND ")) {
             double v[20];
             const char* rest = nullptr;
-            const int n = ScanDoubles(p + 4, end, v, 20, &rest, data.constData() + data.size());
+            const int n = ScanDoubles(p + 4, end, v, 20, &rest, in.Readable());
             if (n == 0) {
-                ++dropped;
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
-                          qUtf8Printable(file), static_cast<int>(i + 1));
+                          qUtf8Printable(file), in.LineNumber());
                 continue;
             }
             auto* r = new CSoundingRecord;
@@ -185,17 +190,18 @@ bool CSounding::Load(const QString& file)
             if (n == 20)
                 ParseFlags(rest, end, r->flags);
             if (r->flags & CSoundingRecord::SubBottomMask) {
-                if (i + 1 >= lines.size()) {
+                const int sndLine = in.LineNumber();
+                std::string_view btm;
+                if (!in.Next(btm)) {
                     delete r;
+                    if (in.Failed())
+                        break;
                     WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: sub-bottom line missing, sounding dropped.",
-                              qUtf8Printable(file), static_cast<int>(i + 1));
+                              qUtf8Printable(file), sndLine);
                     continue;
                 }
-                const std::string_view btm = lines[++i];
                 double b[8];
-                const int m = btm.size() > 4
-                    ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8, nullptr, data.constData() + data.size())
-                    : 0;
+                const int m = btm.size() > 4 ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8, nullptr, in.Readable()) : 0;
                 for (int k = 0; k < m; ++k)
                     r->*(kBtm[k]) = b[k];
             }
@@ -206,22 +212,33 @@ bool CSounding::Load(const QString& file)
         const QByteArray key = bytes.left(4);
         const QString text = Utf8ToUnicode(bytes.mid(4)).trimmed();
         if (key == "NAM ")
-            name = text;
+            newName = text;
         else if (key == "CMT ")
-            comment = text;
+            newComment = text;
         else if (key == "SRC ")
-            source = text;
+            newSource = text;
         else if (key == "ACT " || key == "VIS ") {
             const bool on = bytes.mid(4).trimmed().toLong() != 0;
-            (key == "ACT " ? active : visible) = on;
+            (key == "ACT " ? newActive : newVisible) = on;
         } else if (key != "NDT " && key != "BTM " && !bytes.trimmed().isEmpty()) {
-            ++dropped;
             WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unknown line ignored.",
-                      qUtf8Printable(file), static_cast<int>(i + 1));
+                      qUtf8Printable(file), in.LineNumber());
         }
     }
+    if (in.Failed()) {
+        // A file that breaks off while being read adds nothing.
+        for (std::size_t k = first; k < m_records.size(); ++k)
+            delete m_records[k];
+        m_records.resize(first);
+        cannotRead();
+        return false;
+    }
+    name = newName;
+    comment = newComment;
+    source = newSource;
+    active = newActive;
+    visible = newVisible;
     m_records.shrink_to_fit();
-    (void)dropped;
     return true;
 }
 

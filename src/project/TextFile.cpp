@@ -39,6 +39,66 @@ bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::s
     return true;
 }
 
+CTextLineReader::CTextLineReader(const QString& path) : m_file(path)
+{
+    m_open = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_size = m_open ? m_file.size() : 0;
+    m_buffer.assign(kChunkBytes + bvscan::kReadAhead, '\0');
+    m_end = !m_open;
+}
+
+void CTextLineReader::Refill()
+{
+    // What is left of the last line moves to the front; a buffer full of one line doubles.
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_fill - m_pos);
+        m_scan -= m_pos;
+        m_fill -= m_pos;
+        m_pos = 0;
+    }
+    std::size_t room = m_buffer.size() - bvscan::kReadAhead;
+    if (m_fill == room) {
+        room *= 2;
+        m_buffer.resize(room + bvscan::kReadAhead);
+    }
+    const qint64 got = m_file.read(m_buffer.data() + m_fill, static_cast<qint64>(room - m_fill));
+    if (got < 0) {
+        m_failed = true;
+        m_end = true;
+    } else if (got == 0) {
+        m_end = true;
+    } else {
+        m_fill += static_cast<std::size_t>(got);
+    }
+    std::memset(m_buffer.data() + m_fill, 0, bvscan::kReadAhead);
+}
+
+bool CTextLineReader::Next(std::string_view& line)
+{
+    for (;;) {
+        if (m_failed)
+            return false;
+        const char* base = m_buffer.data();
+        const char* lf = static_cast<const char*>(std::memchr(base + m_scan, '\n', m_fill - m_scan));
+        if (!lf && m_end && m_pos < m_fill)
+            lf = base + m_fill;   // the last line, without an end
+        if (lf) {
+            const char* start = base + m_pos;
+            const char* content = lf;
+            if (content > start && content[-1] == '\r')
+                --content;
+            line = std::string_view(start, static_cast<std::size_t>(content - start));
+            m_pos = m_scan = std::min(m_fill, static_cast<std::size_t>(lf - base) + 1);
+            ++m_lineNumber;
+            return true;
+        }
+        if (m_end)
+            return false;
+        m_scan = m_fill;
+        Refill();
+    }
+}
+
 bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines)
 {
     lines.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the project's small text files.
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
@@ -40,6 +41,42 @@ inline bool NextTextLine(const char*& p, const char* end, std::string_view& line
 // valid while data is neither changed nor destroyed). Data ends in bvscan::kReadAhead zero bytes
 // after the file's own, so that ScanDoubles can read up to the end of data.
 bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines);
+
+// Reads a text file a line at a time through a buffer of its own, so that a large file is never
+// held whole: its bytes pass through memory that stays in the processor's cache. A line is handed
+// out as a view without its CR LF or LF end, valid until the next call of Next; a line longer than
+// the buffer makes the buffer grow to hold it.
+class CTextLineReader {
+public:
+    explicit CTextLineReader(const QString& path);
+    bool IsOpen() const { return m_open; }
+    // The next line; false at the end of the file, or when the file could not be read (Failed).
+    bool Next(std::string_view& line);
+    bool Failed() const { return m_failed; }
+    // The number of the line Next gave last, from 1.
+    int LineNumber() const { return m_lineNumber; }
+    // The bytes up to here may be read after a line (for ScanDoubles' readable): bvscan::kReadAhead
+    // of them past the last byte read, zeros after the file's end.
+    const char* Readable() const { return m_buffer.data() + m_fill + bvscan::kReadAhead; }
+    // The file's size in bytes when opened.
+    qint64 FileSize() const { return m_size; }
+
+    static constexpr std::size_t kChunkBytes = 256 * 1024;
+
+private:
+    void Refill();
+
+    QFile m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;    // the first byte not handed out
+    std::size_t m_scan = 0;   // where the search for the next line end goes on
+    std::size_t m_fill = 0;   // the end of the bytes read
+    qint64 m_size = 0;
+    int m_lineNumber = 0;
+    bool m_open = false;
+    bool m_end = false;
+    bool m_failed = false;
+};
 
 // Replaces the file with the data through a temporary file and a rename; false (and a log entry
 // in "General" naming the file) when it cannot be written.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,7 @@ TEST(SoundingFile, LongLinesLineBreaksAndFailures)
 }
 
 // A large set is written in blocks; the file holds exactly the text of the set, whatever falls on
-// a block's edge, and replaces the file it is saved over only when complete.
+// a block's edge, replaces the file it is saved over only when complete, and reads back as it was.
 TEST(SoundingFile, LargeSetIsWrittenInBlocksAsOneText)
 {
     const QString dir = bvtest::NewTempFolder();
@@ -118,6 +119,12 @@ TEST(SoundingFile, LargeSetIsWrittenInBlocksAsOneText)
     const QString path = dir + QStringLiteral("/SNDG00003");
     ASSERT_EQ(s.Save(path), 0);
     EXPECT_EQ(ReadAll(path), text);
+    // Read back through the line reader's buffer, many times its size: the same text again.
+    ASSERT_GT(text.size(), 4 * static_cast<qsizetype>(CTextLineReader::kChunkBytes));
+    CSounding back;
+    ASSERT_TRUE(back.Load(path));
+    ASSERT_EQ(back.GetRecordCount(), 12000);
+    EXPECT_EQ(back.Serialize(), text);
 
     CSection profile;
     QByteArray expected(";DISTANCE\t\tDEPTH\r\n");
@@ -274,4 +281,66 @@ TEST(TextFiles, AReadErrorIsAFailureNotAShortFile)
     section.AddProfilePoint(1.0, 2.0);
     EXPECT_EQ(section.LoadProfile(unreadable), -1);
     EXPECT_EQ(section.GetProfileCount(), 1u);   // what was there stays
+    CTextLineReader reader(unreadable);
+    ASSERT_TRUE(reader.IsOpen());
+    std::string_view line;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_TRUE(reader.Failed());
+    CSounding set;
+    set.name = QStringLiteral("kept");
+    set.AddRecord(new CSoundingRecord);
+    EXPECT_FALSE(set.Load(unreadable));
+    EXPECT_EQ(set.GetRecordCount(), 1);
+    EXPECT_EQ(set.name, QStringLiteral("kept"));
+}
+
+// The line reader gives the lines the whole-file reader gives, whatever falls on its buffer's
+// edges (a CR LF split by one, a line longer than the buffer, a last line without an end), with
+// the bytes after each line readable and zeros after the file's end.
+TEST(TextFiles, LineReaderGivesTheLinesOfTheWholeFile)
+{
+    const std::size_t chunk = CTextLineReader::kChunkBytes;
+    QByteArray large = QByteArray(static_cast<qsizetype>(chunk - 1), 'a') + "\r\n";
+    large += QByteArray(static_cast<qsizetype>(3 * chunk + 5), 'b') + "\n";
+    for (int i = 0; i < 40000; ++i)
+        large += "SND " + QByteArray::number(i) + " 2.25\r\n";
+    large += "last 7.5";
+    const QByteArray cases[] = {"", "a", "a\r", "\n\r\n", "x\r\ny", "no end\r\nthen\r", large};
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/lines.txt");
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(text), text.size());
+        }
+        QByteArray data;
+        std::vector<std::string_view> expected;
+        ASSERT_TRUE(ReadTextLineViews(path, data, expected));
+        CTextLineReader reader(path);
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_EQ(reader.FileSize(), text.size());
+        std::string_view line;
+        std::size_t count = 0;
+        while (reader.Next(line)) {
+            ASSERT_LT(count, expected.size());
+            ASSERT_EQ(line, expected[count]) << "line " << count + 1;
+            EXPECT_EQ(reader.LineNumber(), static_cast<int>(count + 1));
+            ASSERT_GE(reader.Readable() - (line.data() + line.size()), bvscan::kReadAhead);
+            ++count;
+        }
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(count, expected.size());
+        if (count > 0 && !text.endsWith('\n')) {
+            const char* after = line.data() + line.size() + (text.endsWith('\r') ? 1 : 0);
+            EXPECT_TRUE(std::all_of(after, reader.Readable(), [](char c) { return c == 0; }));
+        }
+    }
+    double v[2];
+    CTextLineReader reader(path);
+    std::string_view line;
+    while (reader.Next(line) && !line.starts_with("last"))
+        ;
+    EXPECT_EQ(ScanDoubles(line.data() + 5, line.data() + line.size(), v, 2, nullptr, reader.Readable()), 1);
+    EXPECT_EQ(v[0], 7.5);
 }
