@@ -5,6 +5,27 @@
 #include <new>
 
 #include "acquisition/RawDataText.h"
+#include "acquisition/RecordArena.h"
+
+namespace {
+
+// The text lives where its record does: in the record arena open on this thread, else on the heap.
+char* NewText(std::size_t bytes) noexcept
+{
+    try {
+        return static_cast<char*>(CRecordArena::Allocate(bytes));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void DeleteText(char* text) noexcept
+{
+    if (text)
+        CRecordArena::Free(text, std::strlen(text) + 1);
+}
+
+} // namespace
 
 CRawDataTrace::CRawDataTrace() : CRawData(RAWDATA_TRACE) {}
 
@@ -12,7 +33,7 @@ CRawDataTrace::CRawDataTrace(const CRawDataTrace& other) : CRawData(other) {}
 
 CRawDataTrace::~CRawDataTrace()
 {
-    std::free(text);
+    DeleteText(text);
 }
 
 CRawData* CRawDataTrace::Clone() const
@@ -30,7 +51,7 @@ bool CRawDataTrace::SetText(const char* source, size_t length)
     // The source may be (part of) the current text: copy it before the old text is freed.
     char* copy = nullptr;
     if (source && length > 0) {
-        copy = static_cast<char*>(std::malloc(length + 1));
+        copy = NewText(length + 1);
         if (copy) {
             std::memcpy(copy, source, length);
             copy[length] = '\0';
@@ -41,7 +62,7 @@ bool CRawDataTrace::SetText(const char* source, size_t length)
                 *nul = '?';
         }
     }
-    std::free(text);
+    DeleteText(text);
     text = copy;
     return copy || !source || length == 0;
 }

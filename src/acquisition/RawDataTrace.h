@@ -1,8 +1,9 @@
 #pragma once
 #include "acquisition/RawData.h"
 
-// One text line received from a device. The text is a NUL-terminated narrow string on the C heap,
-// owned by the record; null when empty.
+// One text line received from a device. The text is a NUL-terminated narrow string owned by the
+// record, made and freed by SetText only (it lies in the record arena when one is open, like the
+// record); null when empty.
 class CRawDataTrace : public CRawData {
 public:
     CRawDataTrace();

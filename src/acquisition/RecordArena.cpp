@@ -113,6 +113,10 @@ void CRecordArena::NewBlock(std::size_t atLeast)
     // The pages of a large block are made ready ahead of use; a small one is left to fault in
     // page by page, so that nothing past its records takes memory.
     m_populated = bytes >= kPopulateFrom ? start : m_end;
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= kPopulateFrom)
+        madvise(start, bytes, MADV_HUGEPAGE);
+#endif
     MarkUnused(m_next, bytes - kBlockHeader);
     // Without a good first guess the blocks grow, so that a long stream needs few of them.
     m_blockBytes = std::min(2 * m_blockBytes, kMaxBlock);
@@ -125,6 +129,8 @@ void* CRecordArena::Take(std::size_t size)
         NewBlock(need);
     char* at = m_next;
     m_next += need;
+    __builtin_prefetch(at + 1024, 1, 3);
+    __builtin_prefetch(at + 1088, 1, 3);
     // The pages are made ready a stretch at a time in one call rather than one fault each (only
     // on kernels that can; the others fault them in).
     if (m_next > m_populated) {

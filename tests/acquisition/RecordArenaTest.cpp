@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -75,6 +76,34 @@ TEST(RecordArena, RecordsOutliveTheArenaAndTheLastOneGivesTheBlocksBack)
     delete trace;
     delete note;
     EXPECT_EQ(CRecordArena::LiveBlocks(), before);
+}
+
+// A trace's text is carved out of the arena open when it is set, whatever its record came from,
+// and holds its block until the text is replaced or the record deleted.
+TEST(RecordArena, ATraceTextHoldsTheBlockOfTheArenaItWasSetIn)
+{
+    const std::size_t before = CRecordArena::LiveBlocks();
+    auto* heapTrace = new CRawDataTrace;
+    CRawDataTrace* arenaTrace = nullptr;
+    {
+        CRecordArena arena(0);
+        heapTrace->SetText("in\0the arena", 12);
+        arenaTrace = new CRawDataTrace;
+        arenaTrace->SetText(std::string(100000, 'y').c_str());   // more than the first block holds
+        EXPECT_EQ(CRecordArena::LiveBlocks(), before + 2);
+    }
+    EXPECT_EQ(CRecordArena::LiveBlocks(), before + 2);
+    ASSERT_TRUE(arenaTrace->SetText("replaced on the heap"));
+    EXPECT_EQ(CRecordArena::LiveBlocks(), before + 1);
+    EXPECT_STREQ(arenaTrace->text, "replaced on the heap");
+    delete arenaTrace;
+    EXPECT_EQ(CRecordArena::LiveBlocks(), before + 1);
+    EXPECT_STREQ(heapTrace->text, "in?the arena");
+    std::unique_ptr<CRawData> copy(heapTrace->Clone());
+    delete heapTrace;
+    EXPECT_EQ(CRecordArena::LiveBlocks(), before);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(static_cast<CRawDataTrace*>(copy.get())->text, "in?the arena");
 }
 
 TEST(RecordArena, ArenasBelongToTheirThreadAndRecordsDieOnAnyThread)
