@@ -113,6 +113,8 @@ void CRecordArena::NewBlock(std::size_t atLeast)
     // The pages of a large block are made ready ahead of use; a small one is left to fault in
     // page by page, so that nothing past its records takes memory.
     m_populated = bytes >= kPopulateFrom ? start : m_end;
+    // A large block asks for huge pages: a fault and a translation then serve 2 MiB instead of
+    // 4 KiB, which is most of what a load of millions of records spends making memory ready.
 #if defined(MADV_HUGEPAGE)
     if (bytes >= kPopulateFrom)
         madvise(start, bytes, MADV_HUGEPAGE);
@@ -129,6 +131,8 @@ void* CRecordArena::Take(std::size_t size)
         NewBlock(need);
     char* at = m_next;
     m_next += need;
+    // Records are written one after the other into memory no cache holds yet: the lines a few
+    // records ahead are fetched for writing now, so that making a record does not wait for them.
     __builtin_prefetch(at + 1024, 1, 3);
     __builtin_prefetch(at + 1088, 1, 3);
     // The pages are made ready a stretch at a time in one call rather than one fault each (only
