@@ -26,19 +26,6 @@ bool ReadTextFile(const QString& path, QByteArray& data)
     return true;
 }
 
-bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines)
-{
-    lines.clear();
-    if (!ReadTextFile(path, data))
-        return false;
-    const char* p = data.constData();
-    const char* const end = TextEnd(data);
-    std::string_view line;
-    while (NextTextLine(p, end, line))
-        lines.push_back(line);
-    return true;
-}
-
 CTextLineReader::CTextLineReader(const QString& path) : m_file(path)
 {
     m_open = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -102,13 +89,16 @@ bool CTextLineReader::Next(std::string_view& line)
 bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines)
 {
     lines.clear();
-    QByteArray data;
-    std::vector<std::string_view> views;
-    if (!ReadTextLineViews(path, data, views))
+    CTextLineReader in(path);
+    if (!in.IsOpen())
         return false;
-    lines.reserve(views.size());
-    for (std::string_view v : views)
-        lines.emplace_back(v.data(), static_cast<qsizetype>(v.size()));
+    std::string_view line;
+    while (in.Next(line))
+        lines.emplace_back(line.data(), static_cast<qsizetype>(line.size()));
+    if (in.Failed()) {
+        lines.clear();
+        return false;
+    }
     return true;
 }
 

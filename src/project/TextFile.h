@@ -22,25 +22,6 @@ inline const char* TextEnd(const QByteArray& data)
 {
     return data.constData() + data.size() - std::min<qsizetype>(data.size(), bvscan::kReadAhead);
 }
-// The line at p without its CR LF or LF end, and p moved after it; false when p is at the end.
-inline bool NextTextLine(const char*& p, const char* end, std::string_view& line)
-{
-    if (p >= end)
-        return false;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* stop = lf ? lf : end;
-    const char* content = stop;
-    if (content > p && content[-1] == '\r')
-        --content;
-    line = std::string_view(p, static_cast<std::size_t>(content - p));
-    p = stop + 1;
-    return true;
-}
-
-// The same lines as views into the file's bytes, which are read into data whole (the views stay
-// valid while data is neither changed nor destroyed). Data ends in bvscan::kReadAhead zero bytes
-// after the file's own, so that ScanDoubles can read up to the end of data.
-bool ReadTextLineViews(const QString& path, QByteArray& data, std::vector<std::string_view>& lines);
 
 // Reads a text file a line at a time through a buffer of its own, so that a large file is never
 // held whole: its bytes pass through memory that stays in the processor's cache. A line is handed

@@ -294,9 +294,10 @@ TEST(TextFiles, AReadErrorIsAFailureNotAShortFile)
     EXPECT_EQ(set.name, QStringLiteral("kept"));
 }
 
-// The line reader gives the lines the whole-file reader gives, whatever falls on its buffer's
-// edges (a CR LF split by one, a line longer than the buffer, a last line without an end), with
-// the bytes after each line readable and zeros after the file's end.
+// The line reader (and ReadTextLines through it) gives the lines of the whole text split at its
+// line feeds, whatever falls on the buffer's edges (a CR LF split by one, a line longer than the
+// buffer, a last line without an end), with the bytes after each line readable and zeros after
+// the file's end.
 TEST(TextFiles, LineReaderGivesTheLinesOfTheWholeFile)
 {
     const std::size_t chunk = CTextLineReader::kChunkBytes;
@@ -314,23 +315,30 @@ TEST(TextFiles, LineReaderGivesTheLinesOfTheWholeFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(f.write(text), text.size());
         }
-        QByteArray data;
-        std::vector<std::string_view> expected;
-        ASSERT_TRUE(ReadTextLineViews(path, data, expected));
+        // The whole text split at its line feeds, a CR before one taken off.
+        QList<QByteArray> expected = text.split('\n');
+        if (text.isEmpty() || text.endsWith('\n'))
+            expected.removeLast();
+        for (QByteArray& piece : expected)
+            if (piece.endsWith('\r'))
+                piece.chop(1);
+        std::vector<QByteArray> whole;
+        ASSERT_TRUE(ReadTextLines(path, whole));
+        EXPECT_EQ(whole, std::vector<QByteArray>(expected.begin(), expected.end()));
         CTextLineReader reader(path);
         ASSERT_TRUE(reader.IsOpen());
         EXPECT_EQ(reader.FileSize(), text.size());
         std::string_view line;
         std::size_t count = 0;
         while (reader.Next(line)) {
-            ASSERT_LT(count, expected.size());
-            ASSERT_EQ(line, expected[count]) << "line " << count + 1;
+            ASSERT_LT(count, static_cast<std::size_t>(expected.size()));
+            ASSERT_EQ(line, std::string_view(expected[count].constData(), expected[count].size())) << "line " << count + 1;
             EXPECT_EQ(reader.LineNumber(), static_cast<int>(count + 1));
             ASSERT_GE(reader.Readable() - (line.data() + line.size()), bvscan::kReadAhead);
             ++count;
         }
         EXPECT_FALSE(reader.Failed());
-        EXPECT_EQ(count, expected.size());
+        EXPECT_EQ(count, static_cast<std::size_t>(expected.size()));
         if (count > 0 && !text.endsWith('\n')) {
             const char* after = line.data() + line.size() + (text.endsWith('\r') ? 1 : 0);
             EXPECT_TRUE(std::all_of(after, reader.Readable(), [](char c) { return c == 0; }));
