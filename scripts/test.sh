@@ -15,6 +15,15 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_WERROR=ON -DBV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+# The npm packages some tests compare against, at the versions tests/npm-peers pins, go into the
+# build tree here, not while the tests run. Without them those tests fail and say so.
+npm_peers="$BUILD_DIR/npm-peers"
+if [ ! -d "$npm_peers/node_modules" ] || ! cmp -s tests/npm-peers/package-lock.json "$npm_peers/package-lock.json"; then
+  mkdir -p "$npm_peers"
+  cp tests/npm-peers/package.json tests/npm-peers/package-lock.json "$npm_peers/"
+  (cd "$npm_peers" && npm ci --no-audit --no-fund --loglevel=error) || echo "test: the npm peers could not be installed" >&2
+fi
+
 # The fuzz targets run first, so that CTest's summary stays the last thing printed; a finding
 # fails the script after the tests have run. Here each runs a few seconds, as a check that the
 # seeds and the targets still hold, with a fixed random seed so that a run repeats the one made

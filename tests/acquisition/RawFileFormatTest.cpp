@@ -274,8 +274,7 @@ TEST_F(RawFileFormat, NumbersKeepTheirPointUnderADecimalCommaLocale)
     const QString target = folder + QStringLiteral("/RAW00001");
     {
         bvtest::CDecimalCommaLocale comma;
-        if (!comma.IsActive())
-            GTEST_SKIP() << bvtest::CDecimalCommaLocale::SkipMessage();
+        BV_REQUIRE_DECIMAL_COMMA(comma);
         ASSERT_EQ(file.Save(&target), 0);
         CRawDataFile loaded;
         ASSERT_EQ(loaded.Load(&target), 0);

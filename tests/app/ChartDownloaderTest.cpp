@@ -76,8 +76,7 @@ QStringList DownloaderRows(QTreeWidget* list, int column = 0)
 TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
 {
     const QString cells = bvtest::SharedTestData(QStringLiteral("enc"));
-    if (cells.isEmpty())
-        GTEST_SKIP() << "the shared test data folder (enc) is absent";
+    BV_REQUIRE_SHARED_DATA(cells);
     BV_REQUIRE_PEER("python3");
     setenv("no_proxy", "127.0.0.1,localhost", 1);
 

@@ -53,8 +53,7 @@ std::vector<std::string> SortedNames(std::vector<std::string> names)
 TEST(EncExchangeCatalog, EveryPublicCatalogueListsTheCellsBesideIt)
 {
     const QString cells = bvtest::SharedTestData(QStringLiteral("enc"));
-    if (cells.isEmpty())
-        GTEST_SKIP() << "the shared test data folder (enc) is absent";
+    BV_REQUIRE_SHARED_DATA(cells);
     BV_REQUIRE_PEER("python3");
     QStringList catalogues;
     for (const QString& folder : QDir(cells).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))

@@ -206,8 +206,8 @@ QImage BusyMask(SCellPicture& cell)
 TEST(S52Cells, EveryCellDrawsWithItsDepthAreasBuoysAndSoundingsInPlace)
 {
     const QStringList cells = Cells();
-    if (cells.isEmpty())
-        GTEST_SKIP() << "no public test cells in " << qPrintable(bvtest::SharedTestData(QStringLiteral("enc")));
+    BV_REQUIRE_SHARED_DATA(bvtest::SharedTestData(QStringLiteral("enc")));
+    ASSERT_FALSE(cells.isEmpty()) << "no test cells in " << qPrintable(bvtest::SharedTestData(QStringLiteral("enc")));
     CS52& s52 = CellLibrary();
     int depthPixels = 0, buoys = 0, soundings = 0, drawn = 0;
     for (const QString& path : cells) {
@@ -374,8 +374,8 @@ TEST(S52Cells, DepthAreasLieWhereGdalPutsThem)
 {
     BV_REQUIRE_PEER("ogr2ogr");
     const QStringList cells = Cells();
-    if (cells.isEmpty())
-        GTEST_SKIP() << "no public test cells";
+    BV_REQUIRE_SHARED_DATA(bvtest::SharedTestData(QStringLiteral("enc")));
+    ASSERT_FALSE(cells.isEmpty()) << "no test cells in " << qPrintable(bvtest::SharedTestData(QStringLiteral("enc")));
     CS52& s52 = CellLibrary();
     const QColor depths[] = {CellToken("DEPIT"), CellToken("DEPVS"), CellToken("DEPMS"), CellToken("DEPMD"), CellToken("DEPDW")};
     QTemporaryDir dir;

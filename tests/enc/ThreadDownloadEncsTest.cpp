@@ -69,8 +69,7 @@ protected:
     {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         cells = bvtest::SharedTestData(QStringLiteral("enc"));
-        if (cells.isEmpty())
-            GTEST_SKIP() << "the shared test data folder (enc) is absent";
+        BV_REQUIRE_SHARED_DATA(cells);
         BV_REQUIRE_PEER("python3");
         served = bvtest::NewTempFolder(QStringLiteral("served"));
         maps = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");

@@ -698,8 +698,7 @@ TEST(FileSaxReader, AChartSymbolsFileReadsInPartsAsInOnePiece)
         ~SRestore() { CFileSax::SetParallelParsing(qint64(1) << 20, 0); }
     } restore;
     const QString folder = bvtest::SharedTestData(QStringLiteral("s52"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "../shared/testdata is absent: the presentation library file cannot be read";
+    BV_REQUIRE_SHARED_DATA(folder);
     const QString path = folder + QStringLiteral("/chartsymbols.xml");
     CFileSax::SetParallelParsing(qint64(1) << 30, 0);
     CRecordingSax whole;

@@ -353,8 +353,7 @@ TEST(HelperLatLon, NmeaFieldConversions)
 TEST(HelperLatLon, NmeaPositionsAgreeWithGpsdDecoding)
 {
     const QString folder = bvtest::SharedTestData(QStringLiteral("nmea"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "../shared/testdata is absent: the recorded NMEA logs cannot be checked";
+    BV_REQUIRE_SHARED_DATA(folder);
     int compared = 0;
     const QStringList checks = QDir(folder).entryList({QStringLiteral("*.log.chk")});
     for (const QString& name : checks) {
@@ -456,8 +455,7 @@ TEST(HelperNmea, ChecksumRules)
 TEST(HelperNmea, RecordedLogsVerify)
 {
     const QString folder = bvtest::SharedTestData(QStringLiteral("nmea"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "../shared/testdata is absent: the recorded NMEA logs cannot be checked";
+    BV_REQUIRE_SHARED_DATA(folder);
     int verified = 0;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")})) {
         const bool fuzzy = name == QStringLiteral("nmea-fuzzy-cases.log");

@@ -150,8 +150,7 @@ TEST(PluginSentenceChecksum, Cases)
 TEST(PluginSentenceChecksum, RecordedReceiverLog)
 {
     const QString path = bvtest::SharedTestData(QStringLiteral("nmea/hemi.log"));
-    if (path.isEmpty() || !QFile::exists(path))
-        GTEST_SKIP() << "shared test data (nmea/hemi.log) is not available";
+    BV_REQUIRE_SHARED_DATA(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     int checked = 0;

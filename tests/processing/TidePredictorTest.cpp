@@ -231,18 +231,11 @@ TEST(TidePredictor, NodeFactorsAndArgumentsEqualTheHarmonicsFile)
 }
 
 #ifdef BV_HAVE_LIBTCD
-// The npm package at the version the comparison was made with, installed once into the build tree
-// (outside the sources); empty when npm cannot have it.
+// The npm package at the version the comparison was made with (scripts/test.sh installs
+// tests/npm-peers into the build tree); empty when it is not installed.
 QString NeapsModule()
 {
-    const QString folder = QStringLiteral(BV_NPM_PEERS_DIR);
-    const QString module = folder + QStringLiteral("/node_modules/@neaps/tide-predictor/dist/index.js");
-    if (!QFileInfo::exists(module) && bvtest::HaveProgram(QStringLiteral("npm"))) {
-        QDir().mkpath(folder);
-        bvtest::RunProgram(QStringLiteral("npm"),
-                           {QStringLiteral("install"), QStringLiteral("--prefix"), folder, QStringLiteral("--no-audit"),
-                            QStringLiteral("--no-fund"), QStringLiteral("@neaps/tide-predictor@0.11.0")});
-    }
+    const QString module = QStringLiteral(BV_NPM_PEERS_DIR "/node_modules/@neaps/tide-predictor/dist/index.js");
     return QFileInfo::exists(module) ? module : QString();
 }
 
@@ -272,7 +265,7 @@ TEST(TidePredictor, MonthOfThreeStationsEqualsTheNpmPredictor)
     const QString module = NeapsModule();
     if (module.isEmpty()) {
         if (bvtest::PeersRequired())
-            GTEST_FAIL() << "peer package @neaps/tide-predictor is missing (npm could not install it)";
+            GTEST_FAIL() << "peer package @neaps/tide-predictor is missing (scripts/test.sh installs tests/npm-peers)";
         GTEST_SKIP() << "peer package @neaps/tide-predictor is missing";
     }
     ASSERT_TRUE(OpenHarmonics());

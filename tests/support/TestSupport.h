@@ -139,6 +139,20 @@ bool HandOverToUnprivileged(const QString& path);
         }                                                                                              \
     } while (0)
 
+// The same for the public recordings of ../shared/testdata: 'path' is what SharedTestData() gave
+// (empty when the folder is absent) or a file below it.
+#define BV_REQUIRE_SHARED_DATA(path)                                                                   \
+    do {                                                                                               \
+        const QString bvSharedPath_ = (path);                                                          \
+        if (bvSharedPath_.isEmpty() || !QFileInfo::exists(bvSharedPath_)) {                            \
+            if (bvtest::PeersRequired()) {                                                             \
+                GTEST_FAIL() << "the shared test data (" << qPrintable(bvSharedPath_)                  \
+                             << ") is absent: put ../shared/testdata beside the project";             \
+            }                                                                                          \
+            GTEST_SKIP() << "the shared test data is absent";                                          \
+        }                                                                                              \
+    } while (0)
+
 // Stops the current test when no decimal-comma locale could be had (the locale definitions or
 // localedef are missing): a failure when peers are required, a skip otherwise.
 #define BV_REQUIRE_DECIMAL_COMMA(locale)                                                               \

@@ -120,8 +120,7 @@ TEST(GpxFile, RouteWrittenByGpsbabel)
     BV_REQUIRE_PEER("gpsbabel");
     BV_REQUIRE_PEER("ogrinfo");
     const QString track = bvtest::SharedTestData(QStringLiteral("gpx/around-visnjan-with-car.gpx"));
-    if (track.isEmpty())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    BV_REQUIRE_SHARED_DATA(track);
     const QString path = bvtest::NewTempFolder(QStringLiteral("gpsbabel")) + QStringLiteral("/route.gpx");
     int exitCode = -1;
     bvtest::RunProgram(QStringLiteral("gpsbabel"),

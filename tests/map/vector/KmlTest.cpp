@@ -137,8 +137,7 @@ TEST(KmlFile, SampleFilesAgreeWithGdal)
 {
     BV_REQUIRE_PEER("ogrinfo");
     const QString folder = bvtest::SharedTestData(QStringLiteral("kml"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    BV_REQUIRE_SHARED_DATA(folder);
     const QRegularExpression geometry(QStringLiteral("^  (POINT|LINESTRING|POLYGON)[A-Z ]*\\((.*)\\)\\s*$"));
     for (const QString& name : {QStringLiteral("kml-points.kml"), QStringLiteral("bounds-test.kml")}) {
         SCOPED_TRACE(qPrintable(name));
