@@ -1,36 +1,18 @@
 // Fuzz target: reading a channel template file from arbitrary bytes, then writing what was read
 // and reading it again: the second file must equal the first, byte for byte.
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "project/Sections.h"
-
-namespace {
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QString base = QDir::tempPath() + QStringLiteral("/fuzz_channel_template_%1").arg(QCoreApplication::applicationPid());
-    static const QString path = base + QStringLiteral(".in");
-    static const QString first = base + QStringLiteral(".1.tpl");
-    static const QString second = base + QStringLiteral(".2.tpl");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    bvfuzz::Setup();
+    const QString path = bvfuzz::WriteScratch("template.in", data, size);
+    static const QString first = bvfuzz::ScratchFolder() + QStringLiteral("/template.1.tpl");
+    static const QString second = bvfuzz::ScratchFolder() + QStringLiteral("/template.2.tpl");
     CSection section(0, 0, 0, 40);
     if (section.LoadProfile(path) != 0)
         return 0;
@@ -39,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSection reread;
     if (reread.LoadProfile(first) != 0 || reread.GetProfileCount() != section.GetProfileCount())
         std::abort();
-    if (reread.SaveProfile(second) != 0 || FileBytes(first) != FileBytes(second))
+    if (reread.SaveProfile(second) != 0 || bvfuzz::ReadScratch(first) != bvfuzz::ReadScratch(second))
         std::abort();
     section.FitProfileToLength();
     return 0;

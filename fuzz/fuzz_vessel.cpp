@@ -1,15 +1,12 @@
 // Fuzz target: reading a vessel shape file from arbitrary bytes, then writing what was read and
 // reading that again: the written file must parse and give back the same shapes, reference
 // points, unit and anchors.
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "canvas/Shape.h"
 #include "canvas/Shapes.h"
 #include "project/FileVessel.h"
@@ -33,13 +30,9 @@ bool SameNumber(double a, double b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_vessel_%1").arg(QCoreApplication::applicationPid());
-    static const QString copy = path + QStringLiteral(".xml");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    bvfuzz::Setup();
+    const QString path = bvfuzz::WriteScratch("vessel.in", data, size);
+    static const QString copy = bvfuzz::ScratchFolder() + QStringLiteral("/vessel.xml");
     std::vector<CShapes*> sets;
     CFileVessel reader;
     const int read = reader.Load(path, sets);

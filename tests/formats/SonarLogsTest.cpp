@@ -535,8 +535,8 @@ TEST(SonarLogsLowrance, PublicLogGivesATrackWithDepthsAndEchoes)
         painter.fillRect(QRectF(28 + x * scale, 372 - y * scale, 5, 5), QColor(255 - shade, 0, shade));
     }
     painter.end();
-    QDir().mkpath(QStringLiteral(BV_SOURCE_DIR "/build/screens"));
-    EXPECT_TRUE(image.save(QStringLiteral(BV_SOURCE_DIR "/build/screens/lowrance-example-track.png")));
+    QDir().mkpath(bvtest::ScreensDir());
+    EXPECT_TRUE(image.save(bvtest::ScreensDir() + QStringLiteral("/lowrance-example-track.png")));
 }
 
 TEST(SonarLogsLowrance, ChannelsModesAndFormats)

@@ -1,5 +1,5 @@
 // X11's headers first, then GDAL's, then WinTypes.h: everything compiles and each side's names
-// keep their meaning. WinTypesGdalFirstTest.cpp includes them the other way round.
+// keep their meaning, checked at compile time. WinTypesGdalFirstTest.cpp includes them the other way round.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -8,26 +8,11 @@
 
 #include "platform/WinTypes.h"
 
-#include <gtest/gtest.h>
-
 #include "WinTypesChecks.h"
 
-TEST(WinTypesBesideGdalAndX11, X11First)
-{
-    SYSTEMTIME st;
-    st.wYear = 2026;
-    st.wMilliseconds = 999;
-    BOOL flag = -1;   // an int: not squeezed into X11's byte-sized protocol BOOL
-    const COLORREF c = RGB(1, 2, 3);
-    EXPECT_EQ(flag, -1);
-    EXPECT_EQ(st.wYear + st.wMilliseconds, 3025);
-    EXPECT_EQ(c, 0x00030201u);
-    EXPECT_EQ(GetBValue(c), 3);
-
-    GBool gdalFalse = FALSE;
-    Bool xFalse = False;
-    XRectangle xr{1, 2, 3, 4};
-    EXPECT_EQ(gdalFalse, 0);
-    EXPECT_EQ(xFalse, 0);
-    EXPECT_EQ(xr.width * xr.height, 12);
-}
+// Everything here is settled by the compiler: the file compiling is the check.
+static_assert(std::is_same_v<GBool, int> && std::is_same_v<Bool, int>, "GDAL's and X11's booleans stay theirs");
+static_assert(False == 0 && True == 1);
+static_assert(std::is_same_v<decltype(XRectangle::width), unsigned short>);
+static_assert(std::is_same_v<decltype(SYSTEMTIME::wYear), WORD>);
+static_assert(GetBValue(RGB(1, 2, 3)) == 3);

@@ -14,13 +14,6 @@
 
 namespace bvtest {
 
-QString ScreensDir()
-{
-    // A second build of a suite (under a sanitizer) keeps its pictures apart.
-    const QString other = qEnvironmentVariable("BV_SCREENS_DIR");
-    return other.isEmpty() ? QDir::cleanPath(StageDir() + QStringLiteral("/../screens")) : other;
-}
-
 void SaveScreen(const QImage& image, const QString& name)
 {
     const QString folder = ScreensDir();

@@ -5,13 +5,12 @@
 #include <QString>
 #include <functional>
 
+#include "support/TestSupport.h"
+
 class QDialog;
 class QWidget;
 
 namespace bvtest {
-
-// The folder of the saved pictures: build/screens, or $BV_SCREENS_DIR when set.
-QString ScreensDir();
 
 // Saves the picture as build/screens/<name>.png.
 void SaveScreen(const QImage& image, const QString& name);

@@ -85,6 +85,13 @@ bool ProbeUntilThrough(const std::function<bool(int)>& send, const std::function
     return false;
 }
 
+QString ScreensDir()
+{
+    // A second build of a suite (under a sanitizer) keeps its pictures apart.
+    const QString other = qEnvironmentVariable("BV_SCREENS_DIR");
+    return other.isEmpty() ? QDir::cleanPath(StageDir() + QStringLiteral("/../screens")) : other;
+}
+
 void PumpFor(unsigned ms)
 {
     const std::uint64_t end = bvplatform::TickCount64() + ms;

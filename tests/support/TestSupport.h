@@ -27,6 +27,10 @@ QString SharedTestData(const QString& relative = QString());
 // Path of the staged build (the program root).
 QString StageDir();
 
+// The folder of the pictures tests save for a person to look at: build/screens, or
+// $BV_SCREENS_DIR when set.
+QString ScreensDir();
+
 // Runs a program and returns its standard output; exitCode receives its exit status (-1 when it
 // could not be started). Standard input is fed from 'input'.
 QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},

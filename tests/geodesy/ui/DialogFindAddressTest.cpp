@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -195,7 +196,17 @@ TEST_F(AddressSearch, ClosingWhileTheServerIsSilentDoesNotWait)
     QTest::mouseClick(dialog->FindButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->IsSearching());
     EXPECT_FALSE(dialog->FindButton()->isEnabled());
-    bvtest::PumpFor(200);   // the window still answers meanwhile
-    dialog.reset();         // cancels the request and ends the worker
-    SUCCEED();
+    // The window still answers meanwhile: a timer of its thread fires while the request hangs.
+    bool ticked = false;
+    QTimer::singleShot(20, dialog.get(), [&] { ticked = true; });
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return ticked; }, 10000));
+    EXPECT_TRUE(dialog->IsSearching());
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return silent.hasPendingConnections(); }, 10000));
+    QTcpSocket* request = silent.nextPendingConnection();
+    ASSERT_NE(request, nullptr);
+    // Closing cancels the request and ends the worker. The server never answers, so a window that
+    // waited for the answer would never get past this line.
+    dialog.reset();
+    // The request was dropped by the closing window: the server sees its connection end.
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return request->state() != QAbstractSocket::ConnectedState; }, 10000));
 }

@@ -4,7 +4,6 @@
 // sounder that falls silent in the middle of the dialogue neither hangs the start nor the stop.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -230,12 +229,11 @@ TEST_F(KorvosoundPlugin, SounderFallingSilentMidDialogue)
     s_plugin->GetStatus(&status);
     EXPECT_EQ(status, 1);
 
-    // The stop ends the waiting dialogue at once and the stop command's short wait.
-    QElapsedTimer timer;
-    timer.start();
+    // The stop ends the waiting dialogue and the stop command's short wait: it returns (a stop that
+    // waited on the silent sounder would hang here until CTest's limit); how long it takes is
+    // measured by bench_korvosound's BM_StopMidDialogue.
     EXPECT_EQ(s_plugin->StopPlugin(), 0);
     m_started = false;
-    EXPECT_LT(timer.elapsed(), 1000);
     const QStringList after = bvtest::TraceLines(QStringLiteral("General"));
     const int stopping = bvtest::FindTrace(after, QStringLiteral("[Korvosound] Stopping sounder..."));
     EXPECT_GE(stopping, 0);
