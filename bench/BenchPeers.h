@@ -1,6 +1,8 @@
 #pragma once
 // Peers for the file benchmarks: the same file copied with cp and counted with wc -l, timed in the
 // same run, so that a reader's or writer's figure can be set beside what the system tools do.
+// The work of a child process is not this process's CPU time: every benchmark that runs one is
+// registered with UseRealTime(), or its rate is of nothing.
 #include <benchmark/benchmark.h>
 
 #include <QFile>

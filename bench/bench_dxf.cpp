@@ -128,12 +128,13 @@ void BM_DxfLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DxfLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// GDAL's summary of the same file: every feature is read to count it and find the extent.
+// GDAL's summary of the same file: the feature count and the extent, which the DXF driver finds
+// by reading every feature (with -q ogrinfo leaves both out and reads none, so it is not given).
 void BM_DxfOgrinfoSummary(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(MakeDrawing());
     for (auto _ : state)
-        if (!benchpeers::Run({"ogrinfo", "-q", "-al", "-so", path.constData()}))
+        if (!benchpeers::Run({"ogrinfo", "-al", "-so", path.constData()}))
             state.SkipWithError("ogrinfo failed");
     state.SetBytesProcessed(state.iterations() * QFile(QFile::decodeName(path)).size());
 }

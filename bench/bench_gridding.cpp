@@ -120,7 +120,7 @@ void BM_GdalGridLinear(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GriddingXyzToMatrixFile)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_GdalGridLinear)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GriddingXyzToMatrixFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_GdalGridLinear)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 
 #include "BenchPeers.h"
 #include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
 #include "processing/SoundingExport.h"
 #include "project/Soundings.h"
 
@@ -72,7 +73,7 @@ void BM_ExportDefaultColumns10M(benchmark::State& state)
     settings.folder = BenchFolder();
     RunExport(state, settings, nullptr, 10);
 }
-BENCHMARK(BM_ExportDefaultColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportDefaultColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Peer: cp of the file the 10 M export wrote.
 void BM_PeerCpOfOutput(benchmark::State& state)
@@ -91,10 +92,15 @@ void BM_PeerCpOfOutput(benchmark::State& state)
     }
     benchpeers::CopyWithCp(state, path);
 }
-BENCHMARK(BM_PeerCpOfOutput)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PeerCpOfOutput)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_ExportGeographicDms1M(benchmark::State& state)
 {
+    // The geodesy database comes from the staged program root, whatever folder the run starts
+    // in, into a data folder of this run's own.
+    static QTemporaryDir data;
+    qputenv("BATHOVISTA_DATA", QFile::encodeName(data.path()));
+    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
     CCfg cfg;
     CCoordSys utm;
     if (cfg.LoadGrid(32631, utm) != 0) {
@@ -108,7 +114,7 @@ void BM_ExportGeographicDms1M(benchmark::State& state)
     settings.geographicFormat = 2;
     RunExport(state, settings, &cfg, 1);
 }
-BENCHMARK(BM_ExportGeographicDms1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportGeographicDms1M)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Peer: the same three columns of the same 10 million records with fprintf.
 void BM_PeerFprintf10M(benchmark::State& state)

@@ -88,9 +88,9 @@ void XtfCopyWithCp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(XtfSideScanRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(XtfCopyWithCp)->Unit(benchmark::kMillisecond);
-BENCHMARK(SegyImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(XtfSideScanRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(XtfCopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SegyImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SegyioRead)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
