@@ -1,13 +1,27 @@
 // Frames per second through the Korvosound data stream decoder: D24 binary frames of 8-bit
 // companded and 16-bit samples fed as the serial link delivers them (64-byte reads), and text
-// echogram blocks of sample lines.
+// echogram blocks of sample lines. Beside them, how long the staged plug-in takes to stop while a
+// silent sounder keeps it waiting in the middle of its start-up dialogue.
 #include <benchmark/benchmark.h>
 
+#include <QObject>
+#include <QTemporaryDir>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Korvosound/protocol/KorvosoundStream.h"
+#include "QtBenchMain.h"
+#include "acquisition/Plugin.h"
+#include "acquisition/PluginManager.h"
+#include "foundation/DeviceConfig.h"
+#include "platform/Messages.h"
+#include "platform/PlatformPaths.h"
+#include "platform/SerialPorts.h"
 
 namespace {
 
@@ -81,6 +95,60 @@ void BM_TextBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_TextBlocks)->Arg(500)->Arg(2000);
 
+// The sounder at the far end of a pseudo-terminal never answers: the plug-in sends the first
+// command of its dialogue and waits for the answer (2 s). Timed: StopPlugin from then on, which
+// ends that wait and the stop command's own short one instead of waiting them out.
+void BM_StopMidDialogue(benchmark::State& state)
+{
+    bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
+    CPluginManager manager;
+    CPlugin* plugin = manager.CreatePlugin(QStringLiteral("Korvosound Plugin for Bathovista"));
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (!plugin || openpty(&master, &slave, name, nullptr, nullptr) != 0 || !bvplatform::MapSerialPort(45, QString::fromLatin1(name))) {
+        state.SkipWithError("no staged plug-in or no pseudo-terminal");
+        delete plugin;
+        return;
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    QObject sink;
+    HWND window = RegisterMessageWindow(&sink);
+    CDeviceConfig config;
+    config.id = 5;
+    config.pluginName = QStringLiteral("Korvosound Plugin for Bathovista");
+    config.serialPort = 45;
+    config.serialSpeed = 115200;
+    config.advancedOptions = QStringLiteral("Mode=0;");
+    plugin->PutConfig(&config);
+    plugin->PutParent(window);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (plugin->StartPlugin() != 0) {
+            state.SkipWithError("the plug-in did not start");
+            break;
+        }
+        // The first bytes of the dialogue have gone out: the plug-in now waits for an answer.
+        pollfd ready{master, POLLIN, 0};
+        char bytes[256];
+        if (poll(&ready, 1, 10000) == 1)
+            while (read(master, bytes, sizeof bytes) > 0) {
+            }
+        state.ResumeTiming();
+        plugin->StopPlugin();
+    }
+    delete plugin;
+    UnregisterMessageWindow(window);
+    close(slave);
+    close(master);
+}
+BENCHMARK(BM_StopMidDialogue)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The plug-in's trace goes to a data folder of this run's own.
+    QTemporaryDir data;
+    setenv("BATHOVISTA_DATA", data.path().toLocal8Bit().constData(), 1);
+    return benchmain::RunWithQApplication(argc, argv);
+}

@@ -3,6 +3,7 @@
 // the C run time reads them (a leading number, else 0; always the C locale) and the manual links.
 #include <QByteArray>
 #include <QLabel>
+#include <QLocale>
 #include <QString>
 #include <cstdlib>
 

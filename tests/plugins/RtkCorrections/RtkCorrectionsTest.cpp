@@ -514,7 +514,7 @@ void FeedInPieces(int fd, const QByteArray& stream)
 
 } // namespace
 
-// The proof: str2str as the caster, the receiver on a pseudo-terminal. The receiver gets
+// The relay end to end: str2str as the caster, the receiver on a pseudo-terminal. The receiver gets
 // exactly the caster's stream; the password is used but never traced; when the caster goes away
 // the plug-in waits between attempts and takes the stream up again once it is back.
 TEST_F(RtkHost, RelaysTheCasterStreamByteForByteToThePty)
