@@ -4,8 +4,15 @@
 #include "Korvosound/family/KorvosoundApp.h"
 #include "framework/PluginExports.h"
 
+// The family's application object in its 400-series form: short name "Korvosound400", the
+// smaller command set, text output only.
+class CKorvosound400App : public CKorvosoundApp {
+public:
+    CKorvosound400App() : CKorvosoundApp(QStringLiteral("Korvosound400"), true) {}
+};
+
 namespace {
-CKorvosoundApp theApp(QStringLiteral("Korvosound400"), true);
+CKorvosound400App theApp;
 } // namespace
 
 BV_PLUGIN_EXPORT_CONFIGURE(CDialogKorvosound400Config)

@@ -1,18 +1,29 @@
 // The geoid converter: its window, shown until closed.
-#include <QApplication>
+#include "HeightGridApp.h"
+
 #include <clocale>
 
 #include "HeightGridDlg.h"
 #include "platform/PlatformPaths.h"
 
-int main(int argc, char** argv)
+CHeightGridApp::CHeightGridApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setOrganizationName(QStringLiteral("Tervaloquine"));
-    QApplication::setApplicationName(QStringLiteral("HeightGrid"));
+    setOrganizationName(QStringLiteral("Tervaloquine"));
+    setApplicationName(QStringLiteral("HeightGrid"));
+}
+
+bool CHeightGridApp::InitInstance()
+{
     bvplatform::UseRootAboveProgramFolder();
     CHeightGridDlg dialog;
     dialog.exec();
+    return false;
+}
+
+int main(int argc, char** argv)
+{
+    CHeightGridApp app(argc, argv);
+    app.InitInstance();
     return 0;
 }

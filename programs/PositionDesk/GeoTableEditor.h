@@ -3,6 +3,12 @@
 // countries, and the pickers of correction grids and prime meridians. One dialog class serves them
 // all, each table described by a table of its fields; it runs either as a manager (browse, add,
 // add a copy, modify, delete) or as a picker (SetSelectedId before, GetSelectedId after OK).
+// It is each of the seven selection windows: CDialogSelectEllipsoid ("Tervaloquine Coordinate
+// Calculator - Ellipsoid", tblEllipsoids), CDialogSelectDatum ("Select Datum", tblDatums),
+// CDialogSelectGrid ("Select Grid", tblGrids), CDialogSelectFrame ("Select Frame", tblFrames),
+// CDialogSelectCountry ("Select Country", tblCountries), CDialogSelectCorrection ("Select
+// Correction Grid", tblCorrectionGrids) and CDialogSelectMeridian ("Select Prime Meridian",
+// tblPrimeMeridians).
 //
 // Every step opens a connection of its own, so geo.db is never held while the dialog waits for
 // the user. Typed values are bound as statement parameters; a number field must hold a number.
