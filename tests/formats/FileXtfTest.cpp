@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "RawFileTestSupport.h"
+#include "SounderLogFixtures.h"
 #include "acquisition/BinRecord.h"
+#include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -18,6 +21,7 @@
 #include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
@@ -404,6 +408,67 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
     EXPECT_EQ(xtf.ImportSubBottom(projected, &file, false), -1);
     EXPECT_TRUE(xtf.Error().contains(QLatin1String("coordinate system selection is required")));
     EXPECT_EQ(xtf.NavigationUnits(), 0);
+}
+
+TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
+{
+    // Note (type 1) and attitude (type 3) records with their date fields; a date that is not one
+    // (month 0, a year before 1970 or after 2199) leaves out that record only.
+    auto note = [](std::uint16_t year, int month, const char* text) {
+        QByteArray n(256, '\0');
+        PutU16(n, 0, 0xFACE);
+        n[2] = 1;
+        PutU32(n, 10, 256);
+        PutU16(n, 14, year);
+        n[16] = static_cast<char>(month);
+        n[17] = 6;
+        n[18] = 7;
+        std::memcpy(n.data() + 56, text, std::strlen(text));
+        return n;
+    };
+    auto attitude = [](std::uint16_t year, int month, float heave) {
+        QByteArray a(64, '\0');
+        PutU16(a, 0, 0xFACE);
+        a[2] = 3;
+        PutU32(a, 10, 64);
+        PutF32(a, 38, heave);
+        PutU16(a, 54, year);
+        a[56] = static_cast<char>(month);
+        a[57] = 6;
+        a[58] = 7;
+        return a;
+    };
+    PingFixture first;
+    PingFixture second;
+    second.second = 1;
+    second.x = 4.6;
+    const QByteArray bytes = XtfHeader({0}) + note(2024, 5, "start") + note(2024, 0, "no month") + attitude(1900, 5, 1.0f) +
+                             XtfPing(first) + attitude(2024, 5, 0.25f) + attitude(2200, 5, 2.0f) + XtfPing(second);
+    const QString input = WriteXtf(QStringLiteral("dates.xtf"), bytes);
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfdates")) + QStringLiteral("/RAW00001.RAW");
+    sounderlogs::LogCapture log;
+    CFileXtf xtf;
+    ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
+    std::vector<QString> notes;
+    std::vector<double> heaves;
+    int depths = 0;
+    for (const CRawData* r : file.records) {
+        if (r->type == RAWDATA_ANNOTATION)
+            notes.push_back(static_cast<const CRawDataAnnotation*>(r)->label);
+        else if (r->type == RAWDATA_MOTION)
+            heaves.push_back(static_cast<const CRawDataMotion*>(r)->heave);
+        else if (r->type == RAWDATA_DEPTH)
+            ++depths;
+    }
+    EXPECT_EQ(notes, std::vector<QString>{QStringLiteral("start")});
+    EXPECT_EQ(heaves, std::vector<double>{0.25});
+    EXPECT_EQ(depths, 2);
+    QFile bin(BinPathOfRawFile(file.path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sounderlogs::ReadEchoes(bin.readAll()).size(), 2u);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[XTF-Import] 3 note or attitude records hold an invalid date")), 1);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("invalid date")), 1);
 }
 
 TEST(FileXtf, BottomPickSkipsTheFirstFortyCentimetres)
