@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "RawFileTestSupport.h"
@@ -18,6 +19,7 @@
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileXtf.h"
+#include "formats/EchoRecordOut.h"
 #include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
@@ -559,4 +561,59 @@ TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
     }
     // Records are padded to 64 bytes: 320 + 80 bytes become 448.
     EXPECT_EQ(written.size(), 1024 + 10 * 448);
+}
+
+TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+
+    // Three high-frequency echoes a second apart, the middle one without samples, between two
+    // grid positions.
+    const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfempty")) + QStringLiteral("/RAW00001.RAW");
+    for (double t : {t0 - 1.0, t0 + 3.0}) {
+        auto* position = new CRawDataPosition();
+        position->time = t;
+        position->easting = 500000.0;
+        position->northing = 5800000.0;
+        position->flags = 2;
+        file.AddRecord(position);
+    }
+    std::FILE* bin = std::fopen(QFile::encodeName(BinPathOfRawFile(file.path)).constData(), "wb");
+    ASSERT_NE(bin, nullptr);
+    const std::vector<std::uint16_t> samples = {100, 200, 300, 60000};
+    for (int i = 0; i < 3; ++i) {
+        echoout::Header header;
+        header.Tag("####", '1', 'M');
+        header.bytes[6] = 'C';
+        echoout::PutBe16(header.bytes + 36, 2500);   // 25 m
+        echoout::PutBe16(header.bytes + 52, 2);
+        ASSERT_TRUE(echoout::WriteEcho(bin, 1, 1, t0 + i, header, samples.data(), i == 1 ? 0 : samples.size()));
+    }
+    std::fclose(bin);
+
+    const QString output = QFileInfo(file.path).absolutePath() + QStringLiteral("/export.xtf");
+    CFileXtfExport exporter;
+    ASSERT_EQ(exporter.Export(output, &file, &cfg), 0) << qPrintable(exporter.Error());
+    EXPECT_EQ(exporter.PingsWritten(), 2);
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> back = ReadAllPings(output, reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    ASSERT_EQ(back.size(), 2u);
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(back[i].time, t0 + 2.0 * static_cast<double>(i));
+        ASSERT_EQ(back[i].channels.size(), 1u);
+        EXPECT_EQ(back[i].channels[0].samples, samples);
+        EXPECT_EQ(back[i].channels[0].slantRange, 25.0f);
+    }
 }
