@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 
 #include "RawFileTestSupport.h"
@@ -565,29 +564,19 @@ TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
 
 TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
 {
-    bvtest::CInstalledHost host;
-    CCfg cfg;
-    CUnitConverter units;
-    CCoordSys map;
-    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
-    ASSERT_EQ(units.Load(), 0);
-    cfg.SetMapCoordSys(map);
-    cfg.SetUnitConverter(&units);
-
     // Three high-frequency echoes a second apart, the middle one without samples, between two
-    // grid positions.
+    // grid positions (taken as degrees here).
     const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
     CRawDataFile file;
-    file.path = bvtest::NewTempFolder(QStringLiteral("xtfempty")) + QStringLiteral("/RAW00001.RAW");
     for (double t : {t0 - 1.0, t0 + 3.0}) {
         auto* position = new CRawDataPosition();
         position->time = t;
-        position->easting = 500000.0;
-        position->northing = 5800000.0;
+        position->easting = 4.5;
+        position->northing = 52.25;
         position->flags = 2;
         file.AddRecord(position);
     }
-    std::FILE* bin = std::fopen(QFile::encodeName(BinPathOfRawFile(file.path)).constData(), "wb");
+    std::FILE* bin = std::tmpfile();
     ASSERT_NE(bin, nullptr);
     const std::vector<std::uint16_t> samples = {100, 200, 300, 60000};
     for (int i = 0; i < 3; ++i) {
@@ -598,20 +587,27 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
         echoout::PutBe16(header.bytes + 52, 2);
         ASSERT_TRUE(echoout::WriteEcho(bin, 1, 1, t0 + i, header, samples.data(), i == 1 ? 0 : samples.size()));
     }
+    const QByteArray echoes = sounderlogs::StreamBytes(bin);
     std::fclose(bin);
 
-    const QString output = QFileInfo(file.path).absolutePath() + QStringLiteral("/export.xtf");
     CFileXtfExport exporter;
-    ASSERT_EQ(exporter.Export(output, &file, &cfg), 0) << qPrintable(exporter.Error());
+    QByteArray written;
+    const auto asDegrees = [](double northing, double easting, double& latitude, double& longitude) {
+        latitude = northing;
+        longitude = easting;
+        return 0;
+    };
+    ASSERT_EQ(exporter.Write(echoes, file, asDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
     EXPECT_EQ(exporter.PingsWritten(), 2);
     CXtfReader reader;
     bool ok = false;
-    const std::vector<CXtfPing> back = ReadAllPings(output, reader, ok);
+    const std::vector<CXtfPing> back = ReadAllPings(WriteXtf(QStringLiteral("empty.xtf"), written), reader, ok);
     ASSERT_TRUE(ok) << qPrintable(reader.Error());
     ASSERT_EQ(back.size(), 2u);
     for (std::size_t i = 0; i < back.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(back[i].time, t0 + 2.0 * static_cast<double>(i));
+        EXPECT_EQ(back[i].shipY, 52.25);
         ASSERT_EQ(back[i].channels.size(), 1u);
         EXPECT_EQ(back[i].channels[0].samples, samples);
         EXPECT_EQ(back[i].channels[0].slantRange, 25.0f);
