@@ -170,8 +170,11 @@ void CFileLow::ScanChannels(const unsigned char* data, std::size_t size)
     const std::size_t header = std::size_t(m_offsets[LOW_HEADER_SIZE]);
     std::size_t at = 8;
     for (int i = 0; i < kCensusBlocks && size - at >= header; ++i) {
+        // Blocks of every size the file allows are counted (a Primary frame of 3072 samples is
+        // 3216 bytes). A block shorter than its own header cannot be right and ends the census;
+        // one that runs past the end of the file is the last.
         const std::uint32_t block = GetLe16(data + at + m_offsets[LOW_BLOCK_SIZE]);
-        if (block > kCensusMaxBlock || block < header)
+        if (block < header)
             break;
         m_channels.insert(GetLe16(data + at + m_offsets[LOW_CHANNEL]));
         if (block > size - at)

@@ -46,9 +46,8 @@ public:
         LOW_DEBUG_DIGITAL = 10,
         LOW_DEBUG_NOISE = 11,
     };
-    // Blocks the channel census reads, and the largest block it accepts.
+    // Blocks the channel census reads.
     static constexpr int kCensusBlocks = 11;
-    static constexpr std::uint32_t kCensusMaxBlock = 3200;
 
     CFileLow() = default;
     ~CFileLow();

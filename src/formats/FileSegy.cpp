@@ -63,6 +63,51 @@ double SegyScaled(double value, std::int16_t scalar)
     return value * (scalar == 0 ? 1 : scalar);
 }
 
+// Writes the sampled range of a trace into an echo header: start and end in centimetres while the
+// end fits 16 bits, else the end in whole metres with the start given as the range span below it
+// plus the centimetres left over, so that a long delay never wraps. False when even that cannot
+// hold the range (a start above the transducer, or beyond 65535 m) and it was clamped.
+bool SegyPutRange(unsigned char* header, double start, double end)
+{
+    bool clamped = false;
+    if (!(start >= 0.0)) {
+        start = 0.0;
+        clamped = true;
+    }
+    if (!(end >= start))
+        end = start;
+    if (end * 100.0 < 65536.0) {
+        header[6] = 'C';
+        echoout::PutBe16(header + 24, echoout::Truncate<std::uint16_t>(start * 100.0));
+        echoout::PutBe16(header + 36, echoout::Truncate<std::uint16_t>(end * 100.0));
+        return !clamped;
+    }
+    header[6] = ',';
+    double metres = std::round(end);
+    if (metres > 65535.0) {
+        metres = 65535.0;
+        clamped = true;
+    }
+    std::uint16_t startCm = 0;
+    std::uint16_t span = 0;
+    if (start * 100.0 < 65536.0) {
+        startCm = echoout::Truncate<std::uint16_t>(start * 100.0);
+    } else {
+        double whole = std::floor(start);
+        if (whole >= metres) {
+            whole = metres - 1.0;
+            clamped = true;
+        } else {
+            startCm = echoout::Truncate<std::uint16_t>((start - whole) * 100.0);
+        }
+        span = static_cast<std::uint16_t>(metres - whole);
+    }
+    echoout::PutBe16(header + 24, startCm);
+    echoout::PutBe16(header + 34, span);
+    echoout::PutBe16(header + 36, static_cast<std::uint16_t>(metres));
+    return !clamped;
+}
+
 } // namespace
 
 std::uint16_t CFileSeg::U16(const unsigned char* p) const
@@ -275,7 +320,8 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     }
     const double half = v / 2.0;
     trace.channel = I32(h + 12) == 2 ? 2 : 1;
-    trace.start = I16(h + 108) / 1000.0 * half;
+    // The time scalar (0 means 1) gives the delay in milliseconds.
+    trace.start = SegyScaled(I16(h + 108), I16(h + 214)) / 1000.0 * half;
     const double elevation = I32(h + 48) / 100.0;
     trace.secondDepth = elevation > 0.0 && elevation < 5.0 ? elevation : 0.0;
     trace.end = interval / 1000000.0 * n * half + trace.start;
@@ -330,8 +376,8 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         echoout::PutBe32(header + 14, 0xFFFFFFFFu);   // no time of day: the prefix time holds the time
         echoout::PutBe32(header + 18, echoout::SaturateU32(trace.depth * 100.0));
         echoout::PutBe16(header + 22, echoout::Low16(trace.secondDepth * 100.0));
-        echoout::PutBe16(header + 24, echoout::Low16(trace.start * 100.0));
-        echoout::PutBe16(header + 36, echoout::Low16(trace.end * 100.0));
+        if (!SegyPutRange(header, trace.start, trace.end))
+            ++m_rangesClamped;
         echoout::PutBe16(header + 50, n);
         echoout::PutBe16(header + 52, 2);
         if (!echoout::AppendEchoRecord(bin, trace.time, header, trace.samples)) {
@@ -365,8 +411,14 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     if (std::fseek(in, static_cast<long>(FirstTrace()), SEEK_SET) != 0)
         return -1;
     m_error.clear();
+    m_rangesClamped = 0;
     while (ReadTrace(in, bin, file)) {
     }
+    if (m_rangesClamped != 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[SEG-Y] %u traces hold a sampled range that an echo record cannot hold (a start above the transducer or "
+                  "beyond 65535 m); their ranges were clamped.",
+                  static_cast<unsigned>(m_rangesClamped));
     if (!m_error.isEmpty())
         return Fail(m_error);
     return 0;

@@ -73,6 +73,14 @@ double XtfTime(int year, int month, int day, int hour, int minute, int second, d
 
 bool HeadingSet(float value) { return value != 0.0f && value != 65535.0f; }
 
+void LogSkippedDates(double now, const CXtfReader& reader)
+{
+    if (reader.SkippedDates() != 0)
+        WriteLogF(now, LOG_WARNING, "Processing",
+                  "[XTF-Import] %u note or attitude records hold an invalid date and were skipped.",
+                  static_cast<unsigned>(reader.SkippedDates()));
+}
+
 } // namespace
 
 bool CXtfPing::Position(double& x, double& y) const
@@ -158,6 +166,7 @@ bool CXtfReader::ReadFileHeader(std::FILE* in)
 bool CXtfReader::ReadRecords(std::FILE* in)
 {
     m_pings = 0;
+    m_skippedDates = 0;
     for (;;) {
         // The next record starts with the magic number 0xFACE; bytes between records are passed
         // over in steps of two.
@@ -200,9 +209,10 @@ bool CXtfReader::ReadRecords(std::FILE* in)
             while (len < 200 && n[56 + len] != 0)
                 ++len;
             note.text = AnsiToUnicode(std::string(reinterpret_cast<const char*>(n + 56), len).c_str());
+            // A note or attitude record without a date cannot be placed: it alone is passed over.
             if (note.time < 0.0)
-                return Fail(QStringLiteral("[XTF-Import] A note record holds an invalid date, aborting."));
-            if (onNote && !onNote(note))
+                ++m_skippedDates;
+            else if (onNote && !onNote(note))
                 return false;
         } else if (type == 3) {
             unsigned char a[64];
@@ -214,8 +224,8 @@ bool CXtfReader::ReadRecords(std::FILE* in)
             attitude.heave = XtfF32(a + 38);
             attitude.time = XtfTime(XtfU16(a + 54), a[56], a[57], a[58], a[59], a[60], XtfU16(a + 61) / 1000.0);
             if (attitude.time < 0.0)
-                return Fail(QStringLiteral("[XTF-Import] An attitude record holds an invalid date, aborting."));
-            if (onAttitude && !onAttitude(attitude))
+                ++m_skippedDates;
+            else if (onAttitude && !onAttitude(attitude))
                 return false;
         }
         m_types.insert(type);
@@ -459,7 +469,9 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
         }
         return true;
     };
-    if (!reader.ReadRecords(in.get())) {
+    const bool read = reader.ReadRecords(in.get());
+    LogSkippedDates(now, reader);
+    if (!read) {
         if (writeFailed)
             return fail(QStringLiteral("[XTF-Import] Failed to write an echo record to [%1], aborting.").arg(binPath));
         WriteLogF(now, LOG_ERROR, "Processing", "%s", qUtf8Printable(reader.Error()));
@@ -554,7 +566,9 @@ int CFileXtf::ImportSideScan(const QString& path, const std::function<void(CXtfS
             takePing(std::move(side));
         return true;
     };
-    if (!reader.ReadRecords(in.get())) {
+    const bool read = reader.ReadRecords(in.get());
+    LogSkippedDates(now, reader);
+    if (!read) {
         WriteLogF(now, LOG_ERROR, "Processing", "%s", qUtf8Printable(reader.Error()));
         return fail(QStringLiteral("[XTF-Import] The selected XTF file could not be imported. It doesn't seem to contain "
                                    "any XTF sonar records."));

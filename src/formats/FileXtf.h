@@ -97,6 +97,8 @@ public:
     int BathymetryChannels() const { return m_bathymetry; }
     const std::set<std::uint8_t>& HeaderTypes() const { return m_types; }
     std::uint32_t Pings() const { return m_pings; }
+    // Note and attitude records passed over for a date that is not one.
+    std::uint32_t SkippedDates() const { return m_skippedDates; }
 
     // The range in metres of the strongest echo beyond 0.4 m; 0 with fewer than 10 samples or
     // no slant range.
@@ -115,6 +117,7 @@ private:
     int m_bathymetry = 0;
     std::set<std::uint8_t> m_types;
     std::uint32_t m_pings = 0;
+    std::uint32_t m_skippedDates = 0;
     std::int64_t m_fileSize = 0;
 };
 

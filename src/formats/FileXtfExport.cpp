@@ -62,8 +62,7 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     m_written = m_channels = 0;
     if (outputPath.isEmpty() || !file || !cfg)
         return -1;
-    double base = file->GetStartOfDay();
-    if (base == 0.0)
+    if (file->GetStartOfDay() == 0.0)
         return -1;
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[XTF-Export] Opening XTF file for raw data export, file=[%s].",
               qUtf8Printable(outputPath));
@@ -72,7 +71,26 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         return Fail(QStringLiteral("[XTF-Export] Failed to export XTF file. The file [%1] could not be opened for reading.")
                         .arg(binFile.fileName()));
     const QByteArray bin = binFile.readAll();
+    QByteArray out;
+    const auto toWgs84 = [cfg](double northing, double easting, double& latitude, double& longitude) {
+        return cfg->MapToWGS84(northing, easting, latitude, longitude);
+    };
+    if (Write(bin, *file, toWgs84, QFileInfo(outputPath).fileName(), out) != 0)
+        return -1;
+    // A failed write is a failed export: nothing claims success over a truncated file.
+    QFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(out) != out.size() || !output.flush())
+        return Fail(QStringLiteral("[XTF-Export] Failed to open XTF file. The file [%1] could not be opened for writing.")
+                        .arg(outputPath));
+    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[XTF-Export] File has been exported successfully.");
+    return 0;
+}
 
+int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const MapToWgs84& toWgs84,
+                          const QString& fileName, QByteArray& out)
+{
+    m_written = m_channels = 0;
+    double base = file.GetStartOfDay();
     // Channel analysis: the selected channels met, in channel number order.
     struct Echo {
         qsizetype at;
@@ -90,7 +108,7 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
             break;
         const CEchoHeader header = CEchoHeader::FromBytes(p + CBinRecordHeader::kSize);
         if (firstRecord && header.HasTimeOfDay())
-            base = file->GetEchoTimeBase(base, header.timeOfDay);
+            base = file.GetEchoTimeBase(base, header.timeOfDay);
         firstRecord = false;
         const int channel = ChannelFromCode(header.channel);
         const std::uint32_t bit = channel == 1 ? 1u : channel == 2 ? 2u : channel == 5 ? 4u : 0u;
@@ -113,7 +131,7 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
 
     // Navigation in time order.
     std::vector<XtfSample> positions, speeds, headings;
-    for (const CRawData* r : file->records) {
+    for (const CRawData* r : file.records) {
         if (r->type == RAWDATA_POSITION && (r->flags & 0x2)) {
             const auto* p = static_cast<const CRawDataPosition*>(r);
             positions.push_back({r->time, p->easting, p->northing});
@@ -127,14 +145,14 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     for (auto* list : {&positions, &speeds, &headings})
         std::stable_sort(list->begin(), list->end(), [](const XtfSample& a, const XtfSample& b) { return a.time < b.time; });
 
-    QByteArray out(1024, '\0');
+    out = QByteArray(1024, '\0');
     out[0] = static_cast<char>(123);
     out[1] = 1;
     std::memcpy(out.data() + 2, "Survey", 6);
     std::memcpy(out.data() + 10, "223", 3);
     const QByteArray note = QByteArray("Generated using Tervaloquine Bathovista Survey 9.4.32.1118");
     std::memcpy(out.data() + 36, note.constData(), static_cast<std::size_t>(std::min<qsizetype>(note.size(), 63)));
-    const QByteArray name = QFileInfo(outputPath).fileName().toLatin1().left(64);
+    const QByteArray name = fileName.toLatin1().left(64);
     std::memcpy(out.data() + 100, name.constData(), static_cast<std::size_t>(name.size()));
     XtfPut<std::uint16_t>(out, 164, 3);
     XtfPut<std::uint16_t>(out, 166, static_cast<std::uint16_t>(m_channels));
@@ -164,7 +182,7 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         const double easting = a == b ? a->a : InterpolateByTime(t, a->time, a->a, b->time, b->a);
         const double northing = a == b ? a->b : InterpolateByTime(t, a->time, a->b, b->time, b->b);
         double latitude = 0.0, longitude = 0.0;
-        if (cfg->MapToWGS84(northing, easting, latitude, longitude) != 0)
+        if (toWgs84(northing, easting, latitude, longitude) != 0)
             continue;
         double knots = 0.0;
         if (XtfBracket(speeds, t, a, b))
@@ -172,17 +190,24 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         double heading = 0.0;
         if (XtfBracket(headings, t, a, b))
             heading = a == b ? a->a : InterpolateAngle(t, a->time, a->a, b->time, b->a);
+        // A sample count of 0 stands for the file header's count when read: an echo without
+        // samples has nothing to give and is left out.
+        const int n = h.sampleCount;
+        if (n == 0)
+            continue;
+        // The ping's date must be one that readers take (the years 1970 to 2199).
+        SYSTEMTIME st{};
+        WORD dayOfYear = 0;
+        UnixTimeToSystemTime(t, &st, &dayOfYear);
+        if (st.wYear < 1970 || st.wYear > 2199)
+            continue;
         // The range end is in centimetres when the unit byte says so.
         const double range = h.rangeUnit == 'C' ? h.rangeEnd / 100.0 : h.rangeEnd;
-        const int n = h.sampleCount;
         const qsizetype length = ((320 + 2 * n + 63) / 64) * 64;
         QByteArray ping(length, '\0');
         XtfPut<std::uint16_t>(ping, 0, 0xFACE);
         XtfPut<std::uint16_t>(ping, 4, 1);
         XtfPut<std::uint32_t>(ping, 10, static_cast<std::uint32_t>(length));
-        SYSTEMTIME st{};
-        WORD dayOfYear = 0;
-        UnixTimeToSystemTime(t, &st, &dayOfYear);
         XtfPut<std::uint16_t>(ping, 14, st.wYear);
         ping[16] = static_cast<char>(st.wMonth);
         ping[17] = static_cast<char>(st.wDay);
@@ -214,11 +239,5 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         out += ping;
         ++m_written;
     }
-    // A failed write is a failed export: nothing claims success over a truncated file.
-    QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(out) != out.size() || !output.flush())
-        return Fail(QStringLiteral("[XTF-Export] Failed to open XTF file. The file [%1] could not be opened for writing.")
-                        .arg(outputPath));
-    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[XTF-Export] File has been exported successfully.");
     return 0;
 }

@@ -2,8 +2,10 @@
 // XTF export of the echo records of a raw data file: each echo record of a selected channel
 // becomes a one-channel sonar ping, placed by the file's grid positions, speeds and headings
 // interpolated to the ping time. Records that cannot be placed are left out.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class CCfg;
 class CRawDataFile;
@@ -17,6 +19,13 @@ public:
 
     // 0 on success, -1 with Error() set.
     int Export(const QString& outputPath, CRawDataFile* file, CCfg* cfg);
+
+    // Grid coordinates of the map system (northing, easting) to WGS84 degrees; 0 on success.
+    using MapToWgs84 = std::function<int(double northing, double easting, double& latitude, double& longitude)>;
+    // Builds the whole XTF file of the echo records in bin (the BIN twin of file) into out, the
+    // file name going into the header; 0 on success, -1 with Error() set.
+    int Write(const QByteArray& bin, const CRawDataFile& file, const MapToWgs84& toWgs84, const QString& fileName,
+              QByteArray& out);
 
     const QString& Error() const { return m_error; }
     int PingsWritten() const { return m_written; }

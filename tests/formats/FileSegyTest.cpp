@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "RawFileTestSupport.h"
+#include "SounderLogFixtures.h"
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -18,6 +19,7 @@
 #include "formats/FileSegyExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
+#include "foundation/AppServices.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 #include "support/TestSupport.h"
@@ -295,4 +297,85 @@ with segyio.open(sys.argv[1], ignore_geometry=True) as f:
         for (qsizetype s = 0; s < a.size(); ++s)
             ASSERT_EQ(a[s].toInt(), static_cast<int>(b[s].toDouble())) << "trace " << i << " sample " << s;
     }
+}
+
+TEST(FileSegy, DelayTakesTheTimeScalarAndLongRangesDoNotWrap)
+{
+    // Traces of a revision 1 file at 1500 m/s (750 m per second of two-way time). The time scalar
+    // (bytes 214-215) applies to the delay: 0 means 1, a negative one divides, a positive one
+    // multiplies. Hand-worked: delay 10000 with scalar -10 is 1000 ms, a start of 750 m; 251
+    // samples 4 ms apart span 1.004 s, 753 m more.
+    struct Case {
+        std::int16_t delay;
+        std::int16_t scalar;
+        std::uint16_t interval;   // microseconds, 251 samples
+        double start;             // metres
+        double end;
+        bool clamped;             // beyond what an echo header can hold
+    };
+    const Case cases[] = {
+        {10000, -10, 4000, 750.0, 1503.0, false},
+        {100, 0, 100, 75.0, 93.825, false},
+        {100, 10, 100, 750.0, 768.825, false},
+        {250, 1, 4000, 187.5, 940.5, false},
+        {30000, 10000, 4000, 225000000.0, 225000753.0, true},
+        {-10, 0, 4000, -7.5, 745.5, true},
+    };
+    QByteArray bytes(3600, '\0');
+    auto put16 = [&](qsizetype at, std::uint16_t v) {
+        bytes[at] = static_cast<char>(v >> 8);
+        bytes[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    put16(3200 + 16, 4000);
+    put16(3200 + 20, 251);
+    put16(3200 + 24, 3);
+    bytes[3200 + 300] = 1;
+    for (const Case& c : cases) {
+        const qsizetype at = bytes.size();
+        bytes += QByteArray(240 + 2 * 251, '\0');
+        put16(at + 108, static_cast<std::uint16_t>(c.delay));
+        put16(at + 114, 251);
+        put16(at + 116, c.interval);
+        put16(at + 214, static_cast<std::uint16_t>(c.scalar));
+    }
+    std::FILE* in = fmemopen(bytes.data(), static_cast<std::size_t>(bytes.size()), "rb");
+    ASSERT_NE(in, nullptr);
+    std::FILE* bin = std::tmpfile();
+    ASSERT_NE(bin, nullptr);
+    sounderlogs::LogCapture log;
+    CFileSeg reader;
+    reader.keepTraces = true;
+    ASSERT_EQ(reader.Read(in, bin, nullptr), 0) << qPrintable(reader.Error());
+    std::fclose(in);
+    const auto echoes = sounderlogs::ReadEchoes(sounderlogs::StreamBytes(bin));
+    std::fclose(bin);
+    ASSERT_EQ(reader.Traces().size(), std::size(cases));
+    ASSERT_EQ(echoes.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        EXPECT_NEAR(reader.Traces()[i].start, c.start, 1e-6);
+        EXPECT_NEAR(reader.Traces()[i].end, c.end, 1e-6);
+        // The echo header read as every BIN reader reads it: the range end in centimetres with
+        // "C" at byte 6, else in whole metres; the first sample at the range start (centimetres)
+        // plus, with a range span, the range end less the span.
+        const sounderlogs::EchoRecord& e = echoes[i];
+        const double rangeEnd = e.HeaderBe16(36);
+        const double span = e.HeaderBe16(34);
+        const double range = e.header[6] == 'C' ? rangeEnd / 100.0 : rangeEnd;
+        const double offset = e.HeaderBe16(24) / 100.0 + (span != 0.0 && rangeEnd > span ? rangeEnd - span : 0.0);
+        if (c.clamped) {
+            EXPECT_LE(offset, range);
+            EXPECT_EQ(offset, std::clamp(c.start, 0.0, 65535.0 - 1.0));
+            EXPECT_NEAR(range, std::min(c.end, 65535.0), 0.5);
+        } else {
+            EXPECT_NEAR(offset, c.start, 0.01);
+            EXPECT_NEAR(range, c.end, e.header[6] == 'C' ? 0.01 : 0.5);
+        }
+    }
+    // Short ranges keep their centimetres.
+    EXPECT_EQ(echoes[1].header[6], 'C');
+    EXPECT_EQ(echoes[1].HeaderBe16(24), 7500);
+    // The clamped traces are named once for the whole file.
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[SEG-Y] 2 traces")), 1) << log.entries.size();
 }

@@ -8,16 +8,21 @@
 #include <cstring>
 
 #include "RawFileTestSupport.h"
+#include "SounderLogFixtures.h"
 #include "acquisition/BinRecord.h"
+#include "acquisition/RawDataAnnotation.h"
+#include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileXtf.h"
+#include "formats/EchoRecordOut.h"
 #include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
@@ -406,6 +411,67 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
     EXPECT_EQ(xtf.NavigationUnits(), 0);
 }
 
+TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
+{
+    // Note (type 1) and attitude (type 3) records with their date fields; a date that is not one
+    // (month 0, a year before 1970 or after 2199) leaves out that record only.
+    auto note = [](std::uint16_t year, int month, const char* text) {
+        QByteArray n(256, '\0');
+        PutU16(n, 0, 0xFACE);
+        n[2] = 1;
+        PutU32(n, 10, 256);
+        PutU16(n, 14, year);
+        n[16] = static_cast<char>(month);
+        n[17] = 6;
+        n[18] = 7;
+        std::memcpy(n.data() + 56, text, std::strlen(text));
+        return n;
+    };
+    auto attitude = [](std::uint16_t year, int month, float heave) {
+        QByteArray a(64, '\0');
+        PutU16(a, 0, 0xFACE);
+        a[2] = 3;
+        PutU32(a, 10, 64);
+        PutF32(a, 38, heave);
+        PutU16(a, 54, year);
+        a[56] = static_cast<char>(month);
+        a[57] = 6;
+        a[58] = 7;
+        return a;
+    };
+    PingFixture first;
+    PingFixture second;
+    second.second = 1;
+    second.x = 4.6;
+    const QByteArray bytes = XtfHeader({0}) + note(2024, 5, "start") + note(2024, 0, "no month") + attitude(1900, 5, 1.0f) +
+                             XtfPing(first) + attitude(2024, 5, 0.25f) + attitude(2200, 5, 2.0f) + XtfPing(second);
+    const QString input = WriteXtf(QStringLiteral("dates.xtf"), bytes);
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfdates")) + QStringLiteral("/RAW00001.RAW");
+    sounderlogs::LogCapture log;
+    CFileXtf xtf;
+    ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
+    std::vector<QString> notes;
+    std::vector<double> heaves;
+    int depths = 0;
+    for (const CRawData* r : file.records) {
+        if (r->type == RAWDATA_ANNOTATION)
+            notes.push_back(static_cast<const CRawDataAnnotation*>(r)->label);
+        else if (r->type == RAWDATA_MOTION)
+            heaves.push_back(static_cast<const CRawDataMotion*>(r)->heave);
+        else if (r->type == RAWDATA_DEPTH)
+            ++depths;
+    }
+    EXPECT_EQ(notes, std::vector<QString>{QStringLiteral("start")});
+    EXPECT_EQ(heaves, std::vector<double>{0.25});
+    EXPECT_EQ(depths, 2);
+    QFile bin(BinPathOfRawFile(file.path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sounderlogs::ReadEchoes(bin.readAll()).size(), 2u);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[XTF-Import] 3 note or attitude records hold an invalid date")), 1);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("invalid date")), 1);
+}
+
 TEST(FileXtf, BottomPickSkipsTheFirstFortyCentimetres)
 {
     CXtfPingChannel channel;
@@ -494,4 +560,56 @@ TEST(FileXtf, ExportOfAnImportReadsBackIdentical)
     }
     // Records are padded to 64 bytes: 320 + 80 bytes become 448.
     EXPECT_EQ(written.size(), 1024 + 10 * 448);
+}
+
+TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
+{
+    // Three high-frequency echoes a second apart, the middle one without samples, between two
+    // grid positions (taken as degrees here).
+    const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
+    CRawDataFile file;
+    for (double t : {t0 - 1.0, t0 + 3.0}) {
+        auto* position = new CRawDataPosition();
+        position->time = t;
+        position->easting = 4.5;
+        position->northing = 52.25;
+        position->flags = 2;
+        file.AddRecord(position);
+    }
+    std::FILE* bin = std::tmpfile();
+    ASSERT_NE(bin, nullptr);
+    const std::vector<std::uint16_t> samples = {100, 200, 300, 60000};
+    for (int i = 0; i < 3; ++i) {
+        echoout::Header header;
+        header.Tag("####", '1', 'M');
+        header.bytes[6] = 'C';
+        echoout::PutBe16(header.bytes + 36, 2500);   // 25 m
+        echoout::PutBe16(header.bytes + 52, 2);
+        ASSERT_TRUE(echoout::WriteEcho(bin, 1, 1, t0 + i, header, samples.data(), i == 1 ? 0 : samples.size()));
+    }
+    const QByteArray echoes = sounderlogs::StreamBytes(bin);
+    std::fclose(bin);
+
+    CFileXtfExport exporter;
+    QByteArray written;
+    const auto asDegrees = [](double northing, double easting, double& latitude, double& longitude) {
+        latitude = northing;
+        longitude = easting;
+        return 0;
+    };
+    ASSERT_EQ(exporter.Write(echoes, file, asDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
+    EXPECT_EQ(exporter.PingsWritten(), 2);
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> back = ReadAllPings(WriteXtf(QStringLiteral("empty.xtf"), written), reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    ASSERT_EQ(back.size(), 2u);
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(back[i].time, t0 + 2.0 * static_cast<double>(i));
+        EXPECT_EQ(back[i].shipY, 52.25);
+        ASSERT_EQ(back[i].channels.size(), 1u);
+        EXPECT_EQ(back[i].channels[0].samples, samples);
+        EXPECT_EQ(back[i].channels[0].slantRange, 25.0f);
+    }
 }

@@ -42,21 +42,7 @@ using namespace sounderlogs;
 
 namespace {
 
-// Keeps the log entries of a test.
-class SonarLogCapture : public IAppServices {
-public:
-    SonarLogCapture() { SetAppServices(this); }
-    ~SonarLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override { entries.push_back({level, text}); }
-    bool Has(int level, const QString& part) const
-    {
-        for (const auto& e : entries)
-            if (e.first == level && e.second.contains(part))
-                return true;
-        return false;
-    }
-    std::vector<std::pair<int, QString>> entries;
-};
+using SonarLogCapture = LogCapture;
 
 template <typename T>
 std::vector<const T*> SonarRecordsOf(const CRawDataFile& file, int type)
@@ -548,15 +534,20 @@ TEST(SonarLogsLowrance, ChannelsModesAndFormats)
         std::vector<std::uint16_t> channels;
         bool downScanOnly;
         std::vector<char> echoChannels;
+        std::size_t primarySamples;   // bytes of a Primary block's samples
     };
     const Case cases[] = {
-        {"SL2 primary and secondary", 2, {0, 1, 2}, false, {'1', '2'}},
-        {"SL3 primary and secondary", 3, {0, 1, 2}, false, {'1', '2'}},
-        {"SL2 down scan only", 2, {2, 5}, true, {'1'}},
+        {"SL2 primary and secondary", 2, {0, 1, 2}, false, {'1', '2'}, ramp.size()},
+        {"SL3 primary and secondary", 3, {0, 1, 2}, false, {'1', '2'}, ramp.size()},
+        {"SL2 down scan only", 2, {2, 5}, true, {'1'}, ramp.size()},
+        // A Primary frame of 3072 samples is a block of 3216 bytes, after Down Scan and side-scan
+        // frames: the census goes on past it and the log is not down-scan only.
+        {"SL2 large primary frame", 2, {2, 5, 0, 2, 5, 2, 5}, false, {'1'}, 3072},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LowBlock> blocks;
+        std::vector<std::size_t> echoSizes;
         for (std::size_t i = 0; i < c.channels.size(); ++i) {
             LowBlock k;
             k.channel = c.channels[i];
@@ -566,6 +557,11 @@ TEST(SonarLogsLowrance, ChannelsModesAndFormats)
             k.northing = 6900000;
             k.course = 1.5707964f;
             k.samples = ramp;
+            if (k.channel == 0)
+                for (std::size_t s = ramp.size(); s < c.primarySamples; ++s)
+                    k.samples.push_back(ramp[s % ramp.size()]);
+            if (c.downScanOnly ? k.channel == 2 : k.channel < 2)
+                echoSizes.push_back(k.samples.size());
             blocks.push_back(k);
         }
         const QByteArray bytes = LowLog(c.format, 0, blocks);
@@ -576,34 +572,42 @@ TEST(SonarLogsLowrance, ChannelsModesAndFormats)
         reader.settings.draft = 0.5;
         ASSERT_EQ(reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file, bin), 0);
         EXPECT_EQ(reader.DownScanOnly(), c.downScanOnly);
+        EXPECT_EQ(reader.Channels(), std::set<std::uint16_t>(c.channels.begin(), c.channels.end()));
         const auto echoes = ReadEchoes(StreamBytes(bin));
         std::fclose(bin);
         std::vector<char> got;
+        std::vector<std::size_t> gotSizes;
         for (const EchoRecord& e : echoes) {
             got.push_back(char(e.header[5]));
+            gotSizes.push_back(e.samples.size());
             EXPECT_EQ(e.HeaderBe32(18), 500u);    // 5 m
             EXPECT_EQ(e.HeaderBe16(36), 1000u);   // 10 m
             EXPECT_EQ(e.HeaderBe16(52), 2u);
-            ASSERT_EQ(e.samples.size(), ramp.size());
+            ASSERT_GE(e.samples.size(), ramp.size());
             EXPECT_EQ(e.samples[1], 20 * 256);
         }
         EXPECT_EQ(got, c.echoChannels);
+        EXPECT_EQ(gotSizes, echoSizes);
         const auto depths = SonarRecordsOf<CRawDataDepth>(file, RAWDATA_DEPTH);
         const auto speeds = SonarRecordsOf<CRawDataSpeed>(file, RAWDATA_SPEED);
         const auto headings = SonarRecordsOf<CRawDataHeading>(file, RAWDATA_HEADING);
         const auto positions = SonarRecordsOf<CRawDataPosition>(file, RAWDATA_POSITION);
-        ASSERT_EQ(depths.size(), c.downScanOnly ? 1u : 3u);   // side-scan channels add none
-        if (c.downScanOnly) {
-            EXPECT_EQ(depths[0]->flags, 2);
-            EXPECT_NEAR(depths[0]->depthHi, 5.5, 1e-5);
-        } else {
-            EXPECT_EQ(depths[0]->flags, 2);
-            EXPECT_NEAR(depths[0]->depthHi, 5.5, 1e-5);
-            EXPECT_EQ(depths[1]->flags, 1);
-            EXPECT_NEAR(depths[1]->depthLo, 5.5, 1e-5);
-            EXPECT_EQ(depths[2]->flags, 0);   // Down Scan beside Primary: no valid depth
-            EXPECT_DOUBLE_EQ(depths[1]->time, 1700000001.0);
+        // One depth record per sounder block (side-scan channels add none); the channel of the
+        // mode gives the high-frequency depth, Secondary the low-frequency one, the others none.
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < c.channels.size(); ++i) {
+            const std::uint16_t channel = c.channels[i];
+            if (channel > 2)
+                continue;
+            SCOPED_TRACE(i);
+            ASSERT_LT(k, depths.size());
+            const CRawDataDepth* d = depths[k++];
+            EXPECT_DOUBLE_EQ(d->time, 1700000000.0 + double(i));
+            const bool high = c.downScanOnly ? channel == 2 : channel == 0;
+            EXPECT_EQ(d->flags, high ? 2 : channel == 1 && !c.downScanOnly ? 1 : 0);
+            EXPECT_NEAR(high ? d->depthHi : d->flags == 1 ? d->depthLo : 5.5, 5.5, 1e-5);
         }
+        EXPECT_EQ(k, depths.size());
         EXPECT_NEAR(speeds[0]->speed, 3.704, 1e-6);   // 2 knots
         EXPECT_NEAR(headings[0]->trueHeading, 90.0, 1e-4);
         EXPECT_NEAR(positions[0]->longitude, 445000 / 6356752.3142 * 57.29577951308232, 1e-12);
