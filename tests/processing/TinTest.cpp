@@ -354,23 +354,26 @@ TEST(Tin, SquareAndNearDuplicates)
     }
 }
 
-// The triangles of many seeded sets pass the checker above: small sets of every kind, and sets
-// along survey lines, among them three where a flipped hull edge once left the hull pointing at
-// the wrong triangle (40,000 small and 3,000 survey-line sets with BV_FULL_SAMPLES=1, which
-// prints the counts).
+// The triangles of many seeded sets pass the checker above: sets of up to 400 points of every
+// kind, and sets along survey lines, among them six where a flipped hull edge once left the hull
+// pointing at the wrong triangle (40,000 mixed and 3,000 survey-line sets with
+// BV_FULL_SAMPLES=1, which prints the counts).
 TEST(Tin, SeededSetsGiveValidDelaunayTriangulations)
 {
     const char* full = std::getenv("BV_FULL_SAMPLES");
     const bool all = full && std::string(full) == "1";
-    std::vector<unsigned> small(all ? 40000 : 2000), survey{63, 206, 311};
-    std::iota(small.begin(), small.end(), 1u);
-    for (unsigned seed = 1; seed <= (all ? 3000u : 10u); ++seed)
-        survey.push_back(seed);
+    std::vector<unsigned> mixed(all ? 40000 : 500), survey(all ? 3000 : 5);
+    std::iota(mixed.begin(), mixed.end(), 1u);
+    std::iota(survey.begin(), survey.end(), 1u);
+    if (!all) {
+        mixed.insert(mixed.end(), {5142, 6270, 9342});
+        survey.insert(survey.end(), {63, 206, 311});
+    }
     struct Run {
         const char* name;
         int kind, maximum;
         const std::vector<unsigned>& seeds;
-    } runs[] = {{"mixed small sets", -1, 60, small}, {"survey lines", 3, 3000, survey}};
+    } runs[] = {{"mixed sets", -1, 400, mixed}, {"survey lines", 3, 3000, survey}};
     for (const Run& run : runs) {
         int failed = 0;
         for (unsigned seed : run.seeds) {
