@@ -56,6 +56,20 @@ void ExpectSections(CSections& sections, const std::vector<Ends>& expected)
     }
 }
 
+// A star-shaped ring of 5 to 34 vertices at even angles around (cx, cy), each at a distance of
+// `inner` plus up to `spread`.
+std::vector<std::pair<double, double>> StarRing(QRandomGenerator& rng, double cx, double cy, double inner, double spread)
+{
+    std::vector<std::pair<double, double>> ring;
+    const int n = 5 + rng.bounded(30);
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * M_PI * k / n;
+        const double r = inner + rng.generateDouble() * spread;
+        ring.emplace_back(cx + r * std::sin(angle), cy + r * std::cos(angle));
+    }
+    return ring;
+}
+
 // A boundary with square holes and a line over it, for the comparison with shapely.
 struct SShapelyCase {
     std::vector<std::pair<double, double>> outer;
@@ -216,11 +230,8 @@ std::vector<std::unique_ptr<CArea>> RandomStar(QRandomGenerator& rng)
     std::vector<std::unique_ptr<CArea>> areas;
     areas.push_back(std::make_unique<CArea>());
     const double ox = 400000 + rng.generateDouble() * 200000, oy = 5700000 + rng.generateDouble() * 300000;
-    const int n = 5 + rng.bounded(30);
-    for (int k = 0; k < n; ++k) {
-        const double angle = 2 * M_PI * k / n, r = 300 + rng.generateDouble() * 200;
-        areas.back()->AddVertex(ox + r * std::sin(angle), oy + r * std::cos(angle));
-    }
+    for (const auto& v : StarRing(rng, ox, oy, 300, 200))
+        areas.back()->AddVertex(v.first, v.second);
     if (rng.bounded(2)) {
         const double s = 50 + rng.generateDouble() * 100;
         areas.push_back(MakeArea({{ox - s, oy - s}, {ox + s, oy - s}, {ox + s, oy + s}, {ox - s, oy + s}}, "I"));
@@ -388,12 +399,7 @@ TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
     std::vector<SShapelyCase> polys;
     for (int i = 0; i < 40; ++i) {
         SShapelyCase p;
-        const int n = 5 + rng.bounded(30);
-        for (int k = 0; k < n; ++k) {
-            const double angle = 2 * M_PI * k / n;
-            const double r = 300 + rng.generateDouble() * 200;
-            p.outer.emplace_back(500 + r * std::sin(angle), 500 + r * std::cos(angle));
-        }
+        p.outer = StarRing(rng, 500, 500, 300, 200);
         for (int h = 0; h < 2; ++h) {
             const double hx = 380 + h * 150 + rng.generateDouble() * 40, hy = 420 + rng.generateDouble() * 80;
             const double s = 30 + rng.generateDouble() * 50;
@@ -422,12 +428,8 @@ TEST(SectionGenerator, NorthSouthAndVertexLinesEqualShapelyIntersection)
     for (int i = 0; i < 60; ++i) {
         SShapelyCase p;
         const double ox = 400000 + rng.generateDouble() * 200000, oy = 5700000 + rng.generateDouble() * 300000;
-        const int n = 5 + rng.bounded(30);
-        for (int k = 0; k < n; ++k) {
-            const double angle = 2 * M_PI * k / n;
-            const double r = 100 + rng.generateDouble() * 400;
-            p.outer.emplace_back(ox + r * std::sin(angle), oy + r * std::cos(angle));
-        }
+        p.outer = StarRing(rng, ox, oy, 100, 400);
+        const int n = static_cast<int>(p.outer.size());
         const double s = 20 + rng.generateDouble() * 40;
         const double hx = ox - s / 2 + rng.generateDouble() * 20, hy = oy - s / 2 + rng.generateDouble() * 20;
         p.holes.push_back({{hx, hy}, {hx + s, hy}, {hx + s, hy + s}, {hx, hy + s}});
