@@ -375,17 +375,18 @@ int32_t CDelaunay::Legalize(int32_t a)
                 const int32_t hbl = triNeighbours[bl];
                 if (hbl == kNone) {
                     // The flipped edge was on the hull: the hull point that starts it now starts
-                    // it in triangle a. The walk ends at a point the insertion has just taken off
-                    // the hull (its link points to itself).
+                    // it in triangle a. The walk goes backwards: while a point is being inserted,
+                    // the points it takes off the hull lose their forward link at once (it points
+                    // to themselves), but the backward links stay as they were until the insertion
+                    // ends, so they lead round the whole hull, past the points just taken off, to
+                    // the entry wherever it lies.
                     int32_t e = m_hullStartPoint;
                     do {
                         if (hullTriangleOf[e] == bl) {
                             hullTriangleOf[e] = a;
                             break;
                         }
-                        if (hullAhead[e] == e)
-                            break;
-                        e = hullAhead[e];
+                        e = hullBack[e];
                     } while (e != m_hullStartPoint);
                 }
                 Link(a, hbl);

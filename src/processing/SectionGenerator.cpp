@@ -18,6 +18,10 @@
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
+// Crossings of a line closer together than this share of its scale (its length plus the size of
+// its coordinates) are one place: well above the rounding of the arithmetic, and some micrometres
+// in grid coordinates, far below any width a section could be meant to cover.
+constexpr double kSamePlace = 1e-12;
 
 // The crossing of segment a-b with segment c-d, ends included; false for parallel lines.
 bool SegmentCrossing(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
@@ -75,27 +79,83 @@ std::vector<std::pair<SSectionPoint, SSectionPoint>> CSectionGenerator::ClipLine
                                                                                  double x1, double y1, double x2,
                                                                                  double y2)
 {
-    std::vector<SSectionPoint> points;
+    std::vector<std::pair<SSectionPoint, SSectionPoint>> pieces;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double length2 = dx * dx + dy * dy;
+    if (!(length2 > 0.0))
+        return pieces;
+    // Where the boundary rings cross the line through the segment, as positions along it (0 at
+    // the start, 1 at the end). A vertex lies on one side of the line or on it; an edge crosses
+    // the line when its ends lie on opposite sides, and a run of vertices on the line counts as
+    // reaching it and going back (at both ends of the run) or as crossing over (once). So every
+    // ring crosses an even number of times, however the arithmetic rounds near its vertices.
+    struct SCrossing {
+        double at;
+        SSectionPoint point;
+    };
+    std::vector<SCrossing> crossings;
+    std::vector<double> sides;
+    const auto along = [&](double x, double y) { return ((x - x1) * dx + (y - y1) * dy) / length2; };
+    const auto onLine = [&](const CShapeVertex* v) { crossings.push_back({along(v->x, v->y), {v->x, v->y}}); };
     for (const CArea* area : areas) {
         const int n = area ? area->GetVertexCount() : 0;
         if (n < 3)
             continue;
+        sides.resize(static_cast<size_t>(n));
+        int first = -1;
         for (int i = 0; i < n; ++i) {
-            const CShapeVertex* a = area->GetVertex(i);
-            const CShapeVertex* b = area->GetVertex((i + 1) % n);
-            SSectionPoint p;
-            if (SegmentCrossing(x1, y1, x2, y2, a->x, a->y, b->x, b->y, p))
-                points.push_back(p);
+            const CShapeVertex* v = area->GetVertex(i);
+            sides[static_cast<size_t>(i)] = dx * (v->y - y1) - dy * (v->x - x1);
+            if (first < 0 && sides[static_cast<size_t>(i)] != 0.0)
+                first = i;
+        }
+        if (first < 0)
+            continue; // the whole ring lies along the line
+        const auto side = [&](int i) { return sides[static_cast<size_t>(i % n)]; };
+        for (int k = 0; k < n;) {
+            const int i = first + k;
+            if (side(i + 1) != 0.0) {
+                if ((side(i) < 0.0) != (side(i + 1) < 0.0)) {
+                    const CShapeVertex* a = area->GetVertex(i % n);
+                    const CShapeVertex* b = area->GetVertex((i + 1) % n);
+                    const double f = side(i) / (side(i) - side(i + 1));
+                    const double x = a->x + (b->x - a->x) * f, y = a->y + (b->y - a->y) * f;
+                    crossings.push_back({along(x, y), {x, y}});
+                }
+                ++k;
+                continue;
+            }
+            int steps = 2;
+            while (side(i + steps) == 0.0)
+                ++steps;
+            onLine(area->GetVertex((i + 1) % n));
+            if ((side(i) < 0.0) == (side(i + steps) < 0.0))
+                onLine(area->GetVertex((i + steps - 1) % n));
+            k += steps;
         }
     }
-    std::sort(points.begin(), points.end(),
-              [](const SSectionPoint& a, const SSectionPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    points.erase(std::unique(points.begin(), points.end(),
-                             [](const SSectionPoint& a, const SSectionPoint& b) { return a.x == b.x && a.y == b.y; }),
-                 points.end());
-    std::vector<std::pair<SSectionPoint, SSectionPoint>> pieces;
-    for (size_t i = 0; i + 1 < points.size(); i += 2)
-        pieces.emplace_back(points[i], points[i + 1]);
+    std::sort(crossings.begin(), crossings.end(), [](const SCrossing& a, const SCrossing& b) { return a.at < b.at; });
+
+    // Crossings at one place (a vertex the line touches, the same edge in two boundaries, or
+    // positions that differ by rounding only) cancel in pairs, so no piece and no gap has zero
+    // length.
+    const double length = std::sqrt(length2);
+    const double same = kSamePlace * (length + std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)})) / length;
+    std::vector<SCrossing> kept;
+    for (const SCrossing& c : crossings) {
+        if (!kept.empty() && c.at - kept.back().at <= same)
+            kept.pop_back();
+        else
+            kept.push_back(c);
+    }
+    // Inside from each odd crossing to the next, cut to the segment.
+    for (size_t i = 0; i + 1 < kept.size(); i += 2) {
+        const SCrossing& in = kept[i];
+        const SCrossing& out = kept[i + 1];
+        if (std::min(out.at, 1.0) - std::max(in.at, 0.0) <= same)
+            continue;
+        pieces.emplace_back(in.at > 0.0 ? in.point : SSectionPoint{x1, y1}, out.at < 1.0 ? out.point : SSectionPoint{x2, y2});
+    }
     return pieces;
 }
 

@@ -31,7 +31,10 @@ public:
     static QString Message(int result);
 
     // The pieces of the segment (x1, y1)-(x2, y2) inside the boundaries taken together (even-odd
-    // over all of them, so a boundary inside another cuts a hole), ordered by x, then y.
+    // over all of them, so a boundary inside another cuts a hole), in order from (x1, y1) and each
+    // running that way; no piece has zero length. A stretch along boundary edges whose boundary
+    // goes on to the same side at both ends is the opposite of the line around it: inside along an
+    // outer edge, outside along the floor of a notch.
     static std::vector<std::pair<SSectionPoint, SSectionPoint>> ClipLine(const std::vector<const CArea*>& areas,
                                                                          double x1, double y1, double x2,
                                                                          double y2);

@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "CanvasTestSupport.h"
@@ -50,6 +54,189 @@ void ExpectSections(CSections& sections, const std::vector<Ends>& expected)
         EXPECT_FALSE(s->active);
         EXPECT_TRUE(s->visible);
     }
+}
+
+// A star-shaped ring of 5 to 34 vertices at even angles around (cx, cy), each at a distance of
+// `inner` plus up to `spread`.
+std::vector<std::pair<double, double>> StarRing(QRandomGenerator& rng, double cx, double cy, double inner, double spread)
+{
+    std::vector<std::pair<double, double>> ring;
+    const int n = 5 + rng.bounded(30);
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * M_PI * k / n;
+        const double r = inner + rng.generateDouble() * spread;
+        ring.emplace_back(cx + r * std::sin(angle), cy + r * std::cos(angle));
+    }
+    return ring;
+}
+
+// A boundary with square holes and a line over it, for the comparison with shapely.
+struct SShapelyCase {
+    std::vector<std::pair<double, double>> outer;
+    std::vector<std::vector<std::pair<double, double>>> holes;
+    double x1, y1, x2, y2;
+};
+
+// Cuts each case's line to its boundary and expects the pieces of shapely's intersection of the
+// line with the polygon (pieces of no length left aside, pieces that meet at a vertex the line
+// touches joined), each piece's ends and the pieces compared in ascending order; returns the
+// number of pieces.
+int ExpectShapelyPieces(const std::vector<SShapelyCase>& polys)
+{
+    QByteArray input;
+    auto ring = [](const std::vector<std::pair<double, double>>& r) {
+        QStringList c;
+        for (const auto& v : r)
+            c << QString::asprintf("%.17g %.17g", v.first, v.second);
+        return c.join(QLatin1Char(','));
+    };
+    for (const SShapelyCase& p : polys) {
+        QStringList rings{ring(p.outer)};
+        for (const auto& h : p.holes)
+            rings << ring(h);
+        input += rings.join(QLatin1Char('|')).toLatin1() + ';' +
+                 QString::asprintf("%.17g %.17g,%.17g %.17g", p.x1, p.y1, p.x2, p.y2).toLatin1() + '\n';
+    }
+    const char* script = "import sys\n"
+                         "from shapely.geometry import Polygon, LineString\n"
+                         "from shapely.ops import linemerge\n"
+                         "def pts(t): return [tuple(map(float,p.split())) for p in t.split(',')]\n"
+                         "for line in sys.stdin:\n"
+                         "    r=line.strip().split(';')\n"
+                         "    rings=r[0].split('|')\n"
+                         "    g=Polygon(pts(rings[0]),[pts(h) for h in rings[1:]]).intersection(LineString(pts(r[1])))\n"
+                         "    parts=[] if g.is_empty else (list(g.geoms) if hasattr(g,'geoms') else [g])\n"
+                         "    lines=[q for q in parts if q.geom_type=='LineString' and q.length>=1e-6]\n"
+                         "    merged=linemerge(lines) if lines else None\n"
+                         "    lines=[] if merged is None else (list(merged.geoms) if hasattr(merged,'geoms') else [merged])\n"
+                         "    segs=[]\n"
+                         "    for q in lines:\n"
+                         "        a,b=q.coords[0],q.coords[-1]\n"
+                         "        segs.append(tuple(sorted([a,b])))\n"
+                         "    segs.sort()\n"
+                         "    print(';'.join('%.9f %.9f %.9f %.9f'%(a[0],a[1],b[0],b[1]) for a,b in segs))\n";
+    int code = -1;
+    const QStringList out =
+        QString::fromLatin1(canvastest::RunShapely(QString::fromLatin1(script), input, &code)).split(QLatin1Char('\n'));
+    EXPECT_EQ(code, 0);
+    if (code != 0 || out.size() < static_cast<qsizetype>(polys.size()))
+        return 0;
+    int pieces = 0;
+    for (size_t i = 0; i < polys.size(); ++i) {
+        const SShapelyCase& p = polys[i];
+        std::vector<std::unique_ptr<CArea>> areas;
+        std::vector<const CArea*> selected;
+        for (size_t r = 0; r <= p.holes.size(); ++r) {
+            areas.push_back(std::make_unique<CArea>());
+            for (const auto& v : r == 0 ? p.outer : p.holes[r - 1])
+                areas.back()->AddVertex(v.first, v.second);
+            selected.push_back(areas.back().get());
+        }
+        auto got = CSectionGenerator::ClipLine(selected, p.x1, p.y1, p.x2, p.y2);
+        using End = std::pair<double, double>;
+        std::vector<std::pair<End, End>> sorted;
+        for (const auto& g : got) {
+            End a{g.first.x, g.first.y}, b{g.second.x, g.second.y};
+            sorted.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        const QStringList want = out[static_cast<qsizetype>(i)].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        EXPECT_EQ(static_cast<qsizetype>(sorted.size()), want.size()) << i;
+        if (static_cast<qsizetype>(sorted.size()) != want.size())
+            continue;
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            const QStringList w = want[static_cast<qsizetype>(k)].split(QLatin1Char(' '));
+            EXPECT_NEAR(sorted[k].first.first, w[0].toDouble(), 1e-6) << i << " " << k;
+            EXPECT_NEAR(sorted[k].first.second, w[1].toDouble(), 1e-6) << i << " " << k;
+            EXPECT_NEAR(sorted[k].second.first, w[2].toDouble(), 1e-6) << i << " " << k;
+            EXPECT_NEAR(sorted[k].second.second, w[3].toDouble(), 1e-6) << i << " " << k;
+        }
+        pieces += static_cast<int>(got.size());
+    }
+    return pieces;
+}
+
+// The length of the parts of segment a-b that lie outside the boundaries taken together (even-odd,
+// so a boundary inside another is a hole) and off their edges: the segment is cut where it meets
+// an edge and the middle of every part is tested.
+double OutsideLength(const std::vector<const CArea*>& areas, double ax, double ay, double bx, double by)
+{
+    const double ux = bx - ax, uy = by - ay;
+    std::vector<double> cuts{0.0, 1.0};
+    for (const CArea* area : areas) {
+        const int n = area->GetVertexCount();
+        for (int i = 0; i < n; ++i) {
+            const CShapeVertex* c = area->GetVertex(i);
+            const CShapeVertex* d = area->GetVertex((i + 1) % n);
+            const double ex = d->x - c->x, ey = d->y - c->y;
+            const double den = ux * ey - uy * ex;
+            if (den == 0.0)
+                continue;
+            const double s = ((c->x - ax) * ey - (c->y - ay) * ex) / den;
+            const double r = ((c->x - ax) * uy - (c->y - ay) * ux) / den;
+            if (s > 0.0 && s < 1.0 && r >= 0.0 && r <= 1.0)
+                cuts.push_back(s);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    double outside = 0.0;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double mx = ax + ux * (cuts[k] + cuts[k + 1]) / 2, my = ay + uy * (cuts[k] + cuts[k + 1]) / 2;
+        bool inside = false;
+        double nearest = 1e300;
+        for (const CArea* area : areas) {
+            inside ^= area->IsPointInside(mx, my);
+            const int n = area->GetVertexCount();
+            for (int i = 0; i < n; ++i) {
+                const CShapeVertex* c = area->GetVertex(i);
+                const CShapeVertex* d = area->GetVertex((i + 1) % n);
+                const double ex = d->x - c->x, ey = d->y - c->y;
+                const double l2 = ex * ex + ey * ey;
+                const double f = l2 > 0 ? std::clamp(((mx - c->x) * ex + (my - c->y) * ey) / l2, 0.0, 1.0) : 0.0;
+                nearest = std::min(nearest, std::hypot(mx - c->x - f * ex, my - c->y - f * ey));
+            }
+        }
+        if (!inside && nearest > 1e-6)
+            outside += (cuts[k + 1] - cuts[k]) * std::hypot(ux, uy);
+    }
+    return outside;
+}
+
+const CSection* Named(const CSections& sections, const QString& name)
+{
+    for (const CSection* s : sections.Elements())
+        if (s->name == name)
+            return s;
+    return nullptr;
+}
+
+// Counts the sections that leave the boundaries by more than a millimetre or have no length.
+int StrayOrEmptySections(const std::vector<const CArea*>& areas, const CSections& sections)
+{
+    int stray = 0;
+    for (const CSection* s : sections.Elements()) {
+        const CShapeVertex* a = s->GetVertex(0);
+        const CShapeVertex* b = s->GetVertex(1);
+        if (std::hypot(b->x - a->x, b->y - a->y) < 1e-6 || OutsideLength(areas, a->x, a->y, b->x, b->y) > 1e-3)
+            ++stray;
+    }
+    return stray;
+}
+
+// A star-shaped ring of 5 to 34 vertices at distances of 300 to 500 from a centre in UTM
+// coordinates, in half the cases with a square island.
+std::vector<std::unique_ptr<CArea>> RandomStar(QRandomGenerator& rng)
+{
+    std::vector<std::unique_ptr<CArea>> areas;
+    areas.push_back(std::make_unique<CArea>());
+    const double ox = 400000 + rng.generateDouble() * 200000, oy = 5700000 + rng.generateDouble() * 300000;
+    for (const auto& v : StarRing(rng, ox, oy, 300, 200))
+        areas.back()->AddVertex(v.first, v.second);
+    if (rng.bounded(2)) {
+        const double s = 50 + rng.generateDouble() * 100;
+        areas.push_back(MakeArea({{ox - s, oy - s}, {ox + s, oy - s}, {ox + s, oy + s}, {ox - s, oy + s}}, "I"));
+    }
+    return areas;
 }
 
 } // namespace
@@ -209,20 +396,10 @@ TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
     BV_REQUIRE_SHAPELY();
     QRandomGenerator rng(4711);
     // Star-shaped outer rings around (500, 500) with two square holes each.
-    struct Poly {
-        std::vector<std::pair<double, double>> outer;
-        std::vector<std::vector<std::pair<double, double>>> holes;
-        double x1, y1, x2, y2;
-    };
-    std::vector<Poly> polys;
+    std::vector<SShapelyCase> polys;
     for (int i = 0; i < 40; ++i) {
-        Poly p;
-        const int n = 5 + rng.bounded(30);
-        for (int k = 0; k < n; ++k) {
-            const double angle = 2 * M_PI * k / n;
-            const double r = 300 + rng.generateDouble() * 200;
-            p.outer.emplace_back(500 + r * std::sin(angle), 500 + r * std::cos(angle));
-        }
+        SShapelyCase p;
+        p.outer = StarRing(rng, 500, 500, 300, 200);
         for (int h = 0; h < 2; ++h) {
             const double hx = 380 + h * 150 + rng.generateDouble() * 40, hy = 420 + rng.generateDouble() * 80;
             const double s = 30 + rng.generateDouble() * 50;
@@ -237,62 +414,100 @@ TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
         p.y2 = cy + 1500 * std::cos(a);
         polys.push_back(p);
     }
-    QByteArray input;
-    auto ring = [](const std::vector<std::pair<double, double>>& r) {
-        QStringList c;
-        for (const auto& v : r)
-            c << QString::asprintf("%.17g %.17g", v.first, v.second);
-        return c.join(QLatin1Char(','));
-    };
-    for (const Poly& p : polys) {
-        input += ring(p.outer).toLatin1() + ';' + ring(p.holes[0]).toLatin1() + ';' + ring(p.holes[1]).toLatin1() + ';' +
-                 QString::asprintf("%.17g %.17g,%.17g %.17g", p.x1, p.y1, p.x2, p.y2).toLatin1() + '\n';
-    }
-    const char* script = "import sys\n"
-                         "from shapely.geometry import Polygon, LineString\n"
-                         "def pts(t): return [tuple(map(float,p.split())) for p in t.split(',')]\n"
-                         "for line in sys.stdin:\n"
-                         "    r=line.strip().split(';')\n"
-                         "    g=Polygon(pts(r[0]),[pts(r[1]),pts(r[2])]).intersection(LineString(pts(r[3])))\n"
-                         "    parts=[] if g.is_empty else (list(g.geoms) if hasattr(g,'geoms') else [g])\n"
-                         "    segs=[]\n"
-                         "    for q in parts:\n"
-                         "        if q.geom_type!='LineString': continue\n"
-                         "        a,b=q.coords[0],q.coords[-1]\n"
-                         "        segs.append(tuple(sorted([a,b])))\n"
-                         "    segs.sort()\n"
-                         "    print(';'.join('%.9f %.9f %.9f %.9f'%(a[0],a[1],b[0],b[1]) for a,b in segs))\n";
-    int code = -1;
-    const QStringList out =
-        QString::fromLatin1(canvastest::RunShapely(QString::fromLatin1(script), input, &code)).split(QLatin1Char('\n'));
-    ASSERT_EQ(code, 0);
-    ASSERT_GE(out.size(), static_cast<qsizetype>(polys.size()));
-    int pieces = 0;
-    for (size_t i = 0; i < polys.size(); ++i) {
-        const Poly& p = polys[i];
-        std::vector<std::unique_ptr<CArea>> areas;
-        areas.push_back(std::make_unique<CArea>());
-        for (const auto& v : p.outer)
-            areas.back()->AddVertex(v.first, v.second);
-        for (const auto& h : p.holes) {
-            areas.push_back(std::make_unique<CArea>());
-            for (const auto& v : h)
-                areas.back()->AddVertex(v.first, v.second);
+    EXPECT_GT(ExpectShapelyPieces(polys), 45) << "the holes should cut some of the lines";
+}
+
+// Lines running due north or south over boundaries in grid coordinates, where the crossings of
+// one line differ in x only by rounding, and lines through vertices of the boundary (crossing
+// there, or touching it from inside or outside): the pieces are still shapely's.
+TEST(SectionGenerator, NorthSouthAndVertexLinesEqualShapelyIntersection)
+{
+    BV_REQUIRE_SHAPELY();
+    QRandomGenerator rng(815);
+    std::vector<SShapelyCase> polys;
+    for (int i = 0; i < 60; ++i) {
+        SShapelyCase p;
+        const double ox = 400000 + rng.generateDouble() * 200000, oy = 5700000 + rng.generateDouble() * 300000;
+        p.outer = StarRing(rng, ox, oy, 100, 400);
+        const int n = static_cast<int>(p.outer.size());
+        const double s = 20 + rng.generateDouble() * 40;
+        const double hx = ox - s / 2 + rng.generateDouble() * 20, hy = oy - s / 2 + rng.generateDouble() * 20;
+        p.holes.push_back({{hx, hy}, {hx + s, hy}, {hx + s, hy + s}, {hx, hy + s}});
+        const int kind = i % 3;
+        double x = ox - 300 + rng.generateDouble() * 600, y = oy, a = (i % 2) ? M_PI : 0.0;
+        if (kind != 0) {
+            // Through a vertex of the ring, in a random direction or along the direction of the
+            // vertex two further on.
+            const auto& v = p.outer[rng.bounded(static_cast<quint32>(n))];
+            x = v.first;
+            y = v.second;
+            a = rng.generateDouble() * 2 * M_PI;
         }
-        const auto got = CSectionGenerator::ClipLine({areas[0].get(), areas[1].get(), areas[2].get()}, p.x1, p.y1, p.x2, p.y2);
-        const QStringList want = out[static_cast<qsizetype>(i)].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        ASSERT_EQ(static_cast<qsizetype>(got.size()), want.size()) << i;
-        // Both lists run by ascending x of the piece's first end.
-        for (size_t k = 0; k < got.size(); ++k) {
-            const QStringList w = want[static_cast<qsizetype>(k)].split(QLatin1Char(' '));
-            EXPECT_NEAR(got[k].first.x, w[0].toDouble(), 1e-6) << i << " " << k;
-            EXPECT_NEAR(got[k].first.y, w[1].toDouble(), 1e-6) << i << " " << k;
-            EXPECT_NEAR(got[k].second.x, w[2].toDouble(), 1e-6) << i << " " << k;
-            EXPECT_NEAR(got[k].second.y, w[3].toDouble(), 1e-6) << i << " " << k;
-        }
-        pieces += static_cast<int>(got.size());
+        p.x1 = x - 1500 * std::sin(a);
+        p.y1 = y - 1500 * std::cos(a);
+        p.x2 = x + 1500 * std::sin(a);
+        p.y2 = y + 1500 * std::cos(a);
+        polys.push_back(p);
     }
-    EXPECT_GT(pieces, 45) << "the holes should cut some of the lines";
+    EXPECT_GT(ExpectShapelyPieces(polys), 60);
+}
+
+// Sections over boundaries that are not convex, or have an island, stay inside in every direction
+// and never have zero length: a C-shaped boundary (open to the east) with lines one unit apart
+// running north and south, a U-shaped boundary with lines at 45 degrees through its corners, and
+// star-shaped boundaries in UTM coordinates (200 of them with BV_FULL_SAMPLES=1, which prints the
+// counts).
+TEST(SectionGenerator, SectionsStayInsideTheirBoundaries)
+{
+    auto c = MakeArea({{0, 0}, {300, 0}, {300, 100}, {100, 100}, {100, 200}, {300, 200}, {300, 300}, {0, 300}});
+    for (double direction : {0.0, 180.0}) {
+        CSections sections;
+        ASSERT_EQ(CSectionGenerator::Generate({c.get()}, direction, 1.0, QStringLiteral("S"), 1, &sections), 0);
+        EXPECT_EQ(StrayOrEmptySections({c.get()}, sections), 0) << direction;
+        // Line x = 299 (the second from the east going north) crosses both arms, not the notch.
+        const CSection* s = Named(sections, direction == 0.0 ? QStringLiteral("S0002A") : QStringLiteral("S0300A"));
+        ASSERT_NE(s, nullptr) << direction;
+        EXPECT_NEAR(s->GetVertex(0)->x, 299.0, 1e-9);
+        EXPECT_NEAR(std::fabs(s->GetVertex(1)->y - s->GetVertex(0)->y), 100.0, 1e-9) << direction;
+    }
+
+    // The line at 45 degrees through the centre meets the U's corners (0, 0), (21, 21) and
+    // (70, 70), and crosses the notch between (21, 21) and (49, 49).
+    auto u = MakeArea({{0, 0}, {70, 0}, {70, 70}, {49, 70}, {49, 21}, {21, 21}, {21, 70}, {0, 70}});
+    CSections diagonal;
+    ASSERT_EQ(CSectionGenerator::Generate({u.get()}, 45.0, 7.0, QStringLiteral("U"), 1, &diagonal), 0);
+    EXPECT_EQ(StrayOrEmptySections({u.get()}, diagonal), 0);
+    const CSection* a = Named(diagonal, QStringLiteral("U0008A"));
+    const CSection* b = Named(diagonal, QStringLiteral("U0008B"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Named(diagonal, QStringLiteral("U0008C")), nullptr);
+    EXPECT_NEAR(a->GetVertex(0)->x, 0.0, 1e-9);
+    EXPECT_NEAR(a->GetVertex(1)->x, 21.0, 1e-9);
+    EXPECT_NEAR(b->GetVertex(0)->x, 49.0, 1e-9);
+    EXPECT_NEAR(b->GetVertex(1)->y, 70.0, 1e-9);
+
+    const char* full = std::getenv("BV_FULL_SAMPLES");
+    const int stars = full && std::string(full) == "1" ? 200 : 12;
+    QRandomGenerator rng(2024);
+    std::map<double, std::pair<int, int>> counts;
+    for (int i = 0; i < stars; ++i) {
+        const auto areas = RandomStar(rng);
+        std::vector<const CArea*> selected;
+        for (const auto& area : areas)
+            selected.push_back(area.get());
+        for (double direction : {0.0, 180.0, 90.0, 270.0, 45.0, 30.0}) {
+            CSections sections;
+            ASSERT_EQ(CSectionGenerator::Generate(selected, direction, 5.0, QStringLiteral("S"), 1, &sections), 0);
+            counts[direction].first += StrayOrEmptySections(selected, sections);
+            counts[direction].second += sections.GetCount();
+        }
+    }
+    for (const auto& [direction, count] : counts) {
+        EXPECT_EQ(count.first, 0) << "direction " << direction << ": " << count.first << " of " << count.second;
+        if (stars > 12)
+            std::printf("direction %g: %d of %d sections leave the boundary or have no length\n", direction,
+                        count.first, count.second);
+    }
 }
 
 TEST(SectionGenerator, ImportedSectionsClipAndNumberAfterClashes)

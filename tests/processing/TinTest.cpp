@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
+#include <string>
 
 #include "foundation/AppServices.h"
 #include "processing/Delaunay.h"
@@ -84,6 +88,146 @@ std::set<Triple> OurTriangles(const std::set<CShapeVertex>& points, const std::v
         triples.insert(k);
     }
     return triples;
+}
+
+// What the triangles of distinct points must be: one winding, together covering the points'
+// convex hull exactly, every point a corner, no edge in more than two triangles (nor twice the
+// same way round), and no corner strictly inside the circle of the triangle across an inner edge.
+// Empty when all holds, else what is wrong.
+std::string TinFault(const std::set<CShapeVertex>& points, const std::vector<CTrTriangle>& triangles)
+{
+    using Point = std::pair<double, double>;
+    std::vector<Point> p;
+    for (const CShapeVertex& v : points)
+        p.emplace_back(v.x, v.y);
+    const auto index = [&p](const CShapeVertex& v) {
+        const auto it = std::lower_bound(p.begin(), p.end(), Point(v.x, v.y));
+        return it != p.end() && *it == Point(v.x, v.y) ? static_cast<int>(it - p.begin()) : -1;
+    };
+    const auto cross = [&p](int a, int b, int c) {
+        return static_cast<long double>(p[b].first - p[a].first) * (p[c].second - p[a].second) -
+               static_cast<long double>(p[b].second - p[a].second) * (p[c].first - p[a].first);
+    };
+    // The hull's area (monotone chain over the points, which the set gives sorted).
+    long double hullArea = 0;
+    {
+        std::vector<int> hull;
+        const int n = static_cast<int>(p.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            const size_t base = hull.size();
+            for (int k = 0; k < n; ++k) {
+                const int i = pass == 0 ? k : n - 1 - k;
+                while (hull.size() >= base + 2 && cross(hull[hull.size() - 2], hull.back(), i) <= 0)
+                    hull.pop_back();
+                hull.push_back(i);
+            }
+            hull.pop_back();
+        }
+        for (size_t k = 1; k + 1 < hull.size(); ++k)
+            hullArea += cross(hull[0], hull[k], hull[k + 1]) / 2;
+    }
+    long double area = 0;
+    int winding = 0;
+    std::vector<bool> used(p.size());
+    std::map<std::pair<int, int>, int> opposite; // directed edge -> the third corner
+    for (const CTrTriangle& t : triangles) {
+        const int c[3] = {index(t.corners[0]), index(t.corners[1]), index(t.corners[2])};
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0)
+            return "a corner that is no input point";
+        const long double a = cross(c[0], c[1], c[2]);
+        const int sign = a > 0 ? 1 : a < 0 ? -1 : 0;
+        if (sign == 0 || (winding != 0 && sign != winding))
+            return sign == 0 ? "a flat triangle" : "triangles of both windings";
+        winding = sign;
+        area += std::fabs(a) / 2;
+        for (int k = 0; k < 3; ++k) {
+            used[static_cast<size_t>(c[k])] = true;
+            if (!opposite.emplace(std::make_pair(c[k], c[(k + 1) % 3]), c[(k + 2) % 3]).second)
+                return "an edge in two triangles the same way round";
+        }
+    }
+    if (std::find(used.begin(), used.end(), false) != used.end())
+        return "a point left out";
+    if (std::fabs(area - hullArea) > 1e-9L * hullArea)
+        return "triangles cover " + std::to_string(static_cast<double>(area)) + " of a hull of " +
+               std::to_string(static_cast<double>(hullArea));
+    for (const auto& [edge, c] : opposite) {
+        const auto twin = opposite.find({edge.second, edge.first});
+        if (twin == opposite.end())
+            continue;
+        // Is the far corner d inside the circle through a, b, c? (Scaled to the local size, so
+        // co-circular corners within rounding pass.)
+        const int a = edge.first, b = edge.second, d = twin->second;
+        long double m[3][3], scale = 0;
+        const int corners[3] = {a, b, c};
+        for (int r = 0; r < 3; ++r) {
+            const long double x = static_cast<long double>(p[corners[r]].first) - p[d].first;
+            const long double y = static_cast<long double>(p[corners[r]].second) - p[d].second;
+            m[r][0] = x;
+            m[r][1] = y;
+            m[r][2] = x * x + y * y;
+            scale = std::max(scale, m[r][2]);
+        }
+        const long double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        if (det * winding > 1e-9L * scale * scale)
+            return "edge " + std::to_string(a) + "-" + std::to_string(b) + " is not Delaunay";
+    }
+    return {};
+}
+
+// Seeded point sets of four kinds, in UTM-sized or small coordinates: uniform in a box, a grid
+// along the axes (co-circular in every cell), points on a circle with others inside, and
+// soundings along five survey lines; kind -1 picks one by the seed.
+std::set<CShapeVertex> SeededPoints(unsigned seed, int kind, int maximum)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (kind < 0)
+        kind = static_cast<int>(random() % 4);
+    const bool utm = random() % 2 == 0;
+    const double ox = utm ? 400000 + 200000 * unit(random) : 0.0, oy = utm ? 5800000 + 100000 * unit(random) : 0.0;
+    std::set<CShapeVertex> points;
+    const auto add = [&](double x, double y) { points.insert(CShapeVertex(ox + x, oy + y, -10.0 * unit(random))); };
+    const int count = 3 + static_cast<int>(random() % static_cast<unsigned>(maximum - 2));
+    switch (kind) {
+    case 0:
+        while (static_cast<int>(points.size()) < count)
+            add(100 * unit(random), 60 * unit(random));
+        break;
+    case 1: {
+        const int columns = 2 + static_cast<int>(random() % 30);
+        const int rows = std::max(2, count / columns);
+        const double dx = 0.5 + static_cast<double>(random() % 8), dy = random() % 2 ? dx : 0.5 + static_cast<double>(random() % 8);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                add(dx * c, dy * r);
+        break;
+    }
+    case 2: {
+        const int around = std::max(3, count / 2);
+        for (int k = 0; k < around; ++k)
+            add(50 * std::cos(2 * M_PI * k / around), 50 * std::sin(2 * M_PI * k / around));
+        while (static_cast<int>(points.size()) < count)
+            add(60 * unit(random) - 30, 60 * unit(random) - 30);
+        break;
+    }
+    default: {
+        // Five parallel lines 20 m apart, a sounding every 0.5 to 2 m with a little sway.
+        const double heading = unit(random) * M_PI, step = 0.5 + 1.5 * unit(random);
+        const int perLine = std::max(2, count / 5);
+        for (int line = 0; line < 5; ++line) {
+            for (int k = 0; k < perLine; ++k) {
+                const double along = k * step + 0.1 * unit(random);
+                const double across = line * 20.0 + 0.8 * std::sin(along / 15.0) + 0.05 * unit(random);
+                add(along * std::cos(heading) - across * std::sin(heading), along * std::sin(heading) + across * std::cos(heading));
+            }
+        }
+        break;
+    }
+    }
+    return points;
 }
 
 } // namespace
@@ -207,6 +351,43 @@ TEST(Tin, SquareAndNearDuplicates)
             centre += v.x == 5.0 && v.y == 5.0;
         }
         EXPECT_EQ(centre, 1);
+    }
+}
+
+// The triangles of many seeded sets pass the checker above: sets of up to 400 points of every
+// kind, and sets along survey lines, among them six where a flipped hull edge once left the hull
+// pointing at the wrong triangle (40,000 mixed and 3,000 survey-line sets with
+// BV_FULL_SAMPLES=1, which prints the counts).
+TEST(Tin, SeededSetsGiveValidDelaunayTriangulations)
+{
+    const char* full = std::getenv("BV_FULL_SAMPLES");
+    const bool all = full && std::string(full) == "1";
+    std::vector<unsigned> mixed(all ? 40000 : 500), survey(all ? 3000 : 5);
+    std::iota(mixed.begin(), mixed.end(), 1u);
+    std::iota(survey.begin(), survey.end(), 1u);
+    if (!all) {
+        mixed.insert(mixed.end(), {5142, 6270, 9342});
+        survey.insert(survey.end(), {63, 206, 311});
+    }
+    struct Run {
+        const char* name;
+        int kind, maximum;
+        const std::vector<unsigned>& seeds;
+    } runs[] = {{"mixed sets", -1, 400, mixed}, {"survey lines", 3, 3000, survey}};
+    for (const Run& run : runs) {
+        int failed = 0;
+        for (unsigned seed : run.seeds) {
+            const std::set<CShapeVertex> points = SeededPoints(seed, run.kind, run.maximum);
+            CDelaunay delaunay;
+            std::vector<CTrTriangle> triangles;
+            const std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
+            if (!fault.empty()) {
+                ++failed;
+                ADD_FAILURE() << run.name << ", seed " << seed << " (" << points.size() << " points): " << fault;
+            }
+        }
+        if (all)
+            std::printf("%s: %d of %zu sets fail\n", run.name, failed, run.seeds.size());
     }
 }
 
