@@ -138,13 +138,17 @@ bool CRawDataFiles::Contains(const CRawDataFile* file) const
 
 void CRawDataFiles::DeleteFile(CRawDataFile* file)
 {
+    if (file)
+        file->DeleteFiles();
+    Remove(file);
+}
+
+void CRawDataFiles::Remove(CRawDataFile* file)
+{
     const auto it = std::find(m_files.begin(), m_files.end(), file);
     if (it != m_files.end())
         m_files.erase(it);
-    if (file) {
-        file->DeleteFiles();
-        delete file;
-    }
+    delete file;
 }
 
 void CRawDataFiles::RemoveAll(bool deleteFromDisk)

@@ -47,6 +47,8 @@ public:
     // Takes the file out of the list, removes its RAW, BIN and edited files from disk and
     // destroys it.
     void DeleteFile(CRawDataFile* file);
+    // Takes the file out of the list and destroys it; nothing on disk is touched.
+    void Remove(CRawDataFile* file);
     // Destroys every file (first removing it from disk when the flag is set).
     void RemoveAll(bool deleteFromDisk);
     // Saves every modified file to its own path. 0, or -1 when any save failed (each failure is
