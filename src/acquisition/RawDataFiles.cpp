@@ -164,9 +164,14 @@ void CRawDataFiles::RemoveAll(bool deleteFromDisk)
 int CRawDataFiles::SaveModified()
 {
     int result = 0;
-    for (CRawDataFile* f : m_files)
+    for (CRawDataFile* f : m_files) {
+        // A recording before its first record has nothing to write yet, and no file on disk that
+        // would stay behind: it is not a failed save.
+        if (f->GetRecordCount() == 0 && !QFileInfo::exists(f->path))
+            continue;
         if (f->modified && f->Save() != 0)
             result = -1;
+    }
     return result;
 }
 

@@ -52,7 +52,7 @@ public:
     // Destroys every file (first removing it from disk when the flag is set).
     void RemoveAll(bool deleteFromDisk);
     // Saves every modified file to its own path. 0, or -1 when any save failed (each failure is
-    // logged by the file).
+    // logged by the file). A file without records that was never written is left for later.
     int SaveModified();
     // Selects that file and no other (null clears the selection).
     void SetSelected(const CRawDataFile* file);

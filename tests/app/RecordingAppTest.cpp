@@ -1,6 +1,6 @@
 // Recording from the keyboard in the program's main window: F9 starts and stops, F10 pauses. A
-// pause ends with its recording, and a recording that stops without records leaves the project,
-// so that the saves after it have nothing to fail on.
+// pause ends with its recording, and a recording without records is no failed save, neither while
+// it runs nor after it: it leaves the project when it stops.
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -105,6 +105,8 @@ TEST_F(RecordingApp, AnEmptyRecordingLeavesTheProjectAndLaterSavesSucceed)
     ASSERT_NE(frame->GetActiveRawDataFile(), nullptr);
     const QString path = frame->GetActiveRawDataFile()->path;
     EXPECT_EQ(app.rawDataFiles->GetCount(), before + 1);
+    // A save while it is still empty has nothing to write for it.
+    EXPECT_TRUE(app.GetDocument()->DoFileSave());
     Key(Qt::Key_F9);
     EXPECT_EQ(app.options->recording, 0);
     EXPECT_EQ(app.rawDataFiles->GetCount(), before);
