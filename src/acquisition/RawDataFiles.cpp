@@ -138,13 +138,17 @@ bool CRawDataFiles::Contains(const CRawDataFile* file) const
 
 void CRawDataFiles::DeleteFile(CRawDataFile* file)
 {
+    if (file)
+        file->DeleteFiles();
+    Remove(file);
+}
+
+void CRawDataFiles::Remove(CRawDataFile* file)
+{
     const auto it = std::find(m_files.begin(), m_files.end(), file);
     if (it != m_files.end())
         m_files.erase(it);
-    if (file) {
-        file->DeleteFiles();
-        delete file;
-    }
+    delete file;
 }
 
 void CRawDataFiles::RemoveAll(bool deleteFromDisk)
@@ -160,9 +164,14 @@ void CRawDataFiles::RemoveAll(bool deleteFromDisk)
 int CRawDataFiles::SaveModified()
 {
     int result = 0;
-    for (CRawDataFile* f : m_files)
+    for (CRawDataFile* f : m_files) {
+        // A recording before its first record has nothing to write yet, and no file on disk that
+        // would stay behind: it is not a failed save.
+        if (f->GetRecordCount() == 0 && !QFileInfo::exists(f->path))
+            continue;
         if (f->modified && f->Save() != 0)
             result = -1;
+    }
     return result;
 }
 

@@ -47,10 +47,12 @@ public:
     // Takes the file out of the list, removes its RAW, BIN and edited files from disk and
     // destroys it.
     void DeleteFile(CRawDataFile* file);
+    // Takes the file out of the list and destroys it; nothing on disk is touched.
+    void Remove(CRawDataFile* file);
     // Destroys every file (first removing it from disk when the flag is set).
     void RemoveAll(bool deleteFromDisk);
     // Saves every modified file to its own path. 0, or -1 when any save failed (each failure is
-    // logged by the file).
+    // logged by the file). A file without records that was never written is left for later.
     int SaveModified();
     // Selects that file and no other (null clears the selection).
     void SetSelected(const CRawDataFile* file);

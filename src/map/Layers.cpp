@@ -8,6 +8,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/HelperFiles.h"
+#include "geodesy/Cfg.h"
 #include "map/MapContext.h"
 #include "map/readers/MapReaders.h"
 #include "canvas/Shapes.h"
@@ -33,6 +34,37 @@ bool IsInside(const QString& file, const QString& folder)
     if (!d.endsWith(QLatin1Char('/')))
         d += QLatin1Char('/');
     return f.startsWith(d);
+}
+
+// The value of the catalogue's ids for a system of its own.
+constexpr std::int32_t kUserDefined = 32767;
+
+QString SystemName(const CCoordSys& system)
+{
+    const QString name = system.gridId != 0 && !system.projectedName.isEmpty() ? system.projectedName : system.geographicName;
+    const std::int32_t id = system.gridId != 0 ? system.gridId : system.datumId;
+    return id != 0 && id != kUserDefined ? QStringLiteral("%1 (EPSG:%2)").arg(name).arg(id) : name;
+}
+
+// A raster is drawn at its own coordinates and never converted (a chart is warped into the map
+// grid while it is read). When its file places it in another grid than the project's, or in
+// degrees, it would land far from where it belongs without a word: the user is told.
+void ReportForeignRaster(const CLayer& layer)
+{
+    const CCfg* cfg = MapContext().cfg;
+    if (!cfg || layer.kind != LAYER_RASTER || layer.format == MAP_BSB || layer.failed)
+        return;
+    const CCoordSys& own = layer.coordinateSystem;
+    const CCoordSys map = cfg->GetMapCoordSys();
+    const bool otherGrid = own.gridId != 0 && own.gridId != kUserDefined && own.gridId != map.gridId;
+    const bool degrees = own.gridId == 0 && own.datumId != 0 && map.gridId != 0;
+    if (!otherGrid && !degrees)
+        return;
+    AppServices().ReportError(LOG_WARNING | 8, 0,
+        QStringLiteral("[Map] The raster map [%1] is in the coordinate system %2, the project in %3. Raster maps are "
+                       "drawn at their own coordinates without conversion: this map does not line up with the "
+                       "project's data.")
+            .arg(layer.path, SystemName(own), SystemName(map)));
 }
 
 void DeleteProjectFile(const QString& file, const QString& projectFolder)
@@ -98,6 +130,7 @@ void CLayers::Add(CLayer* layer)
     }
     m_layers.erase(std::remove(m_layers.begin(), m_layers.end(), layer), m_layers.end());
     m_layers.push_back(layer);
+    ReportForeignRaster(*layer);
 }
 
 void CLayers::Remove(const QString& path)

@@ -28,7 +28,8 @@ public:
     CLayers(const CLayers&) = delete;
     CLayers& operator=(const CLayers&) = delete;
 
-    // Appends the layer (drawn last, on top), first removing a layer of the same path (exact).
+    // Appends the layer (drawn last, on top), first removing a layer of the same path (exact). A
+    // raster whose file places it in another grid than the project's is reported to the user.
     void Add(CLayer* layer);
     // Removes and deletes the first layer with that path.
     void Remove(const QString& path);

@@ -100,12 +100,13 @@ TEST(MainFrame, CommandsHaveTheirTextsKeysAndMenus)
     EXPECT_EQ(s.app.options->paused, 1);
     QTest::keyClick(s.frame.get(), Qt::Key_F10);
     QTest::keyClick(s.frame.get(), Qt::Key_F9);
-    // No device sent anything: the stop is not refused for an empty file, and nothing is written.
+    // No device sent anything: the stop is not refused for an empty file; nothing is written and
+    // the file leaves the project with one line in the log.
     EXPECT_EQ(s.app.options->recording, 0);
-    ASSERT_NE(s.frame->GetActiveRawDataFile(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(s.frame->GetActiveRawDataFile()->path));
-    EXPECT_TRUE(LastTraceLines(2).contains(QStringLiteral("has no records: not saved")));
-    EXPECT_TRUE(LastTraceLines(1).contains(QStringLiteral("[Survey] Stopped logging raw data to file: [")));
+    EXPECT_EQ(s.frame->GetActiveRawDataFile(), nullptr);
+    EXPECT_EQ(s.app.rawDataFiles->GetCount(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(s.folder + QStringLiteral("/RawData/RAW00001")));
+    EXPECT_TRUE(LastTraceLines(1).contains(QStringLiteral("has no records: not saved, removed from the project.")));
 }
 
 TEST(MainFrame, MeasureToolsDropDownAndCustomisation)

@@ -83,6 +83,8 @@ const char* const CDialogRoutePlanner::kTitle = "Tervaloquine Bathovista - Route
 CDialogRoutePlanner::CDialogRoutePlanner(CRoute* route, const SRoutePlannerContext& context, QWidget* parent)
     : QDialog(parent), m_route(route), m_context(context), m_history(std::make_unique<CUndoRedo>())
 {
+    if (m_route)
+        m_routeWatch = m_route->lifetime.Watch();
     setObjectName(QStringLiteral("CDialogRoutePlanner"));
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
@@ -163,7 +165,7 @@ CDialogRoutePlanner::CDialogRoutePlanner(CRoute* route, const SRoutePlannerConte
     RestoreWindowPlacement(this, QStringLiteral("RoutePlanner"), false);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_selectionChanged)
+        if (!RouteGone() && m_selectionChanged)
             ShowSelection();
     });
     m_timer->start(100);
@@ -285,7 +287,7 @@ int CDialogRoutePlanner::MarkRow() const
 
 void CDialogRoutePlanner::RefreshList()
 {
-    if (!m_route || !m_context.cfg || !m_context.config)
+    if (RouteGone() || !m_context.cfg || !m_context.config)
         return;
     CUnitsSettings units;
     m_context.config->GetUnits(units);
@@ -350,8 +352,27 @@ void CDialogRoutePlanner::Changed()
     UpdateMenuState();
 }
 
+bool CDialogRoutePlanner::RouteGone()
+{
+    if (m_route && m_routeWatch.expired()) {
+        // The project deleted the route (another project, an undone step of the route list, the
+        // route removed): its points went with it, and the window has nothing left to edit.
+        m_route = nullptr;
+        m_selectionChanged = false;
+        m_filling = true;
+        m_list->setRowCount(0);
+        m_filling = false;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                close();
+        });
+    }
+    return !m_route;
+}
+
 void CDialogRoutePlanner::OnCommand(int id)
 {
+    RouteGone();
     switch (id) {
     case IDC_ADD_SECTIONS: OnAddSections(); break;
     case IDC_ADD_WAYPOINTS: OnAddWaypoints(); break;
@@ -377,7 +398,7 @@ void CDialogRoutePlanner::OnCommand(int id)
         RefreshList();
         break;
     case ID_SHOW_ON_MAP: {
-        CWaypoint* p = PointOf(MarkRow());
+        CWaypoint* p = m_route ? PointOf(MarkRow()) : nullptr;
         if (p && ProjectDialogHooks().centerOnGeo) {
             ProjectDialogHooks().centerOnGeo(p->latitude, p->longitude);
             RedrawPlannerMap(kRedrawMap);
@@ -400,7 +421,7 @@ void CDialogRoutePlanner::OnCommand(int id)
 
 void CDialogRoutePlanner::OnAddSections()
 {
-    if (!m_context.sections || !m_route || !m_context.cfg)
+    if (!m_context.sections || RouteGone() || !m_context.cfg)
         return;
     CDialogSelectSections select(m_context.sections, this);
     if (select.exec() != QDialog::Accepted)
@@ -420,7 +441,7 @@ void CDialogRoutePlanner::AppendSections(std::vector<CSection*> sections)
     for (CSection* s : sections)
         if (s)
             work.emplace_back(s);
-    if (!m_route || !m_context.cfg || work.empty())
+    if (RouteGone() || !m_context.cfg || work.empty())
         return;
     std::unique_ptr<CSection> current = std::move(work.front());
     work.erase(work.begin());
@@ -475,7 +496,7 @@ void CDialogRoutePlanner::AppendSections(std::vector<CSection*> sections)
 
 void CDialogRoutePlanner::OnAddWaypoints()
 {
-    if (!m_context.waypoints || !m_route)
+    if (!m_context.waypoints || RouteGone())
         return;
     CDialogSelectWaypoint select(m_context.waypoints, 1, this);
     if (select.exec() != QDialog::Accepted)
@@ -492,7 +513,7 @@ void CDialogRoutePlanner::OnAddWaypoints()
 
 void CDialogRoutePlanner::OnClearRoute()
 {
-    if (!m_route)
+    if (RouteGone())
         return;
     if (QMessageBox::question(this, windowTitle(),
                               QStringLiteral("Are you sure you want to delete ALL points in the active route?"),
@@ -504,7 +525,7 @@ void CDialogRoutePlanner::OnClearRoute()
 
 void CDialogRoutePlanner::Recorded(const std::function<void()>& change)
 {
-    if (!m_route)
+    if (RouteGone())
         return;
     const std::unique_ptr<CRoute> before(m_route->Clone());
     change();
@@ -526,7 +547,7 @@ void CDialogRoutePlanner::ReselectPoint(const CWaypoint* point)
 
 void CDialogRoutePlanner::OnMove(int id)
 {
-    if (!m_route || SelectedRows().size() != 1)
+    if (RouteGone() || SelectedRows().size() != 1)
         return;
     CWaypoint* point = PointOf(MarkRow());
     if (!point)
@@ -545,7 +566,7 @@ void CDialogRoutePlanner::OnMove(int id)
 void CDialogRoutePlanner::OnRemove()
 {
     const std::vector<int> rows = SelectedRows();
-    if (!m_route || rows.empty())
+    if (RouteGone() || rows.empty())
         return;
     if (QMessageBox::question(this, windowTitle(),
                               QStringLiteral("Are you sure you want to delete the selected points from the route?"),
@@ -573,7 +594,7 @@ void CDialogRoutePlanner::OnUndoRedo(bool undo)
 
 void CDialogRoutePlanner::OnExport(int id)
 {
-    if (!m_route)
+    if (RouteGone())
         return;
     if (id == ID_EXPORT_ASCII) {
         if (m_context.runDialog)
@@ -605,7 +626,7 @@ void CDialogRoutePlanner::OnExport(int id)
 
 void CDialogRoutePlanner::OnImport(int id)
 {
-    if (!m_route)
+    if (RouteGone())
         return;
     if (id == ID_IMPORT_ASCII) {
         if (m_context.runDialog &&
@@ -676,7 +697,7 @@ void CDialogRoutePlanner::OnContextMenu(const QPoint& at)
 void CDialogRoutePlanner::ShowSelection()
 {
     m_selectionChanged = false;
-    if (!m_route || !ProjectDialogHooks().centerOnGeo)
+    if (RouteGone() || !ProjectDialogHooks().centerOnGeo)
         return;
     m_route->SetSelected(nullptr);
     for (int row : SelectedRows())
@@ -689,7 +710,7 @@ void CDialogRoutePlanner::ShowSelection()
 
 void CDialogRoutePlanner::OnTransferRoute()
 {
-    if (!m_route)
+    if (RouteGone())
         return;
     const int count = m_route->GetCount();
     if (count < 2) {
@@ -722,7 +743,7 @@ void CDialogRoutePlanner::OnTransferRoute()
     // responsive meanwhile. The plug-in is looked up again then: the device list may have changed.
     QTimer::singleShot(1000, this, [this, target] {
         CPlugin* plugin = target();
-        if (!plugin || !m_route) {
+        if (!plugin || RouteGone()) {
             m_transfer->setEnabled(true);
             return;
         }
@@ -790,7 +811,7 @@ void CDialogRoutePlanner::showEvent(QShowEvent* event)
 void CDialogRoutePlanner::closeEvent(QCloseEvent* event)
 {
     m_timer->stop();
-    if (m_route)
+    if (!RouteGone())
         m_route->SetSelected(nullptr);
     RedrawPlannerMap(kRedrawMapData);
     SaveWindowPlacement(this, QStringLiteral("RoutePlanner"));

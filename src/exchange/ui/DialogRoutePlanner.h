@@ -86,7 +86,8 @@ public:
     CDialogRoutePlanner(CRoute* route, const SRoutePlannerContext& context, QWidget* parent = nullptr);
     ~CDialogRoutePlanner() override;
 
-    CRoute* GetRoute() const { return m_route; }
+    // The route while it lives; null once the project deleted it (the window then closes).
+    CRoute* GetRoute() const { return m_routeWatch.expired() ? nullptr : m_route; }
     void OnCommand(int id);
     void RefreshList();
     // Appends the points of the sections (copies the planner owns and deletes), the first one
@@ -136,8 +137,12 @@ private:
     CWaypoint* PointOf(int row) const;
     void Changed();
     void UpdateMenuState();
+    // True when there is no route to work on. A route the project deleted is let go here: the
+    // list is emptied (its items point into the route) and the window closes.
+    bool RouteGone();
 
     CRoute* m_route;
+    std::weak_ptr<const void> m_routeWatch;
     SRoutePlannerContext m_context;
     std::unique_ptr<CUndoRedo> m_history;
     bool m_gridDisplay = true;

@@ -225,16 +225,13 @@ void CDialogSoundings::OnTimer()
         CSounding* s = SoundingOf(row);
         if (!s || s->GetRecordCount() == 0)
             continue;
-        double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-        s->GetBounds(x0, y0, x1, y1);
-        minX = std::min(minX, x0);
-        minY = std::min(minY, y0);
-        maxX = std::max(maxX, x1);
-        maxY = std::max(maxY, y1);
+        // The set widens the bounds by its placed records; bounds that started at 0 would take
+        // in the grid's origin.
+        s->GetBounds(minX, minY, maxX, maxY);
         s->selected = true;
         any = true;
     }
-    if (any)
+    if (any && minX <= maxX && minY <= maxY)
         if (CChartView* chart = MapContext().chartView)
             chart->ZoomToExtent(minX, minY, maxX, maxY);
     if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->shellSlots.mapView)

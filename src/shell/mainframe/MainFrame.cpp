@@ -212,10 +212,15 @@ int CMainFrame::OnToggleRecording()
     CGlobalOptions* options = m_app->options.get();
     QString failedPath;
     int result = 0;
+    const CRawDataFile* wasActive = m_activeFile;
     {
         COptionsLock lock(*options);
         result = ToggleRecordingLocked(failedPath);
     }
+    // An empty recording left the project: the explorer lets go of its entry before anything can
+    // be clicked there.
+    if (wasActive && !m_activeFile)
+        OnUser(UM_REFRESH_PROJECT, 0);
     if (result == 1 && m_activeFile) {
         // Recording keeps every record in memory until the stop, so a folder that cannot be
         // written would only show then: the user is told at once.
@@ -243,18 +248,24 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
     if (options->recording) {
         if (m_activeFile) {
             if (m_activeFile->GetRecordCount() == 0) {
-                // Nothing arrived while recording: there is nothing to write, and the stop must
-                // not be refused for it.
-                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved").arg(m_activeFile->path));
+                // Nothing arrived while recording (nothing connected, or paused throughout): there
+                // is nothing to write, and the stop must not be refused for it. The empty file
+                // leaves the project, or every later save would fail on it.
+                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved, removed from the project.")
+                                     .arg(m_activeFile->path));
+                m_app->rawDataFiles->Remove(m_activeFile);
+                m_activeFile = nullptr;
             } else if (m_activeFile->Save() != 0) {
                 failedPath = m_activeFile->path;
                 return -2;
             } else {
                 m_activeFile->CopyToBackups();
+                Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
             }
-            Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
         }
+        // A pause belongs to its recording: the next one starts unpaused.
         options->recording = 0;
+        options->paused = 0;
         m_app->threadBinary->PostSetLogging(false);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "ChartTestSupport.h"
 #include "RasterTestSupport.h"
 #include "canvas/ShapeAttributes.h"
+#include "foundation/AppServices.h"
 #include "map/Layers.h"
 #include "map/readers/FileGeoTiff.h"
 #include "support/TestSupport.h"
@@ -123,6 +124,71 @@ TEST(GeoTiff, GeoKeysGiveTheLayerItsSystemAndProperties)
     chosen.coordinateSystem.gridId = 25832;
     ASSERT_EQ(CLayers::OpenLayer(&chosen, tif, LAYER_RASTER, MAP_GEOTIFF), 0);
     EXPECT_EQ(chosen.coordinateSystem.gridId, 25832);
+}
+
+// The reports a test sees, in place of the program's.
+class CReports : public IAppServices {
+public:
+    CReports() { SetAppServices(this); }
+    ~CReports() override { SetAppServices(nullptr); }
+    void ReportError(int flags, int, const QString& text) override
+    {
+        if (flags & 8)
+            shown << text;
+    }
+    QStringList shown;
+};
+
+// A raster is drawn at its own coordinates: one in another grid than the project's (UTM 31 north
+// here), or in degrees, is reported when it joins the project's layers; one in the project's grid
+// is not.
+TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    charttest::CContext context(true);
+    ASSERT_TRUE(context.utmLoaded);
+    const QString folder = bvtest::NewTempFolder();
+    const QString png = folder + "/source.png";
+    ASSERT_TRUE(rastertest::PatternImage(20, 10).save(png));
+    struct Case {
+        const char* srs;
+        const char* ullr[4];
+        const char* named;   // in the report; none when null
+    };
+    const Case cases[] = {
+        {"EPSG:32631", {"500000", "6000100", "500200", "6000000"}, nullptr},
+        {"EPSG:32632", {"500000", "6000100", "500200", "6000000"}, "(EPSG:32632)"},
+        {"EPSG:4326", {"3.0", "54.1", "3.2", "54.0"}, "(EPSG:4326)"},
+    };
+    for (const Case& c : cases) {
+        const QString tif = folder + "/" + QString::fromLatin1(c.srs).replace(':', '_') + ".tif";
+        ASSERT_TRUE(rastertest::GdalTranslate({"-of", "GTiff", "-a_srs", c.srs, "-a_ullr", c.ullr[0], c.ullr[1], c.ullr[2],
+                                               c.ullr[3], png, tif}));
+        CReports reports;
+        CLayers layers;
+        ASSERT_TRUE(layers.AddFile(tif, LAYER_RASTER, MAP_GEOTIFF)) << c.srs;
+        if (!c.named) {
+            EXPECT_TRUE(reports.shown.isEmpty()) << c.srs;
+            continue;
+        }
+        ASSERT_EQ(reports.shown.size(), 1) << c.srs;
+        EXPECT_TRUE(reports.shown[0].contains(tif)) << qPrintable(reports.shown[0]);
+        EXPECT_TRUE(reports.shown[0].contains(QString::fromLatin1(c.named))) << qPrintable(reports.shown[0]);
+        EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(reports.shown[0]);
+    }
+
+    // The public sample, ETRS89 / UTM zone 32 north.
+    const QString sample = bvtest::SharedTestData(QStringLiteral("geotiff/wf_100m_klas.tif"));
+    if (sample.isEmpty() || !QFile::exists(sample)) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "the shared test data folder is missing";
+        GTEST_SKIP() << "the shared test data folder is missing";
+    }
+    CReports reports;
+    CLayers layers;
+    ASSERT_TRUE(layers.AddFile(sample, LAYER_RASTER, MAP_GEOTIFF));
+    ASSERT_EQ(reports.shown.size(), 1);
+    EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:25832)"))) << qPrintable(reports.shown[0]);
 }
 
 TEST(GeoTiff, PublicSamplesArePlacedAsGdalinfoSays)

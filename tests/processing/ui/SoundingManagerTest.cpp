@@ -227,6 +227,11 @@ TEST(SoundingManager, SelectingSetsZoomsToTheirRecords)
     EXPECT_LE(y0, 5800000.0);
     EXPECT_GE(x1, 500100.0);
     EXPECT_GE(y1, 5800100.0);
+    // The view fits the records (a box of 100 by 100), not the grid's origin with them.
+    EXPECT_GT(x0, 500000.0 - 100.0);
+    EXPECT_GT(y0, 5800000.0 - 100.0);
+    EXPECT_LT(x1, 500100.0 + 100.0);
+    EXPECT_LT(y1, 5800100.0 + 100.0);
     EXPECT_TRUE(f.app.soundings->Elements()[0]->selected && far->selected);
 
     // A set without records zooms nothing but the map is still redrawn.
