@@ -116,9 +116,12 @@ std::vector<std::pair<SSectionPoint, SSectionPoint>> CSectionGenerator::ClipLine
             const int i = first + k;
             if (side(i + 1) != 0.0) {
                 if ((side(i) < 0.0) != (side(i + 1) < 0.0)) {
-                    const CShapeVertex* a = area->GetVertex(i % n);
-                    const CShapeVertex* b = area->GetVertex((i + 1) % n);
-                    const double f = side(i) / (side(i) - side(i + 1));
+                    // Measured from the end nearer the line, where the rounding is smallest.
+                    const bool fromA = std::fabs(side(i)) <= std::fabs(side(i + 1));
+                    const CShapeVertex* a = area->GetVertex((fromA ? i : i + 1) % n);
+                    const CShapeVertex* b = area->GetVertex((fromA ? i + 1 : i) % n);
+                    const double sa = fromA ? side(i) : side(i + 1), sb = fromA ? side(i + 1) : side(i);
+                    const double f = sa / (sa - sb);
                     const double x = a->x + (b->x - a->x) * f, y = a->y + (b->y - a->y) * f;
                     crossings.push_back({along(x, y), {x, y}});
                 }

@@ -75,6 +75,19 @@ struct SShapelyCase {
     std::vector<std::pair<double, double>> outer;
     std::vector<std::vector<std::pair<double, double>>> holes;
     double x1, y1, x2, y2;
+    // The square hole with its south-west corner at (x, y).
+    static std::vector<std::pair<double, double>> Square(double x, double y, double size)
+    {
+        return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+    }
+    // The line through (x, y) along `angle` (radians clockwise from north), 1500 to either side.
+    void Through(double x, double y, double angle)
+    {
+        x1 = x - 1500 * std::sin(angle);
+        y1 = y - 1500 * std::cos(angle);
+        x2 = x + 1500 * std::sin(angle);
+        y2 = y + 1500 * std::cos(angle);
+    }
 };
 
 // Cuts each case's line to its boundary and expects the pieces of shapely's intersection of the
@@ -391,6 +404,10 @@ TEST(SectionGenerator, TouchingOneVertexGivesNothing)
     EXPECT_DOUBLE_EQ(through[0].second.x, 100.0);
 }
 
+// Star-shaped boundaries with square holes and lines across them in any direction; then, in grid
+// coordinates, lines running due north or south, where the crossings of one line differ in x only
+// by rounding, and lines through vertices of the boundary (crossing there, or touching it from
+// inside or outside): the pieces are shapely's.
 TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
 {
     BV_REQUIRE_SHAPELY();
@@ -403,53 +420,35 @@ TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
         for (int h = 0; h < 2; ++h) {
             const double hx = 380 + h * 150 + rng.generateDouble() * 40, hy = 420 + rng.generateDouble() * 80;
             const double s = 30 + rng.generateDouble() * 50;
-            p.holes.push_back({{hx, hy}, {hx + s, hy}, {hx + s, hy + s}, {hx, hy + s}});
+            p.holes.push_back(SShapelyCase::Square(hx, hy, s));
         }
         // Lines through a point of the square, both ends far outside, as the generated lines are.
         const double cx = 250 + rng.generateDouble() * 500, cy = 250 + rng.generateDouble() * 500;
         const double a = rng.generateDouble() * 2 * M_PI;
-        p.x1 = cx - 1500 * std::sin(a);
-        p.y1 = cy - 1500 * std::cos(a);
-        p.x2 = cx + 1500 * std::sin(a);
-        p.y2 = cy + 1500 * std::cos(a);
+        p.Through(cx, cy, a);
         polys.push_back(p);
     }
-    EXPECT_GT(ExpectShapelyPieces(polys), 45) << "the holes should cut some of the lines";
-}
-
-// Lines running due north or south over boundaries in grid coordinates, where the crossings of
-// one line differ in x only by rounding, and lines through vertices of the boundary (crossing
-// there, or touching it from inside or outside): the pieces are still shapely's.
-TEST(SectionGenerator, NorthSouthAndVertexLinesEqualShapelyIntersection)
-{
-    BV_REQUIRE_SHAPELY();
-    QRandomGenerator rng(815);
-    std::vector<SShapelyCase> polys;
+    QRandomGenerator grid(815);
     for (int i = 0; i < 60; ++i) {
         SShapelyCase p;
-        const double ox = 400000 + rng.generateDouble() * 200000, oy = 5700000 + rng.generateDouble() * 300000;
-        p.outer = StarRing(rng, ox, oy, 100, 400);
+        const double ox = 400000 + grid.generateDouble() * 200000, oy = 5700000 + grid.generateDouble() * 300000;
+        p.outer = StarRing(grid, ox, oy, 100, 400);
         const int n = static_cast<int>(p.outer.size());
-        const double s = 20 + rng.generateDouble() * 40;
-        const double hx = ox - s / 2 + rng.generateDouble() * 20, hy = oy - s / 2 + rng.generateDouble() * 20;
-        p.holes.push_back({{hx, hy}, {hx + s, hy}, {hx + s, hy + s}, {hx, hy + s}});
-        const int kind = i % 3;
-        double x = ox - 300 + rng.generateDouble() * 600, y = oy, a = (i % 2) ? M_PI : 0.0;
-        if (kind != 0) {
-            // Through a vertex of the ring, in a random direction or along the direction of the
-            // vertex two further on.
-            const auto& v = p.outer[rng.bounded(static_cast<quint32>(n))];
+        const double s = 20 + grid.generateDouble() * 40;
+        const double hx = ox - s / 2 + grid.generateDouble() * 20, hy = oy - s / 2 + grid.generateDouble() * 20;
+        p.holes.push_back(SShapelyCase::Square(hx, hy, s));
+        double x = ox - 300 + grid.generateDouble() * 600, y = oy, a = (i % 2) ? M_PI : 0.0;
+        if (i % 3 != 0) {
+            // Through a vertex of the ring, in a random direction.
+            const auto& v = p.outer[grid.bounded(static_cast<quint32>(n))];
             x = v.first;
             y = v.second;
-            a = rng.generateDouble() * 2 * M_PI;
+            a = grid.generateDouble() * 2 * M_PI;
         }
-        p.x1 = x - 1500 * std::sin(a);
-        p.y1 = y - 1500 * std::cos(a);
-        p.x2 = x + 1500 * std::sin(a);
-        p.y2 = y + 1500 * std::cos(a);
+        p.Through(x, y, a);
         polys.push_back(p);
     }
-    EXPECT_GT(ExpectShapelyPieces(polys), 60);
+    EXPECT_GT(ExpectShapelyPieces(polys), 105) << "the holes should cut some of the lines";
 }
 
 // Sections over boundaries that are not convex, or have an island, stay inside in every direction
