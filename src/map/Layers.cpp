@@ -1,14 +1,17 @@
 #include "map/Layers.h"
 
 #include <QFile>
+#include <gdal.h>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/GDALSpatialRef.h"
 #include "map/MapContext.h"
 #include "map/readers/MapReaders.h"
 #include "canvas/Shapes.h"
@@ -51,12 +54,34 @@ QString SystemName(const CCoordSys& system)
 // degrees, it would land far from where it belongs without a word: the user is told.
 void ReportForeignRaster(const CLayer& layer)
 {
-    const CCfg* cfg = MapContext().cfg;
+    CCfg* cfg = MapContext().cfg;
     if (!cfg || layer.kind != LAYER_RASTER || layer.format == MAP_BSB || layer.failed)
         return;
-    const CCoordSys& own = layer.coordinateSystem;
+    CCoordSys own = layer.coordinateSystem;
+    if (own.gridId == 0 && own.datumId == 0 && layer.format == MAP_GEOTIFF) {
+        // GeoKeys that name the system only by its projection code (ProjectionGeoKey) give the
+        // layer none; the file's system as GDAL reads it tells where the picture belongs.
+        if (GDALDatasetH file = GDALOpen(layer.path.toUtf8().constData(), GA_ReadOnly)) {
+            const char* wkt = GDALGetProjectionRef(file);
+            CCoordSys read;
+            if (wkt && *wkt && CGDALSpatialRef(cfg).ImportFromText(QByteArray(wkt), read, CGDALSpatialRef::kWkt) == 0 &&
+                read.projectionMethod != 0) {
+                own = read;
+                if (own.gridId == 0)
+                    own.gridId = kUserDefined;
+            }
+            GDALClose(file);
+        }
+    }
     const CCoordSys map = cfg->GetMapCoordSys();
-    const bool otherGrid = own.gridId != 0 && own.gridId != kUserDefined && own.gridId != map.gridId;
+    // A grid of the file's own (not in the catalogue) is compared by its projection.
+    const auto differs = [](double a, double b) { return std::fabs(a - b) > 1e-6; };
+    const bool otherProjection =
+        own.projectionMethod != map.projectionMethod || differs(own.longitudeOrigin, map.longitudeOrigin) ||
+        differs(own.latitudeOrigin, map.latitudeOrigin) || differs(own.scaleFactor, map.scaleFactor) ||
+        differs(own.falseEasting, map.falseEasting) || differs(own.falseNorthing, map.falseNorthing) ||
+        differs(own.parallelNorth, map.parallelNorth) || differs(own.parallelSouth, map.parallelSouth);
+    const bool otherGrid = own.gridId != 0 && own.gridId != map.gridId && (own.gridId != kUserDefined || otherProjection);
     const bool degrees = own.gridId == 0 && own.datumId != 0 && map.gridId != 0;
     if (!otherGrid && !degrees)
         return;

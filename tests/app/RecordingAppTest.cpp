@@ -18,6 +18,7 @@
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/StatusBarEx.h"
+#include "shell/mainframe/SurveyDoc.h"
 
 namespace {
 

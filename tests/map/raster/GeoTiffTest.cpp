@@ -177,7 +177,7 @@ TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
         EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(reports.shown[0]);
     }
 
-    // The public sample, ETRS89 / UTM zone 32 north.
+    // The public sample, ETRS89 / UTM zone 32 north in a grid of its own (no catalogue id).
     const QString sample = bvtest::SharedTestData(QStringLiteral("geotiff/wf_100m_klas.tif"));
     if (sample.isEmpty() || !QFile::exists(sample)) {
         if (bvtest::PeersRequired())
@@ -188,7 +188,8 @@ TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
     CLayers layers;
     ASSERT_TRUE(layers.AddFile(sample, LAYER_RASTER, MAP_GEOTIFF));
     ASSERT_EQ(reports.shown.size(), 1);
-    EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:25832)"))) << qPrintable(reports.shown[0]);
+    EXPECT_TRUE(reports.shown[0].contains(sample)) << qPrintable(reports.shown[0]);
+    EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(reports.shown[0]);
 }
 
 TEST(GeoTiff, PublicSamplesArePlacedAsGdalinfoSays)
