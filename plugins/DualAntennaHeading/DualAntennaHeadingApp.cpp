@@ -160,7 +160,7 @@ int CDualAntennaHeadingApp::OpenConnectionAB(int antenna)
             }
             WriteLog(GetTimeSeconds(), LOG_ERROR, kGeneralDual, "Failed to open TCP connection (%s): %s.", x,
                      Utf8Error(code).constData());
-            if (startStopEvent && startStopEvent->IsSet())
+            if (code == CTcp::Refused || (startStopEvent && startStopEvent->IsSet()))
                 break;
         }
         return -1;

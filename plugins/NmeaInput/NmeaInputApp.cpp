@@ -73,18 +73,21 @@ void CNmeaInputApp::Process()
 {
     if (WaitForData() != 0)
         return;
-    QString line;
-    if (ReadLine(line) != 0 || line.isEmpty())
+    QString received;
+    if (ReadLine(received) != 0 || received.isEmpty())
         return;
     const double time = GetTimeSeconds() + latencySeconds.load();
-    // The line goes to the trace and to the parser as received ("%" is data, not a format).
-    if (IsMonitorOpen())
-        WriteLogText(time, LOG_RAW, RawCategory(), line);
-    const qsizetype dollar = line.indexOf(QLatin1Char('$'));
-    if (dollar < 0)
-        return;
-    const QByteArray text = WideToAnsi(line.mid(dollar));
-    ParseSentence(time, text.constData());
+    // A UDP datagram may carry several sentences (one datagram per epoch), each on its line.
+    ForEachLine(received, [&](const QString& line) {
+        // The line goes to the trace and to the parser as received ("%" is data, not a format).
+        if (IsMonitorOpen())
+            WriteLogText(time, LOG_RAW, RawCategory(), line);
+        const qsizetype dollar = line.indexOf(QLatin1Char('$'));
+        if (dollar < 0)
+            return;
+        const QByteArray text = WideToAnsi(line.mid(dollar));
+        ParseSentence(time, text.constData());
+    });
 }
 
 void CNmeaInputApp::OnStop()

@@ -16,7 +16,7 @@ struct ErrorEntry {
 constexpr ErrorEntry kErrors[] = {
     {0, "Succes"},
     {10201, "Failed to open the selected serial port because it is already in use."},
-    {10202, "Failed to open the selected serial port because it not longer exist."},
+    {10202, "Failed to open the selected serial port because it no longer exists."},
     {10203, "Failed to open the selected serial port because creating events failed."},
     {10204, "Failed to open the selected serial port, unknown error."},
     {10205, "Failed to open the serial port because the selected serial port number is invalid."},
@@ -28,6 +28,7 @@ constexpr ErrorEntry kErrors[] = {
     {10215, "Failed to open TCP connection because the specified hostname could not be resolved."},
     {10216, "Failed to open TCP connection because the specified portnumer is invalid."},
     {10217, "Failed to open TCP connection because the hostname or IP address is missing or invalid."},
+    {10218, "Failed to open TCP connection because the host refused it: nothing listens on that port."},
     {10230, "Failed to open UDP connection because the creation of the socket failed."},
     {10231, "Failed to open UDP connection because the initialization of WinSock has failed."},
     {10232, "Failed to open UDP connection, an error has occured whule setting the socket reuse flag."},

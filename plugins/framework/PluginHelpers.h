@@ -37,6 +37,22 @@ void SetParameter(QString& parameters, const QString& key, const QString& value,
 // The text converted to the ANSI code page (Windows-1252; characters it cannot hold become '?').
 QByteArray WideToAnsi(const QString& text);
 
+// Calls line(part) for each line of the text, in order: the runs of characters between CR and LF
+// characters, empty ones skipped. A text without a line end is one line. A datagram carries
+// several lines this way.
+template <class Line>
+void ForEachLine(const QString& text, Line&& line)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        if (i > start)
+            line(text.mid(start, i - start));
+        start = i + 1;
+    }
+}
+
 // Splits narrow text at commas. The text is first cut in place at its first CR or LF. Fields
 // are counted from the start, each ending at a comma or at the end of the text; a comma at the
 // end that follows an empty field adds one more empty field, one that follows a non-empty field

@@ -129,7 +129,7 @@ int CPluginApp::OpenTcp()
             return 0;
         }
         WriteLog(GetTimeSeconds(), LOG_ERROR, kGeneral, "Failed to open TCP connection: %s.", Utf8(ErrorText(code)).constData());
-        if (startStopEvent && startStopEvent->IsSet())
+        if (code == CTcp::Refused || (startStopEvent && startStopEvent->IsSet()))
             break;
     }
     return -1;

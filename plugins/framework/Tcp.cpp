@@ -86,8 +86,9 @@ int CTcp::Connect(const char* host, long port)
     int rc = ::connect(socket, result->ai_addr, result->ai_addrlen);
     ::freeaddrinfo(result);
     if (rc != 0 && errno != EINPROGRESS) {
+        const int reason = errno;
         Close();
-        return 10212;
+        return reason == ECONNREFUSED ? Refused : 10212;
     }
     if (rc != 0) {
         pollfd fds[2] = {{socket, POLLOUT, 0}, {-1, POLLIN, 0}};
@@ -99,7 +100,7 @@ int CTcp::Connect(const char* host, long port)
         if (ready <= 0 || !(fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) ||
             ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
             Close();
-            return 10212;
+            return error == ECONNREFUSED ? Refused : 10212;
         }
     }
     connected = 1;

@@ -3,9 +3,9 @@
 // poll() that the plug-in's stop and wake signals end as well. Received bytes are buffered, so a
 // line is taken from the buffer without a system call per byte.
 //
-// Result codes of Connect: 0, 10210 socket, 10211 not ready, 10212 refused, unreachable or no
-// answer within 5 s, 10213 reuse flag, 10214 non-blocking flag, 10215 host not resolved; -1 when
-// a socket was still open (it is closed).
+// Result codes of Connect: 0, 10210 socket, 10211 not ready, 10212 unreachable or no answer
+// within 5 s, 10213 reuse flag, 10214 non-blocking flag, 10215 host not resolved, 10218 refused
+// by the host (CTcp::Refused); -1 when a socket was still open (it is closed).
 #include <memory>
 #include <vector>
 
@@ -17,6 +17,9 @@ public:
     ~CTcp();
     CTcp(const CTcp&) = delete;
     CTcp& operator=(const CTcp&) = delete;
+
+    // The host answered that nothing listens on the port: trying again at once is no use.
+    static constexpr int Refused = 10218;
 
     int Connect(const char* host, long port);
     void Close();

@@ -218,9 +218,10 @@ int CRawDataFile::CopyToBackups()
     }
     QDir().mkpath(QFileInfo(backup).absolutePath());
     QFile::remove(backup);
-    if (!QFile::copy(path, backup)) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to copy raw data file [%s] to [%s]",
-                  qUtf8Printable(path), qUtf8Printable(backup));
+    QFile source(path);
+    if (!source.copy(backup)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to copy raw data file [%s] to [%s]: %s",
+                  qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(source.errorString()));
         return -1;
     }
     return 0;

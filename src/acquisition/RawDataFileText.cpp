@@ -673,6 +673,27 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
     }
 }
 
+namespace {
+
+// Writes every byte of the text. A write that takes only a part (the disk filled up on the way)
+// is followed by one for the rest, which then fails with the system's reason in the file's error
+// string. False when not everything was written.
+bool WriteWhole(QFileDevice& file, const std::string& text)
+{
+    const char* data = text.data();
+    qint64 left = static_cast<qint64>(text.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
 int CRawDataFile::Save(const QString* target)
 {
     const QString where = target ? *target : path;
@@ -695,7 +716,8 @@ int CRawDataFile::Save(const QString* target)
     if (!where.isEmpty())
         QDir().mkpath(QFileInfo(where).absolutePath());
     QSaveFile file(where);
-    if (where.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: the blocks below are large, and a failed write reports its reason at once.
+    if (where.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot create raw data file [%s]: %s",
                   qUtf8Printable(where), qUtf8Printable(file.errorString()));
         return -1;
@@ -715,14 +737,14 @@ int CRawDataFile::Save(const QString* target)
     for (const CRawData* r : records) {
         WriteRecordLine(r, text);
         if (text.size() >= kBlock) {
-            ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+            ok = WriteWhole(file, text);
             text.clear();
             if (!ok)
                 break;
         }
     }
     if (ok && !text.empty())
-        ok = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+        ok = WriteWhole(file, text);
     if (!ok) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write raw data file [%s]: %s",
                   qUtf8Printable(where), qUtf8Printable(file.errorString()));

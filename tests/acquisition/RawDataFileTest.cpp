@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "RawFileTestSupport.h"
@@ -227,6 +229,25 @@ TEST(RawDataFile, BackupsAndDeletionOnDisk)
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/Modified/RAW00001")));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Backups/RAW00001")));
     EXPECT_FALSE(file.DeleteFiles());
+}
+
+TEST(RawDataFile, AFailedBackupCopySaysWhy)
+{
+    const QString project = bvtest::NewTempFolder();
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/RawData")));
+    CRawDataFile file;
+    file.path = project + QStringLiteral("/RawData/RAW00001");
+    ASSERT_TRUE(WriteAll(file.path, "SPD 00000000 00000000 1.000 0.000 2.00\r\n"));
+    // A plain file stands where the Backups folder belongs.
+    ASSERT_TRUE(WriteAll(project + QStringLiteral("/Backups"), "not a folder"));
+    bvtest::CLogCapture log;
+    EXPECT_EQ(file.CopyToBackups(), -1);
+    ASSERT_EQ(log.entries.size(), 1);
+    const QString& entry = log.entries.front();
+    EXPECT_TRUE(entry.startsWith(QStringLiteral("1 [Survey] Failed to copy raw data file [%1] to [%2]: ")
+                                     .arg(file.path, project + QStringLiteral("/Backups/RAW00001"))))
+        << qPrintable(entry);
+    EXPECT_TRUE(entry.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << qPrintable(entry);
 }
 
 TEST(RawDataFile, MedianFilterWindowRules)

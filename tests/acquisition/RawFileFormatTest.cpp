@@ -35,27 +35,9 @@ using bvtest::CInstalledHost;
 using bvtest::Lines;
 using bvtest::ReadAll;
 using bvtest::WriteAll;
+using bvtest::CLogCapture;
 
 namespace {
-
-// Collects the trace log entries written while it lives.
-class CLogCapture : public IAppServices {
-public:
-    CLogCapture() { SetAppServices(this); }
-    ~CLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override
-    {
-        entries.append(QString::number(level) + QLatin1Char(' ') + text);
-    }
-    bool Contains(const QString& part) const
-    {
-        for (const QString& e : entries)
-            if (e.contains(part))
-                return true;
-        return false;
-    }
-    QStringList entries;
-};
 
 template <class T>
 T* Stamp(T* r, WORD flags, DWORD word, double time, double latency)
@@ -340,6 +322,9 @@ TEST_F(RawFileFormat, AFailedWriteKeepsThePreviousFile)
     EXPECT_EQ(ReadAll(target), QByteArray("NAM old\r\nSPD 00000000 00000000 1.000 0.000 2.00\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "no temporary file is left";
     EXPECT_TRUE(log.Contains(QStringLiteral("RAW00001")));
+    // The system's reason for the write that broke off part-way, not "Unknown error".
+    EXPECT_TRUE(log.Contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(log.entries.join(QLatin1Char('\n')));
+    EXPECT_FALSE(log.Contains(QStringLiteral("Unknown error")));
 }
 
 TEST_F(RawFileFormat, ReaderRulesForShortAndOddLines)

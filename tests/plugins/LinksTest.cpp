@@ -422,7 +422,8 @@ TEST_F(LinkTest, TcpSettingsThatCannotWorkAreRefusedBeforeAnyAttempt)
     }
 }
 
-TEST_F(LinkTest, TcpConnectionRefusedIsTriedThreeTimes)
+// The refusal comes at once and says so, once: trying again at once would only repeat it.
+TEST_F(LinkTest, TcpConnectionRefusedIsSaidOnce)
 {
     CLinkProbe probe;
     probe.config.connection = 1;
@@ -435,7 +436,9 @@ TEST_F(LinkTest, TcpConnectionRefusedIsTriedThreeTimes)
     EXPECT_GE(FindTrace(trace, QStringLiteral("|4|[LinkProbe] Opening TCP connection to: [127.0.0.1] on port: [%1]...")
                                    .arg(probe.config.socketPortLocal)), 0);
     EXPECT_EQ(CountTrace(trace, QStringLiteral("|1|[LinkProbe] Failed to open TCP connection: Failed to open TCP "
-                                               "connection, timeout while trying to connect to host..")), 3);
+                                               "connection because the host refused it: nothing listens on that port..")), 1)
+        << qPrintable(trace.join(QLatin1Char('\n')));
+    EXPECT_EQ(CountTrace(trace, QStringLiteral("timeout")), 0);
     EXPECT_EQ(FindTrace(trace, QStringLiteral("TCP connection established.")), -1);
 }
 

@@ -212,6 +212,10 @@ TEST(PluginErrorText, KnownAndUnknownCodes)
     EXPECT_EQ(GetErrorText(0, text), QStringLiteral("Succes"));
     EXPECT_EQ(GetErrorText(10212, text),
               QStringLiteral("Failed to open TCP connection, timeout while trying to connect to host."));
+    EXPECT_EQ(GetErrorText(10202, text),
+              QStringLiteral("Failed to open the selected serial port because it no longer exists."));
+    EXPECT_EQ(GetErrorText(10218, text),
+              QStringLiteral("Failed to open TCP connection because the host refused it: nothing listens on that port."));
     EXPECT_EQ(GetErrorText(10234, text),
               QStringLiteral("Failed to open UDP connection. Failed to bind socket. The specified port could already be in use."));
     EXPECT_EQ(GetErrorText(10206, text), QStringLiteral("Unknown Error"));

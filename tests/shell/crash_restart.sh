@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A run killed with SIGKILL leaves its run marker; the next start reopens the project it names
-# (and does not relaunch anything by itself). A clean end removes the marker.
+# (and does not relaunch anything by itself) with the device the killed demo run set up. A clean
+# end removes the marker.
 set -u
 stage=$1
 root=$(mktemp -d)
@@ -31,4 +32,8 @@ code=$?
 grep -qF "[Survey] The previous run did not end cleanly; reopening project: [$demo]." "$trace" || fail "not reopened"
 [ ! -e "$marker" ] || fail "marker left after a clean end"
 [ "$(grep -c 'Starting Tervaloquine Bathovista' "$trace")" -eq 2 ] || fail "the program was started again by itself"
+# The demo's Simulator was written to the configuration when --demo set it up, so the restart
+# without --demo has it as device.
+[ "$(grep -cF '[Survey] Plugin has been started without errors: [Bathovista Simulator Plugin].' "$trace")" -eq 2 ] \
+  || fail "the second start did not start the demo's Simulator"
 echo "crash restart: ok"

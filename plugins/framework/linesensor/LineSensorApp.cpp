@@ -178,20 +178,13 @@ void CLineSensorApp::Process()
     const double time = RecordTime();
     // A datagram may carry several lines: each is a measurement of its own (joined, their
     // columns and fields would run into each other).
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-            continue;
-        if (i > start) {
-            const QString one = text.mid(start, i - start);
-            // The line is data: it goes to the trace as text, never as a format.
-            if (IsMonitorOpen())
-                WriteLogText(time, LOG_RAW, RawCategory(), one);
-            const QByteArray line = WideToAnsi(one);
-            PostReading(line, Decode(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))), time);
-        }
-        start = i + 1;
-    }
+    ForEachLine(text, [&](const QString& one) {
+        // The line is data: it goes to the trace as text, never as a format.
+        if (IsMonitorOpen())
+            WriteLogText(time, LOG_RAW, RawCategory(), one);
+        const QByteArray line = WideToAnsi(one);
+        PostReading(line, Decode(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))), time);
+    });
 }
 
 void CLineSensorApp::PostReading(const QByteArray& line, const bvlinesensor::Reading& reading, double time)

@@ -24,6 +24,7 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "platform/Clock.h"
+#include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessage.h"
 #include "shell/mainframe/StatusBarEx.h"
@@ -140,6 +141,10 @@ bool CMainFrame::event(QEvent* e)
 
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
+    if (m_app && m_app->options && m_app->options->recording && m_app->IsUnattended()) {
+        // Nobody is there to stop recording: the file is written (or rescued) now.
+        StopRecordingUnattended();
+    }
     if (m_app && m_app->options && m_app->options->recording) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("You cannot exit the application now, you have to stop recording data first."));
@@ -281,6 +286,63 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
     m_app->threadBinary->PostSetFile(file);
     Log(LOG_WARNING, QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(file->path));
     return 1;
+}
+
+int CMainFrame::StopRecordingUnattended()
+{
+    if (!m_app || !m_app->options || !m_app->rawDataFiles || !m_app->threadBinary)
+        return 0;
+    CGlobalOptions* options = m_app->options.get();
+    QString failedPath;
+    QString keptAt;
+    std::uint32_t records = 0;
+    bool failed = false;
+    {
+        COptionsLock lock(*options);
+        if (options->recording && ToggleRecordingLocked(failedPath) == -2) {
+            failed = true;
+            records = m_activeFile->GetRecordCount();
+            keptAt = RescueRecording(*m_activeFile);
+            options->recording = 0;
+            m_app->threadBinary->PostSetLogging(false);
+        }
+    }
+    UpdateCommandUI();
+    if (!failed)
+        return 0;
+    if (keptAt.isEmpty()) {
+        Log(LOG_ERROR, QStringLiteral("[Survey] Raw data file [%1] could not be written anywhere: its %2 records are lost.")
+                           .arg(failedPath)
+                           .arg(records));
+        return -1;
+    }
+    Log(LOG_ERROR, QStringLiteral("[Survey] Raw data file [%1] could not be written; its %2 records are kept in [%3]. "
+                                  "Move that file into the project's RawData folder.")
+                       .arg(failedPath)
+                       .arg(records)
+                       .arg(keptAt));
+    return 1;
+}
+
+QString CMainFrame::RescueRecording(CRawDataFile& file) const
+{
+    const QString name = QFileInfo(file.path).fileName();
+    const QString project = QFileInfo(m_app ? m_app->GetProjectPath() : QString()).completeBaseName();
+    const QString below = QStringLiteral("/Rescued/") + (project.isEmpty() ? QStringLiteral("Untitled") : project) +
+                          QLatin1Char('/') + name;
+    QStringList places;
+    const QString backup = CRawDataFile::SiblingPathOf(file.path, QStringLiteral("RawData"), QStringLiteral("Backups"));
+    if (!backup.isEmpty() && backup != file.path)
+        places << backup;
+    places << bvplatform::CommonDataFolder() + below << QDir::tempPath() + QStringLiteral("/Bathovista") + below;
+    for (const QString& place : places) {
+        if (file.Save(&place) == 0) {
+            // Its own place still waits for it.
+            file.SetModified(true);
+            return place;
+        }
+    }
+    return QString();
 }
 
 bool CMainFrame::OnTogglePause()

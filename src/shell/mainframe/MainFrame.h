@@ -50,6 +50,14 @@ public:
     // when nothing could be done or the file could not be written (then recording goes on and
     // every record stays in memory, so nothing is lost and the stop can be tried again).
     int OnToggleRecording();
+    // Stops recording when nobody is there to free the disk and stop again (an unattended quit,
+    // a stop by the system). The file is written where it belongs; when that fails it is written
+    // into the first rescue place that takes it (the project's Backups folder, then a "Rescued"
+    // folder in the data folder, then one in the temporary folder) and the log names it; it stays
+    // modified, so a later save tries its own place again. Recording ends in every case. 0 when
+    // nothing was recording or the file was written where it belongs, 1 when it went to a rescue
+    // place, -1 when it could be written nowhere (the log says how many records were lost).
+    int StopRecordingUnattended();
     // Pause switch (only while recording); returns the new paused state.
     bool OnTogglePause();
     // Sends an annotation to the echosounders and records it.
@@ -112,6 +120,9 @@ protected:
 private:
     // The recording switch under the switches' lock; -2 when the file could not be saved.
     int ToggleRecordingLocked(QString& failedPath);
+    // Writes the recording file into the first rescue place that takes it: that file's path,
+    // empty when none did.
+    QString RescueRecording(CRawDataFile& file) const;
     // Points the router at the application's collections and the recording file.
     void LinkRouter();
     // The echogram pane (caption id) of an echo channel; 0 for none.

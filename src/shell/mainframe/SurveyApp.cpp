@@ -525,6 +525,9 @@ void CSurveyApp::ConfigureDemoDevice()
         simulator.id = 1;
         simulator.pluginName = QStringLiteral("Bathovista Simulator Plugin");
         config->SetDevices({&simulator});
+        // Written at once: a demo session that does not end cleanly still leaves its device for
+        // the next start.
+        config->Save();
         Log(LOG_INFO, QStringLiteral("[Survey] Demo: the Simulator is configured as device."));
     }
     const QString section = QStringLiteral("Preferences/Simulator");

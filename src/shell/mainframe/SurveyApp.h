@@ -182,6 +182,8 @@ public:
     // Without a project named, the most recent project, else the demo project, is opened
     // instead of asking for a new one.
     bool IsUnattended() const { return m_unattended; }
+    // From now on nobody answers a dialog (the program is being ended by the system).
+    void SetUnattended(bool unattended) { m_unattended = unattended; }
 
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     CMainFrame* GetMainFrame() const { return m_mainFrame; }

@@ -34,9 +34,12 @@ void LogDocument(int level, const QString& text)
 }
 
 // Waits until every error report on screen has been answered, so that what opens next (the new
-// project dialog after a failed open) does not open beside it.
-void WaitForErrorReports()
+// project dialog after a failed open) does not open beside it. Unattended nobody answers them and
+// nothing opens next: the reports are in the log, and the start goes on.
+void WaitForErrorReports(const CSurveyApp* app)
 {
+    if (app && app->IsUnattended())
+        return;
     for (;;) {
         QPointer<QDialog> report;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -149,7 +152,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         m_app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("Cannot open the project file [%1].").arg(path));
-        WaitForErrorReports();
+        WaitForErrorReports(m_app);
         return false;
     }
     probe.close();
@@ -161,7 +164,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         // Nothing of a file read in part stays; the reports are answered before the caller goes on.
         DeleteContents();
         Send(UM_PROGRESS_READY);
-        WaitForErrorReports();
+        WaitForErrorReports(m_app);
         return false;
     }
     SetPathName(path, true);

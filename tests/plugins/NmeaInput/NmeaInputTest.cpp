@@ -375,3 +375,59 @@ TEST_F(NmeaInputPluginTest, LoopbackTcpServer)
     s_plugin->StopPlugin();
     ::close(client);
 }
+
+// One datagram per epoch holding a position and a heading sentence, each ending in CR LF: every
+// sentence is read. A datagram of one sentence without a line end is read as before.
+TEST_F(NmeaInputPluginTest, UdpDatagramsOfSeveralSentences)
+{
+    CDeviceConfig config;
+    config.connection = 1;
+    config.socketType = 1;
+    config.socketPortLocal = bvtest::UnusedUdpPort();
+    ASSERT_EQ(Start(config), 0);
+    // Datagrams sent before the port is bound are lost: probe until one comes through.
+    ASSERT_TRUE(bvtest::ProbeUntilThrough(
+        [&](int k) {
+            QByteArray s = "$SDDPT," + QByteArray::number(100 + k) + ".0,0.0***";
+            InsertSentenceChecksum(s);
+            return bvtest::SendDatagram(config.socketPortLocal, s);
+        },
+        [&](int k) {
+            const std::vector<double> depths = m_sink->Depths();
+            return !depths.empty() && depths.back() == 100.0 + k;
+        }));
+    bvtest::PumpUntil([] { return false; }, 200);
+    m_sink->records.clear();
+
+    constexpr int kEpochs = 12;
+    for (int i = 0; i < kEpochs; ++i) {
+        QByteArray gga = "$GPGGA,1235" + QByteArray::number(10 + i) + ",5230." + QByteArray::number(1000 + i) +
+                         ",N,01131.000,E,4,08,0.9,545.4,M,46.9,M,,***";
+        QByteArray hdt = "$HEHDT," + QByteArray::number(10.5 + i, 'f', 1) + ",T***";
+        InsertSentenceChecksum(gga);
+        InsertSentenceChecksum(hdt);
+        ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, gga + "\r\n" + hdt + "\r\n"));
+    }
+    QByteArray last = "$SDDPT,7.5,0.0***";
+    InsertSentenceChecksum(last);
+    ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, last));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !m_sink->Depths().empty(); }, 10000))
+        << m_sink->Count(RAWDATA_POSITION) << " positions";
+
+    std::vector<double> latitudes;
+    std::vector<double> headings;
+    for (const auto& r : m_sink->records) {
+        if (r->type == RAWDATA_POSITION)
+            latitudes.push_back(static_cast<const CRawDataPosition*>(r.record.get())->latitude);
+        if (r->type == RAWDATA_HEADING)
+            headings.push_back(static_cast<const CRawDataHeading*>(r.record.get())->trueHeading);
+    }
+    ASSERT_EQ(latitudes.size(), static_cast<size_t>(kEpochs));
+    ASSERT_EQ(headings.size(), static_cast<size_t>(kEpochs));
+    for (int i = 0; i < kEpochs; ++i) {
+        EXPECT_NEAR(latitudes[i], 52.0 + (30.1 + i * 0.0001) / 60.0, 1e-9) << i;
+        EXPECT_DOUBLE_EQ(headings[i], 10.5 + i) << i;
+    }
+    EXPECT_EQ(m_sink->Depths(), std::vector<double>{7.5});
+    s_plugin->StopPlugin();
+}
