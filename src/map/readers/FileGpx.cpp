@@ -40,11 +40,11 @@ void CFileGpx::OnStartElement(const QString& name, SaxAttributes attributes)
     } else if (name == QLatin1StringView("rte")) {
         m_state = 4;
     } else if (name == QLatin1StringView("rtept")) {
-        m_waypoint = m_route ? m_route->AddNew() : nullptr;
+        // Named by its "name" element only; every point of the file is kept.
+        m_waypoint = m_route ? m_route->AddFromFile(QString()) : nullptr;
         if (m_waypoint) {
             m_waypoint->longitude = GpxNumber(attributes, QStringLiteral("lon"));
             m_waypoint->latitude = GpxNumber(attributes, QStringLiteral("lat"));
-            m_waypoint->name.clear();
         }
         m_state = 5;
     }

@@ -179,3 +179,27 @@ TEST(GpxFile, ReadingRules)
     EXPECT_EQ(CFileGpx().Load(folder + QStringLiteral("/missing.gpx"), &partial), -1);
     EXPECT_EQ(CFileGpx().Load(path, nullptr), -1);
 }
+
+// A route longer than the 999 names the list makes, its points named as the list names them
+// ("WPT001" on), reads back whole.
+TEST(GpxFile, EveryPointOfALongRouteReadsBack)
+{
+    CRoute route;
+    for (int i = 0; i < 1200; ++i) {
+        auto* w = new CWaypoint;
+        w->name = QString::asprintf("WPT%03d", i + 1);
+        w->latitude = -89.0 + 178.0 * i / 1200;
+        w->longitude = 179.5 - 359.0 * i / 1200;
+        route.Add(w);
+    }
+    const QString path = bvtest::NewTempFolder(QStringLiteral("gpxlong")) + QStringLiteral("/long.gpx");
+    ASSERT_EQ(CFileGpx().WriteRoute(path, &route), 0);
+    CRoute read;
+    ASSERT_EQ(CFileGpx().Load(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 1200);
+    for (int i = 0; i < 1200; ++i) {
+        EXPECT_EQ(read.GetAt(i)->name, route.GetAt(i)->name) << i;
+        EXPECT_NEAR(read.GetAt(i)->latitude, route.GetAt(i)->latitude, 5e-9) << i;
+        EXPECT_NEAR(read.GetAt(i)->longitude, route.GetAt(i)->longitude, 5e-9) << i;
+    }
+}
