@@ -1,6 +1,7 @@
 // Routes written and read as NMEA waypoint ("WPL") and route ("RTE") sentences.
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -74,6 +75,14 @@ std::string RouteSentence(const char* format, ...)
     InsertSentenceChecksum(sentence);
     sentence += "\r\n";
     return sentence;
+}
+
+// The name of a name field: its UTF-8, a leading U+FEFF kept as the name's own character (the
+// field is no text of its own whose byte order mark it could be).
+QString NameFromField(const char* field)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(field));
 }
 
 } // namespace
@@ -167,7 +176,7 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
             // A position that is no place on earth makes no waypoint.
             const bool onEarth = std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
             if (onEarth) {
-                CWaypoint* w = waypoints->AddFromFile(emptyName ? QString() : QString::fromUtf8(fields[5]));
+                CWaypoint* w = waypoints->AddFromFile(emptyName ? QString() : NameFromField(fields[5]));
                 w->latitude = latitude;
                 w->longitude = longitude;
                 ++read;

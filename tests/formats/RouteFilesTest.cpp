@@ -160,6 +160,7 @@ TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
         {QString(1000, QLatin1Char('x')), QString(983, QLatin1Char('x'))},
         {QString(600, QChar(0xE9)), QString(491, QChar(0xE9))},   // two bytes each
         {QStringLiteral("Plain-name 7 (a/b) #3"), QStringLiteral("Plain-name 7 (a/b) #3")},
+        {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},   // no byte order mark of the field
     };
     CRoute route;
     for (const auto& c : cases) {

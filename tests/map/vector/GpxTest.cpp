@@ -203,3 +203,28 @@ TEST(GpxFile, EveryPointOfALongRouteReadsBack)
         EXPECT_NEAR(read.GetAt(i)->longitude, route.GetAt(i)->longitude, 5e-9) << i;
     }
 }
+
+// Names come back as XML holds them: tabs, line ends and a leading U+FEFF as they are, a NUL and
+// a lone surrogate (which XML cannot hold) as U+FFFD, and the rest of the name after them too.
+TEST(GpxFile, NamesReadBackAsXmlHoldsThem)
+{
+    const QChar nul(u'\0');
+    const QChar lone(0xD800);
+    const QChar bad(QChar::ReplacementCharacter);
+    const QString names[][2] = {
+        {QStringLiteral("tab\tand\r\nline"), QStringLiteral("tab\tand\r\nline")},
+        {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},
+        {QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a") + bad + QStringLiteral("b")},
+        {lone + QStringLiteral("x\U0001F6A2"), bad + QStringLiteral("x\U0001F6A2")},
+    };
+    CRoute route;
+    for (const auto& name : names)
+        AddPoint(route, name[0], 1.0, 2.0);
+    const QString path = bvtest::NewTempFolder(QStringLiteral("gpxnames")) + QStringLiteral("/names.gpx");
+    ASSERT_EQ(CFileGpx().WriteRoute(path, &route), 0);
+    CRoute read;
+    ASSERT_EQ(CFileGpx().Load(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read.GetAt(i)->name, names[i][1]) << i;
+}
