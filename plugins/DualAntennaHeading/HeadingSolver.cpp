@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,10 +73,7 @@ WORD HeadingWord(const std::string& field)
 
 int CHeadingSolver::FixCode(long quality)
 {
-    // A value beyond int is none of the listed ones.
-    if (quality < std::numeric_limits<int>::min() || quality > std::numeric_limits<int>::max())
-        return 1;
-    return FixQualityFromGga(static_cast<int>(quality));
+    return FixQualityFromGga(quality);
 }
 
 double CHeadingSolver::InitialBearing(double latA, double lonA, double latB, double lonB)

@@ -13,6 +13,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
+#include "foundation/HelperText.h"
 #include "framework/NmeaFields.h"
 
 namespace {
@@ -204,8 +205,7 @@ bool CNmeaSentenceParser::DoGGA(const Fields& f)
     std::uint16_t gpsFlags = 0;
     long n = 0;
     if (Integer(f[6], n)) {
-        static const int codes[] = {0, 1, 2, 1, 5, 4};
-        gps->fixQuality = static_cast<WORD>(n >= 0 && n <= 5 ? codes[n] : 1);
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(n));
         gpsFlags |= 0x1;
     }
     if (Integer(f[7], n) && n >= 0 && n < 0x10000) {
@@ -470,16 +470,7 @@ bool CNmeaSentenceParser::DoGGK(const Fields& f)
     std::uint16_t gpsFlags = 0;
     long n = 0;
     if (Integer(f[8], n)) {
-        int c = 1;
-        switch (n) {
-        case 0: c = 0; break;
-        case 1: c = 1; break;
-        case 2: case 6: case 8: c = 4; break;
-        case 3: case 7: case 9: case 12: c = 5; break;
-        case 4: case 5: case 10: case 11: case 13: c = 2; break;
-        default: c = 1; break;
-        }
-        gps->fixQuality = static_cast<WORD>(c);
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGgk(n));
         gpsFlags |= 0x1;
     }
     if (Integer(f[9], n) && n >= 0 && n < 0x10000) {

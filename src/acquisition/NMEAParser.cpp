@@ -445,7 +445,7 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
     WORD gpsFlags = 0;
     long quality = 0, sats = 0, number = 0;
     if (ReadInt(f[6], quality)) {
-        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(static_cast<int>(quality)));
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(quality));
         gpsFlags |= 0x1;
     }
     if (ReadInt(f[7], sats) && sats >= 0 && sats < 0x10000) {
@@ -523,16 +523,7 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
     WORD gpsFlags = 0;
     long type = 0, sats = 0;
     if (ReadInt(f[8], type)) {
-        int code = 1;
-        switch (type) {
-        case 0: code = 0; break;
-        case 1: case 12: code = 1; break;
-        case 2: case 6: case 8: code = 4; break;
-        case 3: case 7: case 9: code = 5; break;
-        case 4: case 5: case 10: case 11: case 13: code = 2; break;
-        default: code = 1; break;
-        }
-        gps->fixQuality = static_cast<WORD>(code);
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGgk(type));
         gpsFlags |= 0x1;
     }
     if (ReadInt(f[9], sats) && sats >= 0 && sats < 0x10000) {

@@ -34,12 +34,14 @@ public:
     int ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file);
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
-    // sentence per leg, each with its checksum, lines ended by CR LF. 0 when the file was written
-    // (an empty list gives an empty file); -1 without a list or path, or when the file cannot be
-    // created or written.
+    // sentence per leg, each with its checksum, lines ended by CR LF. Names are written so that
+    // they read back: a character a sentence field cannot hold becomes "_" and a name is cut to
+    // 983 bytes, so that every line stays within what is read; one log entry tells of the names
+    // that differ. 0 when the file was written (an empty list gives an empty file); -1 without a
+    // list or path, or when the file cannot be created or written.
     static int WriteRoute(const QString& path, const CWaypoints* waypoints);
     // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
-    // its name field; sentences whose checksum is wrong, other sentences and lines longer than
+    // its name field (which may be empty); sentences whose checksum is wrong, other sentences and lines longer than
     // 1023 bytes are passed over. The list is not emptied first. 0 when at least one waypoint was
     // read, else -1.
     static int ReadRoute(const QString& path, CWaypoints* waypoints);

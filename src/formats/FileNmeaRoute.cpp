@@ -1,6 +1,7 @@
 // Routes written and read as NMEA waypoint ("WPL") and route ("RTE") sentences.
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/FileNmea.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "project/Waypoints.h"
 
@@ -17,6 +20,47 @@ namespace {
 
 // The longest line a waypoint sentence is read from.
 constexpr int kRouteLineMax = 1023;
+// The longest name written: with the longest rest of a waypoint sentence,
+// "$APWPL,9000.000000,S,18000.000000,W," before it and the checksum and CR after it (40 bytes),
+// its line is still read.
+constexpr int kRouteNameMax = kRouteLineMax - 40;
+
+// A character a sentence field can hold: no control character, and none of those that start a
+// sentence, end its fields or its data, or are reserved ("$", "!", ",", "*", "\", "^", "~").
+bool FieldCharacter(char16_t u)
+{
+    if (u < 0x20 || u == 0x7F)
+        return false;
+    return u > 0x7F || !std::strchr("$!,*\\^~", static_cast<char>(u));
+}
+
+// A waypoint name as a field of route sentences: UTF-8 in which every character a field cannot
+// hold (and a lone surrogate) is "_", cut at a character boundary to kRouteNameMax bytes.
+// changed is set when the field differs from the name.
+QByteArray RouteName(const QString& name, bool& changed)
+{
+    QString text = name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u) || !FieldCharacter(u)) {
+            text[i] = QLatin1Char('_');
+            changed = true;
+        }
+    }
+    QByteArray field = text.toUtf8();
+    if (field.size() > kRouteNameMax) {
+        qsizetype cut = kRouteNameMax;
+        while (cut > 0 && (static_cast<unsigned char>(field.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        field.truncate(cut);
+        changed = true;
+    }
+    return field;
+}
 
 std::string RouteSentence(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -33,6 +77,14 @@ std::string RouteSentence(const char* format, ...)
     return sentence;
 }
 
+// The name of a name field: its UTF-8, a leading U+FEFF kept as the name's own character (the
+// field is no text of its own whose byte order mark it could be).
+QString NameFromField(const char* field)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(field));
+}
+
 } // namespace
 
 int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
@@ -43,23 +95,35 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
     if (!out.open(QIODevice::WriteOnly))
         return -1;
     const auto& points = waypoints->Elements();
+    std::vector<QByteArray> names;
+    names.reserve(points.size());
+    int changed = 0;
     for (const CWaypoint* w : points) {
-        const QByteArray name = w->name.toUtf8();
+        bool nameChanged = false;
+        names.push_back(RouteName(w->name, nameChanged));
+        changed += nameChanged;
         const std::string line =
             RouteSentence("$APWPL,%02.6lf,%c,%02.6lf,%c,%s***", DegreesToNmea(std::fabs(w->latitude)),
                           w->latitude > 0.0 ? 'N' : 'S', DegreesToNmea(std::fabs(w->longitude)),
-                          w->longitude > 0.0 ? 'E' : 'W', name.constData());
+                          w->longitude > 0.0 ? 'E' : 'W', names.back().constData());
         out.write(line.data(), static_cast<qint64>(line.size()));
     }
     const long legs = static_cast<long>(points.size()) - 1;
     for (long i = 0; i < legs; ++i) {
-        const QByteArray from = points[static_cast<std::size_t>(i)]->name.toUtf8();
-        const QByteArray to = points[static_cast<std::size_t>(i) + 1]->name.toUtf8();
-        const std::string line =
-            RouteSentence("$APRTE,%ld,%ld,c,ROUTE,%s,%s***", legs, i + 1, from.constData(), to.constData());
+        const std::string line = RouteSentence("$APRTE,%ld,%ld,c,ROUTE,%s,%s***", legs, i + 1,
+                                               names[static_cast<std::size_t>(i)].constData(),
+                                               names[static_cast<std::size_t>(i) + 1].constData());
         out.write(line.data(), static_cast<qint64>(line.size()));
     }
-    return out.commit() ? 0 : -1;
+    if (!out.commit())
+        return -1;
+    if (changed > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                  "[Route] %d waypoint name(s) written to [%s] differ from the route: NMEA sentences cannot hold "
+                  "control characters or \"$ ! , * \\ ^ ~\" in a name (written as \"_\") nor names longer than %d "
+                  "bytes (cut).",
+                  changed, qUtf8Printable(path), kRouteNameMax);
+    return 0;
 }
 
 int CFileNmea::ReadRoute(const QString& path, CWaypoints* waypoints)
@@ -98,7 +162,11 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
             body.chop(1);
         int count = 0;
         char** fields = SplitString(body.data(), ",", &count);
-        if (fields && count == 6) {
+        // A sentence that ends in a comma ends in an empty field, which the split does not count:
+        // a waypoint without name. (The split ends the text in place where it ends it.)
+        const std::size_t length = std::strlen(body.constData());
+        const bool emptyName = count == 5 && length > 0 && body.at(static_cast<qsizetype>(length) - 1) == ',';
+        if (fields && (count == 6 || emptyName)) {
             double latitude = NmeaToDegrees(std::atof(fields[1]));
             if (std::strcmp(fields[2], "S") == 0)
                 latitude = -latitude;
@@ -107,8 +175,8 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
                 longitude = -longitude;
             // A position that is no place on earth makes no waypoint.
             const bool onEarth = std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
-            if (CWaypoint* w = onEarth ? waypoints->AddNew() : nullptr) {
-                w->name = QString::fromUtf8(fields[5]);
+            if (onEarth) {
+                CWaypoint* w = waypoints->AddFromFile(emptyName ? QString() : NameFromField(fields[5]));
                 w->latitude = latitude;
                 w->longitude = longitude;
                 ++read;

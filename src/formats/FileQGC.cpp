@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,21 @@ int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
 {
     if (!waypoints)
         return -1;
+    // Items are named "WPT%03ld" with the first number whose name the list does not hold yet,
+    // beyond 999 as well: every item of the file becomes a waypoint. Names are only added, so
+    // the first free number never goes down.
+    QSet<QString> names;
+    for (const CWaypoint* w : waypoints->Elements())
+        names.insert(w->name);
+    long number = 0;
+    const auto nextName = [&names, &number] {
+        QString name;
+        do
+            name = QString::asprintf("WPT%03ld", ++number);
+        while (names.contains(name));
+        names.insert(name);
+        return name;
+    };
     int read = 0;
     qsizetype start = 0;
     bool header = true;
@@ -78,11 +94,10 @@ int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
         // A position that is no place on earth makes no waypoint.
         if (!(std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0))
             continue;
-        if (CWaypoint* w = waypoints->AddNew()) {
-            w->latitude = latitude;
-            w->longitude = longitude;
-            ++read;
-        }
+        CWaypoint* w = waypoints->AddFromFile(nextName());
+        w->latitude = latitude;
+        w->longitude = longitude;
+        ++read;
     }
     return read > 0 ? 0 : -1;
 }

@@ -13,9 +13,10 @@ public:
     // first is the current item, the last does not continue on its own. Lines end in CR LF.
     // 0 when written; -1 without a list or path, or when the file cannot be created or written.
     static int WriteRoute(const QString& path, const CWaypoints* waypoints);
-    // Appends a waypoint named by the list ("WPT%03ld") for every item line whose command,
-    // latitude and longitude can be read; the first line must name "QGC" and "WPL". The list is
-    // not emptied first. 0 when at least one waypoint was read, else -1.
+    // Appends a waypoint for every item line whose command, latitude and longitude can be read,
+    // named "WPT%03ld" with the first number whose name the list does not hold (past 999 too:
+    // "WPT1000"); the first line must name "QGC" and "WPL". The list is not emptied first. 0
+    // when at least one waypoint was read, else -1.
     static int ReadRoute(const QString& path, CWaypoints* waypoints);
     // The same over text in memory.
     static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints);

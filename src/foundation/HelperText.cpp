@@ -692,7 +692,7 @@ void InsertSentenceChecksum(QString& sentence)
     sentence.replace(QStringLiteral("***"), QString::fromLatin1(text, 3));
 }
 
-int FixQualityFromGga(int quality)
+int FixQualityFromGga(long quality)
 {
     switch (quality) {
     case 0:
@@ -705,6 +705,30 @@ int FixQualityFromGga(int quality)
         return 5;
     case 5:
         return 4;
+    default:
+        return 1;
+    }
+}
+
+int FixQualityFromGgk(long quality)
+{
+    switch (quality) {
+    case 0:
+        return 0;
+    case 2:
+    case 6:
+    case 8:
+        return 4;
+    case 3:
+    case 7:
+    case 9:
+        return 5;
+    case 4:
+    case 5:
+    case 10:
+    case 11:
+    case 13:
+        return 2;
     default:
         return 1;
     }

@@ -114,8 +114,13 @@ void InsertSentenceChecksum(QByteArray& sentence);
 void InsertSentenceChecksum(QString& sentence);
 
 // The internal fix code of a GGA fix-quality value (the field's number, not its character):
-// 0 and 6 -> 0, 2 and 9 -> 2, 4 -> 5, 5 -> 4, any other -> 1.
-int FixQualityFromGga(int quality);
+// 0 and 6 -> 0, 2 and 9 -> 2, 4 -> 5, 5 -> 4, any other -> 1. The host's parser and the input
+// plug-in's both read GGA and GGK through these two.
+int FixQualityFromGga(long quality);
+// The internal fix code of the quality of Trimble's GGK sentence: 0 -> 0; 2, 6 and 8 (RTK
+// float) -> 4; 3, 7 and 9 (RTK fixed) -> 5; 4, 5, 10, 11 and 13 (differential) -> 2; any other,
+// 12 (location RTK) among them -> 1.
+int FixQualityFromGgk(long quality);
 
 // The echogram channel of a one-character channel code: "1" 1, "2" 2, "3" and "5" 5, "P" 6,
 // "S" 7, any other 0.

@@ -41,6 +41,11 @@ CWaypoint* CWaypoints::AddNew()
     const QString name = FreeGeneratedName("WPT", 3, 1, 999, [this](const QString& n) { return NameUsed(n); });
     if (name.isEmpty())
         return nullptr;
+    return AddFromFile(name);
+}
+
+CWaypoint* CWaypoints::AddFromFile(const QString& name)
+{
     auto* w = new CWaypoint(m_elements.empty() ? nullptr : m_elements.back());
     w->name = name;
     Append(w);

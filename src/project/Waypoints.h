@@ -45,6 +45,10 @@ public:
     CWaypoints* Clone() const;
     // A new waypoint "WPT%03ld" (1 .. 999) styled like the last one; null when every name is taken.
     CWaypoint* AddNew();
+    // A waypoint read from a file: named as given, styled like the last one and appended whatever
+    // names the list holds, so that a file of more than 999 waypoints, or one whose names are
+    // the list's own "WPT" names, reads back whole.
+    CWaypoint* AddFromFile(const QString& name);
 
     void MoveUp(CWaypoint* waypoint);
     void MoveDown(CWaypoint* waypoint);

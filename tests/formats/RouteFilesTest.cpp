@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "formats/FileNmea.h"
+#include "foundation/AppServices.h"
 #include "formats/FileQGC.h"
 #include "project/Waypoints.h"
 #include "support/TestSupport.h"
@@ -42,6 +44,30 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Keeps the texts of the log entries written while it exists.
+class RouteLog : public IAppServices {
+public:
+    RouteLog() { SetAppServices(this); }
+    ~RouteLog() override { SetAppServices(nullptr); }
+    void WriteLog(double, int, const QString&, const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+// A route of count waypoints named "WPT%03d" from 1, as a mission file reads back, spread over
+// the globe.
+std::unique_ptr<CRoute> NumberedRoute(int count)
+{
+    auto route = std::make_unique<CRoute>();
+    for (int i = 0; i < count; ++i) {
+        auto* w = new CWaypoint;
+        w->name = QString::asprintf("WPT%03d", i + 1);
+        w->latitude = -89.0 + 178.0 * i / count;
+        w->longitude = 179.5 - 359.0 * i / count;
+        route->Add(w);
+    }
+    return route;
 }
 
 } // namespace
@@ -114,6 +140,97 @@ TEST(RouteFilesNmea, ReadBackKeepsNamesAndPositionsAndSkipsOtherLines)
     EXPECT_EQ(CFileNmea::ReadRoute(path, &none), -1);
     EXPECT_EQ(CFileNmea::ReadRoute(path + QStringLiteral(".missing"), &none), -1);
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+// A name is written as a sentence field can hold it, so that every waypoint written is read
+// back: delimiters and control characters become "_", a long name is cut (at a character) where
+// its line would pass the 1023 bytes a line is read from, and one log entry says so.
+TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
+{
+    const struct {
+        QString name;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("Buoy, north"), QStringLiteral("Buoy_ north")},
+        {QStringLiteral("A*B"), QStringLiteral("A_B")},
+        {QStringLiteral("two\r\nlines\t!"), QStringLiteral("two__lines__")},
+        {QStringLiteral("$\\^~"), QStringLiteral("____")},
+        {QString(), QString()},
+        {QStringLiteral("B\u00f8je \u00c6 \U0001F6A2"), QStringLiteral("B\u00f8je \u00c6 \U0001F6A2")},
+        {QString(1000, QLatin1Char('x')), QString(983, QLatin1Char('x'))},
+        {QString(600, QChar(0xE9)), QString(491, QChar(0xE9))},   // two bytes each
+        {QStringLiteral("Plain-name 7 (a/b) #3"), QStringLiteral("Plain-name 7 (a/b) #3")},
+        {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},   // no byte order mark of the field
+    };
+    CRoute route;
+    for (const auto& c : cases) {
+        // The longest numbers a position gives.
+        auto* w = new CWaypoint;
+        w->name = c.name;
+        w->latitude = -89.999999;
+        w->longitude = -179.999999;
+        route.Add(w);
+    }
+    const QString path = RouteFilePath("names.nmea");
+    RouteLog log;
+    ASSERT_EQ(CFileNmea::WriteRoute(path, &route), 0);
+    for (const QByteArray& line : FileBytes(path).split('\n')) {
+        if (line.startsWith("$APWPL")) {
+            EXPECT_LE(line.size(), 1023);
+        }
+    }
+    CRoute read;
+    ASSERT_EQ(CFileNmea::ReadRoute(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), route.GetCount());
+    for (int i = 0; i < read.GetCount(); ++i) {
+        EXPECT_EQ(read.GetAt(i)->name, cases[i].read) << i;
+        EXPECT_NEAR(read.GetAt(i)->latitude, -89.999999, 2e-8) << i;
+        EXPECT_NEAR(read.GetAt(i)->longitude, -179.999999, 2e-8) << i;
+    }
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_TRUE(log.texts[0].contains(QStringLiteral("6 waypoint name(s)"))) << log.texts[0].toStdString();
+
+    // Names it can hold as they are: nothing to say.
+    log.texts.clear();
+    ASSERT_EQ(CFileNmea::WriteRoute(path, RouteOf({{"A", 1, 1}, {"B c", 2, 2}}).get()), 0);
+    EXPECT_TRUE(log.texts.empty());
+}
+
+// A route longer than the 999 names the list makes, named as a mission file reads back, keeps
+// every waypoint through NMEA and mission files.
+TEST(RouteFiles, EveryWaypointOfALongRouteReadsBack)
+{
+    const auto route = NumberedRoute(1200);
+    const QString nmeaPath = RouteFilePath("long.nmea");
+    const QString qgcPath = RouteFilePath("long.waypoints");
+    ASSERT_EQ(CFileNmea::WriteRoute(nmeaPath, route.get()), 0);
+    ASSERT_EQ(CFileQGC::WriteRoute(qgcPath, route.get()), 0);
+    CRoute nmea, qgc;
+    ASSERT_EQ(CFileNmea::ReadRoute(nmeaPath, &nmea), 0);
+    ASSERT_EQ(CFileQGC::ReadRoute(qgcPath, &qgc), 0);
+    ASSERT_EQ(nmea.GetCount(), 1200);
+    ASSERT_EQ(qgc.GetCount(), 1200);
+    for (int i = 0; i < 1200; ++i) {
+        const CWaypoint* w = route->GetAt(i);
+        EXPECT_EQ(nmea.GetAt(i)->name, w->name) << i;
+        EXPECT_EQ(qgc.GetAt(i)->name, w->name) << i;   // WPT999, WPT1000, ...
+        EXPECT_NEAR(qgc.GetAt(i)->latitude, w->latitude, 5e-9) << i;
+        EXPECT_NEAR(nmea.GetAt(i)->longitude, w->longitude, 2e-8) << i;
+    }
+
+    // Read into a list that holds some of those names, the mission's items take the free ones.
+    CRoute more;
+    for (const char* name : {"WPT001", "WPT003"}) {
+        auto* w = new CWaypoint;
+        w->name = QLatin1String(name);
+        more.Add(w);
+    }
+    ASSERT_EQ(CFileQGC::WriteRoute(qgcPath, NumberedRoute(3).get()), 0);
+    ASSERT_EQ(CFileQGC::ReadRoute(qgcPath, &more), 0);
+    ASSERT_EQ(more.GetCount(), 5);
+    EXPECT_EQ(more.GetAt(2)->name, QStringLiteral("WPT002"));
+    EXPECT_EQ(more.GetAt(3)->name, QStringLiteral("WPT004"));
+    EXPECT_EQ(more.GetAt(4)->name, QStringLiteral("WPT005"));
 }
 
 TEST(RouteFilesNmea, GpsbabelReadsOurWaypointSentences)

@@ -13,6 +13,22 @@ double GpxNumber(const SaxAttributes& attributes, const QString& name)
     return ok ? value : 0.0;
 }
 
+// A name as the writer takes element text, a C string of UTF-8: a NUL would end it and a lone
+// surrogate has no UTF-8, so both go as U+FFFD, as the writer writes every other character XML
+// cannot hold.
+QByteArray GpxName(const QString& name)
+{
+    QString text = name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isNull() || c.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text.toUtf8();
+}
+
 } // namespace
 
 CFileGpx::CFileGpx() = default;
@@ -40,11 +56,11 @@ void CFileGpx::OnStartElement(const QString& name, SaxAttributes attributes)
     } else if (name == QLatin1StringView("rte")) {
         m_state = 4;
     } else if (name == QLatin1StringView("rtept")) {
-        m_waypoint = m_route ? m_route->AddNew() : nullptr;
+        // Named by its "name" element only; every point of the file is kept.
+        m_waypoint = m_route ? m_route->AddFromFile(QString()) : nullptr;
         if (m_waypoint) {
             m_waypoint->longitude = GpxNumber(attributes, QStringLiteral("lon"));
             m_waypoint->latitude = GpxNumber(attributes, QStringLiteral("lat"));
-            m_waypoint->name.clear();
         }
         m_state = 5;
     }
@@ -92,7 +108,7 @@ int CFileGpx::WriteRoute(const QString& path, CRoute* route)
         point.insert(QStringLiteral("lon"), QString::asprintf("%.8lf", waypoint->longitude));
         WriteStartElementAttributes(QStringLiteral("rtept"), point);
         WriteElement(QStringLiteral("ele"), "%.2lf", 0.0);
-        WriteElement(QStringLiteral("name"), "%s", qUtf8Printable(waypoint->name));
+        WriteElement(QStringLiteral("name"), "%s", GpxName(waypoint->name).constData());
         WriteElement(QStringLiteral("type"), "%s", "Waypoint");
         WriteEndElement(QStringLiteral("rtept"));
     }

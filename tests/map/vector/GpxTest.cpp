@@ -178,3 +178,52 @@ TEST(GpxFile, ReadingRules)
     EXPECT_EQ(CFileGpx().Load(folder + QStringLiteral("/missing.gpx"), &partial), -1);
     EXPECT_EQ(CFileGpx().Load(path, nullptr), -1);
 }
+
+// A route longer than the 999 names the list makes, its points named as the list names them
+// ("WPT001" on), reads back whole.
+TEST(GpxFile, EveryPointOfALongRouteReadsBack)
+{
+    CRoute route;
+    for (int i = 0; i < 1200; ++i) {
+        auto* w = new CWaypoint;
+        w->name = QString::asprintf("WPT%03d", i + 1);
+        w->latitude = -89.0 + 178.0 * i / 1200;
+        w->longitude = 179.5 - 359.0 * i / 1200;
+        route.Add(w);
+    }
+    const QString path = bvtest::NewTempFolder(QStringLiteral("gpxlong")) + QStringLiteral("/long.gpx");
+    ASSERT_EQ(CFileGpx().WriteRoute(path, &route), 0);
+    CRoute read;
+    ASSERT_EQ(CFileGpx().Load(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 1200);
+    for (int i = 0; i < 1200; ++i) {
+        EXPECT_EQ(read.GetAt(i)->name, route.GetAt(i)->name) << i;
+        EXPECT_NEAR(read.GetAt(i)->latitude, route.GetAt(i)->latitude, 5e-9) << i;
+        EXPECT_NEAR(read.GetAt(i)->longitude, route.GetAt(i)->longitude, 5e-9) << i;
+    }
+}
+
+// Names come back as XML holds them: tabs, line ends and a leading U+FEFF as they are, a NUL and
+// a lone surrogate (which XML cannot hold) as U+FFFD, and the rest of the name after them too.
+TEST(GpxFile, NamesReadBackAsXmlHoldsThem)
+{
+    const QChar nul(u'\0');
+    const QChar lone(0xD800);
+    const QChar bad(QChar::ReplacementCharacter);
+    const QString names[][2] = {
+        {QStringLiteral("tab\tand\r\nline"), QStringLiteral("tab\tand\r\nline")},
+        {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},
+        {QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a") + bad + QStringLiteral("b")},
+        {lone + QStringLiteral("x\U0001F6A2"), bad + QStringLiteral("x\U0001F6A2")},
+    };
+    CRoute route;
+    for (const auto& name : names)
+        AddPoint(route, name[0], 1.0, 2.0);
+    const QString path = bvtest::NewTempFolder(QStringLiteral("gpxnames")) + QStringLiteral("/names.gpx");
+    ASSERT_EQ(CFileGpx().WriteRoute(path, &route), 0);
+    CRoute read;
+    ASSERT_EQ(CFileGpx().Load(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read.GetAt(i)->name, names[i][1]) << i;
+}

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "foundation/AppServices.h"
@@ -15,6 +18,7 @@
 #include "platform/Messages.h"
 #include "NmeaInput/NmeaSentenceParser.h"
 #include "platform/PlatformPaths.h"
+#include "acquisition/NMEAParser.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "PluginTestSupport.h"
@@ -133,6 +137,50 @@ TEST(NmeaSentenceParserTest, SentenceCases)
     c.Parse("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     ASSERT_EQ(c.records.size(), 1u);
     EXPECT_EQ(c.records[0]->type, RAWDATA_TRACE);
+}
+
+// The fix quality of GGA and of Trimble's GGK becomes the same fix code here as in the host's
+// own parser: one table for both parsers.
+TEST(NmeaSentenceParserTest, FixQualityAsTheHostReadsIt)
+{
+    struct Case {
+        long quality;
+        int gga, ggk;
+    } cases[] = {
+        // GGA: 6 is dead reckoning (no fix), 9 a satellite-based differential fix, 4 RTK fixed and
+        // 5 RTK float. GGK: 2, 6 and 8 are RTK float, 3, 7 and 9 RTK fixed, 4, 5, 10, 11 and 13
+        // differential; 12 (location RTK) is no RTK fix.
+        {0, 0, 0},  {1, 1, 1},  {2, 2, 4},  {3, 1, 5},  {4, 5, 2},  {5, 4, 2},  {6, 0, 4},   {7, 1, 5},
+        {8, 1, 4},  {9, 2, 5},  {10, 1, 2}, {11, 1, 2}, {12, 1, 1}, {13, 1, 2}, {14, 1, 1}, {99, 1, 1},
+        {-1, 1, 1}, {4294967298, 1, 1},   // beyond int: none of the listed values
+    };
+    Collected plugin;
+    CNMEAParser host;
+    const auto hostFix = [&host](const std::string& sentence) {
+        std::vector<CRawData*> records;
+        host.Parse(sentence.c_str(), records, 1e9);
+        int fix = -1;
+        for (CRawData* r : records) {
+            if (r->type == RAWDATA_GPS)
+                fix = static_cast<CRawDataGps*>(r)->fixQuality;
+            delete r;
+        }
+        return fix;
+    };
+    for (const Case& k : cases) {
+        const std::string q = std::to_string(k.quality);
+        const std::pair<std::string, int> sentences[] = {
+            {"$GPGGA,123519,5230.5000,N,01131.000,E," + q + ",08,0.9,545.4,M,46.9,M,,", k.gga},
+            {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E," + q + ",09,1.9,EHT150.790,M", k.ggk},
+        };
+        for (const auto& [sentence, fix] : sentences) {
+            plugin.Parse(sentence.c_str());
+            auto* gps = plugin.Find<CRawDataGps>(RAWDATA_GPS);
+            ASSERT_NE(gps, nullptr) << sentence;
+            EXPECT_EQ(gps->fixQuality, fix) << "plug-in: " << sentence;
+            EXPECT_EQ(hostFix(sentence), fix) << "host: " << sentence;
+        }
+    }
 }
 
 TEST(NmeaSentenceParserTest, GgaKeepsEachHeightThatReads)

@@ -1,0 +1,47 @@
+// Write-then-read of NMEA route files: whatever route the input builds, the file written gives
+// back every waypoint, at its position to the six decimals of minutes written, with its name as a
+// sentence field holds it.
+#include <cstring>
+
+#include "RouteFuzz.h"
+#include "formats/FileNmea.h"
+
+namespace {
+
+// The name as a field of a sentence: printable characters other than "$ ! , * \ ^ ~" as they are
+// (beyond ASCII as UTF-8), every other one (a lone surrogate too) as "_", up to the last
+// character whose UTF-8 ends within 983 bytes.
+QString SentenceField(const QString& name)
+{
+    QString field;
+    int bytes = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        } else if (QChar::isSurrogate(c) || c < 0x20 || c == 0x7F || (c < 0x80 && std::strchr("$!,*\\^~", static_cast<int>(c)))) {
+            c = U'_';
+        }
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes > 983)
+            break;
+        field += QChar::fromUcs4(c);
+    }
+    return field;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    bvfuzz::Setup();
+    const auto route = bvfuzz::RouteFromInput(data, size);
+    const QString path = bvfuzz::ScratchFolder() + QStringLiteral("/route.nmea");
+    BV_FUZZ_CHECK(CFileNmea::WriteRoute(path, route.get()) == 0);
+    CRoute read;
+    BV_FUZZ_CHECK(CFileNmea::ReadRoute(path, &read) == (route->GetCount() > 0 ? 0 : -1));
+    // Half a unit of the sixth decimal of a minute, and the rounding of the numbers on the way.
+    bvfuzz::CheckRouteReadBack(*route, read, 1e-8, [](int, const QString& name) { return SentenceField(name); });
+    return 0;
+}
