@@ -102,6 +102,13 @@ bool IsDark(QRgb c)
     return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
 }
 
+// Writes the bytes as the file's whole content.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // The visible error boxes.
 int ErrorBoxCount()
 {
@@ -228,11 +235,7 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
 
         // A file that does not open: the list stays as it was and the user is told.
         const QString broken = folder + QStringLiteral("/broken.shp");
-        {
-            QFile f(broken);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("not a shapefile");
-        }
+        ASSERT_TRUE(WriteFileBytes(broken, "not a shapefile"));
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 1);
@@ -485,11 +488,7 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
 
         // A file that is no cell: one error box, the reader's.
         const QString broken = maps + QStringLiteral("BROKEN.000");
-        {
-            QFile f(broken);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("not a chart cell");
-        }
+        ASSERT_TRUE(WriteFileBytes(broken, "not a chart cell"));
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 3);
@@ -535,11 +534,7 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
         ASSERT_EQ(CFileMatrix().Write(path, &source), 0);
     }
     const QString broken = project + QStringLiteral("/Matrices/broken.mtx");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a matrix");
-    }
+    ASSERT_TRUE(WriteFileBytes(broken, "not a matrix"));
     QStringList answer;
     FileChooserOverride() = [&answer](SFileRequest&) { return answer; };
     {
