@@ -23,11 +23,23 @@ namespace {
 
 std::unique_ptr<CChartView> g_chartView;
 
-// The chart presentation library, its catalogues read when the first chart cell is drawn (so a
-// start without charts does not pay for them); without its catalogues cells draw as plain shapes.
+// The chart presentation library, its catalogues read when the first chart cell is drawn or
+// queried (so a start without charts does not pay for them); without its catalogues cells draw as
+// plain shapes and their features show their codes.
 class CChartPresentation : public IS52Renderer {
 public:
     void DrawLayer(CLayer* layer, CViewPort* viewPort) override
+    {
+        if (Loaded())
+            m_s52.DrawLayer(layer, viewPort);
+        else if (layer && layer->shapes)
+            layer->shapes->Draw(viewPort, false);
+    }
+    QString ObjectClassAcronym(int code) override { return Loaded() ? m_s52.ObjectClassAcronym(code) : QString(); }
+    QString AttributeAcronym(int code) override { return Loaded() ? m_s52.AttributeAcronym(code) : QString(); }
+
+private:
+    bool Loaded()
     {
         if (!m_tried) {
             m_tried = true;
@@ -38,13 +50,9 @@ public:
                                                       "cells are drawn as plain lines, points and areas.")
                                            .arg(GetPresLibFolder()));
         }
-        if (m_loaded)
-            m_s52.DrawLayer(layer, viewPort);
-        else if (layer && layer->shapes)
-            layer->shapes->Draw(viewPort, false);
+        return m_loaded;
     }
 
-private:
     CS52 m_s52;
     bool m_tried = false;
     bool m_loaded = false;

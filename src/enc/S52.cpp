@@ -206,6 +206,18 @@ void CS52::RunInstructions(CShape* feature, CViewPort* view, const char* text)
     }
 }
 
+QString CS52::ObjectClassAcronym(int code)
+{
+    const CS57Class* record = m_loaded ? m_classes->FindCode(code) : nullptr;
+    return record ? QString::fromStdString(record->acronym) : QString();
+}
+
+QString CS52::AttributeAcronym(int code)
+{
+    const CS57Attribute* record = m_loaded && code > 0 && code <= 0xffff ? m_attributes->FindCode(static_cast<uint16_t>(code)) : nullptr;
+    return record ? QString::fromStdString(record->acronym) : QString();
+}
+
 const CS57Attribute* CS52::FindAttribute(const char* acronym) const
 {
     if (!acronym)

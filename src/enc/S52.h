@@ -44,6 +44,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
     void DrawLayer(CLayer* layer, CViewPort* view) override;
+    QString ObjectClassAcronym(int code) override;
+    QString AttributeAcronym(int code) override;
     int AddDrawItems(CShape* feature, int geometryOffset);
     void ClearDrawList() { m_drawList.clear(); }
     const std::vector<SDrawItem>& DrawList() const { return m_drawList; }

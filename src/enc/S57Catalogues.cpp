@@ -40,6 +40,14 @@ const CS57Attribute* CS57Attributes::Find(const char* acronym) const
     return it == m_map.end() ? nullptr : it->second.get();
 }
 
+const CS57Attribute* CS57Attributes::FindCode(uint16_t code) const
+{
+    for (const auto& [acronym, record] : m_map)
+        if (record->code == code)
+            return record.get();
+    return nullptr;
+}
+
 void CS57Attributes::OnStartElement(const QString& name, SaxAttributes)
 {
     if (IsElementS57(name, "Attribute"))
@@ -90,6 +98,14 @@ const int32_t* CS57Classes::Find(const char* acronym) const
         return nullptr;
     const auto it = m_map.find(acronym);
     return it == m_map.end() ? nullptr : &it->second->code;
+}
+
+const CS57Class* CS57Classes::FindCode(int32_t code) const
+{
+    for (const auto& [acronym, record] : m_map)
+        if (record->code == code)
+            return record.get();
+    return nullptr;
 }
 
 void CS57Classes::OnStartElement(const QString& name, SaxAttributes)

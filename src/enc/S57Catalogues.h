@@ -30,6 +30,8 @@ public:
     // or not well-formed.
     int Load(const QString& path) { return Parse(path); }
     const CS57Attribute* Find(const char* acronym) const;
+    // The record of an attribute code, null when no record has it.
+    const CS57Attribute* FindCode(uint16_t code) const;
     size_t Count() const { return m_map.size(); }
     const std::map<std::string, std::unique_ptr<CS57Attribute>>& Records() const { return m_map; }
 
@@ -50,6 +52,8 @@ public:
     int Load(const QString& path);
     // The class code of the acronym, null when the acronym is not in the catalogue.
     const int32_t* Find(const char* acronym) const;
+    // The record of a class code, null when no record has it.
+    const CS57Class* FindCode(int32_t code) const;
     size_t Count() const { return m_map.size(); }
     const std::map<std::string, std::unique_ptr<CS57Class>>& Records() const { return m_map; }
 

@@ -3,6 +3,7 @@
 // the survey options and the vessels, the chart presentation of navigational charts, and whether a
 // project is open. The program fills it once at start; every member may be null (during start and
 // shut-down, in tools and tests) and every drawing operation checks before it uses one.
+#include <QString>
 #include <functional>
 
 class CCfg;
@@ -18,11 +19,16 @@ class CMobiles;
 class CUnitConverter;
 class CViewPort;
 
-// Draws a navigational chart layer with its presentation library.
+// Draws a navigational chart layer with its presentation library, and names the codes of its
+// features by the library's catalogues.
 class IS52Renderer {
 public:
     virtual ~IS52Renderer() = default;
     virtual void DrawLayer(CLayer* layer, CViewPort* viewPort) = 0;
+    // The acronym of an object class ("DEPARE") or attribute ("DRVAL1") code; empty when the
+    // catalogues do not know it.
+    virtual QString ObjectClassAcronym(int) { return QString(); }
+    virtual QString AttributeAcronym(int) { return QString(); }
 };
 
 struct CMapContext {

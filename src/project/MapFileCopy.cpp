@@ -49,5 +49,33 @@ bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString&
     for (const auto& [image, world] : worlds)
         if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
             companion(QStringLiteral("wld"));
+    // A chart cell is read with its updates, so they go along, all beside the copy of the cell.
+    if (suffix == QLatin1String("000")) {
+        for (int n = 1; n < 1000; ++n) {
+            const QString from = FindChartUpdate(path, n);
+            if (from.isEmpty())
+                break;
+            const QString to = into + QFileInfo(from).fileName();
+            LogCopy(QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
+            QFile::remove(to);
+            QFile::copy(from, to);
+        }
+    }
     return true;
+}
+
+QString CMapFileCopy::FindChartUpdate(const QString& cellPath, int number)
+{
+    const QFileInfo base(cellPath);
+    const QString name = base.completeBaseName() + QLatin1Char('.') + QString::asprintf("%03d", number);
+    const QString beside = base.dir().filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    QDir up = base.dir();
+    if (up.cdUp()) {
+        const QString sibling = up.filePath(QString::number(number) + QLatin1Char('/') + name);
+        if (QFileInfo::exists(sibling))
+            return sibling;
+    }
+    return QString();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An imported map or matrix file copied into a folder of the project: a matrix ("*.mtx") alone, a
 // map together with the files that belong to it (a shape file's index, the projection file, and
-// an image's own world file or else the generic "*.wld" one).
+// an image's own world file or else the generic "*.wld" one, a chart cell's update files).
 #include <QString>
 
 class CMapFileCopy {
@@ -10,4 +10,9 @@ public:
     // when the copy failed or a file of that name is already in the folder (it is kept as it
     // was). Companion files replace older copies; a missing one is passed over.
     static bool CopyInto(const QString& path, const QString& folder, QString& target);
+
+    // Where update number n of a chart cell (".000") is: beside the cell (CELL.001), else in the
+    // sibling folder named n of the cell's folder (CELL/0/CELL.000 -> CELL/1/CELL.001). Empty
+    // when neither exists.
+    static QString FindChartUpdate(const QString& cellPath, int number);
 };

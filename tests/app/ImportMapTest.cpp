@@ -3,18 +3,24 @@
 #include <array>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "AppSetUp.h"
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
+#include "canvas/Shape.h"
+#include "canvas/ShapeAttributes.h"
 #include "canvas/Shapes.h"
 #include "enc/S52ColorTables.h"
 #include "foundation/Configuration.h"
@@ -22,6 +28,8 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "map/ChartView.h"
+#include "map/readers/FileS57.h"
+#include "map/ui/DialogQuery.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/ui/SurveyView.h"
@@ -34,6 +42,7 @@
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/ViewLogTab.h"
 #include "shell/preferences/PropertySheetPreferences.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -91,6 +100,65 @@ QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
 bool IsDark(QRgb c)
 {
     return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+}
+
+// Writes the bytes as the file's whole content.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The visible error boxes.
+int ErrorBoxCount()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<CDialogError*>(w) && w->isVisible())
+            ++count;
+    return count;
+}
+
+// Code -> acronym of one of the S-57 catalogues GDAL ships (code, name, acronym, ...).
+std::map<int, QString> GdalAcronyms(const char* file)
+{
+    std::map<int, QString> out;
+    QFile f(QStringLiteral("/usr/share/gdal/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    static const QRegularExpression row(QStringLiteral("^([0-9]+),(\"[^\"]*\"|[^,]*),([A-Za-z0-9_$]+),"));
+    while (!f.atEnd()) {
+        const auto m = row.match(QString::fromUtf8(f.readLine()));
+        if (m.hasMatch())
+            out[m.captured(1).toInt()] = m.captured(3);
+    }
+    return out;
+}
+
+// Shapes of a chart cell as read in place, with or without its updates.
+std::size_t CellShapeCount(const QString& cell, bool updates)
+{
+    CLayer layer;
+    CFileS57 reader;
+    return reader.Load(cell, &layer, updates) == 0 ? layer.shapes->GetCount() : 0;
+}
+
+// Ticks or clears "Apply chart updates when available" on the ECDIS page of the preferences.
+void SetApplyUpdates(CMainFrame* frame, bool on)
+{
+    bvtest::RunDialog([&]() { frame->OnPreferences(CPropertySheetPreferences::Ecdis); return 0; },
+                      [&](QDialog* sheet) {
+                          auto* page = sheet->findChild<QWidget*>(QStringLiteral("CPropertyPageEcdis"));
+                          ASSERT_NE(page, nullptr);
+                          auto* box = page->findChild<QCheckBox*>(QStringLiteral("1372"));
+                          ASSERT_NE(box, nullptr);
+                          ASSERT_EQ(box->text(), QStringLiteral("Apply chart updates when available"));
+                          if (box->isChecked() != on)
+                              QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+                          auto* buttons = sheet->findChild<QDialogButtonBox*>();
+                          ASSERT_NE(buttons, nullptr);
+                          QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                      });
 }
 
 } // namespace
@@ -167,11 +235,7 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
 
         // A file that does not open: the list stays as it was and the user is told.
         const QString broken = folder + QStringLiteral("/broken.shp");
-        {
-            QFile f(broken);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("not a shapefile");
-        }
+        ASSERT_TRUE(WriteFileBytes(broken, "not a shapefile"));
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 1);
@@ -289,6 +353,155 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
     app.shellSlots.clearProject = nullptr;
 }
 
+// A chart cell imported from its exchange set with "Yes" to the copy: its update files come along
+// into the project's Maps folder, and the layer has the features of the cell read in place with its
+// updates. Info on a feature names its object class and attributes by their acronyms. An update
+// with records that cannot be applied is told in the activity pane; with "Apply chart updates when
+// available" cleared a cell opens as issued; a file that is no cell shows one error box.
+TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
+{
+    const QString root = bvtest::SharedTestData(QStringLiteral("enc"));
+    const QString cell = root + QStringLiteral("/AA500015/AA500015.000");
+    const QString skipping = root + QStringLiteral("/AA500007/AA500007.000");
+    const QString third = root + QStringLiteral("/AA500003/AA500003.000");
+    BV_REQUIRE_PEER_FILE(cell);
+    BV_REQUIRE_PEER_FILE(QStringLiteral("/usr/share/gdal/s57objectclasses.csv"));
+    const std::size_t updated = CellShapeCount(cell, true);
+    ASSERT_NE(updated, CellShapeCount(cell, false)) << "the update changes the cell's features";
+    ASSERT_NE(CellShapeCount(third, true), CellShapeCount(third, false));
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("chart_copy"), QStringLiteral("Chart.bvp"), &project));
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest& request) {
+        request.filterIndex = 1;
+        return answer;
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        CLayers* layers = MapContext().layers;
+        // Imports the files, answering the copy question with its first button (Yes, recommended).
+        auto importByCopy = [&](const QStringList& files) {
+            answer = files;
+            bvtest::RunDialog([&]() { import->trigger(); return 0; },
+                              [&](QDialog* dialog) {
+                                  auto* box = qobject_cast<QMessageBox*>(dialog);
+                                  ASSERT_NE(box, nullptr);
+                                  EXPECT_TRUE(box->text().contains(QStringLiteral("(recommended)")));
+                                  QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                              });
+        };
+        importByCopy({cell});
+        const QString maps = project + QStringLiteral("/Maps/");
+        EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("AA500015.000")));
+        EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("AA500015.001"))) << "the update goes along";
+        ASSERT_EQ(layers->GetCount(), 1);
+        CLayer* layer = layers->GetAt(0);
+        EXPECT_EQ(layer->path, maps + QStringLiteral("AA500015.000"));
+        EXPECT_EQ(layer->shapes->GetCount(), updated);
+
+        // Info at the middle of the fitted chart: the feature found shows the acronyms of GDAL's
+        // catalogues for its object class and attribute codes, and no bare code.
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
+        QAction* info = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Info"));
+        ASSERT_NE(info, nullptr);
+        info->trigger();
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+        CDialogQuery* query = view->QueryWindow();
+        ASSERT_NE(query, nullptr);
+        ASSERT_NE(query->GetShape(), nullptr);
+        CShape* found = nullptr;
+        for (std::size_t i = 0; i < layer->shapes->GetCount(); ++i)
+            if (layer->shapes->GetAt(static_cast<unsigned>(i))->IsSelected())
+                found = layer->shapes->GetAt(static_cast<unsigned>(i));
+        ASSERT_NE(found, nullptr);
+        bvtest::SaveScreen(query, QStringLiteral("ImportMapChartCellInfo"));
+        std::map<QString, QString> rows;
+        if (QTreeWidgetItem* group = query->grid->topLevelItem(0))
+            for (int i = 0; i < group->childCount(); ++i)
+                rows[group->child(i)->text(0)] = group->child(i)->text(1);
+        const std::map<int, QString> classes = GdalAcronyms("s57objectclasses.csv");
+        const std::map<int, QString> attributes = GdalAcronyms("s57attributes.csv");
+        CShapeAttributes* raw = found->GetAttributes();
+        const int objl = raw->Find(QStringLiteral("OBJL"))->value.toInt();
+        ASSERT_TRUE(classes.count(objl));
+        EXPECT_EQ(rows[QStringLiteral("OBJL")], classes.at(objl));
+        EXPECT_EQ(rows[QStringLiteral("RCID")], raw->Find(QStringLiteral("RCID"))->value);
+        int named = 0;
+        for (CShapeAttribute* pair = raw->GetFirst(); pair; pair = raw->GetNext()) {
+            bool numeric = false;
+            const int code = pair->name.toInt(&numeric);
+            if (!numeric || pair->value.isEmpty())
+                continue;
+            ASSERT_TRUE(attributes.count(code)) << code;
+            EXPECT_EQ(rows[attributes.at(code)], pair->value) << attributes.at(code).toStdString();
+            ++named;
+        }
+        EXPECT_GT(named, 0);
+        for (const auto& [name, value] : rows) {
+            bool numeric = false;
+            name.toInt(&numeric);
+            EXPECT_FALSE(numeric) << "a bare attribute code " << name.toStdString();
+        }
+        QTest::mouseClick(view, Qt::RightButton, {}, middle);
+
+        // An update with records that cannot be applied: the rest applies, and one line in the
+        // activity pane names the cell, the update and the count.
+        CViewLogTab* general = nullptr;
+        for (CViewLogTab* tab : frame->findChildren<CViewLogTab*>())
+            if (tab->Category() == QStringLiteral("General"))
+                general = tab;
+        ASSERT_NE(general, nullptr);
+        const QString line = QStringLiteral("[S-57] Cell AA500007.000: update AA500007.001 applied without 4 record(s) that could not "
+                                            "be applied (first record RCNM=130 RCID=26: ");
+        auto shown = [&] {
+            general->Reload(true);
+            int count = 0;
+            for (int i = 0; i < general->count(); ++i)
+                count += general->item(i)->text().contains(line) ? 1 : 0;
+            return count;
+        };
+        const int before = shown();
+        importByCopy({skipping});
+        ASSERT_EQ(layers->GetCount(), 2);
+        EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("AA500007.001")));
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return shown() == before + 1; }, 5000));
+        EXPECT_EQ(layers->GetAt(1)->shapes->GetCount(), CellShapeCount(skipping, true));
+
+        // "Apply chart updates when available" cleared: the next cell opens as issued.
+        SetApplyUpdates(frame.get(), false);
+        CEcdisSettings ecdis;
+        app.config->GetEcdis(ecdis);
+        EXPECT_EQ(ecdis.processUpdates, 0);
+        importByCopy({third});
+        ASSERT_EQ(layers->GetCount(), 3);
+        EXPECT_EQ(layers->GetAt(2)->shapes->GetCount(), CellShapeCount(third, false));
+        SetApplyUpdates(frame.get(), true);
+
+        // A file that is no cell: one error box, the reader's.
+        const QString broken = maps + QStringLiteral("BROKEN.000");
+        ASSERT_TRUE(WriteFileBytes(broken, "not a chart cell"));
+        answer = {broken};
+        import->trigger();
+        EXPECT_EQ(layers->GetCount(), 3);
+        bvtest::PumpFor(200);
+        EXPECT_EQ(ErrorBoxCount(), 1);
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to load IHO S-57 or S-63 cell!")));
+        EXPECT_EQ(ErrorBoxCount(), 0);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
 // Import Bathovista Matrix File: the chosen ".mtx" becomes a matrix layer of the project; a file
 // that is no matrix leaves the list as it was and the user is told.
 TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
@@ -321,11 +534,7 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
         ASSERT_EQ(CFileMatrix().Write(path, &source), 0);
     }
     const QString broken = project + QStringLiteral("/Matrices/broken.mtx");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a matrix");
-    }
+    ASSERT_TRUE(WriteFileBytes(broken, "not a matrix"));
     QStringList answer;
     FileChooserOverride() = [&answer](SFileRequest&) { return answer; };
     {

@@ -1,5 +1,5 @@
-// Copying an imported file into a project folder: which companion files come along, and that a
-// file already there is never overwritten.
+// Copying an imported file into a project folder: which companion files come along (a chart
+// cell's update files among them), and that a file already there is never overwritten.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -39,6 +39,10 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
         {"photo.jpeg", {"photo.jgw"}, {"photo.jgw", "photo.jpeg"}},
         {"depth.mtx", {"depth.prj"}, {"depth.mtx"}},
         {"lines.dxf", {"lines.wld"}, {"lines.dxf"}},
+        // A chart cell's updates in sequence, up to the first missing number; beside the cell or
+        // in the sibling folder of their number, all beside the copy.
+        {"CELL.000", {"CELL.001", "CELL.002", "CELL.004", "OTHER.001", "CATALOG.031"}, {"CELL.000", "CELL.001", "CELL.002"}},
+        {"0/CELL.000", {"1/CELL.001", "0/CELL.002", "2/CELL.002"}, {"CELL.000", "CELL.001", "CELL.002"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -49,7 +53,7 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
             PutImportFile(source + QLatin1Char('/') + name);
         QString target;
         ASSERT_TRUE(CMapFileCopy::CopyInto(source + QLatin1Char('/') + QLatin1String(c.file), folder, target));
-        EXPECT_EQ(target, folder + QLatin1Char('/') + QLatin1String(c.file));
+        EXPECT_EQ(target, folder + QLatin1Char('/') + QFileInfo(QLatin1String(c.file)).fileName());
         EXPECT_EQ(FilesIn(folder), c.copied);
     }
 

@@ -1,6 +1,5 @@
 #include "map/readers/FileS57.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "foundation/HelperText.h"
 #include "map/Layer.h"
 #include "map/readers/Iso8211.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -206,28 +206,35 @@ bool S57ApplyControl(std::vector<T>& target, int instruction, long long index, l
     }
 }
 
-// Attribute changes: an entry replaces the target's entry of the same code or is added; a value
-// that is the delete marker removes the target's entry.
-bool S57ApplyAttributes(std::vector<SS57Attribute>& target, const std::vector<SS57Attribute>& update, std::string& why)
+// Attribute changes. Each entry of the update looks for the last entry of its code among those the
+// record had before this update: the delete marker removes that entry, any other value replaces
+// it; an entry whose code the record did not have is appended (a delete of an attribute the record
+// does not have leaves it as it is).
+void S57ApplyAttributes(std::vector<SS57Attribute>& target, const std::vector<SS57Attribute>& update)
 {
+    std::vector<bool> before(target.size(), true);
     for (const SS57Attribute& a : update) {
         if (a.code == 0)
             continue;
-        auto it = std::find_if(target.begin(), target.end(), [&](const SS57Attribute& t) { return t.code == a.code; });
+        std::size_t index = target.size();
+        for (std::size_t i = target.size(); i-- > 0;)
+            if (before[i] && target[i].code == a.code) {
+                index = i;
+                break;
+            }
         const bool remove = !a.value.empty() && static_cast<std::uint8_t>(a.value[0]) == kDeleteMarker;
         if (remove) {
-            if (it == target.end()) {
-                why = "it deletes attribute " + std::to_string(a.code) + ", which the record does not have";
-                return false;
+            if (index < target.size()) {
+                target.erase(target.begin() + static_cast<std::ptrdiff_t>(index));
+                before.erase(before.begin() + static_cast<std::ptrdiff_t>(index));
             }
-            target.erase(it);
-        } else if (it != target.end()) {
-            it->value = a.value;
+        } else if (index < target.size()) {
+            target[index].value = a.value;
         } else {
             target.push_back(a);
+            before.push_back(false);
         }
     }
-    return true;
 }
 
 std::string S57Trim(std::string text)
@@ -272,19 +279,7 @@ CFileS57::CFileS57()
 
 QString CFileS57::FindUpdateFile(const QString& basePath, int number)
 {
-    const QFileInfo base(basePath);
-    const QString ext = QString::asprintf("%03d", number);
-    const QString name = base.completeBaseName() + QLatin1Char('.') + ext;
-    const QString beside = base.dir().filePath(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    QDir up = base.dir();
-    if (up.cdUp()) {
-        const QString sibling = up.filePath(QString::number(number) + QLatin1Char('/') + name);
-        if (QFileInfo::exists(sibling))
-            return sibling;
-    }
-    return QString();
+    return CMapFileCopy::FindChartUpdate(basePath, number);
 }
 
 bool CFileS57::ReadBase(const QString& path)
@@ -350,7 +345,7 @@ bool CFileS57::ApplyVectorUpdate(const CIso8211Record& record, SS57Tables& table
     const auto it = table->find(rcid);
     if (ruin == 1) {
         if (it != table->end()) {
-            why = "it inserts a record that already exists";
+            why = "it inserts a record that already exists (the existing one is kept)";
             return false;
         }
         SS57Vector v = ReadVector(record);
@@ -365,11 +360,8 @@ bool CFileS57::ApplyVectorUpdate(const CIso8211Record& record, SS57Tables& table
         why = "the record it changes does not exist";
         return false;
     }
+    // The record's version is taken over as the update gives it, without comparing.
     SS57Vector& target = it->second;
-    if (rver != target.rver + 1) {
-        why = "its version " + std::to_string(rver) + " does not follow the record's version " + std::to_string(target.rver);
-        return false;
-    }
     if (ruin == 2) {
         table->erase(it);
         return true;
@@ -389,8 +381,8 @@ bool CFileS57::ApplyVectorUpdate(const CIso8211Record& record, SS57Tables& table
             return false;
         changed.hasCoords = changed.hasCoords || present;
     }
-    if (record.FindField("ATTV") && !S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTV"), why))
-        return false;
+    if (record.FindField("ATTV"))
+        S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTV"));
     changed.rver = rver;
     target = std::move(changed);
     return true;
@@ -409,7 +401,7 @@ bool CFileS57::ApplyFeatureUpdate(const CIso8211Record& record, SS57Tables& tabl
     const auto it = tables.features.find(rcid);
     if (ruin == 1) {
         if (it != tables.features.end()) {
-            why = "it inserts a record that already exists";
+            why = "it inserts a record that already exists (the existing one is kept)";
             return false;
         }
         SS57Feature f = ReadFeature(record);
@@ -425,19 +417,15 @@ bool CFileS57::ApplyFeatureUpdate(const CIso8211Record& record, SS57Tables& tabl
         return false;
     }
     SS57Feature& target = it->second;
-    if (rver != target.rver + 1) {
-        why = "its version " + std::to_string(rver) + " does not follow the record's version " + std::to_string(target.rver);
-        return false;
-    }
     if (ruin == 2) {
         tables.features.erase(it);
         return true;
     }
     SS57Feature changed = target;
-    if (record.FindField("ATTF") && !S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTF"), why))
-        return false;
-    if (record.FindField("NATF") && !S57ApplyAttributes(changed.nationalAttributes, S57ReadAttributes(record, "NATF"), why))
-        return false;
+    if (record.FindField("ATTF"))
+        S57ApplyAttributes(changed.attributes, S57ReadAttributes(record, "ATTF"));
+    if (record.FindField("NATF"))
+        S57ApplyAttributes(changed.nationalAttributes, S57ReadAttributes(record, "NATF"));
     if (record.FindField("FFPC")) {
         CS57Field c(record, "FFPC");
         if (!S57ApplyControl(changed.features, static_cast<int>(c.Int(0, "FFUI")), c.Int(0, "FFIX"), c.Int(0, "NFPT"),
@@ -455,12 +443,10 @@ bool CFileS57::ApplyFeatureUpdate(const CIso8211Record& record, SS57Tables& tabl
     return true;
 }
 
-bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tables)
+bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tables, SS57UpdateResult& result)
 {
-    const QString file = QFileInfo(path).fileName();
     auto refuse = [&](const QString& what) {
-        m_messages << QStringLiteral("Update %1 refused: %2; the cell is kept as it was before this update.").arg(file, what);
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[S-57] %s", qUtf8Printable(m_messages.back()));
+        result.refusal = what;
         return false;
     };
     CIso8211Reader reader;
@@ -468,6 +454,12 @@ bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tabl
         return refuse(QStringLiteral("it is not a readable ISO 8211 file (%1)").arg(QString::fromStdString(reader.Error())));
     CIso8211Record record;
     bool sawIdentification = false;
+    // A record that cannot be applied is skipped and counted; the others of the file still apply.
+    auto skip = [&](const CS57Field& id, const std::string& why) {
+        if (result.skipped++ == 0)
+            result.firstSkipped = QStringLiteral("record RCNM=%1 RCID=%2: %3")
+                                      .arg(id.Int(0, "RCNM")).arg(id.Int(0, "RCID")).arg(QString::fromStdString(why));
+    };
     while (reader.ReadRecord(record)) {
         std::string why;
         if (record.FindField("DSID")) {
@@ -491,15 +483,11 @@ bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tabl
             tables.somf = std::max(1.0, dspm.Float(0, "SOMF"));
         }
         if (record.FindField("VRID")) {
-            CS57Field vrid(record, "VRID");
             if (!ApplyVectorUpdate(record, tables, why))
-                return refuse(QStringLiteral("record RCNM=%1 RCID=%2: %3")
-                                  .arg(vrid.Int(0, "RCNM")).arg(vrid.Int(0, "RCID")).arg(QString::fromStdString(why)));
+                skip(CS57Field(record, "VRID"), why);
         } else if (record.FindField("FRID")) {
-            CS57Field frid(record, "FRID");
             if (!ApplyFeatureUpdate(record, tables, why))
-                return refuse(QStringLiteral("record RCNM=%1 RCID=%2: %3")
-                                  .arg(frid.Int(0, "RCNM")).arg(frid.Int(0, "RCID")).arg(QString::fromStdString(why)));
+                skip(CS57Field(record, "FRID"), why);
         }
     }
     if (!reader.Error().empty())
@@ -509,25 +497,45 @@ bool CFileS57::ApplyUpdateFile(const QString& path, int number, SS57Tables& tabl
     return true;
 }
 
+void CFileS57::Report(const QString& text)
+{
+    m_messages << text;
+    WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[S-57] %s", qUtf8Printable(text));
+}
+
 int CFileS57::ReadCell(const QString& path, bool applyUpdates)
 {
     if (!ReadBase(path))
         return -1;
     if (!applyUpdates)
         return 0;
+    const QString cell = QFileInfo(path).fileName();
     for (int n = 1; n < 1000; ++n) {
         const QString update = FindUpdateFile(path, n);
         if (update.isEmpty())
             break;
-        // Each update is applied to a copy: a refused one leaves the tables as they were.
+        const QString file = QFileInfo(update).fileName();
+        // A file refused as a whole (damaged, or not the update due) leaves the tables as they
+        // were, so it is applied to a copy; the updates after it build on it and are not applied.
         SS57Tables copy = m_tables;
-        if (!ApplyUpdateFile(update, n, copy)) {
+        SS57UpdateResult result;
+        if (!ApplyUpdateFile(update, n, copy, result)) {
+            m_refused << update;
+            QString text = QStringLiteral("Cell %1: update %2 refused: %3; the cell is kept as it was before this update.")
+                               .arg(cell, file, result.refusal);
             if (!FindUpdateFile(path, n + 1).isEmpty())
-                m_messages << QStringLiteral("Updates from number %1 on are not applied.").arg(n + 1);
+                text += QStringLiteral(" Updates from number %1 on are not applied.").arg(n + 1);
+            Report(text);
             break;
         }
         m_tables = std::move(copy);
         m_applied << update;
+        m_skippedRecords += result.skipped;
+        if (result.skipped > 0)
+            Report(QStringLiteral("Cell %1: update %2 applied without %3 record(s) that could not be applied (first %4).")
+                       .arg(cell, file)
+                       .arg(result.skipped)
+                       .arg(result.firstSkipped));
     }
     return 0;
 }
@@ -538,7 +546,11 @@ int CFileS57::Load(const QString& path, CLayer* layer, bool applyUpdates)
         return -1;
     AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, QStringLiteral("Loading S-57 ENC file, please wait..."));
     layer->properties->AddPair(QStringLiteral("STANDARD"), QStringLiteral("S57/S63 ELECTRONIC NAUTICAL CHART FORMAT"));
-    if (ReadCell(path, applyUpdates) != 0) {
+    const int read = ReadCell(path, applyUpdates);
+    // What was skipped or refused of the updates is shown while the cell loads.
+    for (const QString& text : m_messages)
+        AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, text);
+    if (read != 0) {
         AppServices().ReportError(9, 0, QStringLiteral("Failed to load IHO S-57 or S-63 cell!"));
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[S-57] The cell [%s] cannot be read: %s", qUtf8Printable(path),
                   qUtf8Printable(m_error));

@@ -2,8 +2,10 @@
 // Reads one S-57 electronic navigational chart cell (an ISO 8211 file, normally ".000") into a
 // vector map layer: one shape per feature, carrying the feature's identification and attributes
 // as name/value pairs (attributes named by their numeric code). The cell's update files (".001",
-// ".002", ...) are applied in order before the shapes are built; an update that cannot be applied
-// whole is refused with a message and leaves the cell as it was before it.
+// ".002", ...) are applied in order before the shapes are built, when asked. A record of an update
+// that cannot be applied is skipped and counted, and the rest of the file and the later files still
+// apply; a file that is damaged or not the update due is refused whole and ends the sequence. Both
+// are reported in one line per file, in the General log and in the status bar.
 // The record tables hold copies of what the cell says, never pointers into file records.
 #include <QString>
 #include <QStringList>
@@ -83,8 +85,11 @@ public:
     int ReadCell(const QString& path, bool applyUpdates);
 
     const SS57Tables& Tables() const { return m_tables; }
-    // Update files applied, and the warnings and refusals of this load, in order.
+    // Update files applied and refused, the records skipped in those applied, and the lines
+    // reported about them, in order.
     const QStringList& AppliedUpdates() const { return m_applied; }
+    const QStringList& RefusedUpdates() const { return m_refused; }
+    int SkippedRecords() const { return m_skippedRecords; }
     const QStringList& Messages() const { return m_messages; }
     const QString& Error() const { return m_error; }
 
@@ -96,7 +101,13 @@ private:
     // Reads the records of one file into the tables; for an update file applies them. False with
     // a message when the file is refused.
     bool ReadBase(const QString& path);
-    bool ApplyUpdateFile(const QString& path, int number, SS57Tables& tables);
+    struct SS57UpdateResult {
+        int skipped = 0;       // records that could not be applied
+        QString firstSkipped;  // which was the first, and why
+        QString refusal;       // why the file was refused whole
+    };
+    bool ApplyUpdateFile(const QString& path, int number, SS57Tables& tables, SS57UpdateResult& result);
+    void Report(const QString& text);
     bool ApplyVectorUpdate(const CIso8211Record& record, SS57Tables& tables, std::string& why);
     bool ApplyFeatureUpdate(const CIso8211Record& record, SS57Tables& tables, std::string& why);
     void BuildFeatures(CLayer* layer);
@@ -109,6 +120,8 @@ private:
 
     SS57Tables m_tables;
     QStringList m_applied;
+    QStringList m_refused;
+    int m_skippedRecords = 0;
     QStringList m_messages;
     QString m_error;
     double m_minX, m_minY, m_maxX, m_maxY;

@@ -354,6 +354,33 @@ void CSurveyView::FinishPendingTool()
     update();
 }
 
+namespace {
+
+// A chart feature carries its object class and attribute names as the catalogue codes; the query
+// window shows their acronyms where the presentation library's catalogues know them.
+void NameChartCodes(CShape* feature)
+{
+    IS52Renderer* s52 = MapContext().s52;
+    CShapeAttributes* attributes = feature ? feature->GetAttributes() : nullptr;
+    if (!s52 || !attributes)
+        return;
+    for (CShapeAttribute* pair = attributes->GetFirst(); pair; pair = attributes->GetNext()) {
+        bool numeric = false;
+        if (pair->name == QLatin1String("OBJL")) {
+            const QString acronym = s52->ObjectClassAcronym(pair->value.toInt(&numeric));
+            if (numeric && !acronym.isEmpty())
+                pair->value = acronym;
+            continue;
+        }
+        const int code = pair->name.toInt(&numeric);
+        const QString acronym = numeric ? s52->AttributeAcronym(code) : QString();
+        if (!acronym.isEmpty())
+            pair->name = acronym;
+    }
+}
+
+} // namespace
+
 void CSurveyView::QueryAt(QPoint point)
 {
     CLayers* layers = MapContext().layers;
@@ -372,7 +399,10 @@ void CSurveyView::QueryAt(QPoint point)
                 layer->shapes->Select(shape);
             RedrawAll();
             if (shape) {
-                ShowQueryShape(shape->Clone());
+                CShape* copy = shape->Clone();
+                if (layer->format == MAP_S57)
+                    NameChartCodes(copy);
+                ShowQueryShape(copy);
                 return;
             }
         }

@@ -11,6 +11,7 @@
 
 CDialogError::CDialogError(QWidget* parent) : QDialog(parent)
 {
+    ++s_made;
     setWindowTitle(QStringLiteral("Error"));
     auto* grid = new QGridLayout(this);
     m_icon = new QLabel(this);

@@ -33,6 +33,7 @@
 #include "project/Sections.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
+#include "shell/dialogs/DialogError.h"
 #include "shell/dialogs/DialogProjectWaypoint.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/CommandIds.h"
@@ -646,6 +647,7 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
             if (lists.layers->GetLayer(i).file == path)
                 return 0;
     int result = 0;
+    const unsigned shownBefore = CDialogError::MadeCount();
     if (lists.loadMapLayer) {
         result = lists.loadMapLayer(path, kind, format, grid);
     } else {
@@ -656,9 +658,13 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
         lists.layers->OpenAndAddLayer(record, path);
     }
     if (result != 0) {
-        // The project stays as it was; the reader has logged why.
-        if (app)
-            app->ReportError(9, 0, QStringLiteral("Failed to import map, file=[%1], result=[%2]").arg(path).arg(result));
+        // The project stays as it was; the reader has logged why. A reader that has shown its own
+        // report (a chart cell does) is not followed by a second box: this one is logged only.
+        if (app) {
+            const bool shown = CDialogError::MadeCount() != shownBefore;
+            app->ReportError(shown ? LOG_ERROR : LOG_ERROR | 8, 0,
+                             QStringLiteral("Failed to import map, file=[%1], result=[%2]").arg(path).arg(result));
+        }
         return result;
     }
     if (app) {

@@ -12,12 +12,14 @@
 #include <map>
 #include <set>
 
+#include "canvas/ShapeAttributes.h"
 #include "canvas/ShapeMultiPoint.h"
 #include "canvas/ShapePoint.h"
 #include "canvas/ShapePolygon.h"
 #include "canvas/ShapePolygonRing.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
+#include "foundation/AppServices.h"
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/readers/FileS57.h"
@@ -255,6 +257,19 @@ const SKnownDifference kKnownDifferences[] = {
     {"AA400015.000", 51, "sounding without depths"},
     // The feature carries CATLMK twice ('17', then '2'): we keep both pairs, the peer the last.
     {"AA400011.000", 116, "attribute given twice"},
+    // Update records whose version does not follow the target's (edge 8 and feature 10, version
+    // 0): we take the version over and apply them, the peer skips them.
+    {"AA400010.000", 6, "edge 8 modified"},
+    {"AA400010.000", 10, "version 0 taken over"},
+    {"AA400010.000", 13, "edge 8 modified"},
+    {"AA400010.000", 56, "edge 8 modified"},
+    // Records both skip, where the peer still takes the update's version.
+    {"AA500007.000", 2, "spatial pointers inserted beyond the end"},
+    {"AA500016.000", 31, "spatial pointer modified at index 65535"},
+    // Records we skip and the peer applies: an FRID whose RCNM is 255, and an insert of two
+    // feature pointers that carries one.
+    {"AA500007.000", 3, "feature record name 255"},
+    {"AA500007.000", 45, "fewer feature pointers than inserted"},
 };
 
 bool IsKnownDifference(const QString& cell, const QString& fault)
@@ -268,8 +283,9 @@ bool IsKnownDifference(const QString& cell, const QString& fault)
 } // namespace
 
 // Every IHO test cell: our layer equals ogrinfo's reading with updates applied (geometry,
-// identification and attributes of every feature), except where an update is refused: then ours
-// equals the cell as it was before that update.
+// identification and attributes of every feature), the records of an update that cannot be applied
+// skipped as the peer skips them; where an update file is refused whole, ours equals the cell as it
+// was before that update.
 TEST(S57Reader, TestCellsMatchThePeerFeatureByFeature)
 {
     BV_REQUIRE_PEER("ogrinfo");
@@ -282,15 +298,14 @@ TEST(S57Reader, TestCellsMatchThePeerFeatureByFeature)
             cells << f.filePath();
     ASSERT_EQ(cells.size(), 28);
     int total = 0;
-    QStringList refused;
+    QStringList reported;
     for (const QString& cell : cells) {
         SCOPED_TRACE(cell.toStdString());
         CLayer layer;
         CFileS57 reader;
         ASSERT_EQ(reader.Load(cell, &layer, true), 0) << reader.Error().toStdString();
-        const bool allApplied = reader.Messages().isEmpty();
-        if (!allApplied)
-            refused << QFileInfo(cell).fileName() + QStringLiteral(": ") + reader.Messages().join(QLatin1Char(' '));
+        const bool allApplied = reader.RefusedUpdates().isEmpty();
+        reported << reader.Messages();
         SCompared c = CompareWithPeer(layer, cell, allApplied);
         const QString name = QFileInfo(cell).fileName();
         c.faults.removeIf([&](const QString& f) { return IsKnownDifference(name, f) || IsKnownDifference(name, f.section(QLatin1Char(' '), 0, 1) + QLatin1Char(':')); });
@@ -299,21 +314,18 @@ TEST(S57Reader, TestCellsMatchThePeerFeatureByFeature)
         total += c.features;
     }
     EXPECT_GT(total, 1700);
-    // The faulty updates of the set, refused whole; each message names the update file and the
-    // record or the sequence fault. The peer warns only on the first two and applies the rest of
-    // each file, or applies them as they are.
+    // The faulty updates of the set: one line per update file names the cell, the file and the
+    // records skipped, or why the file was refused whole.
     const QStringList expected{
-        QStringLiteral("AA400010.000: Update AA400010.001 refused: record RCNM=130 RCID=8: its version 0 does not follow"),
-        QStringLiteral("AA500007.000: Update AA500007.001 refused: record RCNM=130 RCID=26: a modify lies outside"),
-        QStringLiteral("AA400011.000: Update AA400011.001 refused: record RCNM=100 RCID=99: it deletes attribute 1"),
-        QStringLiteral("AA500009.000: Update AA500009.001 refused: it belongs to edition 0, the cell is edition 2"),
-        QStringLiteral("AA500010.000: Update AA500010.001 refused: it is update number 2 where number 1 was due"),
-        QStringLiteral("AA500016.000: Update AA500016.001 refused: record RCNM=130 RCID=15: a modify lies outside"),
+        QStringLiteral("Cell AA500007.000: update AA500007.001 applied without 4 record(s) that could not be applied (first record RCNM=130 RCID=26:"),
+        QStringLiteral("Cell AA500016.000: update AA500016.001 applied without 3 record(s) that could not be applied (first record RCNM=130 RCID=15:"),
+        QStringLiteral("Cell AA500009.000: update AA500009.001 refused: it belongs to edition 0, the cell is edition 2"),
+        QStringLiteral("Cell AA500010.000: update AA500010.001 refused: it is update number 2 where number 1 was due"),
     };
-    EXPECT_EQ(refused.size(), expected.size()) << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reported.size(), expected.size()) << reported.join(QLatin1Char('\n')).toStdString();
     for (const QString& e : expected)
-        EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const QString& r) { return r.startsWith(e); }))
-            << e.toStdString() << "\n" << refused.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [&](const QString& r) { return r.startsWith(e); }))
+            << e.toStdString() << "\n" << reported.join(QLatin1Char('\n')).toStdString();
 }
 
 namespace {
@@ -468,31 +480,63 @@ TEST(S57Reader, TruncatedAndBitFlippedCellsAreRefusedCleanly)
     EXPECT_GT(refusedFlips, 0);
 }
 
-// Update files: found beside the cell or in the sibling folder of their number, applied in order;
-// one out of sequence or naming a record that does not exist is refused whole with a message
-// naming the file and record, and the cell stays as it was before it.
-TEST(S57Reader, UpdatesApplyInOrderAndAFaultyOneIsRefusedWhole)
+// Update files: found beside the cell or in the sibling folder of their number, applied in order.
+// A record that cannot be applied (its target missing, an insert of a record that exists) is
+// skipped and counted and the rest of the file and the later files still apply; a record's version
+// is taken over without comparing; a file that is not the update due is refused whole. Each file
+// with skipped records, or refused, gives one line naming the cell, the file and the count, in the
+// General log and in the status bar.
+TEST(S57Reader, UpdatesApplyInOrderSkippingTheRecordsThatCannotApply)
 {
     const QString base = bvtest::SharedTestData(QStringLiteral("enc/AA500012/AA500012.000"));
     const QString update = bvtest::SharedTestData(QStringLiteral("enc/AA500012/AA500012.001"));
     BV_REQUIRE_PEER_FILE(update);
+    struct CCapture : IAppServices {
+        CCapture() { SetAppServices(this); }
+        ~CCapture() override { SetAppServices(nullptr); }
+        void WriteLog(double, int level, const QString& category, const QString& text) override
+        {
+            if (level == LOG_WARNING && category == QStringLiteral("General"))
+                logged << text;
+        }
+        void NotifyMainFrameText(unsigned code, const QString& text) override
+        {
+            if (code == UM_PROGRESS_LINE)
+                status << text;
+        }
+        QStringList logged, status;
+    };
+    // The shapes' RCID, OBJL, RVER and vertex count, in order.
     auto load = [](const QString& cell, CFileS57& reader) {
         CLayer layer;
         EXPECT_EQ(reader.Load(cell, &layer, true), 0);
-        return layer.shapes->GetCount();
+        QStringList shapes;
+        for (std::size_t i = 0; i < layer.shapes->GetCount(); ++i) {
+            CShape* shape = layer.shapes->GetAt(static_cast<unsigned>(i));
+            CShapeAttributes* a = shape->GetAttributes();
+            std::vector<CShapeVertex*> vertices;
+            shape->CollectVertices(vertices);
+            shapes << QStringLiteral("%1/%2/%3/%4").arg(a->Find(QStringLiteral("RCID"))->value, a->Find(QStringLiteral("OBJL"))->value,
+                                                        a->Find(QStringLiteral("RVER"))->value).arg(vertices.size());
+        }
+        return shapes;
     };
     CFileS57 plain;
     ASSERT_EQ(plain.ReadCell(base, false), 0);
     CFileS57 updated;
-    const std::size_t updatedShapes = load(base, updated);
+    const QStringList updatedShapes = load(base, updated);
     ASSERT_EQ(updated.AppliedUpdates().size(), 1);
+    EXPECT_EQ(updated.SkippedRecords(), 0);
+    EXPECT_TRUE(updated.Messages().isEmpty());
     EXPECT_EQ(updated.Tables().updateNumber, 1);
-    // The update's first record modifies feature 1 (version 1 to 2).
-    ASSERT_EQ(plain.Tables().features.count(1), 1u);
+    // The update inserts edge 7, deletes edge 2 and gives features 1, 2, 4, 6 and 7 new spatial
+    // pointers, each as version 2.
     EXPECT_EQ(plain.Tables().features.at(1).rver, 1);
     EXPECT_EQ(updated.Tables().features.at(1).rver, 2);
+    EXPECT_EQ(plain.Tables().edges.count(7), 0u);
+    EXPECT_EQ(updated.Tables().edges.count(7), 1u);
+    EXPECT_EQ(updated.Tables().edges.count(2), 0u);
 
-    // The sibling folder of the update's number.
     const QString root = bvtest::NewTempFolder(QStringLiteral("s57_updates"));
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("CELL/0")) && QDir(root).mkpath(QStringLiteral("CELL/1")));
     const QString cell = root + QStringLiteral("/CELL/0/AA500012.000");
@@ -500,25 +544,52 @@ TEST(S57Reader, UpdatesApplyInOrderAndAFaultyOneIsRefusedWhole)
     ASSERT_TRUE(QFile::copy(update, root + QStringLiteral("/CELL/1/AA500012.001")));
     {
         CFileS57 reader;
-        EXPECT_EQ(load(cell, reader), updatedShapes);
+        EXPECT_EQ(load(cell, reader), updatedShapes) << "found in the sibling folder of its number";
         EXPECT_EQ(reader.AppliedUpdates().size(), 1);
         EXPECT_TRUE(reader.Messages().isEmpty());
     }
-    // The same update again as number 2: out of sequence, refused; number 1 stays applied.
-    ASSERT_TRUE(QFile::copy(update, root + QStringLiteral("/CELL/0/AA500012.002")));
+
+    // The same update again as number 2: its insert names a record that exists now (kept as it
+    // is) and its delete a record that is gone, both skipped; its modifications apply again,
+    // version 2 over version 2.
+    QByteArray bytes = ReadS57Bytes(update);
+    const QByteArray number = "AA500012.001\x1f" "1\x1f" "1\x1f";
+    const qsizetype at = bytes.indexOf(number);
+    ASSERT_GT(at, 0) << "the identification names edition 1, update 1";
+    QByteArray second = bytes;
+    second[at + number.size() - 2] = '2';
+    const QString secondPath = root + QStringLiteral("/CELL/0/AA500012.002");
+    ASSERT_TRUE(vectortest::WriteText(secondPath, second));
+    {
+        CCapture capture;
+        CFileS57 reader;
+        EXPECT_EQ(load(cell, reader), updatedShapes);
+        EXPECT_EQ(reader.AppliedUpdates().size(), 2);
+        EXPECT_TRUE(reader.RefusedUpdates().isEmpty());
+        EXPECT_EQ(reader.SkippedRecords(), 2);
+        EXPECT_EQ(reader.Tables().updateNumber, 2);
+        const QString line = QStringLiteral("Cell AA500012.000: update AA500012.002 applied without 2 record(s) that could not be "
+                                            "applied (first record RCNM=130 RCID=7: it inserts a record that already exists (the "
+                                            "existing one is kept)).");
+        EXPECT_EQ(reader.Messages(), QStringList{line});
+        EXPECT_EQ(capture.logged, QStringList{QStringLiteral("[S-57] ") + line});
+        EXPECT_TRUE(capture.status.contains(line)) << capture.status.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The same update unchanged as number 2: not the update due, refused whole; number 1 stays.
+    ASSERT_TRUE(vectortest::WriteText(secondPath, bytes));
     {
         CFileS57 reader;
         EXPECT_EQ(load(cell, reader), updatedShapes);
+        EXPECT_EQ(reader.RefusedUpdates(), QStringList{secondPath});
         ASSERT_EQ(reader.Messages().size(), 1);
-        EXPECT_TRUE(reader.Messages()[0].startsWith(QStringLiteral("Update AA500012.002 refused: it is update number 1 where number 2 was due")))
-            << reader.Messages()[0].toStdString();
+        EXPECT_EQ(reader.Messages()[0], QStringLiteral("Cell AA500012.000: update AA500012.002 refused: it is update number 1 where "
+                                                       "number 2 was due; the cell is kept as it was before this update."));
         EXPECT_EQ(reader.Tables().updateNumber, 1);
     }
-    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/CELL/0/AA500012.002")));
 
-    // The last changing record of the update pointed at a record that does not exist: the records
-    // before it in the same file are not applied either.
-    QByteArray bytes = ReadS57Bytes(update);
+    // The last modification of update 1 made to point at a feature that does not exist: that
+    // record alone is skipped; the records before it, and update 2, still apply.
     qsizetype patchAt = -1;
     std::int32_t patchedRcid = 0;
     {
@@ -542,29 +613,37 @@ TEST(S57Reader, UpdatesApplyInOrderAndAFaultyOneIsRefusedWhole)
         }
     }
     ASSERT_GT(patchAt, 0);
+    ASSERT_EQ(patchedRcid, 2);
     const std::int32_t missing = 999999;
-    for (int b = 0; b < 4; ++b)
+    for (int b = 0; b < 4; ++b) {
         bytes[patchAt + b] = static_cast<char>((missing >> (8 * b)) & 0xff);
+        second[patchAt + b] = bytes[patchAt + b];
+    }
     ASSERT_TRUE(vectortest::WriteText(root + QStringLiteral("/CELL/1/AA500012.001"), bytes));
+    ASSERT_TRUE(vectortest::WriteText(secondPath, second));
     {
         CFileS57 reader;
         CLayer layer;
         ASSERT_EQ(reader.Load(cell, &layer, true), 0);
-        ASSERT_EQ(reader.Messages().size(), 1);
+        EXPECT_EQ(reader.AppliedUpdates().size(), 2);
+        EXPECT_EQ(reader.SkippedRecords(), 1 + 3);
+        ASSERT_EQ(reader.Messages().size(), 2);
         EXPECT_EQ(reader.Messages()[0],
-                  QStringLiteral("Update AA500012.001 refused: record RCNM=100 RCID=999999: the record it changes does not exist; "
-                                 "the cell is kept as it was before this update."));
-        EXPECT_TRUE(reader.AppliedUpdates().isEmpty());
-        EXPECT_EQ(reader.Tables().updateNumber, plain.Tables().updateNumber);
-        ASSERT_EQ(reader.Tables().features.size(), plain.Tables().features.size());
-        for (const auto& [rcid, f] : plain.Tables().features) {
-            const auto& g = reader.Tables().features.at(rcid);
-            EXPECT_EQ(g.rver, f.rver);
-            EXPECT_EQ(g.attributes.size(), f.attributes.size());
-            EXPECT_EQ(g.spatial.size(), f.spatial.size());
+                  QStringLiteral("Cell AA500012.000: update AA500012.001 applied without 1 record(s) that could not be applied "
+                                 "(first record RCNM=100 RCID=999999: the record it changes does not exist)."));
+        EXPECT_TRUE(reader.Messages()[1].startsWith(QStringLiteral("Cell AA500012.000: update AA500012.002 applied without 3 record(s)")))
+            << reader.Messages()[1].toStdString();
+        // Feature 2 keeps the pointers of the base cell; the others have those of the update.
+        for (const auto& [rcid, f] : updated.Tables().features) {
+            const SS57Feature& g = reader.Tables().features.at(rcid);
+            const SS57Feature& expected = rcid == patchedRcid ? plain.Tables().features.at(rcid) : f;
+            EXPECT_EQ(g.rver, expected.rver) << rcid;
+            ASSERT_EQ(g.spatial.size(), expected.spatial.size()) << rcid;
+            for (std::size_t i = 0; i < g.spatial.size(); ++i)
+                EXPECT_EQ(g.spatial[i].rcid, expected.spatial[i].rcid) << rcid;
         }
-        EXPECT_EQ(reader.Tables().edges.size(), plain.Tables().edges.size());
-        EXPECT_NE(patchedRcid, 0);
+        EXPECT_EQ(reader.Tables().edges.count(7), 1u);
+        EXPECT_EQ(reader.Tables().edges.count(2), 0u);
     }
 }
 
