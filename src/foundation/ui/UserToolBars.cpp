@@ -148,6 +148,8 @@ void CUserToolBars::SetState(const std::vector<SUserToolBar>& state)
             bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             if (m_frame)
                 m_frame->addToolBar(Qt::TopToolBarArea, bar);
+            // A bar made while the window shows does not show by itself.
+            bar->setVisible(true);
             m_bars.push_back(bar);
         }
         Fill(bar, entry);
