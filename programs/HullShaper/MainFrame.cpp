@@ -28,6 +28,7 @@
 #include "HullShaper/DialogRotate.h"
 #include "HullShaper/DialogScale.h"
 #include "HullShaper/DialogUnits.h"
+#include "foundation/ui/UserToolBars.h"
 #include "HullShaper/HullShaperApp.h"
 #include "HullShaper/HullShaperView.h"
 #include "HullShaper/ObjectView.h"
@@ -131,6 +132,8 @@ void CMainFrame::CreateMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QMenu* bars = view->addMenu(QStringLiteral("&Toolbars and Docking Windows"));
     bars->addAction(m_objects->toggleViewAction());
+    bars->addSeparator();
+    AddCommand(bars, 126, QStringLiteral("Customize..."));
     QAction* status = AddCommand(view, 59393, QStringLiteral("&Status Bar"));
     status->setCheckable(true);
     status->setChecked(true);
@@ -244,6 +247,18 @@ void CMainFrame::CreateToolBar()
         bar->addAction(Action(id));
     bar->addSeparator();
     bar->addAction(Action(32788));
+    // The customise button, and the user's own tool bars with it.
+    bar->addSeparator();
+    bar->addAction(Action(126));
+    m_userBars = std::make_unique<CUserToolBars>(this, Action(126), bar->actions());
+    m_userBars->RestoreState(FrameStore().value(QStringLiteral("UserToolBars")).toString());
+}
+
+void CMainFrame::OnCustomize()
+{
+    CDialogCustomize dialog(*m_userBars, this);
+    if (dialog.exec() == QDialog::Accepted)
+        FrameStore().setValue(QStringLiteral("UserToolBars"), m_userBars->SaveState());
 }
 
 QLabel* CMainFrame::StatusPane(int index) const
@@ -300,6 +315,7 @@ void CMainFrame::OnCommand(int id)
     case 57601: OnOpen(); break;
     case 57603: OnSave(); break;
     case 57604: OnSaveAs(); break;
+    case 126: OnCustomize(); break;
     case 57665: close(); break;
     case 57664: {
         CAboutDlg about(this);

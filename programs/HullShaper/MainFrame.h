@@ -4,10 +4,12 @@
 // the design notifications: 1054 rebuilds the tree, every other code goes to the drawing.
 #include <QMainWindow>
 #include <map>
+#include <memory>
 
 class CHullShaperApp;
 class CHullShaperView;
 class CObjectView;
+class CUserToolBars;
 class QAction;
 class QLabel;
 class QToolButton;
@@ -35,6 +37,9 @@ public:
     QLabel* StatusPane(int index) const;
     QToolButton* ViewModeButton() const { return m_viewMode; }
     void UpdateTitle();
+    // "Customize..." (126): the user's own tool bars, kept in the designer's settings.
+    void OnCustomize();
+    CUserToolBars* UserToolBars() const { return m_userBars.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,5 +69,6 @@ private:
     QToolButton* m_viewMode = nullptr;
     QMenu* m_recent = nullptr;
     std::map<int, QAction*> m_actions;
+    std::unique_ptr<CUserToolBars> m_userBars;
     int m_look = 210;
 };

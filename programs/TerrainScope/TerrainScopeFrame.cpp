@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "PreferencesSheet.h"
+#include "foundation/ui/UserToolBars.h"
 #include "TerrainScopeApp.h"
 #include "TerrainScopeView.h"
 
@@ -153,6 +154,13 @@ CTerrainScopeFrame::CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent)
     m_toolBar->addAction(copy);
     m_toolBar->addSeparator();
     m_toolBar->addAction(about);
+    // The customise button (also on the View menu), and the user's own tool bars with it.
+    QAction* customize = AddCommand(viewMenu, 126, QStringLiteral("Customize..."), QString());
+    connect(customize, &QAction::triggered, this, &CTerrainScopeFrame::OnCustomize);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(customize);
+    m_userBars = std::make_unique<CUserToolBars>(this, customize, m_toolBar->actions());
+    m_userBars->RestoreState(FrameProfile().value(QStringLiteral("Workspace/UserToolBars")).toString());
 
     m_cursorPane->setObjectName(QStringLiteral("59142"));
     m_cursorPane->setToolTip(QStringLiteral("Cursor Position"));
@@ -161,6 +169,15 @@ CTerrainScopeFrame::CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent)
     m_view->cursorChanged = [this](const QString& text) { m_cursorPane->setText(text); };
     UpdateRecentMenu();
     resize(1000, 700);
+}
+
+CTerrainScopeFrame::~CTerrainScopeFrame() = default;
+
+void CTerrainScopeFrame::OnCustomize()
+{
+    CDialogCustomize dialog(*m_userBars, this);
+    if (dialog.exec() == QDialog::Accepted)
+        FrameProfile().setValue(QStringLiteral("Workspace/UserToolBars"), m_userBars->SaveState());
 }
 
 QAction* CTerrainScopeFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& tip)

@@ -3,9 +3,11 @@
 // status bar with the cursor position, and the 3-D view of the open matrix (the document is the
 // path of that file). Files arrive from the command line, the File menu and by drag and drop.
 #include <QMainWindow>
+#include <memory>
 
 class CTerrainScopeApp;
 class CTerrainScopeView;
+class CUserToolBars;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -14,6 +16,7 @@ class QToolButton;
 class CTerrainScopeFrame : public QMainWindow {
 public:
     explicit CTerrainScopeFrame(CTerrainScopeApp* app, QWidget* parent = nullptr);
+    ~CTerrainScopeFrame() override;
 
     CTerrainScopeView* View() const { return m_view; }
     QToolBar* ToolBar() const { return m_toolBar; }
@@ -32,6 +35,9 @@ public:
     static int ApplicationLook();
     // Delivers a change notification (1124) to the view.
     void ForwardUser(int code);
+    // "Customize..." (126): the user's own tool bars, kept in the viewer's profile.
+    void OnCustomize();
+    CUserToolBars* UserToolBars() const { return m_userBars.get(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -50,4 +56,5 @@ private:
     QLabel* m_cursorPane;
     QMenu* m_recentMenu = nullptr;
     QHash<int, QAction*> m_commands;
+    std::unique_ptr<CUserToolBars> m_userBars;
 };

@@ -5,6 +5,15 @@
 // exists in the source: such a window is built but unreachable.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QToolBar>
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QLabel>
@@ -44,6 +53,7 @@
 #include "project/Sections.h"
 #include "project/Soundings.h"
 #include "project/Waypoints.h"
+#include "shell/dialogs/DialogValue.h"
 #include "shell/ShellTestHelpers.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/explorer/ViewProject.h"
@@ -70,6 +80,7 @@ const std::set<int> kNotRun = {
     ID_EGM2008_EXTRACTOR, ID_USER_MANUAL, ID_EXPLORER_TERRAIN_VIEWER,
     ID_OPEN_DATA_FOLDER, ID_EXPLORER_SHOW_FOLDER, // the desktop's file browser
     ID_MAP_WEB_MAP,                               // the web browser
+    ID_FILE_PRINT_DIRECT,                         // the default printer (run below when there is none)
 };
 // New Project empties the project before its dialog opens: it runs once, after all others.
 const int kRunLast = ID_FILE_NEW;
@@ -456,4 +467,200 @@ TEST_F(MenuCommands, OnlyTheListedCommandsWaitForTheirWindows)
     // The windows the commands opened, for a person reading the log.
     for (const auto& [where, windows] : opened)
         std::printf("%s: %s\n", qPrintable(where), qPrintable(windows.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+// Runs steps on the first visible top-level window of type T once it shows (a modal dialog
+// opened by the command that follows).
+template <class T>
+void WhenShown(std::function<void(T*)> steps)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, steps]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<T*>(w); window && window->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                steps(window);
+                return;
+            }
+    });
+    timer->start(20);
+}
+
+// The menu item of a command anywhere in the menu bar, with the path of menus to it.
+QAction* MenuItem(QMenu* menu, int id, QString& path)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = MenuItem(a->menu(), id, path)) {
+                path = Plain(a->text()) + QStringLiteral(" > ") + path;
+                return found;
+            }
+        } else if (!a->isSeparator() && a->data().toInt() == id) {
+            path = Plain(a->text());
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
+{
+    // Every command of the command tables with a menu text is in a menu, under that text.
+    const std::tuple<int, const char*, const char*> items[] = {
+        {ID_FILE_PRINT, "&Print...", "File > Print"},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "File > Print Preview"},
+        {ID_VIEW_COPY, "&Copy view to clipboard", "Edit > Copy view to clipboard"},
+        {ID_VIEW_FIT_ALL, "Fit chart to window", "Map > Fit chart to window"},
+        {ID_VIEW_NORTH_UP, "Display map north up", "Map > Display map north up"},
+        {ID_VIEW_ROTATE, "Rotate Map Clockwise with the specified amount", "Map > Rotate Map Clockwise with the specified amount"},
+        {ID_FILE_PRINT_DIRECT, "Quick Print", "File > Quick Print"},
+    };
+    frame->UpdateCommandUI();
+    for (const auto& [id, text, where] : items) {
+        QAction* found = nullptr;
+        QString path;
+        for (QAction* m : frame->menuBar()->actions())
+            if (!found && m->menu()) {
+                path.clear();
+                if ((found = MenuItem(m->menu(), id, path)))
+                    path = Plain(m->text()) + QStringLiteral(" > ") + path;
+            }
+        ASSERT_NE(found, nullptr) << id;
+        EXPECT_EQ(found->text(), QString::fromLatin1(text)) << id;
+        EXPECT_EQ(path, QString::fromLatin1(where)) << id;
+        EXPECT_TRUE(found->isEnabled()) << id;
+    }
+    EXPECT_EQ(frame->Action(ID_FILE_PRINT)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    // Every command of the Standard tool bar's list is on the bar.
+    QToolBar* bar = frame->ToolBar();
+    const int onBar[] = {57609, 33777, 33054, 33053, 57643, 57644, 33827, 33828, 33830, 33829,
+                         32885, 32773, 32776, 33157, 33152, 33124, 33538, 33661, 57664};
+    auto button = [&](int id) { return qobject_cast<QToolButton*>(bar->widgetForAction(frame->Action(id))); };
+    for (int id : onBar) {
+        ASSERT_NE(frame->Action(id), nullptr) << id;
+        EXPECT_TRUE(bar->actions().contains(frame->Action(id))) << id;
+        EXPECT_NE(button(id), nullptr) << id;
+    }
+
+    CSurveyView* view = CSurveyView::GetMapView();
+    CChartView* chart = MapContext().chartView;
+    ASSERT_TRUE(view && chart);
+
+    // North up from its button turns a rotated map back; rotate sets the angle typed in.
+    chart->SetRotation(30.0);
+    QTest::mouseClick(button(ID_VIEW_NORTH_UP), Qt::LeftButton);
+    EXPECT_EQ(chart->GetRotation(), 0.0);
+    WhenShown<CDialogValue>([](CDialogValue* dialog) {
+        dialog->ValueEdit()->setText(QStringLiteral("45"));
+        dialog->accept();
+    });
+    QTest::mouseClick(button(ID_VIEW_ROTATE), Qt::LeftButton);
+    EXPECT_EQ(chart->GetRotation(), 45.0);
+    frame->Action(ID_VIEW_NORTH_UP)->trigger();
+    EXPECT_EQ(chart->GetRotation(), 0.0);
+
+    // Pan up moves the view northwards.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    chart->GetCenter(x0, y0);
+    QTest::mouseClick(button(ID_VIEW_PAN_UP), Qt::LeftButton);
+    chart->GetCenter(x1, y1);
+    EXPECT_NEAR(x1, x0, 1e-6);
+    EXPECT_GT(y1, y0);
+
+    // Fit from the menu: a view far off takes in the boundary and the section of the project.
+    chart->ZoomToExtent(100000, 100000, 100010, 100010);
+    view->RedrawAll();
+    EXPECT_LT(chart->GetMaxX(), 500000);
+    frame->Action(ID_VIEW_FIT_ALL)->trigger();
+    EXPECT_LE(chart->GetMinX(), 500000);
+    EXPECT_GE(chart->GetMaxX(), 500200);
+    EXPECT_LE(chart->GetMinY(), 5700000);
+    EXPECT_GE(chart->GetMaxY(), 5700100);
+
+    // Copy view: the clipboard holds the chart as drawn, the size of the view.
+    QGuiApplication::clipboard()->clear();
+    QString copied;
+    WhenShown<QMessageBox>([&copied](QMessageBox* box) {
+        copied = box->text();
+        box->accept();
+    });
+    frame->Action(ID_VIEW_COPY)->trigger();
+    Pump(50);
+    EXPECT_EQ(copied, QStringLiteral("The selected data has been successfully copied to the Windows clipboard."));
+    const QImage clip = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(clip.isNull());
+    EXPECT_EQ(clip.size(), view->DataBitmap().size());
+    const QPoint middle(clip.width() / 2, clip.height() / 2);
+    EXPECT_EQ(clip.pixel(middle) & 0xFFFFFF, view->DataBitmap().pixel(middle) & 0xFFFFFF);
+
+    // Print preview shows one landscape page of the chart.
+    int previewPages = -1;
+    bool landscape = false;
+    WhenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        if (pages) {
+            pages->updatePreview();
+            previewPages = pages->pageCount();
+            landscape = pages->orientation() == QPageLayout::Landscape;
+        }
+        preview->resize(900, 700);
+        SaveScreen(preview->grab().toImage(), QStringLiteral("mainframe_print_preview"));
+        preview->reject();
+    });
+    frame->Action(ID_FILE_PRINT_PREVIEW)->trigger();
+    EXPECT_EQ(previewPages, 1);
+    EXPECT_TRUE(landscape);
+
+    // Quick Print prints on the default printer without asking; without one it says so in the log.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        frame->Action(ID_FILE_PRINT_DIRECT)->trigger();
+        QFile trace(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(trace.readAll().contains("[Survey] The map was not printed: there is no default printer."));
+    }
+
+    // Print into a PDF file: the print dialog's file printer, then one page with the chart on it.
+    const QString pdf = bvtest::NewTempFolder(QStringLiteral("print")) + QStringLiteral("/chart.pdf");
+    bool dialogShown = false;
+    WhenShown<QPrintDialog>([&pdf, &dialogShown](QPrintDialog* dialog) {
+        dialogShown = true;
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        EXPECT_TRUE(printers && file);
+        if (printers && file) {
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(pdf);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    frame->Action(ID_FILE_PRINT)->trigger();
+    Pump(50);
+    EXPECT_TRUE(dialogShown);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << qPrintable(pdf);
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
+    printed.close();
+    // The page as a picture, for a person to look at; its middle is not blank paper.
+    QProcess render;
+    const QString png = QStringLiteral(BV_SCREENS_DIR) + QStringLiteral("/mainframe_printed_page");
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                               QStringLiteral("-singlefile"), pdf, png});
+    if (render.waitForFinished(20000) && render.exitCode() == 0) {
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_GT(page.width(), page.height());
+        int inked = 0;
+        for (int y = page.height() / 4; y < page.height() * 3 / 4; ++y)
+            for (int x = page.width() / 4; x < page.width() * 3 / 4; ++x)
+                inked += page.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(inked, 0);
+    }
 }

@@ -6,6 +6,9 @@
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -15,6 +18,7 @@
 #include "foundation/DeviceConfig.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/TraceLog.h"
+#include "platform/Profile.h"
 #include "geodesy/Cfg.h"
 #include "shell/dialogs/DialogActivityView.h"
 #include "shell/mainframe/LiveDisplays.h"
@@ -268,4 +272,79 @@ TEST_F(ActivityPane, CopySelectedItemsAndFontSize)
     EXPECT_EQ(m_general->font().family(), QStringLiteral("Segoe UI"));
     EXPECT_EQ(wheel(-120), 190);
     EXPECT_EQ(m_general->font().pointSizeF(), 19.0);
+}
+
+TEST_F(ActivityPane, TabsDetachFloatDockBackAndKeepTheirPlace)
+{
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Workspace/ActivityPane"));
+    auto tabTexts = [this]() {
+        QStringList tabs;
+        for (int i = 0; i < m_log->Tabs()->count(); ++i)
+            tabs << m_log->Tabs()->tabText(i);
+        return tabs;
+    };
+    // "Detach" on the context menu of the Processing tab: the tab leaves the bar and shows in a
+    // window of its own, where it goes on showing its file.
+    {
+        std::unique_ptr<QMenu> menu(m_log->CreateTabMenu(1));
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("&Detach"));
+        menu->actions().first()->trigger();
+    }
+    EXPECT_EQ(tabTexts(), (QStringList{"General", "Downloads"}));
+    QWidget* floating = m_log->FloatingWindow(QStringLiteral("Processing"));
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->isWindow());
+    EXPECT_TRUE(floating->isVisible());
+    CViewLogTab* processing = m_log->Tab(QStringLiteral("Processing"));
+    EXPECT_TRUE(processing->isVisible());
+    EXPECT_EQ(processing->window(), floating);
+    Write("Processing", 4, QStringLiteral("gridding done"));
+    m_log->OnTimer();
+    EXPECT_EQ(Texts(processing), QStringList{When(kTime) + QStringLiteral("gridding done")});
+    // Selecting a floating tab's value brings its window up and leaves the pane's tab alone.
+    m_log->Tabs()->setCurrentIndex(1);
+    m_log->SelectTab(8);
+    EXPECT_EQ(m_log->Tabs()->currentIndex(), 1);
+    floating->resize(520, 260);
+    Pump(20);
+    shelltest::SaveScreen(floating->grab().toImage(), QStringLiteral("activity_floating_tab"));
+
+    // The next pane (the next start) floats it again where it was.
+    const QRect where = floating->geometry();
+    m_log.reset();
+    m_log = std::make_unique<CViewLog>(&m_app);
+    m_log->show();
+    EXPECT_EQ(tabTexts(), (QStringList{"General", "Downloads"}));
+    floating = m_log->FloatingWindow(QStringLiteral("Processing"));
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_EQ(floating->size(), where.size());
+
+    // Its Dock button puts it back between General and Downloads, selected.
+    auto* dock = floating->findChild<QPushButton*>(QStringLiteral("dock"));
+    ASSERT_NE(dock, nullptr);
+    QTest::mouseClick(dock, Qt::LeftButton);
+    EXPECT_TRUE(shelltest::PumpUntil([&] { return m_log->FloatingWindow(QStringLiteral("Processing")) == nullptr; }, 2000));
+    EXPECT_EQ(tabTexts(), (QStringList{"General", "Processing", "Downloads"}));
+    EXPECT_EQ(m_log->Tabs()->currentIndex(), 1);
+
+    // A tab pulled off the bar with the mouse floats; closing its window docks it too.
+    QTabBar* bar = m_log->Tabs()->tabBar();
+    const QPoint downloads = bar->tabRect(2).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, downloads);
+    QTest::mouseMove(bar, downloads - QPoint(0, 10));
+    QTest::mouseMove(bar, downloads - QPoint(0, 120));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, downloads - QPoint(0, 120));
+    floating = m_log->FloatingWindow(QStringLiteral("Downloads"));
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(tabTexts(), (QStringList{"General", "Processing"}));
+    floating->close();
+    EXPECT_TRUE(shelltest::PumpUntil([&] { return m_log->FloatingWindow(QStringLiteral("Downloads")) == nullptr; }, 2000));
+    EXPECT_EQ(tabTexts(), (QStringList{"General", "Processing", "Downloads"}));
+    // Nothing floats at the next start.
+    m_log.reset();
+    m_log = std::make_unique<CViewLog>(&m_app);
+    EXPECT_EQ(m_log->FloatingWindow(QStringLiteral("Processing")), nullptr);
+    EXPECT_EQ(m_log->Tabs()->count(), 3);
 }

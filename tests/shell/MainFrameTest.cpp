@@ -6,15 +6,20 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalOptions.h"
@@ -22,6 +27,7 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/UserToolBars.h"
 #include "platform/Profile.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
@@ -413,4 +419,217 @@ TEST(MainFrame, LayoutIsKeptAcrossRestartsAndResetByTheFactoryReset)
         EXPECT_TRUE(fresh.Pane(161)->isHidden());
         EXPECT_FALSE(fresh.Pane(158)->isHidden());
     }
+}
+
+TEST(MainFrame, StandardToolBarHoldsEveryButtonWithAPicture)
+{
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+    Shell s;
+    QToolBar* bar = s.frame->ToolBar();
+    // The buttons without labels, then the labelled ones; 33057, 33059, 33061 and 33414 are
+    // commands of no window and stay off.
+    const int pictureOnly[] = {57609, 33777, 33054, 33053, 57643, 57644, 33827, 33828, 33830, 33829,
+                               32885, 32773, 32776, 33157, 33152, 33124, 33538, 33661, 57664};
+    const int labelled[] = {57600, 57601, 57603, 32857, 33497, 33139, 33156, 32787, 126};
+    auto button = [&](int id) -> QToolButton* {
+        QAction* a = s.frame->Action(id);
+        return a && bar->actions().contains(a) ? qobject_cast<QToolButton*>(bar->widgetForAction(a)) : nullptr;
+    };
+    for (int id : pictureOnly) {
+        QToolButton* b = button(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << id;
+        // A picture that is drawn, not an empty square.
+        const QImage picture = s.frame->Action(id)->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(picture.isNull()) << id;
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 40) << id;
+        EXPECT_FALSE(s.frame->Action(id)->toolTip().isEmpty()) << id;
+    }
+    for (int id : labelled) {
+        ASSERT_NE(button(id), nullptr) << id;
+        EXPECT_NE(button(id)->toolButtonStyle(), Qt::ToolButtonIconOnly) << id;
+    }
+    for (int id : {33057, 33059, 33061, 33414})
+        EXPECT_EQ(button(id), nullptr) << id;
+    // Each picture is its own.
+    for (size_t i = 0; i < std::size(pictureOnly); ++i)
+        for (size_t j = i + 1; j < std::size(pictureOnly); ++j)
+            EXPECT_NE(s.frame->Action(pictureOnly[i])->icon().pixmap(24, 24).toImage(),
+                      s.frame->Action(pictureOnly[j])->icon().pixmap(24, 24).toImage())
+                << pictureOnly[i] << " " << pictureOnly[j];
+    s.frame->resize(1900, 800);
+    Pump(50);
+    SaveScreen(Grab(bar), QStringLiteral("mainframe_standard_toolbar"));
+}
+
+TEST(MainFrame, UserToolBarsMadeInCustomizeComeBackAtTheNextStart)
+{
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+    auto shell = std::make_unique<Shell>();
+    // In the dialog the user names a bar, makes it, and adds Print Preview and Undo from the
+    // commands of the menus; the lists show the texts without their "&" marks.
+    // The user opens the dialog and turns to its Toolbars page.
+    auto inCustomize = [](const std::function<void(CDialogCustomize*)>& steps) {
+        QTimer::singleShot(50, [steps]() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<CDialogCustomize*>(w); dialog && dialog->isVisible()) {
+                    auto* pages = dialog->findChild<QTabWidget*>();
+                    EXPECT_EQ(pages->tabText(1), QStringLiteral("Toolbars"));
+                    pages->setCurrentIndex(1);
+                    steps(dialog);
+                }
+        });
+    };
+    auto pick = [](QListWidget* list, const QString& key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == key) {
+                list->setCurrentRow(i);
+                return list->item(i)->text();
+            }
+        return QString();
+    };
+    QStringList commandTexts, standardTexts;
+    inCustomize([&](CDialogCustomize* dialog) {
+        auto* standard = dialog->findChild<QListWidget*>(QStringLiteral("buttons"));
+        for (int i = 0; i < standard->count(); ++i)
+            standardTexts << standard->item(i)->text();
+        dialog->NameEdit()->setText(QStringLiteral("Survey"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+        commandTexts << pick(dialog->CommandList(), QStringLiteral("57609"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+        commandTexts << pick(dialog->CommandList(), QStringLiteral("57643"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+        commandTexts << pick(dialog->CommandList(), QStringLiteral("33157"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+        // A second bar, made and deleted again.
+        dialog->NameEdit()->setText(QStringLiteral("Scratch"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+        EXPECT_EQ(dialog->BarList()->count(), 2);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        dialog->BarList()->setCurrentRow(0);
+        dialog->resize(900, 460);
+        Pump(20);
+        SaveScreen(dialog->grab().toImage(), QStringLiteral("mainframe_customize_toolbars"));
+        dialog->accept();
+    });
+    shell->frame->Action(126)->trigger();
+    EXPECT_EQ(commandTexts, (QStringList{"Print Preview", "Undo", "Display map north up"}));
+    for (const QString& text : standardTexts)
+        EXPECT_FALSE(text.contains(QLatin1Char('&'))) << qPrintable(text);
+    EXPECT_TRUE(standardTexts.contains(QStringLiteral("Undo")));
+    auto barOf = [](CMainFrame* frame) { return frame->findChild<QToolBar*>(QStringLiteral("59432")); };
+    auto buttons = [](QToolBar* bar) {
+        QStringList ids;
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator())
+                ids << a->objectName();
+        return ids;
+    };
+    QToolBar* bar = barOf(shell->frame.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Survey"));
+    EXPECT_EQ(buttons(bar), (QStringList{"57609", "57643", "33157", "126"}));
+    EXPECT_EQ(shell->frame->findChild<QToolBar*>(QStringLiteral("59433")), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    SaveScreen(Grab(bar), QStringLiteral("mainframe_user_toolbar"));
+
+    // The program ends and starts again: the bar is back with its buttons, where it was.
+    EXPECT_TRUE(shell->frame->close());
+    shell.reset();
+    shell = std::make_unique<Shell>();
+    bar = barOf(shell->frame.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Survey"));
+    EXPECT_EQ(buttons(bar), (QStringList{"57609", "57643", "33157", "126"}));
+    EXPECT_TRUE(bar->isVisible());
+
+    // Renamed, one button removed; then deleted, and gone at the next start. Cancel keeps all.
+    inCustomize([&](CDialogCustomize* dialog) {
+        dialog->BarList()->setCurrentRow(0);
+        dialog->NameEdit()->setText(QStringLiteral("Checks"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("rename")), Qt::LeftButton);
+        dialog->ButtonList()->setCurrentRow(1);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
+        dialog->accept();
+    });
+    shell->frame->Action(126)->trigger();
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Checks"));
+    EXPECT_EQ(buttons(bar), (QStringList{"57609", "33157", "126"}));
+    inCustomize([&](CDialogCustomize* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        dialog->reject();
+    });
+    shell->frame->Action(126)->trigger();
+    ASSERT_EQ(barOf(shell->frame.get()), bar);
+    inCustomize([&](CDialogCustomize* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        dialog->accept();
+    });
+    shell->frame->Action(126)->trigger();
+    EXPECT_EQ(barOf(shell->frame.get()), nullptr);
+    EXPECT_TRUE(shell->frame->close());
+    shell.reset();
+    shell = std::make_unique<Shell>();
+    EXPECT_EQ(barOf(shell->frame.get()), nullptr);
+}
+
+TEST(UserToolBars, AtMostTenAndDamagedStateGivesNoBars)
+{
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* print = menu->addAction(QStringLiteral("&Print...\tCtrl+P"));
+    print->setData(57607);
+    CUserToolBars bars(&window, nullptr);
+    std::vector<SUserToolBar> state;
+    for (int id = CUserToolBars::FirstId - 1; id <= CUserToolBars::LastId + 1; ++id)
+        state.push_back({id, QStringLiteral("Bar %1").arg(id), {QStringLiteral("57607"), QStringLiteral("99999")}});
+    state.push_back({CUserToolBars::FirstId, QStringLiteral("again"), {}});
+    bars.SetState(state);
+    ASSERT_EQ(bars.State().size(), 10u);
+    EXPECT_EQ(bars.State().front().id, CUserToolBars::FirstId);
+    EXPECT_EQ(bars.State().back().id, CUserToolBars::LastId);
+    // The unknown command stays in the state but makes no button.
+    EXPECT_EQ(bars.Bar(CUserToolBars::FirstId)->actions(), QList<QAction*>{print});
+    EXPECT_EQ(CUserToolBars::ParseState(bars.SaveState()), bars.State());
+    for (const char* damaged : {"", "{", "[1,2", "{\"id\":59432}", "[{\"id\":\"x\"}]"}) {
+        bars.RestoreState(QString::fromLatin1(damaged));
+        EXPECT_TRUE(bars.State().empty()) << damaged;
+        EXPECT_EQ(window.findChildren<QToolBar*>().size(), 0) << damaged;
+    }
+    EXPECT_EQ(CUserToolBars::PlainText(QStringLiteral("Print Pre&view")), QStringLiteral("Print Preview"));
+    EXPECT_EQ(CUserToolBars::PlainText(QStringLiteral("&Print...\tCtrl+P")), QStringLiteral("Print..."));
+    EXPECT_EQ(CUserToolBars::PlainText(QStringLiteral("Salt && &Pepper")), QStringLiteral("Salt & Pepper"));
+    EXPECT_EQ(CUserToolBars::PlainText(QStringLiteral("Measure\nTools")), QStringLiteral("Measure Tools"));
+
+    // The dialog: ten bars at most, then New is off; Cancel leaves the bars as they were.
+    bars.SetState(state);
+    {
+        CDialogCustomize dialog(bars, &window);
+        dialog.show();
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("new"))->isEnabled());
+        EXPECT_EQ(dialog.CommandList()->count(), 1);
+        EXPECT_EQ(dialog.CommandList()->item(0)->text(), QStringLiteral("Print..."));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("new"))->isEnabled());
+        dialog.reject();
+    }
+    EXPECT_EQ(bars.State().size(), 10u);
+    {
+        CDialogCustomize dialog(bars, &window);
+        dialog.show();
+        dialog.BarList()->setCurrentRow(9);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
+        dialog.NameEdit()->setText(QStringLiteral("New one"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+        dialog.accept();
+    }
+    ASSERT_EQ(bars.State().size(), 10u);
+    EXPECT_EQ(bars.State().back().id, CUserToolBars::LastId);
+    EXPECT_EQ(bars.State().back().name, QStringLiteral("New one"));
+    EXPECT_TRUE(bars.State().back().commands.isEmpty());
+    EXPECT_EQ(window.findChildren<QToolBar*>().size(), 10);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "BathovistaVersion.h"
 #include "acquisition/GlobalData.h"
@@ -107,9 +108,10 @@ const Command kCommands[] = {
 
 // Commands of the main window, the map and the document that are enabled only while a project
 // is open.
-const int kProjectOnly[] = {ID_VIEW_FIT_ALL,      ID_FILE_PRINT_PREVIEW, ID_VIEW_ROTATE,   ID_VIEW_ROTATE_LEFT,
-                            ID_VIEW_ROTATE_RIGHT, ID_VIEW_NORTH_UP,      ID_MEASURE_TOOLS, ID_DRAWING_ORDER,
-                            ID_MOVING_MAP,        ID_HEADING_UP};
+const int kProjectOnly[] = {ID_VIEW_FIT_ALL,      ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,    ID_FILE_PRINT_DIRECT,
+                            ID_VIEW_COPY,         ID_VIEW_ROTATE,        ID_VIEW_ROTATE_LEFT, ID_VIEW_ROTATE_RIGHT,
+                            ID_VIEW_NORTH_UP,     ID_MEASURE_TOOLS,      ID_DRAWING_ORDER, ID_MOVING_MAP,
+                            ID_HEADING_UP};
 
 bool ProjectOnly(int id)
 {
@@ -602,11 +604,21 @@ void CAppCommands::AddMenus(QMenuBar* bar, const AddFunction& add)
     else
         bar->addMenu(edit);
     menuItems(edit, {ID_EDIT_UNDO, ID_EDIT_REDO});
+    // The map view's own commands, handled by the view.
+    auto viewItems = [&add](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
+        menu->addSeparator();
+        for (const auto& [id, text] : items)
+            add(menu, id, QString::fromLatin1(text), QKeySequence());
+    };
+    viewItems(edit, {{ID_VIEW_COPY, "&Copy view to clipboard"}});
     QMenu* map = bar->addMenu(QStringLiteral("&Map"));
     menuItems(map,
               {ID_TOOL_INFO, ID_TOOL_ZOOM_IN, ID_TOOL_ZOOM_OUT, ID_TOOL_ZOOM_WINDOW, ID_TOOL_DRAG_MAP,
                ID_TOOL_DRAW_BOUNDARY, 0, ID_DOWNLOAD_MAP, ID_DOWNLOAD_ENC, ID_IMPORT_MAP, ID_IMPORT_MATRIX,
                ID_IMPORT_ASCII, 0, ID_DEPTH_COLORS, ID_MAP_MANAGEMENT});
+    viewItems(map, {{ID_VIEW_FIT_ALL, "Fit chart to window"},
+                    {ID_VIEW_NORTH_UP, "Display map north up"},
+                    {ID_VIEW_ROTATE, "Rotate Map Clockwise with the specified amount"}});
     QMenu* navigation = bar->addMenu(QStringLiteral("&Navigation"));
     menuItems(navigation,
               {ID_PLACE_WAYPOINT, ID_PLACE_COMMENT, ID_CREATE_ROUTE, 0, ID_SECTION_PREVIOUS, ID_SECTION_NEXT,

@@ -19,6 +19,7 @@
 #include "acquisition/RawDataRouter.h"
 #include "acquisition/ThreadBinary.h"
 #include "foundation/AppServices.h"
+#include "foundation/ui/UserToolBars.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperText.h"

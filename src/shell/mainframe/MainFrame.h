@@ -22,6 +22,7 @@ class CRawDataFile;
 class CRawDataRouter;
 class CStatusBarEx;
 class CSurveyApp;
+class CUserToolBars;
 class QAction;
 class QActionGroup;
 class QDockWidget;
@@ -95,7 +96,8 @@ public:
     void SaveLayout() const;
     bool RestoreLayout();
 
-    // The tool bar customisation dialog: the tool bar's default buttons, each shown or hidden.
+    // The tool bar customisation dialog: the Standard tool bar's buttons, each shown or hidden,
+    // and the user's own tool bars (made, named, filled, renamed and deleted there).
     void OnCustomize();
 
     // Called when the window accepted a close (the program then ends).
@@ -106,6 +108,7 @@ public:
     QDockWidget* Pane(int captionId) const;
     QToolBar* ToolBar() const { return m_toolBar; }
     QToolButton* MeasureToolsButton() const { return m_measureButton; }
+    CUserToolBars* UserToolBars() const { return m_userBars.get(); }
     bool IsProgressActive() const { return m_progressActive != 0; }
     int AutoSaveCounter() const { return m_autoSaveCounter; }
     bool AutoSaveWarningShown() const { return m_autoSaveWarning != 0; }
@@ -151,6 +154,7 @@ private:
     CStatusBarEx* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QToolButton* m_measureButton = nullptr;
+    std::unique_ptr<CUserToolBars> m_userBars;
     QMenu* m_recentMenu = nullptr;
     QActionGroup* m_looks = nullptr;
     std::map<int, QAction*> m_actions;

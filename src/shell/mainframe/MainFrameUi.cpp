@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,9 +31,11 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/ui/UserToolBars.h"
 #include "platform/Profile.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/DialogFactorySettings.h"
+#include "shell/mainframe/CommandIcons.h"
 #include "shell/mainframe/CommandIds.h"
 #include "shell/preferences/PropertySheetPreferences.h"
 #include "shell/mainframe/MainFrame.h"
@@ -48,6 +49,7 @@ namespace {
 
 const QString kWorkspace = QStringLiteral("Workspace");
 const QString kToolBarSection = QStringLiteral("Workspace/MFCToolBar-59392");
+const QString kUserToolBarSection = QStringLiteral("Workspace/UserToolBars");
 
 struct LookEntry {
     int id;
@@ -135,6 +137,10 @@ void CMainFrame::CreateMenus()
     AddCommand(file, ID_FILE_OPEN, QStringLiteral("&Open Project...\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")));
     AddCommand(file, ID_FILE_SAVE, QStringLiteral("&Save Project\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
     file->addSeparator();
+    AddCommand(file, ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"), QKeySequence(QStringLiteral("Ctrl+P")));
+    AddCommand(file, ID_FILE_PRINT_DIRECT, QStringLiteral("Quick Print"));
+    AddCommand(file, ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"));
+    file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Recent &Projects"));
     file->addSeparator();
     AddCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"));
@@ -183,6 +189,15 @@ void CMainFrame::CreateMenus()
     AddCommand(nullptr, ID_MEASURE_TOOLS, QStringLiteral("Measure Tools"));
     // The application's data-view command (the Data View Options dialog).
     AddCommand(nullptr, ID_DATA_VIEW_OPTIONS, QStringLiteral("Data View Options..."));
+    // Map commands of the tool bar and the menus (the survey view carries them out).
+    AddCommand(nullptr, ID_VIEW_COPY, QStringLiteral("&Copy view to clipboard"));
+    AddCommand(nullptr, ID_VIEW_FIT_ALL, QStringLiteral("Fit chart to window"));
+    AddCommand(nullptr, ID_VIEW_NORTH_UP, QStringLiteral("Display map north up"));
+    AddCommand(nullptr, ID_VIEW_ROTATE, QStringLiteral("Rotate Map Clockwise with the specified amount"));
+    AddCommand(nullptr, ID_VIEW_PAN_UP, QStringLiteral("Pan up"));
+    AddCommand(nullptr, ID_VIEW_PAN_DOWN, QStringLiteral("Pan down"));
+    AddCommand(nullptr, ID_VIEW_PAN_LEFT, QStringLiteral("Pan left"));
+    AddCommand(nullptr, ID_VIEW_PAN_RIGHT, QStringLiteral("Pan right"));
     CAppCommands::AddMenus(bar, [this](QMenu* menu, int id, const QString& text, const QKeySequence& key) {
         QAction* a = Action(id);
         if (!a)
@@ -199,13 +214,13 @@ void CMainFrame::CreateToolBar()
     m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_toolBar->setObjectName(QStringLiteral("419"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     const std::pair<int, QStyle::StandardPixmap> icons[] = {{ID_FILE_NEW, QStyle::SP_FileIcon},
                                                             {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
                                                             {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
                                                             {ID_RECORD_TOGGLE, QStyle::SP_MediaPlay},
                                                             {ID_RECORD_PAUSE, QStyle::SP_MediaPause},
-                                                            {ID_ANNOTATION, QStyle::SP_FileDialogDetailedView},
                                                             {ID_RESET_ALARMS, QStyle::SP_MessageBoxWarning},
                                                             {ID_HEADING_UP, QStyle::SP_ArrowUp},
                                                             {ID_MOVING_MAP, QStyle::SP_BrowserReload},
@@ -213,9 +228,22 @@ void CMainFrame::CreateToolBar()
     for (const auto& [id, icon] : icons)
         if (QAction* a = Action(id))
             a->setIcon(style()->standardIcon(icon));
-    const int buttons[] = {ID_FILE_NEW,     ID_FILE_OPEN,    ID_FILE_SAVE,    0, ID_RECORD_TOGGLE,
-                           ID_RECORD_PAUSE, ID_ANNOTATION,   ID_RESET_ALARMS, 0, ID_HEADING_UP,
-                           ID_MOVING_MAP,   ID_MEASURE_TOOLS};
+    // The pictures drawn for the map, import, edit and print commands.
+    for (const auto& [id, action] : m_actions) {
+        const QIcon icon = CommandIcon(id);
+        if (!icon.isNull())
+            action->setIcon(icon);
+    }
+    const int buttons[] = {ID_FILE_NEW,          ID_FILE_OPEN,        ID_FILE_SAVE,       0,
+                           ID_FILE_PRINT_PREVIEW, 0,                  ID_IMPORT_MATRIX_FILE, ID_IMPORT_ASCII,
+                           ID_IMPORT_MATRIX,      0,                  ID_EDIT_UNDO,       ID_EDIT_REDO,
+                           0,                     ID_VIEW_PAN_UP,     ID_VIEW_PAN_DOWN,   ID_VIEW_PAN_RIGHT,
+                           ID_VIEW_PAN_LEFT,      0,                  ID_TOOL_INFO,       ID_TOOL_ZOOM_IN,
+                           ID_TOOL_ZOOM_OUT,      ID_VIEW_NORTH_UP,   ID_VIEW_ROTATE,     0,
+                           ID_TOOL_DRAW_BOUNDARY, ID_MEASURE_TOOLS,   0,                  ID_RECORD_TOGGLE,
+                           ID_RECORD_PAUSE,       ID_ANNOTATION,      ID_PLACE_WAYPOINT,  ID_RESET_ALARMS,
+                           0,                     ID_HEADING_UP,      ID_MOVING_MAP,      0,
+                           ID_APP_ABOUT};
     for (int id : buttons) {
         if (id == 0) {
             m_toolBar->addSeparator();
@@ -253,6 +281,14 @@ void CMainFrame::CreateToolBar()
     m_toolBar->addSeparator();
     m_toolBar->addAction(Action(126));
     ApplyToolBarCustomisation();
+
+    // The user's own tool bars: commands of the menus and of this bar.
+    QList<QAction*> barCommands;
+    for (QAction* a : m_toolBar->actions())
+        if (a->data().toInt() != 0 && a->data().toInt() != ID_MEASURE_TOOLS)
+            barCommands << a;
+    m_userBars = std::make_unique<CUserToolBars>(this, Action(126), barCommands);
+    m_userBars->RestoreState(CProfile::GetString(kUserToolBarSection, QStringLiteral("State")));
 }
 
 void CMainFrame::ApplyToolBarCustomisation()
@@ -268,32 +304,32 @@ void CMainFrame::ApplyToolBarCustomisation()
 
 void CMainFrame::OnCustomize()
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Customize"));
-    dialog.setObjectName(QStringLiteral("Customize"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Buttons of the Standard tool bar:"), &dialog));
-    auto* list = new QListWidget(&dialog);
+    CDialogCustomize dialog(*m_userBars, this);
+    auto* page = new QWidget(&dialog);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Buttons of the Standard tool bar:"), page));
+    auto* list = new QListWidget(page);
     list->setObjectName(QStringLiteral("buttons"));
     for (QAction* a : m_toolBar->actions()) {
         const int id = a->data().toInt();
         if (id == 0 || id == 126)
             continue;
-        auto* item = new QListWidgetItem(id == ID_MEASURE_TOOLS ? QStringLiteral("Measure Tools") : a->text(), list);
+        auto* item = new QListWidgetItem(a->icon(), id == ID_MEASURE_TOOLS ? QStringLiteral("Measure Tools")
+                                                                         : CUserToolBars::PlainText(a->text()),
+                                         list);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
     }
     layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults,
-                                         &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, &dialog, [list]() {
+    auto* reset = new QPushButton(QStringLiteral("Restore Defaults"), page);
+    reset->setObjectName(QStringLiteral("restoreDefaults"));
+    connect(reset, &QPushButton::clicked, page, [list]() {
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setCheckState(Qt::Checked);
     });
-    layout->addWidget(buttons);
+    layout->addWidget(reset);
+    dialog.AddPage(page, QStringLiteral("Standard"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QStringList hidden;
@@ -301,6 +337,8 @@ void CMainFrame::OnCustomize()
         if (list->item(i)->checkState() != Qt::Checked)
             hidden << QString::number(list->item(i)->data(Qt::UserRole).toInt());
     CProfile::WriteString(kToolBarSection, QStringLiteral("Hidden"), hidden.join(QLatin1Char(',')));
+    CProfile::WriteString(kUserToolBarSection, QStringLiteral("State"), m_userBars->SaveState());
+    CProfile::Flush();
     ApplyToolBarCustomisation();
 }
 

@@ -8,6 +8,7 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 #include "platform/PlatformPaths.h"
+#include "support/CustomizeSupport.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
@@ -862,4 +865,37 @@ TEST(HullShaperProgram, CommandLine)
                            {}, &code);
         EXPECT_EQ(code, c.code) << c.args.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+TEST(HullShaperFrame, UserToolBarFromCustomizeComesBackAtTheNextStart)
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tervaloquine"), QStringLiteral("HullShaper"))
+        .remove(QStringLiteral("UserToolBars"));
+    QStringList offered;
+    {
+        CFrame f;
+        // "Customize..." sits on the View menu's tool bar list and at the end of the tool bar.
+        QAction* customize = f.frame.Action(126);
+        ASSERT_NE(customize, nullptr);
+        EXPECT_EQ(customize->text(), QStringLiteral("Customize..."));
+        bvtest::MakeUserToolBar([customize] { customize->trigger(); }, QStringLiteral("Shapes"),
+                                {QStringLiteral("32777"), QStringLiteral("32786")}, &offered);
+    }
+    // The commands of the menus and the tool bar, without their marks.
+    EXPECT_TRUE(offered.contains(QStringLiteral("Mirror Horizontally")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Open Design...")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Show all shapes")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Customize...")));
+    CFrame again;
+    auto* bar = again.frame.findChild<QToolBar*>(QStringLiteral("59432"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Shapes"));
+    QStringList ids;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            ids << a->objectName();
+    EXPECT_EQ(ids, (QStringList{"32777", "32786", "126"}));
+    EXPECT_TRUE(bar->isVisible());
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tervaloquine"), QStringLiteral("HullShaper"))
+        .remove(QStringLiteral("UserToolBars"));
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QOffscreenSurface>
@@ -40,6 +41,7 @@
 #include "map/Layer.h"
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
+#include "support/CustomizeSupport.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
@@ -425,4 +427,38 @@ TEST_F(TerrainScopeTest, CameraIsKeptBetweenRuns)
     EXPECT_FLOAT_EQ(again.Camera().direction, 400.0f);
     EXPECT_FLOAT_EQ(again.Camera().pitch, -30.0f);
     EXPECT_FLOAT_EQ(again.Camera().offsetY, 2.0f);
+}
+
+TEST_F(TerrainScopeTest, UserToolBarFromCustomizeComesBackAtTheNextStart)
+{
+    if (!InXServer())
+        return RunSelfInXServer();
+    QSettings(QStringLiteral("Tervaloquine"), QStringLiteral("Terrain Viewer")).remove(QStringLiteral("Workspace/UserToolBars"));
+    QStringList offered;
+    {
+        CTerrainScopeFrame frame(app.get());
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QAction* customize = frame.Command(126);
+        ASSERT_NE(customize, nullptr);
+        EXPECT_NE(frame.ToolBar()->widgetForAction(customize), nullptr);
+        bvtest::MakeUserToolBar([&] { QTest::mouseClick(frame.ToolBar()->widgetForAction(customize), Qt::LeftButton); },
+                                QStringLiteral("Camera"), {QStringLiteral("32812"), QStringLiteral("57601")}, &offered);
+    }
+    // Menu items and tool bar commands are offered without their "&" marks and line breaks.
+    EXPECT_TRUE(offered.contains(QStringLiteral("Open...")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("North Up")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Status Bar")));
+    CTerrainScopeFrame again(app.get());
+    again.show();
+    auto* bar = again.findChild<QToolBar*>(QStringLiteral("59432"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Camera"));
+    QStringList ids;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            ids << a->objectName();
+    EXPECT_EQ(ids, (QStringList{"57601", "32812", "126"}));
+    EXPECT_TRUE(bar->isVisible());
+    QSettings(QStringLiteral("Tervaloquine"), QStringLiteral("Terrain Viewer")).remove(QStringLiteral("Workspace/UserToolBars"));
 }
