@@ -535,7 +535,6 @@ TEST(MainFrame, UserToolBarsMadeInCustomizeComeBackAtTheNextStart)
     EXPECT_EQ(buttons(bar), (QStringList{"57609", "57643", "33157", "126"}));
     EXPECT_EQ(shell->frame->findChild<QToolBar*>(QStringLiteral("59433")), nullptr);
     EXPECT_TRUE(bar->isVisible());
-    SaveScreen(Grab(bar), QStringLiteral("mainframe_user_toolbar"));
 
     // The program ends and starts again: the bar is back with its buttons, where it was.
     EXPECT_TRUE(shell->frame->close());
@@ -546,6 +545,8 @@ TEST(MainFrame, UserToolBarsMadeInCustomizeComeBackAtTheNextStart)
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Survey"));
     EXPECT_EQ(buttons(bar), (QStringList{"57609", "57643", "33157", "126"}));
     EXPECT_TRUE(bar->isVisible());
+    Pump(50);
+    SaveScreen(Grab(bar), QStringLiteral("mainframe_user_toolbar"));
 
     // Renamed, one button removed; then deleted, and gone at the next start. Cancel keeps all.
     inCustomize([&](CDialogCustomize* dialog) {

@@ -146,8 +146,11 @@ void CUserToolBars::SetState(const std::vector<SUserToolBar>& state)
             bar->setObjectName(QString::number(entry.id));
             // A user bar shows the texts of its buttons beside their pictures.
             bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            if (m_frame)
+            // On a row of its own below the others, so that a full row does not squeeze it.
+            if (m_frame) {
+                m_frame->addToolBarBreak(Qt::TopToolBarArea);
                 m_frame->addToolBar(Qt::TopToolBarArea, bar);
+            }
             // A bar made while the window shows does not show by itself.
             bar->setVisible(true);
             m_bars.push_back(bar);
