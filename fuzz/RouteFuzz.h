@@ -105,4 +105,35 @@ void CheckRouteReadBack(const CRoute& written, const CRoute& read, double tolera
     }
 }
 
+// The whole round: the route of the input is written to a scratch file of the given name and
+// read back, and every waypoint must come back. A reader that reports an empty file as a failure
+// (emptyFails) must do so exactly then.
+template <class Write, class Read, class NameOf>
+void CheckRouteFile(const std::uint8_t* data, std::size_t size, const char* fileName, Write write, Read read,
+                    bool emptyFails, double tolerance, NameOf nameOf)
+{
+    Setup();
+    const auto route = RouteFromInput(data, size);
+    const QString path = ScratchFolder() + QLatin1Char('/') + QLatin1String(fileName);
+    BV_FUZZ_CHECK(write(path, route.get()) == 0);
+    CRoute back;
+    BV_FUZZ_CHECK(read(path, &back) == (emptyFails && route->GetCount() == 0 ? -1 : 0));
+    CheckRouteReadBack(*route, back, tolerance, nameOf);
+}
+
+// Calls f with every character of the name: a surrogate pair as its code point, a lone
+// surrogate as the unit it is.
+template <class F>
+void ForEachCharacter(const QString& name, F f)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        f(c);
+    }
+}
+
 } // namespace bvfuzz

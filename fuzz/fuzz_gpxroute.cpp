@@ -17,18 +17,11 @@ bool XmlWhiteSpace(QChar c)
 QString XmlText(const QString& name)
 {
     QString text;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            text += c;
-            text += name.at(++i);
-        } else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF
-                   || (c.unicode() < 0x20 && !XmlWhiteSpace(c))) {
-            text += QChar(QChar::ReplacementCharacter);
-        } else {
-            text += c;
-        }
-    }
+    bvfuzz::ForEachCharacter(name, [&text](char32_t c) {
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || (c < 0x20 && !XmlWhiteSpace(QChar(c))))
+            c = QChar::ReplacementCharacter;
+        text += QChar::fromUcs4(c);
+    });
     if (std::all_of(text.cbegin(), text.cend(), XmlWhiteSpace)
         && (text.startsWith(u'\n') || text.startsWith(u'\r') || text.count(u' ') == text.size()))
         return QString();
@@ -39,12 +32,9 @@ QString XmlText(const QString& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    bvfuzz::Setup();
-    const auto route = bvfuzz::RouteFromInput(data, size);
-    const QString path = bvfuzz::ScratchFolder() + QStringLiteral("/route.gpx");
-    BV_FUZZ_CHECK(CFileGpx().WriteRoute(path, route.get()) == 0);
-    CRoute read;
-    BV_FUZZ_CHECK(CFileGpx().Load(path, &read) == 0);
-    bvfuzz::CheckRouteReadBack(*route, read, 5e-9 + 1e-12, [](int, const QString& name) { return XmlText(name); });
+    bvfuzz::CheckRouteFile(
+        data, size, "route.gpx", [](const QString& path, CRoute* route) { return CFileGpx().WriteRoute(path, route); },
+        [](const QString& path, CRoute* route) { return CFileGpx().Load(path, route); }, false, 5e-9 + 1e-12,
+        [](int, const QString& name) { return XmlText(name); });
     return 0;
 }

@@ -15,19 +15,13 @@ QString SentenceField(const QString& name)
 {
     QString field;
     int bytes = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
-            ++i;
-        } else if (QChar::isSurrogate(c) || c < 0x20 || c == 0x7F || (c < 0x80 && std::strchr("$!,*\\^~", static_cast<int>(c)))) {
+    bvfuzz::ForEachCharacter(name, [&field, &bytes](char32_t c) {
+        if (QChar::isSurrogate(c) || c < 0x20 || c == 0x7F || (c < 0x80 && std::strchr("$!,*\\^~", static_cast<int>(c))))
             c = U'_';
-        }
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (bytes > 983)
-            break;
-        field += QChar::fromUcs4(c);
-    }
+        if (bytes <= 983)
+            field += QChar::fromUcs4(c);
+    });
     return field;
 }
 
@@ -35,13 +29,8 @@ QString SentenceField(const QString& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    bvfuzz::Setup();
-    const auto route = bvfuzz::RouteFromInput(data, size);
-    const QString path = bvfuzz::ScratchFolder() + QStringLiteral("/route.nmea");
-    BV_FUZZ_CHECK(CFileNmea::WriteRoute(path, route.get()) == 0);
-    CRoute read;
-    BV_FUZZ_CHECK(CFileNmea::ReadRoute(path, &read) == (route->GetCount() > 0 ? 0 : -1));
     // Half a unit of the sixth decimal of a minute, and the rounding of the numbers on the way.
-    bvfuzz::CheckRouteReadBack(*route, read, 1e-8, [](int, const QString& name) { return SentenceField(name); });
+    bvfuzz::CheckRouteFile(data, size, "route.nmea", CFileNmea::WriteRoute, CFileNmea::ReadRoute, true, 1e-8,
+                           [](int, const QString& name) { return SentenceField(name); });
     return 0;
 }

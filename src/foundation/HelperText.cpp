@@ -1,6 +1,7 @@
 #include "foundation/HelperText.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
@@ -1119,12 +1120,11 @@ QString FormatTextC(const char* format, va_list args)
     va_end(copy);
     if (needed <= 0)
         return QString();
-    // QString::fromUtf8 drops a byte order mark at the start; formatted text keeps what it holds.
+    // QString::fromUtf8 drops a byte order mark at the start; formatted text keeps what it holds
+    // (every U+FEFF it begins with).
     auto decode = [](const char* text, int size) {
-        QString s = QString::fromUtf8(text, size);
-        if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 && (s.isEmpty() || s.front() != QChar(0xFEFF)))
-            s.prepend(QChar(0xFEFF));
-        return s;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(QByteArrayView(text, size)));
     };
     if (static_cast<std::size_t>(needed) < sizeof stackBuffer)
         return decode(stackBuffer, needed);

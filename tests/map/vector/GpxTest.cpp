@@ -213,6 +213,7 @@ TEST(GpxFile, NamesReadBackAsXmlHoldsThem)
     const QString names[][2] = {
         {QStringLiteral("tab\tand\r\nline"), QStringLiteral("tab\tand\r\nline")},
         {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},
+        {QStringLiteral("\uFEFF\uFEFFtwo"), QStringLiteral("\uFEFF\uFEFFtwo")},
         {QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("a") + bad + QStringLiteral("b")},
         {lone + QStringLiteral("x\U0001F6A2"), bad + QStringLiteral("x\U0001F6A2")},
     };
@@ -223,7 +224,7 @@ TEST(GpxFile, NamesReadBackAsXmlHoldsThem)
     ASSERT_EQ(CFileGpx().WriteRoute(path, &route), 0);
     CRoute read;
     ASSERT_EQ(CFileGpx().Load(path, &read), 0);
-    ASSERT_EQ(read.GetCount(), 4);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(read.GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(read.GetAt(i)->name, names[i][1]) << i;
 }
