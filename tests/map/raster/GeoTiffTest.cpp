@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "ChartTestSupport.h"
 #include "RasterTestSupport.h"
@@ -32,6 +33,14 @@ QString PropertyValue(CLayer& layer, const char* name)
 {
     CShapeAttribute* a = layer.properties->Find(QString::fromLatin1(name));
     return a ? a->value : QString();
+}
+
+// A 20 x 10 pattern picture in a new temporary folder, the source of the files gdal_translate
+// makes; empty when it cannot be written.
+QString PatternPng()
+{
+    const QString png = bvtest::NewTempFolder() + "/source.png";
+    return rastertest::PatternImage(20, 10).save(png) ? png : QString();
 }
 
 } // namespace
@@ -106,10 +115,9 @@ TEST(GeoTiff, GeoKeysGiveTheLayerItsSystemAndProperties)
     BV_REQUIRE_PEER("gdal_translate");
     charttest::CContext context(true);
     ASSERT_TRUE(context.utmLoaded);
-    const QString folder = bvtest::NewTempFolder();
-    const QString png = folder + "/source.png";
-    ASSERT_TRUE(rastertest::PatternImage(20, 10).save(png));
-    const QString tif = folder + "/utm.tif";
+    const QString png = PatternPng();
+    ASSERT_FALSE(png.isEmpty());
+    const QString tif = QFileInfo(png).path() + "/utm.tif";
     ASSERT_TRUE(rastertest::GdalTranslate({"-of", "GTiff", "-a_srs", "EPSG:32631", "-a_ullr", "500000", "6000100", "500200",
                                            "6000000", png, tif}));
     CLayer layer;
@@ -147,9 +155,9 @@ TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
     BV_REQUIRE_PEER("gdal_translate");
     charttest::CContext context(true);
     ASSERT_TRUE(context.utmLoaded);
-    const QString folder = bvtest::NewTempFolder();
-    const QString png = folder + "/source.png";
-    ASSERT_TRUE(rastertest::PatternImage(20, 10).save(png));
+    const QString png = PatternPng();
+    ASSERT_FALSE(png.isEmpty());
+    const QString folder = QFileInfo(png).path();
     struct Case {
         const char* srs;
         const char* ullr[4];
