@@ -8,9 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "acquisition/RawDataFile.h"
 #include "project/UndoRedo.h"
-
-class CRawDataFile;
 
 namespace digitizer {
 

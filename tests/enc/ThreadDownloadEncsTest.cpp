@@ -232,7 +232,7 @@ TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
         return !capture.lines.filter(text).isEmpty();
     };
     ASSERT_TRUE(bvtest::PumpUntil([&] { return said(QStringLiteral("Starting download: [") + hanging); }, 10000));
-    bvtest::PumpFor(200);
+    bvtest::PumpFor(200); // still not finished after 200 ms: the silent server holds the run
     EXPECT_FALSE(thread.IsRunFinished());
     thread.CancelRun();
     ASSERT_TRUE(bvtest::PumpUntil([&] { return thread.IsRunFinished(); }, 5000));

@@ -115,7 +115,7 @@ TEST(GeoidRecording, SimulatorFixesGiveTideAndElevationsFromTheChosenGeoidModel)
         return positions >= 12;
     }, 30000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    bvtest::PumpFor(100);
+    bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
 
     // The live tide of the last fix: H - N - |A| with N where the vessel is.
     const CGlobalData* live = app.mobiles->GetActiveData();

@@ -167,7 +167,7 @@ TEST(OutputRoad, SimulatorStateGoesOutAsSentencesGpsdecodeReads)
 
     // The simulation stops; the next passes carry the position where the vessel stays.
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    bvtest::PumpFor(300);
+    bvtest::PumpFor(300); // fixes of a step under way land within 300 ms; none come after Stop
     const CGlobalData* live = app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
     const double stopLat = live->latitude, stopLon = live->longitude;

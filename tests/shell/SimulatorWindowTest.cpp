@@ -186,7 +186,7 @@ TEST(SimulatorWindow, FixesGoOnWhileTheWindowThreadIsHeld)
     const int before = CountRecords(file, RAWDATA_POSITION);
     PumpUntil([&] { return CountRecords(file, RAWDATA_POSITION) >= before + 8; }, 10000);
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    bvtest::PumpFor(50);
+    bvtest::PumpFor(50); // fixes of a step under way land within 50 ms; none come after Stop
     std::vector<double> times;
     for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord())
         if (r->type == RAWDATA_POSITION)

@@ -113,7 +113,7 @@ TEST(SurveyRoad, SimulatorRecordsThreeSecondsIntoARawFile)
         return positions >= 25;
     }, 30000);
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    bvtest::PumpFor(100);
+    bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
     ASSERT_EQ(frame.OnToggleRecording(), 0);
     app.StopPlugins();
 

@@ -7,6 +7,7 @@
 // file or handed to the autopilot plug-in of the device list, whose answer reaches the window
 // through the host (OnRouteSent). Every change applies to the live route at once.
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -23,7 +24,6 @@ class CWaypoint;
 class CWaypoints;
 class QAction;
 class QMenu;
-class QMessageBox;
 class QPushButton;
 class QTableWidget;
 class QTimer;

@@ -15,7 +15,7 @@ class CRawDataFile;
 class CRoute;
 class CSection;
 class CSounding;
-class CSoundingRecord;
+struct CSoundingRecord;
 class CWaypoint;
 
 struct SMapFormatChoice {

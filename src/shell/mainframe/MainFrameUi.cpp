@@ -396,7 +396,7 @@ void CMainFrame::CreatePanes()
                                            {ID_VIEW_ECHOGRAM_SUB_BOTTOM, 163}};
     for (const auto& [command, pane] : toggles) {
         QDockWidget* dock = Pane(pane);
-        connect(dock, &QDockWidget::visibilityChanged, this, [this, command, dock]() {
+        connect(dock, &QDockWidget::visibilityChanged, this, [this, command = command, dock]() {
             if (QAction* a = Action(command))
                 a->setChecked(!dock->isHidden());
         });

@@ -103,8 +103,8 @@ TEST(ImportedEchogram, KongsbergRecordingDrawsItsWaterColumn)
     d.resize(900, 700);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(20);
     CEchoGram* water = d.WaterColumn();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return water->Picture().size() == water->size(); }, 10000));
     ASSERT_EQ(water->Columns().size(), 61u);
     EXPECT_DOUBLE_EQ(water->yMax, 30.0);
     // The strong bottom (dark red) spans t0+2 .. t0+8 below 12 m; the weak water above is not drawn.

@@ -148,7 +148,7 @@ TEST_F(ProfileWindow, ProfileLineLiesOverTheWaterColumnOnOneTimeAxis)
     CDialogProfile d(first, nullptr, &soundings, &files, &config, 9001);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(20);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return d.WaterColumn()->Picture().size() == d.WaterColumn()->size(); }, 10000));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Sounding Echogram Window"));
     EXPECT_EQ(d.RawDataFile(), files.FindByName(QStringLiteral("RAW00007")));
     // Sub-bottom pings after the 200th record are not offered.
@@ -291,7 +291,12 @@ TEST_F(ProfileWindow, ColorsFixTheDepthRangeAndPicturesFollowTheSize)
     EXPECT_DOUBLE_EQ(d.WaterColumn()->yMax, 20.0);
     // The pictures follow the window's size.
     d.resize(1400, 900);
-    QTest::qWait(20);
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        for (CEchoGram* echo : {d.Profile(), d.WaterColumn()})
+            if (echo->width() <= 1200 || echo->Picture().size() != echo->size())
+                return false;
+        return true;
+    }, 10000));
     for (CEchoGram* echo : {d.Profile(), d.WaterColumn()}) {
         EXPECT_GT(echo->width(), 1200);
         EXPECT_EQ(echo->Picture().size(), echo->size());

@@ -293,7 +293,11 @@ TEST(ImportGridWindow, CancelDuringARunLeavesNoFileAndKeepsTheWindow)
     EXPECT_FALSE(dialog.IsRunning());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled());
-    bvtest::PumpFor(200);
+    // Whatever the stopped threads posted before they ended is delivered before this marker.
+    bool drained = false;
+    QMetaObject::invokeMethod(&dialog, [&] { drained = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return drained; }, 10000));
+    bvtest::PumpFor(200); // no file, layer or message box within 200 ms: the run was abandoned
     EXPECT_TRUE(QDir(f.matrices).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(f.layers.GetCount(), 0);
     EXPECT_TRUE(boxes.texts.isEmpty());

@@ -239,7 +239,7 @@ TEST(SectionProfiles, GeneratorDefaultsRefusalsAndTemplates)
             CAnsweredBoxes boxes;
             dialog.show();
             Click(&dialog, 1);
-            QTest::qWait(50);
+            ASSERT_TRUE(bvtest::PumpUntil([&] { return !boxes.texts.isEmpty(); }, 10000)) << r.message;
             EXPECT_EQ(boxes.texts.join(QStringLiteral("|")), QString::fromLatin1(r.message)) << r.message;
             EXPECT_TRUE(dialog.isVisible()) << r.message;
             ExpectProfile(*a, {{3, 3}}, r.message);
@@ -288,7 +288,7 @@ TEST(SectionProfiles, GeneratorDefaultsRefusalsAndTemplates)
         CAnsweredBoxes boxes;
         dialog.show();
         Click(&dialog, 1);
-        QTest::qWait(50);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return !boxes.texts.isEmpty(); }, 10000));
         EXPECT_EQ(boxes.texts.size(), 1);
         EXPECT_TRUE(dialog.isVisible());
     }
