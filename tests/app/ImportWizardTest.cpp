@@ -376,6 +376,48 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
     EXPECT_TRUE(near) << fx << "," << fy;
 }
 
+// A side-scan recording chosen for the raw data import is refused, and the closing message says why
+// and what to use instead, as the Processing log does.
+TEST(ImportWizard, RefusedFileNamedWithTheReason)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardxtf"));
+    ASSERT_TRUE(QFile::copy(bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf")),
+                            folder + QStringLiteral("/scotsman-iver2.xtf")));
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_XTF}, {QStringLiteral("Folder"), folder}});
+    QStringList said;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box && box->objectName() == QStringLiteral("ImportResult")) {
+            said << box->text();
+            SaveScreen(box, QStringLiteral("ImportWizardRefusedXtf"));
+            box->accept();
+        }
+    });
+    answer.start();
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+            if (PageOf(wizard) == 2)
+                Press(wizard, QStringLiteral("1332"));   // Select All
+            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        }
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+    });
+    answer.stop();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+                                                  "scotsman-iver2.xtf: ")))
+        << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("doesn't seem to contain sub-bottom data"))) << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Use sidescan data import instead."))) << qPrintable(said[0]);
+    EXPECT_FALSE(said[0].contains(QStringLiteral("[XTF-Import]"))) << "the log's tag stays in the log";
+    EXPECT_EQ(w.app.rawDataFiles->GetCount(), 0u);
+}
+
 TEST(NumericFormatDialog, ShowsTheLocaleConventionsAndReturnsItsName)
 {
     {
