@@ -421,9 +421,12 @@ void CHullShaperView::ShowAllShapes()
     // Shapes without a single vertex give no extent: the view stays as it is.
     if (!(minX <= maxX && minY <= maxY))
         return;
+    // The shapes with a sixth of their size around them, whole in both directions: the screen's
+    // shape decides whether the width or the height fills the view.
     const double w = maxX - minX, h = maxY - minY;
-    m_app.viewPort.SetExtent(minX - w / 6.0, minY - h / 6.0, maxX + w / 6.0, maxY + h / 6.0);
-    m_app.viewPort.FitAspectRatio();
+    const double x0 = minX - w / 6.0, y0 = minY - h / 6.0, x1 = maxX + w / 6.0, y1 = maxY + h / 6.0;
+    m_app.viewPort.SetExtent(x0, y0, x1, y1);
+    m_app.viewPort.ZoomToExtent(x0, y0, x1, y1);
     update();
 }
 

@@ -168,6 +168,9 @@ void CTerrainScopeView::WriteCamera() const
 
 bool CTerrainScopeView::LoadMatrix(const QString& path)
 {
+    // No file (a start without one, File > New): nothing to read, and nothing went wrong.
+    if (path.isEmpty())
+        return false;
     CLayer layer;
     layer.grid = new CGrid;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -398,8 +401,7 @@ void CTerrainScopeView::paintGL()
     const QMatrix4x4 model = terrainview::ModelMatrix(m_boxMin, m_boxMax);
     if (m_program && m_program->isLinked()) {
         m_program->bind();
-        const float a = static_cast<float>(m_options.amplificationFactor);
-        m_program->setUniformValue("scale", QVector3D(1.0f, a * (m_options.inverseAxisZ ? 1.0f : -1.0f), 1.0f));
+        m_program->setUniformValue("scale", Exaggeration());
         m_program->setUniformValue("useColor", m_options.enableColors ? 1 : 0);
         m_program->setUniformValue("useLighting", m_options.enableLighting ? 1 : 0);
         m_program->setUniformValue("lightPos", terrainview::LightPosition(m_options.lightDirection, m_options.lightAzimuth));
@@ -552,7 +554,19 @@ void CTerrainScopeView::ResetView()
     m_camera = SCamera();
     m_camera.pitch = 15.0f;
     m_options.amplificationFactor = 2.0;
+    // The default distance, or as far back as the whole surface needs as it is drawn: the
+    // exaggeration moves depths away from the centre the camera turns about.
+    const int w = std::max(static_cast<int>(width() * devicePixelRatio()), 1);
+    const int h = std::max(static_cast<int>(height() * devicePixelRatio()), 1);
+    m_camera.distance = terrainview::FitDistance(m_camera, w, h, m_boxMin, m_boxMax, Exaggeration());
     update();
+}
+
+QVector3D CTerrainScopeView::Exaggeration() const
+{
+    // Depths (positive values) go down unless the values are inverted.
+    const float a = static_cast<float>(m_options.amplificationFactor);
+    return QVector3D(1.0f, a * (m_options.inverseAxisZ ? 1.0f : -1.0f), 1.0f);
 }
 
 void CTerrainScopeView::NorthUp()

@@ -61,6 +61,8 @@ public:
     // Told whenever the cursor text changes.
     std::function<void(const QString&)> cursorChanged;
 
+    // The vertical scale of the drawn positions: the amplification, downwards for depths.
+    QVector3D Exaggeration() const;
     // Camera values kept between runs (section "Camera").
     void ReadCamera();
     void WriteCamera() const;

@@ -55,6 +55,32 @@ QMatrix4x4 ModelMatrix(const float boxMin[3], const float boxMax[3])
     return m;
 }
 
+float FitDistance(SCamera camera, int width, int height, const float boxMin[3], const float boxMax[3],
+                  const QVector3D& exaggeration)
+{
+    if (!(boxMin[0] <= boxMax[0]))
+        return camera.distance;   // nothing to show
+    const QMatrix4x4 projection = Projection(width, height);
+    const QMatrix4x4 model = ModelMatrix(boxMin, boxMax);
+    const auto inView = [&](const SCamera& c) {
+        const QMatrix4x4 all = projection * View(c) * model;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector3D p((corner & 1 ? boxMax : boxMin)[0], (corner & 2 ? boxMax : boxMin)[1],
+                              (corner & 4 ? boxMax : boxMin)[2]);
+            const QVector4D clip = all * QVector4D(p * exaggeration, 1.0f);
+            if (!(clip.w() > 0.0f) || std::fabs(clip.x()) > clip.w() || std::fabs(clip.y()) > clip.w() ||
+                std::fabs(clip.z()) > clip.w())
+                return false;
+        }
+        return true;
+    };
+    // Steps of a twentieth back until all of it shows.
+    camera.distance = std::max(camera.distance, kMinDistance);
+    while (!inView(camera) && camera.distance < 1000.0f)
+        camera.distance *= 1.05f;
+    return std::min(camera.distance, 1000.0f);
+}
+
 QVector3D LightPosition(int azimuth, int elevation)
 {
     const double az = std::clamp(static_cast<float>(azimuth), 0.0f, 359.9f) * kDegree;

@@ -25,6 +25,11 @@ QVector3D Eye(const SCamera& camera);
 QMatrix4x4 View(const SCamera& camera);
 // Moves the centre of the box to the origin and scales its largest half extent to 1.
 QMatrix4x4 ModelMatrix(const float boxMin[3], const float boxMax[3]);
+// The camera's distance, from its own up to the far plane, at which every corner of the box, as
+// drawn (positions times the exaggeration, then the model matrix of the box), lies in a view of
+// width x height pixels.
+float FitDistance(SCamera camera, int width, int height, const float boxMin[3], const float boxMax[3],
+                  const QVector3D& exaggeration);
 // Unit vector towards the light; azimuth kept within 0..359.9, elevation within 0..90 degrees.
 QVector3D LightPosition(int azimuth, int elevation);
 // Places the north arrow, a square of a tenth of the viewport height, in the top left corner,

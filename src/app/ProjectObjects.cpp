@@ -5,7 +5,6 @@
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFiles.h"
 #include "geodesy/Cfg.h"
-#include "canvas/ViewPort.h"
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "map/ChartView.h"
@@ -80,8 +79,9 @@ struct CProjectObjects::Lists {
     CTitleBlockCells cells;
     CLayers layers;
     CColorSets colorSets;
-    // The view the project file keeps; the chart view takes it over when it exists.
-    CViewPort viewPort;
+    // The chart's view: the one the map draws, the explorer's and the navigation's commands move
+    // and the project file keeps.
+    CChartView chart;
     // The undo history of the open project's edits.
     CUndoRedo history;
     std::unique_ptr<projectobjects::CGlobalProjectOptions> options;
@@ -103,7 +103,7 @@ CProjectObjects::CProjectObjects(CSurveyApp* app) : m_lists(std::make_unique<Lis
     o.rawFilesVisible = app->rawDataFiles ? &app->rawDataFiles->visible : nullptr;
     o.soundings = app->soundings.get();
     o.cfg = app->cfg.get();
-    o.viewPort = &m_lists->viewPort;
+    o.viewPort = &m_lists->chart;
     SetProjectObjects(&o);
 }
 
@@ -124,8 +124,7 @@ void CProjectObjects::Clear()
     m_lists->layers.RemoveAll();
     m_lists->layers.SetSwitches(1, 1, 1);
     m_lists->colorSets.RemoveAll();
-    if (CChartView* chart = MapContext().chartView)
-        chart->ResetView();
+    m_lists->chart.ResetView();
 }
 
 CLayers* CProjectObjects::Layers()
@@ -138,6 +137,11 @@ CColorSets* CProjectObjects::ColorSets()
     return &m_lists->colorSets;
 }
 
+CChartView* CProjectObjects::ChartView()
+{
+    return &m_lists->chart;
+}
+
 void CProjectObjects::Expose(CProjectLists& lists)
 {
     Lists* l = m_lists.get();
@@ -147,7 +151,7 @@ void CProjectObjects::Expose(CProjectLists& lists)
     lists.areas = &l->areas;
     lists.layers = &l->layers;
     lists.history = &l->history;
-    lists.viewPort = &l->viewPort;
+    lists.viewPort = &l->chart;
     lists.removeLayer = [l](int index) {
         if (CLayer* layer = l->layers.GetAt(index))
             l->layers.Remove(layer->path);
@@ -172,8 +176,7 @@ void CProjectObjects::Expose(CProjectLists& lists)
             cfg->LoadGrid(grid, layer->coordinateSystem);
         if (CLayers::OpenLayer(layer.get(), path, kind, format) != 0)
             return -1;
-        if (CChartView* chart = MapContext().chartView)
-            chart->ZoomToLayer(layer.get());
+        l->chart.ZoomToLayer(layer.get());
         CLayer* added = layer.release();
         l->layers.Add(added);
         if (kind != LAYER_MATRIX)
@@ -184,8 +187,7 @@ void CProjectObjects::Expose(CProjectLists& lists)
     // A matrix file the user imports: a matrix layer fitted into the view and appended.
     lists.openMatrix = [load = lists.loadMapLayer](const QString& path) { return load(path, LAYER_MATRIX, MAP_MATRIX, 0); };
     lists.zoomToLayer = [l](int index) {
-        CLayer* layer = l->layers.GetAt(index);
-        if (CChartView* chart = MapContext().chartView; layer && chart)
-            chart->ZoomToLayer(layer);
+        if (CLayer* layer = l->layers.GetAt(index))
+            l->chart.ZoomToLayer(layer);
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The open project's objects that no window owns yet (comments, waypoints, routes, areas, title
-// block cells, map layers and colour sets, the view), registered with the project file reader and
+// block cells, map layers and colour sets, the chart's view), registered with the project file reader and
 // writer together with the application's own collections; the document reads and writes the
 // project file over them.
 #include <memory>
@@ -8,6 +8,7 @@
 #include "project/FileProject.h"
 #include "shell/mainframe/SurveyApp.h"
 
+class CChartView;
 class CColorSets;
 class CLayers;
 struct CProjectLists;
@@ -27,6 +28,8 @@ public:
     // The project's map layers and depth colour sets.
     CLayers* Layers();
     CColorSets* ColorSets();
+    // The chart: the program's one view of the map.
+    CChartView* ChartView();
 
 private:
     struct Lists;

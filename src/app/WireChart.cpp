@@ -21,8 +21,6 @@
 
 namespace {
 
-std::unique_ptr<CChartView> g_chartView;
-
 // The chart presentation library, its catalogues read when the first chart cell is drawn or
 // queried (so a start without charts does not pay for them); without its catalogues cells draw as
 // plain shapes and their features show their codes.
@@ -62,7 +60,6 @@ std::unique_ptr<CChartPresentation> g_s52;
 
 const CWiring wireChart(
     [](CSurveyApp& app, CProjectObjects& objects) {
-        g_chartView = std::make_unique<CChartView>();
         CMapContext& c = MapContext();
         c.config = app.config.get();
         c.cfg = app.cfg.get();
@@ -71,7 +68,7 @@ const CWiring wireChart(
         c.mobiles = app.mobiles.get();
         c.colorSets = objects.ColorSets();
         c.layers = objects.Layers();
-        c.chartView = g_chartView.get();
+        c.chartView = objects.ChartView();
         g_s52 = std::make_unique<CChartPresentation>();
         c.s52 = g_s52.get();
         c.isProjectOpen = [&app]() { return app.IsProjectOpen(); };
@@ -82,7 +79,6 @@ const CWiring wireChart(
     },
     [](CSurveyApp&, CProjectObjects&) {
         MapContext() = CMapContext();
-        g_chartView.reset();
         g_s52.reset();
     });
 

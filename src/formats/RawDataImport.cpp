@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
 #include <ctime>
@@ -200,7 +201,19 @@ QString CRawDataImport::Outcome::Message() const
     text = QStringLiteral("%1 file(s) imported as raw data file(s), %2 file(s) failed.").arg(imported).arg(failed);
     if (cancelled)
         text += QStringLiteral(" The import was cancelled.");
+    for (qsizetype i = 0; i < failedPaths.size(); ++i) {
+        const QString reason = i < failedReasons.size() ? failedReasons[i] : QString();
+        text += QStringLiteral("\n\n") + QFileInfo(failedPaths[i]).fileName() + QStringLiteral(": ") +
+                (reason.isEmpty() ? QStringLiteral("the file could not be read; the Processing log tells why.") : reason);
+    }
     return text;
+}
+
+void CRawDataImport::SetFailureReason(const QString& text)
+{
+    // "[XTF-Import] The selected ..." reads "The selected ..." in a message box.
+    static const QRegularExpression tag(QStringLiteral("^\\[[^\\]]*\\]\\s*"));
+    m_failureReason = QString(text).remove(tag);
 }
 
 // ---- settings
@@ -306,6 +319,7 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
                       "[Import] No free raw data file name for [%s]", qUtf8Printable(source));
             ++outcome.failed;
             outcome.failedPaths << source;
+            outcome.failedReasons << QStringLiteral("no free raw data file name is left in the project.");
             continue;
         }
         auto file = std::make_unique<CRawDataFile>();
@@ -333,6 +347,7 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             },
             &m_cancel);
         int result = -1;
+        m_failureReason.clear();
         if (!reader) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] No reader for format %d: [%s] is not imported",
                       static_cast<int>(formatCode), qUtf8Printable(source));
@@ -358,6 +373,7 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             }
             ++outcome.failed;
             outcome.failedPaths << source;
+            outcome.failedReasons << m_failureReason;
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] The file [%s] could not be imported",
                       qUtf8Printable(source));
         }
@@ -491,8 +507,10 @@ int CRawDataImport::GridPositionsToGeographic(CRawDataFile* file)
 int CRawDataImport::ImportXtf(const QString& path, CRawDataFile* file)
 {
     CFileXtf reader;
-    if (reader.ImportSubBottom(path, file, coordSys.gridId != 0) != 0)
+    if (reader.ImportSubBottom(path, file, coordSys.gridId != 0) != 0) {
+        SetFailureReason(reader.Error());
         return -1;
+    }
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();
@@ -501,8 +519,10 @@ int CRawDataImport::ImportXtf(const QString& path, CRawDataFile* file)
 int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
 {
     CFileSes reader;
-    if (reader.Import(path, file) != 0)
+    if (reader.Import(path, file) != 0) {
+        SetFailureReason(reader.Error());
         return -1;
+    }
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();
@@ -512,8 +532,10 @@ int CRawDataImport::ImportSegy(const QString& path, CRawDataFile* file)
 {
     CFileSeg reader;
     reader.gridSystem = coordSys.gridId != 0;
-    if (reader.Import(path, file) != 0)
+    if (reader.Import(path, file) != 0) {
+        SetFailureReason(reader.Error());
         return -1;
+    }
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();

@@ -38,6 +38,8 @@ public:
         bool cancelled = false;
         bool started = false;                // false: the run could not start (nothing selected, no project)
         QStringList failedPaths;
+        // Why each failed file failed, in the order of failedPaths ("" where no reader said why).
+        QStringList failedReasons;
         std::vector<std::unique_ptr<CRawDataFile>> files;   // the new files, saved, in order
         // The closing message: success only when every file was imported.
         QString Message() const;
@@ -108,6 +110,9 @@ public:
     int GridPositionsToGeographic(CRawDataFile* file);
     // Progress of the file being read.
     CImportProgress& Progress() { return *m_progress; }
+    // A reader that fails tells the user why here (the log tag in front is dropped); the run
+    // shows it with the file's name.
+    void SetFailureReason(const QString& text);
 
     // ---- the dispatch table
     static void RegisterReader(std::int32_t code, Reader reader);
@@ -117,4 +122,5 @@ private:
     std::atomic<bool> m_cancel{false};
     std::unique_ptr<CImportProgress> m_progress;
     std::int32_t m_mapVerticalUnit = 9001;
+    QString m_failureReason;   // of the file being imported
 };

@@ -239,7 +239,19 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 1);
-        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]").arg(broken)));
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]. Its contents could not be read")
+                                              .arg(broken)));
+        // An empty file: the box says so.
+        const QString empty = folder + QStringLiteral("/empty.shp");
+        {
+            QFile f(empty);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        answer = {empty};
+        import->trigger();
+        EXPECT_EQ(layers->GetCount(), 1);
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(
+            QStringLiteral("Failed to import map, file=[%1]. The file is empty (0 bytes): it holds no map.").arg(empty)));
 
         // A background job's request: added through the main window, which deletes the request.
         const QString quay = WriteShapefile(folder, QStringLiteral("quay"),

@@ -138,6 +138,31 @@ void SaveScreen(QWidget* widget, const QString& name)
     widget->grab().save(QStringLiteral(BV_SCREENS_DIR "/") + name + QStringLiteral(".png"));
 }
 
+// Notes the closing message of an import run and closes it; a picture of it under the name given.
+class CResultReader {
+public:
+    explicit CResultReader(const QString& screen = QString())
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, screen] {
+            if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box && box->objectName() == QStringLiteral("ImportResult")) {
+                said << box->text();
+                if (!screen.isEmpty())
+                    SaveScreen(box, screen);
+                box->accept();
+            }
+        });
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+
+    QStringList said;
+
+private:
+    QTimer m_timer;
+};
+
 QString MakeInputFolder(const QString& name, const QStringList& files)
 {
     const QString folder = bvtest::NewTempFolder(name);
@@ -293,17 +318,7 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
     ASSERT_TRUE(QFile::copy(bvtest::SharedTestData(QStringLiteral("nmea")) + QStringLiteral("/humminbird-M37.log"),
                             folder + QStringLiteral("/humminbird-M37.log")));
     StoreProfile({{QStringLiteral("Folder"), folder}});
-    QStringList said;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
-            box && box->objectName() == QStringLiteral("ImportResult")) {
-            said << box->text();
-            box->accept();
-        }
-    });
-    answer.start();
+    CResultReader answer;
     // The track shown, as the raw data display options set it.
     CRawDataSettings display;
     w.app.config->GetRawData(display);
@@ -324,7 +339,8 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
         Press(wizard, QStringLiteral("ID_WIZFINISH"));
         EXPECT_FALSE(wizard->isVisible()) << "the wizard closes after the run";
     });
-    answer.stop();
+    answer.Stop();
+    const QStringList& said = answer.said;
     EXPECT_EQ(said, QStringList{QStringLiteral("File(s) successfully imported as raw data file(s).")});
     ASSERT_EQ(w.app.rawDataFiles->GetCount(), 1u);
     CRawDataFile* file = w.app.rawDataFiles->Files().front();
@@ -374,6 +390,38 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
         for (int x = fx - 2; x <= fx + 2; ++x)
             near = near || (drawn.valid(x, y) && drawn.pixel(x, y) != hidden.pixel(x, y));
     EXPECT_TRUE(near) << fx << "," << fy;
+}
+
+// A side-scan recording chosen for the raw data import is refused, and the closing message says why
+// and what to use instead, as the Processing log does.
+TEST(ImportWizard, RefusedFileNamedWithTheReason)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardxtf"));
+    ASSERT_TRUE(QFile::copy(bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf")),
+                            folder + QStringLiteral("/scotsman-iver2.xtf")));
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_XTF}, {QStringLiteral("Folder"), folder}});
+    CResultReader answer(QStringLiteral("ImportWizardRefusedXtf"));
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+            if (PageOf(wizard) == 2)
+                Press(wizard, QStringLiteral("1332"));   // Select All
+            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        }
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+    });
+    answer.Stop();
+    const QStringList& said = answer.said;
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+                                                  "scotsman-iver2.xtf: ")))
+        << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("doesn't seem to contain sub-bottom data"))) << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Use sidescan data import instead."))) << qPrintable(said[0]);
+    EXPECT_FALSE(said[0].contains(QStringLiteral("[XTF-Import]"))) << "the log's tag stays in the log";
+    EXPECT_EQ(w.app.rawDataFiles->GetCount(), 0u);
 }
 
 TEST(NumericFormatDialog, ShowsTheLocaleConventionsAndReturnsItsName)

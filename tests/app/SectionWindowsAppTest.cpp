@@ -22,11 +22,18 @@
 
 namespace {
 
+// The project file as saved, without the chart's view it keeps: the map window moves that view
+// (its layout, the moving chart), whatever the dialogs do.
 QByteArray SavedProject(const QString& path)
 {
     EXPECT_EQ(CFileProject().Save(path), 0);
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const qsizetype from = bytes.indexOf("<currentview>"), to = bytes.indexOf("</currentview>");
+    EXPECT_TRUE(from >= 0 && to > from);
+    if (from >= 0 && to > from)
+        bytes.remove(from, to - from);
+    return bytes;
 }
 
 void Press(QWidget* dialog, int id)
@@ -129,3 +136,4 @@ TEST(SectionWindowsApp, CancelLeavesTheProjectFileByteIdentical)
     frame.reset();
     CWiring::UnplugAll(app, objects);
 }
+

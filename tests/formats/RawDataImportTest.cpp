@@ -275,7 +275,10 @@ TEST(RawDataImport, RawFileOfAnotherProjectTakesTheNextFreeNumberWithItsEchoFile
     const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
     EXPECT_EQ(outcome.imported, 1);
     EXPECT_EQ(outcome.failed, 1) << "the echo file itself is refused";
-    EXPECT_EQ(outcome.Message(), QStringLiteral("1 file(s) imported as raw data file(s), 1 file(s) failed."));
+    // The summary, then the refused file by name with why.
+    EXPECT_TRUE(outcome.Message().startsWith(QStringLiteral("1 file(s) imported as raw data file(s), 1 file(s) failed.\n\n") +
+                                             QFileInfo(CRawDataFile::BinPathOf(sourceRaw)).fileName() + QStringLiteral(": ")))
+        << qPrintable(outcome.Message());
     ASSERT_EQ(files.GetCount(), 5u);
     const CRawDataFile* imported = files.Files().back();
     EXPECT_EQ(imported->name, QStringLiteral("RAW00007"));
@@ -328,7 +331,9 @@ TEST(RawDataImport, FailedFilesLeaveNothingAndAreReportedAsFailures)
         EXPECT_EQ(outcome.imported, 0);
         EXPECT_EQ(outcome.failed, 1);
         EXPECT_EQ(outcome.failedPaths, QStringList{c.path});
-        EXPECT_EQ(outcome.Message(), QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed."));
+        EXPECT_TRUE(outcome.Message().startsWith(QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n") +
+                                                 QFileInfo(c.path).fileName() + QStringLiteral(": ")))
+            << qPrintable(outcome.Message());
         EXPECT_EQ(files.GetCount(), 0u);
         EXPECT_TRUE(RawDataEntries(project).isEmpty());
         EXPECT_FALSE(run.HasExtent());

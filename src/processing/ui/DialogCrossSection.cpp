@@ -122,7 +122,9 @@ void CDialogCrossSection::ScaleAxes()
     m_graph->SetRangeY(std::floor(minimum), std::ceil(maximum));
     m_graph->SetRangeX(0.0, RoundUpToStep(end - start, 40));
     const uint8_t kind = grid->GetLayerType(0);
-    m_graph->yReversed = kind == 1 || kind == 2;
+    // Depths grow downwards, as in the section windows: layers of depths (1, 2) and those of kind
+    // 0, which the program's own gridding and matrix imports write for sounded depths.
+    m_graph->yReversed = kind <= 2;
     for (std::size_t k = 0; k < samples.size(); ++k)
         m_graph->AddPoint(static_cast<double>(k) * kStep - start, samples[k]);
     m_graph->Redraw();

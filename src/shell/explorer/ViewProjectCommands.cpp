@@ -85,8 +85,9 @@ void CenterOnGeo(CSurveyApp* app, double latitude, double longitude)
         return;
     double north = 0, east = 0;
     app->cfg->WGS84ToMap(latitude, longitude, north, east);
+    // Centred at the same scale: fitting the view's own box would widen it to the screen's shape.
     const double w = view->GetMaxX() - view->GetMinX(), h = view->GetMaxY() - view->GetMinY();
-    view->ZoomToExtent(east - w / 2, north - h / 2, east + w / 2, north + h / 2);
+    view->SetExtent(east - w / 2, north - h / 2, east + w / 2, north + h / 2);
 }
 
 } // namespace
@@ -181,7 +182,8 @@ void CViewProject::Commands::Zoom()
         break;
     case kRawData: {
         auto* f = static_cast<CRawDataFile*>(object);
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        // The file widens the bounds it is given.
+        double minX = kHuge, minY = kHuge, maxX = -kHuge, maxY = -kHuge;
         if (f && f->GetRecordCount() > 0 && f->GetGridExtent(minX, minY, maxX, maxY))
             FitExtent(minX, minY, maxX, maxY);
         break;

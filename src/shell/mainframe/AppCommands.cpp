@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QUrl>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -25,7 +27,6 @@
 #include "canvas/ShapeVertex.h"
 #include "canvas/ViewPort.h"
 #include "platform/PlatformPaths.h"
-#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "project/Comments.h"
 #include "project/ListEdit.h"
@@ -184,6 +185,33 @@ void StartTool(CSurveyApp* app, const char* program)
     app->cfg->RunExternalTool(QString::fromLatin1(program));
 }
 
+// The manual is a companion program of the Program folder where one is installed; without it
+// the user is told so instead of an error about a missing tool.
+void OpenUserManual(CSurveyApp* app, QWidget* parent)
+{
+    if (QFileInfo::exists(GetProgramRoot() + QStringLiteral("Program/Manual"))) {
+        StartTool(app, "Manual.exe");
+        return;
+    }
+    QMessageBox::information(parent, kTitle, QStringLiteral("No user manual is installed with this program."));
+}
+
+// The data folder in the desktop's file browser; where the desktop cannot show it, the user is
+// told where it is.
+void OpenDataFolder(QWidget* parent)
+{
+    const QString folder = bvplatform::CommonDataFolder();
+    if (!QFileInfo(folder).isDir()) {
+        QMessageBox::warning(parent, kTitle, QStringLiteral("The program data folder %1 does not exist.").arg(folder));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        QMessageBox::warning(parent, kTitle,
+                             QStringLiteral("The program data folder %1 could not be opened: this desktop has no program "
+                                            "set up to show folders.")
+                                 .arg(folder));
+}
+
 void ExportConfiguration(CSurveyApp* app, QWidget* parent)
 {
     if (!app->config)
@@ -255,8 +283,9 @@ void StepSection(CSurveyApp* app, bool next)
         const CShapeVertex* first = section->GetVertex(0);
         const CShapeVertex* last = section->GetVertex(section->GetVertexCount() - 1);
         const double x = (first->x + last->x) / 2, y = (first->y + last->y) / 2;
+        // Centred at the same scale: fitting the view's own box would widen it to the screen's shape.
         const double w = view->GetMaxX() - view->GetMinX(), h = view->GetMaxY() - view->GetMinY();
-        view->ZoomToExtent(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+        view->SetExtent(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
     }
     Notify(app, UM_REDRAW_MAP);
     Notify(app, UM_REFRESH_PROJECT);
@@ -556,10 +585,10 @@ void CAppCommands::Run(CSurveyApp* app, int id, QWidget* parent)
     case ID_COORDINATE_CALCULATOR: StartTool(app, "PositionDesk.exe"); break;
     case ID_GEOID_CONVERTER: StartTool(app, "HeightGrid.exe"); break;
     case ID_EGM2008_EXTRACTOR: StartTool(app, "GeoidCutter.exe"); break;
-    case ID_USER_MANUAL: StartTool(app, "Manual.exe"); break;
+    case ID_USER_MANUAL: OpenUserManual(app, parent); break;
     case ID_OPEN_DATA_FOLDER:
         if (app->cfg)
-            bvplatform::OpenWithDesktop(bvplatform::CommonDataFolder());
+            OpenDataFolder(parent);
         break;
     case ID_SECTION_PREVIOUS:
     case ID_SECTION_NEXT: StepSection(app, id == ID_SECTION_NEXT); break;
@@ -649,6 +678,25 @@ int CAppCommands::LoadMapAt(CSurveyApp* app, double x, double y)
     return LoadMapLayer(app, map.file, map.kind, map.format, grid, false);
 }
 
+namespace {
+
+// What the user is told about a map file that did not open.
+QString MapFileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("The file does not exist.");
+    if (!file.isFile())
+        return QStringLiteral("This is not a file.");
+    if (file.size() == 0)
+        return QStringLiteral("The file is empty (0 bytes): it holds no map.");
+    if (!file.isReadable())
+        return QStringLiteral("The file cannot be read: permission denied.");
+    return QStringLiteral("Its contents could not be read as a map of this format; the log tells what went wrong.");
+}
+
+} // namespace
+
 int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace)
 {
     CProjectLists& lists = ProjectLists();
@@ -675,7 +723,7 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
         if (app) {
             const bool shown = CDialogError::MadeCount() != shownBefore;
             app->ReportError(shown ? LOG_ERROR : LOG_ERROR | 8, 0,
-                             QStringLiteral("Failed to import map, file=[%1], result=[%2]").arg(path).arg(result));
+                             QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, MapFileProblem(path)));
         }
         return result;
     }

@@ -574,16 +574,30 @@ TEST(HullShaperFrame, DragZoomAndShowAll)
     QApplication::sendEvent(view, &wheel);
     EXPECT_GT(f.app.viewPort.GetMaxX() - f.app.viewPort.GetMinX(), before);
 
-    // Show all: the outline's box grown by a sixth on each side, the screen's aspect kept. A view
+    // Show all: the outline's box, (-25, -20) to (-20, 30), grown by a sixth on each side, shown
+    // whole: on the square screen its height, 50 + 2 * 50 / 6, fills the view, centred. A view
     // whose shapes have no vertex keeps its window.
     f.frame.OnCommand(32786);
-    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMinX(), -25.0 - 5.0 / 6.0);
-    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMaxX(), -20.0 + 5.0 / 6.0);
+    const double side = 50.0 + 100.0 / 6.0;
+    EXPECT_NEAR(f.app.viewPort.GetMinY(), -20.0 - 50.0 / 6.0, 1e-9);
+    EXPECT_NEAR(f.app.viewPort.GetMaxY(), 30.0 + 50.0 / 6.0, 1e-9);
+    EXPECT_NEAR(f.app.viewPort.GetMinX(), -22.5 - side / 2.0, 1e-9);
+    EXPECT_NEAR(f.app.viewPort.GetMaxX(), -22.5 + side / 2.0, 1e-9);
+    // Both ends of the outline are drawn: a tenth of the way in from each end, at 6 pixels a unit
+    // from the view's corner (-22.5 - side / 2, 30 + 50 / 6).
+    QApplication::processEvents();
+    const QImage all = bvtest::SaveScreen(view, QStringLiteral("hullshaper_show_all"));
+    const auto pixel = [&](double x, double y) {
+        return QPoint(qRound((x - f.app.viewPort.GetMinX()) * 6.0), qRound((f.app.viewPort.GetMaxY() - y) * 6.0));
+    };
+    EXPECT_TRUE(IsColour(all, pixel(-24.5, 25.0), qRgb(0, 0, 0))) << "the end at y = 30";
+    EXPECT_TRUE(IsColour(all, pixel(-20.5, -15.0), qRgb(0, 0, 0))) << "the end at y = -20";
+    const double shownMinX = f.app.viewPort.GetMinX();
     f.frame.OnCommand(32805);
     f.app.FindOrCreateShapes(VIEW_BOTTOM)->Add(new CShapePolyline);
     f.frame.OnCommand(32786);
     EXPECT_TRUE(std::isfinite(f.app.viewPort.GetMinX()) && std::isfinite(f.app.viewPort.GetMaxY()));
-    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMinX(), -25.0 - 5.0 / 6.0);
+    EXPECT_DOUBLE_EQ(f.app.viewPort.GetMinX(), shownMinX);
 }
 
 // The object tree: its layout, commands on polylines of the current and of another view, the

@@ -159,6 +159,20 @@ TEST_F(TerrainScopeTest, ReadingMatricesKeepsTheLastGoodSurface)
     EXPECT_EQ(view.TriangleCount(), 0u);
 }
 
+// Started without a file (and File > New): an empty view, and no matrix error in the log, also
+// when the options change afterwards.
+TEST_F(TerrainScopeTest, NoFileIsNoError)
+{
+    const QString trace = GetTracingFolder() + QStringLiteral("Trace_Processing.txt");
+    QFile::remove(trace);
+    CTerrainScopeFrame frame(app.get());
+    EXPECT_FALSE(frame.OpenDocument(QString()));
+    frame.View()->OnOptionsChanged(CTerrainScopeView::kOptionsChanged);
+    EXPECT_EQ(frame.View()->TriangleCount(), 0u);
+    const QByteArray log = ReadAll(trace);
+    EXPECT_FALSE(log.contains("[Matrix]")) << log.toStdString();
+}
+
 TEST_F(TerrainScopeTest, OptionsMessageRereadsOnlyForChangedColours)
 {
     CTerrainScopeView view;
@@ -236,6 +250,51 @@ TEST_F(TerrainScopeTest, ToolbarCommandsWriteTheSettingsFile)
     view->Camera().pitch = -20.0f;
     click(32812);
     EXPECT_FLOAT_EQ(view->Camera().direction, 270.0f);
+}
+
+// Reset View shows the whole surface as it is drawn: deep water over a small area, drawn twice as
+// deep, lies far below the centre the camera turns about; the view backs off until none of it
+// touches the picture's edges.
+TEST_F(TerrainScopeTest, ResetViewShowsTheWholeSurface)
+{
+    if (!InXServer())
+        return RunSelfInXServer();
+    CViewer3DSettings options;
+    app->Config()->GetViewer3D(options);
+    options.viewMode = 1;
+    options.enableColors = 0;   // plain grey
+    options.enableLighting = 0;
+    options.colorBackground = 0;
+    app->Config()->SetViewer3D(options);
+    // 21 x 21 nodes one unit apart, 10 to 30 deep from west to east.
+    const QString path = MatrixPath("deep.mtx");
+    WriteMatrix(path, 21, 21, [](int c, int) { return 10.0 + c; });
+    CTerrainScopeFrame frame(app.get());
+    frame.resize(600, 500);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(frame.OpenDocument(path));
+    QWidget* button = frame.ToolBar()->widgetForAction(frame.Command(32796));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(frame.View()->Camera().pitch, 15.0f);
+    EXPECT_FLOAT_EQ(frame.View()->Camera().direction, 90.0f);
+    EXPECT_GE(frame.View()->Camera().distance, 2.0f);
+    const QImage image = frame.View()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    bvtest::SaveScreen(image, QStringLiteral("terrainscope-reset-view"));
+    const auto grey = [&](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return std::abs(qRed(c) - 191) <= 3 && std::abs(qGreen(c) - 191) <= 3 && std::abs(qBlue(c) - 191) <= 3;
+    };
+    int surface = 0, onEdge = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (grey(x, y)) {
+                ++surface;
+                onEdge += x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+            }
+    EXPECT_GT(surface, 500) << "the surface is in the picture";
+    EXPECT_EQ(onEdge, 0) << "and nowhere cut off";
 }
 
 TEST_F(TerrainScopeTest, MouseTurnsZoomsAndReadsThePosition)
