@@ -170,11 +170,14 @@ TEST_F(RoutePlannerLifetime, UndoingADuplicateOfTheRouteListClosesThePlanner)
     duplicate->trigger();
     ASSERT_EQ(routes->GetCount(), 2);
     ASSERT_EQ(planner->GetRoute(), route);
+    // The route's own lifetime tells whether it was deleted (a copy made after it may take its
+    // address, so the address tells nothing).
+    const std::weak_ptr<const void> planned = route->lifetime.Watch();
 
     // Undo puts copies of the earlier list in place: the planner's route is deleted.
     ASSERT_NO_FATAL_FAILURE(Command(ID_EDIT_UNDO));
     ASSERT_EQ(routes->GetCount(), 1);
-    EXPECT_NE(routes->GetAt(0), route);
+    EXPECT_TRUE(planned.expired());
     EXPECT_EQ(planner->GetRoute(), nullptr);
     // Its commands have nothing to work on, and the window goes.
     planner->OnCommand(CDialogRoutePlanner::ID_REVERSE_ROUTE);
