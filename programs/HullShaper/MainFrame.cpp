@@ -28,7 +28,7 @@
 #include "HullShaper/DialogRotate.h"
 #include "HullShaper/DialogScale.h"
 #include "HullShaper/DialogUnits.h"
-#include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/DialogCustomize.h"
 #include "HullShaper/HullShaperApp.h"
 #include "HullShaper/HullShaperView.h"
 #include "HullShaper/ObjectView.h"

@@ -22,7 +22,7 @@
 #include <QToolButton>
 
 #include "PreferencesSheet.h"
-#include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/DialogCustomize.h"
 #include "TerrainScopeApp.h"
 #include "TerrainScopeView.h"
 

@@ -27,7 +27,7 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/HelperFiles.h"
-#include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/DialogCustomize.h"
 #include "platform/Profile.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"

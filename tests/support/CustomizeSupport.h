@@ -9,7 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/DialogCustomize.h"
 #include "support/GuiSupport.h"
 
 namespace bvtest {

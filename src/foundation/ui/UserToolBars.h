@@ -1,10 +1,9 @@
 #pragma once
 // Tool bars a user makes for a main window: up to ten (object names "59432" to "59441"), each
 // with a name and buttons for commands taken from the window's menus (and its own tool bar).
-// The Customize dialog creates, names, fills, renames and deletes them; the window keeps their
+// The Customize dialog (CDialogCustomize) creates, names, fills, renames and deletes them; the window keeps their
 // state as one text in its settings and gives it back at the next start, before it restores its
 // layout, so that the bars return where the user left them.
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,11 +11,7 @@
 #include <vector>
 
 class QAction;
-class QListWidget;
-class QLineEdit;
 class QMainWindow;
-class QPushButton;
-class QTabWidget;
 class QToolBar;
 
 // One user tool bar: its number, its name and the keys of its commands, left to right.
@@ -70,49 +65,4 @@ private:
     QList<QAction*> m_extra;
     std::vector<SUserToolBar> m_state;
     std::vector<QToolBar*> m_bars;
-};
-
-// The Customize dialog: the pages the window gives first (for example its own tool bar's
-// buttons), then the "Toolbars" page where the user tool bars are made and filled. Its OK hands
-// the edited state to the bars; Cancel changes nothing.
-class CDialogCustomize : public QDialog {
-public:
-    CDialogCustomize(CUserToolBars& bars, QWidget* parent = nullptr);
-
-    // A page of the window's own, shown before the "Toolbars" page.
-    void AddPage(QWidget* page, const QString& title);
-    const std::vector<SUserToolBar>& EditedState() const { return m_state; }
-
-    void accept() override;
-
-    // The "Toolbars" page, for the window's tests as for the user: the name field and the
-    // buttons act on the selected bar.
-    QListWidget* BarList() const { return m_barList; }
-    QListWidget* ButtonList() const { return m_buttonList; }
-    QListWidget* CommandList() const { return m_commandList; }
-    QLineEdit* NameEdit() const { return m_name; }
-
-private:
-    void FillBarList(int select);
-    void FillButtonList();
-    void UpdateButtons();
-    SUserToolBar* Selected();
-    void OnNew();
-    void OnRename();
-    void OnDelete();
-    void OnAdd();
-    void OnRemove();
-
-    CUserToolBars& m_bars;
-    std::vector<SUserToolBar> m_state;
-    QTabWidget* m_pages;
-    QListWidget* m_barList;
-    QListWidget* m_buttonList;
-    QListWidget* m_commandList;
-    QLineEdit* m_name;
-    QPushButton* m_new;
-    QPushButton* m_rename;
-    QPushButton* m_delete;
-    QPushButton* m_add;
-    QPushButton* m_remove;
 };

@@ -31,7 +31,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
-#include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/DialogCustomize.h"
 #include "platform/Profile.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/DialogFactorySettings.h"
