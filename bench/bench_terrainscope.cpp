@@ -68,11 +68,11 @@ void BM_TerrainFrames(benchmark::State& state)
 {
     CTerrainScopeApp app;
     app.ColorSets()->Add(MakeColours());
-    CViewer3DSettings options;
-    app.Config()->GetViewer3D(options);
+    CMatrix3dSettings options;
+    app.Config()->GetMatrix3d(options);
     options.viewMode = static_cast<int>(state.range(0));
     options.enableLighting = 1;
-    app.Config()->SetViewer3D(options);
+    app.Config()->SetMatrix3d(options);
     CTerrainScopeView view;
     view.resize(800, 600);
     view.show();

@@ -154,8 +154,8 @@ void CPreferencesSheet::UpdateSizeLists()
 
 void CPreferencesSheet::ActivateDisplay()
 {
-    CViewer3DSettings s;
-    m_app->Config()->GetViewer3D(s);
+    CMatrix3dSettings s;
+    m_app->Config()->GetMatrix3d(s);
     for (auto [list, value] : {std::pair{m_viewMode, s.viewMode}, std::pair{m_lineWidth, s.lineWidth},
                                std::pair{m_pointSize, s.pointSize}}) {
         const int index = list->findData(value);
@@ -172,8 +172,8 @@ void CPreferencesSheet::ActivateDisplay()
 
 void CPreferencesSheet::LeaveDisplay()
 {
-    CViewer3DSettings s;
-    m_app->Config()->GetViewer3D(s);
+    CMatrix3dSettings s;
+    m_app->Config()->GetMatrix3d(s);
     s.viewMode = m_viewMode->currentData().toInt();
     s.lineWidth = m_lineWidth->currentData().toInt();
     s.pointSize = m_pointSize->currentData().toInt();
@@ -181,7 +181,7 @@ void CPreferencesSheet::LeaveDisplay()
     s.inverseAxisZ = m_inverse->isChecked() ? 1 : 0;
     s.colorBackground = m_background;
     s.amplificationFactor = ReadNumber(m_amplification->text());
-    m_app->Config()->SetViewer3D(s);
+    m_app->Config()->SetMatrix3d(s);
 }
 
 // ---- Lighting ----
@@ -276,8 +276,8 @@ void CPreferencesSheet::EnableLightingControls(bool on)
 void CPreferencesSheet::ActivateLighting()
 {
     m_lightingActivated = false;
-    CViewer3DSettings s;
-    m_app->Config()->GetViewer3D(s);
+    CMatrix3dSettings s;
+    m_app->Config()->GetMatrix3d(s);
     m_lighting->setChecked(s.enableLighting != 0);
     m_diffuse = s.colorDiffuse;
     PaintSwatch(m_diffuseButton, m_diffuse);
@@ -293,13 +293,13 @@ void CPreferencesSheet::ActivateLighting()
 
 void CPreferencesSheet::StoreLighting()
 {
-    CViewer3DSettings s;
-    m_app->Config()->GetViewer3D(s);
+    CMatrix3dSettings s;
+    m_app->Config()->GetMatrix3d(s);
     s.enableLighting = m_lighting->isChecked() ? 1 : 0;
     s.colorDiffuse = m_diffuse;
     s.lightAzimuth = m_pitch->value();
     s.lightDirection = m_direction->value();
-    m_app->Config()->SetViewer3D(s);
+    m_app->Config()->SetMatrix3d(s);
 }
 
 // ---- Colors ----
@@ -493,7 +493,7 @@ void CPreferencesSheet::accept()
 void CPreferencesSheet::reject()
 {
     if (m_lightingActivated) {
-        m_app->Config()->SetViewer3D(m_remembered);
+        m_app->Config()->SetMatrix3d(m_remembered);
         if (m_notify)
             m_notify();
     }

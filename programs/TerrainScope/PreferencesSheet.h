@@ -92,7 +92,7 @@ private:
     QPushButton* m_diffuseButton = nullptr;
     QList<QWidget*> m_lightingControls;
     COLORREF m_diffuse = 0xFFFFFFFF;
-    CViewer3DSettings m_remembered;
+    CMatrix3dSettings m_remembered;
     bool m_lightingActivated = false;
 
     QComboBox* m_sets = nullptr;

@@ -115,7 +115,7 @@ CTerrainScopeView::CTerrainScopeView(QWidget* parent) : QOpenGLWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     if (CTerrainScopeApp* app = TheTerrainScopeApp()) {
         app->view = this;
-        app->Config()->GetViewer3D(m_options);
+        app->Config()->GetMatrix3d(m_options);
     }
     ReadCamera();
 }
@@ -364,7 +364,7 @@ void CTerrainScopeView::initializeGL()
     }
     LoadShaders();
     if (CTerrainScopeApp* app = TheTerrainScopeApp())
-        app->Config()->GetViewer3D(m_options);
+        app->Config()->GetMatrix3d(m_options);
     CreateNorthIndicator();
     if (m_hasPending) {
         m_hasPending = false;
@@ -523,7 +523,7 @@ void CTerrainScopeView::contextMenuEvent(QContextMenuEvent* event)
 void CTerrainScopeView::StoreOptions()
 {
     if (CTerrainScopeApp* app = TheTerrainScopeApp()) {
-        app->Config()->SetViewer3D(m_options);
+        app->Config()->SetMatrix3d(m_options);
         app->Config()->Save();
     }
 }
@@ -535,7 +535,7 @@ void CTerrainScopeView::OnOptionsChanged(int code)
     CTerrainScopeApp* app = TheTerrainScopeApp();
     if (!app)
         return;
-    app->Config()->GetViewer3D(m_options);
+    app->Config()->GetMatrix3d(m_options);
     CColorSet* active = app->GetActiveColorSet();
     if (!active) {
         LoadMatrix(m_path);

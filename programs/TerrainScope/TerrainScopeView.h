@@ -18,9 +18,6 @@ class QOpenGLDebugLogger;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
-// The view's options: the viewer's section of the settings store.
-using CMatrix3dSettings = CViewer3DSettings;
-
 class CTerrainScopeView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
 public:
     static constexpr int kOptionsChanged = 1124;

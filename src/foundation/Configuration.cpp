@@ -746,8 +746,8 @@ const KeyDef<PR> kPrinterKeys[] = {
 };
 
 // Formats of the viewer's own build; the main program never writes this section.
-using V3 = CViewer3DSettings;
-const KeyDef<V3> kViewer3DKeys[] = {
+using V3 = CMatrix3dSettings;
+const KeyDef<V3> kMatrix3dKeys[] = {
     KEY(V3, enableColors, Flag, "%d"),
     KEY(V3, enableLighting, Flag, "%d"),
     KEY(V3, inverseAxisZ, Flag, "%d"),
@@ -1004,8 +1004,8 @@ CConfiguration::CConfiguration(Variant variant)
 {
     BindSections();
     // The viewer starts unlit; the main program's copy of the section keeps its own default.
-    if (variant == Variant::MatrixViewer)
-        m_viewer3D.enableLighting = 0;
+    if (variant != Variant::MatrixViewer)
+        m_matrix3d.enableLighting = 1;
 }
 
 CConfiguration::~CConfiguration() = default;
@@ -1045,7 +1045,7 @@ void CConfiguration::BindSections()
     m_bindings.push_back(Bind("kmlExport", main, m_kmlExport, kKmlExportKeys));
     m_bindings.push_back(Bind("advanced", main, m_advanced, kAdvancedKeys));
     m_bindings.push_back(Bind("bottomDetection", main, m_bottomDetection, kBottomDetectionKeys));
-    m_bindings.push_back(Bind("terrainScopeer", Writer::MatrixViewer, m_viewer3D, kViewer3DKeys));
+    m_bindings.push_back(Bind("terrainScopeer", Writer::MatrixViewer, m_matrix3d, kMatrix3dKeys));
     m_bindings.push_back(Bind("dredging", Writer::Nobody, m_dredging, kDredgingKeys));
     m_bindings.push_back(Bind("dredgingSounder", Writer::Nobody, m_dredgingSounder, kDredgingSounderKeys));
     m_bindings.push_back(Bind("diggingView1", Writer::Nobody, m_diggingView1, kDiggingViewKeys));
@@ -1465,7 +1465,7 @@ SECTION_ACCESSORS(RawData, CRawDataSettings, m_rawData)
 SECTION_ACCESSORS(EchoGram, CEchoGramSettings, m_echoGram)
 SECTION_ACCESSORS(Advanced, CAdvancedSettings, m_advanced)
 SECTION_ACCESSORS(BottomDetection, CBottomDetectionSettings, m_bottomDetection)
-SECTION_ACCESSORS(Viewer3D, CViewer3DSettings, m_viewer3D)
+SECTION_ACCESSORS(Matrix3d, CMatrix3dSettings, m_matrix3d)
 
 #undef SECTION_ACCESSORS
 

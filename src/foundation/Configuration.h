@@ -121,9 +121,9 @@ public:
     void SetAdvanced(const CAdvancedSettings& in);
     void GetBottomDetection(CBottomDetectionSettings& out) const;
     void SetBottomDetection(const CBottomDetectionSettings& in);
-    // The 3-D viewer's own section, for the viewer's build of the store.
-    void GetViewer3D(CViewer3DSettings& out) const;
-    void SetViewer3D(const CViewer3DSettings& in);
+    // The matrix viewer's own section, for the viewer's build of the store.
+    void GetMatrix3d(CMatrix3dSettings& out) const;
+    void SetMatrix3d(const CMatrix3dSettings& in);
 
     // ---- lists ----
     // Frees every record the vector holds, then fills it with new deep copies (caller owns them).
@@ -193,7 +193,7 @@ private:
     CAdvancedSettings m_advanced;
     CActivityViewSettings m_activityView;
     CSideScanSettings m_sideScan;
-    CViewer3DSettings m_viewer3D;
+    CMatrix3dSettings m_matrix3d;
     CDredgingSettings m_dredging;
     CDredgingSounderSettings m_dredgingSounder;
     CDiggingViewSettings m_diggingView1;

@@ -77,10 +77,11 @@ struct CPrinterSettings {
 
 // ---- Sections read but not written by the main program ----
 
-// "terrainScopeer": the 3-D matrix viewer; the viewer's own build writes it to mviewer.xml.
-struct CViewer3DSettings {
+// "terrainScopeer": the matrix viewer's display options; the viewer's own build reads and writes
+// it in mviewer.xml. The defaults are the viewer's (unlit).
+struct CMatrix3dSettings {
     std::uint8_t enableColors = 1;
-    std::uint8_t enableLighting = 1;
+    std::uint8_t enableLighting = 0;
     std::uint8_t inverseAxisZ = 0;
     std::int32_t viewMode = 2;
     std::int32_t lightAzimuth = 0;
@@ -92,8 +93,10 @@ struct CViewer3DSettings {
     COLORREF colorDiffuse = 0xFFFFFFFF;
     COLORREF colorBackground = 0;
 
-    bool operator==(const CViewer3DSettings&) const = default;
+    bool operator==(const CMatrix3dSettings&) const = default;
 };
+// The main program's name for the same section, which it reads from config.xml but never writes.
+using CViewer3DSettings = CMatrix3dSettings;
 
 // "dredging": the dredging log.
 struct CDredgingSettings {

@@ -464,10 +464,11 @@ TEST_F(ConfigurationTest, LoadOnlySectionsAreReadButNotWritten)
         " <units>\n  <speedUnits>2</speedUnits>\n </units>")));
     CConfiguration store;
     ASSERT_EQ(store.Load(), 0);
-    CViewer3DSettings viewer;
-    store.GetViewer3D(viewer);
+    CMatrix3dSettings viewer;
+    store.GetMatrix3d(viewer);
     EXPECT_EQ(viewer.viewMode, 1);
     EXPECT_EQ(viewer.colorLight, 0x00FF00FFu);
+    EXPECT_EQ(viewer.enableLighting, 1);   // the main program's copy starts lit, the viewer's unlit
     ASSERT_EQ(store.Save(), 0);
     const QByteArray saved = ReadAll(MainPath());
     EXPECT_FALSE(saved.contains("dredging>"));
@@ -480,11 +481,13 @@ TEST_F(ConfigurationTest, MatrixViewerBuildWritesOnlyItsSection)
     CConfiguration viewer(CConfiguration::Variant::MatrixViewer);
     EXPECT_TRUE(viewer.FilePath().endsWith(QStringLiteral("/Config/mviewer.xml")));
     EXPECT_EQ(viewer.Load(), -1);
-    CViewer3DSettings settings;
-    viewer.GetViewer3D(settings);
+    CMatrix3dSettings settings;
+    viewer.GetMatrix3d(settings);
+    // Without a file the store holds the record's own defaults.
+    EXPECT_EQ(settings, CMatrix3dSettings());
     settings.amplificationFactor = 3.25;
     settings.colorBackground = RGB(1, 2, 3);
-    viewer.SetViewer3D(settings);
+    viewer.SetMatrix3d(settings);
     ASSERT_EQ(viewer.Save(), 0);
     const QByteArray expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<configuration>\n <terrainScopeer>\n"
@@ -499,8 +502,8 @@ TEST_F(ConfigurationTest, MatrixViewerBuildWritesOnlyItsSection)
 
     CConfiguration again(CConfiguration::Variant::MatrixViewer);
     ASSERT_EQ(again.Load(), 0);
-    CViewer3DSettings loaded;
-    again.GetViewer3D(loaded);
+    CMatrix3dSettings loaded;
+    again.GetMatrix3d(loaded);
     EXPECT_EQ(loaded, settings);
 }
 

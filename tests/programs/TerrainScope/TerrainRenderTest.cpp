@@ -35,14 +35,14 @@ TEST(TerrainRender, SyntheticMatrixColoursAndNorthArrow)
     for (const CColorRange& r : {CColorRange{-0.5, 0.5, RGB(255, 0, 0)}, CColorRange{0.5, 1.5, RGB(0, 0, 255)}})
         set->AddRange(&r);
     app.ColorSets()->Add(set);
-    CViewer3DSettings options;
-    app.Config()->GetViewer3D(options);
+    CMatrix3dSettings options;
+    app.Config()->GetMatrix3d(options);
     options.viewMode = 1;
     options.amplificationFactor = 0.0;   // flat
     options.enableColors = 1;
     options.enableLighting = 0;
     options.colorBackground = 0;
-    app.Config()->SetViewer3D(options);
+    app.Config()->SetMatrix3d(options);
 
     CTerrainScopeView view;
     view.resize(400, 400);
@@ -114,14 +114,14 @@ TEST(TerrainRender, LitSurfaceFromTheDefaultCamera)
         set->AddRange(&r);
     }
     app.ColorSets()->Add(set);
-    CViewer3DSettings options;
-    app.Config()->GetViewer3D(options);
+    CMatrix3dSettings options;
+    app.Config()->GetMatrix3d(options);
     options.viewMode = 1;
     options.enableLighting = 1;
     options.lightAzimuth = 45;     // height of the light
     options.lightDirection = 120;  // around the matrix
     options.colorBackground = RGB(40, 40, 60);
-    app.Config()->SetViewer3D(options);
+    app.Config()->SetMatrix3d(options);
     CTerrainScopeView view;
     view.resize(640, 400);
     view.Camera() = SCamera{1.6f, 60.0f, 30.0f, 0.0f, 0.0f};

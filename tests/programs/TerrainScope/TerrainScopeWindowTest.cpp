@@ -210,10 +210,10 @@ TEST_F(TerrainScopeTest, ToolbarCommandsWriteTheSettingsFile)
     for (int i = 0; i < 3; ++i)
         click(32776);   // Decrease: 1, 0, and 0 again
     EXPECT_DOUBLE_EQ(view->Options().amplificationFactor, 0.0);
-    CViewer3DSettings stored;
-    app->Config()->GetViewer3D(stored);
+    CMatrix3dSettings stored;
+    app->Config()->GetMatrix3d(stored);
     stored.amplificationFactor = 249.5;
-    app->Config()->SetViewer3D(stored);
+    app->Config()->SetMatrix3d(stored);
     view->OnOptionsChanged(CTerrainScopeView::kOptionsChanged);
     click(32775);
     click(32775);   // held at 250
@@ -259,13 +259,13 @@ TEST_F(TerrainScopeTest, ResetViewShowsTheWholeSurface)
 {
     if (!InXServer())
         return RunSelfInXServer();
-    CViewer3DSettings options;
-    app->Config()->GetViewer3D(options);
+    CMatrix3dSettings options;
+    app->Config()->GetMatrix3d(options);
     options.viewMode = 1;
     options.enableColors = 0;   // plain grey
     options.enableLighting = 0;
     options.colorBackground = 0;
-    app->Config()->SetViewer3D(options);
+    app->Config()->SetMatrix3d(options);
     // 21 x 21 nodes one unit apart, 10 to 30 deep from west to east.
     const QString path = MatrixPath("deep.mtx");
     WriteMatrix(path, 21, 21, [](int c, int) { return 10.0 + c; });
@@ -345,8 +345,8 @@ TEST_F(TerrainScopeTest, PreferencesDisplayPageStoresOnOk)
                           sheet->StepAmplification(-1);   // up: 901
                           sheet->accept();
                       });
-    CViewer3DSettings s;
-    app->Config()->GetViewer3D(s);
+    CMatrix3dSettings s;
+    app->Config()->GetMatrix3d(s);
     EXPECT_EQ(s.viewMode, 3);
     EXPECT_EQ(s.pointSize, 5);
     EXPECT_EQ(s.enableColors, 0);
