@@ -4,19 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLDebugLogger>
-#include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "TerrainScopeApp.h"
@@ -57,33 +56,6 @@ void ViewLog(int level, const QString& text)
 }
 
 } // namespace
-
-bool CompileShaderFile(QOpenGLShaderProgram& program, int type, const QString& path, QString& error)
-{
-    error.clear();
-    if (path.isEmpty()) {
-        error = QStringLiteral("Failed to load OpenGL shader because the file name has not been set.");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Failed to load OpenGL shader because the specified file could not be found: [%1].").arg(path);
-        return false;
-    }
-    QByteArray text = file.readAll();
-    const qsizetype end = text.indexOf('\0');
-    if (end >= 0)
-        text.truncate(end);
-    if (text.isEmpty()) {
-        error = QStringLiteral("Failed to load OpenGL shader because the shader file does not contain any data.");
-        return false;
-    }
-    if (!program.addShaderFromSourceCode(static_cast<QOpenGLShader::ShaderType>(type), text)) {
-        error = QStringLiteral("Failed to load OpenGL shader because compilation has failed: [%1]").arg(program.log());
-        return false;
-    }
-    return true;
-}
 
 QImage NorthArrowImage()
 {
@@ -127,15 +99,15 @@ CTerrainScopeView::~CTerrainScopeView()
         app->view = nullptr;
     if (m_glReady) {
         makeCurrent();
-        ReleaseMesh();
+        m_mesh.Release();
         if (m_northBuffer)
             glDeleteBuffers(1, &m_northBuffer);
         if (m_northArray)
             glDeleteVertexArrays(1, &m_northArray);
         m_northTexture.reset();
         m_debugLogger.reset();
-        m_northProgram.reset();
-        m_program.reset();
+        m_northShader.Release();
+        m_shader.Release();
         doneCurrent();
     }
 }
@@ -191,10 +163,11 @@ bool CTerrainScopeView::BuildMesh(const CGrid* grid)
     // The GL objects go with the view's own context current.
     if (m_glReady)
         makeCurrent();
-    ReleaseMesh();
+    m_mesh.Release();
     if (m_glReady)
         doneCurrent();
     m_hasPending = false;
+    m_pending = STerrainMesh();
     std::fill(m_boxMin, m_boxMin + 3, FLT_MAX);
     std::fill(m_boxMax, m_boxMax + 3, -FLT_MAX);
     ViewLog(LOG_INFO, QStringLiteral("[3DViewer] Loading matrix..."));
@@ -226,7 +199,6 @@ bool CTerrainScopeView::BuildMesh(const CGrid* grid)
     } else {
         m_pending = std::move(mesh);
         m_hasPending = true;
-        m_indexCount = static_cast<uint32_t>(m_pending.indices.size());
     }
     ViewLog(LOG_SUCCESS, QString::asprintf("[3DViewer] Matrix converted to %ld triangles.", static_cast<long>(triangles)));
     update();
@@ -235,52 +207,9 @@ bool CTerrainScopeView::BuildMesh(const CGrid* grid)
 
 void CTerrainScopeView::UploadMesh(STerrainMesh& mesh)
 {
-    ReleaseMesh();
-    glGenVertexArrays(1, &m_vertexArray);
-    glBindVertexArray(m_vertexArray);
-    if (!mesh.indices.empty()) {
-        GLuint buffer = 0;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        m_elementBuffer = buffer;
-        m_buffers.push_back(buffer);
-    }
-    m_indexCount = static_cast<uint32_t>(mesh.indices.size());
-    const std::vector<float>* arrays[3] = {&mesh.positions, &mesh.normals, &mesh.colours};
-    for (GLuint location = 0; location < 3; ++location) {
-        if (arrays[location]->empty())
-            continue;
-        GLuint buffer = 0;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays[location]->size() * sizeof(float)),
-                     arrays[location]->data(), GL_STATIC_DRAW);
-        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        m_buffers.push_back(buffer);
-    }
-    glBindVertexArray(0);
+    m_mesh.Create(mesh.positions, mesh.normals, mesh.colours, mesh.indices);
     // The values live on the graphics card now.
     mesh = STerrainMesh();
-}
-
-void CTerrainScopeView::ReleaseMesh()
-{
-    if (m_glReady) {
-        if (!m_buffers.empty())
-            glDeleteBuffers(static_cast<GLsizei>(m_buffers.size()), m_buffers.data());
-        if (m_vertexArray) {
-            glBindVertexArray(0);
-            glDeleteVertexArrays(1, &m_vertexArray);
-        }
-    }
-    m_buffers.clear();
-    m_vertexArray = 0;
-    m_elementBuffer = 0;
-    m_indexCount = 0;
 }
 
 bool CTerrainScopeView::LoadShaders()
@@ -290,16 +219,15 @@ bool CTerrainScopeView::LoadShaders()
     const QString fs = folder + QStringLiteral("shader.fs");
     ViewLog(LOG_INFO, QStringLiteral("[3DViewer] Loading OpenGL Vertex Shader: [%1]...").arg(vs));
     ViewLog(LOG_INFO, QStringLiteral("[3DViewer] Loading OpenGL Fragment Shader: [%1]...").arg(fs));
-    m_program = std::make_unique<QOpenGLShaderProgram>();
-    QString error;
-    for (const auto& [type, path] : {std::pair{int(QOpenGLShader::Vertex), vs}, std::pair{int(QOpenGLShader::Fragment), fs}}) {
-        if (!CompileShaderFile(*m_program, type, path, error)) {
+    m_shader.Release();
+    for (const auto& [type, path] : {std::pair{unsigned(GL_VERTEX_SHADER), vs}, std::pair{unsigned(GL_FRAGMENT_SHADER), fs}}) {
+        if (m_shader.CompileFile(type, path) != 0) {
             ViewLog(LOG_ERROR, QStringLiteral("[3DViewer] Failed to load or compile OpenGL shader file: [%1].").arg(path));
-            ViewLog(LOG_ERROR, QStringLiteral("[OpenGL] %1.").arg(error));
+            ViewLog(LOG_ERROR, QStringLiteral("[OpenGL] %1.").arg(m_shader.ErrorText()));
             return false;
         }
     }
-    m_program->link();
+    m_shader.Link();
     ViewLog(LOG_SUCCESS, QStringLiteral("[3DViewer] OpenGL Shaders loaded and bound to context."));
     return true;
 }
@@ -307,18 +235,17 @@ bool CTerrainScopeView::LoadShaders()
 bool CTerrainScopeView::CreateNorthIndicator()
 {
     const QString folder = CTerrainScopeApp::ShadersFolder();
-    m_northProgram = std::make_unique<QOpenGLShaderProgram>();
-    QString error;
-    for (const auto& [type, name] : {std::pair{int(QOpenGLShader::Vertex), "north_indicator.vs"},
-                                     std::pair{int(QOpenGLShader::Fragment), "north_indicator.fs"}}) {
+    m_northShader.Release();
+    for (const auto& [type, name] : {std::pair{unsigned(GL_VERTEX_SHADER), "north_indicator.vs"},
+                                     std::pair{unsigned(GL_FRAGMENT_SHADER), "north_indicator.fs"}}) {
         const QString path = folder + QLatin1String(name);
-        if (!CompileShaderFile(*m_northProgram, type, path, error)) {
+        if (m_northShader.CompileFile(type, path) != 0) {
             ViewLog(LOG_ERROR, QStringLiteral("[3DViewer] Failed to load or compile OpenGL shader file: [%1].").arg(path));
-            ViewLog(LOG_ERROR, QStringLiteral("[OpenGL] %1.").arg(error));
+            ViewLog(LOG_ERROR, QStringLiteral("[OpenGL] %1.").arg(m_northShader.ErrorText()));
             return false;
         }
     }
-    if (!m_northProgram->link())
+    if (!m_northShader.Link())
         return false;
     m_northTexture = std::make_unique<QOpenGLTexture>(NorthArrowImage());
     m_northTexture->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
@@ -399,18 +326,20 @@ void CTerrainScopeView::paintGL()
     const QMatrix4x4 projection = terrainview::Projection(w, h);
     const QMatrix4x4 view = terrainview::View(m_camera);
     const QMatrix4x4 model = terrainview::ModelMatrix(m_boxMin, m_boxMax);
-    if (m_program && m_program->isLinked()) {
-        m_program->bind();
-        m_program->setUniformValue("scale", Exaggeration());
-        m_program->setUniformValue("useColor", m_options.enableColors ? 1 : 0);
-        m_program->setUniformValue("useLighting", m_options.enableLighting ? 1 : 0);
-        m_program->setUniformValue("lightPos", terrainview::LightPosition(m_options.lightDirection, m_options.lightAzimuth));
+    if (m_shader.IsLinked()) {
+        m_shader.Bind();
+        const QVector3D scale = Exaggeration();
+        m_shader.SetUniformVec3("scale", std::array{scale.x(), scale.y(), scale.z()}.data());
+        m_shader.SetUniformInt("useColor", m_options.enableColors ? 1 : 0);
+        m_shader.SetUniformInt("useLighting", m_options.enableLighting ? 1 : 0);
+        const QVector3D toLight = terrainview::LightPosition(m_options.lightDirection, m_options.lightAzimuth);
+        m_shader.SetUniformVec3("lightPos", std::array{toLight.x(), toLight.y(), toLight.z()}.data());
         const COLORREF light = m_options.colorDiffuse;
-        m_program->setUniformValue("lightColor",
-                                   QVector3D(GetRValue(light) / 255.0f, GetGValue(light) / 255.0f, GetBValue(light) / 255.0f));
-        m_program->setUniformValue("proj", projection);
-        m_program->setUniformValue("view", view);
-        m_program->setUniformValue("model", model);
+        m_shader.SetUniformVec3("lightColor",
+                                std::array{GetRValue(light) / 255.0f, GetGValue(light) / 255.0f, GetBValue(light) / 255.0f}.data());
+        for (const auto& [name, matrix] : {std::pair{"proj", &projection}, std::pair{"view", &view}, std::pair{"model", &model}})
+            if (!m_shader.SetUniformMatrix(name, matrix->constData()))
+                ViewLog(LOG_ERROR, QStringLiteral("[OpenGL] %1.").arg(m_shader.ErrorText()));
     }
     m_pick.projection = projection;
     m_pick.view = view;
@@ -419,32 +348,30 @@ void CTerrainScopeView::paintGL()
     m_pick.width = w;
     m_pick.height = h;
 
-    if (m_indexCount > 0 && m_vertexArray) {
-        glBindVertexArray(m_vertexArray);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
+    if (m_mesh.IndexCount() > 0 && m_mesh.VertexArray()) {
+        glBindVertexArray(m_mesh.VertexArray());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_mesh.ElementBuffer());
         for (GLuint i = 0; i < 3; ++i)
             glEnableVertexAttribArray(i);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indexCount), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_mesh.IndexCount()), GL_UNSIGNED_INT, nullptr);
         for (GLuint i = 0; i < 3; ++i)
             glDisableVertexAttribArray(i);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindVertexArray(0);
     }
-    if (m_program)
-        m_program->release();
+    m_shader.Unbind();
     DrawNorthIndicator();
 }
 
 void CTerrainScopeView::DrawNorthIndicator()
 {
-    if (!m_northBuffer || !m_northProgram || !m_northTexture)
+    if (!m_northBuffer || !m_northShader.IsLinked() || !m_northTexture)
         return;
-    m_northProgram->bind();
-    m_northProgram->setUniformValue(
-        "transformationMatrix",
-        terrainview::NorthIndicatorMatrix(static_cast<unsigned>(m_pick.width), static_cast<unsigned>(m_pick.height),
-                                          terrainview::NorthIndicatorAngle(m_camera)));
-    m_northProgram->setUniformValue("arrow", 0);
+    m_northShader.Bind();
+    const QMatrix4x4 placement = terrainview::NorthIndicatorMatrix(
+        static_cast<unsigned>(m_pick.width), static_cast<unsigned>(m_pick.height), terrainview::NorthIndicatorAngle(m_camera));
+    m_northShader.SetUniformMatrix("transformationMatrix", placement.constData());
+    m_northShader.SetUniformInt("arrow", 0);
     if (m_polygonMode)
         m_polygonMode(GL_FRONT_AND_BACK, kPolygonFill);
     glDisable(GL_DEPTH_TEST);
@@ -455,7 +382,7 @@ void CTerrainScopeView::DrawNorthIndicator()
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(0);
     glBindVertexArray(0);
-    m_northProgram->release();
+    m_northShader.Unbind();
 }
 
 void CTerrainScopeView::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "GLMesh.h"
+#include "GLShader.h"
 #include "TerrainMesh.h"
 #include "ViewMath.h"
 #include "foundation/SystemSettings.h"
@@ -15,7 +17,6 @@
 class CColorSet;
 class CGrid;
 class QOpenGLDebugLogger;
-class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
 class CTerrainScopeView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
@@ -51,7 +52,7 @@ public:
 
     SCamera& Camera() { return m_camera; }
     const CMatrix3dSettings& Options() const { return m_options; }
-    uint32_t TriangleCount() const { return m_indexCount / 3; }
+    uint32_t TriangleCount() const { return m_hasPending ? m_pending.TriangleCount() : m_mesh.IndexCount() / 3; }
     const double* Extent() const { return m_extent; }
     const terrainview::SPick& LastPick() const { return m_pick; }
     const QString& CursorText() const { return m_cursorText; }
@@ -77,7 +78,6 @@ protected:
 private:
     void StoreOptions();
     void UploadMesh(STerrainMesh& mesh);
-    void ReleaseMesh();
     bool LoadShaders();
     bool CreateNorthIndicator();
     void DrawNorthIndicator();
@@ -88,19 +88,15 @@ private:
     CMatrix3dSettings m_options;
     std::unique_ptr<CColorSet> m_snapshot;
 
-    // The mesh on the graphics card.
-    uint32_t m_vertexArray = 0;
-    std::vector<uint32_t> m_buffers;
-    uint32_t m_elementBuffer = 0;
-    uint32_t m_indexCount = 0;
+    CGLMesh m_mesh;
     STerrainMesh m_pending;       // built before the context existed, uploaded at its creation
     bool m_hasPending = false;
     float m_boxMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float m_boxMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     double m_extent[4] = {0.0, 0.0, 1.0, 1.0};
 
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
-    std::unique_ptr<QOpenGLShaderProgram> m_northProgram;
+    CGLShader m_shader;
+    CGLShader m_northShader;
     std::unique_ptr<QOpenGLTexture> m_northTexture;
     std::unique_ptr<QOpenGLDebugLogger> m_debugLogger;
     uint32_t m_northArray = 0;
@@ -115,7 +111,5 @@ private:
     QString m_cursorText = QStringLiteral("N/A");
 };
 
-// Compiles one shader file into the program. False with the reason in error.
-bool CompileShaderFile(QOpenGLShaderProgram& program, int type, const QString& path, QString& error);
 // The north arrow picture: a yellow ring and arrowhead pointing up on a transparent 256 x 256 square.
 QImage NorthArrowImage();
