@@ -88,15 +88,15 @@ private:
     CMatrix3dSettings m_options;
     std::unique_ptr<CColorSet> m_snapshot;
 
-    CGLMesh m_mesh;
+    CGLMesh m_mesh;               // the surface on the graphics card
     STerrainMesh m_pending;       // built before the context existed, uploaded at its creation
     bool m_hasPending = false;
     float m_boxMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float m_boxMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     double m_extent[4] = {0.0, 0.0, 1.0, 1.0};
 
-    CGLShader m_shader;
-    CGLShader m_northShader;
+    CGLShader m_shader;           // draws the surface
+    CGLShader m_northShader;      // draws the north arrow
     std::unique_ptr<QOpenGLTexture> m_northTexture;
     std::unique_ptr<QOpenGLDebugLogger> m_debugLogger;
     uint32_t m_northArray = 0;
