@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the shell tests: pumping events, answering modal message boxes, saving pictures.
+// Helpers of the shell tests: waiting on the event loop, answering modal message boxes, saving pictures.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -17,11 +17,7 @@
 
 namespace shelltest {
 
-// The shared test support's event-loop runs: a while (layout, repaint) and until a condition holds.
-inline void Pump(unsigned ms)
-{
-    bvtest::PumpFor(ms);
-}
+// The shared test support's wait: the event loop runs until a condition holds.
 using bvtest::PumpUntil;
 
 // Runs the event loop until a marker queued behind everything already queued for this thread has
