@@ -178,10 +178,10 @@ TEST(GlobalOptions, DefaultsCopyAndReset)
         o.recording = 2;
         o.Unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the other thread does not get the lock within 50 ms
     EXPECT_FALSE(otherHasIt.load());
     o.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nor after one of the two Unlock()s
     EXPECT_FALSE(otherHasIt.load()) << "one Unlock() released a lock taken twice";
     EXPECT_EQ(o.recording, 1);
     o.Unlock();

@@ -44,10 +44,11 @@ QByteArray PythonBinRecords(const QString& tuples)
     return QByteArray::fromHex(hex);
 }
 
-// Waits (without asserting any speed) until the file has the size, or 20 s have passed.
+// Waits (without asserting any speed) until the file has the size; a failure after 20 s.
 void WaitForSize(const QString& path, qint64 size)
 {
-    bvtest::PumpUntil([&] { return QFileInfo(path).size() >= size; }, 20000);
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return QFileInfo(path).size() >= size; }, 20000))
+        << path.toStdString() << " did not reach " << size << " bytes";
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/readers/FileS57.h"
+#include "shell/ShellTestHelpers.h"
 #include "shell/dialogs/DialogProgress.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -159,7 +160,7 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
                 EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
                 list->topLevelItem(i)->setCheckState(0, Qt::Checked);
             }
-            bvtest::PumpFor(50);
+            ASSERT_TRUE(shelltest::DeliverQueued());
             bvtest::SaveScreen(dialog, QStringLiteral("DialogDownloadEnc"));
 
             // The progress window: its lines are read and it is closed once Close is offered.

@@ -36,8 +36,7 @@ TEST(EchogramPanesInMainWindow, ViewMenuOpensEachAtItsWidth)
             frame->Action(c.command)->trigger();
             QDockWidget* dock = frame->Pane(c.pane);
             // The width is settled once the row's layout has run (a slow machine needs longer).
-            for (int i = 0; i < 100 && dock->width() < 240; ++i)
-                shelltest::Pump(50);
+            ASSERT_TRUE(shelltest::PumpUntil([&] { return dock->width() >= 240; }, 10000)) << c.pane;
             ASSERT_TRUE(dock->isVisible()) << c.pane;
             auto* view = qobject_cast<CViewEchogram*>(dock->widget());
             ASSERT_NE(view, nullptr) << c.pane;

@@ -141,8 +141,7 @@ TEST(EthernetSounderRecording, DatagramsToRawBinAndTheLiveEchogram)
         frame->Action(33607)->trigger();   // View > high-frequency echogram
         QDockWidget* dock = frame->Pane(162);
         ASSERT_NE(dock, nullptr);
-        for (int i = 0; i < 100 && dock->width() < 240; ++i)
-            shelltest::Pump(50);
+        ASSERT_TRUE(shelltest::PumpUntil([&] { return dock->width() >= 240; }, 10000));
         auto* pane = qobject_cast<CViewEchogram*>(dock->widget());
         ASSERT_NE(pane, nullptr);
         ASSERT_EQ(pane->Channel(), 1);
@@ -164,9 +163,17 @@ TEST(EthernetSounderRecording, DatagramsToRawBinAndTheLiveEchogram)
             sender.Send(DepthDatagram(12.5f));
             sender.Send(samples);
             ++sent;
-            shelltest::Pump(20);
+            bvtest::PumpFor(20); // the sounder's ping rate, not a wait: what the pings bring is waited for below
         }
-        shelltest::Pump(500);
+        // Each ping's depth comes before its echo block, and they are routed in the order sent: one
+        // depth past three quarters of the pings means three quarters of the echo blocks are in too.
+        auto highDepths = [recording] {
+            int n = 0;
+            for (const CRawData* r : recording->records)
+                n += r->type == RAWDATA_DEPTH && (r->flags & 0x2) ? 1 : 0;
+            return n;
+        };
+        ASSERT_TRUE(shelltest::PumpUntil([&] { return highDepths() > sent * 3 / 4; }, 20000)) << highDepths() << " of " << sent;
         frame->OnToggleRecording();
         ASSERT_FALSE(app.options->recording);
 

@@ -36,6 +36,7 @@
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
 #include "project/MapLayerList.h"
+#include "shell/ShellTestHelpers.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/AppCommands.h"
@@ -214,8 +215,8 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         const QList<QByteArray> cross = lines[0].simplified().split(' ');
         const QList<QByteArray> between = lines[1].simplified().split(' ');
         CChartView* chart = MapContext().chartView;
-        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
-        bvtest::PumpFor(100);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
         const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(QStringLiteral(BV_SCREENS_DIR));
         screen.save(QStringLiteral(BV_SCREENS_DIR) + QStringLiteral("/ImportMapShapefile.png"));
@@ -324,8 +325,8 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
         ASSERT_EQ(layers->GetCount(), 1);
         EXPECT_EQ(layers->GetAt(0)->format, MAP_S57);
 
-        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
-        bvtest::PumpFor(100);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
         const QImage before = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         bvtest::SaveScreen(before, QStringLiteral("ImportMapChartCell"));
         const auto first = shares(before);
@@ -352,8 +353,8 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
         CEcdisSettings ecdis;
         app.config->GetEcdis(ecdis);
         EXPECT_EQ(ecdis.depthSafety, 100.0);
-        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > passes; }, 5000));
-        bvtest::PumpFor(100);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > passes; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
         const QImage after = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         bvtest::SaveScreen(after, QStringLiteral("ImportMapChartCellContours100"));
         const auto second = shares(after);
@@ -504,7 +505,8 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 3);
-        bvtest::PumpFor(200);
+        ASSERT_TRUE(bvtest::PumpUntil([] { return ErrorBoxCount() > 0; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());   // a second box the command queued would be up now
         EXPECT_EQ(ErrorBoxCount(), 1);
         EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to load IHO S-57 or S-63 cell!")));
         EXPECT_EQ(ErrorBoxCount(), 0);

@@ -33,6 +33,7 @@
 #include "foundation/ui/DialogNumericFormat.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
+#include "shell/ShellTestHelpers.h"
 #include "shell/explorer/ViewProject.h"
 #include "shell/mainframe/CommandIds.h"
 
@@ -359,15 +360,15 @@ TEST(ImportWizard, NmeaLogImportedAndDrawnOnTheChart)
     EXPECT_EQ(explorer->GroupNode(CViewProject::kRawData)->childCount(), 1);
 
     // The chart fits the track and draws it: hiding the file takes pixels away.
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > passes; }, 5000));
-    bvtest::PumpFor(100);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > passes; }, 10000));
+    ASSERT_TRUE(shelltest::DeliverQueued());
     const QImage drawn = w.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     SaveScreen(w.view, QStringLiteral("ImportWizardNmeaTrack"));
     file->visible = 0;
     const int before = w.view->dataPasses;
     w.view->OnUser(CSurveyView::UM_REDRAW_DATA, 0);
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > before; }, 5000));
-    bvtest::PumpFor(100);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return w.view->dataPasses > before; }, 10000));
+    ASSERT_TRUE(shelltest::DeliverQueued());
     const QImage hidden = w.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(drawn.size(), hidden.size());
     int changed = 0;

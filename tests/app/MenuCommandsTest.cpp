@@ -153,9 +153,11 @@ public:
         m_contextChoice = -1;
         m_active = true;
         command();
-        Pump(30);
+        // A window the command opened through a queued call is up before the last sweep, and
+        // what that sweep closed is gone before the next command.
+        EXPECT_TRUE(DeliverQueued());
         Sweep();
-        Pump(10);
+        EXPECT_TRUE(DeliverQueued());
         m_active = false;
         return m_outcome;
     }
@@ -591,7 +593,7 @@ TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
         box->accept();
     });
     frame->Action(ID_VIEW_COPY)->trigger();
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return !copied.isEmpty(); }, 10000));
     EXPECT_EQ(copied, QStringLiteral("The selected data has been successfully copied to the Windows clipboard."));
     const QImage clip = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(clip.isNull());
@@ -642,7 +644,7 @@ TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
         }
     });
     frame->Action(ID_FILE_PRINT)->trigger();
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return dialogShown; }, 10000));
     EXPECT_TRUE(dialogShown);
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << qPrintable(pdf);

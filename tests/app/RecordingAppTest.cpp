@@ -32,6 +32,7 @@ protected:
         QApplication::setActiveWindow(frame.get());
         // Error reports open without blocking; each one seen is kept and answered.
         QObject::connect(&answer, &QTimer::timeout, [this] {
+            ++looks;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
                     reports << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
@@ -52,11 +53,19 @@ protected:
         frame->UpdateCommandUI();
     }
     QString RecordingPane() const { return frame->StatusBar()->GetPaneText(5); }
+    // Runs the event loop until the answering timer has looked once more: a report opened by
+    // now has been seen by then.
+    bool LookAgain()
+    {
+        const int before = looks;
+        return shelltest::PumpUntil([&] { return looks > before; }, 10000);
+    }
 
     CSurveyApp app;
     CProjectObjects objects{&app};
     std::unique_ptr<CMainFrame> frame;
     QTimer answer;
+    int looks = 0;
     QStringList reports;
 };
 
@@ -93,7 +102,7 @@ TEST_F(RecordingApp, StoppingEndsThePauseAndTheNextRecordingRecords)
     Key(Qt::Key_F9);
     EXPECT_EQ(app.options->recording, 0);
     EXPECT_TRUE(QFileInfo(path).isFile());
-    shelltest::Pump(50);
+    ASSERT_TRUE(LookAgain());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -118,7 +127,7 @@ TEST_F(RecordingApp, AnEmptyRecordingLeavesTheProjectAndLaterSavesSucceed)
     // Two saves, as the user's and the auto-save's: neither reports a failure.
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(app.GetDocument()->DoFileSave()) << i;
-        shelltest::Pump(50);
+        ASSERT_TRUE(LookAgain()) << i;
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
 }

@@ -67,7 +67,7 @@ void WriteArgumentRecorder(const QString& script, const QString& output)
 // Waits for a file written by a started program (it runs detached).
 QByteArray WaitForFile(const QString& path)
 {
-    bvtest::PumpUntil([&path] { return QFileInfo::exists(path); }, 5000);
+    EXPECT_TRUE(bvtest::PumpUntil([&path] { return QFileInfo::exists(path); }, 20000)) << path.toStdString();
     return ReadFile(path);
 }
 

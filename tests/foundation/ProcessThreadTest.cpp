@@ -227,7 +227,7 @@ TEST(ProcessThread, PeriodIsIntervalPlusWorkAndPauseSkipsIt)
 {
     CRecordingThread t(250, 100);
     ASSERT_EQ(t.Start(2000), 1);
-    bvtest::PumpUntil([&t] { return t.IntervalStarts().size() >= 4; }, 10000);
+    ASSERT_TRUE(bvtest::PumpUntil([&t] { return t.IntervalStarts().size() >= 4; }, 10000));
     ASSERT_EQ(t.Stop(2000), 1);
     const auto starts = t.IntervalStarts();
     ASSERT_GE(starts.size(), 4u);
@@ -243,7 +243,7 @@ TEST(ProcessThread, PeriodIsIntervalPlusWorkAndPauseSkipsIt)
     ASSERT_EQ(fast.PostThreadMessage(fast.GetMessageId(), CProcessThread::CodePause, 0), 0);
     ASSERT_EQ(fast.WaitForState(CProcessThread::StatePaused, 5000), 1);
     const size_t before = fast.IntervalStarts().size();
-    bvplatform::SleepMilliseconds(100);
+    bvplatform::SleepMilliseconds(100); // paused: no interval in 100 ms (twenty of its 5 ms periods)
     EXPECT_EQ(fast.IntervalStarts().size(), before);
     EXPECT_EQ(fast.Stop(2000), 1);
 }
@@ -269,9 +269,9 @@ TEST(ProcessThread, TerminateAbandonsABusyWorker)
     // The abandoned worker comes back from its work and leaves without calling anything more.
     const size_t intervals = t.IntervalStarts().size();
     t.blockInterval.Set();
-    bvtest::PumpUntil([&t] { return t.intervalsDone != 0; }, 5000);
+    ASSERT_TRUE(bvtest::PumpUntil([&t] { return t.intervalsDone != 0; }, 10000));
     ASSERT_EQ(t.intervalsDone, 1);
-    bvplatform::SleepMilliseconds(50);
+    bvplatform::SleepMilliseconds(50); // the abandoned worker starts no interval within 50 ms
     EXPECT_EQ(t.IntervalStarts().size(), intervals);
     EXPECT_EQ(t.stops, 1);
 

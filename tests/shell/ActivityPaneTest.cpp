@@ -27,7 +27,7 @@
 #include "shell/mainframe/ViewLog.h"
 #include "shell/mainframe/ViewLogTab.h"
 
-using shelltest::Pump;
+using shelltest::DeliverQueued;
 
 namespace {
 
@@ -307,7 +307,7 @@ TEST_F(ActivityPane, TabsDetachFloatDockBackAndKeepTheirPlace)
     m_log->SelectTab(8);
     EXPECT_EQ(m_log->Tabs()->currentIndex(), 1);
     floating->resize(520, 260);
-    Pump(20);
+    ASSERT_TRUE(DeliverQueued());
     shelltest::SaveScreen(floating->grab().toImage(), QStringLiteral("activity_floating_tab"));
 
     // The next pane (the next start) floats it again where it was.

@@ -201,12 +201,12 @@ TEST_F(AppCommandsFixture, PlaceWaypointAtTheSimulatedVessel)
             window = w;
     ASSERT_NE(window, nullptr);
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         const CGlobalData* now = app.mobiles->GetActiveData();
         return now && std::abs(now->latitude - lat) < 0.01;
-    }, 20000);
+    }, 20000));
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(100);
+    bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
     CGlobalData* live = app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
     ASSERT_NEAR(live->latitude, lat, 0.01) << "the simulator's positions reached the vessel";
@@ -265,7 +265,7 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
     {
         CBoxAnswerer ok(QMessageBox::Ok);
         CAppCommands::Run(&app, 33659, nullptr);
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.isEmpty(); }, 10000));
         EXPECT_EQ(ok.texts, QStringList({"The current configuration has been exported successfuly."}));
     }
     int code = -1;
@@ -281,7 +281,7 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
     {
         CBoxAnswerer cancel(QMessageBox::Cancel);
         CAppCommands::Run(&app, 33660, nullptr);
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return !cancel.texts.isEmpty(); }, 10000));
         EXPECT_EQ(cancel.texts.value(0),
                   QStringLiteral("Are you sure you want to overwrite current configuration settings with the ones in the "
                                  "selected file ?"));
@@ -292,7 +292,7 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
     {
         CBoxAnswerer ok(QMessageBox::Ok);
         CAppCommands::Run(&app, 33660, nullptr);
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return ok.texts.size() >= 2; }, 10000));
         EXPECT_EQ(ok.texts.value(1), QStringLiteral("The selected configuration file has been imported successfuly."));
     }
     app.config->GetGlobals(globals);

@@ -53,11 +53,11 @@ std::vector<QList<QByteArray>> RecordLines(CSurveyApp& app, const QString& proje
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     // Until a few of the Simulator's depths and motions are in (a loaded machine is slower than
     // the Simulator's nominal rate).
-    PumpUntil([recording] {
+    EXPECT_TRUE(PumpUntil([recording] {
         return RecordsOfType(recording, RAWDATA_DEPTH) >= 6 && RecordsOfType(recording, RAWDATA_MOTION) >= 6;
-    }, 20000);
+    }, 20000));
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(100);
+    bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
     frame.OnToggleRecording();
     app.StopPlugins();
     QFile file(path);

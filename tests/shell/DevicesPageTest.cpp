@@ -375,11 +375,11 @@ TEST_F(DevicesPage, StatusIconsAndPortTexts)
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 1);
     record->lastDataTick = bvplatform::TickCount64() - 6000;
     auto icon = [&page] { return page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(); };
-    PumpUntil([&] { return icon() == 2; }, 10000);
+    ASSERT_TRUE(PumpUntil([&] { return icon() == 2; }, 10000));
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 2);
     SaveScreen(Grab(&page), QStringLiteral("preferences_devices_waiting"));
     EXPECT_EQ(device.plugin->StopPlugin(), 0);
-    PumpUntil([&] { return icon() == 0; }, 10000);
+    ASSERT_TRUE(PumpUntil([&] { return icon() == 0; }, 10000));
     EXPECT_EQ(page.List()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 0);
     record->plugin = nullptr;
     delete device.plugin;

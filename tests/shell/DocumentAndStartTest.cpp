@@ -184,7 +184,9 @@ TEST(Start, TheProjectAStartOpens)
         CSurveyApp app;
         CShellProjectObjects objects(app);
         ASSERT_TRUE(app.InitInstance(start));
-        Pump(20);
+        if (c.opened.isEmpty()) {
+            ASSERT_TRUE(PumpUntil([] { return !MessageBoxes().isEmpty(); }, 10000));
+        }
         EXPECT_EQ(app.GetProjectPath(), c.opened.isEmpty() ? QString() : QFileInfo(c.opened).absoluteFilePath());
         bool askedForNewProject = false;
         for (QMessageBox* box : MessageBoxes()) {
@@ -353,17 +355,19 @@ TEST(Document, SaveBacksUpAndReportsWhatCouldNotBeWritten)
         CBoxAnswerer ok(QMessageBox::Ok);
         // The error dialog is a dialog of ours: answer it too.
         QTimer closer;
+        bool answered = false;
         QObject::connect(&closer, &QTimer::timeout, [&]() {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
                     EXPECT_TRUE(d->ShowsErrorIcon());
                     SaveScreen(Grab(d), QStringLiteral("dialog_error_save"));
                     d->accept();
+                    answered = true;
                 }
         });
         closer.start(20);
         EXPECT_FALSE(app.GetDocument()->OnSaveDocument(path));
-        Pump(60);
+        EXPECT_TRUE(PumpUntil([&] { return answered; }, 10000)) << "the failed save shows the error dialog";
     }
     EXPECT_TRUE(app.GetDocument()->IsModified()) << "a failed save must leave the document modified";
     EXPECT_TRUE(TraceText().contains(QStringLiteral("Failed to save one or more raw data files of project")));
@@ -401,9 +405,10 @@ TEST(ReportWindows, ErrorDialogFlags)
     CSurveyApp app;
     app.InitCollections();
     CMainFrame frame(&app);
-    int shown = 0;
+    int shown = 0, looks = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&]() {
+        ++looks;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
                 ++shown;
@@ -412,10 +417,12 @@ TEST(ReportWindows, ErrorDialogFlags)
     });
     closer.start(20);
     app.ReportError(2, 0, QStringLiteral("only logged %s %d"));
-    Pump(60);
+    // A dialog would be open on return; the closer's next look finds none.
+    const int before = looks;
+    ASSERT_TRUE(PumpUntil([&] { return looks > before; }, 10000));
     EXPECT_EQ(shown, 0);
     app.ReportError(9, 10002, QStringLiteral("File = a.shp, Unhandled Exception, Error = 100%"));
-    Pump(60);
+    ASSERT_TRUE(PumpUntil([&] { return shown > 0; }, 10000));
     EXPECT_EQ(shown, 1);
     const QString trace = TraceText();
     EXPECT_TRUE(trace.contains(QStringLiteral("|2|only logged %s %d")));
@@ -439,7 +446,8 @@ TEST(ReportWindows, ErrorDialogShowsTheWholeText)
         dialog.SetFlags(LOG_ERROR | 8);
         dialog.SetExtra(text);
         dialog.show();
-        Pump(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(DeliverQueued());
         SaveScreen(Grab(&dialog), QStringLiteral("dialog_error_text%1").arg(++n));
         auto* extra = dialog.findChild<QLabel*>(QStringLiteral("1383"));
         EXPECT_EQ(extra->text(), text);

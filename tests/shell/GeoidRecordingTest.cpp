@@ -108,12 +108,12 @@ TEST(GeoidRecording, SimulatorFixesGiveTideAndElevationsFromTheChosenGeoidModel)
     const QString path = recording->path;
 
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    bvtest::PumpUntil([recording] {
+    ASSERT_TRUE(bvtest::PumpUntil([recording] {
         int positions = 0;
         for (const CRawData* r : recording->records)
             positions += r->type == RAWDATA_POSITION ? 1 : 0;
         return positions >= 12;
-    }, 30000);
+    }, 30000));
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
 

@@ -198,7 +198,7 @@ TEST_F(HelmsmanDisplay, PaneMenuAndLiveValue)
     CGlobalData* live = m_app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
     live->crossTrack = -3.25;
-    shelltest::PumpUntil([&] { return m_view->Distance() == -3.25; }, 10000);
+    ASSERT_TRUE(shelltest::PumpUntil([&] { return m_view->Distance() == -3.25; }, 10000));
     EXPECT_EQ(m_view->Distance(), -3.25);
     const QImage image = shelltest::Grab(m_view.get());
     shelltest::SaveScreen(image, QStringLiteral("lr_indicator_pane"));

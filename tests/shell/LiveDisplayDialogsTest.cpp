@@ -217,7 +217,7 @@ TEST(ValueDialog, UnitLabelValueAndCancel)
     dialog.valueText = QStringLiteral("old");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Comment"));
-    shelltest::Pump(50);
+    ASSERT_TRUE(shelltest::DeliverQueued());
     shelltest::SaveScreen(shelltest::Grab(&dialog), QStringLiteral("value_dialog"));
     EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Text:"));
     dialog.ValueEdit()->setText(QStringLiteral("new, 12,5 %"));

@@ -56,7 +56,7 @@ struct Shell {
         frame = std::make_unique<CMainFrame>(&app);
         frame->resize(1400, 800);
         frame->show();
-        Pump(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
 };
 
@@ -185,7 +185,7 @@ TEST(MainFrame, CommandsOfLaterPartsSayNotAvailableYet)
 {
     Shell s;
     s.frame->Action(33153)->trigger();
-    Pump(20);
+    ASSERT_TRUE(PumpUntil([] { return !MessageBoxes().isEmpty(); }, 10000));
     const auto boxes = MessageBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]->text(), QStringLiteral("Echosounder: not available yet."));
@@ -268,8 +268,8 @@ TEST(MainFrame, RecordingIntoAProjectFolderThatCannotBeWritten)
     answer.start(20);
 
     ASSERT_EQ(s.frame->OnToggleRecording(), 1);
-    Pump(100);
-    ASSERT_EQ(reports.size(), 1) << "no warning at the start of recording";
+    ASSERT_TRUE(PumpUntil([&] { return !reports.isEmpty(); }, 10000)) << "no warning at the start of recording";
+    ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(QStringLiteral("cannot be written"))) << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(folder + QStringLiteral("/RawData"))) << reports[0].toStdString();
     auto* depth = new CRawDataDepth();
@@ -280,7 +280,7 @@ TEST(MainFrame, RecordingIntoAProjectFolderThatCannotBeWritten)
     ASSERT_EQ(file->GetRecordCount(), 1u);
 
     EXPECT_EQ(s.frame->OnToggleRecording(), -1);
-    Pump(100);
+    ASSERT_TRUE(DeliverQueued());
     EXPECT_TRUE(s.app.options->recording);
     EXPECT_EQ(file->GetRecordCount(), 1u);
 
@@ -300,8 +300,8 @@ TEST(MainFrame, CursorPaneHoldsAWholePosition)
     CStatusBarEx* bar = s.frame->StatusBar();
     const QString text = QStringLiteral("X: 000512345.678  Y: 005712345.678");
     bar->SetPaneText(2, text);
-    Pump(50);
     QLabel* pane = bar->Pane(2);
+    ASSERT_TRUE(PumpUntil([&] { return pane->contentsRect().width() >= pane->fontMetrics().horizontalAdvance(text); }, 10000));
     EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(text));
     SaveScreen(Grab(bar), QStringLiteral("MainFrame_status_bar"));
     EXPECT_LE(bar->sizeHint().width(), s.frame->width());
@@ -315,7 +315,7 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
     const QRgb red = qRgb(204, 0, 0), yellow = qRgb(255, 255, 0);
     auto look = [&](const char* name) {
         s.frame->UpdateCommandUI();
-        Pump(20);
+        EXPECT_TRUE(DeliverQueued());
         const QImage image = Grab(pane);
         SaveScreen(image, QStringLiteral("statusbar_pane5_") + QString::fromLatin1(name));
         bool hasYellow = false;
@@ -355,7 +355,8 @@ TEST(MainFrame, RecordingPaneTextsAndColours)
     // (it once grew by the bar's frame at every resize).
     for (int width : {1500, 1400, 1500}) {
         s.frame->resize(width, 800);
-        Pump(20);
+        ASSERT_TRUE(PumpUntil([&] { return s.frame->width() == width; }, 10000));
+        ASSERT_TRUE(DeliverQueued());   // a later layout pass must not widen it
         EXPECT_EQ(s.frame->width(), width);
         // The cursor position pane is at least its nominal width; wider when its longest text
         // needs more in the bar's font.
@@ -462,7 +463,7 @@ TEST(MainFrame, StandardToolBarHoldsEveryButtonWithAPicture)
                       s.frame->Action(pictureOnly[j])->icon().pixmap(24, 24).toImage())
                 << pictureOnly[i] << " " << pictureOnly[j];
     s.frame->resize(1900, 800);
-    Pump(50);
+    ASSERT_TRUE(DeliverQueued());
     SaveScreen(Grab(bar), QStringLiteral("mainframe_standard_toolbar"));
 }
 
@@ -512,7 +513,7 @@ TEST(MainFrame, UserToolBarsMadeInCustomizeComeBackAtTheNextStart)
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("delete")), Qt::LeftButton);
         dialog->BarList()->setCurrentRow(0);
         dialog->resize(900, 460);
-        Pump(20);
+        EXPECT_TRUE(DeliverQueued());
         SaveScreen(dialog->grab().toImage(), QStringLiteral("mainframe_customize_toolbars"));
         dialog->accept();
     });
@@ -545,7 +546,7 @@ TEST(MainFrame, UserToolBarsMadeInCustomizeComeBackAtTheNextStart)
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Survey"));
     EXPECT_EQ(buttons(bar), (QStringList{"57609", "57643", "33157", "126"}));
     EXPECT_TRUE(bar->isVisible());
-    Pump(50);
+    ASSERT_TRUE(DeliverQueued());
     SaveScreen(Grab(bar), QStringLiteral("mainframe_user_toolbar"));
 
     // Renamed, one button removed; then deleted, and gone at the next start. Cancel keeps all.

@@ -30,7 +30,6 @@
 #include "shell/mainframe/SurveyApp.h"
 
 using bvplatform::CProfile;
-using shelltest::Pump;
 using shelltest::PumpUntil;
 
 namespace {
@@ -137,15 +136,15 @@ TEST(NavigationDataPane, SimulatorThroughTheRouter)
     ASSERT_NE(simulator, nullptr);
     simulator->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     // Records flow and the 2-s freshness tick has run.
-    PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         const CGlobalData* now = app.mobiles->GetActiveData();
         if (!now || now->latitude == 0.0)
             return false;
         view->Refresh();
         return Colour(view, 2) == kFresh && Colour(view, 27) == kFresh;
-    }, 20000);
+    }, 20000));
     ASSERT_EQ(frame.OnToggleRecording(), 1);
-    PumpUntil([&] { return frame.GetActiveRawDataFile() && frame.GetActiveRawDataFile()->GetRecordCount() > 0; }, 20000);
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetActiveRawDataFile() && frame.GetActiveRawDataFile()->GetRecordCount() > 0; }, 20000));
 
     const CGlobalData* live = app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
@@ -239,17 +238,16 @@ TEST(NavigationDataPane, SimulatorThroughTheRouter)
 
     // The Simulator stops: at the freshness tick 3 s later the values turn dark red.
     simulator->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    Pump(100);
     ASSERT_EQ(frame.OnToggleRecording(), 0);
     view->Refresh();
     EXPECT_EQ(Text(view, 45), QStringLiteral("IDLE"));
     EXPECT_EQ(Text(view, 47), QString());
     EXPECT_EQ(Text(view, 46), QString());
-    PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         view->Refresh();
         return Colour(view, 2) == kStale && Colour(view, 4) == kStale && Colour(view, 27) == kStale &&
                Colour(view, 8) == kStale;
-    }, 20000);
+    }, 20000));
     view->Refresh();
     EXPECT_EQ(Colour(view, 2), kStale);
     EXPECT_EQ(Colour(view, 4), kStale);

@@ -227,7 +227,12 @@ TEST(PeriodicWork, AutoSaveEveryIntervalPlusOneSecondAndOneWarningPerFailure)
     QDir(folder).removeRecursively();
     for (int tick = 1; tick <= 3 * 121; ++tick)
         s.frame->OnTimer(5);
-    Pump(20);
+    ASSERT_TRUE(PumpUntil([] {
+        for (QMessageBox* box : MessageBoxes())
+            if (box->objectName() == QLatin1String("AutoSaveWarning"))
+                return true;
+        return false;
+    }, 10000));
     int warnings = 0;
     for (QMessageBox* box : MessageBoxes()) {
         if (box->objectName() == QLatin1String("AutoSaveWarning")) {

@@ -72,7 +72,6 @@ void Set(QWidget* w, const QVariant& value)
 void ShowTab(PreferencesSheet& sheet, int tab)
 {
     sheet.Tabs()->setCurrentIndex(tab);
-    Pump(5);
 }
 
 // What the command does after OK (vessels and devices into the store, then the file).
@@ -98,11 +97,11 @@ TEST(Preferences, TenTabsInOrderAndTheSheetTitle)
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Preferences"));
     sheet.show();
-    Pump(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     for (int tab = 0; tab < PreferencesSheet::TabCount; ++tab) {
         ShowTab(sheet, tab);
         sheet.resize(760, 560);
-        Pump(20);
+        ASSERT_TRUE(DeliverQueued());
         SaveScreen(Grab(&sheet), QStringLiteral("preferences_%1").arg(tab + 1, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
                                      expected[tab]);
     }
@@ -184,7 +183,7 @@ TEST(Preferences, EveryControlSurvivesOkAndAReloadFromDisk)
     {
         PreferencesSheet sheet(&p.app);
         sheet.show();
-        Pump(10);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         // Map reloads whenever it becomes active, so its edits are made in one visit.
         for (const Case& c : cases) {
             ShowTab(sheet, c.tab);
@@ -221,7 +220,7 @@ TEST(Preferences, PagesLoadAndStoreWhenTheSheetSaysSo)
     {
         PreferencesSheet sheet(&p.app);
         sheet.show();
-        Pump(10);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         Set(Control(sheet, PreferencesSheet::Units, "1045"), 3);
         ShowTab(sheet, PreferencesSheet::Map);
         ShowTab(sheet, PreferencesSheet::Devices);
@@ -239,7 +238,7 @@ TEST(Preferences, PagesLoadAndStoreWhenTheSheetSaysSo)
     {
         PreferencesSheet sheet(&p.app);
         sheet.show();
-        Pump(10);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         sheet.accept();
     }
     p.app.config->GetEcdis(ecdis);
@@ -258,7 +257,7 @@ TEST(Preferences, UnitsPageWithoutAUnitsSection)
     });
     PreferencesSheet sheet(&p.app);
     sheet.show();
-    Pump(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1046")->currentText(), QStringLiteral("H DDD.DDDDD"));
     EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1045")->currentText(), QStringLiteral("Miles per Hour"));
     EXPECT_EQ(Control<QComboBox>(sheet, PreferencesSheet::Units, "1015")->currentIndex(), 0);
@@ -288,7 +287,7 @@ TEST(Preferences, UnitsPageListsAreasAndVolumes)
     Prefs p;
     PreferencesSheet sheet(&p.app);
     sheet.show();
-    Pump(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     auto* area = Control<QComboBox>(sheet, PreferencesSheet::Units, "1015");
     auto* volume = Control<QComboBox>(sheet, PreferencesSheet::Units, "1017");
     ASSERT_NE(area, nullptr);
@@ -385,7 +384,7 @@ TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
     EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Ecdis, "1077")->text(), QStringLiteral("6.56"));
     EXPECT_EQ(Control<QLineEdit>(sheet, PreferencesSheet::Ecdis, "1078")->text(), QStringLiteral("98.43"));
     sheet.resize(760, 560);
-    Pump(20);
+    ASSERT_TRUE(DeliverQueued());
     SaveScreen(Grab(&sheet), QStringLiteral("preferences_ecdis_feet"));
     Set(Control(sheet, PreferencesSheet::Ecdis, "1078"), QStringLiteral("200"));   // safety deeper than deep: accepted
     sheet.accept();
@@ -471,10 +470,11 @@ TEST(Preferences, HubButtonsOfDialogsNotBuiltSayNotAvailableYet)
         ShowTab(sheet, b.tab);
         CBoxAnswerer answer(QMessageBox::Ok);
         Control<QPushButton>(sheet, b.tab, b.id)->click();
-        Pump(5);
         if (QLatin1String(b.className) == QLatin1String("CDialogAdvanced")) {
+            ASSERT_TRUE(answer.Sweep());
             EXPECT_TRUE(answer.texts.isEmpty());
         } else {
+            ASSERT_TRUE(PumpUntil([&] { return !answer.texts.isEmpty(); }, 10000)) << b.className;
             ASSERT_EQ(answer.texts.size(), 1) << b.className;
             EXPECT_EQ(answer.texts[0], QStringLiteral("%1: not available yet.").arg(QLatin1String(b.words)));
         }
@@ -537,7 +537,7 @@ TEST(Preferences, VesselDesignerGetsTheFileAsOneArgument)
         Control<QPushButton>(sheet, PreferencesSheet::Map, "1354")->click();
         sheet.reject();
     }
-    PumpUntil([&out] { return QFile::exists(out); }, 2000);
+    ASSERT_TRUE(PumpUntil([&out] { return QFile::exists(out); }, 20000));
     bvplatform::SetProgramRootOverride(bvtest::StageDir());   // as the test main set it
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

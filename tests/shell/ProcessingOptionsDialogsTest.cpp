@@ -125,7 +125,11 @@ TEST(DialogAdvanced, BottomLossLimits)
         CBoxAnswerer answer(QMessageBox::Ok);
         dialog.open();
         dialog.accept();
-        Pump(30);
+        if (k.taken) {
+            ASSERT_TRUE(answer.Sweep()) << k.hi;
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !answer.texts.isEmpty(); }, 10000)) << k.hi;
+        }
         CAdvancedSettings a;
         s.geo.config.GetAdvanced(a);
         if (k.taken) {

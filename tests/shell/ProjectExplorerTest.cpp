@@ -111,7 +111,7 @@ protected:
         app.shellSlots.refreshProjectExplorer = [this]() { view->FillTree(); };
         view->resize(320, 640);
         view->show();
-        Pump(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
     void TearDown() override
@@ -249,7 +249,7 @@ TEST_F(ExplorerFixture, TreeShowsTheGroupsAndObjectsWithTheirImagesAndComments)
     EXPECT_EQ(globals.projectViewComments, 0) << "saved to the configuration file";
     toggle->trigger();
 
-    Pump(20);
+    ASSERT_TRUE(DeliverQueued());
     SaveScreen(Grab(view.get()), QStringLiteral("project_explorer"));
 }
 
@@ -293,7 +293,7 @@ TEST_F(ExplorerFixture, WithoutProjectBoxesKeysAndMenusDoNothing)
     Select(Leaf(CViewProject::kComments, 0));
     PressKey(Qt::Key_Delete);
     PressKey(Qt::Key_F2);
-    Pump(60);
+    ASSERT_TRUE(yes.Sweep());
     EXPECT_TRUE(yes.texts.isEmpty());
     EXPECT_EQ(comments.GetCount(), 3);
 
@@ -459,7 +459,7 @@ TEST_F(ExplorerFixture, RefusalsWhileRecordingOrPlanning)
         PressKey(Qt::Key_Delete);
         Select(view->GroupNode(CViewProject::kRawData));
         view->OnCommand(33086);
-        Pump(50);
+        ASSERT_TRUE(PumpUntil([&] { return ok.texts.size() >= 2; }, 10000));
         const QString refusal =
             QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files.");
         EXPECT_EQ(ok.texts, QStringList({refusal, refusal}));
@@ -477,7 +477,7 @@ TEST_F(ExplorerFixture, RefusalsWhileRecordingOrPlanning)
     Select(view->GroupNode(CViewProject::kRoutes));
     view->OnCommand(33086);
     view->OnCommand(33087);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return ok.texts.size() >= 3; }, 10000));
     EXPECT_EQ(routes.GetCount(), 3);
     ASSERT_EQ(ok.texts.size(), 3);
     EXPECT_EQ(ok.texts[1], QStringLiteral("A route planner window is opened. In order to remove a route, please clode this window first."));
@@ -565,7 +565,7 @@ TEST_F(ExplorerFixture, ArchiveHoldsTheProjectAndReplacesOnlyWhenComplete)
     CBoxAnswerer no(QMessageBox::No);
     Select(view->Root());
     view->OnCommand(33568);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return !no.texts.isEmpty(); }, 10000));
     EXPECT_EQ(no.texts, QStringList({"The contents of this project have been archived successfully.\nDo you want to open the "
                                      "generated archive ?"}));
     int code = -1;
@@ -598,7 +598,7 @@ TEST_F(ExplorerFixture, ArchiveHoldsTheProjectAndReplacesOnlyWhenComplete)
     no.texts.clear();
     Select(view->Root());
     view->OnCommand(33568);
-    Pump(50);
+    ASSERT_TRUE(no.Sweep());
     EXPECT_TRUE(no.texts.isEmpty()) << "no success question after a failure";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the old archive"));

@@ -471,8 +471,9 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
 
     // A category's context menu checks or unchecks its own children; a child has no menu.
     auto menuAt = [&](QTreeWidgetItem* item, const char* choice) {
-        bool shown = false;
+        bool shown = false, looked = false;
         QTimer::singleShot(50, [&]() {
+            looked = true;
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
@@ -483,7 +484,8 @@ TEST(ProjectCloning, ChosenItemsMakeANewProjectThatParses)
             QTest::keyClick(menu, Qt::Key_Return);
         });
         emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
-        Pump(120);
+        // A menu runs its own loop, in which the look happens; without one it happens here.
+        EXPECT_TRUE(PumpUntil([&] { return looked; }, 10000));
         return shown;
     };
     QTreeWidgetItem* waypoints = dialog.Category(CDialogCloneProject::Waypoints);

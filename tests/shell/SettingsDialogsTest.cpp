@@ -165,7 +165,7 @@ TEST(SettingsDialogs, FactoryResetsAreWrittenAndTheRestartMessageShownOnce)
             EXPECT_FALSE(Control<QCheckBox>(&dialog, id)->isChecked());
         CBoxAnswerer ok(QMessageBox::Ok);
         dialog.accept();
-        Pump(30);
+        ASSERT_TRUE(ok.Sweep());
         EXPECT_TRUE(ok.texts.isEmpty());
     }
     for (const char* n : names)
@@ -177,7 +177,7 @@ TEST(SettingsDialogs, FactoryResetsAreWrittenAndTheRestartMessageShownOnce)
         SaveScreen(Grab(&dialog), QStringLiteral("factory_settings"));
         CBoxAnswerer ok(QMessageBox::Ok);
         dialog.accept();
-        Pump(30);
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.isEmpty(); }, 10000));
         EXPECT_EQ(ok.texts, QStringList{QStringLiteral(
                                 "In order to apply the factory settings for the selected item(s), please restart the software now !")});
     }

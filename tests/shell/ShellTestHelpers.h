@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the shell tests: pumping events, answering modal message boxes, saving pictures.
+// Helpers of the shell tests: waiting on the event loop, answering modal message boxes, saving pictures.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataFile.h"
@@ -15,12 +17,23 @@
 
 namespace shelltest {
 
-// The shared test support's event-loop runs: a while (layout, repaint) and until a condition holds.
-inline void Pump(unsigned ms)
-{
-    bvtest::PumpFor(ms);
-}
+// The shared test support's wait: the event loop runs until a condition holds.
 using bvtest::PumpUntil;
+
+// Runs the event loop until a marker queued behind everything already queued for this thread has
+// come through, rounds times over: each round also delivers what the round before queued (a layout
+// request that resizes a window, the repaint that follows). A grab or a geometry check made then
+// sees the window settled. False when a marker did not come through within the limit.
+inline bool DeliverQueued(int rounds = 2, unsigned limitMs = 10000)
+{
+    for (int round = 0; round < rounds; ++round) {
+        auto through = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [through] { *through = true; }, Qt::QueuedConnection);
+        if (!bvtest::PumpUntil([through] { return *through; }, limitMs))
+            return false;
+    }
+    return true;
+}
 
 // The visible message boxes, newest last.
 inline QList<QMessageBox*> MessageBoxes()
@@ -38,6 +51,7 @@ public:
     explicit CBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            ++m_sweeps;
             for (QMessageBox* box : MessageBoxes()) {
                 texts << box->text();
                 if (QAbstractButton* b = box->button(m_answer))
@@ -50,7 +64,16 @@ public:
     }
     QStringList texts;
 
+    // Runs the event loop until a sweep that begins after this call has ended: a box open by now
+    // has been answered and its text kept, so texts says what came. False after the limit.
+    bool Sweep(unsigned limitMs = 10000)
+    {
+        const int before = m_sweeps;
+        return bvtest::PumpUntil([this, before] { return m_sweeps > before; }, limitMs);
+    }
+
 private:
+    int m_sweeps = 0;
     QMessageBox::StandardButton m_answer;
     QTimer m_timer;
 };

@@ -150,9 +150,9 @@ TEST(SimulatorWindow, EchoSounderOffAndNoFixWhileRunning)
     h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     EXPECT_FALSE(h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled());
     // A loaded machine may need longer than the simulator's nominal rate suggests.
-    PumpUntil([file] { return CountRecords(file, RAWDATA_GPS) >= 3; }, 10000);
+    ASSERT_TRUE(PumpUntil([file] { return CountRecords(file, RAWDATA_GPS) >= 3; }, 20000));
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
-    PumpUntil([&h] { return h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled(); }, 5000);
+    ASSERT_TRUE(PumpUntil([&h] { return h.window->findChild<QPushButton*>(QStringLiteral("1014"))->isEnabled(); }, 10000));
     SaveScreen(h.window, QStringLiteral("Simulator_running_no_sounder"));
     int gps = 0;
     for (CRawData* r = file->GetFirstRecord(); r; r = file->GetNextRecord()) {
@@ -181,10 +181,10 @@ TEST(SimulatorWindow, FixesGoOnWhileTheWindowThreadIsHeld)
     ASSERT_EQ(h.frame.OnToggleRecording(), 1);
     CRawDataFile* file = h.frame.GetActiveRawDataFile();
     h.window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
-    PumpUntil([file] { return CountRecords(file, RAWDATA_POSITION) >= 2; }, 10000);
+    ASSERT_TRUE(PumpUntil([file] { return CountRecords(file, RAWDATA_POSITION) >= 2; }, 20000));
     bvplatform::SleepMilliseconds(1500);   // the window's thread is busy elsewhere
     const int before = CountRecords(file, RAWDATA_POSITION);
-    PumpUntil([&] { return CountRecords(file, RAWDATA_POSITION) >= before + 8; }, 10000);
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords(file, RAWDATA_POSITION) >= before + 8; }, 20000));
     h.window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     bvtest::PumpFor(50); // fixes of a step under way land within 50 ms; none come after Stop
     std::vector<double> times;

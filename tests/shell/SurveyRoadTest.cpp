@@ -106,12 +106,12 @@ TEST(SurveyRoad, SimulatorRecordsThreeSecondsIntoARawFile)
 
     window->findChild<QPushButton*>(QStringLiteral("1014"))->click();
     // Enough ticks for the checks below, however long a loaded machine takes for them.
-    bvtest::PumpUntil([recording] {
+    ASSERT_TRUE(bvtest::PumpUntil([recording] {
         int positions = 0;
         for (const CRawData* r : recording->records)
             positions += r->type == RAWDATA_POSITION ? 1 : 0;
         return positions >= 25;
-    }, 30000);
+    }, 30000));
     window->findChild<QPushButton*>(QStringLiteral("1015"))->click();
     bvtest::PumpFor(100); // fixes of a step under way land within 100 ms; none come after Stop
     ASSERT_EQ(frame.OnToggleRecording(), 0);

@@ -87,7 +87,7 @@ TEST(AisTargetWindowTest, ShowsTheTargetAndOutlivesIt)
 
     // The station reports again, then the list drops it; the window keeps the last values.
     target->sog = 7.0;
-    bvtest::PumpUntil([&] { return dialog.speedEdit->text() == QStringLiteral("7.0"); }, 10000);   // its refresh timer
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return dialog.speedEdit->text() == QStringLiteral("7.0"); }, 10000));   // its refresh timer
     EXPECT_EQ(dialog.speedEdit->text(), QStringLiteral("7.0"));
     targets->PurgeStale(1700000000u + 301u);
     ASSERT_EQ(targets->GetCount(), 0);

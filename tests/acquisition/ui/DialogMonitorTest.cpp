@@ -105,7 +105,7 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
 
     // Without the monitor nothing is traced: not once the sentence is through.
     send(Sentence("$SDDPT,4.5,0.0"));
-    bvtest::PumpUntil([&] { return !sink.Depths().empty() && sink.Depths().back() == 4.5; }, 10000);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !sink.Depths().empty() && sink.Depths().back() == 4.5; }, 10000));
     EXPECT_FALSE(QFile::exists(trace));
 
     CConfiguration settings;
@@ -142,7 +142,7 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
         EXPECT_EQ(hold->text(), QStringLiteral("Resume"));
         send(Sentence("$SDDPT,6.0,0.0"));
         ASSERT_TRUE(bvtest::PumpUntil([&] { return lines().size() == 4; }, 10000));
-        bvtest::PumpUntil([] { return false; }, 300);
+        bvtest::PumpFor(300); // held: no refresh within three periods of the list's 100 ms timer
         EXPECT_EQ(monitor.List()->topLevelItemCount(), 3);
         QTimer answer;
         QStringList boxTexts;
@@ -178,7 +178,8 @@ TEST(CommunicationsMonitor, NmeaInputOnAPseudoTerminal)
         EXPECT_EQ(FindWindowW(QStringLiteral("Communications Monitor")), nullptr);
     }
     send(Sentence("$SDDPT,8.0,0.0"));
-    bvtest::PumpUntil([] { return false; }, 500);
+    // A line is traced before it is parsed: once its depth is through, a trace would be there.
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !sink.Depths().empty() && sink.Depths().back() == 8.0; }, 10000));
     EXPECT_FALSE(QFile::exists(trace));
 
     plugin->StopPlugin();

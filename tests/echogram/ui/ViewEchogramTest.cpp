@@ -116,7 +116,7 @@ TEST(ViewEchogram, LiveRecordsBecomeColumns)
 
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    bvtest::PumpUntil([&] { return !pane.IsDirty(); }, 10000);   // the refresh timer redraws the dirty pane
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !pane.IsDirty(); }, 10000));   // the refresh timer redraws the dirty pane
     EXPECT_FALSE(pane.IsDirty());
     SaveScreen(pane.grab().toImage(), QStringLiteral("echogram_pane"));
 }

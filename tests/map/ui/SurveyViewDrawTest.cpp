@@ -777,7 +777,7 @@ TEST(SurveyViewBare, CopyBeforeTheFirstPassDoesNothingAndSaysNothing)
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         shelltest::CBoxAnswerer ok(QMessageBox::Ok);
         view.CopyViewToClipboard();
-        shelltest::Pump(60);
+        ASSERT_TRUE(ok.Sweep());
         EXPECT_TRUE(ok.texts.isEmpty());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
         // A marker message without a view to show it frees its record (checked by the sanitizers).

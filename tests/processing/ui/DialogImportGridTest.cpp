@@ -123,7 +123,7 @@ void TypeSpacing(CDialogImportGrid& dialog, const QString& text)
 bool PressOk(CDialogImportGrid& dialog)
 {
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
-    bvtest::PumpUntil([&] { return !dialog.IsRunning(); }, 60000);
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return !dialog.IsRunning(); }, 60000)) << "the run did not end";
     return dialog.result() == QDialog::Accepted;
 }
 

@@ -112,7 +112,7 @@ bool RunVector(CDialogVectorToMatrix& dialog, const QString& output, const QStri
     edit->selectAll();
     QTest::keyClicks(edit, spacing);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
-    bvtest::PumpUntil([&] { return !dialog.IsRunning(); }, 30000);
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return !dialog.IsRunning(); }, 30000)) << "the run did not end";
     return dialog.result() == QDialog::Accepted;
 }
 

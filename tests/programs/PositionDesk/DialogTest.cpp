@@ -123,8 +123,10 @@ struct PositionDeskDialog : ::testing::Test {
     bool ShowsAWindow(const std::function<void()>& command)
     {
         bool seen = false;
+        int looks = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            ++looks;
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 seen = true;
                 modal->close();
@@ -132,7 +134,9 @@ struct PositionDeskDialog : ::testing::Test {
         });
         watch.start(10);
         command();
-        QTest::qWait(30);
+        // A window the command left open is found at the watch's next look.
+        const int after = looks;
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return looks > after; }, 10000));
         return seen;
     }
     // Picks through hooks, as the grid and datum pickers would answer.
