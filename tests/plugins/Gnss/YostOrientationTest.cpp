@@ -213,7 +213,11 @@ TEST(YostOrientationPlugin, EmulatedSensorOnPseudoTerminal)
     ASSERT_EQ(plugin->StartPlugin(), 0);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_MOTION) >= 3; }, 15000));
     EXPECT_EQ(plugin->StopPlugin(), 0);
-    bvtest::PumpFor(200);
+    // The stop's colour reaches the sensor right after the colour of the last reading.
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        const std::vector<CSensorEmulator::Received> got = sensor->Commands();
+        return got.size() >= 2 && got[got.size() - 2].command == 238 && got.back().command == 238;
+    }, 10000));
 
     // A reading of (0.1, 0.5, -0.05) rad: pitch 5.73 degrees, roll -2.86 degrees.
     const auto motions = sink.Of<CRawDataMotion>(RAWDATA_MOTION);
