@@ -211,8 +211,12 @@ protected:
     // should not come.
     std::vector<std::string> CommandsAfter(std::size_t count, unsigned quietMs = 600)
     {
-        EXPECT_TRUE(bvtest::PumpUntil([&] { return m_fake->Commands().size() >= count; }, 10000))
-            << "fewer than " << count << " commands came";
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return m_fake->Commands().size() >= count; }, 10000)) << [&] {
+            std::string came = "fewer than " + std::to_string(count) + " commands came:";
+            for (const std::string& c : m_fake->Commands())
+                came += " [" + c + "]";
+            return came;
+        }();
         bvtest::PumpFor(quietMs); // no further command within quietMs: none beyond those checked
         return m_fake->Commands();
     }
