@@ -338,7 +338,7 @@ TEST_F(ControlledSounders, AirmarPanelInFeetAndItsDefaults)
     EXPECT_TRUE(CommandsAfter(0, 300).empty());
     AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Child<QPushButton>(panel, 2), Qt::LeftButton);
-    const std::vector<std::string> got = CommandsAfter(4);
+    const std::vector<std::string> got = CommandsAfter(3);
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,SOSTW,14999,M\r\n"), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,SOSTW,14999,S\r\n"), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,RANGE,4,M\r\n"), got.end());
