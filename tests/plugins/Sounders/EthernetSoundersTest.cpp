@@ -139,7 +139,6 @@ protected:
         config.pluginName = QString::fromLatin1(d.pluginName);
         config.latency = latency;
         config.advancedOptions = parameters;
-        bvtrace::ClearTraceFile(QStringLiteral("General"));
         m_plugin->PutConfig(&config);
         m_plugin->PutParent(m_window);
         if (m_plugin->StartPlugin() != 0)
@@ -149,13 +148,8 @@ protected:
         return status == 1;
     }
 
-    // Waits until the plug-in says in the trace that it runs: its data port is bound then, and a
-    // datagram sent from now on is read.
-    static bool Listening(const QString& text = QStringLiteral("Plugin is running successfully"))
-    {
-        return bvtest::PumpUntil(
-            [&] { return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), text) >= 0; }, 20000);
-    }
+    // Waits until the plug-in has bound its port: a datagram sent from then on is read.
+    static bool Listening(int port) { return bvtest::PumpUntil([&] { return bvtest::UdpPortBound(port); }, 20000); }
 
     bool Collect(std::size_t count, unsigned quietMs = 300)
     {
@@ -187,7 +181,7 @@ TEST_F(EthernetSounders, KongsbergDepthsEchoBlocksAndSentences)
 {
     const int port = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kKongsberg, QStringLiteral("port=%1;channelHi=1;channelLo=1;").arg(port), 250));
-    ASSERT_TRUE(Listening());
+    ASSERT_TRUE(Listening(port));
 
     // Both channels set to 1: one datagram, a high and a low depth record of equal value.
     const double before = GetTimeSeconds();
@@ -262,7 +256,7 @@ TEST_F(EthernetSounders, KongsbergSentenceMaskRefusesUnselectedKinds)
 {
     const int port = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kKongsberg, QStringLiteral("port=%1;sentences=00;").arg(port)));
-    ASSERT_TRUE(Listening());
+    ASSERT_TRUE(Listening(port));
     ASSERT_TRUE(bvtest::SendDatagram(port, "$SDDPT,14.39,0.00*68"));
     ASSERT_TRUE(Collect(1));
     ASSERT_EQ(m_sink->records.size(), 1u);
@@ -300,7 +294,7 @@ TEST_F(EthernetSounders, CeeSoundingsMotionStampsAndNavigation)
     const int sounder = bvtest::UnusedUdpPort();
     const int navigation = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kCee, QStringLiteral("portD=%1;portP=%2;").arg(sounder).arg(navigation), 100));
-    ASSERT_TRUE(Listening(QStringLiteral("Plugin is running successfully (Sounder)")));
+    ASSERT_TRUE(Listening(sounder));
 
     // 57 bytes: nothing. 58 bytes of channel 1 in feet: a high depth and a 58-byte echo record.
     ASSERT_TRUE(bvtest::SendDatagram(sounder, Cee(57, '1', 'M', 1000, 0)));
@@ -358,7 +352,7 @@ TEST_F(EthernetSounders, CeeSounderTimeStamps)
 {
     const int sounder = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kCee, QStringLiteral("portD=%1;portP=0;timeStamps=1;channelHi=2;channelLo=2;").arg(sounder), 500));
-    ASSERT_TRUE(Listening(QStringLiteral("Plugin is running successfully (Sounder)")));
+    ASSERT_TRUE(Listening(sounder));
     ASSERT_TRUE(bvtest::SendDatagram(sounder, Cee(58, '2', 'M', 777, 3600000)));
     ASSERT_TRUE(Collect(2));
     ASSERT_EQ(m_sink->records.size(), 2u);
@@ -391,7 +385,7 @@ TEST_F(EthernetSounders, OdomChannelsAndSentences)
     const int data = bvtest::UnusedUdpPort();
     const int control = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kOdom, QStringLiteral("portD=%1;portC=%2;").arg(data).arg(control)));
-    ASSERT_TRUE(Listening());
+    ASSERT_TRUE(Listening(data));
 
     const QByteArray cv2 = Odom("#CV2", '2', 'f', 100, 54 + 8, 4);
     ASSERT_TRUE(bvtest::SendDatagram(data, Odom("#MK3", '1', 'M', 100, 53)));   // too short
@@ -424,7 +418,7 @@ TEST_F(EthernetSounders, OdomBothChannelsOnThree)
 {
     const int data = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kOdom, QStringLiteral("portD=%1;portC=%2;channelHi=3;channelLo=3;").arg(data).arg(bvtest::UnusedUdpPort())));
-    ASSERT_TRUE(Listening());
+    ASSERT_TRUE(Listening(data));
     ASSERT_TRUE(bvtest::SendDatagram(data, Odom("#CV3", '3', 'M', 1234, 54)));
     ASSERT_TRUE(Collect(3));
     ASSERT_EQ(m_sink->records.size(), 3u);
