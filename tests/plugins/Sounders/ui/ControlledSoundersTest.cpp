@@ -281,6 +281,7 @@ TEST_F(ControlledSounders, AirmarPanelShowsTheSounderAndAppliesOnlyTheChangedKey
         panel = Panel(kAirmarCaption);
         return panel && !Child<QLineEdit>(panel, 1013)->text().isEmpty();
     }, 10000));
+    ASSERT_TRUE(Running());   // the values of every key are in the panel
     EXPECT_EQ(m_fake->Commands().size(), 11u);   // detection and ten queries
     EXPECT_EQ(Child<QComboBox>(panel, 1000)->currentText(), "Medium");
     EXPECT_EQ(Child<QComboBox>(panel, 1001)->currentText(), "Auto");
@@ -325,6 +326,7 @@ TEST_F(ControlledSounders, AirmarPanelInFeetAndItsDefaults)
         panel = Panel(kAirmarCaption);
         return panel && !Child<QLineEdit>(panel, 1013)->text().isEmpty();
     }, 10000));
+    ASSERT_TRUE(Running());   // the values of every key are in the panel
     EXPECT_EQ(Child<QLabel>(panel, 1021)->text(), "Sound Velocity (ft/s):");
     EXPECT_EQ(Child<QLabel>(panel, 1023)->text(), "Blanking (ft):");
     EXPECT_EQ(Child<QLineEdit>(panel, 1005)->text(), "4921");   // 1500 m/s
