@@ -1,5 +1,6 @@
 #include "LinkPeers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <arpa/inet.h>
@@ -155,6 +156,25 @@ int UnusedTcpPort()
 int UnusedUdpPort()
 {
     return UnusedPort(SOCK_DGRAM);
+}
+
+bool UdpPortBound(int port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // "  sl  local_address rem_address ...", then one line per socket: "  12: 0100007F:1F90 ...".
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        const qsizetype colon = fields[1].indexOf(':');
+        bool ok = false;
+        if (colon >= 0 && fields[1].mid(colon + 1).toInt(&ok, 16) == port && ok)
+            return true;
+    }
+    return false;
 }
 
 bool SendDatagram(int port, const QByteArray& bytes, const char* from)

@@ -51,6 +51,10 @@ int UnusedTcpPort();
 // A UDP port free at the moment of the call.
 int UnusedUdpPort();
 
+// True when an IPv4 UDP socket of this machine is bound to the port, as /proc/net/udp lists them
+// (a datagram sent to the port from then on is queued for it). Looking does not touch the port.
+bool UdpPortBound(int port);
+
 // Sends one datagram to 127.0.0.1:port from a socket bound to the given local address.
 bool SendDatagram(int port, const QByteArray& bytes, const char* from = "127.0.0.1");
 

@@ -471,12 +471,12 @@ TEST_F(PluginHostTest, StopGivesUpOnAHangingThreadAfterItsTimeOut)
     take(&general);   // what came before
     general.clear();
     release();
-    PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         QStringList more;
         take(&more);
         general << more;
         return general.contains(QStringLiteral("4|Plugin background process (thread #1) has received the stop signal."));
-    }, 10000);
+    }, 10000));
     ASSERT_EQ(StartUpper(QString()), 0);
     EXPECT_EQ(s_upper->StopPlugin(), 0);
 }

@@ -170,11 +170,14 @@ TEST_F(DualAntennaPluginTest, HeadingFromTwoUdpReceivers)
                                      QStringLiteral("Plugin is running successfully"), linesBefore) >= 0;
         },
         5000));
-    // B due north of A, two epochs: the heading (0 + offset 10) comes with the second pair.
+    // B due north of A, two epochs, one after the other: the heading (0 + offset 10) comes with
+    // the second pair.
+    int epochs = 0;
     for (const char* t : {"100000.00", "100001.00"}) {
         ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.0, 4.0, t)));
         ASSERT_TRUE(bvtest::SendDatagram(portB, DualGga(52.00002, 4.0, t)));
-        bvtest::PumpFor(300);
+        ++epochs;
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= epochs; }, 10000));
     }
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000))
         << sink.Count(RAWDATA_POSITION) << " positions, " << sink.Count(RAWDATA_TRACE) << " traces";
@@ -192,12 +195,17 @@ TEST_F(DualAntennaPluginTest, HeadingFromTwoUdpReceivers)
     for (const char* t : {"100002.00", "100003.00", "100004.00"})
         ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.0, 4.0, t)));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= 5; }, 10000));
-    bvtest::PumpFor(300);
+    bvtest::PumpFor(300); // no second heading within 300 ms: B's old position lends none
     EXPECT_EQ(sink.Count(RAWDATA_HEADING), 1);
-    // A datagram from a host other than A's named one is not taken.
+    // A datagram from a host other than A's named one is not taken: A's own fix sent after it
+    // (elsewhere) comes through as the sixth position.
     ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.0, 4.0, "100005.00"), "127.0.0.2"));
-    bvtest::PumpFor(500);
-    EXPECT_EQ(sink.Count(RAWDATA_POSITION), 5);
+    ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.001, 4.0, "100006.00")));
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        const auto positions = sink.Of<CRawDataPosition>(RAWDATA_POSITION);
+        return !positions.empty() && std::fabs(positions.back()->latitude - 52.001) < 1e-9;
+    }, 10000));
+    EXPECT_EQ(sink.Count(RAWDATA_POSITION), 6);
 
     const QStringList log = bvtest::TraceLines(QStringLiteral("General"));
     EXPECT_GE(bvtest::FindTrace(log, QStringLiteral("Loading plugin setting (Correction) = 10.0 degrees.")), 0);
@@ -238,11 +246,13 @@ TEST_F(DualAntennaPluginTest, ReceiverAOnSerialPort)
         },
         [&](int k) { return sink.Count(RAWDATA_POSITION) > 0 && k >= 0; }));
     sink.records.clear();
-    // Smoothing 2: three pairs, B due east of A.
+    // Smoothing 2: three pairs, one after the other, B due east of A.
+    int epochs = 0;
     for (const char* t : {"100000.00", "100001.00", "100002.00"}) {
         ASSERT_TRUE(bvtest::WriteAll(peer, DualGga(52.0, 4.0, t)));
         ASSERT_TRUE(bvtest::SendDatagram(portB, DualGga(52.0, 4.00003, t)));
-        bvtest::PumpFor(200);
+        ++epochs;
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= epochs; }, 10000));
     }
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000)) << [&] {
         std::string s;
@@ -280,11 +290,13 @@ TEST_F(DualAntennaPluginTest, ReceiverBOnTcpServer)
     EXPECT_GE(bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QStringLiteral("TCP connection established (B)."),
                                 linesBefore),
               0);
-    // B due south-west of A.
+    // B due south-west of A, two epochs one after the other.
+    int epochs = 0;
     for (const char* t : {"110000.00", "110001.00"}) {
         ASSERT_TRUE(bvtest::SendDatagram(portA, DualGga(52.0, 4.0, t)));
         ASSERT_TRUE(bvtest::WriteAll(client, DualGga(51.99998, 3.99997, t)));
-        bvtest::PumpFor(200);
+        ++epochs;
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_POSITION) >= epochs; }, 10000));
     }
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000));
     const double h = sink.Of<CRawDataHeading>(RAWDATA_HEADING)[0]->trueHeading;

@@ -213,7 +213,19 @@ TEST(YostOrientationPlugin, EmulatedSensorOnPseudoTerminal)
     ASSERT_EQ(plugin->StartPlugin(), 0);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_MOTION) >= 3; }, 15000));
     EXPECT_EQ(plugin->StopPlugin(), 0);
-    bvtest::PumpFor(200);
+    // The start set two colours and each reading that gave a motion one more. The motions, all
+    // posted before the stop returned, are delivered before a marker queued now; then the sensor
+    // is waited for until it has read those colours.
+    bool delivered = false;
+    QMetaObject::invokeMethod(&sink, [&] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return delivered; }, 10000));
+    const int colours = 2 + sink.Count(RAWDATA_MOTION);
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        int n = 0;
+        for (const CSensorEmulator::Received& c : sensor->Commands())
+            n += c.command == 238 ? 1 : 0;
+        return n >= colours;
+    }, 10000));
 
     // A reading of (0.1, 0.5, -0.05) rad: pitch 5.73 degrees, roll -2.86 degrees.
     const auto motions = sink.Of<CRawDataMotion>(RAWDATA_MOTION);

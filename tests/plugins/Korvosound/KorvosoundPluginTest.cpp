@@ -89,14 +89,19 @@ protected:
         m_running->PutConfig(&config);
         m_running->PutParent(m_window);
         m_peer->Start();
+        bvtrace::ClearTraceFile(QStringLiteral("General"));
         ASSERT_EQ(m_running->StartPlugin(), 0);
         m_started = true;
     }
+    // Waits until the sounder has been told to go and the plug-in, having read the answer, says
+    // its start-up is over.
     bool WaitForGo()
     {
-        const bool seen = bvtest::PumpUntil([&] { return m_peer->Saw("#go"); }, 20000);
-        bvtest::PumpUntil([] { return false; }, 200);   // the plug-in reads the answer
-        return seen;
+        return bvtest::PumpUntil([&] { return m_peer->Saw("#go"); }, 20000) &&
+               bvtest::PumpUntil([] {
+                   return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                            QStringLiteral("Plugin is running successfully")) >= 0;
+               }, 20000);
     }
 
     static CPluginManager* s_manager;
@@ -140,7 +145,7 @@ TEST_F(KorvosoundPlugin, StartUpBytesThenATextBlock)
     block += "##DataEnd\r\n";
     m_peer->Write(block);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 2; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    bvtest::PumpFor(300); // no third record within 300 ms: the block gives these two
     ASSERT_EQ(m_sink->records.size(), 2u);
     ASSERT_EQ(m_sink->records[0]->type, RAWDATA_BIN);
     const auto* bin = static_cast<const CRawDataBin*>(m_sink->records[0].record.get());
@@ -184,7 +189,7 @@ TEST_F(KorvosoundPlugin, BinaryFrameOfCompandedSamples)
     frame.append(reinterpret_cast<const char*>(&length), 4);
     m_peer->Write("garbage" + frame + body);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 3; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    bvtest::PumpFor(300); // no record more within 300 ms: the frame gives one of each kind
     ASSERT_EQ(m_sink->Count(RAWDATA_BIN), 1);
     ASSERT_EQ(m_sink->Count(RAWDATA_DEPTH), 1);
     ASSERT_EQ(m_sink->Count(RAWDATA_MOTION), 1);
@@ -206,8 +211,8 @@ TEST_F(KorvosoundPlugin, AltimeterLinesAndALineCutByThePause)
     m_peer->Write("12.");
     bvplatform::SleepMilliseconds(400);
     m_peer->Write("5\r\nno number\r\n7.25\r\n");
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return !m_sink->records.empty(); }, 5000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !m_sink->records.empty(); }, 10000));
+    bvtest::PumpFor(300); // no second record within 300 ms: the cut line and the text give none
     ASSERT_EQ(m_sink->records.size(), 1u);
     EXPECT_EQ(m_sink->records[0]->flags, 2);
     EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(m_sink->records[0].record.get())->depthHi, 7.25);

@@ -229,6 +229,20 @@ protected:
         return m_peer >= 0 && status == 1;
     }
 
+    // Sends one more line after the probes and waits until its trace and the record that
+    // follows it are here: probes that were still on their way have come by then.
+    bool LastProbeThrough(int port, const QByteArray& line)
+    {
+        if (!bvtest::SendDatagram(port, line + "\r\n"))
+            return false;
+        return bvtest::PumpUntil([&] {
+            const auto& r = m_sink->records;
+            if (r.size() < 2 || r.back()->type == RAWDATA_TRACE || r[r.size() - 2]->type != RAWDATA_TRACE)
+                return false;
+            return QByteArray(static_cast<const CRawDataTrace*>(r[r.size() - 2].record.get())->text).contains(line);
+        }, 10000);
+    }
+
     static CPluginManager* s_manager;
     static std::map<QString, CPlugin*> s_plugins;
     CPlugin* m_plugin = nullptr;
@@ -314,9 +328,9 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     ASSERT_TRUE(StartOnPty(QString::fromLatin1(c.deliverable), QString::fromLatin1(c.parameters), 250));
     if (!c.startTrace.empty()) {
         // The worker writes the start's entries on its own time (slowly under memcheck).
-        bvtest::PumpUntil([&] {
+        ASSERT_TRUE(bvtest::PumpUntil([&] {
             return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")), QString::fromLatin1(c.startTrace.back())) >= 0;
-        }, 10000);
+        }, 10000));
         const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
         int at = bvtest::FindTrace(lines, QStringLiteral("Plugin started."));
         while (at >= 0 && bvtest::FindTrace(lines, QStringLiteral("Plugin started."), at + 1) >= 0)
@@ -330,7 +344,7 @@ TEST_P(LineSensorHost, ExampleLinesThroughAPseudoTerminal)
     const double sent = GetTimeSeconds();
     ASSERT_TRUE(bvtest::WriteAll(m_peer, c.lines));
     EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= c.records.size(); }, 10000));
-    bvtest::PumpUntil([] { return false; }, 400);   // and nothing more
+    bvtest::PumpFor(400); // nothing more within 400 ms: the lines give these records only
     ASSERT_EQ(m_sink->records.size(), c.records.size());
     for (std::size_t i = 0; i < c.records.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i));
@@ -374,11 +388,11 @@ TEST_F(LineSensorHost, LinesOfOneDatagramAreDecodedOneByOne)
                                         QByteArray(":00FFE7 ") + QByteArray::number(1000 + k) + "F+0150 -0205\r\n");
         },
         [&](int) { return !m_sink->records.empty(); }));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(LastProbeThrough(config.socketPortLocal, ":00FFE7  0777F+0150 -0205"));
     m_sink->records.clear();
     ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, ":00FFE7 -0012F+0150 -0205\r\n:00FFE7  0100F-0010  0020"));
     EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    bvtest::PumpFor(300); // no fifth record within 300 ms: the two lines give these four
     ASSERT_EQ(m_sink->records.size(), 4u);
     const auto* first = static_cast<const CRawDataMotion*>(m_sink->records[1].record.get());
     const auto* second = static_cast<const CRawDataMotion*>(m_sink->records[3].record.get());
@@ -412,7 +426,7 @@ TEST_F(LineSensorHost, DredgingLinesOverTcpAndUdp)
     ASSERT_GE(m_peer, 0);
     ASSERT_TRUE(bvtest::WriteAll(m_peer, "$RAW2,12.0,-4.5,0,0\r\n$RAW,1.5,,,0,0,0,0,0\r\n"));
     EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    bvtest::PumpFor(300); // no fifth record within 300 ms: the empty fields post nothing
     ASSERT_EQ(m_sink->records.size(), 4u);
     ASSERT_EQ(m_sink->records[1].record->type, RAWDATA_DREDGING);
     EXPECT_EQ(m_sink->records[1].record->flags, 0x110);
@@ -436,11 +450,11 @@ TEST_F(LineSensorHost, DredgingLinesOverTcpAndUdp)
     ASSERT_TRUE(bvtest::ProbeUntilThrough(
         [&](int k) { return bvtest::SendDatagram(config.socketPortLocal, "DRAFT," + QByteArray::number(k) + "\r\n"); },
         [&](int) { return !m_sink->records.empty(); }));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(LastProbeThrough(config.socketPortLocal, "DRAFT,777"));
     m_sink->records.clear();
     ASSERT_TRUE(bvtest::SendDatagram(config.socketPortLocal, "PITCHV,-1.25\r\nROLLV,0.5\r\n"));
     EXPECT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    bvtest::PumpFor(300); // no fifth record within 300 ms: the two lines give these four
     ASSERT_EQ(m_sink->records.size(), 4u);
     const auto* pitch = static_cast<const CRawDataDredging*>(m_sink->records[1].record.get());
     const auto* roll = static_cast<const CRawDataDredging*>(m_sink->records[3].record.get());

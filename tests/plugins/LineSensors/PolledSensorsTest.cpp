@@ -372,9 +372,20 @@ TEST_F(PolledSensorHost, ModbusSlaveOverTcpThenSilent)
 
     // The slave falls silent: requests still go out, their replies stay empty, nothing is posted.
     slave.Freeze();
-    bvtest::PumpFor(300);
-    const std::size_t before = m_sink->records.size();
     const QString category = QStringLiteral("FieldbusReader.so");
+    // Once the last reply read is empty, the records of the slave's earlier answers have been
+    // posted; they are delivered before a marker queued after that.
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        const QStringList lines = bvtest::TraceLines(category);
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+            if (line->contains(QStringLiteral("[FieldbusReader] Recv Response:")))
+                return line->endsWith(QStringLiteral("[FieldbusReader] Recv Response:"));
+        return false;
+    }, 10000));
+    bool delivered = false;
+    QMetaObject::invokeMethod(m_sink.get(), [&] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return delivered; }, 10000));
+    const std::size_t before = m_sink->records.size();
     const int from = bvtest::TraceLines(category).size();
     ASSERT_TRUE(bvtest::PumpUntil([&] {
         const QStringList lines = bvtest::TraceLines(category);
@@ -497,7 +508,7 @@ TEST_F(PolledSensorHost, PanelMeterAgainstALoopbackResponder)
         }
     });
     const bool arrived = bvtest::PumpUntil([&] { return m_sink->records.size() >= 2; }, 20000);
-    bvtest::PumpFor(300);
+    bvtest::PumpFor(300); // no third record within 300 ms: the reply without a number gives none
     done = true;
     responder.join();
     ASSERT_TRUE(arrived);

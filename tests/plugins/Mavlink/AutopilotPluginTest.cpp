@@ -183,20 +183,20 @@ TEST(AutopilotMicroPlugin, NodeMavlinkAutopilotOverUdp)
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Notices(1047) >= 1; }, 5000))
         << bvtest::TraceLines(QStringLiteral("AutoPilot")).join(QLatin1Char('\n')).toStdString();
 
-    // An annotation wakes the worker without a new route: nothing is uploaded again.
+    // An annotation wakes the worker without a new route: nothing is uploaded again, and it goes
+    // on reading the link. The worker serves the wake before it reads a datagram sent after the
+    // annotation, so once that datagram's position is here an upload would have been traced.
     const int before = bvtest::CountTrace(bvtest::TraceLines(QStringLiteral("AutoPilot")), QStringLiteral("MISSION_COUNT"));
     EXPECT_EQ(plugin->Annotate(QStringLiteral("line 12")), 0);
-    bvtest::PumpUntil([] { return false; }, 400);
-    EXPECT_EQ(bvtest::CountTrace(bvtest::TraceLines(QStringLiteral("AutoPilot")), QStringLiteral("MISSION_COUNT")), before);
-    EXPECT_EQ(sink.Notices(1047), 1);
-    // ... and it goes on reading the link.
     ASSERT_TRUE(bvtest::SendDatagram(pluginPort, AutopilotPositionDatagram(-120000000)));
     EXPECT_TRUE(bvtest::PumpUntil(
         [&] {
             const auto all = sink.Of<CRawDataPosition>(RAWDATA_POSITION);
             return !all.empty() && all.back()->latitude == -12.0;
         },
-        5000));
+        10000));
+    EXPECT_EQ(bvtest::CountTrace(bvtest::TraceLines(QStringLiteral("AutoPilot")), QStringLiteral("MISSION_COUNT")), before);
+    EXPECT_EQ(sink.Notices(1047), 1);
 
     EXPECT_EQ(plugin->StopPlugin(), 0);
     const QStringList general = bvtest::TraceLines(QStringLiteral("General"));

@@ -105,6 +105,9 @@ TEST(RouteTransfer, PlannerRouteReachesTheAutopilotAndItsAnswerThePlanner)
                                              QString::number(autopilotPort), QString::number(pluginPort),
                                              QStringLiteral("20")});
     ASSERT_TRUE(autopilot.waitForStarted(5000));
+    // The autopilot sends its telemetry once its socket is bound: from then on it hears the
+    // plug-in (node may take seconds to get there on a busy machine).
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return host.Count(RAWDATA_POSITION) > 0; }, 20000));
     QTest::mouseClick(planner.TransferButton(), Qt::LeftButton);
     // Outstanding: the button waits for the answer.
     EXPECT_FALSE(planner.TransferButton()->isEnabled());

@@ -444,7 +444,7 @@ TEST_F(NmeaInputPluginTest, UdpDatagramsOfSeveralSentences)
             const std::vector<double> depths = m_sink->Depths();
             return !depths.empty() && depths.back() == 100.0 + k;
         }));
-    bvtest::PumpUntil([] { return false; }, 200);
+    // The last probe's depth is here: earlier probes came before it or were lost.
     m_sink->records.clear();
 
     constexpr int kEpochs = 12;

@@ -260,7 +260,7 @@ TEST(AsciiOutputHost, LinesToTheByteAndSettingsOfTheRunningPlugin)
     // Without a format nothing goes out.
     config.advancedOptions = QStringLiteral("interval=0;");
     plugin.PutConfig(&config);
-    bvtest::PumpFor(300);
+    bvtest::PumpFor(300); // a line formatted before the new settings lands within 300 ms; none comes after
     receiver.Take(0);
     receiver.datagrams.clear();
     receiver.Take(700);

@@ -579,7 +579,10 @@ TEST_F(RtkHost, RelaysTheCasterStreamByteForByteToThePty)
         return bvtest::FindTrace(General(), QStringLiteral("NTRIP stream was closed by the caster."), before) >= 0;
     }, 5000));
     const int closedAt = bvtest::FindTrace(General(), QStringLiteral("NTRIP stream was closed by the caster."), before);
-    bvtest::PumpFor(3500);
+    ASSERT_TRUE(bvtest::PumpUntil([&] {
+        return bvtest::CountTrace(General(), QStringLiteral("Starting stream..."), closedAt) >= 1;
+    }, 10000));
+    bvtest::PumpFor(2500); // at most two more attempts within 2.5 s of the first: spaced, not spinning
     const int attempts = bvtest::CountTrace(General(), QStringLiteral("Starting stream..."), closedAt);
     EXPECT_GE(attempts, 1);
     EXPECT_LE(attempts, 3);

@@ -148,25 +148,13 @@ protected:
         return status == 1;
     }
 
-    // Sends datagrams made by probe(k) until the first one's records arrive, then forgets them.
-    bool Through(int port, const std::function<QByteArray(int)>& probe)
-    {
-        const bool through = bvtest::ProbeUntilThrough([&](int k) { return bvtest::SendDatagram(port, probe(k)); },
-                                                       [&](int) { return !m_sink->records.empty(); });
-        // Probes sent before the first one came through may still come: wait until none does.
-        std::size_t seen;
-        do {
-            seen = m_sink->records.size();
-            bvtest::PumpFor(300);
-        } while (m_sink->records.size() != seen);
-        m_sink->records.clear();
-        return through;
-    }
+    // Waits until the plug-in has bound its port: a datagram sent from then on is read.
+    static bool Listening(int port) { return bvtest::PumpUntil([&] { return bvtest::UdpPortBound(port); }, 20000); }
 
     bool Collect(std::size_t count, unsigned quietMs = 300)
     {
         const bool reached = bvtest::PumpUntil([&] { return m_sink->records.size() >= count; }, 10000);
-        bvtest::PumpFor(quietMs);
+        bvtest::PumpFor(quietMs); // no record beyond the count within quietMs: none that should not come
         return reached;
     }
 
@@ -193,7 +181,7 @@ TEST_F(EthernetSounders, KongsbergDepthsEchoBlocksAndSentences)
 {
     const int port = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kKongsberg, QStringLiteral("port=%1;channelHi=1;channelLo=1;").arg(port), 250));
-    ASSERT_TRUE(Through(port, [](int k) { return KongsbergDepth('1', 100.0f + k); }));
+    ASSERT_TRUE(Listening(port));
 
     // Both channels set to 1: one datagram, a high and a low depth record of equal value.
     const double before = GetTimeSeconds();
@@ -268,7 +256,7 @@ TEST_F(EthernetSounders, KongsbergSentenceMaskRefusesUnselectedKinds)
 {
     const int port = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kKongsberg, QStringLiteral("port=%1;sentences=00;").arg(port)));
-    ASSERT_TRUE(Through(port, [](int k) { return KongsbergDepth('1', 100.0f + k); }));
+    ASSERT_TRUE(Listening(port));
     ASSERT_TRUE(bvtest::SendDatagram(port, "$SDDPT,14.39,0.00*68"));
     ASSERT_TRUE(Collect(1));
     ASSERT_EQ(m_sink->records.size(), 1u);
@@ -306,7 +294,7 @@ TEST_F(EthernetSounders, CeeSoundingsMotionStampsAndNavigation)
     const int sounder = bvtest::UnusedUdpPort();
     const int navigation = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kCee, QStringLiteral("portD=%1;portP=%2;").arg(sounder).arg(navigation), 100));
-    ASSERT_TRUE(Through(sounder, [](int k) { return Cee(58, '1', 'M', static_cast<std::uint32_t>(1000 + k), 0); }));
+    ASSERT_TRUE(Listening(sounder));
 
     // 57 bytes: nothing. 58 bytes of channel 1 in feet: a high depth and a 58-byte echo record.
     ASSERT_TRUE(bvtest::SendDatagram(sounder, Cee(57, '1', 'M', 1000, 0)));
@@ -364,7 +352,7 @@ TEST_F(EthernetSounders, CeeSounderTimeStamps)
 {
     const int sounder = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kCee, QStringLiteral("portD=%1;portP=0;timeStamps=1;channelHi=2;channelLo=2;").arg(sounder), 500));
-    ASSERT_TRUE(Through(sounder, [](int k) { return Cee(58, '2', 'M', static_cast<std::uint32_t>(1000 + k), 0); }));
+    ASSERT_TRUE(Listening(sounder));
     ASSERT_TRUE(bvtest::SendDatagram(sounder, Cee(58, '2', 'M', 777, 3600000)));
     ASSERT_TRUE(Collect(2));
     ASSERT_EQ(m_sink->records.size(), 2u);
@@ -397,7 +385,7 @@ TEST_F(EthernetSounders, OdomChannelsAndSentences)
     const int data = bvtest::UnusedUdpPort();
     const int control = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kOdom, QStringLiteral("portD=%1;portC=%2;").arg(data).arg(control)));
-    ASSERT_TRUE(Through(data, [](int k) { return Odom("#MK3", '1', 'M', static_cast<std::uint32_t>(100 + k), 54); }));
+    ASSERT_TRUE(Listening(data));
 
     const QByteArray cv2 = Odom("#CV2", '2', 'f', 100, 54 + 8, 4);
     ASSERT_TRUE(bvtest::SendDatagram(data, Odom("#MK3", '1', 'M', 100, 53)));   // too short
@@ -430,7 +418,7 @@ TEST_F(EthernetSounders, OdomBothChannelsOnThree)
 {
     const int data = bvtest::UnusedUdpPort();
     ASSERT_TRUE(Start(kOdom, QStringLiteral("portD=%1;portC=%2;channelHi=3;channelLo=3;").arg(data).arg(bvtest::UnusedUdpPort())));
-    ASSERT_TRUE(Through(data, [](int k) { return Odom("#MK3", '1', 'M', static_cast<std::uint32_t>(100 + k), 54); }));
+    ASSERT_TRUE(Listening(data));
     ASSERT_TRUE(bvtest::SendDatagram(data, Odom("#CV3", '3', 'M', 1234, 54)));
     ASSERT_TRUE(Collect(3));
     ASSERT_EQ(m_sink->records.size(), 3u);

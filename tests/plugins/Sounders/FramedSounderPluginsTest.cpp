@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <netinet/in.h>
@@ -164,7 +165,7 @@ protected:
     bool Collect(std::size_t count, unsigned quietMs = 400)
     {
         const bool reached = bvtest::PumpUntil([&] { return m_sink->records.size() >= count; }, 15000);
-        bvtest::PumpUntil([] { return false; }, quietMs);
+        bvtest::PumpFor(quietMs); // no record beyond the count within quietMs: none that should not come
         return reached;
     }
 
@@ -462,7 +463,11 @@ TEST_F(PingLinks, FramesAcrossDatagramsAndSerialReads)
         bvtest::SendDatagram(m_udpPort, QByteArray(reinterpret_cast<const char*>(probe.data()), static_cast<qsizetype>(probe.size())));
         return bvtest::PumpUntil([&] { return !m_sink->records.empty(); }, 100);
     }, 10000));
-    Collect(0);
+    // Probes sent after the socket was bound may still come: a different one sent last marks
+    // their end.
+    const Bytes last = PingDistance1211(700, 1);
+    ASSERT_TRUE(bvtest::SendDatagram(m_udpPort, QByteArray(reinterpret_cast<const char*>(last.data()), static_cast<qsizetype>(last.size()))));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !m_sink->Depths().empty() && std::abs(m_sink->Depths().back() - 0.7) < 1e-9; }, 10000));
     m_sink->records.clear();
     ASSERT_TRUE(bvtest::SendDatagram(m_udpPort, piece(0, 9)));
     bvplatform::SleepMilliseconds(100);

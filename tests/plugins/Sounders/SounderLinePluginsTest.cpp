@@ -178,7 +178,7 @@ protected:
     bool Collect(bvtest::CRecordSink& sink, std::size_t count, unsigned quietMs = 400)
     {
         const bool reached = bvtest::PumpUntil([&] { return sink.records.size() >= count; }, 15000);
-        bvtest::PumpUntil([] { return false; }, quietMs);
+        bvtest::PumpFor(quietMs); // no record beyond the count within quietMs: none that should not come
         return reached;
     }
 
@@ -441,8 +441,8 @@ TEST_P(LineSounderLogs, SameDepthsAndPositionsAsTheNmeaInput)
     ASSERT_TRUE(bvtest::WriteAll(ours, lines));
     ASSERT_TRUE(bvtest::WriteAll(theirs, lines));
     const std::size_t want = c.depths + c.positions;
-    bvtest::PumpUntil([&] { return FixesOf(*m_sink).size() >= want && FixesOf(reference).size() >= want; }, 20000);
-    bvtest::PumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(bvtest::PumpUntil([&] { return FixesOf(*m_sink).size() >= want && FixesOf(reference).size() >= want; }, 20000));
+    bvtest::PumpFor(400); // no fix beyond the expected ones within 400 ms on either side
     const std::vector<Fix> a = FixesOf(*m_sink);
     const std::vector<Fix> b = FixesOf(reference);
     for (auto& l : m_links)

@@ -160,7 +160,7 @@ protected:
     bool Collect(std::size_t count, unsigned quietMs = 400)
     {
         const bool reached = bvtest::PumpUntil([&] { return m_sink->records.size() >= count; }, 10000);
-        bvtest::PumpUntil([] { return false; }, quietMs);
+        bvtest::PumpFor(quietMs); // no record beyond the count within quietMs: none that should not come
         return reached;
     }
 

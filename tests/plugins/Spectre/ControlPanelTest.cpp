@@ -88,11 +88,11 @@ TEST(SpectrePanel, ThrustSliderSendsOnceWhenLeftStill)
     f.panel.thrustSlider->setFocus();
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(f.panel.thrustSlider, Qt::Key_Up);
-        QTest::qWait(60);
+        QTest::qWait(60); // 60 ms apart, inside the time-out: nothing is sent between the moves
         EXPECT_TRUE(f.queue.Records().empty()) << i;
     }
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return !f.queue.Records().empty(); }, 2000));
-    bvtest::PumpFor(400);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !f.queue.Records().empty(); }, 10000));
+    bvtest::PumpFor(400); // no second command within 400 ms: the moves went as one
     std::vector<CControlRecord> sent = f.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].flags, CONTROL_THRUST);
@@ -103,7 +103,7 @@ TEST(SpectrePanel, ThrustSliderSendsOnceWhenLeftStill)
     // Back to where it was when the last command went: nothing new.
     QTest::keyClick(f.panel.thrustSlider, Qt::Key_Down);
     QTest::keyClick(f.panel.thrustSlider, Qt::Key_Up);
-    bvtest::PumpFor(600);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return !f.panel.thrustTimer.isActive(); }, 10000));
     EXPECT_TRUE(f.Take().empty());
 
     // The acknowledged thrust comes back as text and slider position.

@@ -110,6 +110,14 @@ QByteArray Field(const QByteArray& line, int i)
     return line.split(',').value(i);
 }
 
+// Runs the event loop until what was posted to the windows so far has been delivered.
+bool Delivered()
+{
+    bool delivered = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+    return bvtest::PumpUntil([&] { return delivered; }, 10000);
+}
+
 // Traces are kept once a host has started them.
 void StartTraces()
 {
@@ -152,7 +160,8 @@ TEST(SpectreHelmPlugin, StartAndStopWithPanel)
     ASSERT_TRUE(peer.WaitFor([&] { return modeEdit->text() == QStringLiteral("MANUAL"); }));
     EXPECT_EQ(plugin->StopPlugin(), 0);
     EXPECT_EQ(Panel(), nullptr);
-    bvtest::PumpFor(100);
+    // The worker's last feedback, posted to the panel that is gone, is delivered (and dropped).
+    ASSERT_TRUE(Delivered());
 }
 
 TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
@@ -258,24 +267,30 @@ TEST(SpectreHelmPlugin, PanelCommandsRouteAndEvents)
     }
     EXPECT_TRUE(peer.WaitFor([&] { return Traced(QStringLiteral("AutoPilot"), QStringLiteral("Route upload has been completed successfully")); }));
     // Each mode report offered the joystick once; the mode command itself was not echoed.
-    bvtest::PumpFor(300);
+    auto offers = [&] {
+        int n = 0;
+        for (const QByteArray& l : peer.lines)
+            n += l.startsWith("PSIMC,JOYSTICK") && Field(l, 3) == "1" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(peer.WaitFor([&] { return offers() >= 2; }));
+    bvtest::PumpFor(300); // no third offer within 300 ms
     peer.Read();
-    int offers = 0;
-    for (const QByteArray& l : peer.lines)
-        offers += l.startsWith("PSIMC,JOYSTICK") && Field(l, 3) == "1" ? 1 : 0;
-    EXPECT_EQ(offers, 2);
+    EXPECT_EQ(offers(), 2);
 
     // A command call that throws is logged and ends the walk; the command stays queued and goes
     // with the next one.
     ASSERT_TRUE(peer.Send("PSIMA,THROW,COMMAND"));
-    bvtest::PumpFor(300);
+    // A device text sent after it is logged once the library has read both.
+    ASSERT_TRUE(peer.Send("PSIMA,TEXT,3,0,Throw armed"));
+    ASSERT_TRUE(peer.WaitFor([&] { return Traced(QStringLiteral("AutoPilot"), QStringLiteral("[DynauticsHelm] Throw armed")); }));
     auto* estop = Control<QPushButton>("1004");
     QTest::mouseClick(estop, Qt::LeftButton);
     const QString category = QStringLiteral("AutoPilot");
     ASSERT_TRUE(peer.WaitFor([&] {
         return Traced(category, QStringLiteral("|1|[DynauticsHelm] (SpectreCtrl_SetAPICtrl) Exception Caught: Command could not be queued"));
     }));
-    bvtest::PumpFor(200);
+    bvtest::PumpFor(200); // no MODE command within 200 ms: it stays queued
     peer.Read();
     auto estops = [&] {
         int n = 0;
@@ -373,7 +388,7 @@ TEST(SpectreAutopilotPlugin, RouteUploadWithoutPanel)
     ASSERT_TRUE(peer.Send("PSIMA,HELLO"));
     ASSERT_TRUE(peer.WaitFor([&] { return Traced(category, QStringLiteral("[DynauticsAutopilot] Autopilot connected successfully.")); }));
     // The connection (id 0) is not taken for a completed upload.
-    bvtest::PumpFor(200);
+    bvtest::PumpFor(200); // no upload notice and no TRACK within 200 ms
     EXPECT_EQ(planner.routeSent, 0);
     EXPECT_EQ(peer.Find("PSIMC,TRACK"), -1);
 
@@ -391,7 +406,7 @@ TEST(SpectreAutopilotPlugin, RouteUploadWithoutPanel)
     // A later wake (an annotation) does not upload the same route again.
     EXPECT_EQ(plugin->Annotate(QStringLiteral("note")), 0);
     ASSERT_TRUE(peer.WaitFor([&] { return Traced(category, QStringLiteral("[DynauticsAutopilot] Event Received.")); }));
-    bvtest::PumpFor(300);
+    bvtest::PumpFor(300); // no second TRACK and no second notice within 300 ms
     peer.Read();
     EXPECT_EQ(peer.Count("PSIMC,TRACK"), 1);
     EXPECT_EQ(planner.routeSent, 1);

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "StagedPluginHost.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
@@ -107,7 +108,9 @@ private:
 
 class ControlledSounders : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(false); }
+    // The host writes the trace: the plug-ins say in it when their link is open and their
+    // start-up dialogue is over.
+    static void SetUpTestSuite() { s_manager = bvtest::StartStagedPluginHost(); }
     static void TearDownTestSuite() { bvtest::EndStagedPluginHost(s_plugins, s_manager); }
     void SetUp() override
     {
@@ -144,6 +147,7 @@ protected:
         if (m_peer < 0)
             return false;
         m_fake = std::make_unique<CFakeSounder>(m_peer, std::move(split), std::move(respond));
+        bvtrace::ClearTraceFile(QStringLiteral("General"));
         CDeviceConfig config;
         config.id = 5;
         config.pluginName = name;
@@ -180,8 +184,19 @@ protected:
         QWidget* arrows = Child<QWidget>(panel, id);
         QTest::mouseClick(arrows->findChild<QToolButton*>(up ? "up" : "down"), Qt::LeftButton);
     }
-    // Waits until the fake sounder has read the commands, then a little longer for any that
-    // should not come.
+    // Waits until the plug-in has said it runs (its link open and purged, its start-up dialogue
+    // over), then until the panel values it posted before saying so have been delivered.
+    static bool Running()
+    {
+        if (!bvtest::PumpUntil([] {
+                return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("General")),
+                                         QStringLiteral("Plugin is running successfully")) >= 0;
+            }, 20000))
+            return false;
+        bool delivered = false;
+        QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+        return bvtest::PumpUntil([&] { return delivered; }, 10000);
+    }
     // The CEE dialogue has asked for the stored settings after its detection, which a slow
     // machine may have sent more than once (each attempt waits two seconds for the answer).
     bool SettingsRequested() const
@@ -192,10 +207,17 @@ protected:
         return std::all_of(sent.begin(), sent.end() - 1, [](const std::string& c) { return c == "*n1234567"; });
     }
 
+    // Waits until the fake sounder has read the commands, then a little longer for any that
+    // should not come.
     std::vector<std::string> CommandsAfter(std::size_t count, unsigned quietMs = 600)
     {
-        bvtest::PumpUntil([&] { return m_fake->Commands().size() >= count; }, 10000);
-        bvtest::PumpUntil([] { return false; }, quietMs);
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return m_fake->Commands().size() >= count; }, 10000)) << [&] {
+            std::string came = "fewer than " + std::to_string(count) + " commands came:";
+            for (const std::string& c : m_fake->Commands())
+                came += " [" + c + "]";
+            return came;
+        }();
+        bvtest::PumpFor(quietMs); // no further command within quietMs: none beyond those checked
         return m_fake->Commands();
     }
     // Answers the next message box with the button.
@@ -259,6 +281,7 @@ TEST_F(ControlledSounders, AirmarPanelShowsTheSounderAndAppliesOnlyTheChangedKey
         panel = Panel(kAirmarCaption);
         return panel && !Child<QLineEdit>(panel, 1013)->text().isEmpty();
     }, 10000));
+    ASSERT_TRUE(Running());   // the values of every key are in the panel
     EXPECT_EQ(m_fake->Commands().size(), 11u);   // detection and ten queries
     EXPECT_EQ(Child<QComboBox>(panel, 1000)->currentText(), "Medium");
     EXPECT_EQ(Child<QComboBox>(panel, 1001)->currentText(), "Auto");
@@ -303,6 +326,7 @@ TEST_F(ControlledSounders, AirmarPanelInFeetAndItsDefaults)
         panel = Panel(kAirmarCaption);
         return panel && !Child<QLineEdit>(panel, 1013)->text().isEmpty();
     }, 10000));
+    ASSERT_TRUE(Running());   // the values of every key are in the panel
     EXPECT_EQ(Child<QLabel>(panel, 1021)->text(), "Sound Velocity (ft/s):");
     EXPECT_EQ(Child<QLabel>(panel, 1023)->text(), "Blanking (ft):");
     EXPECT_EQ(Child<QLineEdit>(panel, 1005)->text(), "4921");   // 1500 m/s
@@ -316,7 +340,7 @@ TEST_F(ControlledSounders, AirmarPanelInFeetAndItsDefaults)
     EXPECT_TRUE(CommandsAfter(0, 300).empty());
     AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Child<QPushButton>(panel, 2), Qt::LeftButton);
-    const std::vector<std::string> got = CommandsAfter(4);
+    const std::vector<std::string> got = CommandsAfter(3);
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,SOSTW,14999,M\r\n"), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,SOSTW,14999,S\r\n"), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), "$PAMTC,OPTION,SET,RANGE,4,M\r\n"), got.end());
@@ -337,10 +361,10 @@ TEST_F(ControlledSounders, AirmarDepthSentencesArriveAfterTheDialogue)
 {
     ASSERT_TRUE(StartOn(kAirmarName, QString(), SplitCrLf, AirmarAnswer));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return m_fake->Commands().size() >= 11; }, 10000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(Running());
     ASSERT_TRUE(bvtest::WriteAll(m_peer, "xx$SDDPT,14.39,0.00*68\r\nno dollar 5%\r\n"));
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 5000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 4; }, 10000));
+    bvtest::PumpFor(300); // no fifth record within 300 ms: the two lines give these four
     // The line as received, then what the sentence parser makes of the part from the '$' on
     // (its depth and its own trace of the sentence), then the line without a sentence.
     auto text = [&](std::size_t i) {
@@ -364,7 +388,7 @@ TEST_F(ControlledSounders, AirmarEchoLineGivesADepthAndAnEchoBlock)
 {
     ASSERT_TRUE(StartOn(QStringLiteral("Airmar AirmarSounder Plugin - Lo Frequency Channel"), QString(),
                         [](const std::string&) { return std::size_t(0); }, [](const std::string&) { return std::string(); }));
-    bvtest::PumpUntil([] { return false; }, 400);
+    ASSERT_TRUE(Running());
     QByteArray line = "$PAMTR,TS,1234,0,0,0,18";
     for (int i = 7; i < 20; ++i)
         line += ",0";
@@ -372,8 +396,8 @@ TEST_F(ControlledSounders, AirmarEchoLineGivesADepthAndAnEchoBlock)
         line += i == 0 ? ",FF" : i == 1 ? ",0A" : ",00";
     QByteArray shortLine = line.left(line.lastIndexOf(','));   // 919 fields
     ASSERT_TRUE(bvtest::WriteAll(m_peer, shortLine + "\r\n" + line + "\r\n"));
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 2; }, 5000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 2; }, 10000));
+    bvtest::PumpFor(300); // no third record within 300 ms: the short line gives none
     ASSERT_EQ(m_sink->records.size(), 2u);
     ASSERT_EQ(m_sink->records[0]->type, RAWDATA_DEPTH);
     EXPECT_EQ(m_sink->records[0]->flags, 1);
@@ -430,7 +454,7 @@ TEST_F(ControlledSounders, CeePanelSendsEightCharacterCommands)
         m_plugin->GetStatus(&status);
         return SettingsRequested() && status == 1;
     }, 10000));
-    bvtest::PumpUntil([] { return false; }, 2500);
+    ASSERT_TRUE(Running());
     EXPECT_EQ(Child<QLineEdit>(panel, 1031)->text(), "30");   // gain 0
     EXPECT_EQ(Child<QLineEdit>(panel, 1001)->text(), "70");
     EXPECT_EQ(Child<QLineEdit>(panel, 1002)->text(), "1490");
@@ -460,8 +484,8 @@ TEST_F(ControlledSounders, CeePanelSendsEightCharacterCommands)
 
     // Depth lines of format 9: status 3 posts high then low, status 2 the low one alone.
     ASSERT_TRUE(bvtest::WriteAll(m_peer, "1 5.5 40.5 0 0 3\r\n1 6.5 41.5 0 0 2\r\n"));
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 5; }, 5000));
-    bvtest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return m_sink->records.size() >= 5; }, 10000));
+    bvtest::PumpFor(300); // no sixth record within 300 ms: the two lines give these five
     ASSERT_EQ(m_sink->records.size(), 5u);
     const WORD types[] = {RAWDATA_TRACE, RAWDATA_DEPTH, RAWDATA_DEPTH, RAWDATA_TRACE, RAWDATA_DEPTH};
     const WORD flags[] = {0, 2, 1, 0, 1};
@@ -495,7 +519,7 @@ TEST_F(ControlledSounders, CeePanelInFeetResetAndAStopDuringTheDialogue)
         m_plugin->GetStatus(&status);
         return panel && !Child<QLineEdit>(panel, 1016)->text().isEmpty() && SettingsRequested();
     }, 10000));
-    bvtest::PumpUntil([] { return false; }, 2500);
+    ASSERT_TRUE(Running());
     EXPECT_EQ(Child<QLabel>(panel, 1042)->text(), "Range (ft):");
     EXPECT_EQ(Child<QLineEdit>(panel, 1001)->text(), "230");   // 70 m
     bvtest::SaveScreen(panel, QStringLiteral("cee_panel_feet"));
