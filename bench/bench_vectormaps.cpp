@@ -56,8 +56,12 @@ bool WriteShapefile(const QString& path)
             OGR_G_AddPoint_2D(line, x, y);
         }
         OGR_F_SetGeometryDirectly(feature, line);
-        OGR_L_CreateFeature(layer, feature);
+        const OGRErr written = OGR_L_CreateFeature(layer, feature);
         OGR_F_Destroy(feature);
+        if (written != OGRERR_NONE) {
+            GDALClose(ds);
+            return false;
+        }
     }
     GDALClose(ds);
     return true;
