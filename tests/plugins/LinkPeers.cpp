@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ bool CSocatPair::Start()
 
 void CSocatPair::Stop()
 {
+    EndWatch();
     if (!m_process)
         return;
     m_process->terminate();
@@ -70,6 +72,42 @@ int CSocatPair::OpenPeerEnd() const
         ::tcsetattr(fd, TCSANOW, &tio);
     }
     return fd;
+}
+
+int CSocatPair::QueuedAtLinkA() const
+{
+    int queued = 0;
+    return m_watch >= 0 && ::ioctl(m_watch, TIOCINQ, &queued) == 0 ? queued : -1;
+}
+
+bool CSocatPair::ArmPurgeWatch(int peer)
+{
+    EndWatch();
+    m_watch = ::open(linkA.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_watch < 0 || !WriteAll(peer, QByteArray("\n")))
+        return false;
+    const std::uint64_t end = bvplatform::TickCount64() + 10000;
+    while (QueuedAtLinkA() <= 0 && bvplatform::TickCount64() < end)
+        bvplatform::SleepMilliseconds(5);
+    return QueuedAtLinkA() > 0;
+}
+
+bool CSocatPair::WaitPurged(int limitMs)
+{
+    const std::uint64_t end = bvplatform::TickCount64() + static_cast<std::uint64_t>(limitMs);
+    while (QueuedAtLinkA() > 0 && bvplatform::TickCount64() < end)
+        bvplatform::SleepMilliseconds(5);
+    const bool purged = QueuedAtLinkA() == 0;
+    // The link keeps the port to itself once open; the watch lets go so the port is the link's alone.
+    EndWatch();
+    return purged;
+}
+
+void CSocatPair::EndWatch()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes)

@@ -19,12 +19,23 @@ public:
     void Stop();
     // Opens the test's end raw (blocking); -1 on failure. The caller closes it.
     int OpenPeerEnd() const;
+    // The serial link purges what waits at its end when it opens, so bytes written before then
+    // are lost. Before the link opens: queues a byte at link A from the peer end and keeps link A
+    // open to watch its input queue; false when the byte did not arrive.
+    bool ArmPurgeWatch(int peer);
+    // After the link was started: waits until that byte is gone, that is, until the link has
+    // opened and purged; bytes written from then on reach it. Ends the watch either way.
+    bool WaitPurged(int limitMs = 20000);
 
     QString linkA;
     QString linkB;
 
 private:
+    int QueuedAtLinkA() const;
+    void EndWatch();
+
     std::unique_ptr<QProcess> m_process;
+    int m_watch = -1;
 };
 
 // Writes all bytes to a descriptor (blocking); false on failure.

@@ -216,6 +216,8 @@ protected:
         if (!m_pair->Start() || !bvplatform::MapSerialPort(45, m_pair->linkA))
             return false;
         m_peer = m_pair->OpenPeerEnd();
+        if (m_peer < 0 || !m_pair->ArmPurgeWatch(m_peer))
+            return false;
         config.connection = 0;
         config.serialPort = 45;
         config.serialSpeed = 9600;
@@ -223,7 +225,8 @@ protected:
         m_plugin->PutParent(m_window);
         if (m_plugin->StartPlugin() != 0)
             return false;
-        bvplatform::SleepMilliseconds(400);   // the serial link settles and purges once open
+        if (!m_pair->WaitPurged())   // the serial link purges once it is open
+            return false;
         int status = 0;
         m_plugin->GetStatus(&status);
         return m_peer >= 0 && status == 1;

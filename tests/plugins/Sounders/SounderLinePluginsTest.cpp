@@ -150,6 +150,8 @@ protected:
             if (!link.pair->Start() || !bvplatform::MapSerialPort(port, link.pair->linkA))
                 return -1;
             link.peer = link.pair->OpenPeerEnd();
+            if (link.peer < 0 || !link.pair->ArmPurgeWatch(link.peer))
+                return -1;
             config.connection = 0;
             config.serialPort = port;
             config.serialSpeed = 115200;
@@ -166,8 +168,8 @@ protected:
             return -1;
         if (tcp)
             link.peer = link.server->Accept(10000);
-        else
-            bvplatform::SleepMilliseconds(400);   // the serial link settles and purges
+        else if (!link.pair->WaitPurged())   // the serial link purges once it is open
+            return -1;
         int status = 0;
         link.plugin->GetStatus(&status);
         const int peer = status == 1 ? link.peer : -1;
@@ -340,14 +342,18 @@ TEST_F(LineSounderHost, AltimeterReportsItsPressureSettingsAtStart)
     const QString tag = QStringLiteral("[ValeportAltimeter] ");
     for (const char* parameters : {"", "density=1025.500;latitude=-12.250;"}) {
         ASSERT_GE(StartOn(QStringLiteral("ValeportAltimeter"), QString::fromLatin1(parameters), m_window), 0);
-        const QStringList lines = bvtest::TraceLines(QStringLiteral("General"));
         const bool defaults = *parameters == '\0';
-        EXPECT_GE(bvtest::FindTrace(lines, tag + (defaults ? QStringLiteral("Pressure calculations density  = [1000.00] kg/m3.")
-                                                           : QStringLiteral("Pressure calculations density  = [1025.50] kg/m3."))),
-                  0);
-        EXPECT_GE(bvtest::FindTrace(lines, tag + (defaults ? QStringLiteral("Pressure calculations latitude = [45.00] degrees.")
-                                                           : QStringLiteral("Pressure calculations latitude = [-12.25] degrees."))),
-                  0);
+        const QString density = tag + (defaults ? QStringLiteral("Pressure calculations density  = [1000.00] kg/m3.")
+                                                : QStringLiteral("Pressure calculations density  = [1025.50] kg/m3."));
+        const QString latitude = tag + (defaults ? QStringLiteral("Pressure calculations latitude = [45.00] degrees.")
+                                                 : QStringLiteral("Pressure calculations latitude = [-12.25] degrees."));
+        QStringList lines;
+        bvtest::PumpUntil([&] {
+            lines = bvtest::TraceLines(QStringLiteral("General"));
+            return bvtest::FindTrace(lines, density) >= 0 && bvtest::FindTrace(lines, latitude) >= 0;
+        }, 10000);
+        EXPECT_GE(bvtest::FindTrace(lines, density), 0);
+        EXPECT_GE(bvtest::FindTrace(lines, latitude), 0);
         m_links.back().plugin->StopPlugin();
     }
 }

@@ -132,6 +132,8 @@ protected:
             if (!m_pair->Start() || !bvplatform::MapSerialPort(44, m_pair->linkA))
                 return false;
             m_peer = m_pair->OpenPeerEnd();
+            if (m_peer < 0 || !m_pair->ArmPurgeWatch(m_peer))
+                return false;
             config.connection = 0;
             config.serialPort = 44;
             config.serialSpeed = 9600;
@@ -148,9 +150,9 @@ protected:
             return false;
         if (link == LinkKind::Tcp)
             m_peer = m_server->Accept(10000);
-        // The serial link settles and purges once it is open (a socket keeps what comes early).
-        if (link == LinkKind::Pty)
-            bvplatform::SleepMilliseconds(400);
+        // The serial link purges once it is open (a socket keeps what comes early).
+        if (link == LinkKind::Pty && !m_pair->WaitPurged())
+            return false;
         int status = 0;
         m_plugin->GetStatus(&status);
         return m_peer >= 0 && status == 1;
