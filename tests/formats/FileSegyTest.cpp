@@ -251,11 +251,41 @@ TEST(FileSegy, ExportOfAnImportReadsBackInSegyio)
     const QString delayedPath = project + QStringLiteral("/delayed.sgy");
     ASSERT_TRUE(bvtest::WriteAll(delayedPath, delayed));
 
+    struct Case {
+        QString input;
+        int delay;                // milliseconds, as published and as written back
+        double first, last;       // segyio's time axis (milliseconds)
+    };
+    const Case cases[] = {
+        {path, 4, 4.0, 300.0},
+        {delayedPath, 1000, 1000.0, 1296.0},
+    };
+    // Each source imported and exported again; then segyio reads sources and exports at once.
+    QStringList files;
+    for (const Case& c : cases) {
+        const QString folder = project + QStringLiteral("/delay%1").arg(c.delay);
+        QDir().mkpath(folder + QStringLiteral("/RawData"));
+        CRawDataFiles imported;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = IMPORT_FORMAT_SEGY;
+        run.selectedFiles = {c.input};
+        ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+        ASSERT_EQ(run.ImportFiles(&imported, folder).imported, 1);
+        const QString output = folder + QStringLiteral("/out.sgy");
+        CFileSegExport exporter;
+        ASSERT_EQ(exporter.Export(output, imported.Files()[0], &cfg, 1), 0) << qPrintable(exporter.Error());
+        EXPECT_EQ(exporter.TracesWritten(), 414);
+        files << c.input << output;
+    }
+
     static const char kScript[] = R"(
 import json, sys, segyio
-with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+out = []
+for path in sys.argv[1:]:
+  with segyio.open(path, ignore_geometry=True) as f:
     h = [f.header[i] for i in (0, f.tracecount - 1)]
-    print(json.dumps({"format": int(f.bin[segyio.BinField.Format]), "interval": f.bin[segyio.BinField.Interval],
+    out.append({"format": int(f.bin[segyio.BinField.Format]), "interval": f.bin[segyio.BinField.Interval],
         "count": f.tracecount, "samples": f.bin[segyio.BinField.Samples],
         "text": f.text[0].decode("ascii", "replace")[:80],
         "axis": [float(f.samples[0]), float(f.samples[-1])],
@@ -266,49 +296,26 @@ with segyio.open(sys.argv[1], ignore_geometry=True) as f:
                   "interval": h[0][segyio.TraceField.TRACE_SAMPLE_INTERVAL]},
         "lastseq": h[1][segyio.TraceField.TRACE_SEQUENCE_LINE],
         "lastdelay": h[1][segyio.TraceField.DelayRecordingTime],
-        "traces": [[int(v) for v in f.trace[i]] for i in range(f.tracecount)]}))
+        "traces": [[int(v) for v in f.trace[i]] for i in range(f.tracecount)]})
+print(json.dumps(out))
 )";
-    auto read = [&](const QString& file) {
-        int code = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
-                                                  {QStringLiteral("-c"), QString::fromLatin1(kScript), file}, {}, &code);
-        EXPECT_EQ(code, 0) << out.constData();
-        return QJsonDocument::fromJson(out).object();
-    };
-    struct Case {
-        QString input;
-        int delay;                // milliseconds, as published and as written back
-        double first, last;       // segyio's time axis (milliseconds)
-    };
-    const Case cases[] = {
-        {path, 4, 4.0, 300.0},
-        {delayedPath, 1000, 1000.0, 1296.0},
-    };
-    for (const Case& c : cases) {
+    int code = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
+                                              QStringList{QStringLiteral("-c"), QString::fromLatin1(kScript)} + files, {},
+                                              &code);
+    ASSERT_EQ(code, 0) << out.constData();
+    const QJsonArray readings = QJsonDocument::fromJson(out).array();
+    ASSERT_EQ(readings.size(), 2 * static_cast<qsizetype>(std::size(cases)));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.delay);
-        const QJsonObject source = read(c.input);
+        const QJsonObject source = readings[static_cast<qsizetype>(2 * k)].toObject();
+        const QJsonObject peer = readings[static_cast<qsizetype>(2 * k + 1)].toObject();
         const QJsonArray sourceAxis = source["axis"].toArray();
         ASSERT_EQ(sourceAxis.size(), 2);
         EXPECT_EQ(sourceAxis[0].toDouble(), c.first);
         EXPECT_EQ(sourceAxis[1].toDouble(), c.last);
 
-        const QString folder = project + QStringLiteral("/delay%1").arg(c.delay);
-        QDir().mkpath(folder + QStringLiteral("/RawData"));
-        CRawDataFiles files;
-        CRawDataImport run;
-        run.cfg = &cfg;
-        run.formatCode = IMPORT_FORMAT_SEGY;
-        run.selectedFiles = {c.input};
-        ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
-        ASSERT_EQ(run.ImportFiles(&files, folder).imported, 1);
-        CRawDataFile* file = files.Files()[0];
-
-        const QString output = folder + QStringLiteral("/out.sgy");
-        CFileSegExport exporter;
-        ASSERT_EQ(exporter.Export(output, file, &cfg, 1), 0) << qPrintable(exporter.Error());
-        EXPECT_EQ(exporter.TracesWritten(), 414);
-
-        const QJsonObject peer = read(output);
         EXPECT_EQ(peer["format"].toInt(), 3);
         EXPECT_EQ(peer["count"].toInt(), 414);
         EXPECT_EQ(peer["samples"].toInt(), 75);

@@ -185,6 +185,27 @@ QString WriteXtf(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+// Grid positions (4.5, 52.25) at the given times.
+void AddGridPositions(CRawDataFile& file, std::initializer_list<double> times)
+{
+    for (double t : times) {
+        auto* position = new CRawDataPosition();
+        position->time = t;
+        position->easting = 4.5;
+        position->northing = 52.25;
+        position->flags = 2;
+        file.AddRecord(position);
+    }
+}
+
+// The grid taken as degrees.
+int AsDegrees(double northing, double easting, double& latitude, double& longitude)
+{
+    latitude = northing;
+    longitude = easting;
+    return 0;
+}
+
 } // namespace
 
 TEST(FileXtf, PublicSideScanRecordingReadsEveryPingAsTheWalkerDoes)
@@ -648,14 +669,7 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
     // grid positions (taken as degrees here).
     const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
     CRawDataFile file;
-    for (double t : {t0 - 1.0, t0 + 3.0}) {
-        auto* position = new CRawDataPosition();
-        position->time = t;
-        position->easting = 4.5;
-        position->northing = 52.25;
-        position->flags = 2;
-        file.AddRecord(position);
-    }
+    AddGridPositions(file, {t0 - 1.0, t0 + 3.0});
     std::FILE* bin = std::tmpfile();
     ASSERT_NE(bin, nullptr);
     const std::vector<std::uint16_t> samples = {100, 200, 300, 60000};
@@ -672,12 +686,7 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
 
     CFileXtfExport exporter;
     QByteArray written;
-    const auto asDegrees = [](double northing, double easting, double& latitude, double& longitude) {
-        latitude = northing;
-        longitude = easting;
-        return 0;
-    };
-    ASSERT_EQ(exporter.Write(echoes, file, asDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
+    ASSERT_EQ(exporter.Write(echoes, file, AsDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
     EXPECT_EQ(exporter.PingsWritten(), 2);
     CXtfReader reader;
     bool ok = false;
@@ -717,22 +726,10 @@ TEST(FileXtf, ExportWritesTheWindowStartAsDelayAndReadsItBack)
         windows.push_back(c.window);
     const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
     CRawDataFile source;
-    for (double t : {t0 - 1.0, t0 + 10.0}) {
-        auto* position = new CRawDataPosition();
-        position->time = t;
-        position->easting = 4.5;
-        position->northing = 52.25;
-        position->flags = 2;
-        source.AddRecord(position);
-    }
-    const auto asDegrees = [](double northing, double easting, double& latitude, double& longitude) {
-        latitude = northing;
-        longitude = easting;
-        return 0;
-    };
+    AddGridPositions(source, {t0 - 1.0, t0 + 10.0});
     CFileXtfExport exporter;
     QByteArray written;
-    ASSERT_EQ(exporter.Write(sounderlogs::WindowEchoes(windows, t0), source, asDegrees, QStringLiteral("w.xtf"), written),
+    ASSERT_EQ(exporter.Write(sounderlogs::WindowEchoes(windows, t0), source, AsDegrees, QStringLiteral("w.xtf"), written),
               0)
         << qPrintable(exporter.Error());
     ASSERT_EQ(exporter.PingsWritten(), static_cast<int>(std::size(cases)));
@@ -786,14 +783,7 @@ TEST(FileXtf, ExportOfNoEchoSaysWhyNothingWasExported)
         const QString folder = bvtest::NewTempFolder(QStringLiteral("xtfnothing"));
         CRawDataFile file;
         file.path = folder + QStringLiteral("/RAW00001.RAW");
-        for (double t : {c.firstPosition, t0 + 10.0}) {
-            auto* position = new CRawDataPosition();
-            position->time = t;
-            position->easting = 4.5;
-            position->northing = 52.25;
-            position->flags = 2;
-            file.AddRecord(position);
-        }
+        AddGridPositions(file, {c.firstPosition, t0 + 10.0});
         const sounderlogs::EchoWindow window{'C', 0, 0, 2500, c.samples};
         ASSERT_TRUE(bvtest::WriteAll(BinPathOfRawFile(file.path), sounderlogs::WindowEchoes({window, window, window}, t0)));
         sounderlogs::LogCapture log;
