@@ -90,6 +90,14 @@ CEchoHeader CEchoHeader::FromBytes(const unsigned char* b)
     return h;
 }
 
+double CEchoHeader::WindowStart() const
+{
+    double start = rangeStart / 100.0;
+    if (rangeSpan != 0 && rangeEnd > rangeSpan)
+        start += static_cast<double>(rangeEnd - rangeSpan);
+    return start;
+}
+
 int CEchoHeader::ChannelCode() const
 {
     return ChannelFromCode(channel);

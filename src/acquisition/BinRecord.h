@@ -40,6 +40,12 @@ struct CEchoHeader {
     std::uint16_t bytesPerSample = 0;
 
     static CEchoHeader FromBytes(const unsigned char* bytes);
+    // The start of the sampled window: the centimetres of bytes 24-25, plus, in the long-range
+    // form (a range span at bytes 34-35 below the range end), the range end less the span. A
+    // start beyond 655.35 m only has the long-range form. Metres unless the depth unit says feet.
+    double WindowStart() const;
+    // The end of the sampled window: the range end, in centimetres with 'C' at byte 6.
+    double WindowEnd() const { return rangeUnit == 'C' ? rangeEnd / 100.0 : static_cast<double>(rangeEnd); }
     bool HasTimeOfDay() const { return timeOfDay != 0 && timeOfDay != 0xFFFFFFFFu; }
     int ChannelCode() const;
 };

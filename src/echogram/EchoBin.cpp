@@ -40,14 +40,11 @@ void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& 
     }
     if (h.rangeUnit == 'C')
         range /= 100.0;
-    double offset = h.rangeStart / 100.0;
-    if (h.rangeSpan != 0 && h.rangeEnd > h.rangeSpan)
-        offset += static_cast<double>(h.rangeEnd - h.rangeSpan);
     column.range = range;
     column.depth = depth;
     column.draft = draft;
     column.stretch = stretch;
-    column.offset = offset;
+    column.offset = h.WindowStart();
     column.channel = static_cast<std::uint16_t>(h.ChannelCode());
 }
 

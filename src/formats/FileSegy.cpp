@@ -88,22 +88,8 @@ bool SegyPutRange(unsigned char* header, double start, double end)
         metres = 65535.0;
         clamped = true;
     }
-    std::uint16_t startCm = 0;
-    std::uint16_t span = 0;
-    if (start * 100.0 < 65536.0) {
-        startCm = echoout::Truncate<std::uint16_t>(start * 100.0);
-    } else {
-        double whole = std::floor(start);
-        if (whole >= metres) {
-            whole = metres - 1.0;
-            clamped = true;
-        } else {
-            startCm = echoout::Truncate<std::uint16_t>((start - whole) * 100.0);
-        }
-        span = static_cast<std::uint16_t>(metres - whole);
-    }
-    echoout::PutBe16(header + 24, startCm);
-    echoout::PutBe16(header + 34, span);
+    if (!echoout::PutWindowStart(header, start, static_cast<std::uint16_t>(metres)))
+        clamped = true;
     echoout::PutBe16(header + 36, static_cast<std::uint16_t>(metres));
     return !clamped;
 }

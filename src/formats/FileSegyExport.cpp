@@ -60,6 +60,27 @@ unsigned char AsciiToEbcdic(unsigned char c)
 void SegyPutBe16(unsigned char* p, int v) { echoout::PutBe16(p, static_cast<std::uint16_t>(v)); }
 void SegyPutBe32(unsigned char* p, std::int32_t v) { echoout::PutBe32(p, static_cast<std::uint32_t>(v)); }
 
+// The sample interval in microseconds of n samples from start to end (metres, 750 m a second of
+// two-way time), rounded; 0 when it does not fit the 16-bit field.
+int SegyInterval(double start, double end, std::uint16_t n)
+{
+    const double interval = n ? (end - start) / n / 750.0 * 1000000.0 : 0.0;
+    return interval >= 0.5 && interval < 65535.5 ? static_cast<int>(std::lround(interval)) : 0;
+}
+
+// The delay of a start in metres as whole milliseconds of two-way time at 750 m/s, with the time
+// scalar that makes it fit 16 bits: 0 (none) up to 32767 ms, else a power of ten that multiplies.
+void SegyDelay(double start, int& delay, int& scalar)
+{
+    double milliseconds = std::round(start / 750.0 * 1000.0);
+    scalar = 0;
+    while (milliseconds > 32767.0) {
+        scalar = scalar == 0 ? 10 : scalar * 10;
+        milliseconds = std::round(start / 750.0 * 1000.0 / scalar);
+    }
+    delay = static_cast<int>(milliseconds);
+}
+
 struct SegyFix {
     double time;
     double easting;
@@ -136,12 +157,12 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     if (echoes.empty())
         return Fail(QStringLiteral("[SEG-Y] Failed to export SEG-Y file. The raw data file holds no echo records of channel %1.")
                         .arg(channel));
-    // The range end is in centimetres when the unit byte says so.
+    // The samples of a record run from the start of its window to the end, in either form of the
+    // echo header.
     const CEchoHeader& first = echoes.front().header;
-    const double range = first.rangeUnit == 'C' ? first.rangeEnd / 100.0 : first.rangeEnd;
     const std::uint16_t count = first.sampleCount;
-    const double interval = count ? range / count / 750.0 * 1000000.0 : 0.0;
-    if (count == 0 || !(interval >= 1.0) || interval > 65535.0)
+    const int interval = SegyInterval(first.WindowStart(), first.WindowEnd(), count);
+    if (count == 0 || interval == 0)
         return Fail(QStringLiteral("[SEG-Y] Failed to export SEG-Y file. The echo records give no sample interval."));
 
     QByteArray out = TextHeader();
@@ -150,8 +171,8 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     SegyPutBe32(b + 4, 1);
     SegyPutBe32(b + 8, 1);
     SegyPutBe32(b + 12, 1);
-    SegyPutBe16(b + 16, static_cast<int>(interval));
-    SegyPutBe16(b + 18, static_cast<int>(interval));
+    SegyPutBe16(b + 16, interval);
+    SegyPutBe16(b + 18, interval);
     SegyPutBe16(b + 20, count);
     SegyPutBe16(b + 22, count);
     SegyPutBe16(b + 24, 3);
@@ -207,8 +228,12 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         SegyPutBe32(th + 84, y);
         SegyPutBe16(th + 88, 2);
         SegyPutBe16(th + 92, 1500);
-        SegyPutBe16(th + 108, static_cast<int>(std::lround(h.rangeStart / 100.0 * 2000.0 / 1500.0)));
+        // The delay and the sample interval of this trace (0 there: the file's interval).
+        int delay = 0, timeScalar = 0;
+        SegyDelay(h.WindowStart(), delay, timeScalar);
+        SegyPutBe16(th + 108, delay);
         SegyPutBe16(th + 114, h.sampleCount);
+        SegyPutBe16(th + 116, SegyInterval(h.WindowStart(), h.WindowEnd(), h.sampleCount));
         SegyPutBe16(th + 118, 1);
         SYSTEMTIME st{};
         WORD dayOfYear = 0;
@@ -219,6 +244,7 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         SegyPutBe16(th + 162, st.wMinute);
         SegyPutBe16(th + 164, st.wSecond);
         SegyPutBe16(th + 166, 2);
+        SegyPutBe16(th + 214, timeScalar);
         out += trace;
         // The BIN samples are already 16-bit big-endian.
         out += bin.mid(e.at + static_cast<qsizetype>(CBinRecordHeader::kSize + CEchoHeader::kSize), 2 * h.sampleCount);

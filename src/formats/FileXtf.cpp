@@ -77,7 +77,7 @@ void LogSkippedDates(double now, const CXtfReader& reader)
 {
     if (reader.SkippedDates() != 0)
         WriteLogF(now, LOG_WARNING, "Processing",
-                  "[XTF-Import] %u note or attitude records hold an invalid date and were skipped.",
+                  "[XTF-Import] %u ping, note or attitude records hold an invalid date and were skipped.",
                   static_cast<unsigned>(reader.SkippedDates()));
 }
 
@@ -242,8 +242,12 @@ bool CXtfReader::ReadPing(std::FILE* in, std::int64_t start, std::uint32_t lengt
         return Fail(QStringLiteral("[XTF-Import] Failed to read ping header, bytes could not be read or end-of-file reached, aborting."));
     CXtfPing ping;
     ping.time = XtfTime(XtfU16(h + 14), h[16], h[17], h[18], h[19], h[20], h[21] / 100.0);
-    if (ping.time < 0.0)
-        return Fail(QStringLiteral("[XTF-Import] Ping %1 holds an invalid date, aborting.").arg(XtfU32(h + 28)));
+    // A ping without a date cannot be placed: it alone is passed over, as notes and attitude
+    // records are (the record loop goes on at the end of the record).
+    if (ping.time < 0.0) {
+        ++m_skippedDates;
+        return true;
+    }
     ping.pingNumber = XtfU32(h + 28);
     ping.soundVelocity = XtfF32(h + 32);
     ping.shipSpeed = XtfF32(h + 120);
@@ -370,6 +374,7 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     double lastX = 0.0;
     double lastY = 0.0;
     bool writeFailed = false;
+    std::uint32_t startsClamped = 0;   // echo records whose delay reaches beyond their slant range
     reader.onNote = [&](const CXtfNote& note) {
         auto* record = new CRawDataAnnotation();
         record->time = note.time;
@@ -457,9 +462,12 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
             binrecord::PutLe32(header + 8, ping.pingNumber);
             echoout::PutBe32(header + 14, 0xFFFFFFFFu);   // no time of day: the prefix time holds the time
             echoout::PutBe32(header + 18, echoout::SaturateU32(d * 100.0));
-            if (channel.timeDelay != 0.0f)
-                echoout::PutBe16(header + 24, echoout::Low16(channel.timeDelay * v * 100.0));
-            echoout::PutBe16(header + 36, channel.slantRange == 0.0f ? 100 : echoout::Low16(channel.slantRange));
+            const std::uint16_t end = channel.slantRange == 0.0f ? 100 : echoout::Low16(channel.slantRange);
+            // The start of the window in centimetres, or below the end in whole metres when a long
+            // delay does not fit them.
+            if (channel.timeDelay != 0.0f && !echoout::PutWindowStart(header, channel.timeDelay * v, end))
+                ++startsClamped;
+            echoout::PutBe16(header + 36, end);
             echoout::PutBe16(header + 50, static_cast<std::uint16_t>(channel.samples.size()));
             echoout::PutBe16(header + 52, 2);
             if (channel.samples.size() > 0xFFFFu || !echoout::AppendEchoRecord(bin.get(), t, header, channel.samples)) {
@@ -471,6 +479,11 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     };
     const bool read = reader.ReadRecords(in.get());
     LogSkippedDates(now, reader);
+    if (startsClamped != 0)
+        WriteLogF(now, LOG_WARNING, "Processing",
+                  "[XTF-Import] %u echo records start beyond their slant range; their start was set one metre "
+                  "below it.",
+                  static_cast<unsigned>(startsClamped));
     if (!read) {
         if (writeFailed)
             return fail(QStringLiteral("[XTF-Import] Failed to write an echo record to [%1], aborting.").arg(binPath));

@@ -97,7 +97,7 @@ public:
     int BathymetryChannels() const { return m_bathymetry; }
     const std::set<std::uint8_t>& HeaderTypes() const { return m_types; }
     std::uint32_t Pings() const { return m_pings; }
-    // Note and attitude records passed over for a date that is not one.
+    // Ping, note and attitude records passed over for a date that is not one.
     std::uint32_t SkippedDates() const { return m_skippedDates; }
 
     // The range in metres of the strongest echo beyond 0.4 m; 0 with fewer than 10 samples or

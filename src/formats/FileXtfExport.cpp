@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -168,41 +169,54 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
         out[c + 74] = 3;
     }
 
+    // Echo records of the selected channels that are left out, by their reason.
+    int selected = 0;
+    int withoutSamples = 0;
+    int withoutPosition = 0;
+    int withoutDate = 0;
     std::uint32_t counter = 0;
     for (const Echo& e : echoes) {
         const std::uint32_t pingNumber = counter++;
         if (e.channel == 0)
             continue;
+        ++selected;
         const CEchoHeader& h = e.header;
+        // A sample count of 0 stands for the file header's count when read: an echo without
+        // samples has nothing to give and is left out.
+        const int n = h.sampleCount;
+        if (n == 0) {
+            ++withoutSamples;
+            continue;
+        }
         const double t = h.HasTimeOfDay() ? h.timeOfDay / 1000.0 + base : e.prefix.time1;
         const XtfSample* a = nullptr;
         const XtfSample* b = nullptr;
-        if (!(t > 0.0) || !XtfBracket(positions, t, a, b))
+        if (!(t > 0.0) || !XtfBracket(positions, t, a, b)) {
+            ++withoutPosition;
             continue;
+        }
         const double easting = a == b ? a->a : InterpolateByTime(t, a->time, a->a, b->time, b->a);
         const double northing = a == b ? a->b : InterpolateByTime(t, a->time, a->b, b->time, b->b);
         double latitude = 0.0, longitude = 0.0;
-        if (toWgs84(northing, easting, latitude, longitude) != 0)
+        if (toWgs84(northing, easting, latitude, longitude) != 0) {
+            ++withoutPosition;
             continue;
+        }
         double knots = 0.0;
         if (XtfBracket(speeds, t, a, b))
             knots = (a == b ? a->a : InterpolateByTime(t, a->time, a->a, b->time, b->a)) / KMH_PER_KNOT;
         double heading = 0.0;
         if (XtfBracket(headings, t, a, b))
             heading = a == b ? a->a : InterpolateAngle(t, a->time, a->a, b->time, b->a);
-        // A sample count of 0 stands for the file header's count when read: an echo without
-        // samples has nothing to give and is left out.
-        const int n = h.sampleCount;
-        if (n == 0)
-            continue;
         // The ping's date must be one that readers take (the years 1970 to 2199).
         SYSTEMTIME st{};
         WORD dayOfYear = 0;
         UnixTimeToSystemTime(t, &st, &dayOfYear);
-        if (st.wYear < 1970 || st.wYear > 2199)
+        if (st.wYear < 1970 || st.wYear > 2199) {
+            ++withoutDate;
             continue;
-        // The range end is in centimetres when the unit byte says so.
-        const double range = h.rangeUnit == 'C' ? h.rangeEnd / 100.0 : h.rangeEnd;
+        }
+        const double range = h.WindowEnd();
         const qsizetype length = ((320 + 2 * n + 63) / 64) * 64;
         QByteArray ping(length, '\0');
         XtfPut<std::uint16_t>(ping, 0, 0xFACE);
@@ -227,7 +241,8 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
         XtfPut<float>(ping, 196, static_cast<float>(h.depth / 100.0));
         XtfPut<std::uint16_t>(ping, 256, static_cast<std::uint16_t>(channels[e.channel]));
         XtfPut<float>(ping, 256 + 4, static_cast<float>(range));
-        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.rangeStart / 100.0 / 750.0));   // start of the window
+        // The start of the window as two-way time at 750 m/s, whichever form the header holds it in.
+        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.WindowStart() / 750.0));
         XtfPut<float>(ping, 256 + 16, static_cast<float>(range / 750.0));
         XtfPut<float>(ping, 256 + 20, static_cast<float>(range / 750.0));
         XtfPut<std::uint32_t>(ping, 256 + 42, static_cast<std::uint32_t>(n));
@@ -238,6 +253,19 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
             XtfPut<std::uint16_t>(ping, 320 + 2 * i, binrecord::Be16(s + 2 * i));
         out += ping;
         ++m_written;
+    }
+    if (m_written == 0) {
+        QStringList reasons;
+        if (withoutSamples)
+            reasons << QStringLiteral("%1 without samples").arg(withoutSamples);
+        if (withoutPosition)
+            reasons << QStringLiteral("%1 without a grid position before and after them").arg(withoutPosition);
+        if (withoutDate)
+            reasons << QStringLiteral("%1 dated outside the years 1970 to 2199").arg(withoutDate);
+        return Fail(QStringLiteral("[XTF-Export] Nothing was exported: none of the %1 echo records of the selected "
+                                   "channels could be written (%2).")
+                        .arg(selected)
+                        .arg(reasons.join(QStringLiteral(", "))));
     }
     return 0;
 }

@@ -23,7 +23,8 @@ public:
     // Grid coordinates of the map system (northing, easting) to WGS84 degrees; 0 on success.
     using MapToWgs84 = std::function<int(double northing, double easting, double& latitude, double& longitude)>;
     // Builds the whole XTF file of the echo records in bin (the BIN twin of file) into out, the
-    // file name going into the header; 0 on success, -1 with Error() set.
+    // file name going into the header; 0 on success, -1 with Error() set, also when no echo record
+    // could be written (the message counts them by the reason they were left out).
     int Write(const QByteArray& bin, const CRawDataFile& file, const MapToWgs84& toWgs84, const QString& fileName,
               QByteArray& out);
 

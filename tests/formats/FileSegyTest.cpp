@@ -20,6 +20,7 @@
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
 #include "support/TestSupport.h"
@@ -235,67 +236,115 @@ TEST(FileSegy, ExportOfAnImportReadsBackInSegyio)
     ASSERT_EQ(units.Load(), 0);
     cfg.SetMapCoordSys(map);
     cfg.SetUnitConverter(&units);
-    const QString project = bvtest::NewTempFolder(QStringLiteral("segyexp"));
-    QDir().mkpath(project + QStringLiteral("/RawData"));
-    CRawDataFiles files;
-    CRawDataImport run;
-    run.cfg = &cfg;
-    run.formatCode = IMPORT_FORMAT_SEGY;
-    run.selectedFiles = {path};
-    ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
-    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
-    CRawDataFile* file = files.Files()[0];
 
-    const QString output = project + QStringLiteral("/out.sgy");
-    CFileSegExport exporter;
-    ASSERT_EQ(exporter.Export(output, file, &cfg, 1), 0) << qPrintable(exporter.Error());
-    EXPECT_EQ(exporter.TracesWritten(), 414);
+    // The survey as published (a 4 ms delay, 75 samples 4 ms apart: 3 m to 228 m), and the same
+    // traces delayed by 1000 ms (750 m to 975 m, beyond what centimetres hold in an echo header).
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray delayed = original.readAll();
+    ASSERT_EQ(delayed.size(), 3600 + 414 * (240 + 2 * 75));
+    for (qsizetype at = 3600; at < delayed.size(); at += 240 + 2 * 75) {
+        delayed[at + 108] = static_cast<char>(1000 >> 8);
+        delayed[at + 109] = static_cast<char>(1000 & 0xFF);
+    }
+    const QString project = bvtest::NewTempFolder(QStringLiteral("segyexp"));
+    const QString delayedPath = project + QStringLiteral("/delayed.sgy");
+    ASSERT_TRUE(bvtest::WriteAll(delayedPath, delayed));
+
+    struct Case {
+        QString input;
+        int delay;                // milliseconds, as published and as written back
+        double first, last;       // segyio's time axis (milliseconds)
+    };
+    const Case cases[] = {
+        {path, 4, 4.0, 300.0},
+        {delayedPath, 1000, 1000.0, 1296.0},
+    };
+    // Each source imported and exported again; then segyio reads sources and exports at once.
+    QStringList files;
+    for (const Case& c : cases) {
+        const QString folder = project + QStringLiteral("/delay%1").arg(c.delay);
+        QDir().mkpath(folder + QStringLiteral("/RawData"));
+        CRawDataFiles imported;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = IMPORT_FORMAT_SEGY;
+        run.selectedFiles = {c.input};
+        ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+        ASSERT_EQ(run.ImportFiles(&imported, folder).imported, 1);
+        const QString output = folder + QStringLiteral("/out.sgy");
+        CFileSegExport exporter;
+        ASSERT_EQ(exporter.Export(output, imported.Files()[0], &cfg, 1), 0) << qPrintable(exporter.Error());
+        EXPECT_EQ(exporter.TracesWritten(), 414);
+        files << c.input << output;
+    }
 
     static const char kScript[] = R"(
 import json, sys, segyio
-with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+out = []
+for path in sys.argv[1:]:
+  with segyio.open(path, ignore_geometry=True) as f:
     h = [f.header[i] for i in (0, f.tracecount - 1)]
-    print(json.dumps({"format": int(f.bin[segyio.BinField.Format]), "interval": f.bin[segyio.BinField.Interval],
+    out.append({"format": int(f.bin[segyio.BinField.Format]), "interval": f.bin[segyio.BinField.Interval],
         "count": f.tracecount, "samples": f.bin[segyio.BinField.Samples],
         "text": f.text[0].decode("ascii", "replace")[:80],
+        "axis": [float(f.samples[0]), float(f.samples[-1])],
         "first": {"seq": h[0][segyio.TraceField.TRACE_SEQUENCE_LINE], "units": h[0][segyio.TraceField.CoordinateUnits],
                   "scalar": h[0][segyio.TraceField.SourceGroupScalar], "sx": h[0][segyio.TraceField.SourceX],
-                  "sy": h[0][segyio.TraceField.SourceY], "n": h[0][segyio.TraceField.TRACE_SAMPLE_COUNT]},
+                  "sy": h[0][segyio.TraceField.SourceY], "n": h[0][segyio.TraceField.TRACE_SAMPLE_COUNT],
+                  "delay": h[0][segyio.TraceField.DelayRecordingTime],
+                  "interval": h[0][segyio.TraceField.TRACE_SAMPLE_INTERVAL]},
         "lastseq": h[1][segyio.TraceField.TRACE_SEQUENCE_LINE],
-        "traces": [[int(v) for v in f.trace[i]] for i in range(f.tracecount)]}))
+        "lastdelay": h[1][segyio.TraceField.DelayRecordingTime],
+        "traces": [[int(v) for v in f.trace[i]] for i in range(f.tracecount)]})
+print(json.dumps(out))
 )";
     int code = -1;
     const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
-                                              {QStringLiteral("-c"), QString::fromLatin1(kScript), output}, {}, &code);
+                                              QStringList{QStringLiteral("-c"), QString::fromLatin1(kScript)} + files, {},
+                                              &code);
     ASSERT_EQ(code, 0) << out.constData();
-    const QJsonObject peer = QJsonDocument::fromJson(out).object();
-    EXPECT_EQ(peer["format"].toInt(), 3);
-    EXPECT_EQ(peer["count"].toInt(), 414);
-    EXPECT_EQ(peer["samples"].toInt(), 75);
-    // 75 samples over the range the import gave (4 ms at 750 m/s per second of two-way time).
-    const QJsonObject first = peer["first"].toObject();
-    EXPECT_EQ(first["seq"].toInt(), 1);
-    EXPECT_EQ(peer["lastseq"].toInt(), 414);
-    EXPECT_EQ(first["units"].toInt(), 2);
-    EXPECT_EQ(first["scalar"].toInt(), -1000);
-    EXPECT_EQ(first["n"].toInt(), 75);
-    EXPECT_TRUE(peer["text"].toString().startsWith(QLatin1String("C 1 Generated by Tervaloquine Bathovista version")))
-        << qPrintable(peer["text"].toString());
-    EXPECT_GT(peer["interval"].toInt(), 0);
-    // Seconds of arc times 1000 near 4.9 E, 54.9 N (the survey's corner).
-    EXPECT_NEAR(first["sx"].toDouble() / 3600000.0, 4.9, 0.3);
-    EXPECT_NEAR(first["sy"].toDouble() / 3600000.0, 54.85, 0.3);
-    // The samples are the file's 16-bit integers, unchanged through the import and the export.
-    const QJsonObject original = SegyioReading(path);
-    const QJsonArray before = original["traces"].toArray();
-    const QJsonArray after = peer["traces"].toArray();
-    ASSERT_EQ(after.size(), before.size());
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        const QJsonArray a = after[i].toArray();
-        const QJsonArray b = before[i].toObject()["samples"].toArray();
-        ASSERT_EQ(a.size(), b.size());
-        for (qsizetype s = 0; s < a.size(); ++s)
-            ASSERT_EQ(a[s].toInt(), static_cast<int>(b[s].toDouble())) << "trace " << i << " sample " << s;
+    const QJsonArray readings = QJsonDocument::fromJson(out).array();
+    ASSERT_EQ(readings.size(), 2 * static_cast<qsizetype>(std::size(cases)));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.delay);
+        const QJsonObject source = readings[static_cast<qsizetype>(2 * k)].toObject();
+        const QJsonObject peer = readings[static_cast<qsizetype>(2 * k + 1)].toObject();
+        const QJsonArray sourceAxis = source["axis"].toArray();
+        ASSERT_EQ(sourceAxis.size(), 2);
+        EXPECT_EQ(sourceAxis[0].toDouble(), c.first);
+        EXPECT_EQ(sourceAxis[1].toDouble(), c.last);
+
+        EXPECT_EQ(peer["format"].toInt(), 3);
+        EXPECT_EQ(peer["count"].toInt(), 414);
+        EXPECT_EQ(peer["samples"].toInt(), 75);
+        // The delay and the 4 ms interval come back, in the file's header and in every trace's.
+        EXPECT_EQ(peer["interval"].toInt(), 4000);
+        const QJsonArray axis = peer["axis"].toArray();
+        ASSERT_EQ(axis.size(), 2);
+        EXPECT_EQ(axis[0].toDouble(), c.first);
+        EXPECT_EQ(axis[1].toDouble(), c.last);
+        const QJsonObject first = peer["first"].toObject();
+        EXPECT_EQ(first["delay"].toInt(), c.delay);
+        EXPECT_EQ(peer["lastdelay"].toInt(), c.delay);
+        EXPECT_EQ(first["interval"].toInt(), 4000);
+        EXPECT_EQ(first["seq"].toInt(), 1);
+        EXPECT_EQ(peer["lastseq"].toInt(), 414);
+        EXPECT_EQ(first["units"].toInt(), 2);
+        EXPECT_EQ(first["scalar"].toInt(), -1000);
+        EXPECT_EQ(first["n"].toInt(), 75);
+        EXPECT_TRUE(peer["text"].toString().startsWith(QLatin1String("C 1 Generated by Tervaloquine Bathovista version")))
+            << qPrintable(peer["text"].toString());
+        // Seconds of arc times 1000 near 4.9 E, 54.9 N (the survey's corner).
+        EXPECT_NEAR(first["sx"].toDouble() / 3600000.0, 4.9, 0.3);
+        EXPECT_NEAR(first["sy"].toDouble() / 3600000.0, 54.85, 0.3);
+        // The samples are the file's 16-bit integers, unchanged through the import and the export.
+        const QJsonArray before = source["traces"].toArray();
+        const QJsonArray after = peer["traces"].toArray();
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            ASSERT_EQ(after[i].toArray(), before[i].toArray()) << "trace " << i;
     }
 }
 
@@ -378,4 +427,76 @@ TEST(FileSegy, DelayTakesTheTimeScalarAndLongRangesDoNotWrap)
     EXPECT_EQ(echoes[1].HeaderBe16(24), 7500);
     // The clamped traces are named once for the whole file.
     EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[SEG-Y] 2 traces")), 1) << log.entries.size();
+}
+
+TEST(FileSegy, ExportWritesEachWindowsDelayAndIntervalAndReadsThemBack)
+{
+    // Echo records whose windows the echo header holds in centimetres ('C') or in the long-range
+    // form (whole metres: the start is the range end less the span, plus the centimetres). At
+    // 750 m a second of two-way time, hand-worked: delay = start / 0.75 ms, rounded; interval =
+    // (end - start) / samples / 750 s, rounded to microseconds; a delay beyond 32767 ms takes the
+    // time scalar 10. Read back, the window starts at delay x 0.75 m and spans samples x
+    // interval x 750 m.
+    struct Case {
+        sounderlogs::EchoWindow window;
+        int delay;          // milliseconds
+        int scalar;         // time scalar
+        int interval;       // microseconds
+        double start, end;  // metres, read back
+    };
+    const Case cases[] = {
+        {{'C', 300, 0, 22800, 75}, 4, 0, 4000, 3.0, 228.0},              // 3 m to 228 m
+        {{'C', 60000, 0, 65000, 500}, 800, 0, 133, 600.0, 649.875},       // 600 m to 650 m
+        {{',', 0, 10, 710, 500}, 933, 0, 27, 699.75, 709.875},            // 700 m to 710 m
+        {{',', 0, 750, 1500, 250}, 1000, 0, 4000, 750.0, 1500.0},         // 750 m to 1500 m
+        {{',', 75, 750, 1449, 250}, 933, 0, 3996, 699.75, 1449.0},        // 699.75 m to 1449 m
+        {{',', 0, 100, 30100, 100}, 4000, 10, 1333, 30000.0, 30099.975},  // 30000 m to 30100 m
+    };
+    std::vector<sounderlogs::EchoWindow> windows;
+    for (const Case& c : cases)
+        windows.push_back(c.window);
+    const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("segywindows"));
+    CRawDataFile file;
+    file.path = folder + QStringLiteral("/RAW00001.RAW");
+    auto* position = new CRawDataPosition();   // gives the file its day
+    position->time = t0;
+    file.AddRecord(position);
+    ASSERT_TRUE(bvtest::WriteAll(BinPathOfRawFile(file.path), sounderlogs::WindowEchoes(windows, t0)));
+
+    const QString output = folder + QStringLiteral("/windows.sgy");
+    CFileSegExport exporter;
+    ASSERT_EQ(exporter.Export(output, &file, nullptr, 1), 0) << qPrintable(exporter.Error());
+    ASSERT_EQ(exporter.TracesWritten(), static_cast<int>(std::size(cases)));
+    QFile written(output);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    auto be16 = [&](qsizetype at) { return static_cast<std::int16_t>((b[at] << 8) | b[at + 1]); };
+    EXPECT_EQ(be16(3200 + 16), 4000);   // the file's interval: its first trace's
+    qsizetype at = 3600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        ASSERT_LE(at + 240, bytes.size());
+        EXPECT_EQ(be16(at + 108), c.delay);
+        EXPECT_EQ(be16(at + 114), c.window.samples);
+        EXPECT_EQ(static_cast<std::uint16_t>(be16(at + 116)), c.interval);
+        EXPECT_EQ(be16(at + 214), c.scalar);
+        at += 240 + 2 * c.window.samples;
+    }
+    EXPECT_EQ(at, bytes.size());
+
+    // Our own import of the file gives each window back.
+    std::FILE* in = std::fopen(QFile::encodeName(output).constData(), "rb");
+    ASSERT_NE(in, nullptr);
+    CFileSeg reader;
+    reader.keepTraces = true;
+    ASSERT_EQ(reader.Read(in, nullptr, nullptr), 0) << qPrintable(reader.Error());
+    std::fclose(in);
+    ASSERT_EQ(reader.Traces().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(reader.Traces()[i].start, cases[i].start, 1e-6);
+        EXPECT_NEAR(reader.Traces()[i].end, cases[i].end, 1e-6);
+    }
 }

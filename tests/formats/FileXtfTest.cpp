@@ -185,6 +185,27 @@ QString WriteXtf(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+// Grid positions (4.5, 52.25) at the given times.
+void AddGridPositions(CRawDataFile& file, std::initializer_list<double> times)
+{
+    for (double t : times) {
+        auto* position = new CRawDataPosition();
+        position->time = t;
+        position->easting = 4.5;
+        position->northing = 52.25;
+        position->flags = 2;
+        file.AddRecord(position);
+    }
+}
+
+// The grid taken as degrees.
+int AsDegrees(double northing, double easting, double& latitude, double& longitude)
+{
+    latitude = northing;
+    longitude = easting;
+    return 0;
+}
+
 } // namespace
 
 TEST(FileXtf, PublicSideScanRecordingReadsEveryPingAsTheWalkerDoes)
@@ -265,6 +286,73 @@ TEST(FileXtf, SideScanPingsAreHandedOverPortReversed)
     CRawDataFile file;
     file.path = bvtest::NewTempFolder(QStringLiteral("xtfss")) + QStringLiteral("/RAW00001.RAW");
     EXPECT_EQ(CFileXtf().ImportSubBottom(path, &file, false), -1);
+}
+
+TEST(FileXtf, PublicRecordingWithAnUndatedPingImportsTheOthers)
+{
+    const QString path = bvtest::SharedTestData(QStringLiteral("xtf/scotsman-iver2.xtf"));
+    BV_REQUIRE_PEER_FILE(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    int others = 0;
+    const std::vector<WalkedPing> walked = WalkXtf(bytes, others);
+    ASSERT_EQ(walked.size(), 461u);
+    // The 200th ping gets month 0.
+    qsizetype at = 1024;
+    for (int pings = 0; at < bytes.size(); at += XtfAt<std::uint32_t>(bytes, at + 10))
+        if (bytes[at + 2] == 0 && ++pings == 200)
+            break;
+    ASSERT_LT(at, bytes.size());
+    bytes[at + 16] = 0;
+    // The same recording with its two channels declared sub-bottom channels.
+    QByteArray subBottom = bytes;
+    subBottom[256] = 0;
+    subBottom[256 + 128] = 0;
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("xtfundated"));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool sideScan;
+    };
+    const Case cases[] = {{"side-scan import", bytes, true}, {"sub-bottom import", subBottom, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = folder + QStringLiteral("/%1.xtf").arg(c.sideScan ? "ss" : "sb");
+        ASSERT_TRUE(bvtest::WriteAll(input, c.bytes));
+        sounderlogs::LogCapture log;
+        CFileXtf xtf;
+        std::vector<double> times;   // of the pings taken (side-scan) or their echo records (sub-bottom)
+        if (c.sideScan) {
+            ASSERT_EQ(xtf.ImportSideScan(input, [&](CXtfSideScanPing&& ping) { times.push_back(ping.time); }), 0)
+                << qPrintable(xtf.Error());
+        } else {
+            CRawDataFile file;
+            file.path = folder + QStringLiteral("/RAW00001.RAW");
+            ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
+            QFile bin(BinPathOfRawFile(file.path));
+            ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+            const auto echoes = sounderlogs::ReadEchoes(bin.readAll());
+            for (std::size_t i = 0; i < echoes.size(); i += 2) {
+                ASSERT_EQ(echoes[i + 1].time, echoes[i].time);   // high and low frequency of one ping
+                times.push_back(echoes[i].time);
+            }
+        }
+        // Every ping but the undated one; the side-scan import also leaves out the first one,
+        // which has no position.
+        std::vector<double> expected;
+        for (std::size_t i = c.sideScan ? 1 : 0; i < walked.size(); ++i)
+            if (i != 199)
+                expected.push_back(walked[i].time);
+        EXPECT_EQ(times, expected);
+        if (c.sideScan) {
+            EXPECT_EQ(xtf.PositionCount(), 459u);
+        }
+        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[XTF-Import] 1 ping, note or attitude records hold an invalid date")),
+                  1);
+        EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("[XTF-Import] File has been imported successfully.")), 1);
+    }
 }
 
 TEST(FileXtf, SubBottomImportMakesDepthsPositionsAndEchoRecords)
@@ -363,8 +451,6 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
     huge.samples = 0x40000000u;   // a gigabyte of samples in a small record
     PingFixture badChannel;
     badChannel.channelNumbers = {7};
-    QByteArray badTime = XtfPing(PingFixture());
-    PutU16(badTime, 14, 0);
     QByteArray beyond = XtfPing(PingFixture());
     PutU32(beyond, 10, 1u << 30);
     QByteArray signature = XtfHeader({0});
@@ -374,7 +460,6 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
         {"record beyond the file", XtfHeader({0}) + beyond, "invalid length"},
         {"samples beyond the record", XtfHeader({0}) + XtfPing(huge), "beyond the end of its record"},
         {"unknown channel", XtfHeader({0}) + XtfPing(badChannel), "unknown channel identifier (7)"},
-        {"invalid ping date", XtfHeader({0}) + badTime, "invalid date"},
         {"signature 122", signature, "header signature [123] not found"},
         {"no channels", XtfHeader({}), "no channels have been defined"},
     };
@@ -413,8 +498,8 @@ TEST(FileXtf, BrokenFilesStopTheReadWithAMessage)
 
 TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
 {
-    // Note (type 1) and attitude (type 3) records with their date fields; a date that is not one
-    // (month 0, a year before 1970 or after 2199) leaves out that record only.
+    // Note (type 1), attitude (type 3) and ping (type 0) records with their date fields; a date
+    // that is not one (month 0, a year before 1970 or after 2199) leaves out that record only.
     auto note = [](std::uint16_t year, int month, const char* text) {
         QByteArray n(256, '\0');
         PutU16(n, 0, 0xFACE);
@@ -443,8 +528,17 @@ TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
     PingFixture second;
     second.second = 1;
     second.x = 4.6;
+    auto undatedPing = [](std::uint16_t year, int month) {
+        PingFixture moved;
+        moved.x = 5.0;
+        QByteArray p = XtfPing(moved);
+        PutU16(p, 14, year);
+        p[16] = static_cast<char>(month);
+        return p;
+    };
     const QByteArray bytes = XtfHeader({0}) + note(2024, 5, "start") + note(2024, 0, "no month") + attitude(1900, 5, 1.0f) +
-                             XtfPing(first) + attitude(2024, 5, 0.25f) + attitude(2200, 5, 2.0f) + XtfPing(second);
+                             XtfPing(first) + undatedPing(2024, 0) + attitude(2024, 5, 0.25f) + attitude(2200, 5, 2.0f) +
+                             undatedPing(1950, 5) + XtfPing(second);
     const QString input = WriteXtf(QStringLiteral("dates.xtf"), bytes);
     CRawDataFile file;
     file.path = bvtest::NewTempFolder(QStringLiteral("xtfdates")) + QStringLiteral("/RAW00001.RAW");
@@ -454,6 +548,7 @@ TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
     std::vector<QString> notes;
     std::vector<double> heaves;
     int depths = 0;
+    std::vector<double> longitudes;
     for (const CRawData* r : file.records) {
         if (r->type == RAWDATA_ANNOTATION)
             notes.push_back(static_cast<const CRawDataAnnotation*>(r)->label);
@@ -461,14 +556,20 @@ TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
             heaves.push_back(static_cast<const CRawDataMotion*>(r)->heave);
         else if (r->type == RAWDATA_DEPTH)
             ++depths;
+        else if (r->type == RAWDATA_POSITION)
+            longitudes.push_back(static_cast<const CRawDataPosition*>(r)->longitude);
     }
     EXPECT_EQ(notes, std::vector<QString>{QStringLiteral("start")});
     EXPECT_EQ(heaves, std::vector<double>{0.25});
     EXPECT_EQ(depths, 2);
+    EXPECT_EQ(longitudes, (std::vector<double>{4.5, 4.6}));   // nothing of the undated pings
+    EXPECT_EQ(xtf.PositionCount(), 2u);
     QFile bin(BinPathOfRawFile(file.path));
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
     EXPECT_EQ(sounderlogs::ReadEchoes(bin.readAll()).size(), 2u);
-    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[XTF-Import] 3 note or attitude records hold an invalid date")), 1);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[XTF-Import] 5 ping, note or attitude records hold an invalid date")),
+              1);
+    EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("[XTF-Import] File has been imported successfully.")), 1);
     EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("invalid date")), 1);
 }
 
@@ -568,14 +669,7 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
     // grid positions (taken as degrees here).
     const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
     CRawDataFile file;
-    for (double t : {t0 - 1.0, t0 + 3.0}) {
-        auto* position = new CRawDataPosition();
-        position->time = t;
-        position->easting = 4.5;
-        position->northing = 52.25;
-        position->flags = 2;
-        file.AddRecord(position);
-    }
+    AddGridPositions(file, {t0 - 1.0, t0 + 3.0});
     std::FILE* bin = std::tmpfile();
     ASSERT_NE(bin, nullptr);
     const std::vector<std::uint16_t> samples = {100, 200, 300, 60000};
@@ -592,12 +686,7 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
 
     CFileXtfExport exporter;
     QByteArray written;
-    const auto asDegrees = [](double northing, double easting, double& latitude, double& longitude) {
-        latitude = northing;
-        longitude = easting;
-        return 0;
-    };
-    ASSERT_EQ(exporter.Write(echoes, file, asDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
+    ASSERT_EQ(exporter.Write(echoes, file, AsDegrees, QStringLiteral("empty.xtf"), written), 0) << qPrintable(exporter.Error());
     EXPECT_EQ(exporter.PingsWritten(), 2);
     CXtfReader reader;
     bool ok = false;
@@ -611,5 +700,103 @@ TEST(FileXtf, ExportLeavesOutEchoesWithoutSamplesAndReadsBackWhole)
         ASSERT_EQ(back[i].channels.size(), 1u);
         EXPECT_EQ(back[i].channels[0].samples, samples);
         EXPECT_EQ(back[i].channels[0].slantRange, 25.0f);
+    }
+}
+
+TEST(FileXtf, ExportWritesTheWindowStartAsDelayAndReadsItBack)
+{
+    // Echo records whose windows the echo header holds in centimetres ('C') or in the long-range
+    // form (whole metres: the start is the range end less the span, plus the centimetres). The
+    // channel's time delay is the start at 750 m a second of two-way time, its slant range the
+    // end; the sub-bottom import gives both back (the end in whole metres).
+    struct Case {
+        sounderlogs::EchoWindow window;
+        double start, end;   // metres, hand-worked from the header fields
+    };
+    const Case cases[] = {
+        {{'C', 300, 0, 22800, 75}, 3.0, 228.0},
+        {{'C', 60000, 0, 65000, 500}, 600.0, 650.0},
+        {{',', 0, 10, 710, 500}, 700.0, 710.0},
+        {{',', 0, 750, 1500, 250}, 750.0, 1500.0},
+        {{',', 75, 750, 1449, 250}, 699.75, 1449.0},
+        {{',', 0, 100, 30100, 100}, 30000.0, 30100.0},
+    };
+    std::vector<sounderlogs::EchoWindow> windows;
+    for (const Case& c : cases)
+        windows.push_back(c.window);
+    const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
+    CRawDataFile source;
+    AddGridPositions(source, {t0 - 1.0, t0 + 10.0});
+    CFileXtfExport exporter;
+    QByteArray written;
+    ASSERT_EQ(exporter.Write(sounderlogs::WindowEchoes(windows, t0), source, AsDegrees, QStringLiteral("w.xtf"), written),
+              0)
+        << qPrintable(exporter.Error());
+    ASSERT_EQ(exporter.PingsWritten(), static_cast<int>(std::size(cases)));
+    const QString input = WriteXtf(QStringLiteral("windows.xtf"), written);
+    CXtfReader reader;
+    bool ok = false;
+    const std::vector<CXtfPing> pings = ReadAllPings(input, reader, ok);
+    ASSERT_TRUE(ok) << qPrintable(reader.Error());
+    ASSERT_EQ(pings.size(), std::size(cases));
+
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfwindows")) + QStringLiteral("/RAW00001.RAW");
+    CFileXtf xtf;
+    ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
+    QFile bin(BinPathOfRawFile(file.path));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    const auto echoes = sounderlogs::ReadEchoes(bin.readAll());
+    ASSERT_EQ(echoes.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        ASSERT_EQ(pings[i].channels.size(), 1u);
+        EXPECT_FLOAT_EQ(pings[i].channels[0].timeDelay, static_cast<float>(c.start / 750.0));
+        EXPECT_EQ(pings[i].channels[0].slantRange, static_cast<float>(c.end));
+        const CEchoHeader back = CEchoHeader::FromBytes(echoes[i].header.data());
+        const double sample = (c.end - c.start) / c.window.samples;
+        EXPECT_NEAR(back.WindowStart(), c.start, std::min(sample, 0.011));
+        EXPECT_EQ(back.WindowEnd(), c.end);
+        EXPECT_EQ(echoes[i].samples.size(), c.window.samples);
+    }
+}
+
+TEST(FileXtf, ExportOfNoEchoSaysWhyNothingWasExported)
+{
+    // Three high-frequency echoes a second apart: without samples, or all before the first grid
+    // position. The export fails with the reason, in its error and in the log, and writes no file.
+    const double t0 = static_cast<double>(MakeUtcTime(6, 5, 2024, 7, 8, 0));
+    struct Case {
+        const char* name;
+        std::uint16_t samples;
+        double firstPosition;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"without samples", 0, t0 - 1.0, "(3 without samples)"},
+        {"before the first position", 4, t0 + 5.0, "(3 without a grid position before and after them)"},
+    };
+    CCfg cfg;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("xtfnothing"));
+        CRawDataFile file;
+        file.path = folder + QStringLiteral("/RAW00001.RAW");
+        AddGridPositions(file, {c.firstPosition, t0 + 10.0});
+        const sounderlogs::EchoWindow window{'C', 0, 0, 2500, c.samples};
+        ASSERT_TRUE(bvtest::WriteAll(BinPathOfRawFile(file.path), sounderlogs::WindowEchoes({window, window, window}, t0)));
+        sounderlogs::LogCapture log;
+        CFileXtfExport exporter;
+        const QString output = folder + QStringLiteral("/out.xtf");
+        EXPECT_EQ(exporter.Export(output, &file, &cfg), -1);
+        EXPECT_EQ(exporter.PingsWritten(), 0);
+        const QString expected = QStringLiteral("[XTF-Export] Nothing was exported: none of the 3 echo records of the "
+                                                "selected channels could be written ") +
+                                 QLatin1String(c.reason);
+        EXPECT_TRUE(exporter.Error().startsWith(expected)) << qPrintable(exporter.Error());
+        EXPECT_EQ(log.Count(LOG_ERROR, expected), 1);
+        EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("exported successfully")), 0);
+        EXPECT_FALSE(QFile::exists(output));
     }
 }

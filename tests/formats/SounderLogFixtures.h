@@ -272,4 +272,42 @@ inline QByteArray StreamBytes(std::FILE* stream)
     return bytes;
 }
 
+// The sampled window of an echo record as its echo header holds it: the unit byte 6 ('C': the
+// range end in centimetres), the start in centimetres (bytes 24-25), the range span (34-35) and
+// the range end (36-37); and the number of samples.
+struct EchoWindow {
+    char unit;
+    std::uint16_t startCm;
+    std::uint16_t span;
+    std::uint16_t end;
+    std::uint16_t samples;
+};
+
+// BIN records of high-frequency echoes, one a second from 'time' (the prefix time; the header
+// has no time of day), each with its window and the samples 0, 1, 2, ...
+inline QByteArray WindowEchoes(const std::vector<EchoWindow>& windows, double time)
+{
+    QByteArray bytes;
+    for (const EchoWindow& w : windows) {
+        QByteArray prefix(26, '\0');
+        PutLe16(prefix, 0, 1);
+        PutLe32(prefix, 2, 1);
+        PutLeDouble(prefix, 6, time);
+        PutLe32(prefix, 22, 58u + 2u * w.samples);
+        QByteArray header(58, '\0');
+        header.replace(0, 8, QByteArray("####,1") + w.unit + 'M');
+        PutBe32(header, 14, 0xFFFFFFFFu);
+        PutBe16(header, 24, w.startCm);
+        PutBe16(header, 34, w.span);
+        PutBe16(header, 36, w.end);
+        PutBe16(header, 50, w.samples);
+        PutBe16(header, 52, 2);
+        bytes += prefix + header;
+        for (std::uint16_t i = 0; i < w.samples; ++i)
+            Be16(bytes, i);
+        time += 1.0;
+    }
+    return bytes;
+}
+
 } // namespace sounderlogs
