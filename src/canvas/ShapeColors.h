@@ -6,5 +6,4 @@ namespace shapecolors {
 inline constexpr CColorF kRed{1.0f, 0.0f, 0.0f, 1.0f};
 inline constexpr CColorF kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 inline constexpr CColorF kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-inline constexpr CColorF kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 } // namespace shapecolors

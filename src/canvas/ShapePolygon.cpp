@@ -29,7 +29,10 @@ void CShapePolygon::Draw(CViewPort* viewPort)
     CCanvas* canvas = viewPort ? viewPort->GetCanvas() : nullptr;
     if (!canvas)
         return;
-    CBrushPtr brush = canvas->CreateBrush(shapecolors::kWhite);
+    // The outline in the style's line colour, black without a style, as lines are drawn: a fixed
+    // white would vanish on the chart's white background.
+    const uint32_t color = m_style ? m_style->lineColor : 0;
+    CBrushPtr brush = canvas->CreateBrushRgb(color);
     CGeometryPtr geometry = canvas->CreatePathGeometry();
     if (!brush || !geometry)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // An area made of rings: the first ring is the outer boundary, later rings are holes (or islands
-// in holes). Drawn as a 1-pixel white outline of all rings, yellow when selected; never filled.
+// in holes). Drawn as a 1-pixel outline of all rings in the style's line colour (black without a
+// style), yellow when selected; never filled.
 #include <vector>
 
 #include "canvas/Shape.h"

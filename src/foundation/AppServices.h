@@ -20,6 +20,7 @@ enum : unsigned {
     UM_PROGRESS_READY = 1045,   // main window: "Ready", progress bar removed
     UM_PROGRESS_LINE = 1046,
     UM_PROGRESS_END = 1047,     // progress window: the work has ended
+    UM_STATUS_NOTICE = 1049,    // main window: a notice kept readable past "Ready" for a few seconds
     UM_REFRESH_PROJECT = 1054,
     UM_REDRAW_MAP = 1124,
 };
@@ -42,7 +43,7 @@ public:
 
     // A notification to the main window (UM_REFRESH_PROJECT, UM_REDRAW_MAP, UM_PROGRESS_PERCENT).
     virtual void NotifyMainFrame(unsigned code, std::intptr_t value);
-    // A status text for the main window (UM_PROGRESS_LINE): posted as a heap copy of its UTF-8 that
+    // A status text for the main window (UM_PROGRESS_LINE, UM_STATUS_NOTICE): posted as a heap copy of its UTF-8 that
     // the window frees; dropped when there is no main window.
     virtual void NotifyMainFrameText(unsigned code, const QString& text);
 

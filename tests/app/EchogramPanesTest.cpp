@@ -1,11 +1,13 @@
 // The live echogram panes as the executable plugs them into the main window: the View menu opens
 // each at about its own width, whatever the panes beside it already take.
 #include <QDockWidget>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
+#include "echogram/ui/EchoGramDetail.h"
 #include "echogram/ui/ViewEchogram.h"
 #include "shell/ShellTestHelpers.h"
 #include "shell/mainframe/MainFrame.h"
@@ -47,6 +49,31 @@ TEST(EchogramPanesInMainWindow, ViewMenuOpensEachAtItsWidth)
             EXPECT_TRUE(frame->Action(c.command)->isChecked()) << c.pane;
         }
         shelltest::SaveScreen(shelltest::Grab(frame.get()), QStringLiteral("MainFrame_echogram_panes"));
+
+        // The narrow detail panel of the low-frequency pane says "NO DATA" inside its plot frame:
+        // nothing dark left or right of the frame, and the words drawn within it.
+        auto* lo = qobject_cast<CViewEchogram*>(frame->Pane(161)->widget());
+        ASSERT_NE(lo, nullptr);
+        CEchoGramDetail* detail = lo->Detail();
+        ASSERT_NE(detail, nullptr);
+        const QImage panel = detail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shelltest::SaveScreen(panel, QStringLiteral("MainFrame_echogram_lo_no_data"));
+        const QRect plot = detail->PlotRect().toAlignedRect();
+        ASSERT_LT(plot.width(), 110) << "a panel narrower than the words at their full size";
+        auto dark = [&panel](int x, int y) {
+            const QRgb c = panel.pixel(x, y);
+            return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+        };
+        int outside = 0, inside = 0;
+        for (int y = plot.top() + 3; y < plot.bottom() - 3; ++y)
+            for (int x = 0; x < panel.width(); ++x) {
+                if (x < plot.left() - 1 || x > plot.right() + 1)
+                    outside += dark(x, y);
+                else if (x > plot.left() + 2 && x < plot.right() - 2)
+                    inside += dark(x, y);
+            }
+        EXPECT_EQ(outside, 0) << "dark pixels beside the plot frame";
+        EXPECT_GT(inside, 20) << "the words inside the frame";
     }
     CWiring::UnplugAll(app, objects);
 }

@@ -1,6 +1,8 @@
 // Map files brought into the program as a user brings them: Map > Import Map with a shapefile in
 // WGS84 drawn on the UTM chart, a file that does not open, and the layer requests of background jobs.
 #include <array>
+#include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include "canvas/ShapeAttributes.h"
 #include "canvas/Shapes.h"
 #include "enc/S52ColorTables.h"
+#include "foundation/ui/ListCtrlEx.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
@@ -42,6 +45,7 @@
 #include "shell/mainframe/AppCommands.h"
 #include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StatusBarEx.h"
 #include "shell/mainframe/SurveyApp.h"
 #include "shell/mainframe/ViewLogTab.h"
 #include "shell/preferences/PropertySheetPreferences.h"
@@ -272,6 +276,76 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
         frame->OnUser(1064, 0);
         EXPECT_EQ(layers->GetCount(), 2);
+
+        // A polygon layer around the Simulator's start: its outline shows on the white chart (the
+        // inside is not filled, so the inside is the chart's background).
+        const QString area = WriteShapefile(folder, QStringLiteral("anchorage"),
+                                            QStringLiteral("POLYGON((4.10 51.92,4.12 51.92,4.12 51.93,4.10 51.93,4.10 51.92))"),
+                                            QStringLiteral("EPSG:4326"));
+        ASSERT_FALSE(area.isEmpty());
+        const int passes = view->fullPasses;
+        answer = {area};
+        import->trigger();
+        ASSERT_EQ(layers->GetCount(), 3);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > passes; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        drawn.save(QStringLiteral(BV_SCREENS_DIR) + QStringLiteral("/ImportMapPolygon.png"));
+        exitCode = -1;
+        const QByteArray corners = bvtest::RunProgram(QStringLiteral("cs2cs"),
+                                                      {QStringLiteral("-d"), QStringLiteral("4"), QStringLiteral("EPSG:4326"),
+                                                       QStringLiteral("EPSG:32631")},
+                                                      "51.92 4.10\n51.93 4.10\n51.93 4.12\n51.925 4.11\n", &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        std::vector<QPointF> onScreen;
+        for (const QByteArray& row : corners.trimmed().split('\n')) {
+            const QList<QByteArray> xy = row.simplified().split(' ');
+            ASSERT_GE(xy.size(), 2);
+            onScreen.emplace_back(chart->WorldToScreenX(xy[0].toDouble(), xy[1].toDouble()),
+                                chart->WorldToScreenY(xy[0].toDouble(), xy[1].toDouble()));
+        }
+        ASSERT_EQ(onScreen.size(), 4u);
+        const QRgb background = drawn.pixel(onScreen[3].toPoint());
+        EXPECT_EQ(background, drawn.pixel(5, drawn.height() / 2)) << "the inside is the chart's own background";
+        // On the drawn outline: the south-west corner, and the middle of the west and north edges
+        // (half-way between corners on screen, where the straight edge is drawn).
+        const QPointF probes[] = {onScreen[0], (onScreen[0] + onScreen[1]) / 2, (onScreen[1] + onScreen[2]) / 2};
+        for (const QPointF& p : probes) {
+            bool outlined = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    outlined = outlined || drawn.pixel(int(p.x()) + dx, int(p.y()) + dy) != background;
+            EXPECT_TRUE(outlined) << "outline near " << p.x() << "," << p.y();
+        }
+
+        // A map in the project's grid, then Map Management: each map's coordinate system, and the
+        // extents whole in their columns.
+        const QString pier = WriteShapefile(folder, QStringLiteral("pier"),
+                                            QStringLiteral("LINESTRING(600000 5770000,600100 5770050)"), QStringLiteral("EPSG:32631"));
+        ASSERT_FALSE(pier.isEmpty());
+        answer = {pier};
+        import->trigger();
+        ASSERT_EQ(layers->GetCount(), 4);
+        QAction* management = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        ASSERT_NE(management, nullptr);
+        bvtest::RunDialog([&] { management->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* list = dialog->findChild<CListCtrlEx*>(QStringLiteral("1591"));
+                              ASSERT_NE(list, nullptr);
+                              std::map<QString, QString> systems;
+                              for (int row = 0; row < list->GetItemCount(); ++row) {
+                                  systems[list->GetItemText(row, 0)] = list->GetItemText(row, 5);
+                                  for (int column = 1; column <= 5; ++column) {
+                                      const QString text = list->GetItemText(row, column);
+                                      EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text))
+                                          << text.toStdString() << " in column " << column;
+                                  }
+                              }
+                              EXPECT_EQ(systems[QStringLiteral("harbour.shp")], QStringLiteral("WGS 84"));
+                              EXPECT_EQ(systems[QStringLiteral("anchorage.shp")], QStringLiteral("WGS 84"));
+                              EXPECT_EQ(systems[QStringLiteral("pier.shp")], QStringLiteral("WGS 84 / UTM zone 31N"));
+                              bvtest::SaveScreen(dialog, QStringLiteral("ImportMapManagement"));
+                          });
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
@@ -487,6 +561,10 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         ASSERT_EQ(layers->GetCount(), 2);
         EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("AA500007.001")));
         EXPECT_TRUE(bvtest::PumpUntil([&] { return shown() == before + 1; }, 5000));
+        // The status bar keeps that line readable past the end of the import (its "Ready").
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        EXPECT_TRUE(frame->StatusBar()->GetPaneText(0).contains(line.mid(QStringLiteral("[S-57] ").size())))
+            << frame->StatusBar()->GetPaneText(0).toStdString();
         EXPECT_EQ(layers->GetAt(1)->shapes->GetCount(), CellShapeCount(skipping, true));
 
         // "Apply chart updates when available" cleared: the next cell opens as issued.

@@ -558,12 +558,19 @@ TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
     chart->SetRotation(30.0);
     QTest::mouseClick(button(ID_VIEW_NORTH_UP), Qt::LeftButton);
     EXPECT_EQ(chart->GetRotation(), 0.0);
-    WhenShown<CDialogValue>([](CDialogValue* dialog) {
+    // The box says what it asks for: the map's angle in degrees, starting from the present one.
+    QStringList asked;
+    WhenShown<CDialogValue>([&asked](CDialogValue* dialog) {
+        asked << dialog->windowTitle() << dialog->Label()->text() << dialog->ValueEdit()->text()
+              << dialog->UnitLabel()->text();
+        SaveScreen(dialog->grab().toImage(), QStringLiteral("mainframe_rotate_box"));
         dialog->ValueEdit()->setText(QStringLiteral("45"));
         dialog->accept();
     });
     QTest::mouseClick(button(ID_VIEW_ROTATE), Qt::LeftButton);
     EXPECT_EQ(chart->GetRotation(), 45.0);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Rotate Map"), QStringLiteral("Rotation angle:"), QStringLiteral("0"),
+                                  QStringLiteral("degrees")}));
     frame->Action(ID_VIEW_NORTH_UP)->trigger();
     EXPECT_EQ(chart->GetRotation(), 0.0);
 
@@ -594,7 +601,7 @@ TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
     });
     frame->Action(ID_VIEW_COPY)->trigger();
     ASSERT_TRUE(PumpUntil([&] { return !copied.isEmpty(); }, 10000));
-    EXPECT_EQ(copied, QStringLiteral("The selected data has been successfully copied to the Windows clipboard."));
+    EXPECT_EQ(copied, QStringLiteral("The selected data has been successfully copied to the clipboard."));
     const QImage clip = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(clip.isNull());
     EXPECT_EQ(clip.size(), view->DataBitmap().size());

@@ -126,7 +126,10 @@ TEST(SectionWindowsApp, CancelLeavesTheProjectFileByteIdentical)
             ASSERT_NE(editor, nullptr);
             TypeInto(editor->Grid(), 1, 1, QStringLiteral("5800500"));
             EXPECT_DOUBLE_EQ(area->GetVertex(1)->y, 5800500.0);
-            editor->findChild<QCheckBox*>(QString::number(CDialogBoundary::IDC_SHORELINE))->click();
+            auto* shoreline = editor->findChild<QCheckBox*>(QString::number(CDialogBoundary::IDC_SHORELINE));
+            ASSERT_NE(shoreline, nullptr);
+            EXPECT_EQ(shoreline->text(), QStringLiteral("Use as a shoreline only and draw shape as an open polyline"));
+            shoreline->click();
             EXPECT_TRUE(area->isShoreLine);
             editor->Action(CDialogBoundary::ID_REFRESH)->trigger();
             Press(d, 2);

@@ -18,7 +18,6 @@ namespace {
 const QColor kShapeYellow(255, 255, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kShapeRed(255, 0, 0);
-const QColor kWhite(255, 255, 255);
 
 CShapePolyline* Piece(std::initializer_list<std::pair<double, double>> points)
 {
@@ -245,44 +244,66 @@ TEST(ShapeKindsTest, SelectedPointAndMultipointPixels)
     EXPECT_TRUE(IsColor(img, 15, 80, s.background));
 }
 
-// Polygons show a 1-pixel white outline of every ring, whatever their style, and are not filled.
+// Polygons show a 1-pixel outline of every ring in the colour of their style, black without one (as
+// lines have), yellow when selected, and are not filled. On the chart's white background every
+// outline shows. Left: a square with a square hole in red; right: a square without a style.
 TEST(ShapeKindsTest, PolygonOutlineAndSelectedPolyline)
 {
-    CSurface s(100, 100);
+    const QColor chartWhite(255, 255, 255);
+    CSurface s(200, 100, chartWhite);
     CShapePolygon polygon;
     polygon.AddRing(Ring({{20.5, 20.5}, {80.5, 20.5}, {80.5, 80.5}, {20.5, 80.5}}));
     polygon.AddRing(Ring({{40.5, 40.5}, {60.5, 40.5}, {60.5, 60.5}, {40.5, 60.5}}));
     auto* style = new CShapeStyle();
-    style->lineColor = 0x0000FF;
+    style->lineColor = 0x0000FF; // red as COLORREF
     polygon.SetStyle(style);
     polygon.Draw(&s.view);
+    CShapePolygon plain;
+    plain.AddRing(Ring({{120.5, 20.5}, {180.5, 20.5}, {180.5, 80.5}, {120.5, 80.5}}));
+    plain.Draw(&s.view);
     CShapePolyline line;
     line.AddPoint(10.5, 100 - 10.5, 0);
     line.AddPoint(90.5, 100 - 10.5, 0);
     auto* lineStyle = new CShapeStyle();
-    lineStyle->lineColor = 0x0000FF; // red as COLORREF
+    lineStyle->lineColor = 0x0000FF;
     lineStyle->lineWidth = 1.0f;
     line.SetStyle(lineStyle);
     line.SetSelected(true);
     line.Draw(&s.view);
     const QImage img = s.Finish(QStringLiteral("shape_polygon_outline"));
-    EXPECT_TRUE(IsColor(img, 20, 50, kWhite));
-    EXPECT_TRUE(IsColor(img, 80, 50, kWhite));
-    EXPECT_TRUE(IsColor(img, 50, 39, kWhite)); // hole edge at world y 60.5
-    EXPECT_TRUE(IsColor(img, 21, 50, s.background));
-    EXPECT_TRUE(IsColor(img, 30, 30, s.background));
-    EXPECT_TRUE(IsColor(img, 50, 50, s.background));
+    const struct {
+        int x, y;
+        QColor colour;
+        const char* where;
+    } pixels[] = {
+        {20, 50, kShapeRed, "outer ring, left edge (world x 20.5)"},
+        {80, 50, kShapeRed, "outer ring, right edge"},
+        {50, 79, kShapeRed, "outer ring, bottom edge (world y 20.5)"},
+        {50, 39, kShapeRed, "hole, top edge (world y 60.5)"},
+        {120, 50, kBlack, "unstyled ring, left edge"},
+        {150, 19, kBlack, "unstyled ring, top edge (world y 80.5)"},
+        {21, 50, chartWhite, "just inside the outer ring"},
+        {30, 30, chartWhite, "between the rings: not filled"},
+        {50, 50, chartWhite, "inside the hole"},
+        {150, 50, chartWhite, "inside the unstyled ring"},
+    };
+    for (const auto& p : pixels)
+        EXPECT_TRUE(IsColor(img, p.x, p.y, p.colour)) << p.where;
     // The selected line: red core over a yellow band 4 pixels wide.
     EXPECT_TRUE(IsColor(img, 50, 10, kShapeRed));
     EXPECT_TRUE(IsColor(img, 50, 9, kShapeYellow, 60));
     EXPECT_TRUE(IsColor(img, 50, 11, kShapeYellow, 60));
-    EXPECT_TRUE(IsColor(img, 50, 13, s.background));
+    EXPECT_TRUE(IsColor(img, 50, 13, chartWhite));
 
-    CSurface t(100, 100);
+    CSurface t(200, 100, chartWhite);
     polygon.SetSelected(true);
     polygon.Draw(&t.view);
+    plain.SetSelected(true);
+    plain.Draw(&t.view);
     const QImage selected = t.Finish(QStringLiteral("shape_polygon_selected"));
     EXPECT_TRUE(IsColor(selected, 20, 50, kShapeYellow));
+    EXPECT_TRUE(IsColor(selected, 50, 39, kShapeYellow));
+    EXPECT_TRUE(IsColor(selected, 120, 50, kShapeYellow));
 }
 
 // The text's box is the box drawn: turned by the text's angle and the view's rotation together.

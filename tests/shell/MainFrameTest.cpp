@@ -20,6 +20,8 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ShellTestHelpers.h"
 #include "acquisition/GlobalOptions.h"
@@ -196,6 +198,84 @@ TEST(MainFrame, CommandsOfLaterPartsSayNotAvailableYet)
     s.frame->Action(33137)->trigger();
     EXPECT_EQ(called, 1);
     EXPECT_TRUE(MessageBoxes().isEmpty());
+}
+
+// Every button of the Standard tool bar tells what it does when the mouse rests on it and shows a
+// picture no other button has (the Measure Tools drop-down among them).
+TEST(MainFrame, ToolBarButtonsHaveTipsAndPicturesOfTheirOwn)
+{
+    CProfile::DeleteSection(QStringLiteral("Workspace"));
+    Shell s;
+    QToolBar* bar = s.frame->ToolBar();
+    std::vector<std::pair<QString, QImage>> pictures;
+    for (QAction* a : bar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        if (a->isSeparator() || !button)
+            continue;
+        const QString name = button->text().simplified();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name.toStdString();
+        const QImage picture = button->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        for (const auto& [other, seen] : pictures)
+            EXPECT_NE(picture, seen) << name.toStdString() << " looks like " << other.toStdString();
+        pictures.emplace_back(name, picture);
+    }
+    EXPECT_EQ(s.frame->MeasureToolsButton()->toolTip(), QStringLiteral("Measure Tools"));
+    EXPECT_GE(pictures.size(), 30u);
+}
+
+// The recent projects of the File menu change with use: Customize offers them as no command.
+TEST(MainFrame, CustomizeOffersNoRecentProjectAsACommand)
+{
+    const QString recent = bvtest::NewTempFolder(QStringLiteral("recent")) + QStringLiteral("/Harbour.bvp");
+    CSurveyApp::AddRecentFile(recent);
+    Shell s;
+    QStringList offered, keys;
+    bvtest::RunDialog([&] { s.frame->Action(126)->trigger(); return 0; },
+                      [&](QDialog* window) {
+                          auto* dialog = dynamic_cast<CDialogCustomize*>(window);
+                          ASSERT_NE(dialog, nullptr);
+                          for (int i = 0; i < dialog->CommandList()->count(); ++i) {
+                              offered << dialog->CommandList()->item(i)->text();
+                              keys << dialog->CommandList()->item(i)->data(Qt::UserRole).toString();
+                          }
+                      });
+    ASSERT_TRUE(CSurveyApp::RecentFiles().contains(recent));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Save Project")));
+    for (const QString& text : offered)
+        EXPECT_FALSE(text.contains(recent)) << text.toStdString();
+    for (int key = 57616; key < 57632; ++key)
+        EXPECT_FALSE(keys.contains(QString::number(key))) << key;
+}
+
+// A notice for the status bar stays readable when the work that sent it ends: "Ready" waits until
+// the notice has been up for its time; a real status text replaces it at once.
+TEST(MainFrame, NoticeOutlastsTheEndOfTheWork)
+{
+    Shell s;
+    CStatusBarEx* bar = s.frame->StatusBar();
+    auto text = [](const char* t) { return reinterpret_cast<LPARAM>(strdup(t)); };
+    const QString notice = QStringLiteral("Cell AA500007.000: update AA500007.001 applied without 4 record(s)");
+    s.frame->OnUser(1046, text("Loading S-57 ENC file, please wait..."));
+    s.frame->OnUser(1049, text(qPrintable(notice)));
+    EXPECT_EQ(bar->GetPaneText(0), notice);
+    s.frame->OnUser(1046, text("Processing S-57 features, please wait..."));
+    EXPECT_EQ(bar->GetPaneText(0), QStringLiteral("Processing S-57 features, please wait..."));
+    s.frame->OnUser(1045, 0);
+    EXPECT_EQ(bar->GetPaneText(0), notice);
+    EXPECT_EQ(bar->Progress(), nullptr);
+    ASSERT_TRUE(DeliverQueued());
+    EXPECT_EQ(bar->GetPaneText(0), notice);
+
+    // The bar on its own, with a short time: Ready once the time is up.
+    CStatusBarEx own;
+    own.ShowNotice(QStringLiteral("first"), 300);
+    own.SetPaneText(0, QStringLiteral("Saving project file, please wait..."));
+    own.ShowReady();
+    EXPECT_EQ(own.GetPaneText(0), QStringLiteral("first"));
+    EXPECT_TRUE(PumpUntil([&] { return own.GetPaneText(0) == QStringLiteral("Ready"); }, 5000));
+    own.ShowReady();
+    EXPECT_EQ(own.GetPaneText(0), QStringLiteral("Ready"));
 }
 
 TEST(MainFrame, ProgressCodes)

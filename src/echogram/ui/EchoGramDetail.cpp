@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "echogram/EchoGramColumn.h"
+#include "echogram/ui/NoDataText.h"
 
 CEchoGramDetail::CEchoGramDetail(QWidget* parent) : QWidget(parent) {}
 
@@ -84,13 +85,7 @@ void CEchoGramDetail::Redraw()
     if (!column) {
         auto black = m_canvas->CreateBrush(0, 0, 0, 1);
         m_canvas->DrawRectangle(black.get(), m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, 1.0f);
-        auto font = m_canvas->CreateTextFormat(QStringLiteral("Segoe UI"), 24);
-        if (font) {
-            font->SetTextAlignment(CTextFormat::AlignCenter);
-            font->SetParagraphAlignment(CTextFormat::ParagraphCenter);
-        }
-        m_canvas->DrawText(black.get(), m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, font.get(),
-                           QStringLiteral("NO DATA"));
+        DrawNoDataText(*m_canvas, black.get(), m_plot, QStringLiteral("Segoe UI"));
     } else {
         UpdateLayout();
         DrawBackground();

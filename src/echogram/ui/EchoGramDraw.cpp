@@ -7,6 +7,7 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "echogram/ui/EchoGram.h"
+#include "echogram/ui/NoDataText.h"
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
@@ -114,13 +115,7 @@ void CEchoGram::DrawNoData()
 {
     auto black = m_canvas->CreateBrush(Rgb(0, 0, 0));
     m_canvas->DrawRectangle(black.get(), m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, 1.0f);
-    auto font = m_canvas->CreateTextFormat(QStringLiteral("Segoe UI"), 24);
-    if (font) {
-        font->SetTextAlignment(CTextFormat::AlignCenter);
-        font->SetParagraphAlignment(CTextFormat::ParagraphCenter);
-    }
-    m_canvas->DrawText(black.get(), m_plot.left, m_plot.top, m_plot.right, m_plot.bottom, font.get(),
-                       QStringLiteral("NO DATA"));
+    DrawNoDataText(*m_canvas, black.get(), m_plot, QStringLiteral("Segoe UI"));
 }
 
 void CEchoGram::DrawTitles()

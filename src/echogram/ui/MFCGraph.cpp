@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "echogram/ui/NoDataText.h"
+
 namespace {
 
 const QString kFont = QStringLiteral("Segoe UI");
@@ -180,11 +182,7 @@ void CMFCGraph::DrawAll()
         const float l = static_cast<float>(m_plot.left()), t = static_cast<float>(m_plot.top());
         const float r = static_cast<float>(m_plot.right()), b = static_cast<float>(m_plot.bottom());
         c.DrawRectangle(&black, l, t, r, b, 1.0f);
-        if (CTextFormatPtr big = c.CreateTextFormat(kFont, 24.0f)) {
-            big->SetTextAlignment(CTextFormat::AlignCenter);
-            big->SetParagraphAlignment(CTextFormat::ParagraphCenter);
-            c.DrawText(&black, l, t, r, b, big.get(), QStringLiteral("NO DATA"));
-        }
+        DrawNoDataText(c, &black, CRectF{l, t, r, b}, kFont);
         c.EndDraw();
         m_cache = c.CopyToBitmap();
         m_drawn = true;

@@ -13,13 +13,17 @@
 
 namespace {
 
+// The property that marks a menu whose items change with use.
+constexpr char kChangingMenu[] = "bvChangesWithUse";
+
 void CollectMenu(const QMenu* menu, const QAction* skip, QList<QAction*>& out, QSet<QString>& seen)
 {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a == skip)
             continue;
         if (a->menu()) {
-            CollectMenu(a->menu(), skip, out, seen);
+            if (!a->menu()->property(kChangingMenu).toBool())
+                CollectMenu(a->menu(), skip, out, seen);
             continue;
         }
         const QString key = CUserToolBars::CommandKey(a);
@@ -38,6 +42,12 @@ CUserToolBars::CUserToolBars(QMainWindow* frame, QAction* customize, QList<QActi
 }
 
 CUserToolBars::~CUserToolBars() = default;
+
+void CUserToolBars::MarkChangingMenu(QMenu* menu)
+{
+    if (menu)
+        menu->setProperty(kChangingMenu, true);
+}
 
 QString CUserToolBars::CommandKey(const QAction* action)
 {

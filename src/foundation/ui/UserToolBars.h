@@ -12,6 +12,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QToolBar;
 
 // One user tool bar: its number, its name and the keys of its commands, left to right.
@@ -40,8 +41,13 @@ public:
     // A menu text as a list shows it: without "&" marks, the key after a tab and the line breaks.
     static QString PlainText(const QString& menuText);
 
+    // Marks a menu whose items change with use (the recent files): they are no commands a bar
+    // can hold, and Commands leaves the menu out.
+    static void MarkChangingMenu(QMenu* menu);
+
     // Every command a bar can hold: the items of the menu bar's menus and submenus (a command
-    // once), then the extra ones; separators, submenus and items without a key are left out.
+    // once), then the extra ones; separators, submenus, menus marked as changing with use and
+    // items without a key are left out.
     QList<QAction*> Commands() const;
     QAction* FindCommand(const QString& key) const;
 

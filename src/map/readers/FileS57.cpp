@@ -547,9 +547,9 @@ int CFileS57::Load(const QString& path, CLayer* layer, bool applyUpdates)
     AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, QStringLiteral("Loading S-57 ENC file, please wait..."));
     layer->properties->AddPair(QStringLiteral("STANDARD"), QStringLiteral("S57/S63 ELECTRONIC NAUTICAL CHART FORMAT"));
     const int read = ReadCell(path, applyUpdates);
-    // What was skipped or refused of the updates is shown while the cell loads.
+    // What was skipped or refused of the updates is shown in the status bar long enough to be read.
     for (const QString& text : m_messages)
-        AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, text);
+        AppServices().NotifyMainFrameText(UM_STATUS_NOTICE, text);
     if (read != 0) {
         AppServices().ReportError(9, 0, QStringLiteral("Failed to load IHO S-57 or S-63 cell!"));
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[S-57] The cell [%s] cannot be read: %s", qUtf8Printable(path),

@@ -20,6 +20,7 @@
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
+#include "map/MapCoordSysName.h"
 #include "map/ui/MapDialogHelpers.h"
 #include "platform/Profile.h"
 #include "project/MapCatalogue.h"
@@ -35,6 +36,18 @@ struct CWaitCursorScope {
     CWaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
 };
+
+// The coordinate system of a catalogued map: the one its file declares, else the grid it was
+// catalogued with, else the project's (a map without a system of its own is shown in it).
+QString SystemName(const SMapCatalogueRow& row, CCfg& cfg)
+{
+    QString name = MapFileCoordSysName(row.file);
+    if (name.isEmpty() && row.grid != 0)
+        cfg.GetGridName(row.grid, name);
+    if (name.isEmpty())
+        cfg.GetCoordSysName(cfg.GetMapCoordSys(), name);
+    return name;
+}
 
 } // namespace
 
@@ -60,8 +73,10 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     const char* const headings[] = {"File", "MinX", "MaxX", "MinY", "MaxY", "Projection"};
     const int shares[] = {25, 10, 10, 10, 10, 35};
     const int width = 760 - m_list->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < 6; ++c)
-        m_list->InsertColumn(c, QString::fromLatin1(headings[c]), width * shares[c] / 100);
+    for (int c = 0; c < 6; ++c) {
+        m_shareWidths[static_cast<size_t>(c)] = width * shares[c] / 100;
+        m_list->InsertColumn(c, QString::fromLatin1(headings[c]), m_shareWidths[static_cast<size_t>(c)]);
+    }
     m_list->setShowGrid(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -115,8 +130,7 @@ void CDialogMapCollection::Refresh()
             m_list->SetItemText(row, 2, Format("%.3lf", r.maxX));
             m_list->SetItemText(row, 3, Format("%.3lf", r.minY));
             m_list->SetItemText(row, 4, Format("%.3lf", r.maxY));
-            QString name;
-            m_list->SetItemText(row, 5, cfg->GetGridName(r.grid, name));
+            m_list->SetItemText(row, 5, SystemName(r, *cfg));
             for (int c = 0; c < 6; ++c) {
                 m_list->SetCellTextColor(row, c, colour);
                 if (QTableWidgetItem* item = m_list->item(row, c))
@@ -126,6 +140,12 @@ void CDialogMapCollection::Refresh()
         }
         if (!wasOpen)
             cfg->CloseDatabase();
+    }
+    // Numbers and names whole: a column is as wide as its widest text when its share is less.
+    for (int c = 1; c < 6; ++c) {
+        m_list->resizeColumnToContents(c);
+        if (m_list->columnWidth(c) < m_shareWidths[static_cast<size_t>(c)])
+            m_list->setColumnWidth(c, m_shareWidths[static_cast<size_t>(c)]);
     }
     m_list->setUpdatesEnabled(true);
     if (m_list->GetItemCount() > 0)

@@ -4,6 +4,9 @@
 // the project, removes rows and catalogues further files without opening them.
 #include <QDialog>
 
+#include <array>
+#include <vector>
+
 class CListCtrlEx;
 
 class CDialogMapCollection : public QDialog {
@@ -25,6 +28,7 @@ private:
     std::vector<int> SelectedIds() const;
 
     CListCtrlEx* m_list;
+    std::array<int, 6> m_shareWidths{};   // the columns' widths as shares of the list
     int m_sortColumn = 0;
     bool m_descending = true;
 };

@@ -106,7 +106,11 @@ void CSurveyView::AskRotation()
     if (!m_chartView)
         return;
     CDialogValue dialog(this);
+    dialog.caption = QStringLiteral("Rotate Map");
+    dialog.labelText = QStringLiteral("Rotation angle:");
+    dialog.valueText = QString::asprintf("%g", m_chartView->GetRotation());
     dialog.unitCode = 9501;
+    dialog.unitText = QStringLiteral("degrees");   // when the unit table has no name for it
     if (dialog.exec() != QDialog::Accepted)
         return;
     // Decimal text with the C locale; what is not a number turns the map north up.

@@ -137,5 +137,5 @@ void CSurveyView::CopyViewToClipboard()
     m_chartView->SetCanvas(m_windowCanvas.get());
     canvas.EndDraw();
     clipboard->setImage(image);
-    ShowMessage(QStringLiteral("The selected data has been successfully copied to the Windows clipboard."));
+    ShowMessage(QStringLiteral("The selected data has been successfully copied to the clipboard."));
 }

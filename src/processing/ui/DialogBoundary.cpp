@@ -137,7 +137,7 @@ CDialogBoundary::CDialogBoundary(CArea* area, QWidget* parent)
     top->addLayout(fields);
     m_hasValues = Named(new QCheckBox(QStringLiteral("Include the elevation of this boundary in matrix generation")),
                         IDC_HAS_VALUES);
-    m_shoreline = Named(new QCheckBox(QStringLiteral("Use as a shoreline only and draw shape as an open poyline")),
+    m_shoreline = Named(new QCheckBox(QStringLiteral("Use as a shoreline only and draw shape as an open polyline")),
                         IDC_SHORELINE);
     top->addWidget(m_hasValues);
     top->addWidget(m_shoreline);

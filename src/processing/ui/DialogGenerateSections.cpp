@@ -32,7 +32,7 @@ CDialogGenerateSections::CDialogGenerateSections(CSurveyApp* app, QWidget* paren
         return w;
     };
     auto* layout = new QVBoxLayout(this);
-    auto* help = new QLabel(QStringLiteral("Use this tool to to generate regularly spaced parallel 'Cross Sections'.\nTo "
+    auto* help = new QLabel(QStringLiteral("Use this tool to generate regularly spaced parallel 'Cross Sections'.\nTo "
                                            "determine the correct line direction, you could use the distance measuring tool."));
     help->setWordWrap(true);
     layout->addWidget(help);

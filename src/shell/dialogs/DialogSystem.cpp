@@ -22,8 +22,8 @@ CDialogSystem::CDialogSystem(CConfiguration* config, QWidget* parent)
         c->setObjectName(QLatin1String(id));
         return c;
     };
-    m_screenSaver = check("1018", "Disable Windows Screensaver activation");
-    m_powerSaver = check("1164", "Disable Windows Powersaver activation");
+    m_screenSaver = check("1018", "Disable Screensaver activation");
+    m_powerSaver = check("1164", "Disable Powersaver activation");
     m_recent = check("1600", "Load most recent used project on startup");
     auto setup = [this](const char* group, const char* id) {
         auto* box = new QGroupBox(QLatin1String(group), this);

@@ -208,6 +208,22 @@ void Draw(QPainter& p, int id)
             p.drawRect(QRectF(v - QPointF(2.5, 2.5), QSizeF(5, 5)));
         break;
     }
+    case ID_MEASURE_TOOLS: {
+        // A ruler laid across the picture, with its scale marks.
+        p.save();
+        p.translate(16, 16);
+        p.rotate(-40);
+        p.setPen(Pen(kInk, 1.5));
+        p.setBrush(QColor(240, 200, 80));
+        p.drawRect(QRectF(-15, -5.5, 30, 11));
+        p.setPen(Pen(kInk, 1.2));
+        for (int i = 0; i < 7; ++i) {
+            const double x = -12 + i * 4.0;
+            p.drawLine(QPointF(x, -5.5), QPointF(x, i % 2 == 0 ? -0.5 : -3.0));
+        }
+        p.restore();
+        break;
+    }
     case ID_ANNOTATION:
         // A flag on its pole.
         p.setPen(Pen(kInk, 2.5));
@@ -254,7 +270,7 @@ const int kDrawn[] = {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,    ID_FILE_PRINT_DIR
                       ID_IMPORT_MATRIX_FILE, ID_IMPORT_ASCII,  ID_IMPORT_MATRIX,     ID_EDIT_UNDO,        ID_EDIT_REDO,
                       ID_VIEW_PAN_UP,        ID_VIEW_PAN_DOWN, ID_VIEW_PAN_LEFT,     ID_VIEW_PAN_RIGHT,   ID_TOOL_INFO,
                       ID_TOOL_ZOOM_IN,       ID_TOOL_ZOOM_OUT, ID_VIEW_NORTH_UP,     ID_VIEW_ROTATE,      ID_TOOL_DRAW_BOUNDARY,
-                      ID_ANNOTATION,         ID_PLACE_WAYPOINT, ID_APP_ABOUT};
+                      ID_ANNOTATION,         ID_PLACE_WAYPOINT, ID_APP_ABOUT,         ID_MEASURE_TOOLS};
 
 } // namespace
 

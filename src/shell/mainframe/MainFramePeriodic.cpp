@@ -57,7 +57,7 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         break;
     case UM_PROGRESS_READY:
         if (m_statusBar) {
-            m_statusBar->SetPaneText(0, QStringLiteral("Ready"));
+            m_statusBar->ShowReady();
             m_statusBar->RemoveProgress();
         }
         m_progressActive = 0;
@@ -73,6 +73,14 @@ void CMainFrame::OnUser(WPARAM code, LPARAM payload)
         }
         std::free(text);
         m_progressActive = 1;
+        break;
+    }
+    case UM_STATUS_NOTICE: {
+        // A notice (heap UTF-8, freed here) that stays readable past the end of the work.
+        auto* text = reinterpret_cast<char*>(payload);
+        if (m_statusBar && text)
+            m_statusBar->ShowNotice(QString::fromUtf8(text));
+        std::free(text);
         break;
     }
     case 1048: {

@@ -32,6 +32,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/ui/DialogCustomize.h"
+#include "foundation/ui/UserToolBars.h"
 #include "platform/Profile.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/DialogFactorySettings.h"
@@ -142,6 +143,7 @@ void CMainFrame::CreateMenus()
     AddCommand(file, ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"));
     file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Recent &Projects"));
+    CUserToolBars::MarkChangingMenu(m_recentMenu);
     file->addSeparator();
     AddCommand(file, ID_APP_EXIT, QStringLiteral("E&xit"));
 
@@ -260,7 +262,9 @@ void CMainFrame::CreateToolBar()
             m_measureButton->setObjectName(QStringLiteral("33196"));
             m_measureButton->setText(QStringLiteral("Measure\rTools").replace(QLatin1Char('\r'), QLatin1Char('\n')));
             m_measureButton->setMenu(menu);
-            m_measureButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+            // The command's own picture (a ruler) and its name as the tip, as the other buttons have.
+            m_measureButton->setIcon(Action(ID_MEASURE_TOOLS)->icon());
+            m_measureButton->setToolTip(Action(ID_MEASURE_TOOLS)->toolTip());
             m_measureButton->setPopupMode(QToolButton::InstantPopup);
             m_measureButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             QAction* holder = m_toolBar->addWidget(m_measureButton);

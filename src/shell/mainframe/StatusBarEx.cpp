@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int kWidths[CStatusBarEx::PaneCount] = {0, 250, 200, 125, 125, 150};
@@ -31,6 +33,27 @@ void CStatusBarEx::SetPaneText(int pane, const QString& text)
 {
     if (pane >= 0 && pane < PaneCount && m_panes[static_cast<size_t>(pane)]->text() != text)
         m_panes[static_cast<size_t>(pane)]->setText(text);
+}
+
+void CStatusBarEx::ShowNotice(const QString& text, int holdMs)
+{
+    if (!m_noticeTimer) {
+        m_noticeTimer = new QTimer(this);
+        m_noticeTimer->setSingleShot(true);
+        connect(m_noticeTimer, &QTimer::timeout, this, [this]() {
+            if (GetPaneText(0) == m_notice)
+                SetPaneText(0, QStringLiteral("Ready"));
+            m_notice.clear();
+        });
+    }
+    m_notice = text;
+    SetPaneText(0, text);
+    m_noticeTimer->start(std::max(holdMs, 0));
+}
+
+void CStatusBarEx::ShowReady()
+{
+    SetPaneText(0, m_notice.isEmpty() ? QStringLiteral("Ready") : m_notice);
 }
 
 QString CStatusBarEx::GetPaneText(int pane) const

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 class CStatusBarEx : public QStatusBar {
 public:
@@ -32,6 +33,15 @@ public:
     // position as much more as its longest text needs in the bar's font.
     int PaneWidth(int pane) const;
 
+    // A notice in the message pane that stays readable: for holdMs from now, ShowReady shows it
+    // again instead of "Ready" (work that ends right after the notice would otherwise hide it at
+    // once). A progress line shows over it meanwhile; once the time is up, a pane that still
+    // shows it says "Ready".
+    void ShowNotice(const QString& text, int holdMs = kNoticeHoldMs);
+    // The message pane at rest: "Ready", or the notice while it is held.
+    void ShowReady();
+    static constexpr int kNoticeHoldMs = 6000;
+
     // The progress bar of pane 1 (range 0..100).
     void ShowProgress();
     void SetProgress(int percent);
@@ -49,4 +59,6 @@ protected:
 private:
     std::array<QLabel*, PaneCount> m_panes{};
     QProgressBar* m_progress = nullptr;
+    QString m_notice;
+    QTimer* m_noticeTimer = nullptr;
 };

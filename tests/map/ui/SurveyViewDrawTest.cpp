@@ -751,7 +751,7 @@ TEST_F(SurveyViewDraw, ClipboardHoldsTheDataImageWithFooterWithoutVessel)
     QGuiApplication::clipboard()->clear();
     shelltest::CBoxAnswerer ok(QMessageBox::Ok);
     view->OnCommand(33049);
-    EXPECT_EQ(ok.texts, QStringList{QStringLiteral("The selected data has been successfully copied to the Windows clipboard.")});
+    EXPECT_EQ(ok.texts, QStringList{QStringLiteral("The selected data has been successfully copied to the clipboard.")});
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     SaveScreen(copied, QStringLiteral("surveyview_clipboard"));
     ASSERT_EQ(copied.size(), QSize(kW, kH));

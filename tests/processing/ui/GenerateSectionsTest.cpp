@@ -58,6 +58,12 @@ TEST(GenerateSectionsWindow, RefusesASmallIntervalThenGeneratesTheRectangle)
     CDialogGenerateSections dialog(&app);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tervaloquine Bathovista - Generate Cross Sections"));
+    QStringList help;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("'Cross Sections'")))
+            help << label->text();
+    EXPECT_EQ(help, QStringList{QStringLiteral("Use this tool to generate regularly spaced parallel 'Cross Sections'.\nTo "
+                                               "determine the correct line direction, you could use the distance measuring tool.")});
     auto* direction = GenerateChild<QLineEdit>(&dialog, CDialogGenerateSections::IDC_DIRECTION);
     auto* interval = GenerateChild<QLineEdit>(&dialog, CDialogGenerateSections::IDC_INTERVAL);
     EXPECT_EQ(direction->text(), QStringLiteral("90.0"));
