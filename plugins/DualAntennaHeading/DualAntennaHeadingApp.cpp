@@ -203,8 +203,8 @@ void CDualAntennaHeadingApp::CloseConnectionAB(int antenna)
     const char* x = Tag(antenna);
     if (serialAB[antenna]->IsOpen()) {
         WriteLog(GetTimeSeconds(), LOG_INFO, kGeneralDual, "Closing serial port (%s)...", x);
+        // The close sends what was written last before it purges the rest.
         serialAB[antenna]->PurgeRx();
-        serialAB[antenna]->PurgeTx();
         serialAB[antenna]->Close();
     }
     if (tcpAB[antenna]->IsConnected()) {

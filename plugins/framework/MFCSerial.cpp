@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,22 +18,28 @@ namespace {
 
 constexpr int kApplyTries = 3;
 constexpr unsigned kSettleMs = 250;
+// Time allowed beyond what the queued bytes take on the line when the port closes (driver and
+// adapter latency), and the most bits one byte takes (start, 8 data, parity and 2 stop bits).
+constexpr std::uint64_t kDrainMarginMs = 200;
+constexpr std::uint64_t kMaxFrameBits = 12;
+constexpr unsigned kDrainPollMs = 2;
+
+struct SpeedEntry {
+    int bps;
+    speed_t constant;
+};
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
+    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
+    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
+    {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
 
 speed_t SpeedConstant(int bitsPerSecond, bool& known)
 {
-    struct Entry {
-        int bps;
-        speed_t constant;
-    };
-    static constexpr Entry kSpeeds[] = {
-        {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
-        {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
-        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-        {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
-        {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
-        {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-    };
-    for (const Entry& e : kSpeeds) {
+    for (const SpeedEntry& e : kSpeeds) {
         if (e.bps == bitsPerSecond) {
             known = true;
             return e.constant;
@@ -40,6 +47,15 @@ speed_t SpeedConstant(int bitsPerSecond, bool& known)
     }
     known = false;
     return B0;
+}
+
+// Bits per second of a speed constant; 0 for one not in the table.
+int SpeedBits(speed_t constant)
+{
+    for (const SpeedEntry& e : kSpeeds)
+        if (e.constant == constant)
+            return e.bps;
+    return 0;
 }
 
 bool IsLossError(int error)
@@ -162,7 +178,10 @@ int CMFCSerial::Open()
 void CMFCSerial::Close()
 {
     if (handle >= 0) {
-        PurgeTx();
+        // Bytes written last (a device's stop command, a colour set at stop) go out before the
+        // port closes; only what a stuck port has not sent in its time is purged.
+        if (m_lost || !DrainTx())
+            PurgeTx();
         PurgeRx();
         ::flock(handle, LOCK_UN);
         ::close(handle);
@@ -178,6 +197,33 @@ void CMFCSerial::PurgeRx()
         return;
     ::tcflush(handle, TCIFLUSH);
     lookAheadCount = 0;
+}
+
+bool CMFCSerial::DrainTx()
+{
+    int queued = 0;
+    if (handle < 0 || ::ioctl(handle, TIOCOUTQ, &queued) != 0)
+        return false;
+    if (queued <= 0)
+        return true;
+    // The port's own speed (the one asked for may have been refused); 50 bits per second, the
+    // slowest there is, when it cannot be told.
+    termios tio{};
+    int bps = ::tcgetattr(handle, &tio) == 0 ? SpeedBits(::cfgetospeed(&tio)) : 0;
+    if (bps <= 0)
+        bps = kSpeeds[0].bps;
+    const std::uint64_t lineMs = (static_cast<std::uint64_t>(queued) * kMaxFrameBits * 1000 + static_cast<std::uint64_t>(bps) - 1) /
+                                 static_cast<std::uint64_t>(bps);
+    const std::uint64_t deadline = bvplatform::TickCount64() + lineMs + kDrainMarginMs;
+    for (;;) {
+        if (::ioctl(handle, TIOCOUTQ, &queued) != 0)
+            return false;
+        if (queued <= 0)
+            return true;
+        if (bvplatform::TickCount64() >= deadline)
+            return false;
+        bvplatform::SleepMilliseconds(kDrainPollMs);
+    }
 }
 
 void CMFCSerial::PurgeTx()

@@ -188,8 +188,8 @@ void CPluginApp::CloseConnection()
     switch (SelectedLink()) {
     case Link::Serial:
         WriteLog(GetTimeSeconds(), LOG_INFO, kGeneral, "Closing serial port...");
+        // The close sends what was written last (a stop command) before it purges the rest.
         serial->PurgeRx();
-        serial->PurgeTx();
         serial->Close();
         break;
     case Link::Tcp:

@@ -41,8 +41,9 @@ public:
     // list or path, or when the file cannot be created or written.
     static int WriteRoute(const QString& path, const CWaypoints* waypoints);
     // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
-    // its name field (which may be empty); sentences whose checksum is wrong, other sentences and lines longer than
-    // 1023 bytes are passed over. The list is not emptied first. 0 when at least one waypoint was
+    // its name field (which may be empty); sentences whose checksum is wrong, waypoint sentences
+    // without "N" or "S" and "E" or "W" after their latitude and longitude, other sentences and
+    // lines longer than 1023 bytes are passed over. The list is not emptied first. 0 when at least one waypoint was
     // read, else -1.
     static int ReadRoute(const QString& path, CWaypoints* waypoints);
     // The same over text in memory.

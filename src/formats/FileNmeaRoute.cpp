@@ -166,12 +166,14 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
         // a waypoint without name. (The split ends the text in place where it ends it.)
         const std::size_t length = std::strlen(body.constData());
         const bool emptyName = count == 5 && length > 0 && body.at(static_cast<qsizetype>(length) - 1) == ',';
-        if (fields && (count == 6 || emptyName)) {
+        // A position needs both its hemispheres: a missing or unknown letter is no east or north.
+        const auto is = [&fields](int field, const char* letter) { return std::strcmp(fields[field], letter) == 0; };
+        if (fields && (count == 6 || emptyName) && (is(2, "N") || is(2, "S")) && (is(4, "E") || is(4, "W"))) {
             double latitude = NmeaToDegrees(std::atof(fields[1]));
-            if (std::strcmp(fields[2], "S") == 0)
+            if (is(2, "S"))
                 latitude = -latitude;
             double longitude = NmeaToDegrees(std::atof(fields[3]));
-            if (std::strcmp(fields[4], "W") == 0)
+            if (is(4, "W"))
                 longitude = -longitude;
             // A position that is no place on earth makes no waypoint.
             const bool onEarth = std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;

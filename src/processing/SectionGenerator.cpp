@@ -22,26 +22,8 @@ constexpr double kDegToRad = 0.017453292519943295;
 // its coordinates) are one place: well above the rounding of the arithmetic, and some micrometres
 // in grid coordinates, far below any width a section could be meant to cover.
 constexpr double kSamePlace = 1e-12;
-
-// The crossing of segment a-b with segment c-d, ends included; false for parallel lines.
-bool SegmentCrossing(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
-                     SSectionPoint& out)
-{
-    const double a1 = by - ay, b1 = ax - bx, c1 = a1 * ax + b1 * ay;
-    const double a2 = dy - cy, b2 = cx - dx, c2 = a2 * cx + b2 * cy;
-    const double det = a1 * b2 - a2 * b1;
-    if (det == 0.0)
-        return false;
-    const double x = (b2 * c1 - b1 * c2) / det;
-    const double y = (a1 * c2 - a2 * c1) / det;
-    auto sq = [](double px, double py, double qx, double qy) { return (px - qx) * (px - qx) + (py - qy) * (py - qy); };
-    const double s = sq(ax, ay, bx, by);
-    const double e = sq(cx, cy, dx, dy);
-    if (sq(x, y, ax, ay) > s || sq(x, y, bx, by) > s || sq(x, y, cx, cy) > e || sq(x, y, dx, dy) > e)
-        return false;
-    out = {x, y};
-    return true;
-}
+// The height of a drawing's vertex that has none.
+constexpr double kNoHeight = -9999.0;
 
 QString SectionNumberName(const QString& prefix, long number)
 {
@@ -262,55 +244,55 @@ int CSectionGenerator::Generate(const std::vector<const CArea*>& areas, double d
     return kOk;
 }
 
-bool CSectionGenerator::ClipToArea(CSection* section, const CArea* area)
+std::vector<std::unique_ptr<CSection>> CSectionGenerator::ClipToArea(const CSection* section, const CArea* area)
 {
-    if (!section || !area || area->GetVertexCount() == 0)
-        return true;
+    std::vector<std::unique_ptr<CSection>> pieces;
+    if (!section)
+        return pieces;
+    if (!area || area->GetVertexCount() == 0) {
+        pieces.emplace_back(section->Clone());
+        return pieces;
+    }
     if (section->GetVertexCount() < 2)
-        return false;
+        return pieces;
     const CShapeVertex* v1 = section->GetVertex(0);
     const CShapeVertex* v2 = section->GetVertex(1);
     const double x1 = v1->x, y1 = v1->y, x2 = v2->x, y2 = v2->y;
-    SSectionPoint found[2];
-    int count = 0;
-    const int n = area->GetVertexCount();
-    for (int i = 0; i < n && count < 2; ++i) {
-        const CShapeVertex* a = area->GetVertex(i);
-        const CShapeVertex* b = area->GetVertex((i + 1) % n);
-        if (SegmentCrossing(x1, y1, x2, y2, a->x, a->y, b->x, b->y, found[count]))
-            ++count;
-    }
-    section->RemoveAllVertices();
-    if (count == 2) {
-        // The two points keep the section's own direction (edge order alone could turn it round).
-        const double d0 = (found[0].x - x1) * (x2 - x1) + (found[0].y - y1) * (y2 - y1);
-        const double d1 = (found[1].x - x1) * (x2 - x1) + (found[1].y - y1) * (y2 - y1);
-        if (d1 < d0)
-            std::swap(found[0], found[1]);
-        section->AddVertex(found[0].x, found[0].y);
-        section->AddVertex(found[1].x, found[1].y);
-        return true;
-    }
-    if (count == 1) {
-        const SSectionPoint& x = found[0];
-        if (area->IsPointInside(x1, y1) && (x1 != x.x || y1 != x.y)) {
-            section->AddVertex(x.x, x.y);
-            section->AddVertex(x1, y1);
-            return true;
+    // The profile as (distance, depth) in its own order (read from a copy: the section's own
+    // reading cursor stays where it is).
+    std::vector<SSectionPoint> profile;
+    const std::unique_ptr<CSection> copy(section->Clone());
+    for (const CShapeVertex* p = copy->GetFirstProfilePoint(); p; p = copy->GetNextProfilePoint())
+        profile.push_back({p->x, p->y});
+    for (const auto& [from, to] : ClipLine({area}, x1, y1, x2, y2)) {
+        std::unique_ptr<CSection> piece(section->Clone());
+        piece->RemoveAllVertices();
+        piece->AddVertex(from.x, from.y);
+        piece->AddVertex(to.x, to.y);
+        piece->RemoveAllProfilePoints();
+        // A piece keeps the end of the section exactly where it was not cut.
+        const bool startCut = from.x != x1 || from.y != y1;
+        const bool endCut = to.x != x2 || to.y != y2;
+        const double offset = startCut ? std::hypot(from.x - x1, from.y - y1) : 0.0;
+        const double low = startCut ? offset : -DBL_MAX;
+        const double high = endCut ? std::hypot(to.x - x1, to.y - y1) : DBL_MAX;
+        // The profile line cut to the distances of the piece: where it passes a cut between two
+        // heights, a point of the height there.
+        for (size_t k = 0; k < profile.size(); ++k) {
+            const SSectionPoint& p = profile[k];
+            if (k > 0 && p.y != kNoHeight && profile[k - 1].y != kNoHeight) {
+                const SSectionPoint& q = profile[k - 1];
+                const double cuts[2] = {q.x < p.x ? low : high, q.x < p.x ? high : low};
+                for (double cut : cuts)
+                    if ((q.x < cut && cut < p.x) || (p.x < cut && cut < q.x))
+                        piece->AddProfilePoint(cut - offset, q.y + (p.y - q.y) * (cut - q.x) / (p.x - q.x));
+            }
+            if (p.x >= low && p.x <= high)
+                piece->AddProfilePoint(p.x - offset, p.y);
         }
-        if (area->IsPointInside(x2, y2) && (x2 != x.x || y2 != x.y)) {
-            section->AddVertex(x.x, x.y);
-            section->AddVertex(x2, y2);
-            return true;
-        }
-        return false;
+        pieces.push_back(std::move(piece));
     }
-    if (area->IsPointInside(x1, y1) && area->IsPointInside(x2, y2)) {
-        section->AddVertex(x1, y1);
-        section->AddVertex(x2, y2);
-        return true;
-    }
-    return false;
+    return pieces;
 }
 
 int CSectionGenerator::ConvertLayer(CShapes* shapes, const QString& layer, const CArea* clip, CSections* collected)
@@ -331,15 +313,13 @@ int CSectionGenerator::ConvertLayer(CShapes* shapes, const QString& layer, const
             q.push_back(*v);
         if (q.size() < 2)
             continue;
-        const bool heights = std::any_of(q.begin(), q.end(), [](const CShapeVertex& v) { return v.z != 0.0 && v.z != -9999.0; });
+        const bool heights = std::any_of(q.begin(), q.end(), [](const CShapeVertex& v) { return v.z != 0.0 && v.z != kNoHeight; });
         if (!heights) {
             for (size_t i = 0; i + 1 < q.size(); ++i) {
-                auto* section = new CSection(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
-                if (!ClipToArea(section, clip) || collected->ContainsLine(section)) {
-                    delete section;
-                    continue;
-                }
-                collected->Add(section);
+                const CSection segment(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
+                for (std::unique_ptr<CSection>& piece : ClipToArea(&segment, clip))
+                    if (!collected->ContainsLine(piece.get()))
+                        collected->Add(piece.release());
             }
             continue;
         }
@@ -347,14 +327,11 @@ int CSectionGenerator::ConvertLayer(CShapes* shapes, const QString& layer, const
         const CShapeVertex& last = q.back();
         if (first.x == last.x && first.y == last.y && first.z == last.z)
             continue;
-        auto* section = new CSection(first.x, first.y, last.x, last.y);
+        CSection line(first.x, first.y, last.x, last.y);
         for (const CShapeVertex& v : q)
-            section->AddProfilePoint(std::hypot(v.x - first.x, v.y - first.y), v.z);
-        if (!ClipToArea(section, clip)) {
-            delete section;
-            continue;
-        }
-        collected->Add(section);
+            line.AddProfilePoint(std::hypot(v.x - first.x, v.y - first.y), v.z);
+        for (std::unique_ptr<CSection>& piece : ClipToArea(&line, clip))
+            collected->Add(piece.release());
     }
     return matched;
 }

@@ -4,6 +4,7 @@
 // line file (".l84") of a set of sections.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class CArea;
@@ -50,13 +51,17 @@ public:
     static int Generate(const std::vector<const CArea*>& areas, double direction, double interval,
                         const QString& prefix, long start, CSections* sections);
 
-    // Cuts a section to a boundary (null or without vertices keeps it), keeping its direction; false
-    // when nothing is left and the section is to be dropped.
-    static bool ClipToArea(CSection* section, const CArea* area);
+    // The pieces of a section (its first two vertices) inside a boundary, cut as ClipLine cuts a
+    // line, each a copy of the section running the same way. A design profile goes with every
+    // piece, cut to it and measured from the piece's start (heights where a cut falls between two
+    // profile points are interpolated). A null boundary or one without vertices gives the section
+    // whole; nothing is left of a section outside the boundary.
+    static std::vector<std::unique_ptr<CSection>> ClipToArea(const CSection* section, const CArea* area);
 
     // Appends the sections made from the polylines of the shapes whose "LAYER" attribute is the
     // layer name: one per segment of a flat polyline (no duplicates of a line already in the
-    // list), one with a design profile for a polyline that carries heights. Returns the number of
+    // list), one with a design profile for a polyline that carries heights; with a boundary, one
+    // for every piece of such a line inside it (ClipToArea). Returns the number of
     // matching polylines, -1 when there are no shapes at all.
     static int ConvertLayer(CShapes* shapes, const QString& layer, const CArea* clip, CSections* collected);
 

@@ -142,6 +142,37 @@ TEST(RouteFilesNmea, ReadBackKeepsNamesAndPositionsAndSkipsOtherLines)
     EXPECT_EQ(none.GetCount(), 0);
 }
 
+// A waypoint's hemispheres are read from their own fields, N or S after the latitude and E or W
+// after the longitude; a sentence with either missing or another letter there is no waypoint.
+TEST(RouteFilesNmea, HemispheresMustBeGivenAndKnown)
+{
+    struct Case {
+        QByteArray line;
+        bool read;
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {"$GPWPL,5230.000,N,00415.000,W,NW", true, 52.5, -4.25},
+        {"$GPWPL,5230.000,S,00415.000,E,SE", true, -52.5, 4.25},
+        {"$GPWPL,5230.000,N,00415.000,,NOEW", false, 0, 0},
+        {"$GPWPL,5230.000,,00415.000,W,NONS", false, 0, 0},
+        {"$GPWPL,5230.000,,00415.000,,NONE", false, 0, 0},
+        {"$GPWPL,5230.000,N,00415.000,X,X", false, 0, 0},
+        {"$GPWPL,5230.000,E,00415.000,E,LATE", false, 0, 0},
+        {"$GPWPL,5230.000,N,00415.000,N,LONN", false, 0, 0},
+        {"$GPWPL,5230.000,NS,00415.000,E,TWO", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CRoute read;
+        EXPECT_EQ(CFileNmea::ReadRouteBytes(c.line + "\r\n", &read), c.read ? 0 : -1) << c.line.constData();
+        ASSERT_EQ(read.GetCount(), c.read ? 1 : 0) << c.line.constData();
+        if (!c.read)
+            continue;
+        EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, c.latitude) << c.line.constData();
+        EXPECT_DOUBLE_EQ(read.GetAt(0)->longitude, c.longitude) << c.line.constData();
+    }
+}
+
 // A name is written as a sentence field can hold it, so that every waypoint written is read
 // back: delimiters and control characters become "_", a long name is cut (at a character) where
 // its line would pass the 1023 bytes a line is read from, and one log entry says so.

@@ -58,9 +58,17 @@ public:
         return m_wakes;
     }
 
+    // Written to the device when the plug-in stops, just before its link closes.
+    QByteArray stopCommand;
+
 protected:
     void OnStart() override { StartDeviceLink(); }
-    void OnStop() override { StopDeviceLink(); }
+    void OnStop() override
+    {
+        if (!stopCommand.isEmpty())
+            WriteAll(stopCommand.constData(), static_cast<int>(stopCommand.size()));
+        StopDeviceLink();
+    }
     void Process() override
     {
         QByteArray line;
@@ -359,6 +367,64 @@ TEST_F(SerialLinkTest, StopIsServedWhileADeviceStreamsWithoutLineEnds)
     streaming = false;
     device.join();
     EXPECT_TRUE(probe.Lines().empty());
+}
+
+// A command written just before the port closes (a device's stop command, several hundred
+// bytes, so that it is still queued) reaches the device whole, closed by the link itself and by a
+// plug-in's stop. A port whose device reads nothing, its queues full, still closes.
+TEST_F(SerialLinkTest, CloseSendsWhatWasWrittenAndAStuckPortStillCloses)
+{
+    const QByteArray command = "$PSTOP," + QByteArray(600, 'S') + "\r\n";
+    // What arrives at the device end within the limit, up to the command's length.
+    const auto received = [this, &command] {
+        QByteArray got;
+        const std::uint64_t end = bvplatform::TickCount64() + 10000;
+        while (got.size() < command.size() && bvplatform::TickCount64() < end) {
+            pollfd fd{m_peer, POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0)
+                continue;
+            char buffer[1024];
+            const ssize_t n = ::read(m_peer, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, n);
+        }
+        return got;
+    };
+    for (int round = 0; round < 3; ++round) {
+        CMFCSerial serial;
+        serial.port = kPort;
+        serial.speed = 115200;
+        ASSERT_EQ(serial.Open(), 0);
+        ASSERT_EQ(serial.Write(command.constData(), static_cast<int>(command.size()), 1000), 0);
+        serial.Close();
+        EXPECT_EQ(received(), command) << "round " << round;
+    }
+    {
+        CLinkProbe probe;
+        probe.config.connection = 0;
+        probe.config.serialPort = kPort;
+        probe.config.serialSpeed = 115200;
+        probe.stopCommand = command;
+        MarkTrace();
+        ASSERT_EQ(probe.StartPlugin(), 0);
+        ASSERT_TRUE(WaitTrace(QStringLiteral("Successfully opened serial port: [COM42].")));
+        EXPECT_EQ(probe.StopPlugin(), 0);
+        EXPECT_EQ(received(), command) << "plug-in stop";
+    }
+
+    // The device reads nothing: blocks are written until the queues are full and nothing more
+    // is taken within the write's time-out.
+    CMFCSerial stuck;
+    stuck.port = kPort;
+    stuck.speed = 115200;
+    ASSERT_EQ(stuck.Open(), 0);
+    const QByteArray block(4096, 'F');
+    int blocks = 0;
+    while (blocks < 4096 && stuck.Write(block.constData(), static_cast<int>(block.size()), 100) == 0)
+        ++blocks;
+    ASSERT_LT(blocks, 4096) << "the queues never filled";
+    stuck.Close();
+    EXPECT_FALSE(stuck.IsOpen());
 }
 
 TEST_F(LinkTest, SerialPortNumbersOutsideTheRangeAreRefusedWithTheirNumber)

@@ -407,7 +407,7 @@ TEST(SectionGenerator, TouchingOneVertexGivesNothing)
 // Star-shaped boundaries with square holes and lines across them in any direction; then, in grid
 // coordinates, lines running due north or south, where the crossings of one line differ in x only
 // by rounding, and lines through vertices of the boundary (crossing there, or touching it from
-// inside or outside): the pieces are shapely's.
+// inside or outside); then lines that end inside, in a hole or outside: the pieces are shapely's.
 TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
 {
     BV_REQUIRE_SHAPELY();
@@ -446,6 +446,18 @@ TEST(SectionGenerator, CutPiecesEqualShapelyIntersection)
             a = grid.generateDouble() * 2 * M_PI;
         }
         p.Through(x, y, a);
+        polys.push_back(p);
+    }
+    // Lines of a drawing end anywhere: inside the boundary, in a hole or outside.
+    QRandomGenerator ends(97);
+    for (int i = 0; i < 30; ++i) {
+        SShapelyCase p;
+        p.outer = StarRing(ends, 500, 500, 300, 200);
+        p.holes.push_back(SShapelyCase::Square(450 + ends.generateDouble() * 50, 450 + ends.generateDouble() * 50, 60));
+        p.x1 = 200 + ends.generateDouble() * 600;
+        p.y1 = 200 + ends.generateDouble() * 600;
+        p.x2 = 200 + ends.generateDouble() * 600;
+        p.y2 = 200 + ends.generateDouble() * 600;
         polys.push_back(p);
     }
     EXPECT_GT(ExpectShapelyPieces(polys), 105) << "the holes should cut some of the lines";
@@ -533,10 +545,14 @@ TEST(SectionGenerator, ImportedSectionsClipAndNumberAfterClashes)
     const CSection* flat = collected.GetAt(0);
     EXPECT_DOUBLE_EQ(flat->GetVertex(0)->x, 0.0);
     EXPECT_DOUBLE_EQ(flat->GetVertex(1)->x, 100.0);
-    const CSection* profiled = collected.GetAt(1);
+    CSection* profiled = collected.GetAt(1);
     EXPECT_DOUBLE_EQ(profiled->GetVertex(0)->y, 0.0);
     EXPECT_DOUBLE_EQ(profiled->GetVertex(1)->y, 100.0);
-    EXPECT_EQ(profiled->GetProfileCount(), 3);
+    // Of the profile (0, 0), (50, -3), (200, no height) the piece from 50 to 150 keeps the point
+    // at 50, now at its start; no height is made up towards the point without one.
+    ASSERT_EQ(profiled->GetProfileCount(), 1);
+    EXPECT_DOUBLE_EQ(profiled->GetFirstProfilePoint()->x, 0.0);
+    EXPECT_DOUBLE_EQ(profiled->GetFirstProfilePoint()->y, -3.0);
     EXPECT_EQ(CSectionGenerator::ConvertLayer(&shapes, QStringLiteral("xs"), nullptr, &collected), 0);
     CShapes none;
     EXPECT_EQ(CSectionGenerator::ConvertLayer(&none, QStringLiteral("XS"), nullptr, &collected), -1);
@@ -554,6 +570,72 @@ TEST(SectionGenerator, ImportedSectionsClipAndNumberAfterClashes)
     EXPECT_EQ(CSectionGenerator::FirstFreeNumber(&project, QStringLiteral("XS"), 5, 2, clash), 5);
     EXPECT_FALSE(clash);
     EXPECT_EQ(CSectionGenerator::FirstFreeNumber(&project, QString(), 1, 1, clash), 2) << "\"0001\" read as 1";
+}
+
+// Lines of a drawing layer cut to a boundary: every piece inside becomes a section running the
+// line's way, none lies outside and none has zero length, whatever vertex the boundary's ring
+// starts at; a line with heights gives each piece its part of the profile, measured from the
+// piece's start. The U is open to the north with arms 3 wide; the line at y = 5 crosses both.
+TEST(SectionGenerator, ImportedLinesGiveEveryPieceInsideTheBoundary)
+{
+    using Ring = std::vector<std::pair<double, double>>;
+    const Ring square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Ring u{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}};
+    const Ring uFromNotch{{7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}};
+    struct Piece {
+        double x1, y1, x2, y2;
+        std::vector<std::pair<double, double>> profile;
+    };
+    struct Case {
+        const char* what;
+        Ring ring;
+        std::vector<CShapeVertex> line;
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"from outside to the centre of a square", square, {{-5, -5, 0}, {5, 5, 0}}, {{0, 0, 5, 5, {}}}},
+        {"across both arms of a U", u, {{-2, 5, 0}, {12, 5, 0}}, {{0, 5, 3, 5, {}}, {7, 5, 10, 5, {}}}},
+        {"westwards across a U whose ring starts at the notch", uFromNotch, {{12, 5, 0}, {-2, 5, 0}},
+         {{10, 5, 7, 5, {}}, {3, 5, 0, 5, {}}}},
+        // Profile distances 0, 3, 7, 11, 14 from (-2, 5); the pieces run from 2 to 5 and 9 to 12,
+        // with the heights at the cuts interpolated.
+        {"with heights across a U", u, {{-2, 5, -1}, {1, 5, -2}, {5, 5, -4}, {9, 5, -2}, {12, 5, -1}},
+         {{0, 5, 3, 5, {{0, -5.0 / 3}, {1, -2}, {3, -3}}}, {7, 5, 10, 5, {{0, -3}, {2, -2}, {3, -5.0 / 3}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShapes shapes;
+        auto* line = new CShapePolyline();
+        for (const CShapeVertex& v : c.line)
+            line->AddVertex(new CShapeVertex(v));
+        auto* attributes = new CShapeAttributes();
+        attributes->AddPair(QStringLiteral("LAYER"), QStringLiteral("XS"));
+        line->SetAttributes(attributes);
+        shapes.Add(line);
+        auto area = std::make_unique<CArea>();
+        for (const auto& [x, y] : c.ring)
+            area->AddVertex(x, y);
+        CSections collected;
+        EXPECT_EQ(CSectionGenerator::ConvertLayer(&shapes, QStringLiteral("XS"), area.get(), &collected), 1);
+        ASSERT_EQ(collected.GetCount(), static_cast<int>(c.pieces.size()));
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            CSection* s = collected.GetAt(static_cast<int>(i));
+            const Piece& want = c.pieces[i];
+            ASSERT_EQ(s->GetVertexCount(), 2) << i;
+            EXPECT_NEAR(s->GetVertex(0)->x, want.x1, 1e-9) << i;
+            EXPECT_NEAR(s->GetVertex(0)->y, want.y1, 1e-9) << i;
+            EXPECT_NEAR(s->GetVertex(1)->x, want.x2, 1e-9) << i;
+            EXPECT_NEAR(s->GetVertex(1)->y, want.y2, 1e-9) << i;
+            std::vector<std::pair<double, double>> profile;
+            for (const CShapeVertex* p = s->GetFirstProfilePoint(); p; p = s->GetNextProfilePoint())
+                profile.emplace_back(p->x, p->y);
+            ASSERT_EQ(profile.size(), want.profile.size()) << i;
+            for (size_t k = 0; k < profile.size(); ++k) {
+                EXPECT_NEAR(profile[k].first, want.profile[k].first, 1e-9) << i << " " << k;
+                EXPECT_NEAR(profile[k].second, want.profile[k].second, 1e-9) << i << " " << k;
+            }
+        }
+    }
 }
 
 TEST(SectionGenerator, LineFileEndsAgreeWithCs2cs)

@@ -424,7 +424,7 @@ void CDialogRoutePlanner::OnAddSections()
     if (!m_context.sections || RouteGone() || !m_context.cfg)
         return;
     CDialogSelectSections select(m_context.sections, this);
-    if (select.exec() != QDialog::Accepted)
+    if (select.exec() != QDialog::Accepted || RouteGone())
         return;
     std::vector<CSection*> work;
     for (const QString& name : select.nameList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -499,7 +499,8 @@ void CDialogRoutePlanner::OnAddWaypoints()
     if (!m_context.waypoints || RouteGone())
         return;
     CDialogSelectWaypoint select(m_context.waypoints, 1, this);
-    if (select.exec() != QDialog::Accepted)
+    // The route may have gone while the dialog was open.
+    if (select.exec() != QDialog::Accepted || RouteGone())
         return;
     for (const QString& name : select.nameList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         for (const CWaypoint* w : m_context.waypoints->Elements())
@@ -517,7 +518,8 @@ void CDialogRoutePlanner::OnClearRoute()
         return;
     if (QMessageBox::question(this, windowTitle(),
                               QStringLiteral("Are you sure you want to delete ALL points in the active route?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes ||
+        RouteGone())
         return;
     m_route->RemoveAll();
     Changed();
@@ -570,7 +572,8 @@ void CDialogRoutePlanner::OnRemove()
         return;
     if (QMessageBox::question(this, windowTitle(),
                               QStringLiteral("Are you sure you want to delete the selected points from the route?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes ||
+        RouteGone())
         return;
     std::vector<CWaypoint*> doomed;
     for (int row : rows)
@@ -605,7 +608,7 @@ void CDialogRoutePlanner::OnExport(int id)
         if (kind.exportId != id)
             continue;
         const QString path = ChooseProjectFile(this, true, QString::fromLatin1(kind.extension), QString::fromLatin1(kind.filter));
-        if (path.isEmpty())
+        if (path.isEmpty() || RouteGone())
             return;
         int result = -1;
         if (id == ID_EXPORT_GPX)
@@ -638,7 +641,7 @@ void CDialogRoutePlanner::OnImport(int id)
         if (kind.importId != id)
             continue;
         const QString path = ChooseProjectFile(this, false, QString::fromLatin1(kind.extension), QString::fromLatin1(kind.filter));
-        if (path.isEmpty())
+        if (path.isEmpty() || RouteGone())
             return;
         // The file is read into a fresh route first: one that cannot be read leaves the route as
         // it was.

@@ -19,11 +19,13 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "exchange/ui/DialogRouteOptions.h"
 #include "exchange/ui/DialogRoutePlanner.h"
 #include "exchange/ui/DialogWaypoint.h"
 #include "exchange/ui/DialogWaypoints.h"
+#include "formats/FileNmea.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/DisplaySettings.h"
@@ -373,6 +375,77 @@ TEST_F(RouteWindows, PlannerWritesAndReadsRouteFilesAndAFailedReadKeepsTheRoute)
     shown.clear();
     planner.OnCommand(CDialogRoutePlanner::ID_EXPORT_QGC);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The planner opens modal windows and goes on with its route when they close: a selection of
+// sections or waypoints, a question, a file choice. A route the project deletes meanwhile is let
+// go then: nothing is added to it, cleared, removed, read into it or written from it (the memory
+// checker sees any access), and the planner's list is emptied.
+TEST_F(RouteWindows, RouteDeletedWhileAModalWindowIsOpenIsLeftAlone)
+{
+    auto* buoy = new CWaypoint;
+    buoy->name = QStringLiteral("Buoy");
+    waypoints.AddRenamingDuplicate(buoy);
+    sections.Add(new CSection(500000, 5700000, 500500, 5700000));
+    sections.GetAt(0)->name = QStringLiteral("S1");
+    const QString readable = folder + QStringLiteral("/readable.txt");
+    CRoute written;
+    AddPoint(written, 52.0, 4.0);
+    ASSERT_EQ(CFileNmea::WriteRoute(readable, &written), 0);
+    const QString unwritten = folder + QStringLiteral("/unwritten.txt");
+
+    std::unique_ptr<CRoute> route;
+    // Chooses every entry of a selection window, deletes the route and accepts.
+    const auto select = [&route](QDialog* dialog) {
+        if (auto* all = dialog->findChild<QPushButton*>(QStringLiteral("selectAll")))
+            all->click();
+        if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("waypoints")))
+            list->item(0)->setSelected(true);
+        route.reset();
+        dialog->accept();
+    };
+    const auto answerYes = [&route](QMessageBox* box) {
+        route.reset();
+        box->button(QMessageBox::Yes)->click();
+    };
+    struct Case {
+        const char* what;
+        int command;
+        std::function<void()> modal;   // arranges what happens while the window is open
+    };
+    const Case cases[] = {
+        {"add sections", CDialogRoutePlanner::IDC_ADD_SECTIONS, [&] { WhenModalOpens<QDialog>(select); }},
+        {"add waypoints", CDialogRoutePlanner::IDC_ADD_WAYPOINTS, [&] { WhenModalOpens<QDialog>(select); }},
+        {"clear", CDialogRoutePlanner::ID_CLEAR_ROUTE, [&] { WhenModalOpens<QMessageBox>(answerYes); }},
+        {"remove", CDialogRoutePlanner::ID_REMOVE, [&] { WhenModalOpens<QMessageBox>(answerYes); }},
+        {"import", CDialogRoutePlanner::ID_IMPORT_NMEA, [&] {
+             ProjectDialogHooks().chooseFile = [&](QWidget*, bool, const QString&, const QString&) {
+                 route.reset();
+                 return readable;
+             };
+         }},
+        {"export", CDialogRoutePlanner::ID_EXPORT_NMEA, [&] {
+             ProjectDialogHooks().chooseFile = [&](QWidget*, bool, const QString&, const QString&) {
+                 route.reset();
+                 return unwritten;
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        route = std::make_unique<CRoute>();
+        AddPoint(*route, 51.0, 3.0);
+        AddPoint(*route, 51.1, 3.1);
+        CDialogRoutePlanner planner(route.get(), context);
+        SelectRows(planner.List(), {0, 1});
+        c.modal();
+        planner.OnCommand(c.command);
+        EXPECT_FALSE(route) << "the window was not opened";
+        EXPECT_EQ(planner.GetRoute(), nullptr);
+        EXPECT_EQ(planner.List()->rowCount(), 0);
+        EXPECT_TRUE(shown.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(unwritten));
 }
 
 TEST_F(RouteWindows, TransferRefusesShortAndLongRoutesAndRoutesWithoutAnAutopilot)

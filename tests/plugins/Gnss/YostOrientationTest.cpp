@@ -213,19 +213,22 @@ TEST(YostOrientationPlugin, EmulatedSensorOnPseudoTerminal)
     ASSERT_EQ(plugin->StartPlugin(), 0);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_MOTION) >= 3; }, 15000));
     EXPECT_EQ(plugin->StopPlugin(), 0);
-    // The start set two colours and each reading that gave a motion one more. The motions, all
-    // posted before the stop returned, are delivered before a marker queued now; then the sensor
-    // is waited for until it has read those colours.
+    // The start set two colours, each reading that gave a motion one more and the stop the last.
+    // The motions, all posted before the stop returned, are delivered before a marker queued now;
+    // then the sensor is waited for until it has read those colours.
     bool delivered = false;
     QMetaObject::invokeMethod(&sink, [&] { delivered = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(bvtest::PumpUntil([&] { return delivered; }, 10000));
-    const int colours = 2 + sink.Count(RAWDATA_MOTION);
-    ASSERT_TRUE(bvtest::PumpUntil([&] {
+    const int colours = 2 + sink.Count(RAWDATA_MOTION) + 1;
+    const auto coloursRead = [&sensor] {
         int n = 0;
         for (const CSensorEmulator::Received& c : sensor->Commands())
             n += c.command == 238 ? 1 : 0;
-        return n >= colours;
-    }, 10000));
+        return n;
+    };
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return coloursRead() >= colours; }, 10000))
+        << coloursRead() << " of " << colours << " colours read: the one set at stop was lost";
+    EXPECT_EQ(coloursRead(), colours);
 
     // A reading of (0.1, 0.5, -0.05) rad: pitch 5.73 degrees, roll -2.86 degrees.
     const auto motions = sink.Of<CRawDataMotion>(RAWDATA_MOTION);
@@ -253,7 +256,7 @@ TEST(YostOrientationPlugin, EmulatedSensorOnPseudoTerminal)
         EXPECT_EQ(got[i].command, start[i].command) << i;
         EXPECT_EQ(got[i].data.toHex(), start[i].data.toHex()) << i;
     }
-    // Red after stop.
+    // Red at stop, after the last reading's colour.
     EXPECT_EQ(got.back().command, 238);
     EXPECT_EQ(got.back().data.toHex(), Rgb(1, 0, 0).toHex());
 
