@@ -8,6 +8,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "processing/GeometricPredicates.h"
 
 namespace {
 
@@ -23,13 +24,16 @@ inline int32_t PrevEntry(int32_t e)
     return 3 * (e / 3) + (e + 2) % 3;
 }
 
-// True when r lies to the right of the line p -> q (y up): the winding all triangles share.
+// True when r lies left of the line p -> q (p, q, r counter-clockwise, y up). The hull runs
+// clockwise, so a point outside it sees an edge when it lies left of it. Exact: a point on the
+// line of an edge does not see it.
 inline bool Orient(double px, double py, double qx, double qy, double rx, double ry)
 {
-    return (qy - py) * (rx - qx) - (qx - px) * (ry - qy) < 0.0;
+    return OrientationSign(px, py, qx, qy, rx, ry) > 0;
 }
 
-// Squared circumradius of a, b, c; the largest double for a degenerate triple.
+// Squared circumradius of a, b, c; the largest double for a degenerate triple (two points the same
+// or all three exactly on one line).
 double CircumradiusSquared(double ax, double ay, double bx, double by, double cx, double cy)
 {
     const double dx = bx - ax, dy = by - ay;
@@ -37,7 +41,7 @@ double CircumradiusSquared(double ax, double ay, double bx, double by, double cx
     const double bl = dx * dx + dy * dy;
     const double cl = ex * ex + ey * ey;
     const double area2 = dx * ey - dy * ex;
-    if (bl == 0.0 || cl == 0.0 || area2 == 0.0)
+    if (bl == 0.0 || cl == 0.0 || area2 == 0.0 || OrientationSign(ax, ay, bx, by, cx, cy) == 0)
         return DBL_MAX;
     const double d = 0.5 / area2;
     const double x = (ey * bl - dy * cl) * d;
@@ -45,16 +49,11 @@ double CircumradiusSquared(double ax, double ay, double bx, double by, double cx
     return x * x + y * y;
 }
 
-// True when p lies inside the circle through a, b, c (the determinant taken about p).
+// True when p lies strictly inside the circle through a, b, c, which run clockwise as all triangles
+// do (the determinant taken about p is then negative). Exact: a point on the circle is not inside.
 inline bool InCircle(double ax, double ay, double bx, double by, double cx, double cy, double px, double py)
 {
-    const double dx = ax - px, dy = ay - py;
-    const double ex = bx - px, ey = by - py;
-    const double fx = cx - px, fy = cy - py;
-    const double ap = dx * dx + dy * dy;
-    const double bp = ex * ex + ey * ey;
-    const double cp = fx * fx + fy * fy;
-    return dx * (ey * cp - bp * fy) - dy * (ex * cp - bp * fx) + ap * (ex * fy - ey * fx) < 0.0;
+    return InCircleSign(ax, ay, bx, by, cx, cy, px, py) < 0;
 }
 
 } // namespace

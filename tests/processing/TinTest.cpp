@@ -1,5 +1,6 @@
 // Triangulation of scattered points: the triangle set against Qhull's Delaunay triangulation of
-// the same points, the failures on degenerate input, and the triangle's own geometry.
+// the same points and against CGAL's on rotated grids, the failures on degenerate input, and the
+// triangle's own geometry.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -19,9 +20,38 @@
 #include "processing/TrTriangle.h"
 #include "support/TestSupport.h"
 
+#ifdef BV_HAVE_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#endif
+
 namespace {
 
 using Triple = std::array<int, 3>;
+using TinPoint = std::pair<double, double>;
+
+#ifdef BV_HAVE_CGAL
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+
+CgalKernel::Point_2 CgalPoint(const TinPoint& p)
+{
+    return {p.first, p.second};
+}
+#endif
+
+// The sign of the area of the triangle a, b, c (+1 counter-clockwise): exact through CGAL's
+// kernel when the tests are built with it, else from a long double evaluation.
+int AreaSign(const TinPoint& a, const TinPoint& b, const TinPoint& c)
+{
+#ifdef BV_HAVE_CGAL
+    return static_cast<int>(CGAL::orientation(CgalPoint(a), CgalPoint(b), CgalPoint(c)));
+#else
+    const long double area = static_cast<long double>(b.first - a.first) * (c.second - a.second) -
+                             static_cast<long double>(b.second - a.second) * (c.first - a.first);
+    return (area > 0) - (area < 0);
+#endif
+}
 
 class CTinLog : public IAppServices {
 public:
@@ -90,34 +120,62 @@ std::set<Triple> OurTriangles(const std::set<CShapeVertex>& points, const std::v
     return triples;
 }
 
-// What the triangles of distinct points must be: one winding, together covering the points'
-// convex hull exactly, every point a corner, no edge in more than two triangles (nor twice the
-// same way round), and no corner strictly inside the circle of the triangle across an inner edge.
-// Empty when all holds, else what is wrong.
+// Which side of the circle through a, b, c the point d lies on: +1 inside when a, b, c run
+// counter-clockwise (outside when clockwise), 0 on it. Exact through CGAL's kernel when the
+// tests are built with it, else from a long double evaluation in which points within rounding
+// of the circle count as on it.
+int CircleSign(const TinPoint& a, const TinPoint& b, const TinPoint& c, const TinPoint& d)
+{
+#ifdef BV_HAVE_CGAL
+    return static_cast<int>(CGAL::side_of_oriented_circle(CgalPoint(a), CgalPoint(b), CgalPoint(c), CgalPoint(d)));
+#else
+    long double m[3][3], scale = 0;
+    const TinPoint* corners[3] = {&a, &b, &c};
+    for (int r = 0; r < 3; ++r) {
+        const long double x = static_cast<long double>(corners[r]->first) - d.first;
+        const long double y = static_cast<long double>(corners[r]->second) - d.second;
+        m[r][0] = x;
+        m[r][1] = y;
+        m[r][2] = x * x + y * y;
+        scale = std::max(scale, m[r][2]);
+    }
+    const long double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    const long double tolerance = 1e-9L * scale * scale;
+    return (det > tolerance) - (det < -tolerance);
+#endif
+}
+
+// What the triangles of distinct points must be: none exactly flat, one winding, together
+// covering the points' convex hull exactly with their outer edges along it, every point a
+// corner, no edge in more than two triangles (nor twice the same way round), and no corner
+// strictly inside the circle of the triangle across an inner edge. Empty when all holds, else
+// what is wrong.
 std::string TinFault(const std::set<CShapeVertex>& points, const std::vector<CTrTriangle>& triangles)
 {
-    using Point = std::pair<double, double>;
-    std::vector<Point> p;
+    std::vector<TinPoint> p;
     for (const CShapeVertex& v : points)
         p.emplace_back(v.x, v.y);
     const auto index = [&p](const CShapeVertex& v) {
-        const auto it = std::lower_bound(p.begin(), p.end(), Point(v.x, v.y));
-        return it != p.end() && *it == Point(v.x, v.y) ? static_cast<int>(it - p.begin()) : -1;
+        const auto it = std::lower_bound(p.begin(), p.end(), TinPoint(v.x, v.y));
+        return it != p.end() && *it == TinPoint(v.x, v.y) ? static_cast<int>(it - p.begin()) : -1;
     };
     const auto cross = [&p](int a, int b, int c) {
         return static_cast<long double>(p[b].first - p[a].first) * (p[c].second - p[a].second) -
                static_cast<long double>(p[b].second - p[a].second) * (p[c].first - p[a].first);
     };
-    // The hull's area (monotone chain over the points, which the set gives sorted).
+    // The hull counter-clockwise with the points on its sides (monotone chains over the points,
+    // which the set gives sorted), and its area.
+    std::vector<int> hull;
     long double hullArea = 0;
     {
-        std::vector<int> hull;
         const int n = static_cast<int>(p.size());
         for (int pass = 0; pass < 2; ++pass) {
             const size_t base = hull.size();
             for (int k = 0; k < n; ++k) {
                 const int i = pass == 0 ? k : n - 1 - k;
-                while (hull.size() >= base + 2 && cross(hull[hull.size() - 2], hull.back(), i) <= 0)
+                while (hull.size() >= base + 2 && AreaSign(p[hull[hull.size() - 2]], p[hull.back()], p[i]) < 0)
                     hull.pop_back();
                 hull.push_back(i);
             }
@@ -135,9 +193,9 @@ std::string TinFault(const std::set<CShapeVertex>& points, const std::vector<CTr
         if (c[0] < 0 || c[1] < 0 || c[2] < 0)
             return "a corner that is no input point";
         const long double a = cross(c[0], c[1], c[2]);
-        const int sign = a > 0 ? 1 : a < 0 ? -1 : 0;
+        const int sign = AreaSign(p[c[0]], p[c[1]], p[c[2]]);
         if (sign == 0 || (winding != 0 && sign != winding))
-            return sign == 0 ? "a flat triangle" : "triangles of both windings";
+            return sign == 0 ? "an exactly flat triangle" : "triangles of both windings";
         winding = sign;
         area += std::fabs(a) / 2;
         for (int k = 0; k < 3; ++k) {
@@ -148,6 +206,17 @@ std::string TinFault(const std::set<CShapeVertex>& points, const std::vector<CTr
     }
     if (std::find(used.begin(), used.end(), false) != used.end())
         return "a point left out";
+    // The edges with a triangle on one side only run along the hull, round it once.
+    std::size_t outline = 0;
+    for (const auto& [edge, c] : opposite)
+        outline += !opposite.count({edge.second, edge.first});
+    for (std::size_t k = 0; k < hull.size(); ++k) {
+        const int a = hull[k], b = hull[(k + 1) % hull.size()];
+        if (!opposite.count(winding > 0 ? std::make_pair(a, b) : std::make_pair(b, a)))
+            return "hull side " + std::to_string(a) + "-" + std::to_string(b) + " is no triangle's edge";
+    }
+    if (outline != hull.size())
+        return std::to_string(outline) + " outer edges round a hull of " + std::to_string(hull.size()) + " sides";
     if (std::fabs(area - hullArea) > 1e-9L * hullArea)
         return "triangles cover " + std::to_string(static_cast<double>(area)) + " of a hull of " +
                std::to_string(static_cast<double>(hullArea));
@@ -155,23 +224,9 @@ std::string TinFault(const std::set<CShapeVertex>& points, const std::vector<CTr
         const auto twin = opposite.find({edge.second, edge.first});
         if (twin == opposite.end())
             continue;
-        // Is the far corner d inside the circle through a, b, c? (Scaled to the local size, so
-        // co-circular corners within rounding pass.)
+        // Is the far corner d strictly inside the circle through a, b, c?
         const int a = edge.first, b = edge.second, d = twin->second;
-        long double m[3][3], scale = 0;
-        const int corners[3] = {a, b, c};
-        for (int r = 0; r < 3; ++r) {
-            const long double x = static_cast<long double>(p[corners[r]].first) - p[d].first;
-            const long double y = static_cast<long double>(p[corners[r]].second) - p[d].second;
-            m[r][0] = x;
-            m[r][1] = y;
-            m[r][2] = x * x + y * y;
-            scale = std::max(scale, m[r][2]);
-        }
-        const long double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                                m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        if (det * winding > 1e-9L * scale * scale)
+        if (CircleSign(p[a], p[b], p[c], p[d]) == winding)
             return "edge " + std::to_string(a) + "-" + std::to_string(b) + " is not Delaunay";
     }
     return {};
@@ -229,6 +284,160 @@ std::set<CShapeVertex> SeededPoints(unsigned seed, int kind, int maximum)
     }
     return points;
 }
+
+// A regular grid of columns x rows points, spacing apart, turned by the angle (radians) about its
+// first point at (ox, oy), over a smooth sloping surface.
+std::set<CShapeVertex> RotatedGrid(int columns, int rows, double spacing, double angle, double ox, double oy)
+{
+    std::set<CShapeVertex> points;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            const double u = k * spacing, v = r * spacing;
+            points.insert(CShapeVertex(ox + u * c - v * s, oy + u * s + v * c, -20.0 + 0.01 * u + 3.0 * std::sin(v / 40.0)));
+        }
+    }
+    return points;
+}
+
+// Where the seeded rotated grids lie: centred within 50 m of the origin (coordinates of both
+// signs and of every size down to nothing), starting 1,000 to 2,000 m out as on a local site
+// grid, or at UTM-sized coordinates.
+enum class GridPlace { Origin, Site, Utm };
+
+// A seeded grid of 10 to maxSide points a side, 1 to 5 m apart, turned by a random angle.
+std::set<CShapeVertex> SeededRotatedGrid(unsigned seed, GridPlace place, int maxSide)
+{
+    std::mt19937_64 random(seed * 3u + static_cast<unsigned>(place));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int columns = 10 + static_cast<int>(random() % static_cast<unsigned>(maxSide - 9));
+    const int rows = 10 + static_cast<int>(random() % static_cast<unsigned>(maxSide - 9));
+    const double spacing = 1.0 + 4.0 * unit(random);
+    const double angle = 2.0 * M_PI * unit(random);
+    double ox = 0.0, oy = 0.0;
+    switch (place) {
+    case GridPlace::Origin: {
+        // The grid's middle within 50 m of the origin.
+        const double u = (columns - 1) * spacing / 2.0, v = (rows - 1) * spacing / 2.0;
+        ox = 100.0 * unit(random) - 50.0 - (u * std::cos(angle) - v * std::sin(angle));
+        oy = 100.0 * unit(random) - 50.0 - (u * std::sin(angle) + v * std::cos(angle));
+        break;
+    }
+    case GridPlace::Site:
+        ox = 1000.0 + 1000.0 * unit(random);
+        oy = 1000.0 + 1000.0 * unit(random);
+        break;
+    case GridPlace::Utm:
+        ox = 500000.0 + 10000.0 * unit(random);
+        oy = 6000000.0 + 10000.0 * unit(random);
+        break;
+    }
+    return RotatedGrid(columns, rows, spacing, angle, ox, oy);
+}
+
+// The seeded rotated grids of the tests below, by place: a modest sample (small grids, with sets
+// that once failed), or with BV_FULL_SAMPLES=1 2,000, 1,000 and 2,000 grids of up to 200 x 200.
+struct GridRun {
+    const char* name;
+    GridPlace place;
+    std::vector<unsigned> seeds;
+    int maxSide;
+};
+
+std::vector<GridRun> RotatedGridRuns(bool all)
+{
+    struct Plan {
+        const char* name;
+        GridPlace place;
+        unsigned fullCount;
+        std::vector<unsigned> failedOnce;
+    } plans[] = {
+        {"around the origin", GridPlace::Origin, 2000, {}},
+        {"local site grid", GridPlace::Site, 1000, {9, 13, 58}},
+        {"UTM-sized", GridPlace::Utm, 2000, {}},
+    };
+    std::vector<GridRun> runs;
+    for (const Plan& plan : plans) {
+        GridRun run{plan.name, plan.place, std::vector<unsigned>(all ? plan.fullCount : 8), all ? 200 : 40};
+        std::iota(run.seeds.begin(), run.seeds.end(), 1u);
+        if (!all)
+            run.seeds.insert(run.seeds.end(), plan.failedOnce.begin(), plan.failedOnce.end());
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+bool FullSamples()
+{
+    const char* full = std::getenv("BV_FULL_SAMPLES");
+    return full && std::string(full) == "1";
+}
+
+#ifdef BV_HAVE_CGAL
+// CGAL's Delaunay triangulation of the points (exact predicates), as triangles and as sorted index
+// triples of the points in set order.
+std::vector<CTrTriangle> CgalTriangles(const std::set<CShapeVertex>& points, std::set<Triple>& triples)
+{
+    using Vertex = CGAL::Triangulation_vertex_base_with_info_2<int, CgalKernel>;
+    using Data = CGAL::Triangulation_data_structure_2<Vertex>;
+    using Triangulation = CGAL::Delaunay_triangulation_2<CgalKernel, Data>;
+    const std::vector<CShapeVertex> byIndex(points.begin(), points.end());
+    std::vector<std::pair<CgalKernel::Point_2, int>> input;
+    for (std::size_t i = 0; i < byIndex.size(); ++i)
+        input.emplace_back(CgalKernel::Point_2(byIndex[i].x, byIndex[i].y), static_cast<int>(i));
+    Triangulation triangulation;
+    triangulation.insert(input.begin(), input.end());
+    std::vector<CTrTriangle> triangles;
+    for (auto f = triangulation.finite_faces_begin(); f != triangulation.finite_faces_end(); ++f) {
+        Triple t{f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
+        triangles.emplace_back(byIndex[t[0]], byIndex[t[1]], byIndex[t[2]]);
+        std::sort(t.begin(), t.end());
+        triples.insert(t);
+    }
+    return triangles;
+}
+
+// Where our triangles are not CGAL's, the Delaunay triangulation must have had a choice: each
+// triangle of ours that CGAL lacks has a neighbour whose far corner lies exactly on its circle.
+// Empty when so, else the first triangle that differs without a reason.
+std::string DifferenceFromCgal(const std::set<CShapeVertex>& points, const std::vector<CTrTriangle>& ours,
+                               const std::set<Triple>& cgal)
+{
+    const std::vector<CShapeVertex> byIndex(points.begin(), points.end());
+    const auto at = [&byIndex](int i) { return CgalKernel::Point_2(byIndex[i].x, byIndex[i].y); };
+    std::map<TinPoint, int> index;
+    for (std::size_t i = 0; i < byIndex.size(); ++i)
+        index[{byIndex[i].x, byIndex[i].y}] = static_cast<int>(i);
+    std::vector<Triple> corners;
+    std::map<std::pair<int, int>, int> opposite;
+    for (const CTrTriangle& t : ours) {
+        Triple c{};
+        for (int k = 0; k < 3; ++k)
+            c[k] = index.at({t.corners[k].x, t.corners[k].y});
+        for (int k = 0; k < 3; ++k)
+            opposite[{c[k], c[(k + 1) % 3]}] = c[(k + 2) % 3];
+        corners.push_back(c);
+    }
+    if (ours.size() != cgal.size())
+        return std::to_string(ours.size()) + " triangles, CGAL " + std::to_string(cgal.size());
+    for (const Triple& c : corners) {
+        Triple key = c;
+        std::sort(key.begin(), key.end());
+        if (cgal.count(key))
+            continue;
+        bool choice = false;
+        for (int k = 0; k < 3 && !choice; ++k) {
+            const auto twin = opposite.find({c[(k + 1) % 3], c[k]});
+            choice = twin != opposite.end() &&
+                     CGAL::side_of_oriented_circle(at(c[0]), at(c[1]), at(c[2]), at(twin->second)) == CGAL::ON_ORIENTED_BOUNDARY;
+        }
+        if (!choice)
+            return "triangle " + std::to_string(c[0]) + "-" + std::to_string(c[1]) + "-" + std::to_string(c[2]) +
+                   " is not CGAL's and no neighbour shares its circle";
+    }
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -389,6 +598,64 @@ TEST(Tin, SeededSetsGiveValidDelaunayTriangulations)
         if (all)
             std::printf("%s: %d of %zu sets fail\n", run.name, failed, run.seeds.size());
     }
+}
+
+// Regular grids turned by a random angle, where every cell's corners lie on one circle and every
+// row on one line up to the rounding of the coordinates, pass the checker at every size of
+// coordinate. With BV_FULL_SAMPLES=1 the counts are printed.
+TEST(Tin, RotatedGridsGiveValidDelaunayTriangulations)
+{
+    const bool all = FullSamples();
+    for (const GridRun& run : RotatedGridRuns(all)) {
+        int failed = 0;
+        for (unsigned seed : run.seeds) {
+            const std::set<CShapeVertex> points = SeededRotatedGrid(seed, run.place, run.maxSide);
+            CDelaunay delaunay;
+            std::vector<CTrTriangle> triangles;
+            const std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
+            if (!fault.empty()) {
+                ++failed;
+                ADD_FAILURE() << run.name << ", seed " << seed << " (" << points.size() << " points): " << fault;
+            }
+        }
+        if (all)
+            std::printf("rotated grids %s: %d of %zu sets fail\n", run.name, failed, run.seeds.size());
+    }
+}
+
+// The same grids through CGAL's Delaunay triangulation with exact predicates: its triangles pass
+// the same checker, and ours are CGAL's but where four or more points lie exactly on one circle
+// and either diagonal is right.
+TEST(Tin, RotatedGridsEqualCgalDelaunay)
+{
+#ifndef BV_HAVE_CGAL
+    if (bvtest::PeersRequired())
+        GTEST_FAIL() << "CGAL is missing (install libcgal-dev with scripts/install-deps.sh)";
+    GTEST_SKIP() << "CGAL is missing";
+#else
+    const bool all = FullSamples();
+    for (const GridRun& run : RotatedGridRuns(all)) {
+        int oursFailed = 0, cgalFailed = 0;
+        for (unsigned seed : run.seeds) {
+            const std::set<CShapeVertex> points = SeededRotatedGrid(seed, run.place, run.maxSide);
+            std::set<Triple> cgal;
+            const std::vector<CTrTriangle> cgalTriangles = CgalTriangles(points, cgal);
+            const std::string cgalFault = TinFault(points, cgalTriangles);
+            CDelaunay delaunay;
+            std::vector<CTrTriangle> triangles;
+            std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
+            if (fault.empty())
+                fault = DifferenceFromCgal(points, triangles, cgal);
+            oursFailed += !fault.empty();
+            cgalFailed += !cgalFault.empty();
+            EXPECT_EQ(cgalFault, "") << run.name << ", seed " << seed << ": CGAL's triangles";
+            EXPECT_EQ(fault, "") << run.name << ", seed " << seed << " (" << points.size() << " points)";
+        }
+        if (all)
+            std::printf("rotated grids %s beside CGAL: %d of %zu sets fail, CGAL's %d\n", run.name, oursFailed,
+                        run.seeds.size(), cgalFailed);
+    }
+#endif
 }
 
 TEST(TrTriangle, InterpolateContainsAndCircumcircle)
