@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
 namespace bvfuzz {
@@ -119,21 +120,6 @@ void CheckRouteFile(const std::uint8_t* data, std::size_t size, const char* file
     CRoute back;
     BV_FUZZ_CHECK(read(path, &back) == (emptyFails && route->GetCount() == 0 ? -1 : 0));
     CheckRouteReadBack(*route, back, tolerance, nameOf);
-}
-
-// Calls f with every character of the name: a surrogate pair as its code point, a lone
-// surrogate as the unit it is.
-template <class F>
-void ForEachCharacter(const QString& name, F f)
-{
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char32_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
-            ++i;
-        }
-        f(c);
-    }
 }
 
 } // namespace bvfuzz

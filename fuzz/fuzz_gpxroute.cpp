@@ -17,7 +17,7 @@ bool XmlWhiteSpace(QChar c)
 QString XmlText(const QString& name)
 {
     QString text;
-    bvfuzz::ForEachCharacter(name, [&text](char32_t c) {
+    ForEachCharacter(name, [&text](char32_t c) {
         if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || (c < 0x20 && !XmlWhiteSpace(QChar(c))))
             c = QChar::ReplacementCharacter;
         text += QChar::fromUcs4(c);

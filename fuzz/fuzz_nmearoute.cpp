@@ -15,7 +15,7 @@ QString SentenceField(const QString& name)
 {
     QString field;
     int bytes = 0;
-    bvfuzz::ForEachCharacter(name, [&field, &bytes](char32_t c) {
+    ForEachCharacter(name, [&field, &bytes](char32_t c) {
         if (QChar::isSurrogate(c) || c < 0x20 || c == 0x7F || (c < 0x80 && std::strchr("$!,*\\^~", static_cast<int>(c))))
             c = U'_';
         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;

@@ -14,6 +14,7 @@
 #include "formats/FileNmea.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
 namespace {
@@ -27,11 +28,11 @@ constexpr int kRouteNameMax = kRouteLineMax - 40;
 
 // A character a sentence field can hold: no control character, and none of those that start a
 // sentence, end its fields or its data, or are reserved ("$", "!", ",", "*", "\", "^", "~").
-bool FieldCharacter(char16_t u)
+bool FieldCharacter(char32_t c)
 {
-    if (u < 0x20 || u == 0x7F)
+    if (c < 0x20 || c == 0x7F)
         return false;
-    return u > 0x7F || !std::strchr("$!,*\\^~", static_cast<char>(u));
+    return c > 0x7F || !std::strchr("$!,*\\^~", static_cast<char>(c));
 }
 
 // A waypoint name as a field of route sentences: UTF-8 in which every character a field cannot
@@ -39,18 +40,15 @@ bool FieldCharacter(char16_t u)
 // changed is set when the field differs from the name.
 QByteArray RouteName(const QString& name, bool& changed)
 {
-    QString text = name;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (QChar::isSurrogate(u) || !FieldCharacter(u)) {
-            text[i] = QLatin1Char('_');
+    QString text;
+    text.reserve(name.size());
+    ForEachCharacter(name, [&text, &changed](char32_t c) {
+        if (QChar::isSurrogate(c) || !FieldCharacter(c)) {
+            c = U'_';
             changed = true;
         }
-    }
+        text += QChar::fromUcs4(c);
+    });
     QByteArray field = text.toUtf8();
     if (field.size() > kRouteNameMax) {
         qsizetype cut = kRouteNameMax;

@@ -2,6 +2,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/Utf16.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 
@@ -47,14 +48,9 @@ void FillAnchor(CAnchor& anchor, const QString& element, const QString& text, bo
 // character and would otherwise be lost on the way through UTF-8.
 QString WholeCodePoints(const QString& text)
 {
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out.at(i);
-        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            out[i] = QChar(0xFFFD);
-    }
+    QString out;
+    out.reserve(text.size());
+    ForEachCharacter(text, [&out](char32_t c) { out += QChar::fromUcs4(QChar::isSurrogate(c) ? char32_t(0xFFFD) : c); });
     return out;
 }
 } // namespace

@@ -7,24 +7,10 @@
 #include "acquisition/Alarms.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
-#include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-struct CLog : IAppServices {
-    CLog() { SetAppServices(this); }
-    ~CLog() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        entries.push_back({level, category, text});
-    }
-    struct Entry {
-        int level;
-        QString category, text;
-    };
-    std::vector<Entry> entries;
-};
 
 struct CTones : IAlarmTone {
     void PlayTone(int frequency, int milliseconds) override
@@ -56,7 +42,7 @@ struct World {
     CGlobalOptions options;
     CGlobalData live;
     CTones tones;
-    CLog log;
+    bvtest::CLogCapture log;
     CAlarmFlags flags{};
     bool feet = false;
 
@@ -177,19 +163,19 @@ TEST(AlarmsTest, ArmRaiseClearOverTicks)
         for (const Tick& t : c.ticks) {
             SCOPED_TRACE(t.value);
             w.options.paused = 0;
-            const std::size_t logged = w.log.entries.size();
+            const std::size_t logged = w.log.Lines().size();
             Feed(w, c.alarm, t.value);
             EXPECT_EQ(EvaluateAlarms(w.flags, w.Inputs()), t.raised);
             EXPECT_EQ(w.flags[2 * c.alarm] != 0, t.raised);
             EXPECT_EQ(w.flags[2 * c.alarm + 1] != 0, t.armed);
             // Every tick in alarm logs, pauses and asks for the tone again.
             EXPECT_EQ(w.options.paused != 0, t.raised);
-            ASSERT_EQ(w.log.entries.size(), logged + (t.raised ? 1 : 0));
+            ASSERT_EQ(w.log.Lines().size(), logged + (t.raised ? 1 : 0));
             if (t.raised) {
                 ++raisedTicks;
-                EXPECT_EQ(w.log.entries.back().level, LOG_WARNING);
-                EXPECT_EQ(w.log.entries.back().category, QStringLiteral("General"));
-                EXPECT_EQ(w.log.entries.back().text, message);
+                EXPECT_EQ(w.log.Lines().back().level, LOG_WARNING);
+                EXPECT_EQ(w.log.Lines().back().category, QStringLiteral("General"));
+                EXPECT_EQ(w.log.Lines().back().text, message);
             }
         }
         EXPECT_EQ(w.tones.played, std::vector<int>(raisedTicks, c.tone));
@@ -206,13 +192,13 @@ TEST(AlarmsTest, ResetDisarmsUntilTheConditionIsGoodAgain)
     ASSERT_TRUE(EvaluateAlarms(w.flags, w.Inputs()));
 
     EXPECT_TRUE(ResetAlarms(w.flags));
-    EXPECT_EQ(w.log.entries.back().level, LOG_SUCCESS);
-    EXPECT_EQ(w.log.entries.back().text, QStringLiteral("[Survey] One or more alarms were reset by user."));
+    EXPECT_EQ(w.log.Lines().back().level, LOG_SUCCESS);
+    EXPECT_EQ(w.log.Lines().back().text, QStringLiteral("[Survey] One or more alarms were reset by user."));
     EXPECT_EQ(w.flags, CAlarmFlags{});
-    const std::size_t logged = w.log.entries.size();
+    const std::size_t logged = w.log.Lines().size();
     EXPECT_FALSE(ResetAlarms(w.flags));   // nothing raised: nothing logged
     EXPECT_FALSE(EvaluateAlarms(w.flags, w.Inputs()));   // still too fast, but not armed
-    EXPECT_EQ(w.log.entries.size(), logged);
+    EXPECT_EQ(w.log.Lines().size(), logged);
     Feed(w, ALARM_SPEED, 5);
     EXPECT_FALSE(EvaluateAlarms(w.flags, w.Inputs()));
     Feed(w, ALARM_SPEED, 20);

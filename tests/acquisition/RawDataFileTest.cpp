@@ -242,9 +242,11 @@ TEST(RawDataFile, AFailedBackupCopySaysWhy)
     ASSERT_TRUE(WriteAll(project + QStringLiteral("/Backups"), "not a folder"));
     bvtest::CLogCapture log;
     EXPECT_EQ(file.CopyToBackups(), -1);
-    ASSERT_EQ(log.entries.size(), 1);
-    const QString& entry = log.entries.front();
-    EXPECT_TRUE(entry.startsWith(QStringLiteral("1 [Survey] Failed to copy raw data file [%1] to [%2]: ")
+    const std::vector<bvtest::CLogCapture::LogLine> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().level, LOG_ERROR);
+    const QString& entry = lines.front().text;
+    EXPECT_TRUE(entry.startsWith(QStringLiteral("[Survey] Failed to copy raw data file [%1] to [%2]: ")
                                      .arg(file.path, project + QStringLiteral("/Backups/RAW00001"))))
         << qPrintable(entry);
     EXPECT_TRUE(entry.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << qPrintable(entry);

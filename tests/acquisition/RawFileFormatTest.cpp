@@ -323,7 +323,7 @@ TEST_F(RawFileFormat, AFailedWriteKeepsThePreviousFile)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "no temporary file is left";
     EXPECT_TRUE(log.Contains(QStringLiteral("RAW00001")));
     // The system's reason for the write that broke off part-way, not "Unknown error".
-    EXPECT_TRUE(log.Contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(log.entries.join(QLatin1Char('\n')));
+    EXPECT_TRUE(log.Contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(log.Texts().join(QLatin1Char('\n')));
     EXPECT_FALSE(log.Contains(QStringLiteral("Unknown error")));
 }
 
@@ -507,7 +507,7 @@ TEST_F(RawFileFormat, DeviceAndUnknownLinesAreNotRecordsAndLoadSortsByTime)
     EXPECT_EQ(file.records[0]->word, 2u);
     EXPECT_EQ(file.records[1]->word, 3u);
     EXPECT_EQ(file.records[2]->word, 1u);
-    EXPECT_TRUE(log.entries.isEmpty()) << qPrintable(log.entries.join('\n'));
+    EXPECT_TRUE(log.Lines().empty()) << qPrintable(log.Texts().join('\n'));
 }
 
 // Lines in forms this system does not write (exponents, "0x" prefixes, signs, tabs, long digit

@@ -10,7 +10,7 @@
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFileHost.h"
-#include "foundation/AppServices.h"
+#include "support/LogCapture.h"   // the log capture these tests use
 
 namespace bvtest {
 
@@ -37,25 +37,6 @@ public:
     }
     double MetresToVerticalUnits(double metres) const override { return metres * unitsPerMetre; }
     std::vector<CRawDataFileDevice> GetRunningDevices() const override { return devices; }
-};
-
-// Collects the trace log entries written while it lives.
-class CLogCapture : public IAppServices {
-public:
-    CLogCapture() { SetAppServices(this); }
-    ~CLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override
-    {
-        entries.append(QString::number(level) + QLatin1Char(' ') + text);
-    }
-    bool Contains(const QString& part) const
-    {
-        for (const QString& e : entries)
-            if (e.contains(part))
-                return true;
-        return false;
-    }
-    QStringList entries;
 };
 
 // Installs a host for the life of the object.

@@ -23,6 +23,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -391,7 +392,7 @@ TEST(FileSegy, DelayTakesTheTimeScalarAndLongRangesDoNotWrap)
     ASSERT_NE(in, nullptr);
     std::FILE* bin = std::tmpfile();
     ASSERT_NE(bin, nullptr);
-    sounderlogs::LogCapture log;
+    bvtest::CLogCapture log;
     CFileSeg reader;
     reader.keepTraces = true;
     ASSERT_EQ(reader.Read(in, bin, nullptr), 0) << qPrintable(reader.Error());
@@ -426,7 +427,7 @@ TEST(FileSegy, DelayTakesTheTimeScalarAndLongRangesDoNotWrap)
     EXPECT_EQ(echoes[1].header[6], 'C');
     EXPECT_EQ(echoes[1].HeaderBe16(24), 7500);
     // The clamped traces are named once for the whole file.
-    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[SEG-Y] 2 traces")), 1) << log.entries.size();
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[SEG-Y] 2 traces")), 1) << log.Lines().size();
 }
 
 TEST(FileSegy, ExportWritesEachWindowsDelayAndIntervalAndReadsThemBack)

@@ -26,6 +26,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -542,7 +543,7 @@ TEST(FileXtf, RecordsWithoutADateAreSkippedAndTheRestImported)
     const QString input = WriteXtf(QStringLiteral("dates.xtf"), bytes);
     CRawDataFile file;
     file.path = bvtest::NewTempFolder(QStringLiteral("xtfdates")) + QStringLiteral("/RAW00001.RAW");
-    sounderlogs::LogCapture log;
+    bvtest::CLogCapture log;
     CFileXtf xtf;
     ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
     std::vector<QString> notes;

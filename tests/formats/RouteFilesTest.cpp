@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/FileNmea.h"
-#include "foundation/AppServices.h"
 #include "formats/FileQGC.h"
 #include "project/Waypoints.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -45,15 +45,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// Keeps the texts of the log entries written while it exists.
-class RouteLog : public IAppServices {
-public:
-    RouteLog() { SetAppServices(this); }
-    ~RouteLog() override { SetAppServices(nullptr); }
-    void WriteLog(double, int, const QString&, const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
 
 // A route of count waypoints named "WPT%03d" from 1, as a mission file reads back, spread over
 // the globe.
@@ -203,7 +194,7 @@ TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
         route.Add(w);
     }
     const QString path = RouteFilePath("names.nmea");
-    RouteLog log;
+    bvtest::CLogCapture log;
     ASSERT_EQ(CFileNmea::WriteRoute(path, &route), 0);
     for (const QByteArray& line : FileBytes(path).split('\n')) {
         if (line.startsWith("$APWPL")) {
@@ -218,13 +209,14 @@ TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
         EXPECT_NEAR(read.GetAt(i)->latitude, -89.999999, 2e-8) << i;
         EXPECT_NEAR(read.GetAt(i)->longitude, -179.999999, 2e-8) << i;
     }
-    ASSERT_EQ(log.texts.size(), 1u);
-    EXPECT_TRUE(log.texts[0].contains(QStringLiteral("6 waypoint name(s)"))) << log.texts[0].toStdString();
+    const QStringList texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("6 waypoint name(s)"))) << texts[0].toStdString();
 
     // Names it can hold as they are: nothing to say.
-    log.texts.clear();
+    log.Clear();
     ASSERT_EQ(CFileNmea::WriteRoute(path, RouteOf({{"A", 1, 1}, {"B c", 2, 2}}).get()), 0);
-    EXPECT_TRUE(log.texts.empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 // A route longer than the 999 names the list makes, named as a mission file reads back, keeps

@@ -36,13 +36,14 @@
 #include "echogram/SideScanFile.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using namespace sounderlogs;
 
 namespace {
 
-using SonarLogCapture = LogCapture;
+using SonarLogCapture = bvtest::CLogCapture;
 
 template <typename T>
 std::vector<const T*> SonarRecordsOf(const CRawDataFile& file, int type)
@@ -234,23 +235,23 @@ TEST(SonarLogsGsf, ImportKeepsWhatWasReadAndNamesWhatFailed)
         SonarLogCapture log;
         CRawDataFile file;
         EXPECT_FALSE(CFileGSF().ImportSingleBeam(write("comments.gsf", comments), &file));
-        EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("comment in the GSF file: [first note]")));
-        EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("comment in the GSF file: [second note]")));
-        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+        EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("comment in the GSF file: [first note]")));
+        EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("comment in the GSF file: [second note]")));
+        EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("only contains unsupported data")));
     }
     {
         SonarLogCapture log;
         CRawDataFile file;
         EXPECT_TRUE(CFileGSF().ImportSingleBeam(write("cut.gsf", cut), &file));
         EXPECT_EQ(file.GetRecordCount(), 2u);
-        EXPECT_TRUE(log.Has(LOG_WARNING, QStringLiteral("1 damaged record")));
-        EXPECT_TRUE(log.Has(LOG_SUCCESS, QStringLiteral("Finished parsing the GSF file")));
+        EXPECT_TRUE(log.Contains(LOG_WARNING, QStringLiteral("1 damaged record")));
+        EXPECT_TRUE(log.Contains(LOG_SUCCESS, QStringLiteral("Finished parsing the GSF file")));
     }
     {
         SonarLogCapture log;
         CRawDataFile file;
         EXPECT_FALSE(CFileGSF().ImportSingleBeam(dir.filePath(QStringLiteral("absent.gsf")), &file));
-        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("the file does not exist")));
+        EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("the file does not exist")));
     }
 }
 
@@ -359,8 +360,8 @@ TEST(SonarLogsS7k, RecordTypesAndTheirSmallestSizes)
     EXPECT_NEAR(motions[0]->roll, 5.7296, 1e-3);
     EXPECT_NEAR(motions[0]->heave, 0.3, 1e-6);
     EXPECT_EQ(reader.SkippedTypes(), (std::set<std::uint32_t>{7000, 7004, 7027}));
-    EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("Skipped unsupport record types: [7000 7004 7027 ]")));
-    EXPECT_TRUE(log.Has(LOG_INFO, QStringLiteral("generated or processed with 7kCenter 1.2")));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Skipped unsupport record types: [7000 7004 7027 ]")));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("generated or processed with 7kCenter 1.2")));
 }
 
 TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
@@ -376,7 +377,7 @@ TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
         EXPECT_FALSE(counts.invalidFrame);
         // The snipped file header is zeroed: its identifier is wrong, and the loop goes on.
         EXPECT_EQ(counts.damaged, 1u);
-        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("invalid file identifier")));
+        EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("invalid file identifier")));
         EXPECT_EQ(reader.SkippedTypes(), (std::set<std::uint32_t>{7051}));
         EXPECT_EQ(file.GetRecordCount(), 0u);
     }
@@ -398,7 +399,7 @@ TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
     multi.close();
     CRawDataFile none;
     EXPECT_FALSE(CFileReson().ImportSingleBeam(multi.fileName(), &none));
-    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("only contains unsupported data")));
 }
 
 // ---- sonar logs
@@ -670,7 +671,7 @@ TEST(SonarLogsLowrance, ImportRefusesWhatIsNotALogAndFixesFollowTheFlags)
     {
         SonarLogCapture log;
         EXPECT_EQ(CFileLow().ImportRawData(out.fileName(), &file), -1);
-        EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("not SL2,SL3 or SLG compatible")));
+        EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("not SL2,SL3 or SLG compatible")));
     }
     // Version 2 logs carry a fix flag.
     LowBlock fixed;
@@ -808,7 +809,7 @@ TEST(SonarLogsHumminbird, RecordingWithOneSideAndDamagedRecords)
     std::vector<CSonarPing> pings;
     CFileHumminbird reader;
     ASSERT_EQ(reader.Import(datPath, 1500.0, pings), 0);
-    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Heading field expected (0x84).")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Heading field expected (0x84).")));
     ASSERT_EQ(pings.size(), 3u);
     // Sorted by time: ping 2 (1.0 s), starboard ping 9 (1.5 s), ping 1 (2.0 s).
     EXPECT_EQ(pings[0].pingNumber, 2u);
@@ -837,7 +838,7 @@ TEST(SonarLogsHumminbird, RecordingWithOneSideAndDamagedRecords)
     EXPECT_EQ(CFileHumminbird().Import(datPath, 1500.0, pings), -1);
     write(datPath, dat.left(30));
     EXPECT_EQ(CFileHumminbird().Import(datPath, 1500.0, pings), -1);
-    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Error processing DAT file")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Error processing DAT file")));
 }
 
 // ---- SportScan and YellowFin recordings
@@ -967,7 +968,7 @@ TEST_F(SonarLogsImagenex, SportScanRecords)
     SonarLogCapture log;
     std::vector<CSonarPing> none;
     EXPECT_EQ(CFileImagenex::Import81S(dir.filePath(QStringLiteral("absent.81s")), none), -1);
-    EXPECT_TRUE(log.Has(LOG_ERROR, QStringLiteral("Failed to import Imagenex SportScan file")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Failed to import Imagenex SportScan file")));
 }
 
 TEST_F(SonarLogsImagenex, YellowFinRecords)

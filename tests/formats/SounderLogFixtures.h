@@ -11,26 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/AppServices.h"
-
 namespace sounderlogs {
-
-// Keeps the log entries of a test.
-class LogCapture : public IAppServices {
-public:
-    LogCapture() { SetAppServices(this); }
-    ~LogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override { entries.push_back({level, text}); }
-    bool Has(int level, const QString& part) const { return Count(level, part) > 0; }
-    int Count(int level, const QString& part) const
-    {
-        int n = 0;
-        for (const auto& e : entries)
-            n += e.first == level && e.second.contains(part);
-        return n;
-    }
-    std::vector<std::pair<int, QString>> entries;
-};
 
 inline void Le16(QByteArray& b, std::uint16_t v)
 {

@@ -51,7 +51,7 @@ TEST_F(ConfigurationTest, FactoryFileHoldsTheDefaults)
     EXPECT_EQ(ReadAll(MainPath()), Golden());
     CConfiguration store;
     EXPECT_EQ(store.Load(), 0);
-    EXPECT_TRUE(services.reported.isEmpty());
+    EXPECT_TRUE(services.Reports().empty());
 }
 
 // ---- loading, backup and saving ----
@@ -60,11 +60,11 @@ TEST_F(ConfigurationTest, MissingFilesGiveDefaultsAndOneMessage)
 {
     CConfiguration store;
     EXPECT_EQ(store.Load(), -1);
-    ASSERT_EQ(services.reported.size(), 1);
-    EXPECT_EQ(services.reported.front(),
+    ASSERT_EQ(services.Reports().size(), 1u);
+    EXPECT_EQ(services.Reports().front().text,
               QStringLiteral("Failed to load main configuration file. Make sure it exists, reinstall the application "
                              "or restore the file from a backup."));
-    EXPECT_EQ(services.reportFlags.front(), 9);
+    EXPECT_EQ(services.Reports().front().flags, 9);
 
     CGlobalSettings globals;
     globals.backColor = 1;
@@ -138,7 +138,7 @@ TEST_F(ConfigurationTest, TruncatedMainFileLoadsTheBackupAndKeepsIt)
 
     CConfiguration store;
     EXPECT_EQ(store.Load(), 0);
-    EXPECT_TRUE(services.reported.isEmpty());
+    EXPECT_TRUE(services.Reports().empty());
     EXPECT_EQ(DeviceIds(store), (std::vector<int>{1, 2}));
     CUnitsSettings units;
     store.GetUnits(units);
@@ -225,7 +225,7 @@ TEST_F(ConfigurationTest, UnreadableValuesKeepTheirDefaultsAndLoseNoOtherKey)
     store.GetRoute(route);
     EXPECT_EQ(route.lineColor, 0x00A5FFu);
     EXPECT_EQ(route.textColor, 0xFFu);
-    EXPECT_EQ(services.logged.filter(QStringLiteral("Unreadable value")).size(), 4);
+    EXPECT_EQ(services.Texts().filter(QStringLiteral("Unreadable value")).size(), 4);
 }
 
 TEST_F(ConfigurationTest, ParseErrorKeepsWhatWasReadAndReportsFailure)
@@ -549,7 +549,7 @@ TEST_F(ConfigurationTest, ProxyPasswordLivesOnlyInTheCredentialsFile)
     ASSERT_EQ(next.Save(), 0);
     EXPECT_TRUE(CCredentials().Get(QLatin1String(CConfiguration::ProxyPasswordOwner)).isEmpty());
 
-    for (const QString& line : services.logged)
+    for (const QString& line : services.Texts())
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
 }
 
@@ -576,7 +576,7 @@ TEST_F(ConfigurationTest, PasswordInAnOldFileIsMovedOnce)
     ASSERT_EQ(next.Load(), 0);
     next.GetSystem(system);
     EXPECT_EQ(system.proxyServerPassword, QStringLiteral("s3cr<t"));
-    for (const QString& line : services.logged)
+    for (const QString& line : services.Texts())
         EXPECT_FALSE(line.contains(QStringLiteral("s3cr"))) << line.toStdString();
 }
 

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QStringList>
 
-#include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace cfgtest {
@@ -39,23 +39,6 @@ inline QByteArray ConfigText(const QByteArray& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<configuration>\n" + body + "\n</configuration>\n";
 }
 
-// Records every log entry and error report while installed.
-class RecordingServices : public IAppServices {
-public:
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        logged.append(text);
-    }
-    void ReportError(int flags, int, const QString& text) override
-    {
-        reported.append(text);
-        reportFlags.append(flags);
-    }
-    QStringList logged;
-    QStringList reported;
-    QList<int> reportFlags;
-};
-
 // Each test starts with an empty Config folder and records the log.
 class ConfigFixture : public ::testing::Test {
 protected:
@@ -63,9 +46,7 @@ protected:
     {
         QDir(ConfigDir()).removeRecursively();
         QDir().mkpath(ConfigDir());
-        SetAppServices(&services);
     }
-    void TearDown() override { SetAppServices(nullptr); }
 
     static QString ConfigDir() { return GetConfigFolder(); }
     static QString MainPath() { return GetConfigFolder() + QStringLiteral("config.xml"); }
@@ -75,7 +56,7 @@ protected:
         return bvtest::NewTempFolder() + QLatin1Char('/') + name;
     }
 
-    RecordingServices services;
+    bvtest::CLogCapture services;   // every log entry and error report of the test
 };
 
 } // namespace cfgtest

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/AppServices.h"
 #include "foundation/FileAscii.h"
 #include "foundation/FileBase.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -23,18 +23,6 @@ QString WriteFile(const QString& name, const QByteArray& bytes)
         ADD_FAILURE() << "cannot write " << qPrintable(path);
     return path;
 }
-
-class CProgressRecorder : public IAppServices {
-public:
-    std::vector<int> percents;
-    void PostProgressPercent(int percent) override { percents.push_back(percent); }
-};
-
-struct ProgressScope {
-    CProgressRecorder recorder;
-    ProgressScope() { SetAppServices(&recorder); }
-    ~ProgressScope() { SetAppServices(nullptr); }
-};
 
 using Lines = std::vector<std::pair<bool, QByteArray>>;
 
@@ -143,14 +131,14 @@ TEST(FileBase, ProgressIsPostedOncePerPercent)
     QByteArray content;
     for (int i = 0; i < 1000; ++i)
         content += "line " + QByteArray::number(i) + "\n";
-    ProgressScope scope;
+    bvtest::CLogCapture capture;
     CFileBase file;
     ASSERT_EQ(file.Open(WriteFile(QStringLiteral("progress.txt"), content), false), 0);
     char line[32];
     file.ReportProgress();
     while (file.ReadLine(line, sizeof line))
         file.ReportProgress();
-    const auto& p = scope.recorder.percents;
+    const std::vector<int> p = capture.ProgressPercents();
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p.front(), 0);
     EXPECT_EQ(p.back(), 100);
@@ -269,14 +257,14 @@ TEST(FileAscii, ProgressIsPostedPerPercent)
     QByteArray content;
     for (int i = 0; i < 500; ++i)
         content += "row " + QByteArray::number(i) + "\n";
-    ProgressScope scope;
+    bvtest::CLogCapture capture;
     CFileAscii file;
     ASSERT_TRUE(file.Open(WriteFile(QStringLiteral("progress.txt"), content)));
     char16_t line[32];
     file.ReportProgress();
     while (file.ReadLine(line, 32))
         file.ReportProgress();
-    const auto& p = scope.recorder.percents;
+    const std::vector<int> p = capture.ProgressPercents();
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p.front(), 0);
     EXPECT_GE(p.back(), 99); // a step smaller than 1 % before the end is not reported

@@ -10,31 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using bvplatform::CProfile;
 
 namespace {
-
-class CFakeServices : public IAppServices {
-public:
-    QString document;
-    QString ActiveDocumentPath() const override { return document; }
-};
-
-// Installs a fake application object for one test.
-class CServicesScope {
-public:
-    explicit CServicesScope(const QString& document) { m_services.document = document; SetAppServices(&m_services); }
-    ~CServicesScope() { SetAppServices(nullptr); }
-
-private:
-    CFakeServices m_services;
-};
 
 // Points the program root somewhere else for one test.
 class CProgramRootScope {
@@ -151,7 +135,8 @@ TEST(HelperFolders, CreateProjectFolders)
 TEST(HelperFolders, ProjectFolderFromDocumentOrFallback)
 {
     {
-        CServicesScope app(QStringLiteral("/surveys/harbour/harbour.bvp"));
+        bvtest::CLogCapture app;
+        app.SetDocument(QStringLiteral("/surveys/harbour/harbour.bvp"));
         EXPECT_EQ(GetProjectFolder(), QStringLiteral("/surveys/harbour"));
         EXPECT_EQ(GetProjectFolder(QStringLiteral("/other/x.bvp")), QStringLiteral("/surveys/harbour"));
         EXPECT_EQ(GetProjectBackupsFolder(), QStringLiteral("/surveys/harbour/Backups/"));

@@ -10,6 +10,7 @@
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "foundation/ProcessThread.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "platform/SyncEvent.h"
 
@@ -104,12 +105,6 @@ private:
     std::vector<Call> m_commands;
     std::vector<Call> m_discarded;
     std::vector<std::uint64_t> m_intervals;
-};
-
-class CProgressCapture : public IAppServices {
-public:
-    void PostProgressLine(const QString& text) override { lines.append(text); }
-    QStringList lines;
 };
 
 } // namespace
@@ -283,14 +278,14 @@ TEST(ProcessThread, TerminateAbandonsABusyWorker)
 
 TEST(ProcessThread, PostStatusReachesTheProgressWindowOnlyWithFlag)
 {
-    CProgressCapture capture;
-    SetAppServices(&capture);
+    bvtest::CLogCapture capture;
     CRecordingThread t(1000);
     t.PostStatus(0x10, "Processing %s: %d of %d", "line 7", 3, 9);
     t.PostStatus(0x01, "not for the window");
     t.PostStatus(0x10, "%s", QByteArray(3000, 'x').constData());
     SetAppServices(nullptr);
-    ASSERT_EQ(capture.lines.size(), 2);
-    EXPECT_EQ(capture.lines[0], QStringLiteral("Processing line 7: 3 of 9"));
-    EXPECT_EQ(capture.lines[1].size(), 2047);
+    const QStringList lines = capture.ProgressLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Processing line 7: 3 of 9"));
+    EXPECT_EQ(lines[1].size(), 2047);
 }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "foundation/AppServices.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "foundation/WebInstaller.h"
 
@@ -112,37 +112,17 @@ private:
     QList<QByteArray> m_requests;
 };
 
-struct LogEntry {
-    int level;
-    QString category;
-    QString text;
-};
-
-class CLogCapture : public IAppServices {
+// The log of a test, asked about the downloads.
+class CDownloadLog : public bvtest::CLogCapture {
 public:
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        entries.append({level, category, text});
-    }
-    bool Has(int level, const QString& text) const
-    {
-        std::lock_guard<std::mutex> g(lock);
-        for (const auto& e : entries)
-            if (e.level == level && e.text == text && e.category == QStringLiteral("Downloads"))
-                return true;
-        return false;
-    }
+    bool Has(int level, const QString& text) const { return HasLine(level, text, QStringLiteral("Downloads")); }
     bool HasPrefix(int level, const QString& prefix) const
     {
-        std::lock_guard<std::mutex> g(lock);
-        for (const auto& e : entries)
-            if (e.level == level && e.text.startsWith(prefix))
+        for (const LogLine& l : Lines())
+            if (l.level == level && l.text.startsWith(prefix))
                 return true;
         return false;
     }
-    mutable std::mutex lock;
-    QList<LogEntry> entries;
 };
 
 QByteArray Body(int size)
@@ -164,18 +144,16 @@ protected:
     void SetUp() override
     {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
-        SetAppServices(&log);
         ASSERT_GT(server.Port(), 0);
         folder = bvtest::NewTempFolder(QStringLiteral("download"));
     }
-    void TearDown() override { SetAppServices(nullptr); }
 
     QStringList FolderEntries() const
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
     }
 
-    CLogCapture log;
+    CDownloadLog log;
     CLoopbackServer server;
     QString folder;
 };
@@ -188,7 +166,7 @@ TEST_F(WebInstallerTest, DownloadWritesTheBodyExactly)
     server.Set("/files/grid.bin", {200, body, -1});
     CWebInstaller web;
     EXPECT_EQ(web.Download(server.Url("/files/grid.bin"), folder + "/grid.bin", 0), -1);   // no session
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_TRUE(log.Lines().empty());
     ASSERT_EQ(web.OpenSession(), 0);
     EXPECT_EQ(web.OpenSession(), -1);
 
@@ -233,9 +211,9 @@ TEST_F(WebInstallerTest, FailuresAreLoggedAndLeaveNoFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        log.entries.clear();
+        log.Clear();
         EXPECT_EQ(web.Download(c.url, c.destination, 0), -1);
-        EXPECT_TRUE(log.HasPrefix(LOG_ERROR, c.logged)) << qPrintable(log.entries.value(1).text);
+        EXPECT_TRUE(log.HasPrefix(LOG_ERROR, c.logged)) << qPrintable(log.Texts().value(1));
         EXPECT_TRUE(FolderEntries().isEmpty()) << qPrintable(FolderEntries().join(' '));
     }
 
@@ -269,7 +247,7 @@ TEST_F(WebInstallerTest, ProxySettingsAreUsedAndThePasswordIsNotLogged)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests[0].startsWith("GET http://geoids.example.invalid/geoids/egm.bin HTTP/1.1\r\n"));
     EXPECT_TRUE(requests[0].contains("Proxy-Authorization: Basic " + QByteArray("surveyor:s3cret-Pa55").toBase64() + "\r\n"));
-    for (const auto& e : log.entries)
+    for (const auto& e : log.Lines())
         EXPECT_FALSE(e.text.contains(QStringLiteral("s3cret"))) << qPrintable(e.text);
 }
 

@@ -1,6 +1,5 @@
 // The geodesy service: map system management, locked and unlocked conversions, unit scaling and
 // names, fix quality texts, time texts, label placeholders and the companion-program launcher.
-#include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CfgHost.h"
 #include "foundation/Configuration.h"
@@ -8,6 +7,7 @@
 #include "foundation/HelperText.h"
 #include "platform/PlatformPaths.h"
 #include "foundation/SystemSettings.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "foundation/UnitConverter.h"
 #include <gtest/gtest.h>
@@ -47,20 +47,6 @@ struct FakeHost : ICfgHost {
         return !rawFile.isEmpty();
     }
     bool IsPluginLoaded(const QString& fileName) const override { return plugins.contains(fileName); }
-};
-
-// Collects reports and log lines instead of writing them.
-struct Recorder : IAppServices {
-    QStringList reports;
-    QStringList log;
-    void WriteLog(double, int, const QString&, const QString& text) override { log << text; }
-    void ReportError(int, int, const QString& text) override { reports << text; }
-};
-
-class ScopedServices {
-public:
-    explicit ScopedServices(IAppServices* s) { SetAppServices(s); }
-    ~ScopedServices() { SetAppServices(nullptr); }
 };
 
 void SetUtc()
@@ -313,17 +299,16 @@ TEST(CfgService, PlaceholdersAreFilledFromTheLiveData)
     EXPECT_EQ(text, QStringLiteral("SECTION0003,RAW0001.RAW"));
 
     // A text without both angle brackets is not examined: the database is not even opened.
-    Recorder recorder;
-    ScopedServices scoped(&recorder);
+    bvtest::CLogCapture recorder;
     cfg.SetDatabasePath(bvtest::NewTempFolder() + QStringLiteral("/none.db"));
     text = QStringLiteral("speed <%SPEED%");
     cfg.ExpandPlaceholders(text);
     EXPECT_EQ(text, QStringLiteral("speed <%SPEED%"));
-    EXPECT_TRUE(recorder.reports.isEmpty());
+    EXPECT_TRUE(recorder.Reports().empty());
     text = QStringLiteral("speed <%SPEED%>");
     cfg.ExpandPlaceholders(text);
     EXPECT_EQ(text, QStringLiteral("speed <%SPEED%>")) << "the database did not open";
-    EXPECT_EQ(recorder.reports.size(), 1);
+    EXPECT_EQ(recorder.Reports().size(), 1u);
 
     EXPECT_FALSE(cfg.IsPluginLoaded(QStringLiteral("NmeaInput.so")));
     host.plugins << QStringLiteral("NmeaInput.so");
@@ -347,8 +332,7 @@ TEST(CfgService, CompanionProgramGetsItsArgumentAsOneElement)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     bvplatform::SetProgramRootOverride(root);
-    Recorder recorder;
-    ScopedServices scoped(&recorder);
+    bvtest::CLogCapture recorder;
     CCfg cfg;
     const QString argument = QStringLiteral("/tmp/my vessel/it's \"big\"; rm -rf x.xml");
     cfg.RunExternalTool(QStringLiteral("HullShaper.exe"), argument);
@@ -359,11 +343,11 @@ TEST(CfgService, CompanionProgramGetsItsArgumentAsOneElement)
     QFile f(output);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the companion program did not run";
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("1|") + argument + QStringLiteral("|"));
-    EXPECT_TRUE(recorder.log.isEmpty());
+    EXPECT_TRUE(recorder.Lines().empty());
 
     cfg.RunExternalTool(QStringLiteral("TerrainScope.exe"), QString());
-    ASSERT_EQ(recorder.log.size(), 1);
-    EXPECT_EQ(recorder.log[0], QStringLiteral("Failed to execute external tool: [") + root +
+    ASSERT_EQ(recorder.Lines().size(), 1u);
+    EXPECT_EQ(recorder.Texts()[0], QStringLiteral("Failed to execute external tool: [") + root +
                                    QStringLiteral("/Program/TerrainScope]. Reinstalling Bathovista could fix this "
                                                   "problem."));
     bvplatform::SetProgramRootOverride(QStringLiteral(BV_STAGE_DIR));
@@ -372,8 +356,7 @@ TEST(CfgService, CompanionProgramGetsItsArgumentAsOneElement)
 
 TEST(CfgService, GridFilesOfTheMapSystemAreChecked)
 {
-    Recorder recorder;
-    ScopedServices scoped(&recorder);
+    bvtest::CLogCapture recorder;
     CCfg cfg;
     const QString folder = bvtest::NewTempFolder() + QLatin1Char('/');
     {
@@ -389,10 +372,11 @@ TEST(CfgService, GridFilesOfTheMapSystemAreChecked)
         r.eastingsGridFile = eastings.isEmpty() ? GetGridsFolder() : eastings;
         r.northingsGridFile = GetGridsFolder();
         cfg.SetMapCoordSys(r);
-        recorder.reports.clear();
+        recorder.Clear();
         const bool ok = cfg.CheckDatumGridFiles();
-        EXPECT_EQ(ok, recorder.reports.isEmpty());
-        return recorder.reports.isEmpty() ? QString() : recorder.reports.first();
+        const QStringList reports = recorder.ReportTexts();
+        EXPECT_EQ(ok, reports.isEmpty());
+        return reports.isEmpty() ? QString() : reports.first();
     };
     EXPECT_EQ(check(2, QString()), QString()) << "a folder alone names no correction grid";
     EXPECT_EQ(check(5, QString()), QStringLiteral("WARNING: The map coordinate system defined with the current "

@@ -5,29 +5,16 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/GeodesyCodes.h"
 #include "geodesy/Projections.h"
-#include "foundation/AppServices.h"
 #include "platform/PlatformPaths.h"
 #include "foundation/SQLite.h"
 #include "foundation/UnitConverter.h"
+#include "support/LogCapture.h"
 #include <gtest/gtest.h>
 #include <QStringList>
 #include <cmath>
 #include <set>
 
 namespace {
-
-struct LogRecorder : IAppServices {
-    QStringList log;
-    void WriteLog(double, int, const QString&, const QString& text) override { log << text; }
-    void ReportError(int, int, const QString& text) override { log << text; }
-};
-
-class ScopedLog {
-public:
-    ScopedLog() { SetAppServices(&recorder); }
-    ~ScopedLog() { SetAppServices(nullptr); }
-    LogRecorder recorder;
-};
 
 CCoordSys Utm31()
 {
@@ -70,7 +57,7 @@ bool AllNaN(double a, double b) { return std::isnan(a) && std::isnan(b); }
 
 TEST(ConversionFailure, TransformerReportsWhatItCannotConvert)
 {
-    ScopedLog scoped;
+    bvtest::CLogCapture log;
     struct Case {
         const char* what;
         CCoordSys grid;
@@ -84,7 +71,7 @@ TEST(ConversionFailure, TransformerReportsWhatItCannotConvert)
         {"a longitude that is not a number", Mercator(), 10.0, std::nan(""), nullptr},
     };
     for (const Case& c : cases) {
-        scoped.recorder.log.clear();
+        log.Clear();
         CProjections forward;
         forward.SetSource(CCoordSys());
         forward.SetTarget(c.grid);
@@ -96,8 +83,8 @@ TEST(ConversionFailure, TransformerReportsWhatItCannotConvert)
                     !std::isfinite(forward.northing))
             << c.what;
         if (c.logged) {
-            EXPECT_TRUE(scoped.recorder.log.join('\n').contains(QString::fromLatin1(c.logged)))
-                << c.what << ": " << qPrintable(scoped.recorder.log.join('\n'));
+            EXPECT_TRUE(log.Texts().join('\n').contains(QString::fromLatin1(c.logged)))
+                << c.what << ": " << qPrintable(log.Texts().join('\n'));
             // The inverse direction fails the same way, for every grid position.
             CProjections inverse;
             inverse.SetSource(c.grid);
@@ -138,7 +125,7 @@ TEST(ConversionFailure, TransformerReportsWhatItCannotConvert)
 
 TEST(ConversionFailure, ServiceReturnsFailureWithoutNaN)
 {
-    ScopedLog scoped;
+    bvtest::CLogCapture log;
     CCfg cfg;
     for (const CCoordSys& map : {NotBuilt(), UnknownUnit()}) {
         cfg.EditMapCoordSys([&](CCoordSys& m) { m = map; });

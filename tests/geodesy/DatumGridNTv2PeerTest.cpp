@@ -1,9 +1,9 @@
 // NTv2 grids read from file against PROJ's cs2cs with +nadgrids on the same files: points across
 // each grid, on its edges and corners, just outside it, and both ways.
 #include "PeerTools.h"
-#include "foundation/AppServices.h"
 #include "geodesy/DatumGrid.h"
 #include "geodesy/DatumSubGrid.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -133,12 +133,6 @@ TEST(DatumGridNTv2, NarrowFirstRecordsReadAsTheOriginal)
 
 namespace {
 
-struct LogRecorder : IAppServices {
-    QStringList log;
-    void WriteLog(double, int, const QString&, const QString& text) override { log << text; }
-    void ReportError(int, int, const QString& text) override { log << text; }
-};
-
 QString WriteFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder + QLatin1Char('/') + name;
@@ -192,20 +186,19 @@ TEST(DatumGridNTv2, DamagedFilesAreRefusedAndLogged)
         {"header", bytes.left(200), "header"},
     };
     const QString folder = bvtest::NewTempFolder(QStringLiteral("ntv2bad"));
-    LogRecorder recorder;
-    SetAppServices(&recorder);
+    bvtest::CLogCapture recorder;
     for (const Case& c : cases) {
         const QString path = WriteFile(folder, QString::fromLatin1(c.name) + QStringLiteral(".gsb"), c.bytes);
         CDatumGrid grid;
-        recorder.log.clear();
+        recorder.Clear();
         EXPECT_EQ(grid.Load(path), -1) << c.name;
         EXPECT_EQ(grid.SubGridCount(), 0u) << c.name;
         EXPECT_EQ(grid.GridKind(), CDatumGrid::KindNone) << c.name;
-        ASSERT_EQ(recorder.log.size(), 1) << c.name;
-        EXPECT_TRUE(recorder.log[0].contains(path)) << qPrintable(recorder.log[0]);
-        EXPECT_TRUE(recorder.log[0].contains(QLatin1String(c.field))) << qPrintable(recorder.log[0]);
+        const QStringList log = recorder.Texts();
+        ASSERT_EQ(log.size(), 1) << c.name;
+        EXPECT_TRUE(log[0].contains(path)) << qPrintable(log[0]);
+        EXPECT_TRUE(log[0].contains(QLatin1String(c.field))) << qPrintable(log[0]);
     }
-    SetAppServices(nullptr);
 }
 
 // A parent grid with a nested child of other shifts, written by GDAL's NTv2 driver: inside the

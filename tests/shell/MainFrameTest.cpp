@@ -183,7 +183,7 @@ TEST(MainFrame, LooksAreRadioItemsKeptInTheProfile)
     SaveScreen(Grab(&next), QStringLiteral("mainframe_look_blue"));
 }
 
-TEST(MainFrame, CommandsOfLaterPartsSayNotAvailableYet)
+TEST(MainFrame, CommandsWithoutAHandlerSayNotAvailableYet)
 {
     Shell s;
     s.frame->Action(33153)->trigger();

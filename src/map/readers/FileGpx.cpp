@@ -1,6 +1,7 @@
 #include "map/readers/FileGpx.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
 namespace {
@@ -18,14 +19,13 @@ double GpxNumber(const SaxAttributes& attributes, const QString& name)
 // cannot hold.
 QByteArray GpxName(const QString& name)
 {
-    QString text = name;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isNull() || c.isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter);
-    }
+    QString text;
+    text.reserve(name.size());
+    ForEachCharacter(name, [&text](char32_t c) {
+        if (c == 0 || QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        text += QChar::fromUcs4(c);
+    });
     return text.toUtf8();
 }
 

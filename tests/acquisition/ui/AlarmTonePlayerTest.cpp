@@ -9,8 +9,8 @@
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/ui/AlarmTonePlayer.h"
-#include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ public:
     }
     void Finish() { Finished(); }
     std::vector<qsizetype> started;
-};
-
-struct CLog : IAppServices {
-    CLog() { SetAppServices(this); }
-    ~CLog() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override { entries.push_back({level, text}); }
-    std::vector<std::pair<int, QString>> entries;
 };
 
 } // namespace
@@ -72,7 +65,7 @@ TEST(AlarmTonePlayerTest, TicksGoOnWhileATonePlays)
     in.live = &live;
     in.tone = &player;
     CAlarmFlags flags{};
-    CLog log;
+    bvtest::CLogCapture log;
 
     live.fresh[FRESH_POSITION] = 1;
     live.fixQuality = 1;
@@ -83,7 +76,7 @@ TEST(AlarmTonePlayerTest, TicksGoOnWhileATonePlays)
     // the speed tone waits once.
     for (int tick = 0; tick < 3; ++tick)
         EXPECT_TRUE(EvaluateAlarms(flags, in));
-    EXPECT_EQ(log.entries.size(), 6u);
+    EXPECT_EQ(log.Lines().size(), 6u);
     EXPECT_EQ(player.Playing(), 500);
     EXPECT_EQ(player.Waiting(), 1u);
     EXPECT_EQ(player.started.size(), 1u);
@@ -97,7 +90,7 @@ TEST(AlarmTonePlayerTest, TicksGoOnWhileATonePlays)
 
 TEST(AlarmTonePlayerTest, DefaultOutputNeverBlocks)
 {
-    CLog log;
+    bvtest::CLogCapture log;
     CAlarmTonePlayer player;
     player.PlayTone(750, 500);
     player.PlayTone(500, 500);
@@ -107,7 +100,7 @@ TEST(AlarmTonePlayerTest, DefaultOutputNeverBlocks)
     } else {
         // Without an audio device the alarms only log, and say so once.
         EXPECT_EQ(player.Playing(), 0);
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].second, QStringLiteral("[Survey] No audio output: alarm tones are not played."));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Texts()[0], QStringLiteral("[Survey] No audio output: alarm tones are not played."));
     }
 }
