@@ -384,21 +384,15 @@ qsizetype FindBytes(const char* data, qsizetype size, qsizetype from, std::strin
     return hit ? static_cast<const char*>(hit) - data : -1;
 }
 
-// True when the document is UTF-8 by its declaration (or has none and holds no zero byte, as any
-// UTF-16 or UTF-32 text would) and holds nothing but UTF-8, declares no namespaces (a part would
-// not see the declarations of the elements around it) and so can be read in parts that have no
-// declaration of their own.
-bool CanBeReadInParts(const char* d, qsizetype n)
+// True when the document is UTF-8 by its declaration, or has none and begins as UTF-8 text does
+// (no zero byte among its first four, as UTF-16 or UTF-32 text would have).
+bool DeclaresUtf8(const char* d, qsizetype n)
 {
-    if (std::memchr(d, 0, static_cast<std::size_t>(n)) || FindBytes(d, n, 0, "xmlns") >= 0)
-        return false;
-    // The reader in one piece decodes ahead of what it parses and so reports a byte that is not
-    // UTF-8 before the events that come before it; such a file is read in one piece.
-    if (!QByteArrayView(d, n).isValidUtf8())
-        return false;
     qsizetype i = 0;
     if (n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0)
         i = 3;
+    if (std::memchr(d + i, 0, static_cast<std::size_t>(std::min<qsizetype>(n - i, 4))))
+        return false;
     if (n - i < 5 || std::memcmp(d + i, "<?xml", 5) != 0)
         return true;
     const qsizetype close = FindBytes(d, n, i, "?>");
@@ -415,6 +409,109 @@ bool CanBeReadInParts(const char* d, qsizetype n)
     const char quote = d[q++];
     const qsizetype endQuote = FindBytes(d, close, q, std::string_view(&quote, 1));
     return endQuote == q + 5 && qstrnicmp(d + q, "UTF-8", 5) == 0;
+}
+
+// True when the document is UTF-8 (see DeclaresUtf8), holds nothing but UTF-8 and no zero byte,
+// declares no namespaces (a part would not see the declarations of the elements around it) and
+// so can be read in parts that have no declaration of their own.
+bool CanBeReadInParts(const char* d, qsizetype n)
+{
+    if (std::memchr(d, 0, static_cast<std::size_t>(n)) || FindBytes(d, n, 0, "xmlns") >= 0)
+        return false;
+    // The reader in one piece decodes ahead of what it parses and so reports a byte that is not
+    // UTF-8 before the events that come before it; such a file is read in one piece.
+    if (!QByteArrayView(d, n).isValidUtf8())
+        return false;
+    return DeclaresUtf8(d, n);
+}
+
+// The offset of the first byte that does not begin a well-formed UTF-8 sequence (an overlong
+// form, a surrogate and a code point above U+10FFFF are not), or -1 when there is none.
+qsizetype FirstNonUtf8Byte(const char* data, qsizetype n)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The allowed range of the second byte narrows for E0, ED, F0 and F4.
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else
+            return i;
+        if (n - i < length || d[i + 1] < low || d[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k)
+            if ((d[i + k] & 0xC0) != 0x80)
+                return i;
+        i += length;
+    }
+    return -1;
+}
+
+// The 1-based line and column, as the reader counts them, of the byte at offset `at`: line ends
+// are LF, CR LF and a lone CR; the column counts the characters (UTF-16 units) before it on its
+// line. The bytes before it are UTF-8.
+void PositionOfByte(const char* d, qsizetype n, qsizetype at, int& line, int& column)
+{
+    line = 1;
+    qsizetype lineStart = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    for (qsizetype i = lineStart; i < at; ++i) {
+        if (d[i] == '\n' || (d[i] == '\r' && (i + 1 >= n || d[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    column = 1 + static_cast<int>(QString::fromUtf8(d + lineStart, std::max<qsizetype>(at - lineStart, 0)).size());
+}
+
+// The reader decodes its input in blocks ahead of what it parses, so a byte that is not UTF-8
+// makes it fail where the block begins (the end of the declaration, for a small file), or end
+// the document early when the byte lies in a later block, not where the byte is. Given the reader's error, this finds the fault in the document's bytes: the first
+// error of the text before the first such byte when there is one, else that byte. False when the
+// bytes are UTF-8 throughout or the document is in another encoding: the reader's error stands.
+bool LocateDecodingFault(const QByteArray& bytes, QString& message, int& line, int& column, int& code)
+{
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    if (!DeclaresUtf8(d, n))
+        return false;
+    const qsizetype bad = FirstNonUtf8Byte(d, n);
+    if (bad < 0)
+        return false;
+    QXmlStreamReader before;
+    before.addData(QByteArray(d, bad));
+    while (!before.atEnd())
+        before.readNext();
+    if (before.hasError() && before.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        message = before.errorString();
+        line = static_cast<int>(before.lineNumber());
+        column = std::max(1, static_cast<int>(before.columnNumber()));
+        code = static_cast<int>(before.error());
+        return true;
+    }
+    PositionOfByte(d, n, bad, line, column);
+    message = QStringLiteral("Encountered incorrectly encoded content.");
+    code = QXmlStreamReader::NotWellFormedError;
+    return true;
 }
 
 // The first quote, ">" or "<" at or after `from` in a tag, or n.
@@ -873,7 +970,17 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
     }
 
     if (reader.hasError()) {
-        reportError(reader.errorString(), static_cast<int>(reader.error()));
+        QString message = reader.errorString();
+        int line = static_cast<int>(reader.lineNumber());
+        int column = std::max(1, static_cast<int>(reader.columnNumber()));
+        int code = static_cast<int>(reader.error());
+        // A decoding fault shows as a malformed document, or, in a block after the first, as a
+        // premature end; the bytes are read again to find it.
+        if ((reader.error() == QXmlStreamReader::NotWellFormedError
+             || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            && device.seek(0))
+            LocateDecodingFault(device.readAll(), message, line, column, code);
+        OnError(message, line, column, code);
         return -1;
     }
     return 0;

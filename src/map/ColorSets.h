@@ -38,6 +38,7 @@ public:
     int GetColorSetCount() const override { return GetCount(); }
     SColorSetRecord GetColorSet(int index) const override;
     void AddColorSet(const SColorSetRecord& set) override;
+    void RemoveAllColorSets() override { RemoveAll(); }
 
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;

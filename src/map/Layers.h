@@ -80,6 +80,7 @@ public:
     int GetLayerCount() const override { return GetCount(); }
     SMapLayerRecord GetLayer(int index) const override;
     void OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path) override;
+    void RemoveAllLayers() override { RemoveAll(); }
 
     bool showMaps = true;
     bool showGrids = true;

@@ -175,7 +175,59 @@ bool CopyReplacing(const QString& source, const QString& target)
     return true;
 }
 
+// "ErrorCode = 0x00000003, Line = 12, Column = 5 [message]": a parse error and where it is.
+QString ParseErrorText(const QString& message, int line, int column, int code)
+{
+    return QString::asprintf("ErrorCode = 0x%08X, Line = %ld, Column = %ld [", static_cast<unsigned>(code),
+                             static_cast<long>(line), static_cast<long>(column))
+        + message + QLatin1Char(']');
+}
+
+// A file read only to see whether it parses: nothing is built, the first error is kept.
+class CParseCheck : public CFileSax {
+public:
+    QString error;
+
+protected:
+    void OnStartElementView(QStringView, const CSaxAttributeViews&) override {}
+    void OnEndElementView(QStringView) override {}
+    void OnError(const QString& message, int line, int column, int code) override
+    {
+        if (error.isEmpty())
+            error = ParseErrorText(message, line, column, code);
+    }
+};
+
+// Why the file cannot be read as a project file; empty when it is complete and parses.
+QString WhyUnreadable(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return QStringLiteral("it does not exist");
+    if (GetFileSizeByName(file) == 0)
+        return QStringLiteral("it is empty");
+    CParseCheck check;
+    const int parsed = check.Parse(file);
+    if (!check.error.isEmpty())
+        return check.error;
+    if (parsed != 0)
+        return QStringLiteral("it cannot be opened");
+    if (!CFileProject::IsComplete(file))
+        return QStringLiteral("it has no project end tag");
+    return QString();
+}
+
 } // namespace
+
+// What a read changes besides adding to the lists.
+struct CFileProject::SBeforeRead {
+    SProjectOptions options;
+    CCoordSys map;
+    uint8_t showMaps = 1, showGrids = 1, showSideScan = 1;
+    bool comments = true, waypoints = true, routes = true, areas = true, sections = true, soundings = true;
+    uint8_t sectionMode = 0;
+    int16_t cellUnits = 0;
+    uint8_t rawFiles = 1;
+};
 
 void SetProjectObjects(const SProjectObjects* objects)
 {
@@ -288,36 +340,117 @@ int CFileProject::Load(const QString& path)
         return -1;
     }
     m_projectPath = path;
-    const QString backup = GetBackupPath(path);
-    if (!IsComplete(path)) {
-        if (!IsComplete(backup)) {
-            AppServices().ReportError(9, 0, QStringLiteral("[Project] Neither the project file [%1] nor its backup is complete; "
-                                             "nothing was loaded.").arg(path));
-            return -1;
-        }
-        // Keep what is left of the damaged file beside the restored one.
-        if (QFileInfo::exists(path))
-            CopyReplacing(path, path + QStringLiteral(".damaged"));
-        if (!CopyReplacing(backup, path)) {
-            AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] is incomplete and its backup could "
-                                             "not be restored.").arg(path));
-            return -1;
-        }
-        AppServices().ReportError(8 | LOG_WARNING, 0,
-                    QStringLiteral("[Project] The project file [%1] was incomplete; it was restored from its backup "
-                                   "[%2] (the damaged file is kept as [%1.damaged]).").arg(path, backup));
-    }
-    Log(LOG_INFO, QStringLiteral("[Project] Loading project file: [%1].").arg(path));
+    const SProjectObjects& o = m_objects;
+    SBeforeRead before;
+    before.options = o.options->GetProjectOptions();
+    before.map = o.cfg->GetMapCoordSys();
+    o.layers->GetSwitches(before.showMaps, before.showGrids, before.showSideScan);
+    before.comments = o.comments->visible;
+    before.waypoints = o.waypoints->visible;
+    before.routes = o.routes->visible;
+    before.areas = o.areas->visible;
+    before.sections = o.sections->visible;
+    before.sectionMode = o.sections->mode;
+    before.cellUnits = o.cells->units;
+    before.soundings = o.soundings->visible;
+    before.rawFiles = *o.rawFilesVisible;
 
+    // Why the project file cannot be read; empty once it was.
+    QString fault;
+    bool readInPart = false;
+    if (IsComplete(path)) {
+        if (Read(path) == 0) {
+            ApplyView();
+            return 0;
+        }
+        readInPart = true;
+        fault = m_parseError.isEmpty() ? QStringLiteral("it cannot be opened") : m_parseError;
+    } else {
+        fault = WhyUnreadable(path);
+        if (fault.isEmpty())
+            fault = QStringLiteral("it has no project end tag");
+    }
+
+    // The backup takes the file's place only when it is itself complete and parses.
+    const QString backup = GetBackupPath(path);
+    const QString backupFault = WhyUnreadable(backup);
+    if (!backupFault.isEmpty()) {
+        if (readInPart && !m_parseError.isEmpty()) {
+            AppServices().ReportError(9, m_parseErrorCode, m_parseError + QStringLiteral(" in [%1]").arg(path));
+            Log(LOG_WARNING, QStringLiteral("[Project] The backup [%1] cannot take the place of the project file: %2.")
+                                 .arg(backup, backupFault));
+        } else {
+            AppServices().ReportError(9, 0, QStringLiteral("[Project] Neither the project file [%1] (%2) nor its backup [%3] (%4) "
+                                                           "can be read; nothing was loaded.").arg(path, fault, backup, backupFault));
+        }
+        return -1;
+    }
+    if (readInPart)
+        UndoRead(before);
+    // Keep what is left of the damaged file beside the restored one.
+    if (QFileInfo::exists(path))
+        CopyReplacing(path, path + QStringLiteral(".damaged"));
+    if (!CopyReplacing(backup, path)) {
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be read (%2) and its backup "
+                                                       "could not be restored.").arg(path, fault));
+        return -1;
+    }
+    AppServices().ReportError(8 | LOG_WARNING, 0,
+                QStringLiteral("[Project] The project file [%1] could not be read (%2); it was restored from its backup [%3] "
+                               "and the damaged file is kept as [%1.damaged].").arg(path, fault, backup));
+    if (Read(path) != 0) {
+        AppServices().ReportError(9, m_parseErrorCode, m_parseError + QStringLiteral(" in [%1]").arg(path));
+        return -1;
+    }
+    ApplyView();
+    return 0;
+}
+
+int CFileProject::Read(const QString& file)
+{
+    Log(LOG_INFO, QStringLiteral("[Project] Loading project file: [%1].").arg(file));
+    m_parseError.clear();
+    m_parseErrorCode = 0;
     m_projection = CCoordSys();
     m_skew = 0.0;
     m_viewRead = false;
     m_state = EState::Idle;
-    const int result = Parse(path);
+    m_element.clear();
+    m_waypointNames.clear();
+    m_waypointNamesFilled = false;
+    m_routePointNames.clear();
+    const int result = Parse(file);
     ClearPending();
-    if (result != 0)
-        return -1;
+    return result == 0 ? 0 : -1;
+}
 
+void CFileProject::UndoRead(const SBeforeRead& before)
+{
+    const SProjectObjects& o = m_objects;
+    o.layers->RemoveAllLayers();
+    o.layers->SetSwitches(before.showMaps, before.showGrids, before.showSideScan);
+    o.colorSets->RemoveAllColorSets();
+    o.comments->RemoveAll();
+    o.comments->visible = before.comments;
+    o.waypoints->RemoveAll();
+    o.waypoints->visible = before.waypoints;
+    o.routes->RemoveAll();
+    o.routes->visible = before.routes;
+    o.areas->RemoveAll();
+    o.areas->visible = before.areas;
+    o.sections->RemoveAll();
+    o.sections->visible = before.sections;
+    o.sections->mode = before.sectionMode;
+    o.cells->RemoveAll();
+    o.cells->units = before.cellUnits;
+    o.soundings->visible = before.soundings;
+    *o.rawFilesVisible = before.rawFiles;
+    o.options->SetProjectOptions(before.options);
+    o.cfg->EditMapCoordSys([&before](CCoordSys& map) { map = before.map; });
+}
+
+void CFileProject::ApplyView()
+{
     Log(LOG_SUCCESS, QStringLiteral("[Project] Successfully loaded project."));
     m_objects.cfg->SetMapCoordSys(m_projection);
     m_objects.cfg->CheckDatumGridFiles();
@@ -329,7 +462,6 @@ int CFileProject::Load(const QString& path)
         view->SetDefaultView();
     }
     view->FitAspectRatio();
-    return 0;
 }
 
 void CFileProject::OnStartElementView(QStringView name, const CSaxAttributeViews& a)
@@ -758,10 +890,11 @@ void CFileProject::OnEndElementView(QStringView name)
 
 void CFileProject::OnError(const QString& message, int line, int column, int code)
 {
-    AppServices().ReportError(9, code,
-                QString::asprintf("ErrorCode = 0x%08X, Line = %ld, Column = %ld [", static_cast<unsigned>(code),
-                                  static_cast<long>(line), static_cast<long>(column))
-                    + message + QLatin1Char(']'));
+    // Reported by Load once it knows whether the backup can take the file's place.
+    if (m_parseError.isEmpty()) {
+        m_parseError = ParseErrorText(message, line, column, code);
+        m_parseErrorCode = code;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

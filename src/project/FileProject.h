@@ -1,7 +1,7 @@
 #pragma once
 // The project file (".bvp"): one XML file in the project folder with everything of a project that
 // is not kept in files of its own. A byte copy of the last complete file is kept in the folder's
-// Backups sub-folder and loading falls back to it when the file itself is incomplete.
+// Backups sub-folder and loading falls back to it when the file itself cannot be read.
 //
 // One CFileProject serves one Load, Save or SaveCollection. It works on the application's objects
 // registered with SetProjectObjects().
@@ -57,9 +57,13 @@ public:
     CFileProject();
     ~CFileProject() override;
 
-    // Reads the project file, or its backup when the file is incomplete and the backup is complete
-    // (the incomplete file is kept beside as "<file>.damaged"). 0 when parsed without error; -1
-    // when neither file is complete, the parse fails or the application's objects are missing.
+    // Reads the project file. When it cannot be read (incomplete, malformed, refused content such
+    // as an entity expansion beyond the reader's limit) and its backup is complete and parses,
+    // the backup replaces it, the damaged file is kept beside as "<file>.damaged", the user is
+    // told why, and the backup is read; what the damaged file gave before its fault is taken out
+    // of the lists first. 0 when read without error; -1 when neither file can be read (the
+    // project file's fault is reported, as a parse error names file, line and column) or the
+    // application's objects are missing.
     int Load(const QString& path);
     // Writes the open project through a temporary file that replaces the file only once complete,
     // then copies it into Backups. 0 on success; -1 (reported) when it cannot be written.
@@ -91,6 +95,13 @@ private:
         SoundingFolder, RawDataFolder, Cell
     };
 
+    // Parses the file into the bound objects; 0 when it was read without error.
+    int Read(const QString& file);
+    // Takes out of the bound objects what a read that failed part-way gave them: the lists are
+    // emptied, the flags and the options are set back to what they were before.
+    struct SBeforeRead;
+    void UndoRead(const SBeforeRead& before);
+    void ApplyView();
     int Write(const QString& path, CProjectCollection* collection);
     void WriteBody(CProjectCollection* collection);
     void WriteProjection();
@@ -108,6 +119,8 @@ private:
     void ClearPending();
 
     QString m_projectPath;
+    QString m_parseError;   // the first parse error of the last Read, empty when none
+    int m_parseErrorCode = 0;
     QString m_element;
     SProjectObjects m_objects;
     bool m_bound = false;

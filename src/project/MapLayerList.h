@@ -28,6 +28,7 @@ public:
     virtual SColorSetRecord GetColorSet(int index) const = 0;
     // Appends a set; when it is selected every other set is deselected.
     virtual void AddColorSet(const SColorSetRecord& set) = 0;
+    virtual void RemoveAllColorSets() = 0;
 };
 
 // One map layer as the project file stores it. kind: 1 vector, 2 raster, 3 matrix, 4 side scan.
@@ -65,6 +66,7 @@ public:
     // appends the layer whatever the opening gave. An opened layer takes the path as its file and
     // the file name as its name; a layer of the same name already in the list is replaced.
     virtual void OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path) = 0;
+    virtual void RemoveAllLayers() = 0;
 };
 
 class CColorSetRecords : public IColorSetList {
@@ -72,6 +74,7 @@ public:
     int GetColorSetCount() const override { return static_cast<int>(sets.size()); }
     SColorSetRecord GetColorSet(int index) const override { return sets.at(static_cast<size_t>(index)); }
     void AddColorSet(const SColorSetRecord& set) override;
+    void RemoveAllColorSets() override { sets.clear(); }
 
     std::vector<SColorSetRecord> sets;
 };
@@ -84,6 +87,7 @@ public:
     SMapLayerRecord GetLayer(int index) const override { return layers.at(static_cast<size_t>(index)); }
     // Without a map display nothing is loaded: the layer is marked failed when its file is missing.
     void OpenAndAddLayer(const SMapLayerRecord& layer, const QString& path) override;
+    void RemoveAllLayers() override { layers.clear(); }
 
     uint8_t showMaps = 1;
     uint8_t showGrids = 1;

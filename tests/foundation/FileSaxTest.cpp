@@ -469,6 +469,13 @@ TEST(FileSaxReader, ErrorsCarryLineAndColumn)
         {"truncated.xml", "<root>\n <a>1</a>\n", 3, 1},
         {"badattr.xml", "<root>\n  <a x=1/>\n</root>\n", 2, 8}, // at the unquoted 1
         {"empty.xml", "", 1, 1},
+        // Bytes that are not UTF-8: the reader decodes ahead and fails where its block begins; the
+        // error is placed at the byte.
+        {"latin1-byte.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<root>\n <a>1</a>\n <b>caf\xE9</b>\n</root>\n", 4, 8},
+        {"after-wide.xml", "<root>\n <b>\xF0\x9F\x98\x80x\xFF</b>\n</root>\n", 2, 8}, // the emoji is two characters
+        {"far.xml", "<root>\n" + QByteArray(" <a>1</a>\n").repeated(2000) + " <b>\xC0\xAF</b>\n</root>\n", 2002, 5}, // overlong
+        // A fault of the markup before the byte is the error.
+        {"mismatch-first.xml", "<root>\n <a>1</b>\n <c>\xFF</c>\n</root>\n", 2, 9},
     };
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
@@ -654,6 +661,7 @@ TEST(FileSaxReader, ReadingInPartsGivesWhatOnePieceGives)
         {"latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<root><a>caf\xe9</a>" + body + "</root>", true, false},
         {"mismatch", late("<a><b></a></b>"), false, false},
         {"bad character", late("<a>&#x1;</a>"), false, false},
+        {"not UTF-8", late("<a>caf\xe9</a>"), false, false},
         {"bad attribute", late("<a x=1/>"), false, false},
         {"bad attribute name", late("<a xml:8=\"1\"/>"), false, false},
         {"undeclared entity", late("<a>&nothing;</a>"), false, false},

@@ -263,10 +263,12 @@ TEST(ProjectFile, NumbersInAttributesAreWhatPrintfWritesAndSurviveAReload)
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
-TEST(ProjectFile, IncompleteFilesAndTheirBackups)
+TEST(ProjectFile, UnreadableFilesAndTheirBackups)
 {
-    // A valid file with a long line (a 600-character waypoint name) is complete; a file cut in the
-    // middle is not, and its good backup takes its place.
+    // A valid file with a long line (a 600-character waypoint name) is complete. A file that
+    // cannot be read (cut short, empty, garbled, refused by the reader) gives way to a backup that
+    // reads: the backup takes its place, the damaged file is kept beside it, and the report names
+    // the file and where the reader met the fault. A backup that does not read is not used.
     const QString path = NewProjectFile(QStringLiteral("backup"));
     const QString backup = CFileProject::GetBackupPath(path);
     const QString longName = QString(600, QLatin1Char('W'));
@@ -281,6 +283,33 @@ TEST(ProjectFile, IncompleteFilesAndTheirBackups)
     }
     EXPECT_TRUE(CFileProject::IsComplete(path));
 
+    // "Line = l, Column = c" of the byte at the offset, counted in the bytes (the file is ASCII).
+    const auto at = [](const QByteArray& doc, qsizetype offset) {
+        const qsizetype lineStart = doc.lastIndexOf('\n', offset - 1) + 1;
+        return QStringLiteral("Line = %1, Column = %2").arg(doc.left(offset).count('\n') + 1).arg(offset - lineStart + 1);
+    };
+    const QByteArray cut = good.left(good.size() / 2);
+    QByteArray stale = good;
+    stale.replace(longName.toLatin1(), "STALE");
+    // Bytes 500 to 700 overwritten with bytes that are not UTF-8; the end tag is still there.
+    QByteArray garbled = good;
+    garbled.replace(500, 200, QByteArray(200, '\xFF'));
+    // Faults after the waypoints: what was read before them must not stay.
+    const qsizetype afterWaypoints = good.indexOf("</waypoints>") + 12;
+    QByteArray malformed = good;
+    malformed.insert(afterWaypoints, "<oops x=1/>");
+    QByteArray bomb = good;
+    bomb.insert(afterWaypoints, "<note>&e9;</note>");
+    QByteArray doctype = "<!DOCTYPE project [\n <!ENTITY e0 \"laugh\">\n";
+    for (int i = 1; i <= 9; ++i)
+        doctype += " <!ENTITY e" + QByteArray::number(i) + " \"" + ("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    doctype += "]>\n";
+    const qsizetype root = bomb.indexOf("<project");
+    bomb.insert(root, doctype);
+
+    const auto restored = [&](const QString& why) {
+        return QStringLiteral("[Project] The project file [%1] could not be read (%2").arg(path, why);
+    };
     struct Case {
         const char* what;
         QByteArray file;
@@ -288,15 +317,23 @@ TEST(ProjectFile, IncompleteFilesAndTheirBackups)
         int result;
         QByteArray fileAfter;
         bool fromBackup;
+        QString report;   // a part of what the user is told
     };
-    const QByteArray cut = good.left(good.size() / 2);
-    QByteArray stale = good;
-    stale.replace(longName.toLatin1(), "STALE");
     const Case cases[] = {
-        {"valid file with a 600-character line, stale backup", good, stale, 0, good, false},
-        {"file cut in the middle, good backup", cut, good, 0, good, true},
-        {"empty file, good backup", QByteArray(), good, 0, good, true},
-        {"cut file, cut backup", cut, cut, -1, cut, false},
+        {"valid file with a 600-character line, stale backup", good, stale, 0, good, false, QString()},
+        {"file cut in the middle, good backup", cut, good, 0, good, true,
+         restored(QStringLiteral("ErrorCode = 0x00000004, ") + at(cut, cut.size() - 1) + QStringLiteral(" [Premature end of document.]"))},
+        {"empty file, good backup", QByteArray(), good, 0, good, true, restored(QStringLiteral("it is empty"))},
+        {"garbled middle, good backup", garbled, good, 0, good, true,
+         restored(QStringLiteral("ErrorCode = 0x00000003, ") + at(garbled, 500))},
+        {"malformed after the waypoints, good backup", malformed, good, 0, good, true,
+         restored(QStringLiteral("ErrorCode = 0x00000003, ") + at(malformed, afterWaypoints + 8))},
+        {"entity expansion after the waypoints, good backup", bomb, good, 0, good, true,
+         restored(QStringLiteral("ErrorCode = 0x00000003, ") + at(bomb, afterWaypoints + doctype.size() + 9))},
+        {"cut file, cut backup", cut, cut, -1, cut, false, QStringLiteral("nothing was loaded")},
+        {"cut file, garbled backup", cut, garbled, -1, cut, false, QStringLiteral("nothing was loaded")},
+        {"garbled file, garbled backup", garbled, garbled, -1, garbled, false,
+         QStringLiteral("ErrorCode = 0x00000003, ") + at(garbled, 500) + QStringLiteral(" [Encountered incorrectly encoded content.] in [%1]").arg(path)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,16 +345,25 @@ TEST(ProjectFile, IncompleteFilesAndTheirBackups)
         EXPECT_EQ(CFileProject().Load(path), c.result);
         EXPECT_EQ(ReadFileBytes(path), c.fileAfter);
         EXPECT_EQ(CReportCapture::Has(capture.reported, QStringLiteral("restored from its backup")), c.fromBackup);
+        if (!c.report.isEmpty()) {
+            EXPECT_TRUE(CReportCapture::Has(capture.reported, c.report)) << qPrintable(c.report) << "\n" << qPrintable(capture.reported.join('\n'));
+        }
         EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".damaged")), c.fromBackup);
         if (c.fromBackup) {
             EXPECT_EQ(ReadFileBytes(path + QStringLiteral(".damaged")), c.file);
         }
         if (c.result == 0) {
+            // Everything once: nothing of the damaged file stays besides what the backup gives.
             ASSERT_EQ(app.waypoints.GetCount(), 1);
             EXPECT_EQ(app.waypoints.GetAt(0)->name, longName);
+            EXPECT_EQ(app.comments.GetCount(), 1);
+            EXPECT_FALSE(app.comments.visible);
+            EXPECT_EQ(app.layers.layers.size(), 1u);
+            EXPECT_EQ(app.colorSets.sets.size(), 1u);
+            EXPECT_EQ(app.options.GetProjectOptions().name, QStringLiteral("Harbour <North>"));
+            EXPECT_EQ(app.cfg.GetMapCoordSys().gridId, 140001);
         } else {
             EXPECT_EQ(app.waypoints.GetCount(), 0);
-            EXPECT_TRUE(CReportCapture::Has(capture.reported, QStringLiteral("nothing was loaded")));
         }
     }
 }
@@ -439,6 +485,7 @@ TEST(ProjectFile, MalformedFileIsReportedWithItsPosition)
     ASSERT_FALSE(capture.reported.isEmpty());
     EXPECT_TRUE(capture.reported.last().startsWith(QStringLiteral("9 ErrorCode = 0x"))) << capture.reported.last().toStdString();
     EXPECT_TRUE(capture.reported.last().contains(QStringLiteral("Line = 3")));
+    EXPECT_TRUE(capture.reported.last().endsWith(QStringLiteral(" in [%1]").arg(path))) << "names the file";
 }
 
 TEST(ProjectCollection, WrittenProjectHasEmptyListsAndNoCells)

@@ -205,6 +205,67 @@ TEST(Start, TheProjectAStartOpens)
     SetRecentOnStartup(false);
 }
 
+// A run that ended while recording leaves the RAW file it was writing in the run marker; the next
+// start tells which recording was cut short and how many of its records are on disk, counted in
+// the reopened project or, when another project opens, in the file itself.
+TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
+{
+    const QString crashed = QFileInfo(NewProject(QStringLiteral("CutShort"))).absoluteFilePath();
+    const QString other = NewProject(QStringLiteral("Other"));
+    const QString raw = QFileInfo(crashed).absolutePath() + QStringLiteral("/RawData/RAW00003");
+    QByteArray records = "NAM RAW00003\n";
+    for (int i = 0; i < 3; ++i)
+        records += "POS 00000003 00000005 170000000" + QByteArray::number(i)
+            + ".500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 52.100000000 123456.700\n";
+    const struct {
+        const char* name;
+        QString commandLine;
+        bool onDisk;
+        QString recording;   // the marker's second line
+        QString told;        // empty: nothing is told
+    } cases[] = {
+        {"reopened project", QString(), true, raw,
+         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is lost.").arg(raw)},
+        {"another project opens", other, true, raw,
+         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk").arg(raw)},
+        {"never written", QString(), false, raw,
+         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: none of its records are on disk "
+                        "([%1] was never written).").arg(raw)},
+        {"not recording", QString(), true, QString(), QString()},
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(raw);
+        if (c.onDisk)
+            WriteFile(raw, records);
+        WriteFile(CSurveyApp::RunMarkerPath(), crashed.toUtf8() + '\n' + (c.recording.isEmpty() ? QByteArray() : c.recording.toUtf8() + '\n'));
+
+        CStartOptions start;
+        start.projectPath = c.commandLine;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                d->accept();
+            }
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].startsWith(c.told)) << qPrintable(shown[0]);
+            EXPECT_TRUE(TraceText().contains(shown[0]));
+        }
+        // The marker of this run names no recording while none runs.
+        EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
+        app.ExitInstance();
+    }
+}
+
 TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A run killed with SIGKILL leaves its run marker; the next start reopens the project it names
 # (and does not relaunch anything by itself) with the device the killed demo run set up. A clean
-# end removes the marker.
+# end removes the marker. A run killed while recording leaves the RAW file it was writing in the
+# marker, and the next start names that recording and the records of it on disk.
 set -u
 stage=$1
 root=$(mktemp -d)
@@ -36,4 +37,25 @@ grep -qF "[Survey] The previous run did not end cleanly; reopening project: [$de
 # without --demo has it as device.
 [ "$(grep -cF '[Survey] Plugin has been started without errors: [Bathovista Simulator Plugin].' "$trace")" -eq 2 ] \
   || fail "the second start did not start the demo's Simulator"
+
+# Killed while recording.
+"$stage/Bathovista" --offscreen --demo --start-simulator --record 600 >/dev/null 2>&1 &
+pid=$!
+raw=
+for _ in $(seq 1 300); do
+  raw=$(grep -o 'Started logging raw data to file: \[[^]]*\]' "$trace" 2>/dev/null | tail -1 | sed 's/.*\[\(.*\)\]/\1/')
+  [ -n "$raw" ] && [ "$(sed -n 2p "$marker" 2>/dev/null)" = "$raw" ] && break
+  sleep 0.1
+done
+[ -n "$raw" ] || { kill -9 $pid; fail "recording did not start"; }
+[ "$(sed -n 2p "$marker")" = "$raw" ] || { kill -9 $pid; fail "the marker does not name the recording [$raw]"; }
+kill -9 $pid
+wait $pid 2>/dev/null
+timeout 60 "$stage/Bathovista" --offscreen --quit-after 1 >/dev/null 2>&1
+code=$?
+[ "$code" -eq 0 ] || fail "start after the recording was cut short: exit code $code"
+# Records reach the RAW file when recording stops (or at an auto-save, minutes apart): none here.
+grep -qF "[Survey] Recording ${raw##*/} was cut short when the previous run ended: none of its records are on disk ([$raw] was never written)." "$trace" \
+  || fail "the recording cut short is not named"
+[ ! -e "$marker" ] || fail "marker left after a clean end"
 echo "crash restart: ok"

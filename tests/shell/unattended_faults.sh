@@ -2,6 +2,9 @@
 # Faults that must not hold up an unattended start: every run ends by itself (timeout gives 124).
 #  - a damaged project file without a complete backup (cut short, empty): the start goes on
 #    without the project and --quit-after ends it;
+#  - a project file that cannot be read (garbled in the middle with its end tag kept, an entity
+#    expansion the reader refuses) with an intact backup: the backup takes its place, the damaged
+#    file is kept beside it, and the log names the file and where the reader met the damage;
 #  - RawData is a file, so the recording cannot be written when recording stops nor at the quit:
 #    the quit ends the program with exit code 1 and the recording is kept in the project's
 #    Backups folder, which the log names.
@@ -32,6 +35,45 @@ for damage in "truncate -s 800" "truncate -s 0"; do
   grep -q "|9|\[Project\] " "$trace" || fail "$damage: the damage is not reported"
   grep -qF "[Survey] Unattended start: no project could be opened; an untitled project is used." "$trace" \
     || fail "$damage: the start did not go on without the project"
+done
+
+for damage in garbled bomb; do
+  fresh
+  project=$demo/demo.bvp
+  mkdir -p "$demo/Backups"
+  cp "$project" "$demo/Backups/demo.bvp"
+  case $damage in
+    garbled)
+      # Bytes 500 to 699 become 0xFF, which is no UTF-8: the fault is at byte 500.
+      head -c 200 /dev/zero | tr '\0' '\377' | dd of="$project" bs=1 seek=500 conv=notrunc 2>/dev/null
+      line=$(( $(head -c 500 "$project" | tr -cd '\n' | wc -c) + 1 ))
+      column=$(( $(head -c 500 "$project" | tail -n 1 | wc -c) + 1 ))
+      where="ErrorCode = 0x00000003, Line = $line, Column = $column [" ;;
+    bomb)
+      # Nine levels of ten references each, one reference in the project's name.
+      {
+        sed -n 1p "$demo/Backups/demo.bvp"
+        printf '<!DOCTYPE project [\n <!ENTITY e0 "laugh">\n'
+        for i in 1 2 3 4 5 6 7 8 9; do
+          printf ' <!ENTITY e%d "%s">\n' "$i" "$(printf "&e$((i - 1));%.0s" 1 2 3 4 5 6 7 8 9 10)"
+        done
+        printf ']>\n'
+        sed '1d; s/<name>/<name>\&e9;/' "$demo/Backups/demo.bvp"
+      } >"$project"
+      line=$(grep -n '&e9;' "$project" | cut -d: -f1)
+      where="ErrorCode = 0x00000003, Line = $line, Column = " ;;
+  esac
+  cp "$project" "$root/damaged"
+  timeout 60 "$stage/Bathovista" --offscreen --quit-after 1 "$project" >"$root/out" 2>&1
+  code=$?
+  [ "$code" -eq 0 ] || fail "$damage: exit code $code"
+  grep -qF "[Project] The project file [$project] could not be read ($where" "$trace" \
+    || fail "$damage: the log does not name the file and the place of the damage ($where)"
+  grep -qF "it was restored from its backup [$demo/Backups/demo.bvp] and the damaged file is kept as [$project.damaged]." "$trace" \
+    || fail "$damage: the restore is not told"
+  cmp -s "$project" "$demo/Backups/demo.bvp" || fail "$damage: the project file is not the backup"
+  cmp -s "$project.damaged" "$root/damaged" || fail "$damage: the damaged file is not kept"
+  grep -qF "Unattended start: no project could be opened" "$trace" && fail "$damage: the project was not opened"
 done
 
 fresh

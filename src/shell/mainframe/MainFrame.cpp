@@ -223,6 +223,8 @@ int CMainFrame::OnToggleRecording()
         COptionsLock lock(*options);
         result = ToggleRecordingLocked(failedPath);
     }
+    // The run marker names the recording while it runs.
+    m_app->WriteRunMarker();
     // An empty recording left the project: the explorer lets go of its entry before anything can
     // be clicked there.
     if (wasActive && !m_activeFile)

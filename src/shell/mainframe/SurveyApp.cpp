@@ -19,6 +19,7 @@
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/PluginTypes.h"
+#include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ThreadBinary.h"
 #include "foundation/Configuration.h"
@@ -480,19 +481,66 @@ void CSurveyApp::WriteRunMarker() const
     if (!m_installed)
         return;
     QDir().mkpath(bvplatform::CommonDataFolder());
+    QByteArray text = m_projectPath.toUtf8() + '\n';
+    const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
+    if (recording)
+        text += recording->path.toUtf8() + '\n';
     QSaveFile marker(RunMarkerPath());
     if (marker.open(QIODevice::WriteOnly)) {
-        marker.write(m_projectPath.toUtf8() + '\n');
+        marker.write(text);
         marker.commit();
     }
 }
 
-QString CSurveyApp::CrashedRunProject()
+namespace {
+
+// Line `index` of the run marker, without its line end; empty when there is no such line.
+QString RunMarkerLine(int index)
 {
-    QFile marker(RunMarkerPath());
+    QFile marker(CSurveyApp::RunMarkerPath());
     if (!marker.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(marker.readLine()).trimmed();
+    for (int i = 0; i < index && !marker.atEnd(); ++i)
+        marker.readLine();
+    return marker.atEnd() ? QString() : QString::fromUtf8(marker.readLine()).trimmed();
+}
+
+} // namespace
+
+QString CSurveyApp::CrashedRunProject()
+{
+    return RunMarkerLine(0);
+}
+
+QString CSurveyApp::CrashedRunRecording()
+{
+    return RunMarkerLine(1);
+}
+
+void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
+{
+    if (rawPath.isEmpty())
+        return;
+    // The records on disk: those the reopened project read from the file, else those of the file
+    // read now; none when the file was never written.
+    qint64 records = -1;
+    const QString wanted = QFileInfo(rawPath).absoluteFilePath();
+    if (rawDataFiles)
+        for (const CRawDataFile* f : rawDataFiles->Files())
+            if (QFileInfo(f->path).absoluteFilePath() == wanted)
+                records = f->GetRecordCount();
+    if (records < 0 && QFileInfo(rawPath).isFile()) {
+        CRawDataFile file;
+        QString path = rawPath;
+        records = file.Load(&path) == 0 ? file.GetRecordCount() : 0;
+    }
+    const QString name = QFileInfo(rawPath).fileName();
+    const QString text = records < 0
+        ? QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records are on "
+                         "disk ([%2] was never written).").arg(name, rawPath)
+        : QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] holds %3 records on "
+                         "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records);
+    ReportError(LOG_WARNING | (m_unattended ? 0 : 8), 0, text);
 }
 
 QString CSurveyApp::InstallDemoProject()
@@ -551,6 +599,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
 
     QString project = start.projectPath;
     const QString crashed = CrashedRunProject();
+    const QString cutShort = CrashedRunRecording();
     if (start.demo) {
         ConfigureDemoDevice();
         if (project.isEmpty())
@@ -586,6 +635,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     } else if (!opened) {
         m_doc->OnNewDocument();
     }
+    ReportCutShortRecording(cutShort);
     WriteRunMarker();
     m_ownedFrame->show();
     if (!headless)

@@ -112,12 +112,19 @@ public:
     // as 0. Public for the factory settings tests.
     void ApplyFactoryResets();
 
-    // The run marker: present while the program runs, naming the open project. A marker found at
-    // start means the previous run did not end cleanly.
+    // The run marker: present while the program runs, naming the open project on its first line
+    // and, while recording, the RAW file being recorded on its second. A marker found at start
+    // means the previous run did not end cleanly. Rewritten when the project or the recording
+    // changes.
     static QString RunMarkerPath();
     void WriteRunMarker() const;
     // The project named by a marker left behind by a run that did not end; empty when none.
     static QString CrashedRunProject();
+    // The RAW file that run was recording; empty when it was not recording.
+    static QString CrashedRunRecording();
+    // Tells the user (logs it when unattended) which recording the end of a run cut short and how
+    // many of its records are on disk; nothing for an empty path.
+    void ReportCutShortRecording(const QString& rawPath);
 
     // The sample project copied from the factory data when it is not there yet; its path.
     static QString InstallDemoProject();
