@@ -167,15 +167,20 @@ void CProjectObjects::Expose(CProjectLists& lists)
     lists.addMapFile = [l](const QString& path, int kind, int format) { return l->layers.AddFile(path, kind, format); };
     // A map the user imports: opened in the coordinate system of the catalogue's grid when one is
     // known, fitted into the view, appended and entered in the map catalogue.
-    lists.loadMapLayer = [l](const QString& path, int kind, int format, int grid) {
+    lists.loadMapLayer = [l](const QString& path, int kind, int format, int grid, QString& problem) {
         CCfg* cfg = MapContext().cfg;
-        if (!cfg || kind < LAYER_VECTOR || kind > LAYER_MATRIX)
+        if (!cfg || kind < LAYER_VECTOR || kind > LAYER_MATRIX) {
+            problem = !cfg ? QStringLiteral("The geodesy configuration is not loaded.")
+                           : QStringLiteral("Maps of kind %1 cannot be imported.").arg(kind);
             return -1;
+        }
         auto layer = std::make_unique<CLayer>();
         if (grid != 0)
             cfg->LoadGrid(grid, layer->coordinateSystem);
-        if (CLayers::OpenLayer(layer.get(), path, kind, format) != 0)
+        if (CLayers::OpenLayer(layer.get(), path, kind, format) != 0) {
+            problem = layer->loadError;
             return -1;
+        }
         l->chart.ZoomToLayer(layer.get());
         CLayer* added = layer.release();
         l->layers.Add(added);
@@ -185,7 +190,10 @@ void CProjectObjects::Expose(CProjectLists& lists)
         return 0;
     };
     // A matrix file the user imports: a matrix layer fitted into the view and appended.
-    lists.openMatrix = [load = lists.loadMapLayer](const QString& path) { return load(path, LAYER_MATRIX, MAP_MATRIX, 0); };
+    lists.openMatrix = [load = lists.loadMapLayer](const QString& path) {
+        QString problem;
+        return load(path, LAYER_MATRIX, MAP_MATRIX, 0, problem);
+    };
     lists.zoomToLayer = [l](int index) {
         if (CLayer* layer = l->layers.GetAt(index))
             l->chart.ZoomToLayer(layer);

@@ -126,6 +126,8 @@ public:
     static QString FormatName(int32_t format);
 
     bool failed = false;
+    // Why the last opening failed, for the user (empty after a successful one).
+    QString loadError;
     int32_t kind = 0;
     int32_t format = 0;
     CShapes* shapes;

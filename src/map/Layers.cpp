@@ -1,7 +1,9 @@
 #include "map/Layers.h"
 
 #include <QFile>
+#include <cpl_error.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -42,22 +44,57 @@ bool IsInside(const QString& file, const QString& folder)
 // The value of the catalogue's ids for a system of its own.
 constexpr std::int32_t kUserDefined = 32767;
 
-QString SystemName(const CCoordSys& system)
+// The name of a catalogue system as the EPSG dataset gives it; empty when it does not know the id.
+QString EpsgName(std::int32_t id)
 {
-    const QString name = system.gridId != 0 && !system.projectedName.isEmpty() ? system.projectedName : system.geographicName;
+    QString name;
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    if (srs && OSRImportFromEPSG(srs, id) == OGRERR_NONE)
+        if (const char* text = OSRGetName(srs))
+            name = QString::fromUtf8(text);
+    CPLPopErrorHandler();
+    OSRDestroySpatialReference(srs);
+    return name;
+}
+
+// The name a WKT text gives its system; empty when it gives none.
+QString WktName(const char* wkt)
+{
+    QString name;
+    if (OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt)) {
+        if (const char* text = OSRGetName(srs))
+            name = QString::fromUtf8(text);
+        OSRDestroySpatialReference(srs);
+    }
+    return name;
+}
+
+// A system as the user knows it: its EPSG name and id, else the name its WKT gives (wktName),
+// else the name in the record.
+QString SystemName(const CCoordSys& system, const QString& wktName = QString())
+{
     const std::int32_t id = system.gridId != 0 ? system.gridId : system.datumId;
-    return id != 0 && id != kUserDefined ? QStringLiteral("%1 (EPSG:%2)").arg(name).arg(id) : name;
+    const bool catalogued = id != 0 && id != kUserDefined;
+    QString name = catalogued ? EpsgName(id) : QString();
+    if (name.isEmpty())
+        name = wktName;
+    if (name.isEmpty())
+        name = system.gridId != 0 && !system.projectedName.isEmpty() ? system.projectedName : system.geographicName;
+    return catalogued ? QStringLiteral("%1 (EPSG:%2)").arg(name).arg(id) : name;
 }
 
 // A raster is drawn at its own coordinates and never converted (a chart is warped into the map
 // grid while it is read). When its file places it in another grid than the project's, or in
-// degrees, it would land far from where it belongs without a word: the user is told.
-void ReportForeignRaster(const CLayer& layer)
+// degrees, it would land far from where it belongs without a word: the user is told when the map
+// is added (shown), and each later opening of the project notes it in the log.
+void ReportForeignRaster(const CLayer& layer, bool shown)
 {
     CCfg* cfg = MapContext().cfg;
     if (!cfg || layer.kind != LAYER_RASTER || layer.format == MAP_BSB || layer.failed)
         return;
     CCoordSys own = layer.coordinateSystem;
+    QString wktName;
     if (own.gridId == 0 && own.datumId == 0 && layer.format == MAP_GEOTIFF) {
         // GeoKeys that name the system only by its projection code (ProjectionGeoKey) give the
         // layer none; the file's system as GDAL reads it tells where the picture belongs.
@@ -69,6 +106,7 @@ void ReportForeignRaster(const CLayer& layer)
                 own = read;
                 if (own.gridId == 0)
                     own.gridId = kUserDefined;
+                wktName = WktName(wkt);
             }
             GDALClose(file);
         }
@@ -85,11 +123,15 @@ void ReportForeignRaster(const CLayer& layer)
     const bool degrees = own.gridId == 0 && own.datumId != 0 && map.gridId != 0;
     if (!otherGrid && !degrees)
         return;
-    AppServices().ReportError(LOG_WARNING | 8, 0,
+    const QString text =
         QStringLiteral("[Map] The raster map [%1] is in the coordinate system %2, the project in %3. Raster maps are "
                        "drawn at their own coordinates without conversion: this map does not line up with the "
                        "project's data.")
-            .arg(layer.path, SystemName(own), SystemName(map)));
+            .arg(layer.path, SystemName(own, wktName), SystemName(map));
+    if (shown)
+        AppServices().ReportError(LOG_WARNING | 8, 0, text);
+    else
+        AppServices().WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), text);
 }
 
 void DeleteProjectFile(const QString& file, const QString& projectFolder)
@@ -103,6 +145,24 @@ void DeleteProjectFile(const QString& file, const QString& projectFolder)
     }
     if (!QFile::remove(file))
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
+}
+
+// What the user is told about a map file that did not open: what is wrong with the file itself,
+// else what the reader said, else that its contents are not of the format.
+QString MapFileProblem(const QString& path, const QString& readerText)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("The file does not exist.");
+    if (!file.isFile())
+        return QStringLiteral("This is not a file.");
+    if (file.size() == 0)
+        return QStringLiteral("The file is empty (0 bytes): it holds no map.");
+    if (!file.isReadable())
+        return QStringLiteral("The file cannot be read: permission denied.");
+    if (!readerText.isEmpty())
+        return readerText;
+    return QStringLiteral("Its contents could not be read as a map of this format; the log tells what went wrong.");
 }
 
 // A layer that failed to open keeps no shapes: what a reader got before the failure was never
@@ -145,6 +205,11 @@ CLayer* CLayers::Find(const QString& path) const
 
 void CLayers::Add(CLayer* layer)
 {
+    Append(layer, true);
+}
+
+void CLayers::Append(CLayer* layer, bool added)
+{
     if (!layer)
         return;
     auto it = std::find_if(m_layers.begin(), m_layers.end(),
@@ -155,7 +220,7 @@ void CLayers::Add(CLayer* layer)
     }
     m_layers.erase(std::remove(m_layers.begin(), m_layers.end(), layer), m_layers.end());
     m_layers.push_back(layer);
-    ReportForeignRaster(*layer);
+    ReportForeignRaster(*layer, added);
 }
 
 void CLayers::Remove(const QString& path)
@@ -271,16 +336,20 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
 {
     if (!layer)
         return -1;
+    layer->loadError.clear();
     const auto it = Readers().find(format);
     int result = -1;
     if (it == Readers().end()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] Files of format %d (%s) cannot be opened yet: [%s]", format,
                   qUtf8Printable(CLayer::FormatName(format)), qUtf8Printable(path));
+        layer->loadError = QStringLiteral("Files of format %1 (%2) cannot be opened yet.").arg(format).arg(CLayer::FormatName(format));
     } else {
         result = it->second(layer, path, format) == 0 ? 0 : -1;
-        if (result != 0)
+        if (result != 0) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened.",
                       qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)));
+            layer->loadError = MapFileProblem(path, layer->loadError);
+        }
     }
     if (result != 0) {
         DiscardUnplacedShapes(layer);
@@ -299,6 +368,7 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
         layer->name = oldName;
         layer->kind = oldKind;
         layer->format = oldFormat;
+        layer->loadError = QStringLiteral("No coordinate system was chosen for the map.");
         DiscardUnplacedShapes(layer);
         return -1;
     }
@@ -349,6 +419,7 @@ SMapLayerRecord CLayers::GetLayer(int index) const
     r.mapDatum = l->coordinateSystem.datumId;
     r.mapGrid = l->coordinateSystem.gridId;
     r.loadFailed = l->failed;
+    r.loadError = l->loadError;
     return r;
 }
 
@@ -370,11 +441,12 @@ void CLayers::OpenAndAddLayer(const SMapLayerRecord& record, const QString& path
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map layer [%s] has no known kind (%d) and is not opened.",
                   qUtf8Printable(record.file), record.kind);
         layer->failed = true;
+        layer->loadError = QStringLiteral("The layer has no known kind (%1).").arg(record.kind);
     }
     if (layer->failed) {
         // The entry stays as the project names it, so that saving the project keeps it.
         layer->kind = record.kind;
         layer->format = record.format;
     }
-    Add(layer);
+    Append(layer, false);
 }

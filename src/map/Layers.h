@@ -29,7 +29,8 @@ public:
     CLayers& operator=(const CLayers&) = delete;
 
     // Appends the layer (drawn last, on top), first removing a layer of the same path (exact). A
-    // raster whose file places it in another grid than the project's is reported to the user.
+    // raster whose file places it in another grid than the project's is reported to the user
+    // (a layer of the project file, OpenAndAddLayer, only in the log).
     void Add(CLayer* layer);
     // Removes and deletes the first layer with that path.
     void Remove(const QString& path);
@@ -87,5 +88,8 @@ public:
     bool showSideScan = true;
 
 private:
+    // Add; added tells a layer the user adds from one the project file brings back.
+    void Append(CLayer* layer, bool added);
+
     std::vector<CLayer*> m_layers;
 };

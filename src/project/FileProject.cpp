@@ -304,15 +304,25 @@ bool CFileProject::IsComplete(const QString& path)
 void CFileProject::ResolveFolders(const QString& path, QString& result) const
 {
     result = path;
-    const auto hasSeparator = [](const QString& p) {
-        return p.contains(QLatin1Char('/')) || p.contains(QLatin1Char('\\'));
-    };
-    if (FileExists(path) || !hasSeparator(path) || !hasSeparator(m_projectPath))
-        return;
     const QString name = FileNameOf(path);
-    if (name.isEmpty())
+    if (name.isEmpty() || FileNameOf(m_projectPath) == m_projectPath)
         return;
     const QString folder = m_projectPath.left(m_projectPath.size() - FileNameOf(m_projectPath).size());
+    // A relative entry is read from the project's folder, or its Maps folder, never from wherever
+    // the program happens to run; one that climbs out of the folder is only looked for by name.
+    const bool relative = !path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('\\')) &&
+                          !(path.size() > 1 && path.at(1) == QLatin1Char(':'));
+    if (!relative && FileExists(path))
+        return;
+    if (relative) {
+        const QString inside = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (inside != QStringLiteral("..") && !inside.startsWith(QStringLiteral("../")))
+            for (const QString& root : {folder, AppendBackslash(folder + QStringLiteral("Maps"))})
+                if (FileExists(root + inside)) {
+                    result = root + inside;
+                    return;
+                }
+    }
     QString base;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)

@@ -78,9 +78,11 @@ public:
     static QString GetBackupPath(const QString& path);
 
     bool BindCollections();
-    // The path under which a map file named in the project is opened: the path itself when it
-    // exists, else the same file name in the project's Maps, Matrices or SideScan folder or in
-    // Maps/ENC_ROOT/<name without extension>.
+    // The path under which a map file named in the project is opened: an absolute path itself
+    // when it exists; a relative one (a bare file name too) inside the project's folder, else
+    // inside its Maps folder, unless it leads out of the folder; else the same file name in the
+    // project's Maps, Matrices or SideScan folder or in Maps/ENC_ROOT/<name without extension>.
+    // The entry as written when none exists.
     void ResolveFolders(const QString& path, QString& result) const;
 
 protected:

@@ -17,7 +17,7 @@ void LogCopy(const QString& text)
 
 } // namespace
 
-bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString& target)
+bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString& target, QStringList* uncopied)
 {
     const QFileInfo source(path);
     const bool matrix = source.suffix().compare(QLatin1String("mtx"), Qt::CaseInsensitive) == 0;
@@ -31,18 +31,35 @@ bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString&
         return false;
     if (matrix)
         return true;
-    auto companion = [&](const QString& extension) {
-        const QString from = source.path() + QLatin1Char('/') + source.completeBaseName() + QLatin1Char('.') + extension;
-        const QString to = into + source.completeBaseName() + QLatin1Char('.') + extension;
+    // A side file that is there but does not arrive is told; one that is not there is no fault.
+    auto copySide = [&](const QString& from, const QString& to) {
         LogCopy(QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
         if (!QFileInfo::exists(from))
             return false;
-        QFile::remove(to);
-        return QFile::copy(from, to);
+        if (QFileInfo(to).isFile())
+            QFile::remove(to);
+        QFile file(from);
+        if (file.copy(to))
+            return true;
+        const QString why = QFileInfo(to).exists() && !QFileInfo(to).isFile()
+                                ? QStringLiteral("something that is not a file stands at its place in the project")
+                                : file.errorString();
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The file [%s] could not be copied to [%s]: %s.",
+                  qUtf8Printable(from), qUtf8Printable(to), qUtf8Printable(why));
+        if (uncopied)
+            *uncopied << QStringLiteral("[%1] (%2)").arg(from, why);
+        return false;
+    };
+    auto companion = [&](const QString& extension) {
+        const QString name = source.completeBaseName() + QLatin1Char('.') + extension;
+        return copySide(source.path() + QLatin1Char('/') + name, into + name);
     };
     const QString suffix = source.suffix().toLower();
+    // A shapefile is its index, its attribute table, the table's text encoding and the spatial
+    // indexes when present: without the table no program takes the copy for a shapefile.
     if (suffix == QLatin1String("shp"))
-        companion(QStringLiteral("shx"));
+        for (const char* side : {"shx", "dbf", "cpg", "sbn", "sbx", "qix"})
+            companion(QString::fromLatin1(side));
     companion(QStringLiteral("prj"));
     const std::pair<const char*, const char*> worlds[] = {
         {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
@@ -55,10 +72,7 @@ bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString&
             const QString from = FindChartUpdate(path, n);
             if (from.isEmpty())
                 break;
-            const QString to = into + QFileInfo(from).fileName();
-            LogCopy(QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
-            QFile::remove(to);
-            QFile::copy(from, to);
+            copySide(from, into + QFileInfo(from).fileName());
         }
     }
     return true;

@@ -33,6 +33,7 @@ void CMapLayerRecords::OpenAndAddLayer(const SMapLayerRecord& layer, const QStri
         added.file = path;
         added.name = StripFolder(path);
         added.loadFailed = !FileExists(path);
+        added.loadError = added.loadFailed ? QStringLiteral("The file does not exist.") : QString();
     }
     layers.erase(std::remove_if(layers.begin(), layers.end(),
                                 [&](const SMapLayerRecord& l) { return l.name == added.name; }),

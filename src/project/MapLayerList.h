@@ -45,6 +45,8 @@ struct SMapLayerRecord {
     int32_t mapDatum = 0;
     int32_t mapGrid = 0;
     bool loadFailed = false;
+    // Why the layer's file did not open, for the user (not stored).
+    QString loadError = QString();
 };
 
 // A request to add a map file as a layer, posted to the main window (WM_USER 1064) by a job of

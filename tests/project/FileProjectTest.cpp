@@ -474,6 +474,50 @@ TEST(ProjectFile, ReaderRules)
     EXPECT_EQ(app.cfg.GetMapCoordSys().gridId, 0);
 }
 
+// Where a layer's file entry is looked for: a relative entry, a bare file name too, inside the
+// project's folder or its Maps folder, never outside it; an absolute one at its place, else by
+// its name in the project's folders. An entry found nowhere stays as written.
+TEST(ProjectFile, LayerEntriesAreFoundInTheProjectFolders)
+{
+    const QString path = NewProjectFile(QStringLiteral("entries"));
+    const QString folder = QFileInfo(path).path();
+    const QString outside = bvtest::NewTempFolder(QStringLiteral("entries_outside"));
+    for (const QString& file : {folder + QStringLiteral("/Maps/block_lines.shp"), folder + QStringLiteral("/Maps/quay.shp"),
+                                folder + QStringLiteral("/sub/pier.shp"), folder + QStringLiteral("/Maps/deep/buoys.shp"),
+                                folder + QStringLiteral("/Maps/moved.shp"), outside + QStringLiteral("/secret.shp")})
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()) && WriteFileBytes(file, "x")) << qPrintable(file);
+    const QString climb = QStringLiteral("../") + QFileInfo(outside).fileName() + QStringLiteral("/secret.shp");
+    ASSERT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + climb));
+    const struct {
+        QString entry;
+        QString opened;   // the layer's file after loading
+        bool found;
+    } cases[] = {
+        {QStringLiteral("block_lines.shp"), folder + QStringLiteral("/Maps/block_lines.shp"), true},
+        {QStringLiteral("Maps/quay.shp"), folder + QStringLiteral("/Maps/quay.shp"), true},
+        {QStringLiteral("sub/pier.shp"), folder + QStringLiteral("/sub/pier.shp"), true},
+        {QStringLiteral("deep\\buoys.shp"), folder + QStringLiteral("/Maps/deep/buoys.shp"), true},
+        {QStringLiteral("/gone/moved.shp"), folder + QStringLiteral("/Maps/moved.shp"), true},
+        {climb, climb, false},
+        {QStringLiteral("missing.shp"), QStringLiteral("missing.shp"), false},
+    };
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project>\n <layers>\n";
+    for (const auto& c : cases)
+        text += "  <layer><file>" + c.entry.toUtf8() + "</file><type>1</type><format>1</format></layer>\n";
+    text += " </layers>\n</project>\n";
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    SAppProject app;
+    CReportCapture capture;
+    ASSERT_EQ(CFileProject().Load(path), 0);
+    ASSERT_EQ(app.layers.GetLayerCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < app.layers.GetLayerCount(); ++i) {
+        const SMapLayerRecord layer = app.layers.GetLayer(i);
+        SCOPED_TRACE(qPrintable(cases[i].entry));
+        EXPECT_EQ(layer.file, cases[i].opened);
+        EXPECT_EQ(layer.loadFailed, !cases[i].found);
+    }
+}
+
 TEST(ProjectFile, MalformedFileIsReportedWithItsPosition)
 {
     const QString path = NewProjectFile(QStringLiteral("malformed"));

@@ -33,7 +33,10 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
         QStringList beside;     // in the source folder besides the file
         QStringList copied;     // what the target folder holds afterwards
     } cases[] = {
-        {"coast.shp", {"coast.shx", "coast.prj", "coast.dbf"}, {"coast.prj", "coast.shp", "coast.shx"}},
+        // A shapefile with all its side files; a file of another map's name stays behind.
+        {"coast.shp", {"coast.shx", "coast.prj", "coast.dbf", "coast.cpg", "coast.sbn", "coast.sbx", "coast.qix", "coastline.dbf"},
+         {"coast.cpg", "coast.dbf", "coast.prj", "coast.qix", "coast.sbn", "coast.sbx", "coast.shp", "coast.shx"}},
+        {"bare.shp", {"bare.shx", "bare.dbf"}, {"bare.dbf", "bare.shp", "bare.shx"}},
         {"chart.tif", {"chart.tfw", "chart.wld"}, {"chart.tfw", "chart.tif"}},
         {"chart.tif", {"chart.wld"}, {"chart.tif", "chart.wld"}},
         {"photo.jpeg", {"photo.jgw"}, {"photo.jgw", "photo.jpeg"}},
@@ -67,4 +70,35 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
     QFile kept(folder + QStringLiteral("chart.tif"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "kept");
+}
+
+// A side file that is there but cannot be copied (a folder stands at its place in the project)
+// is named with the reason; the map and the other side files are copied all the same.
+TEST(MapFileCopy, SideFilesThatCannotBeCopiedAreNamed)
+{
+    const struct {
+        const char* file;
+        QStringList beside;
+        const char* blocked;   // a folder of this name in the target folder
+        QStringList copied;
+    } cases[] = {
+        {"coast.shp", {"coast.shx", "coast.dbf", "coast.cpg"}, "coast.dbf", {"coast.cpg", "coast.shp", "coast.shx"}},
+        {"CELL.000", {"CELL.001", "CELL.002"}, "CELL.001", {"CELL.000", "CELL.002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = bvtest::NewTempFolder(QStringLiteral("import"));
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
+        PutImportFile(source + QLatin1Char('/') + QLatin1String(c.file));
+        for (const QString& name : c.beside)
+            PutImportFile(source + QLatin1Char('/') + name);
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(c.blocked)));
+        QString target;
+        QStringList uncopied;
+        ASSERT_TRUE(CMapFileCopy::CopyInto(source + QLatin1Char('/') + QLatin1String(c.file), folder, target, &uncopied));
+        EXPECT_EQ(FilesIn(folder), c.copied);
+        ASSERT_EQ(uncopied.size(), 1);
+        EXPECT_TRUE(uncopied[0].startsWith(QStringLiteral("[%1/%2] (").arg(source, QLatin1String(c.blocked))))
+            << qPrintable(uncopied[0]);
+    }
 }

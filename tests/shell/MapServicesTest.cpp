@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
 #include "project/MapCatalogue.h"
+#include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -22,6 +24,41 @@ void Touch(const QString& path, const QByteArray& data = "x")
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// A shapefile of one line with a text attribute outside ASCII, made by ogr2ogr in the folder, with
+// its table's encoding file and a spatial index beside it; empty when it could not be made.
+QString WriteAttributedShapefile(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    const QString csv = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("id,name,wkt\n1,K\xc3\xa5" "de,\"LINESTRING(4.49 52.09,4.51 52.1)\"\n");
+    f.close();
+    const QString shp = folder + QLatin1Char('/') + name + QStringLiteral(".shp");
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("ogr2ogr"),
+                       {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), shp, csv, QStringLiteral("-oo"),
+                        QStringLiteral("GEOM_POSSIBLE_NAMES=wkt"), QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"),
+                        QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"), QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"),
+                        QStringLiteral("-lco"), QStringLiteral("SPATIAL_INDEX=YES")},
+                       {}, &code);
+    QFile::remove(csv);
+    return code == 0 ? shp : QString();
+}
+
+// The texts of the error boxes on screen, which are closed.
+QStringList TakeErrorBoxes()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+            texts << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+            d->close();
+        }
+    return texts;
 }
 
 } // namespace
@@ -122,4 +159,49 @@ TEST(MapServices, CopyToProjectFolder)
     QString again = source + QStringLiteral("/chart.tif");
     EXPECT_EQ(app.CopyToProjectFolder(again, confirmed), -1);
     EXPECT_EQ(again, source + QStringLiteral("/chart.tif"));
+}
+
+// An imported shapefile arrives in the project whole: GDAL reads the project's copy with its
+// attributes and coordinate system. A side file that cannot be copied is named to the user.
+TEST(MapServices, ShapefileCopiedWithItsSideFiles)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("ogrinfo");
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("Quays"));
+    CreateProjectFolders(project);
+    app.OpenProject(project + QStringLiteral("/Quays.bvp"));
+    const QString source = bvtest::NewTempFolder(QStringLiteral("quays_in"));
+    QString quay = WriteAttributedShapefile(source, QStringLiteral("quay"));
+    ASSERT_FALSE(quay.isEmpty());
+    for (const char* side : {".shx", ".dbf", ".cpg", ".prj", ".qix"})
+        ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("/quay") + QLatin1String(side))) << side;
+
+    bool confirmed = true;
+    ASSERT_EQ(app.CopyToProjectFolder(quay, confirmed), 0);
+    ASSERT_EQ(quay, project + QStringLiteral("/Maps/quay.shp"));
+    int code = -1;
+    const QString info = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("ogrinfo"),
+                                                              {QStringLiteral("-ro"), QStringLiteral("-al"), quay}, {}, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(info.contains(QStringLiteral("name (String) = K\u00e5de"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QStringLiteral("WGS 84"))) << qPrintable(info);
+    for (const char* side : {".cpg", ".qix"})
+        EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Maps/quay") + QLatin1String(side))) << side;
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+
+    // A folder stands where the attribute table of the next copy belongs: the copy is used and
+    // the box names the table that is missing.
+    QString pier = WriteAttributedShapefile(source, QStringLiteral("pier"));
+    ASSERT_FALSE(pier.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Maps/pier.dbf")));
+    ASSERT_EQ(app.CopyToProjectFolder(pier, confirmed), 0);
+    EXPECT_EQ(pier, project + QStringLiteral("/Maps/pier.shp"));
+    QStringList boxes;
+    ASSERT_TRUE(PumpUntil([&] { boxes << TakeErrorBoxes(); return !boxes.isEmpty(); }, 5000));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("[%1/pier.dbf]").arg(source))) << qPrintable(boxes[0]);
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("pier.cpg"))) << qPrintable(boxes[0]);
 }

@@ -551,7 +551,8 @@ int CFileS57::Load(const QString& path, CLayer* layer, bool applyUpdates)
     for (const QString& text : m_messages)
         AppServices().NotifyMainFrameText(UM_STATUS_NOTICE, text);
     if (read != 0) {
-        AppServices().ReportError(9, 0, QStringLiteral("Failed to load IHO S-57 or S-63 cell!"));
+        // The caller tells the user, once, with the file's name.
+        layer->loadError = QStringLiteral("Failed to load IHO S-57 or S-63 cell! It cannot be read: %1.").arg(m_error);
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[S-57] The cell [%s] cannot be read: %s", qUtf8Printable(path),
                   qUtf8Printable(m_error));
         AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);

@@ -79,7 +79,8 @@ public:
     CFileS57& operator=(const CFileS57&) = delete;
 
     // Reads the cell, applies its updates when asked, and builds the layer's shapes: 0 when the
-    // cell was read (also without features), -1 when it is not a readable cell.
+    // cell was read (also without features), -1 when it is not a readable cell (logged, and the
+    // reason left in the layer's loadError for the caller to show).
     int Load(const QString& path, CLayer* layer, bool applyUpdates);
     // The reading alone (no layer): 0 or -1 as Load.
     int ReadCell(const QString& path, bool applyUpdates);

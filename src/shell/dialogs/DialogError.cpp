@@ -11,7 +11,6 @@
 
 CDialogError::CDialogError(QWidget* parent) : QDialog(parent)
 {
-    ++s_made;
     setWindowTitle(QStringLiteral("Error"));
     auto* grid = new QGridLayout(this);
     m_icon = new QLabel(this);

@@ -17,9 +17,6 @@ public:
     void OnInitDialog();
 
     QLabel* Icon() const { return m_icon; }
-    // How many error dialogs have been made so far: a caller tells by it whether the work it
-    // called has already shown its failure to the user.
-    static unsigned MadeCount() { return s_made; }
     bool ShowsErrorIcon() const { return m_iconKind == 1; }
     bool ShowsWarningIcon() const { return m_iconKind == 2; }
 
@@ -27,7 +24,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    static inline unsigned s_made = 0;
     int m_flags = 2;
     int m_iconKind = 0;
     QString m_code = QStringLiteral("N/A");

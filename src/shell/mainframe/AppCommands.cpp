@@ -35,7 +35,6 @@
 #include "project/Sections.h"
 #include "project/UndoRedo.h"
 #include "project/Waypoints.h"
-#include "shell/dialogs/DialogError.h"
 #include "shell/dialogs/DialogProjectWaypoint.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/CommandIds.h"
@@ -678,25 +677,6 @@ int CAppCommands::LoadMapAt(CSurveyApp* app, double x, double y)
     return LoadMapLayer(app, map.file, map.kind, map.format, grid, false);
 }
 
-namespace {
-
-// What the user is told about a map file that did not open.
-QString MapFileProblem(const QString& path)
-{
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("The file does not exist.");
-    if (!file.isFile())
-        return QStringLiteral("This is not a file.");
-    if (file.size() == 0)
-        return QStringLiteral("The file is empty (0 bytes): it holds no map.");
-    if (!file.isReadable())
-        return QStringLiteral("The file cannot be read: permission denied.");
-    return QStringLiteral("Its contents could not be read as a map of this format; the log tells what went wrong.");
-}
-
-} // namespace
-
 int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace)
 {
     CProjectLists& lists = ProjectLists();
@@ -707,9 +687,9 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
             if (lists.layers->GetLayer(i).file == path)
                 return 0;
     int result = 0;
-    const unsigned shownBefore = CDialogError::MadeCount();
+    QString problem;
     if (lists.loadMapLayer) {
-        result = lists.loadMapLayer(path, kind, format, grid);
+        result = lists.loadMapLayer(path, kind, format, grid, problem);
     } else {
         SMapLayerRecord record;
         record.kind = kind;
@@ -718,13 +698,9 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
         lists.layers->OpenAndAddLayer(record, path);
     }
     if (result != 0) {
-        // The project stays as it was; the reader has logged why. A reader that has shown its own
-        // report (a chart cell does) is not followed by a second box: this one is logged only.
-        if (app) {
-            const bool shown = CDialogError::MadeCount() != shownBefore;
-            app->ReportError(shown ? LOG_ERROR : LOG_ERROR | 8, 0,
-                             QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, MapFileProblem(path)));
-        }
+        // The project stays as it was; the user is told the file and why, in this one box.
+        if (app)
+            app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, problem));
         return result;
     }
     if (app) {

@@ -34,8 +34,8 @@ struct CProjectLists {
     // Fits the map to the layer's extent.
     std::function<void(int index)> zoomToLayer;
     // Opens the file as a layer of that kind and format, enters it in the map catalogue and
-    // refreshes the panes: 0 on success.
-    std::function<int(const QString& path, int kind, int format, int grid)> loadMapLayer;
+    // refreshes the panes: 0 on success; otherwise problem says, for the user, why it did not open.
+    std::function<int(const QString& path, int kind, int format, int grid, QString& problem)> loadMapLayer;
     // Opens the file as a layer of that kind and format and appends it in place of a layer of the
     // same path: true when it was added, false (nothing changed) when it could not be opened.
     std::function<bool(const QString& path, int kind, int format)> addMapFile;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QWidget>
 #include <cstring>
@@ -330,7 +331,10 @@ void CSurveyApp::ReportError(int flags, int, const QString& text)
         auto* dialog = new CDialogError(m_mainFrame);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->SetFlags(flags);
-        dialog->SetExtra(text);
+        // The log's tag ("[Map] ") tells a reader of the log where a line comes from; the box
+        // shows the message alone.
+        static const QRegularExpression tag(QStringLiteral("^\\[[A-Za-z0-9 -]+\\] +"));
+        dialog->SetExtra(QString(text).remove(tag));
         dialog->open();
     }
     // The message is logged as text, never used as a format.
@@ -673,8 +677,14 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
     }
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
     QString target;
-    if (!CMapFileCopy::CopyInto(path, folder, target))
+    QStringList uncopied;
+    if (!CMapFileCopy::CopyInto(path, folder, target, &uncopied))
         return -1;
+    // The copy is used; what did not come along with it is told, as the map may lack it.
+    if (!uncopied.isEmpty())
+        ReportError(LOG_ERROR | 8, 0,
+                    QStringLiteral("The map [%1] was copied into the project without these files of it:\n%2")
+                        .arg(path, uncopied.join(QLatin1Char('\n'))));
     path = target;
     return 0;
 }

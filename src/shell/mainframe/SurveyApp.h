@@ -142,7 +142,8 @@ public:
     // Offers to copy an imported map or matrix file into the project's Maps or Matrices folder
     // (with a map's companion files). The path becomes the copy's path. 0 when copied; -1 when
     // the file is already inside the project, the user declines or the copy fails. confirmed,
-    // once set, suppresses the question for the following files of the same import.
+    // once set, suppresses the question for the following files of the same import. A companion
+    // file that is there but could not be copied is shown to the user; the copy is used all the same.
     int CopyToProjectFolder(QString& path, bool& confirmed);
     // True when the path lies inside the folder (whole folder names compared).
     static bool IsInsideFolder(const QString& path, const QString& folder);

@@ -19,6 +19,7 @@
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "project/FileProject.h"
+#include "project/MapLayerList.h"
 #include "project/ProjectBackups.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
@@ -55,6 +56,23 @@ void WaitForErrorReports(const CSurveyApp* app)
         if (report && report->isVisible())
             loop.exec();
     }
+}
+
+// Tells the user in one report which maps of the project just loaded did not open, each with its
+// file and why; the layers stay in the list as the project names them.
+void ReportUnopenedMaps(CSurveyApp* app)
+{
+    const IMapLayerList* layers = GetProjectObjects().layers;
+    if (!app || !layers)
+        return;
+    QStringList lines;
+    for (int i = 0; i < layers->GetLayerCount(); ++i) {
+        const SMapLayerRecord layer = layers->GetLayer(i);
+        if (layer.loadFailed)
+            lines << QStringLiteral("Failed to open map, file=[%1]. %2").arg(layer.file, layer.loadError);
+    }
+    if (!lines.isEmpty())
+        app->ReportError(LOG_ERROR | 8, 0, lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -168,6 +186,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         return false;
     }
     SetPathName(path, true);
+    ReportUnopenedMaps(m_app);
 
     // A project without coordinate system needs one; Cancel abandons the open (asking again and
     // again would leave the user no way out).
