@@ -73,23 +73,32 @@ QString WriteShapefile(const QString& folder, const QString& name, const QString
     return exitCode == 0 ? out : QString();
 }
 
-// Waits for the error box, tells whether one of its texts holds the words, and closes it.
-bool ErrorBoxSaysAndCloses(const QString& words)
+// The text of the one error box on screen (grabbed as build/screens/<screen>.png when named),
+// which is closed; empty when none shows within the limit.
+QString TakeErrorBox(const QString& screen = QString())
 {
     CDialogError* error = nullptr;
-    const bool shown = bvtest::PumpUntil([&] {
+    bvtest::PumpUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
                 error = d;
         return error != nullptr;
     }, 5000);
-    if (!shown)
-        return false;
-    bool named = false;
-    for (QLabel* label : error->findChildren<QLabel*>())
-        named = named || label->text().contains(words);
+    if (!error)
+        return QString();
+    if (!screen.isEmpty()) {
+        shelltest::DeliverQueued();
+        bvtest::SaveScreen(error, screen);
+    }
+    const QString text = error->findChild<QLabel*>(QStringLiteral("1383"))->text();
     error->close();
-    return named;
+    return text;
+}
+
+// Waits for the error box, tells whether its text holds the words, and closes it.
+bool ErrorBoxSaysAndCloses(const QString& words)
+{
+    return TakeErrorBox().contains(words);
 }
 
 QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
@@ -444,7 +453,8 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
 // into the project's Maps folder, and the layer has the features of the cell read in place with its
 // updates. Info on a feature names its object class and attributes by their acronyms. An update
 // with records that cannot be applied is told in the activity pane; with "Apply chart updates when
-// available" cleared a cell opens as issued; a file that is no cell shows one error box.
+// available" cleared a cell opens as issued; a file that is no cell shows one error box with its
+// name and why.
 TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
 {
     const QString root = bvtest::SharedTestData(QStringLiteral("enc"));
@@ -577,7 +587,7 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         EXPECT_EQ(layers->GetAt(2)->shapes->GetCount(), CellShapeCount(third, false));
         SetApplyUpdates(frame.get(), true);
 
-        // A file that is no cell: one error box, the reader's.
+        // A file that is no cell: one error box, naming the file and why.
         const QString broken = maps + QStringLiteral("BROKEN.000");
         ASSERT_TRUE(WriteFileBytes(broken, "not a chart cell"));
         answer = {broken};
@@ -586,7 +596,8 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         ASSERT_TRUE(bvtest::PumpUntil([] { return ErrorBoxCount() > 0; }, 10000));
         ASSERT_TRUE(shelltest::DeliverQueued());   // a second box the command queued would be up now
         EXPECT_EQ(ErrorBoxCount(), 1);
-        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to load IHO S-57 or S-63 cell!")));
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(
+            QStringLiteral("Failed to import map, file=[%1]. Failed to load IHO S-57 or S-63 cell! It cannot be read: ").arg(broken)));
         EXPECT_EQ(ErrorBoxCount(), 0);
     }
     FileChooserOverride() = nullptr;
@@ -649,6 +660,159 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
         CAppCommands::Run(&app, ID_IMPORT_MATRIX_FILE, frame.get());
         EXPECT_EQ(layers->GetCount(), 1);
         EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import matrix, file=[%1]").arg(broken)));
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+
+// How many lines of the main window's "General" log pane hold the text.
+int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
+{
+    for (CViewLogTab* tab : frame->findChildren<CViewLogTab*>()) {
+        if (tab->Category() != QStringLiteral("General"))
+            continue;
+        tab->Reload(true);
+        int count = 0;
+        for (int i = 0; i < tab->count(); ++i)
+            count += tab->item(i)->text().contains(text) ? 1 : 0;
+        return count;
+    }
+    return -1;
+}
+
+// Puts the layer elements into the project file saved by the program.
+bool AddLayerEntries(const QString& projectFile, const QByteArray& layers)
+{
+    QFile f(projectFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = f.readAll();
+    f.close();
+    const qsizetype end = text.indexOf(" </layers>");
+    if (end < 0)
+        return false;
+    text.insert(end, layers);
+    return WriteFileBytes(projectFile, text);
+}
+
+} // namespace
+
+// A project whose layer entries name their files by name alone or relative to the project opens
+// them from the project's folders. The maps that do not open (a file gone, a chart cell that is no
+// cell) are told in one box, each with its file and why; the chart reader shows no box of its own.
+TEST(MapLayersOpening, ProjectEntriesByNameOpenAndFailuresAreToldOnce)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("entries"), QStringLiteral("Entries.bvp"), &project));
+    ASSERT_FALSE(WriteShapefile(project + QStringLiteral("/Maps"), QStringLiteral("block_lines"),
+                                QStringLiteral("LINESTRING(4.49 52.094,4.51 52.106)"), QStringLiteral("EPSG:4326")).isEmpty());
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/sub")));
+    ASSERT_FALSE(WriteShapefile(project + QStringLiteral("/sub"), QStringLiteral("pier"),
+                                QStringLiteral("LINESTRING(600000 5770000,600100 5770050)"), QStringLiteral("EPSG:32631")).isEmpty());
+    ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/Maps/BROKEN.000"), "not a chart cell"));
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        ASSERT_TRUE(app.GetDocument()->DoFileSave());
+        const QString file = project + QStringLiteral("/Entries.bvp");
+        ASSERT_TRUE(AddLayerEntries(file, "  <layer><file>block_lines.shp</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>sub/pier.shp</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>gone.shp</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>BROKEN.000</file><type>1</type><format>14</format></layer>\n"));
+        ASSERT_TRUE(app.GetDocument()->OnOpenDocument(file));
+        CLayers* layers = MapContext().layers;
+        ASSERT_EQ(layers->GetCount(), 4);
+        const struct {
+            QString path;
+            bool failed;
+        } expected[] = {
+            {project + QStringLiteral("/Maps/block_lines.shp"), false},
+            {project + QStringLiteral("/sub/pier.shp"), false},
+            {QStringLiteral("gone.shp"), true},
+            {QStringLiteral("BROKEN.000"), true},
+        };
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(qPrintable(expected[i].path));
+            EXPECT_EQ(layers->GetAt(i)->path, expected[i].path);
+            EXPECT_EQ(layers->GetAt(i)->failed, expected[i].failed);
+            EXPECT_EQ(layers->GetAt(i)->shapes->GetCount(), expected[i].failed ? 0u : 1u);
+        }
+        ASSERT_TRUE(bvtest::PumpUntil([] { return ErrorBoxCount() > 0; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        EXPECT_EQ(ErrorBoxCount(), 1);
+        const QString box = TakeErrorBox();
+        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[gone.shp]. The file does not exist.")))
+            << qPrintable(box);
+        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[BROKEN.000]. Failed to load IHO S-57 or S-63 cell! "
+                                                "It cannot be read: ")))
+            << qPrintable(box);
+        EXPECT_FALSE(box.contains(QStringLiteral("block_lines"))) << qPrintable(box);
+        EXPECT_EQ(ErrorBoxCount(), 0);
+    }
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// A raster map in another grid than the project's is named by its grid's name when the user adds
+// it through Map > Import Map, in a box without the log's tag; opening the project again notes it
+// in the log and shows no box.
+TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
+{
+    BV_REQUIRE_PEER("gdal_translate");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("raster_grid"), QStringLiteral("Grid.bvp"), &project));
+    const QString png = bvtest::NewTempFolder(QStringLiteral("raster_source")) + QStringLiteral("/source.png");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 120, 200));
+    ASSERT_TRUE(picture.save(png));
+    const QString tif = project + QStringLiteral("/Maps/degrees.tif");
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
+                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
+                        QStringLiteral("54.0"), png, tif},
+                       {}, &code);
+    ASSERT_EQ(code, 0);
+    FileChooserOverride() = [&tif](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{tif};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        CLayers* layers = MapContext().layers;
+        ASSERT_EQ(layers->GetCount(), 1);
+        const QString box = TakeErrorBox(QStringLiteral("RasterInAnotherGridWarning"));
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The raster map [%1] is in the coordinate system WGS 84 (EPSG:4326), the "
+                                                  "project in WGS 84 / UTM zone 31N (EPSG:32631).").arg(tif)))
+            << qPrintable(box);
+        EXPECT_FALSE(box.contains(QStringLiteral("[Map]"))) << qPrintable(box);
+
+        const QString line = QStringLiteral("[Map] The raster map [%1] is in the coordinate system WGS 84 (EPSG:4326)").arg(tif);
+        ASSERT_TRUE(app.GetDocument()->DoFileSave());
+        const int logged = GeneralLogLinesWith(frame.get(), line);
+        EXPECT_EQ(logged, 1) << "the box is in the log with its tag";
+        ASSERT_TRUE(app.GetDocument()->OnOpenDocument(project + QStringLiteral("/Grid.bvp")));
+        ASSERT_EQ(layers->GetCount(), 1);
+        EXPECT_FALSE(layers->GetAt(0)->failed);
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == logged + 1; }, 5000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        EXPECT_EQ(ErrorBoxCount(), 0);
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
