@@ -7,6 +7,7 @@
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
@@ -73,12 +74,21 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
         folder.chop(1);
     if (folder.isEmpty())
         return QString();
+    // A recording that could not be written into RawData lies in Backups or a Rescued folder
+    // until it is brought back: its name stays taken, or the backup copy or the rescue of a new
+    // recording of that name would replace it.
+    const QStringList elsewhere = CRawDataRescue::FoldersOf(folder);
+    auto onDisk = [](const QString& path) {
+        return QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path));
+    };
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
         const QString path = folder + QStringLiteral("/RawData/") + name;
         // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
         // never saved) is never overwritten or appended to by a new file.
-        if ((taken && taken(name, path)) || QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path)))
+        if ((taken && taken(name, path)) || onDisk(path) ||
+            std::any_of(elsewhere.begin(), elsewhere.end(),
+                        [&](const QString& other) { return onDisk(other + QLatin1Char('/') + name); }))
             continue;
         return path;
     }
