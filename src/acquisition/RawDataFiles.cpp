@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <ctime>
 
@@ -76,19 +77,18 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
         return QString();
     // A recording that could not be written into RawData lies in Backups or a Rescued folder
     // until it is brought back: its name stays taken, or the backup copy or the rescue of a new
-    // recording of that name would replace it.
-    const QStringList elsewhere = CRawDataRescue::FoldersOf(folder);
-    auto onDisk = [](const QString& path) {
-        return QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path));
-    };
+    // recording of that name would replace it. Each folder is listed once.
+    QSet<QString> onDisk;
+    for (const QString& other : QStringList{folder + QStringLiteral("/RawData")} + CRawDataRescue::FoldersOf(folder))
+        for (const QString& entry :
+             QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            onDisk.insert(entry);
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
         const QString path = folder + QStringLiteral("/RawData/") + name;
         // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
         // never saved) is never overwritten or appended to by a new file.
-        if ((taken && taken(name, path)) || onDisk(path) ||
-            std::any_of(elsewhere.begin(), elsewhere.end(),
-                        [&](const QString& other) { return onDisk(other + QLatin1Char('/') + name); }))
+        if ((taken && taken(name, path)) || onDisk.contains(name) || onDisk.contains(QString::asprintf("BIN%05ld", n)))
             continue;
         return path;
     }

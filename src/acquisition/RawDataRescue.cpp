@@ -187,7 +187,10 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
                               .arg(source);
             continue;
         }
-        file->SetModified(false);
+        // A recording that took another name keeps it (its header still names the old one until
+        // the next save writes it).
+        file->name = QFileInfo(target).fileName();
+        file->SetModified(target != own);
         files.Add(file);
         // In Backups the file stays as a backup copy of the recording; a copy in a Rescued folder
         // has done its work once the project holds it.

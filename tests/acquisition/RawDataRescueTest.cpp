@@ -175,7 +175,7 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     ASSERT_EQ(files.GetCount(), 2u);
     const CRawDataFile* first = files.FindByName(QStringLiteral("RAW00001"));
     const CRawDataFile* second = files.FindByName(QStringLiteral("RAW00002"));
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first && second) << qPrintable(log.entries.join(QLatin1Char('\n')));
     EXPECT_EQ(first->GetRecordCount(), 137u);
     EXPECT_EQ(second->GetRecordCount(), 63u);
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/RawData/RAW00001")), 137);
