@@ -22,7 +22,6 @@ if child == 0:
 
 command = "sh -c 'echo $$ > %s; exec \"$@\"' sh %s\n" % (
     shlex.quote(pid_file), " ".join(shlex.quote(a) for a in program))
-os.write(master, command.encode())
 
 
 def drain(seconds):
@@ -47,7 +46,17 @@ def seen():
         return False
 
 
-deadline = time.monotonic() + 60
+# The command is typed once the shell shows its prompt (it then runs it as a foreground job).
+deadline = time.monotonic() + 120
+prompt = b""
+while not prompt.rstrip().endswith((b"$", b"#")):
+    if time.monotonic() > deadline:
+        print("no prompt from the shell")
+        sys.exit(1)
+    ready, _, _ = select.select([master], [], [], 0.1)
+    if ready:
+        prompt += os.read(master, 4096)
+os.write(master, command.encode())
 while not seen():
     if time.monotonic() > deadline:
         print("the line did not appear: " + line)

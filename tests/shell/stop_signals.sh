@@ -4,6 +4,8 @@
 # at a normal stop, the project saved, no run marker left. The signals that come with the first
 # never cut that stop short: a second signal at once (SIGTERM then SIGHUP as a service manager
 # sends them, the same one twice) or a closed terminal (the shell's SIGHUP and the kernel's).
+# Only a repeat once the stop has been held up for seconds ends the program at once, and the log
+# says what was not saved.
 set -u
 set -m   # job control: a background job keeps SIGINT (without it the shell ignores it there)
 stage=$1
@@ -88,4 +90,32 @@ grep -qF "[Survey] SIGHUP received: recording is stopped, the project saved and 
 check_kept "terminal closed"
 rm -rf "$root"
 
+# A stop held up by another program that holds the lock of the settings file (a live process
+# named in the lock, as Qt's lock files name their owner): Ctrl+C pressed again 5 s later ends
+# the program at once and says so; the recording, written before the hold-up, is on disk.
+fresh
+"$stage/Bathovista" --offscreen --demo --start-simulator --record 600 >"$root/out" 2>&1 &
+pid=$!
+wait_started $pid "held up"
+sleep 120 &
+holder=$!
+printf '%s\nsleep\n%s\n' "$holder" "$(uname -n)" >"$XDG_CONFIG_HOME/Tervaloquine/Bathovista.ini.lock"
+kill -INT $pid
+for _ in $(seq 1 600); do
+  grep -qF "[Survey] Stopped logging raw data to file: [$raw]." "$trace" && break
+  sleep 0.1
+done
+sleep 5   # the person waits, then presses Ctrl+C again
+kill -0 $pid 2>/dev/null || { kill $holder; fail "held up: the program ended before the stop was held up"; }
+kill -INT $pid
+wait_gone $pid "held up"
+wait $pid
+code=$?
+kill $holder
+[ "$code" -eq 130 ] || fail "held up: exit code $code, not 130 (SIGINT)"
+grep -q "\[Survey\] SIGINT received again [0-9.]* s into the orderly stop: the program ends at once. Not saved: " "$trace" \
+  || fail "held up: the end at once is not logged"
+! grep -qF "the project saved and the program ended" "$trace" || fail "held up: the log says it ended in order"
+echo "held up: $(grep -c '^POS ' "$raw") fixes on disk; $(grep -o 'SIGINT received again [^|]*' "$trace")"
+rm -rf "$root"
 echo "stop signals: ok"

@@ -152,7 +152,8 @@ void CStopSignals::Watch()
             }
             const QString what = !known ? QStringLiteral("the orderly stop had not begun; whatever was recording "
                                                          "or changed since the last save is lost")
-                                 : unsaved.isEmpty() ? QStringLiteral("nothing, everything was saved")
+                                 : unsaved.isEmpty() ? QStringLiteral("nothing of the recording or the project, both are "
+                                                                      "saved; the program's settings may not be")
                                                      : unsaved;
             Log(LOG_ERROR, QStringLiteral("[Survey] %1 received again %2 s into the orderly stop: the program ends "
                                           "at once. Not saved: %3.")
