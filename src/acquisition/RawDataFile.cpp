@@ -9,6 +9,7 @@
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 
@@ -214,6 +215,13 @@ int CRawDataFile::CopyToBackups()
     if (backup.isEmpty() || backup == path) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No backup folder for raw data file [%s]",
                   qUtf8Printable(path));
+        return -1;
+    }
+    if (CRawDataRescue::IsRescued(backup)) {
+        // A rescued recording is never replaced; it waits to be brought back into RawData.
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Survey] No backup copy of raw data file [%s]: [%s] holds a rescued recording",
+                  qUtf8Printable(path), qUtf8Printable(backup));
         return -1;
     }
     QDir().mkpath(QFileInfo(backup).absolutePath());

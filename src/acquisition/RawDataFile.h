@@ -87,7 +87,8 @@ public:
     std::uint64_t GetFileSize() const;
     // The number in the file name (digits, signs and points kept), 0 when there is none.
     std::uint32_t GetFileNumber() const;
-    // Copies the RAW file into the project's Backups folder (replacing an older copy). 0 or -1.
+    // Copies the RAW file into the project's Backups folder (replacing an older copy, never a
+    // rescued recording). 0 or -1.
     int CopyToBackups();
     // Deletes the BIN file, the edited copy and the RAW file; clears modified. True when the RAW
     // file was deleted.

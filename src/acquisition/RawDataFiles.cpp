@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <ctime>
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
@@ -73,12 +75,20 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
         folder.chop(1);
     if (folder.isEmpty())
         return QString();
+    // A recording that could not be written into RawData lies in Backups or a Rescued folder
+    // until it is brought back: its name stays taken, or the backup copy or the rescue of a new
+    // recording of that name would replace it. Each folder is listed once.
+    QSet<QString> onDisk;
+    for (const QString& other : QStringList{folder + QStringLiteral("/RawData")} + CRawDataRescue::FoldersOf(folder))
+        for (const QString& entry :
+             QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            onDisk.insert(entry);
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
         const QString path = folder + QStringLiteral("/RawData/") + name;
         // A file left on disk (one that could not be loaded, or a BIN file whose RAW file was
         // never saved) is never overwritten or appended to by a new file.
-        if ((taken && taken(name, path)) || QFileInfo::exists(path) || QFileInfo::exists(CRawDataFile::BinPathOf(path)))
+        if ((taken && taken(name, path)) || onDisk.contains(name) || onDisk.contains(QString::asprintf("BIN%05ld", n)))
             continue;
         return path;
     }

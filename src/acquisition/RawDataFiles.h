@@ -20,14 +20,15 @@ public:
     CRawDataFiles& operator=(const CRawDataFiles&) = delete;
 
     // A new recording file in <project folder>/RawData/ named "RAW%05ld" with the first number
-    // from 1 to 10000 that neither a file of the collection nor a RAW or BIN file on disk has
-    // taken; its time zone is the system's ("<bias in minutes> \"<standard name>\""). It joins
+    // from 1 to 10000 that neither a file of the collection nor a RAW or BIN file on disk (in
+    // RawData, Backups or a rescue folder, CRawDataRescue) has taken; its time zone is the system's ("<bias in minutes> \"<standard name>\""). It joins
     // the collection; nothing is written. Null when every number is taken or no project is open.
     CRawDataFile* NewFile();
     // The same in a given project folder.
     CRawDataFile* NewFile(const QString& projectFolder);
     // The path <project folder>/RawData/RAW%05ld with the first number from 1 to 10000 for which
-    // 'taken' says no and neither that RAW file nor its BIN file is on disk; empty when none is
+    // 'taken' says no and neither that RAW file nor its BIN file is on disk, in RawData nor in
+    // Backups or a rescue folder of the project; empty when none is
     // left. NewFile asks it with the files of the collection.
     static QString FreeFilePath(const QString& projectFolder,
                                 const std::function<bool(const QString& name, const QString& path)>& taken);

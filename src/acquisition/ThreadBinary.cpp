@@ -49,6 +49,25 @@ int CThreadBinary::PostQueue(CRawData* record)
     return PostCommandQuiet(3, reinterpret_cast<LPARAM>(record));
 }
 
+namespace {
+
+struct SRescue {
+    QString rawPath;
+    QString rescuedRawPath;
+};
+
+} // namespace
+
+int CThreadBinary::PostRescue(const QString& rawPath, const QString& rescuedRawPath)
+{
+    auto* rescue = new SRescue{rawPath, rescuedRawPath};
+    if (PostCommand(4, reinterpret_cast<LPARAM>(rescue)) != 0) {
+        delete rescue;
+        return -1;
+    }
+    return 0;
+}
+
 void CThreadBinary::SetLogging(bool logging)
 {
     m_logging = logging;
@@ -80,24 +99,17 @@ void CThreadBinary::Queue(CRawData* record)
         delete record;
 }
 
-int CThreadBinary::Flush()
+bool CThreadBinary::AppendQueue(const QString& binPath)
 {
-    if (m_queue.empty()) {
-        if (m_stream) {
-            std::fclose(m_stream);
-            m_stream = nullptr;
-        }
-        return -1;
-    }
-    if (!m_stream && !m_binPath.isEmpty()) {
-        QDir().mkpath(QFileInfo(m_binPath).absolutePath());
-        m_stream = std::fopen(QFile::encodeName(m_binPath).constData(), "ab");
+    if (!m_stream && !binPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(binPath).absolutePath());
+        m_stream = std::fopen(QFile::encodeName(binPath).constData(), "ab");
     }
     if (!m_stream) {
         // Kept for the next period.
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot open BIN file [%s]: %s",
-                  qUtf8Printable(m_binPath), m_binPath.isEmpty() ? "no file" : std::strerror(errno));
-        return -1;
+                  qUtf8Printable(binPath), binPath.isEmpty() ? "no file" : std::strerror(errno));
+        return false;
     }
     bool ok = true;
     for (const CRawData* r : m_queue) {
@@ -109,18 +121,70 @@ int CThreadBinary::Flush()
         if (ok)
             ok = WriteBinRecord(m_stream, *bin);
     }
-    for (CRawData* r : m_queue)
-        delete r;
-    m_queue.clear();
+    DeleteQueue();
     ok = std::fflush(m_stream) == 0 && ok;
     ok = std::fclose(m_stream) == 0 && ok;
     m_stream = nullptr;
-    if (!ok) {
+    if (!ok)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write echo data to BIN file [%s]",
-                  qUtf8Printable(m_binPath));
+                  qUtf8Printable(binPath));
+    return ok;
+}
+
+void CThreadBinary::DeleteQueue()
+{
+    for (CRawData* r : m_queue)
+        delete r;
+    m_queue.clear();
+}
+
+int CThreadBinary::Flush()
+{
+    if (m_queue.empty()) {
+        if (m_stream) {
+            std::fclose(m_stream);
+            m_stream = nullptr;
+        }
         return -1;
     }
-    return 0;
+    return AppendQueue(m_binPath) ? 0 : -1;
+}
+
+int CThreadBinary::Rescue(const QString& rawPath, const QString& rescuedRawPath)
+{
+    m_logging = false;
+    if (m_stream) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    const QString own = CRawDataFile::BinPathOf(rawPath);
+    const QString target = rescuedRawPath.isEmpty() ? QString() : CRawDataFile::BinPathOf(rescuedRawPath);
+    const bool written = QFileInfo::exists(own);
+    const std::size_t queued = m_queue.size();
+    if (!written && queued == 0)
+        return 0;
+    if (!target.isEmpty() && !QFileInfo::exists(target) && (!written || QFile::copy(own, target))) {
+        if (queued == 0 || AppendQueue(target)) {
+            if (written)
+                QFile::remove(own);
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The echo samples of raw data file [%s] are kept in [%s].",
+                      qUtf8Printable(rawPath), qUtf8Printable(target));
+            return 0;
+        }
+        // Nothing of the recording is left half in the rescue place.
+        QFile::remove(target);
+    }
+    // Where they belong, then, when that takes them.
+    if (queued == 0 || AppendQueue(own)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The echo samples of raw data file [%s] are kept in [%s].",
+                  qUtf8Printable(rawPath), qUtf8Printable(own));
+        return 0;
+    }
+    DeleteQueue();
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+              "[Survey] The echo samples of raw data file [%s] could not be written anywhere: %zu blocks are lost%s.",
+              qUtf8Printable(rawPath), queued, written ? qUtf8Printable(QStringLiteral("; those written before stay in [%1]").arg(own)) : "");
+    return -1;
 }
 
 void CThreadBinary::OnInterval(int)
@@ -146,6 +210,14 @@ void CThreadBinary::OnCommand3(LPARAM argument)
     Queue(reinterpret_cast<CRawData*>(argument));
 }
 
+void CThreadBinary::OnCommand4(LPARAM argument)
+{
+    auto* rescue = reinterpret_cast<SRescue*>(argument);
+    if (rescue)
+        Rescue(rescue->rawPath, rescue->rescuedRawPath);
+    delete rescue;
+}
+
 void CThreadBinary::OnStop()
 {
     Flush();
@@ -157,4 +229,6 @@ void CThreadBinary::OnCommandDiscarded(int n, LPARAM argument)
         delete reinterpret_cast<QString*>(argument);
     else if (n == 3)
         delete reinterpret_cast<CRawData*>(argument);
+    else if (n == 4)
+        delete reinterpret_cast<SRescue*>(argument);
 }

@@ -4,7 +4,7 @@
 // thread never waits for the disk.
 //
 // The user-interface thread talks to it only through thread commands (PostSetLogging,
-// PostSetFile, PostQueue: codes 1028, 1029 and 1030); the handlers and every member run on the
+// PostSetFile, PostQueue, PostRescue: codes 1028 to 1031); the handlers and every member run on the
 // worker, so no lock is needed. Commands are handled in the order posted: a file change flushes
 // the blocks of the previous file into the previous BIN file first.
 //
@@ -40,6 +40,9 @@ public:
     int PostSetFile(const CRawDataFile* file);
     // Hands an echo-sample record to the logger (1030); the logger owns it from then on.
     int PostQueue(CRawData* record);
+    // The recording of rawPath could not be written where it belongs and was rescued to
+    // rescuedRawPath (empty: nowhere): its echo samples follow it (command 4, see Rescue).
+    int PostRescue(const QString& rawPath, const QString& rescuedRawPath);
 
     // ---- the handlers (worker thread; tests call them directly on a thread that is not running)
 
@@ -51,6 +54,12 @@ public:
     int SetFilePath(const QString& rawPath);
     // Keeps the record while logging (owned), deletes it otherwise; null is ignored.
     void Queue(CRawData* record);
+    // Stops logging and moves the echo samples of the recording of rawPath - the BIN file written
+    // so far beside it and the queued blocks - to the BIN file beside rescuedRawPath; with no
+    // rescue place, or when that cannot be written, they are written where they belong if they
+    // can be. The queue is empty afterwards in every case, and the log says where the samples are
+    // or how many blocks were lost. 0 when nothing was lost.
+    int Rescue(const QString& rawPath, const QString& rescuedRawPath);
     // Appends the queued echo blocks to the BIN file and empties the queue. -1 when the queue
     // was empty (nothing is created), or when the file could not be opened (the queue is kept
     // for the next try) or written (logged); 0 when written.
@@ -65,10 +74,15 @@ protected:
     void OnCommand1(LPARAM argument) override;
     void OnCommand2(LPARAM argument) override;
     void OnCommand3(LPARAM argument) override;
+    void OnCommand4(LPARAM argument) override;
     void OnStop() override;
     void OnCommandDiscarded(int n, LPARAM argument) override;
 
 private:
+    // Appends the queued blocks to the file at binPath. False when it cannot be opened or written.
+    bool AppendQueue(const QString& binPath);
+    void DeleteQueue();
+
     std::vector<CRawData*> m_queue;
     QString m_binPath;
     std::FILE* m_stream = nullptr;

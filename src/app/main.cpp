@@ -17,20 +17,20 @@
 //
 // SIGTERM (a shutdown, a service stop), SIGHUP (the terminal went) and SIGINT (Ctrl+C) end the
 // program in order, as --quit-after does: recording stops with its file written, the project is
-// saved, nobody is asked anything. A second such signal ends the program at once. SIGHUP and SIGINT
-// stay ignored when the program was started with them ignored (nohup, a background job).
+// saved, nobody is asked anything. The signals that come with the first (the second SIGHUP of a
+// closed terminal, SIGHUP after SIGTERM, Ctrl+C pressed twice) are part of that stop; only SIGINT
+// or SIGTERM once the stop has run for a few seconds ends the program at once, and the log says
+// what was not saved (CStopSignals). SIGHUP and SIGINT stay ignored when the program was started
+// with them ignored (nohup, a background job).
 #include <QAbstractButton>
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
+#include <functional>
 #include <map>
-#include <unistd.h>
 
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
@@ -39,7 +39,9 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StopSignals.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 
 namespace {
 
@@ -56,62 +58,18 @@ void Log(int level, const QString& text)
     AppServices().WriteLog(GetTimeSeconds(), level, QStringLiteral("General"), text);
 }
 
-// The signal handler hands a stop signal to the event loop through this pipe: it may only do
-// what is safe in a handler, and closing the program is not.
-int g_stopPipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-extern "C" void OnStopSignal(int signal)
+// What an orderly stop has not saved yet: the recording (when one is open) and the changes to the
+// project; empty when nothing is left.
+QString UnsavedText(const CSurveyApp& app, const CMainFrame* frame)
 {
-    if (g_stopSignal != 0) {
-        // The second one: the default action, at once.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigemptyset(&fallback.sa_mask);
-        ::sigaction(signal, &fallback, nullptr);
-        ::raise(signal);
-        return;
-    }
-    g_stopSignal = signal;
-    const int saved = errno;
-    const char byte = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// Routes the stop signals into the pipe; false when the pipe cannot be made (the signals then
-// keep their default action).
-bool InstallStopSignals()
-{
-    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : kStopSignals) {
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN && signal != SIGTERM)
-            continue;
-        ::sigaction(signal, &action, nullptr);
-    }
-    return true;
-}
-
-const char* SignalName(int signal)
-{
-    switch (signal) {
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    case SIGINT:
-        return "SIGINT";
-    default:
-        return "signal";
-    }
+    QStringList parts;
+    const CRawDataFile* file = frame->GetActiveRawDataFile();
+    if (app.options && app.options->recording && file)
+        parts << QStringLiteral("the recording [%1] (%2 records)").arg(file->path, QString::number(file->GetRecordCount()));
+    const CSurveyDoc* doc = app.GetDocument();
+    if (doc && doc->IsModified() && !doc->GetPathName().isEmpty())
+        parts << QStringLiteral("the changes to the project [%1]").arg(doc->GetPathName());
+    return parts.join(QStringLiteral(" and "));
 }
 
 } // namespace
@@ -135,7 +93,20 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const bool signalsRouted = InstallStopSignals();
+    // A stop signal that comes before the main window is up waits for it; one that comes once
+    // the program is ending anyway changes nothing.
+    int stopSignal = 0;
+    int pendingSignal = 0;
+    std::function<void(int)> onStopSignal;
+    CStopSignals stopSignals;
+    stopSignals.Install(&application, [&stopSignal, &pendingSignal, &onStopSignal](int signal) {
+        if (!onStopSignal) {
+            pendingSignal = signal;
+            return;
+        }
+        stopSignal = signal;
+        onStopSignal(signal);
+    });
     int exitCode = 0;
     CSurveyApp app;
     CProjectObjects projectObjects(&app);
@@ -147,27 +118,25 @@ int main(int argc, char** argv)
     frame->onClosed = []() { QCoreApplication::exit(0); };
 
     // Ends the program without asking anybody: a recording is stopped with its file written (or
-    // rescued, and the exit code says so), the project saved, the window closed.
+    // rescued, and the exit code says so), the project saved, the window closed. What is not saved
+    // yet is kept up to date for a stop that is cut short.
     auto endUnattended = [&app, &exitCode, frame]() {
         app.SetUnattended(true);
+        CStopSignals::SetUnsaved(UnsavedText(app, frame));
         if (frame->StopRecordingUnattended() != 0)
             exitCode = 1;
+        CStopSignals::SetUnsaved(UnsavedText(app, frame));
         if (!frame->close()) {
             exitCode = 1;
             QCoreApplication::exit(0);
+            return;
         }
+        CStopSignals::SetUnsaved(QString());
     };
-    if (signalsRouted) {
-        auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, frame);
-        QObject::connect(notifier, &QSocketNotifier::activated, frame, [notifier, endUnattended]() {
-            char byte = 0;
-            if (::read(g_stopPipe[0], &byte, 1) != 1)
-                return;
-            notifier->setEnabled(false);
-            Log(LOG_WARNING, QStringLiteral("[Survey] %1 received: recording is stopped, the project saved and the "
-                                            "program ended.").arg(QLatin1String(SignalName(byte))));
-            endUnattended();
-        });
+    onStopSignal = [endUnattended](int) { endUnattended(); };
+    if (pendingSignal != 0) {
+        stopSignal = pendingSignal;
+        QTimer::singleShot(0, frame, endUnattended);
     }
 
     if (options.startSimulator) {
@@ -226,7 +195,18 @@ int main(int argc, char** argv)
     }
 
     const int loop = QApplication::exec();
+    onStopSignal = nullptr;
     app.ExitInstance();
+    if (stopSignal != 0) {
+        // Said only now that it is so.
+        if (exitCode == 0 && loop == 0)
+            Log(LOG_WARNING, QStringLiteral("[Survey] %1 received: recording is stopped, the project saved and the "
+                                            "program ended.").arg(QLatin1String(CStopSignals::Name(stopSignal))));
+        else
+            Log(LOG_ERROR, QStringLiteral("[Survey] %1 received: the program ended, but not everything could be "
+                                          "saved where it belongs (see above).")
+                               .arg(QLatin1String(CStopSignals::Name(stopSignal))));
+    }
     // The windows go before what they draw from: the survey view still reaches its chart view
     // while it is destroyed.
     app.DestroyMainFrame();

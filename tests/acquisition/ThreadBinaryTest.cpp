@@ -14,6 +14,7 @@
 #include "acquisition/ThreadBinary.h"
 
 using bvtest::ReadAll;
+using bvtest::WriteAll;
 
 namespace {
 
@@ -149,4 +150,56 @@ TEST(ThreadBinary, CommandsFromTheUserInterfaceThreadInOrder)
               PythonBinRecords(QStringLiteral("(1, 1, 1.5, 0.0, b'one'), (1, 1, 2.5, 0.0, b'two')")));
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/BIN00002")),
               PythonBinRecords(QStringLiteral("(1, 2, 3.5, 0.0, b'three')")));
+}
+
+// A recording rescued elsewhere takes its echo samples along: what the BIN file beside it holds
+// and what is still queued. With nowhere to go the log counts the blocks lost; either way none of
+// them end up in the next recording's BIN file.
+TEST(ThreadBinary, RescuedEchoSamplesFollowTheRecordingOrAreCounted)
+{
+    const QString project = bvtest::NewTempFolder();
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/RawData")));
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Backups")));
+    const QString raw = project + QStringLiteral("/RawData/RAW00001");
+    const QString rescued = project + QStringLiteral("/Backups/RAW00001");
+
+    CThreadBinary logger;
+    ASSERT_EQ(logger.SetFilePath(raw), 0);
+    logger.SetLogging(true);
+    logger.Queue(Block(1, 1, 1.0, 0.0, "first"));
+    ASSERT_EQ(logger.Flush(), 0);
+    logger.Queue(Block(1, 1, 2.0, 0.0, "second"));
+    {
+        bvtest::CLogCapture log;
+        EXPECT_EQ(logger.Rescue(raw, rescued), 0);
+        EXPECT_TRUE(log.Contains(QStringLiteral("are kept in [%1/Backups/BIN00001]").arg(project)))
+            << qPrintable(log.entries.join('\n'));
+    }
+    EXPECT_EQ(QFileInfo(project + QStringLiteral("/Backups/BIN00001")).size(), 2 * 26 + 5 + 6);
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/RawData/BIN00001")));
+    EXPECT_FALSE(logger.IsLogging());
+    EXPECT_EQ(logger.GetQueueSize(), 0u);
+
+    // RawData is a file and there is no rescue place: the blocks are counted as lost, and the
+    // next recording's BIN file holds only its own.
+    const QString blocked = bvtest::NewTempFolder();
+    ASSERT_TRUE(WriteAll(blocked + QStringLiteral("/RawData"), "not a folder"));
+    const QString lostRaw = blocked + QStringLiteral("/RawData/RAW00001");
+    ASSERT_EQ(logger.SetFilePath(lostRaw), 0);
+    logger.SetLogging(true);
+    for (int i = 0; i < 3; ++i)
+        logger.Queue(Block(1, 1, 3.0 + i, 0.0, "lost"));
+    EXPECT_EQ(logger.Flush(), -1);
+    {
+        bvtest::CLogCapture log;
+        EXPECT_EQ(logger.Rescue(lostRaw, QString()), -1);
+        EXPECT_TRUE(log.Contains(QStringLiteral("could not be written anywhere: 3 blocks are lost")))
+            << qPrintable(log.entries.join('\n'));
+    }
+    const QString next = project + QStringLiteral("/RawData/RAW00002");
+    ASSERT_EQ(logger.SetFilePath(next), 0);
+    logger.SetLogging(true);
+    logger.Queue(Block(1, 1, 9.0, 0.0, "own"));
+    logger.SetLogging(false);
+    EXPECT_EQ(QFileInfo(project + QStringLiteral("/RawData/BIN00002")).size(), 26 + 3);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +370,59 @@ TEST(MainFrame, RecordingIntoAProjectFolderThatCannotBeWritten)
     EXPECT_FALSE(s.app.options->recording);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/RawData/RAW00001")).isFile());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Backups/RAW00001")).isFile());
+    EXPECT_TRUE(s.frame->close());
+}
+
+// An unattended stop that cannot write the recording where it belongs rescues it into Backups,
+// beside an earlier rescue of the project that has not come back yet, never over it; the pause
+// belongs to the rescued recording, so the next one starts unpaused.
+TEST(MainFrame, AnUnattendedStopRescuesBesideEarlierRescuesAndUnpauses)
+{
+    Shell s(false);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("rescues"));
+    {
+        QFile blocker(folder + QStringLiteral("/RawData"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString earlier = folder + QStringLiteral("/Backups/RAW00001");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Backups")));
+    for (const QString& path : {earlier, earlier + QStringLiteral(".rescued")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier rescue\n");
+    }
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                d->accept();
+    });
+    answer.start(20);
+    ASSERT_TRUE(s.app.OpenProject(folder + QStringLiteral("/Survey.bvp")));
+
+    ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+    CRawDataFile* file = s.frame->GetActiveRawDataFile();
+    EXPECT_EQ(file->name, QStringLiteral("RAW00002")) << "the name of the earlier rescue is taken";
+    auto* depth = new CRawDataDepth();
+    depth->depthHi = 12.5;
+    depth->flags = 2;
+    s.frame->OnRawData(depth);
+    ASSERT_TRUE(s.frame->OnTogglePause());
+
+    EXPECT_EQ(s.frame->StopRecordingUnattended(), 1);
+    EXPECT_FALSE(s.app.options->recording);
+    EXPECT_FALSE(s.app.options->paused) << "the pause ended with its recording";
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Backups/RAW00002")).isFile());
+    QFile kept(earlier);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier rescue\n"));
+
+    ASSERT_EQ(s.frame->OnToggleRecording(), 1);
+    EXPECT_FALSE(s.app.options->paused);
+    EXPECT_EQ(s.frame->GetActiveRawDataFile()->name, QStringLiteral("RAW00003"));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/RawData")));
+    EXPECT_EQ(s.frame->OnToggleRecording(), 0);
+    ASSERT_TRUE(DeliverQueued());
     EXPECT_TRUE(s.frame->close());
 }
 

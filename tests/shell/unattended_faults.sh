@@ -7,7 +7,11 @@
 #    file is kept beside it, and the log names the file and where the reader met the damage;
 #  - RawData is a file, so the recording cannot be written when recording stops nor at the quit:
 #    the quit ends the program with exit code 1 and the recording is kept in the project's
-#    Backups folder, which the log names.
+#    Backups folder, which the log names;
+#  - nothing rescued is overwritten: a second failed save goes to a new name, so does a rescue
+#    into the data folder's Rescued folder when Backups cannot be written either, and once RawData
+#    is a folder again the project takes every rescued recording back when it opens, the new
+#    recording numbered past them.
 set -u
 stage=$1
 root=$(mktemp -d)
@@ -89,4 +93,50 @@ grep -qF "[Survey] Raw data file [$demo/RawData/RAW00001] could not be written; 
 grep -qF "records are kept in [$rescued]." "$trace" || fail "failed save: the log does not name [$rescued]"
 [ "$(grep -c '^POS ' "$rescued")" -ge 1 ] || fail "failed save: no fix in [$rescued]"
 [ "$(cat "$demo/RawData")" = "not a folder" ] || fail "failed save: the file in the way was changed"
+fixes() { if [ -f "$1" ]; then awk '/^POS /{n++} END{print n+0}' "$1"; else echo 0; fi; }
+record_quit() {
+  timeout 60 "$stage/Bathovista" --offscreen --demo --start-simulator --record 2 --quit-after 4 >"$root/out" 2>&1
+}
+first=$(fixes "$rescued")
+
+# The save fails again: the second recording is rescued beside the first, not over it.
+record_quit
+code=$?
+[ "$code" -eq 1 ] || fail "second failed save: exit code $code, not 1"
+second=$demo/Backups/RAW00002
+grep -qF "records are kept in [$second]." "$trace" || fail "second failed save: the log does not name [$second]"
+echo "second failed save: [$rescued] $first fixes before, $(fixes "$rescued") after; [$second] $(fixes "$second")"
+[ "$(fixes "$rescued")" -eq "$first" ] || fail "second failed save: [$rescued] was overwritten"
+[ -f "$rescued.rescued" ] && [ -f "$second.rescued" ] || fail "second failed save: a rescue is not marked"
+
+# Backups cannot be written either: the rescue goes to the data folder.
+mv "$demo/Backups" "$root/Backups.kept"
+echo "not a folder" >"$demo/Backups"
+record_quit
+code=$?
+[ "$code" -eq 1 ] || fail "rescue into the data folder: exit code $code, not 1"
+third=$BATHOVISTA_DATA/Rescued/demo/RAW00001
+grep -qF "records are kept in [$third]." "$trace" || fail "rescue into the data folder: the log does not name [$third]"
+thirdFixes=$(fixes "$third")
+
+# Both folders are usable again: the open takes the three rescued recordings back into RawData,
+# the new recording is the fourth, stopped normally, and no rescued file was changed.
+rm -f "$demo/Backups" "$demo/RawData"
+mv "$root/Backups.kept" "$demo/Backups"
+mkdir "$demo/RawData"
+secondFixes=$(fixes "$second")
+record_quit
+code=$?
+[ "$code" -eq 0 ] || fail "taken back: exit code $code"
+for n in 1 2 3; do
+  [ -f "$demo/RawData/RAW0000$n" ] || fail "taken back: no [$demo/RawData/RAW0000$n]"
+done
+echo "taken back: RawData/RAW00001 $(fixes "$demo/RawData/RAW00001") of $first, RAW00002 $(fixes "$demo/RawData/RAW00002") of $secondFixes, RAW00003 $(fixes "$demo/RawData/RAW00003") of $thirdFixes; new RAW00004 $(fixes "$demo/RawData/RAW00004")"
+[ "$(fixes "$demo/RawData/RAW00001")" -eq "$first" ] || fail "taken back: RAW00001 is not the first rescue"
+[ "$(fixes "$demo/RawData/RAW00002")" -eq "$secondFixes" ] || fail "taken back: RAW00002 is not the second rescue"
+[ "$(fixes "$demo/RawData/RAW00003")" -eq "$thirdFixes" ] || fail "taken back: RAW00003 is not the third rescue"
+[ "$(fixes "$demo/RawData/RAW00004")" -ge 1 ] || fail "taken back: the new recording is not RAW00004"
+[ "$(fixes "$rescued")" -eq "$first" ] || fail "taken back: [$rescued] was overwritten"
+grep -qF "[Survey] Rescued recording [$third] brought into the project as [$demo/RawData/RAW00003]." "$trace" \
+  || fail "taken back: not logged"
 echo "unattended faults: ok"

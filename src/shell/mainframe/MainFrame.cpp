@@ -16,6 +16,7 @@
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataRescue.h"
 #include "acquisition/RawDataRouter.h"
 #include "acquisition/ThreadBinary.h"
 #include "foundation/AppServices.h"
@@ -285,6 +286,7 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
     m_activeFile = file;
     AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
     options->recording = 1;
+    options->paused = 0;
     m_app->threadBinary->PostSetLogging(true);
     m_app->threadBinary->PostSetFile(file);
     Log(LOG_WARNING, QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(file->path));
@@ -306,7 +308,10 @@ int CMainFrame::StopRecordingUnattended()
             failed = true;
             records = m_activeFile->GetRecordCount();
             keptAt = RescueRecording(*m_activeFile);
+            // The echo samples follow the recording (or are written where they belong).
+            m_app->threadBinary->PostRescue(failedPath, keptAt);
             options->recording = 0;
+            options->paused = 0;
             m_app->threadBinary->PostSetLogging(false);
         }
     }
@@ -320,7 +325,8 @@ int CMainFrame::StopRecordingUnattended()
         return -1;
     }
     Log(LOG_ERROR, QStringLiteral("[Survey] Raw data file [%1] could not be written; its %2 records are kept in [%3]. "
-                                  "Move that file into the project's RawData folder.")
+                                  "The project takes it back into its RawData folder when it is opened next; else "
+                                  "move that file there.")
                        .arg(failedPath)
                        .arg(records)
                        .arg(keptAt));
@@ -329,23 +335,8 @@ int CMainFrame::StopRecordingUnattended()
 
 QString CMainFrame::RescueRecording(CRawDataFile& file) const
 {
-    const QString name = QFileInfo(file.path).fileName();
     const QString project = QFileInfo(m_app ? m_app->GetProjectPath() : QString()).completeBaseName();
-    const QString below = QStringLiteral("/Rescued/") + (project.isEmpty() ? QStringLiteral("Untitled") : project) +
-                          QLatin1Char('/') + name;
-    QStringList places;
-    const QString backup = CRawDataFile::SiblingPathOf(file.path, QStringLiteral("RawData"), QStringLiteral("Backups"));
-    if (!backup.isEmpty() && backup != file.path)
-        places << backup;
-    places << bvplatform::CommonDataFolder() + below << QDir::tempPath() + QStringLiteral("/Bathovista") + below;
-    for (const QString& place : places) {
-        if (file.Save(&place) == 0) {
-            // Its own place still waits for it.
-            file.SetModified(true);
-            return place;
-        }
-    }
-    return QString();
+    return CRawDataRescue::Rescue(file, project);
 }
 
 bool CMainFrame::OnTogglePause()

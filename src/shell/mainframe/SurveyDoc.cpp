@@ -14,6 +14,7 @@
 #include "acquisition/Mobile.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
@@ -225,6 +226,11 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     Send(UM_PROGRESS_LINE, "Loading raw data file(s), please wait...");
     if (m_app->rawDataFiles)
         m_app->rawDataFiles->LoadFolder(folder + QStringLiteral("/RawData/"), true);
+    // Recordings that could not be written here when they stopped come back into the project;
+    // the user is told once where each one that cannot come back lies.
+    if (m_app->rawDataFiles)
+        for (const QString& text : CRawDataRescue::Adopt(path, *m_app->rawDataFiles))
+            m_app->ReportError(LOG_WARNING | 8, 0, text);
     Send(UM_PROGRESS_LINE, "Loading sounding file(s), please wait...");
     if (m_app->soundings)
         m_app->soundings->LoadFolder(folder + QStringLiteral("/Soundings/"));

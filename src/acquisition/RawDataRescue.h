@@ -1,0 +1,42 @@
+#pragma once
+// Where a recording goes when it cannot be written into the project's RawData folder at the end
+// of recording, and how it comes back. The rescue places, in the order they are tried: the
+// project's Backups folder, a "Rescued/<project>" folder in the data folder, then one in the
+// temporary folder ("<temp>/Bathovista/Rescued/<project>"). A rescued recording carries a marker
+// file beside it ("<file>.rescued") naming the path it belongs to: Backups also holds the
+// ordinary backup copies of recordings, and a Rescued folder is shared by the projects of a name.
+//
+// A rescued recording is never overwritten: new recordings are numbered past every name taken in
+// these places (CRawDataFiles::FreeFilePath), a backup copy never replaces it, and a rescue never
+// writes over a file that is there already. When its project opens, Adopt brings it into RawData.
+#include <QString>
+#include <QStringList>
+
+class CRawDataFile;
+class CRawDataFiles;
+
+class CRawDataRescue {
+public:
+    // The rescue places of the recording at rawPath (<project folder>/RawData/<name>) of the
+    // project named projectName (the project file's name without extension; "Untitled" when
+    // empty), in the order they are tried.
+    static QStringList PlacesOf(const QString& rawPath, const QString& projectName);
+    // The folders besides RawData whose names new recordings of the project in that folder must
+    // not take: Backups and the Rescued folders of every project file in the folder (and of the
+    // open project). Without a final "/".
+    static QStringList FoldersOf(const QString& projectFolder);
+
+    // Writes the file into the first rescue place that takes it and holds no file of that name
+    // yet, and marks it there. The path written, empty when no place took it.
+    static QString Rescue(CRawDataFile& file, const QString& projectName);
+    // True when the file is a rescued recording (a marked file, or a file in a Rescued folder).
+    static bool IsRescued(const QString& path);
+    // The marker of a file in Backups.
+    static QString MarkerOf(const QString& path);
+
+    // Brings the rescued recordings whose markers name the project's RawData folder (project
+    // file path) into it (their BIN files with them) and adds them to the files; a recording whose
+    // name is taken gets the next free one. Each one brought in is logged. Returns a text per
+    // recording that could not be brought in, naming where it lies.
+    static QStringList Adopt(const QString& projectPath, CRawDataFiles& files);
+};
