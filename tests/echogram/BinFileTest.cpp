@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataDepth.h"
@@ -15,21 +16,8 @@
 #include "acquisition/ThreadBinary.h"
 #include "echogram/EchoBin.h"
 #include "echogram/EchoGramColumn.h"
-#include "foundation/AppServices.h"
 
 namespace {
-
-// Log entries written while it lives.
-class CLogCapture : public IAppServices {
-public:
-    CLogCapture() { SetAppServices(this); }
-    ~CLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override
-    {
-        entries.push_back(QString::number(level) + QLatin1Char(' ') + text);
-    }
-    QStringList entries;
-};
 
 QByteArray ReadFile(const QString& path)
 {
@@ -270,15 +258,17 @@ TEST(BinFile, UnknownSampleWidthStopsWithALogEntry)
     logger.Queue(Block(1700000101.0, Header('1', ',', 'M', 2, 36001000, 0, 0, 0, 0, 30, 2, 3) + QByteArray(6, '\1')));
     logger.Queue(Block(1700000102.0, Header('1', ',', 'M', 3, 36002000, 0, 0, 0, 0, 30, 2, 2) + Samples16({1, 2})));
     ASSERT_EQ(logger.Flush(), 0);
-    CLogCapture log;
+    bvtest::CLogCapture log;
     RawFile raw;
     int result = 0;
     const auto columns = Load(logger.GetBinPath(), &raw.file, 1, 9001, &result);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(columns.size(), 1u);
-    ASSERT_EQ(log.entries.size(), 1);
-    EXPECT_TRUE(log.entries[0].startsWith(QStringLiteral("1 [EchoGram] Stopped reading binary file ["))) << qPrintable(log.entries[0]);
-    EXPECT_TRUE(log.entries[0].endsWith(QStringLiteral("]: a record has 3 bytes per sample."))) << qPrintable(log.entries[0]);
+    const std::vector<bvtest::CLogCapture::LogLine> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LOG_ERROR);
+    EXPECT_TRUE(lines[0].text.startsWith(QStringLiteral("[EchoGram] Stopped reading binary file ["))) << qPrintable(lines[0].text);
+    EXPECT_TRUE(lines[0].text.endsWith(QStringLiteral("]: a record has 3 bytes per sample."))) << qPrintable(lines[0].text);
 }
 
 TEST(BinFile, BinPathOfRawFile)

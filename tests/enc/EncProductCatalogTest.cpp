@@ -1,30 +1,13 @@
 // The chart product catalogues of both kinds: fields, composed descriptions, the "location" rule
 // of kind 1, case-insensitive element names, sorting, filtering and parse errors.
 #include <gtest/gtest.h>
-#include <mutex>
 #include <vector>
 
 #include "EncTestFiles.h"
 #include "enc/EncProductCatalog.h"
-#include "foundation/AppServices.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-class CErrorCapture : public IAppServices {
-public:
-    void ReportError(int flags, int, const QString& text) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        reports.push_back({flags, text});
-    }
-    void WriteLog(double, int, const QString&, const QString&) override {}
-    struct Report {
-        int flags;
-        QString text;
-    };
-    std::mutex lock;
-    std::vector<Report> reports;
-};
 
 const QByteArray kRiverCatalogueXml = R"(<?xml version="1.0"?>
 <IENCU37ProductCatalog>
@@ -144,8 +127,7 @@ TEST(EncProductCatalogTest, SortsByCodeUnitsAndFiltersWithoutCase)
 
 TEST(EncProductCatalogTest, BrokenFileKeepsCompletedCellsAndReportsTheError)
 {
-    CErrorCapture capture;
-    SetAppServices(&capture);
+    bvtest::CLogCapture capture;
     CEncFixtureDir dir;
     CEncProductCatalog catalogue;
     const QByteArray broken = "<EncProductCatalog>\n<cell><name>A1</name><lname>First</lname></cell>\n"
@@ -156,8 +138,9 @@ TEST(EncProductCatalogTest, BrokenFileKeepsCompletedCellsAndReportsTheError)
     SetAppServices(nullptr);
     ASSERT_EQ(catalogue.GetCellCount(), 1);
     EXPECT_EQ(catalogue.GetFirstCell()->name, QStringLiteral("A1"));
-    ASSERT_FALSE(capture.reports.empty());
-    EXPECT_EQ(capture.reports[0].flags, 9);
-    EXPECT_TRUE(capture.reports[0].text.startsWith(QStringLiteral("ErrorCode = 0x"))) << qPrintable(capture.reports[0].text);
-    EXPECT_TRUE(capture.reports[0].text.contains(QStringLiteral(", Line = 3, Column = "))) << qPrintable(capture.reports[0].text);
+    const std::vector<bvtest::CLogCapture::Report> reports = capture.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].flags, 9);
+    EXPECT_TRUE(reports[0].text.startsWith(QStringLiteral("ErrorCode = 0x"))) << qPrintable(reports[0].text);
+    EXPECT_TRUE(reports[0].text.contains(QStringLiteral(", Line = 3, Column = "))) << qPrintable(reports[0].text);
 }

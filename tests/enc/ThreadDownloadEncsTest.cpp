@@ -11,42 +11,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <atomic>
-#include <mutex>
 
 #include "EncTestFiles.h"
 #include "enc/EncProductCatalog.h"
 #include "enc/ThreadDownloadEncs.h"
-#include "foundation/AppServices.h"
 #include "support/HttpFolderServer.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-class CDownloadCapture : public IAppServices {
-public:
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        if (category == QLatin1String("Downloads"))
-            log.push_back({level, text});
-    }
-    void ReportError(int, int, const QString&) override {}
-    void PostProgressLine(const QString& text) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        lines << text;
-    }
-    void PostProgressEnd() override { ++ends; }
-    struct Entry {
-        int level;
-        QString text;
-    };
-    std::mutex lock;
-    std::vector<Entry> log;
-    QStringList lines;
-    std::atomic<int> ends{0};
-};
 
 QByteArray ReadDownloadedBytes(const QString& path)
 {
@@ -94,12 +67,10 @@ protected:
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html><body>Service unavailable</body></html>\n");
         page.close();
-        SetAppServices(&capture);
     }
-    void TearDown() override { SetAppServices(nullptr); }
 
     QString cells, served, maps;
-    CDownloadCapture capture;
+    bvtest::CLogCapture capture;
 };
 
 } // namespace
@@ -143,7 +114,7 @@ TEST_F(ThreadDownloadEncsTest, OneFailedChartLeavesTheOthersUnpacked)
     // Every downloaded archive is gone from the map folder afterwards.
     EXPECT_EQ(QDir(maps).entryList(QDir::Files), QStringList());
 
-    const QStringList& lines = capture.lines;
+    const QStringList lines = capture.ProgressLines();
     EXPECT_EQ(lines.value(0), QStringLiteral("[ENC Downloader] Starting download process, downloading 7 charts."));
     EXPECT_EQ(lines.filter(QStringLiteral("Download completed.")).size(), 5) << qPrintable(lines.join('\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("Failed to start download: [") + server.Url(QStringLiteral("NOPE0001.zip")) +
@@ -157,18 +128,20 @@ TEST_F(ThreadDownloadEncsTest, OneFailedChartLeavesTheOthersUnpacked)
     EXPECT_EQ(lines.filter(QStringLiteral("Failed to open archive, or file isn't a valid ZIP file")).size(), 3);
     EXPECT_EQ(lines.value(lines.size() - 1),
               QStringLiteral("[ENC Downloader] Decompressing done, 3 charts could not be unpacked."));
-    EXPECT_EQ(capture.ends, 1);
+    EXPECT_EQ(capture.ProgressEnds(), 1);
     // The log has the same lines without the prefix, failures at the error level.
-    ASSERT_EQ(capture.log.size(), static_cast<std::size_t>(lines.size()));
-    EXPECT_EQ(capture.log[1].text, QStringLiteral("Starting download: [") + list[0].location + QStringLiteral("]..."));
-    EXPECT_EQ(capture.log.back().level, LOG_ERROR);
+    const std::vector<bvtest::CLogCapture::LogLine> log = capture.Lines(QStringLiteral("Downloads"));
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(lines.size()));
+    EXPECT_EQ(log[1].text, QStringLiteral("Starting download: [") + list[0].location + QStringLiteral("]..."));
+    EXPECT_EQ(log.back().level, LOG_ERROR);
 
     // A second run of a chart already there: ENC_ROOT is not made again.
-    capture.lines.clear();
+    capture.Clear();
     ASSERT_EQ(thread.AddChart(&list[0]), 0);
     thread.DownloadCharts(new QString(maps));
-    EXPECT_TRUE(capture.lines.filter(QStringLiteral("Created folder")).isEmpty()) << qPrintable(capture.lines.join('\n'));
-    EXPECT_EQ(capture.lines.value(capture.lines.size() - 1), QStringLiteral("[ENC Downloader] Decompressing done."));
+    const QStringList again = capture.ProgressLines();
+    EXPECT_TRUE(again.filter(QStringLiteral("Created folder")).isEmpty()) << qPrintable(again.join('\n'));
+    EXPECT_EQ(again.value(again.size() - 1), QStringLiteral("[ENC Downloader] Decompressing done."));
 }
 
 TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
@@ -176,12 +149,9 @@ TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
     CThreadDownloadEncs thread;
     ASSERT_EQ(thread.Start(5000), 1);
     ASSERT_EQ(thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps))), 0);
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ends == 1; }, 5000));
-    {
-        std::lock_guard<std::mutex> g(capture.lock);
-        EXPECT_EQ(capture.lines, QStringList{QStringLiteral(
-                                     "[ENC Downloader] No charts have been selected, aborting download process.")});
-    }
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ProgressEnds() == 1; }, 5000));
+    EXPECT_EQ(capture.ProgressLines(), QStringList{QStringLiteral(
+                                           "[ENC Downloader] No charts have been selected, aborting download process.")});
     // An unreachable address fails the chart (the port was just closed by the server's end).
     int closedPort = 0;
     {
@@ -192,11 +162,11 @@ TEST_F(ThreadDownloadEncsTest, RunsOnTheWorkerAndSaysWhenNothingWasChosen)
     CEncCatalogCell cell = DownloadCell(QStringLiteral("AA400001"), QStringLiteral("http://127.0.0.1:%1/AA400001.zip").arg(closedPort));
     thread.PostCommand1(reinterpret_cast<LPARAM>(&cell));
     thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
-    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ends == 2; }, 10000));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return capture.ProgressEnds() == 2; }, 10000));
     EXPECT_EQ(thread.Stop(5000), 1);
     EXPECT_TRUE(cell.zipPath.isEmpty());
-    EXPECT_EQ(capture.lines.filter(QStringLiteral("Failed to start download")).size(), 1);
-    EXPECT_TRUE(capture.lines.filter(QStringLiteral("Download completed.")).isEmpty());
+    EXPECT_EQ(capture.ProgressLines().filter(QStringLiteral("Failed to start download")).size(), 1);
+    EXPECT_TRUE(capture.ProgressLines().filter(QStringLiteral("Download completed.")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT")));
 }
 
@@ -227,10 +197,7 @@ TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
     for (CEncCatalogCell& c : list)
         thread.PostCommand1(reinterpret_cast<LPARAM>(&c));
     thread.PostCommand2(reinterpret_cast<LPARAM>(new QString(maps)));
-    auto said = [&](const QString& text) {
-        std::lock_guard<std::mutex> g(capture.lock);
-        return !capture.lines.filter(text).isEmpty();
-    };
+    auto said = [&](const QString& text) { return !capture.ProgressLines().filter(text).isEmpty(); };
     ASSERT_TRUE(bvtest::PumpUntil([&] { return said(QStringLiteral("Starting download: [") + hanging); }, 10000));
     bvtest::PumpFor(200); // still not finished after 200 ms: the silent server holds the run
     EXPECT_FALSE(thread.IsRunFinished());
@@ -245,7 +212,7 @@ TEST_F(ThreadDownloadEncsTest, CancelEndsAHangingTransferAndKeepsWhatArrived)
     EXPECT_TRUE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400001/AA400001.000")));
     EXPECT_FALSE(QFileInfo::exists(maps + QStringLiteral("/ENC_ROOT/AA400008")));
     EXPECT_TRUE(said(QStringLiteral("[ENC Downloader] 2 of 3 charts could not be downloaded.")));
-    EXPECT_EQ(capture.lines.filter(server.Url(QStringLiteral("AA400008.zip"))).size(), 0) << "the chart after it is not tried";
+    EXPECT_EQ(capture.ProgressLines().filter(server.Url(QStringLiteral("AA400008.zip"))).size(), 0) << "the chart after it is not tried";
 }
 
 TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
@@ -302,8 +269,7 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
     EXPECT_TRUE(list[4].zipPath.isEmpty());
     EXPECT_TRUE(list[4].cellFiles.isEmpty());
 
-    std::lock_guard<std::mutex> g(capture.lock);
-    const QStringList& lines = capture.lines;
+    const QStringList lines = capture.ProgressLines();
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "[ENC Downloader] Cell listed in [ENC_ROOT/CATALOG.031] is missing: [ENC_ROOT/MISSING/MISSING.000].")))
         << qPrintable(lines.join('\n'));
@@ -319,7 +285,7 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
               QStringLiteral("[ENC Downloader] Decompressing done, 1 charts could not be unpacked."));
     // Missing cells are warnings, refused ones errors, in the Downloads log.
     int warnings = 0, errors = 0;
-    for (const CDownloadCapture::Entry& e : capture.log) {
+    for (const bvtest::CLogCapture::LogLine& e : capture.Lines(QStringLiteral("Downloads"))) {
         warnings += e.text.startsWith(QStringLiteral("Cell listed in")) && e.level == LOG_WARNING;
         errors += e.text.startsWith(QStringLiteral("Refused cell path")) && e.level == LOG_ERROR;
     }

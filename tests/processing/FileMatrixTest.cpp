@@ -7,26 +7,21 @@
 #include <cstring>
 
 #include "canvas/ShapeAttributes.h"
-#include "foundation/AppServices.h"
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "processing/FileMatrix.h"
 #include "processing/Grid.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class CMatrixLog : public IAppServices {
-public:
-    CMatrixLog() { SetAppServices(this); }
-    ~CMatrixLog() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        entries.append(QStringLiteral("%1 %2 %3").arg(level).arg(category, text));
-    }
-    QString Last() const { return entries.isEmpty() ? QString() : entries.last(); }
-    QStringList entries;
-};
+// The last line of the log as "level category text"; empty when nothing was logged.
+QString LastEntry(const bvtest::CLogCapture& log)
+{
+    const QStringList entries = log.Entries();
+    return entries.isEmpty() ? QString() : entries.last();
+}
 
 // A layer with a grid of columns × rows × layers over (1000, 2000) at 2.5 units; value of cell i
 // in layer j: i + 0.1 j + 0.123456789 (not a float32).
@@ -145,7 +140,7 @@ TEST(FileMatrix, ReadBackGivesTheLayerItsGridAndFigures)
     ASSERT_EQ(writer.Write(path, &source), 0);
     EXPECT_EQ(QFileInfo(path).size(), 480064);
 
-    CMatrixLog log;
+    bvtest::CLogCapture log;
     CLayer layer;
     layer.grid = new CGrid;
     CFileMatrix reader;
@@ -180,7 +175,7 @@ TEST(FileMatrix, ReadBackGivesTheLayerItsGridAndFigures)
         QStringLiteral("32 Processing [Matrix] Finished processing matrix file data."),
         QStringLiteral("32 Processing [Matrix] Loading and processing matrix file was successfull."),
     };
-    EXPECT_EQ(log.entries, expected);
+    EXPECT_EQ(log.Entries(), expected);
 
     // Two layers lie interleaved: cell 0 layer 0, cell 0 layer 1, cell 1 layer 0, ...
     CLayer pair;
@@ -247,19 +242,19 @@ TEST(FileMatrix, ReaderRefusesBrokenFiles)
     };
     for (const Case& c : cases) {
         const QString path = WriteFile(folder, QString::fromLatin1(c.name) + QStringLiteral(".mtx"), c.bytes);
-        CMatrixLog log;
+        bvtest::CLogCapture log;
         CLayer layer;
         layer.grid = new CGrid;
         CFileMatrix file;
         EXPECT_EQ(file.Read(path, &layer), -1) << c.name;
-        EXPECT_EQ(log.Last(), QString::fromLatin1(c.message)) << c.name;
+        EXPECT_EQ(LastEntry(log), QString::fromLatin1(c.message)) << c.name;
         EXPECT_EQ(dynamic_cast<CGrid*>(layer.grid)->GetCellCount(), 0u) << c.name;
     }
-    CMatrixLog log;
+    bvtest::CLogCapture log;
     CLayer layer;
     CFileMatrix file;
     EXPECT_EQ(file.Read(folder + QStringLiteral("/absent.mtx"), &layer), -1);
-    EXPECT_EQ(log.Last(), QStringLiteral("1 Processing [Matrix] Opening matrix file failed, the selected file doesn't exist."));
+    EXPECT_EQ(LastEntry(log), QStringLiteral("1 Processing [Matrix] Opening matrix file failed, the selected file doesn't exist."));
 
     // The high halves of the count fields are not part of the size.
     const QString wide = WriteFile(folder, QStringLiteral("wide.mtx"), Header((200u << 16) | 3u, 2, 1, 0x1F, 6));
@@ -281,12 +276,12 @@ TEST(FileMatrix, WriteReportsWhatDidNotReachTheFile)
 {
     CLayer layer;
     MakeMatrixLayer(layer, 300, 300, 2);
-    CMatrixLog log;
+    bvtest::CLogCapture log;
     CFileMatrix file;
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
     EXPECT_EQ(file.Write(QStringLiteral("/dev/full"), &layer), -1);
-    ASSERT_FALSE(log.entries.isEmpty());
-    EXPECT_TRUE(log.Last().startsWith(QStringLiteral("1 Processing [Matrix] Writing matrix file failed"))) << qPrintable(log.Last());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_TRUE(LastEntry(log).startsWith(QStringLiteral("1 Processing [Matrix] Writing matrix file failed"))) << qPrintable(LastEntry(log));
     EXPECT_EQ(file.Write(QString(), &layer), -1);
     CLayer empty;
     EXPECT_EQ(file.Write(bvtest::NewTempFolder() + QStringLiteral("/x.mtx"), &empty), -1);

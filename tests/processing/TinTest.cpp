@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
-#include "foundation/AppServices.h"
 #include "processing/Delaunay.h"
 #include "processing/TrTriangle.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #ifdef BV_HAVE_CGAL
@@ -52,17 +52,6 @@ int AreaSign(const TinPoint& a, const TinPoint& b, const TinPoint& c)
     return (area > 0) - (area < 0);
 #endif
 }
-
-class CTinLog : public IAppServices {
-public:
-    CTinLog() { SetAppServices(this); }
-    ~CTinLog() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString& category, const QString& text) override
-    {
-        entries.append(QStringLiteral("%1 %2 %3").arg(level).arg(category, text));
-    }
-    QStringList entries;
-};
 
 // The points as Qhull reads them ("2", count, one "x y" per line), in the set's order.
 QByteArray QhullInput(const std::set<CShapeVertex>& points)
@@ -513,7 +502,7 @@ TEST(Tin, DegenerateInputFailsWithNotTriangulation)
         {"vertical line", {{5, 0}, {5, 1}, {5, 7}}, false},
     };
     for (const Case& c : cases) {
-        CTinLog log;
+        bvtest::CLogCapture log;
         std::set<CShapeVertex> points;
         for (const auto& p : c.points)
             points.insert(CShapeVertex(p[0], p[1], 1.0));
@@ -522,9 +511,9 @@ TEST(Tin, DegenerateInputFailsWithNotTriangulation)
         EXPECT_EQ(delaunay.Triangulate(points, triangles), c.result) << c.name;
         EXPECT_EQ(triangles.size(), 1u) << c.name << ": the caller's vector is only appended to";
         if (c.result)
-            EXPECT_TRUE(log.entries.isEmpty()) << c.name;
+            EXPECT_TRUE(log.Lines().empty()) << c.name;
         else
-            EXPECT_EQ(log.entries, QStringList{QStringLiteral("1 General {Triangulate] Exception occured: not triangulation.")})
+            EXPECT_EQ(log.Entries(), QStringList{QStringLiteral("1 General {Triangulate] Exception occured: not triangulation.")})
                 << c.name;
     }
 }

@@ -164,9 +164,9 @@ TEST(ProjectFile, SaveLoadSaveIsByteIdenticalAndWellFormed)
     {
         SAppProject app;
         FillProject(app, QFileInfo(path).path());
-        CReportCapture capture;
+        bvtest::CLogCapture capture;
         ASSERT_EQ(CFileProject().Save(path), 0);
-        EXPECT_TRUE(capture.reported.isEmpty()) << capture.reported.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(capture.Reports().empty()) << capture.ReportTexts().join(QLatin1Char('\n')).toStdString();
         first = ReadFileBytes(path);
         EXPECT_EQ(ReadFileBytes(CFileProject::GetBackupPath(path)), first);
     }
@@ -341,12 +341,12 @@ TEST(ProjectFile, UnreadableFilesAndTheirBackups)
         ASSERT_TRUE(WriteFileBytes(path, c.file));
         ASSERT_TRUE(WriteFileBytes(backup, c.backupBytes));
         SAppProject app;
-        CReportCapture capture;
+        bvtest::CLogCapture capture;
         EXPECT_EQ(CFileProject().Load(path), c.result);
         EXPECT_EQ(ReadFileBytes(path), c.fileAfter);
-        EXPECT_EQ(CReportCapture::Has(capture.reported, QStringLiteral("restored from its backup")), c.fromBackup);
+        EXPECT_EQ(capture.ReportsContain(QStringLiteral("restored from its backup")), c.fromBackup);
         if (!c.report.isEmpty()) {
-            EXPECT_TRUE(CReportCapture::Has(capture.reported, c.report)) << qPrintable(c.report) << "\n" << qPrintable(capture.reported.join('\n'));
+            EXPECT_TRUE(capture.ReportsContain(c.report)) << qPrintable(c.report) << "\n" << qPrintable(capture.ReportTexts().join('\n'));
         }
         EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".damaged")), c.fromBackup);
         if (c.fromBackup) {
@@ -375,12 +375,12 @@ TEST(ProjectFile, SaveFailureIsReportedAndKeepsTheOldFile)
     ASSERT_EQ(CFileProject().Save(path), 0);
     const QByteArray before = ReadFileBytes(path);
 
-    CReportCapture capture;
+    bvtest::CLogCapture capture;
     // The temporary file cannot be created where a folder of its name stands.
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".saving")));
     app.waypoints.AddNew();
     EXPECT_EQ(CFileProject().Save(path), -1);
-    EXPECT_TRUE(CReportCapture::Has(capture.reported, QStringLiteral("cannot be created")));
+    EXPECT_TRUE(capture.ReportsContain(QStringLiteral("cannot be created")));
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ReadFileBytes(CFileProject::GetBackupPath(path)), before);
 
@@ -418,7 +418,7 @@ TEST(ProjectFile, ReaderRules)
         "</project>\n";
     ASSERT_TRUE(WriteFileBytes(path, text));
     SAppProject app;
-    CReportCapture capture;
+    bvtest::CLogCapture capture;
     ASSERT_EQ(CFileProject().Load(path), 0);
 
     ASSERT_EQ(app.colorSets.GetColorSetCount(), 1);
@@ -507,7 +507,7 @@ TEST(ProjectFile, LayerEntriesAreFoundInTheProjectFolders)
     text += " </layers>\n</project>\n";
     ASSERT_TRUE(WriteFileBytes(path, text));
     SAppProject app;
-    CReportCapture capture;
+    bvtest::CLogCapture capture;
     ASSERT_EQ(CFileProject().Load(path), 0);
     ASSERT_EQ(app.layers.GetLayerCount(), static_cast<int>(std::size(cases)));
     for (int i = 0; i < app.layers.GetLayerCount(); ++i) {
@@ -523,13 +523,15 @@ TEST(ProjectFile, MalformedFileIsReportedWithItsPosition)
     const QString path = NewProjectFile(QStringLiteral("malformed"));
     ASSERT_TRUE(WriteFileBytes(path, "<project>\n <waypoints><waypoint><name>A</name></waypoint>\n <oops></project>\n"));
     SAppProject app;
-    CReportCapture capture;
+    bvtest::CLogCapture capture;
     EXPECT_EQ(CFileProject().Load(path), -1);
     EXPECT_EQ(app.waypoints.GetCount(), 1) << "what was read before the error stays";
-    ASSERT_FALSE(capture.reported.isEmpty());
-    EXPECT_TRUE(capture.reported.last().startsWith(QStringLiteral("9 ErrorCode = 0x"))) << capture.reported.last().toStdString();
-    EXPECT_TRUE(capture.reported.last().contains(QStringLiteral("Line = 3")));
-    EXPECT_TRUE(capture.reported.last().endsWith(QStringLiteral(" in [%1]").arg(path))) << "names the file";
+    const std::vector<bvtest::CLogCapture::Report> reports = capture.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().flags, 9);
+    EXPECT_TRUE(reports.back().text.startsWith(QStringLiteral("ErrorCode = 0x"))) << reports.back().text.toStdString();
+    EXPECT_TRUE(reports.back().text.contains(QStringLiteral("Line = 3")));
+    EXPECT_TRUE(reports.back().text.endsWith(QStringLiteral(" in [%1]").arg(path))) << "names the file";
 }
 
 TEST(ProjectCollection, WrittenProjectHasEmptyListsAndNoCells)

@@ -1,11 +1,9 @@
 #pragma once
-// The application's project objects for project file tests, registered while they live, and a
-// recorder of what is logged and reported.
+// The application's project objects for project file tests, registered while they live.
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
-#include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ViewPort.h"
 #include "project/Areas.h"
@@ -17,29 +15,7 @@
 #include "project/Soundings.h"
 #include "project/Tides.h"
 #include "project/Waypoints.h"
-
-class CReportCapture : public IAppServices {
-public:
-    CReportCapture() { SetAppServices(this); }
-    ~CReportCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int level, const QString&, const QString& text) override
-    {
-        logged.append(QString::number(level) + QLatin1Char(' ') + text);
-    }
-    void ReportError(int flags, int, const QString& text) override
-    {
-        reported.append(QString::number(flags) + QLatin1Char(' ') + text);
-    }
-    static bool Has(const QStringList& list, const QString& part)
-    {
-        for (const QString& e : list)
-            if (e.contains(part))
-                return true;
-        return false;
-    }
-    QStringList logged;
-    QStringList reported;
-};
+#include "support/LogCapture.h"
 
 struct SAppProject {
     SAppProject()

@@ -84,7 +84,7 @@ TEST(DialogEchogramSettings, OpensWithTheStoredValuesAndItsTexts)
     // An empty colour list shows palette 0, strongest first.
     EXPECT_EQ(dialog.ListColors(), kGoldStrongestFirst);
     // With no rate selected, OK stores -1 (the panes then run at 1000 ms).
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     Click(dialog, "IDOK");
     config.GetEchoGram(s);
     EXPECT_EQ(s.refreshInterval, -1);
@@ -108,7 +108,7 @@ TEST(DialogEchogramSettings, OkStoresTheValuesWeakestColourFirstAndRefreshes)
         Type(dialog, 1125, QString::fromLatin1(c.max));
         Type(dialog, 1003, QStringLiteral("1.25"));
         Control<QComboBox>(dialog, 1017)->setCurrentIndex(4);
-        echotest::CServicesCapture services;
+        bvtest::CLogCapture services;
         Click(dialog, "IDOK");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         CEchoGramSettings s;
@@ -120,7 +120,7 @@ TEST(DialogEchogramSettings, OkStoresTheValuesWeakestColourFirstAndRefreshes)
         std::vector<COLORREF> colours;
         config.GetHeatmapColors(colours);
         EXPECT_EQ(colours, kGoldWeakestFirst);
-        EXPECT_EQ(services.notified, std::vector<unsigned>{1118});
+        EXPECT_EQ(services.NoticeCodes(), std::vector<unsigned>{1118});
         // Saved to the configuration file as well.
         CConfiguration reread;
         ASSERT_EQ(reread.Load(), 0);
@@ -180,7 +180,7 @@ TEST(DialogEchogramSettings, ColourListEditingAndCancel)
     EXPECT_EQ(presets->currentIndex(), -1);
 
     // Cancel stores nothing and posts nothing.
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     Type(dialog, 1179, QStringLiteral("50"));
     Click(dialog, "IDCANCEL");
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -190,5 +190,5 @@ TEST(DialogEchogramSettings, ColourListEditingAndCancel)
     CEchoGramSettings s;
     config.GetEchoGram(s);
     EXPECT_DOUBLE_EQ(s.intensityMin, 0.05);
-    EXPECT_TRUE(services.notified.empty());
+    EXPECT_TRUE(services.NoticeCodes().empty());
 }

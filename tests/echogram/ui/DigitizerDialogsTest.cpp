@@ -165,7 +165,7 @@ protected:
     }
 
     bvtest::CInstalledHost host;
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     QString raw, modified;
     const double t0 = 1700000000.0;
 };

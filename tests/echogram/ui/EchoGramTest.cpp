@@ -285,7 +285,7 @@ TEST(EchoGram, LiveRing)
 
 TEST(EchoGram, PrintAndRenderIntoADevice)
 {
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     Recorded r;
     CEchoGram fresh;
     fresh.SetConfiguration(&r.config);
@@ -293,8 +293,8 @@ TEST(EchoGram, PrintAndRenderIntoADevice)
     QImage page(400, 300, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     fresh.Print(&page, 0, 0, 200, 100);
-    ASSERT_EQ(services.log.size(), 1);
-    EXPECT_EQ(services.log[0], QStringLiteral("[Echogram] Failed to print echogram, echogram image was not in cache."));
+    ASSERT_EQ(services.Texts().size(), 1);
+    EXPECT_EQ(services.Texts()[0], QStringLiteral("[Echogram] Failed to print echogram, echogram image was not in cache."));
     EXPECT_EQ(page.pixel(50, 50), qRgb(255, 255, 255));
 
     // The frame scaled to half size at (100, 50): its background corner lands there.

@@ -7,7 +7,7 @@
 
 #include "support/GuiSupport.h"
 #include "echogram/EchoGramColumn.h"
-#include "foundation/AppServices.h"
+#include "support/LogCapture.h"
 
 namespace echotest {
 
@@ -27,16 +27,5 @@ std::unique_ptr<CEchoGramColumn> Column(double time, std::uint32_t n, double ran
     c->channel = channel;
     return c;
 }
-
-// Log entries and main-window notifications while it lives.
-class CServicesCapture : public IAppServices {
-public:
-    CServicesCapture() { SetAppServices(this); }
-    ~CServicesCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double, int, const QString&, const QString& text) override { log.push_back(text); }
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { notified.push_back(code); }
-    QStringList log;
-    std::vector<unsigned> notified;
-};
 
 } // namespace echotest

@@ -43,7 +43,7 @@ QByteArray KngGram(const char* type, double seconds, const QByteArray& data)
 TEST(ImportedEchogram, KongsbergRecordingDrawsItsWaterColumn)
 {
     bvtest::CInstalledHost host;
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     CConfiguration config;
     const double t0 = 1700000000.0;
     // Depths of 12 m every second from t0+2 (the window places the pings from the first depth);

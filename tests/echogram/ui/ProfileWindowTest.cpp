@@ -134,7 +134,7 @@ protected:
     }
 
     bvtest::CInstalledHost host;
-    echotest::CServicesCapture services;
+    bvtest::CLogCapture services;
     CConfiguration config; // the default echogram settings and palette
     CRawDataFiles files;
     CSoundings soundings;

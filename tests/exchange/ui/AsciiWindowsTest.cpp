@@ -22,7 +22,6 @@
 #include "exchange/ui/DialogExportAscii.h"
 #include "exchange/ui/DialogImportAscii.h"
 #include "exchange/ui/DialogImportProgress.h"
-#include "foundation/AppServices.h"
 #include "foundation/ImportProgressRecord.h"
 #include "geodesy/Cfg.h"
 #include "map/Layers.h"
@@ -36,21 +35,16 @@
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-class CAsciiServices : public IAppServices {
-public:
-    QString ActiveDocumentPath() const override { return document; }
-    QString document;
-};
 
 // The open project (map system UTM 31N) with its lists; the map and explorer refreshes counted;
 // the text viewer replaced by a program that does nothing.
 struct SAsciiProject {
     CSurveyApp app;
-    CAsciiServices services;
+    bvtest::CLogCapture services;
     CLayers layers;
     CAreas areas;
     CWaypoints waypoints;
@@ -65,7 +59,7 @@ struct SAsciiProject {
         folder = bvtest::NewTempFolder(QStringLiteral("asciiwindows"));
         for (const char* sub : {"Matrices", "Soundings", "Exports", "bin"})
             QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
-        services.document = folder + QStringLiteral("/survey.bvp");
+        services.SetDocument(folder + QStringLiteral("/survey.bvp"));
         SetAppServices(&services);
         CCoordSys utm;
         EXPECT_EQ(app.cfg->LoadGrid(32631, utm), 0);

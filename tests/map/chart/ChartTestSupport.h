@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the chart tests: a recorder of the log, the map context filled for one test and
-// emptied after it, and a UTM zone 31 north project.
+// Shared pieces of the chart tests: the map context filled for one test and emptied after it, and
+// a UTM zone 31 north project.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -18,28 +18,6 @@
 #include "map/MapContext.h"
 
 namespace charttest {
-
-class CLogCapture : public IAppServices {
-public:
-    CLogCapture() { SetAppServices(this); }
-    ~CLogCapture() override { SetAppServices(nullptr); }
-    void WriteLog(double time, int level, const QString&, const QString& text) override
-    {
-        logged.append(QString::number(level) + QLatin1Char(' ') + text);
-        times.push_back(time);
-    }
-    QString ActiveDocumentPath() const override { return document; }
-    bool Has(const QString& part) const
-    {
-        for (const QString& e : logged)
-            if (e.contains(part))
-                return true;
-        return false;
-    }
-    QStringList logged;
-    std::vector<double> times;   // of every entry, in order
-    QString document;
-};
 
 // Settings, geodesy (UTM 31N on WGS 84 when utm is set), colour sets, options and vessels in the
 // map context while it lives.

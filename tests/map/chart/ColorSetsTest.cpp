@@ -9,6 +9,7 @@
 #include "ChartTestSupport.h"
 #include "map/ColorSets.h"
 #include "map/MapContext.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST(ColorSets, ReadingTakesFlagsAsTheFileGivesThemAndIgnoresCaseOfElementNames)
 // log says why.
 TEST(ColorSets, FailedImportKeepsTheSetsAndFailedSaveReports)
 {
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     CColorSets sets;
     sets.Add(MakeSet("kept", true, {{0.0, 1.0, kRed}}));
     const QString folder = bvtest::NewTempFolder();
@@ -213,16 +214,16 @@ TEST(ColorSets, FailedImportKeepsTheSetsAndFailedSaveReports)
     ASSERT_TRUE(WriteAll(cut, bytes.left(bytes.indexOf("<colorset name=\"two\""))));
 
     for (const QString& path : {cut, folder + QStringLiteral("/missing.xml")}) {
-        log.logged.clear();
+        log.Clear();
         EXPECT_EQ(sets.Load(path), -1) << path.toStdString();
         ASSERT_EQ(sets.GetCount(), 1);
         EXPECT_EQ(sets.GetAt(0)->name, QStringLiteral("kept"));
         EXPECT_TRUE(sets.GetAt(0)->selected);
-        EXPECT_TRUE(log.Has(QStringLiteral("not imported"))) << log.logged.join('\n').toStdString();
+        EXPECT_TRUE(log.Contains(QStringLiteral("not imported"))) << log.Entries().join('\n').toStdString();
     }
 
     // A file that cannot be created: -1, a log entry, and the file in place stays untouched.
     EXPECT_EQ(sets.Save(folder + QStringLiteral("/no/such/folder/sets.xml")), -1);
-    EXPECT_TRUE(log.Has(QStringLiteral("cannot be saved")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("cannot be saved")));
     EXPECT_EQ(ReadAll(whole), bytes);
 }

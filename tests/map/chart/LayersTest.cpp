@@ -22,6 +22,7 @@
 #include "project/Soundings.h"
 #include "project/Tides.h"
 #include "project/Waypoints.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using canvastest::CSurface;
@@ -168,11 +169,11 @@ TEST(MapLayers, ExtentsLeaveOutLayersThatFailedToOpen)
 // project goes with its data file.
 TEST(MapLayers, DeleteLayerRemovesFilesOnlyInsideTheProjectFolder)
 {
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString root = bvtest::NewTempFolder();
     const QString project = root + QStringLiteral("/Harbour");
     ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/SideScan")));
-    log.document = project + QStringLiteral("/Harbour.bvp");
+    log.SetDocument(project + QStringLiteral("/Harbour.bvp"));
     const QString matrix = project + QStringLiteral("/SideScan/run1.mtx");
     const QString data = project + QStringLiteral("/SideScan/run1.bvs");
     const QString outside = root + QStringLiteral("/charts/harbour.dxf");
@@ -196,10 +197,10 @@ TEST(MapLayers, DeleteLayerRemovesFilesOnlyInsideTheProjectFolder)
     EXPECT_TRUE(QFile::exists(sneaky));
     EXPECT_FALSE(QFile::exists(matrix));
     EXPECT_FALSE(QFile::exists(data));
-    EXPECT_TRUE(log.Has(QStringLiteral("outside the project folder")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("outside the project folder")));
 
     // Without an open project nothing is deleted.
-    log.document.clear();
+    log.SetDocument(QString());
     layers.Add(MakeLayer(outside, 1, 0, 0, 1, 1));
     layers.DeleteLayer(layers.GetAt(0));
     EXPECT_TRUE(QFile::exists(outside));
@@ -362,7 +363,7 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
     struct CRestoreReader {
         ~CRestoreReader() { CLayers::SetReader(MAP_DXF, BuiltInMapReaders()[MAP_DXF]); }
     } restoreReader;
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder(QStringLiteral("Harbour"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Maps")));
     const QString dxf = folder + QStringLiteral("/Maps/quay.dxf");
@@ -386,7 +387,7 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
         p.colorSets.AddColorSet(set);
         ASSERT_EQ(CFileProject().Save(first), 0);
     }
-    log.logged.clear();
+    log.Clear();
     {
         CProjectObjectsFixture p;
         ASSERT_EQ(CFileProject().Load(first), 0);
@@ -398,8 +399,8 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
         EXPECT_EQ(layer->path, dxf);
         EXPECT_EQ(layer->opacity, 0.75f);
         EXPECT_EQ(layer->shapes->GetCount(), 0u);
-        EXPECT_TRUE(log.Has(QStringLiteral("format 2 (AutoCAD Drawing Exchange File)")));
-        EXPECT_TRUE(log.Has(dxf));
+        EXPECT_TRUE(log.Contains(QStringLiteral("format 2 (AutoCAD Drawing Exchange File)")));
+        EXPECT_TRUE(log.Contains(dxf));
         ASSERT_EQ(p.colorSets.GetCount(), 1);
         EXPECT_EQ(p.colorSets.GetAt(0)->name, QStringLiteral("Depths"));
         ASSERT_EQ(CFileProject().Save(second), 0);
@@ -415,7 +416,7 @@ TEST(MapLayers, ProjectLayerWithoutReaderLoadsFailedLogsAndSavesUnchanged)
 
     // The entries carry the time they were written (a time of 0 reads as 1 January 1970).
     const double now = GetTimeSeconds();
-    ASSERT_FALSE(log.times.empty());
-    for (double t : log.times)
-        EXPECT_NEAR(t, now, 3600.0);
+    ASSERT_FALSE(log.Lines().empty());
+    for (const bvtest::CLogCapture::LogLine& l : log.Lines())
+        EXPECT_NEAR(l.time, now, 3600.0);
 }

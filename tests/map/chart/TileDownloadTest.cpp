@@ -16,6 +16,7 @@
 #include "map/TileDownloader.h"
 #include "map/chart/TileServer.h"
 #include "platform/Profile.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using namespace charttest;
@@ -115,7 +116,7 @@ TEST(TileDownloader, QuadKeysAndRequestPaths)
 // Then the warp into UTM 31 against gdalwarp of the same picture with the same corner points.
 TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
 {
-    CLogCapture log;
+    bvtest::CLogCapture log;
     CContext context;
     ASSERT_TRUE(context.utmLoaded);
     CTileServer server;
@@ -137,14 +138,14 @@ TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
     EXPECT_EQ(job.GetUrls().first(), server.Address() + QStringLiteral("/15/16763/10830.png"));
     EXPECT_EQ(job.GetUrls()[1], server.Address() + QStringLiteral("/15/16764/10830.png"));
     EXPECT_EQ(job.GetUrls().last(), server.Address() + QStringLiteral("/15/16773/10840.png"));
-    EXPECT_EQ(job.GetFailedTiles(), 2) << qPrintable(log.logged.filter(QStringLiteral("Failed")).mid(0, 3).join(QLatin1Char(10)));
+    EXPECT_EQ(job.GetFailedTiles(), 2) << qPrintable(log.Entries().filter(QStringLiteral("Failed")).mid(0, 3).join(QLatin1Char(10)));
     EXPECT_EQ(server.requests.count(server.missing), 3);
     EXPECT_EQ(server.requests.count(server.cutOff), 3);
-    EXPECT_TRUE(log.Has(QStringLiteral("1 Failed to download file: ") + server.Address() + server.missing +
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Failed to download file: ") + server.Address() + server.missing +
                         QStringLiteral(". HTTP status 404")));
-    EXPECT_TRUE(log.Has(QStringLiteral("1 Failed to download file: ") + server.Address() + server.cutOff));
-    EXPECT_TRUE(log.Has(QStringLiteral("2 of 121 map tiles could not be downloaded")));
-    EXPECT_TRUE(log.Has(QStringLiteral("32 Map file successfully saved: [") + mosaic + QStringLiteral("].")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Failed to download file: ") + server.Address() + server.cutOff));
+    EXPECT_TRUE(log.Contains(QStringLiteral("2 of 121 map tiles could not be downloaded")));
+    EXPECT_TRUE(log.Contains(LOG_SUCCESS, QStringLiteral("Map file successfully saved: [") + mosaic + QStringLiteral("].")));
 
     double minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;
     job.GetBounds(minLon, minLat, maxLon, maxLat);
@@ -251,7 +252,7 @@ TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
 // A JPEG service's cleanup removes the JPEG tiles and "Map.jpg", and leaves PNG leftovers.
 TEST(TileDownloader, CleanupRemovesOnlyTheFilesOfItsType)
 {
-    CLogCapture log;
+    bvtest::CLogCapture log;
     QDir().mkpath(GetTempFolder());
     const QString temp = GetTempFolder();
     const QStringList jpeg = {CTileDownloader::TileFile(1, true), CTileDownloader::TileFile(121, true),
@@ -269,6 +270,6 @@ TEST(TileDownloader, CleanupRemovesOnlyTheFilesOfItsType)
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
         QFile::remove(path);
     }
-    EXPECT_TRUE(log.Has(QStringLiteral("4 Removing temporary tile file: [") + CTileDownloader::TileFile(121, true)));
-    EXPECT_TRUE(log.Has(QStringLiteral("4 Cleaning up temporary download folder completed.")));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Removing temporary tile file: [") + CTileDownloader::TileFile(121, true)));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Cleaning up temporary download folder completed.")));
 }

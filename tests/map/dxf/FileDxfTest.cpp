@@ -22,12 +22,13 @@
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/readers/FileDxf.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using canvastest::CSurface;
-using charttest::CLogCapture;
+using bvtest::CLogCapture;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -488,7 +489,7 @@ TEST(FileDxf, NestedInsertsAreBounded)
     reader.SetCopyLimit(10000);
     EXPECT_EQ(reader.Load(WriteDrawing(QStringLiteral("nested.dxf"), lines), &layer), -1);
     EXPECT_EQ(layer.shapes->GetCount(), 0u);
-    EXPECT_TRUE(log.Has(QStringLiteral("block insertions ask for more points"))) << log.logged.join('\n').toStdString();
+    EXPECT_TRUE(log.Contains(QStringLiteral("block insertions ask for more points"))) << log.Entries().join('\n').toStdString();
 }
 
 // A broken pair stops the read: the message names the line and the layer keeps what it had.
@@ -515,8 +516,8 @@ TEST(FileDxf, MalformedPairsStopTheReadAndKeepNothing)
         EXPECT_EQ(reader.Load(WriteDrawing(QStringLiteral("broken.dxf"), good + c.tail), &layer), -1);
         EXPECT_EQ(layer.shapes->GetCount(), 1u);
         const QString expected = QStringLiteral("%1 (line %2)").arg(QString::fromLatin1(c.reason)).arg(c.line);
-        EXPECT_TRUE(log.Has(expected)) << expected.toStdString() << "\n" << log.logged.join('\n').toStdString();
-        EXPECT_TRUE(log.Has(QStringLiteral("1 [DXF] Failed to read AutoCAD DXF file")));
+        EXPECT_TRUE(log.Contains(expected)) << expected.toStdString() << "\n" << log.Entries().join('\n').toStdString();
+        EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("[DXF] Failed to read AutoCAD DXF file")));
     }
 }
 
@@ -567,8 +568,8 @@ TEST(FileDxf, MissingOrEmptyFilesAndNullLayer)
     CFileDxf reader;
     EXPECT_EQ(reader.Load(QStringLiteral("/nonexistent/a.dxf"), &layer), -1);
     EXPECT_EQ(reader.Load(WriteDrawing(QStringLiteral("empty.dxf"), {}), &layer), -1);
-    EXPECT_TRUE(log.Has(QStringLiteral("1 [DXF] Failed to open AutoCAD DXF file. Either the file does not exist, or it is "
-                                       "empty: [/nonexistent/a.dxf].")));
+    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("[DXF] Failed to open AutoCAD DXF file. Either the file does not exist, or it is "
+                                                       "empty: [/nonexistent/a.dxf].")));
     EXPECT_EQ(reader.Load(WriteDrawing(QStringLiteral("one.dxf"), Drawing({})), nullptr), -1);
 }
 
@@ -588,36 +589,37 @@ TEST(FileDxf, OpensThroughTheLayerReaderTable)
     EXPECT_EQ(layer.shapes->GetCount(), 1u);
     EXPECT_EQ(layer.minX, -1.0);
     EXPECT_EQ(layer.maxY, 7.0);
-    for (const QString& line : {QStringLiteral("32 [DXF] Successfully opened file: [%1].").arg(path),
-                                QStringLiteral("4 [DXF] Processing file..."),
-                                QStringLiteral("4 [DXF] Processing 'ENTITIES' section..."),
-                                QStringLiteral("32 [DXF] 'ENTITIES' section processed, added 1 map features to map layer."),
-                                QStringLiteral("4 [DXF] Detected drawing extends: [-1.000,2.000,3.000,7.000]."),
-                                QStringLiteral("32 [DXF] Successfully loaded the selected AutoCAD DXF file: [ %1]. Please see "
-                                               "the 'Processing' tab for details.")
-                                    .arg(path)})
-        EXPECT_TRUE(log.logged.contains(line)) << line.toStdString() << "\n" << log.logged.join('\n').toStdString();
+    const std::pair<int, QString> lines[] = {
+        {LOG_SUCCESS, QStringLiteral("[DXF] Successfully opened file: [%1].").arg(path)},
+        {LOG_INFO, QStringLiteral("[DXF] Processing file...")},
+        {LOG_INFO, QStringLiteral("[DXF] Processing 'ENTITIES' section...")},
+        {LOG_SUCCESS, QStringLiteral("[DXF] 'ENTITIES' section processed, added 1 map features to map layer.")},
+        {LOG_INFO, QStringLiteral("[DXF] Detected drawing extends: [-1.000,2.000,3.000,7.000].")},
+        {LOG_SUCCESS, QStringLiteral("[DXF] Successfully loaded the selected AutoCAD DXF file: [ %1]. Please see "
+                                     "the 'Processing' tab for details.")
+                          .arg(path)},
+    };
+    for (const auto& [level, line] : lines)
+        EXPECT_TRUE(log.HasLine(level, line)) << level << " " << line.toStdString() << "\n" << log.Entries().join('\n').toStdString();
 }
 
 // The main window hears of the read: the progress bar is shown, the percentage grows to 100 and
 // the status returns to "Ready" at the end.
 TEST(FileDxf, ProgressGoesToTheMainWindow)
 {
-    struct CNotices : CLogCapture {
-        void NotifyMainFrame(unsigned code, std::intptr_t value) override { notices.push_back({code, value}); }
-        std::vector<std::pair<unsigned, std::intptr_t>> notices;
-    } log;
+    CLogCapture log;
     QStringList entities;
     for (int i = 0; i < 500; ++i)
         entities << "0" << "POINT" << "8" << "P" << "10" << QString::number(i) << "20" << "0";
     auto r = Read(Drawing(entities));
     ASSERT_EQ(r->result, 0);
-    ASSERT_GE(log.notices.size(), 3u);
-    EXPECT_EQ(log.notices.front().first, unsigned(UM_PROGRESS_LINE));
-    EXPECT_EQ(log.notices.back().first, unsigned(UM_PROGRESS_READY));
+    const std::vector<CLogCapture::Notice> notices = log.Notices();
+    ASSERT_GE(notices.size(), 3u);
+    EXPECT_EQ(notices.front().code, unsigned(UM_PROGRESS_LINE));
+    EXPECT_EQ(notices.back().code, unsigned(UM_PROGRESS_READY));
     std::intptr_t last = -1;
     int percents = 0;
-    for (const auto& [code, value] : log.notices) {
+    for (const auto& [code, value] : notices) {
         if (code != UM_PROGRESS_PERCENT)
             continue;
         EXPECT_GT(value, last);   // sent only when the percentage changed

@@ -10,6 +10,7 @@
 #include "RasterTestSupport.h"
 #include "map/Layers.h"
 #include "map/readers/FileBsb.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using rastertest::SChart;
@@ -203,8 +204,8 @@ TEST(BsbChart, ChartIsWarpedIntoTheProjectGridAsALayer)
     const QString kap = folder + "/placed.kap";
     ASSERT_TRUE(rastertest::WriteBytes(kap, rastertest::ChartBytes(chart)));
     CLayer layer;
-    charttest::CLogCapture log;
-    ASSERT_EQ(CLayers::OpenLayer(&layer, kap, LAYER_RASTER, MAP_BSB), 0) << qPrintable(log.logged.join('\n'));
+    bvtest::CLogCapture log;
+    ASSERT_EQ(CLayers::OpenLayer(&layer, kap, LAYER_RASTER, MAP_BSB), 0) << qPrintable(log.Entries().join('\n'));
     EXPECT_EQ(layer.kind, LAYER_RASTER);
     EXPECT_EQ(layer.format, MAP_BSB);
     EXPECT_EQ(layer.coordinateSystem.gridId, 32767);
@@ -253,7 +254,7 @@ TEST(BsbChart, MalformedHeadersAreRefusedWithTheirMessages)
         {"unknown projection", [](SChart& c, QByteArray&) { c.knp = "KNP/SC=1,GD=WGS84,PR=GNOMONIC"; }, -1, nullptr},
     };
     for (const Case& c : cases) {
-        charttest::CLogCapture log;
+        bvtest::CLogCapture log;
         SChart chart = PatternChart(6, 4, 4, 3);
         // Changes of the chart are made first, changes of the written bytes after.
         QByteArray notYetWritten("RA=6,\x1A\0\0", 8);
@@ -266,7 +267,7 @@ TEST(BsbChart, MalformedHeadersAreRefusedWithTheirMessages)
         CFileBsb reader;
         EXPECT_EQ(reader.Load(path, &layer), c.result) << c.what;
         if (c.message) {
-            EXPECT_TRUE(log.Has(QString::fromLatin1(c.message))) << c.what << "\n" << qPrintable(log.logged.join('\n'));
+            EXPECT_TRUE(log.Contains(QString::fromLatin1(c.message))) << c.what << "\n" << qPrintable(log.Entries().join('\n'));
         }
     }
 }

@@ -11,9 +11,9 @@
 #include "ChartTestSupport.h"
 #include "RasterTestSupport.h"
 #include "canvas/ShapeAttributes.h"
-#include "foundation/AppServices.h"
 #include "map/Layers.h"
 #include "map/readers/FileGeoTiff.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -134,19 +134,6 @@ TEST(GeoTiff, GeoKeysGiveTheLayerItsSystemAndProperties)
     EXPECT_EQ(chosen.coordinateSystem.gridId, 25832);
 }
 
-// The reports a test sees, in place of the program's.
-class CReports : public IAppServices {
-public:
-    CReports() { SetAppServices(this); }
-    ~CReports() override { SetAppServices(nullptr); }
-    void ReportError(int flags, int, const QString& text) override
-    {
-        if (flags & 8)
-            shown << text;
-    }
-    QStringList shown;
-};
-
 // A raster is drawn at its own coordinates: one in another grid than the project's (UTM 31 north
 // here), or in degrees, is reported when it joins the project's layers; one in the project's grid
 // is not.
@@ -172,17 +159,18 @@ TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
         const QString tif = folder + "/" + QString::fromLatin1(c.srs).replace(':', '_') + ".tif";
         ASSERT_TRUE(rastertest::GdalTranslate({"-of", "GTiff", "-a_srs", c.srs, "-a_ullr", c.ullr[0], c.ullr[1], c.ullr[2],
                                                c.ullr[3], png, tif}));
-        CReports reports;
+        bvtest::CLogCapture reports;
         CLayers layers;
         ASSERT_TRUE(layers.AddFile(tif, LAYER_RASTER, MAP_GEOTIFF)) << c.srs;
+        const QStringList shown = reports.ShownReports();
         if (!c.named) {
-            EXPECT_TRUE(reports.shown.isEmpty()) << c.srs;
+            EXPECT_TRUE(shown.isEmpty()) << c.srs;
             continue;
         }
-        ASSERT_EQ(reports.shown.size(), 1) << c.srs;
-        EXPECT_TRUE(reports.shown[0].contains(tif)) << qPrintable(reports.shown[0]);
-        EXPECT_TRUE(reports.shown[0].contains(QString::fromLatin1(c.named))) << qPrintable(reports.shown[0]);
-        EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(reports.shown[0]);
+        ASSERT_EQ(shown.size(), 1) << c.srs;
+        EXPECT_TRUE(shown[0].contains(tif)) << qPrintable(shown[0]);
+        EXPECT_TRUE(shown[0].contains(QString::fromLatin1(c.named))) << qPrintable(shown[0]);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(shown[0]);
     }
 
     // The public sample, ETRS89 / UTM zone 32 north in a grid of its own (no catalogue id).
@@ -192,12 +180,13 @@ TEST(GeoTiff, ARasterInAnotherSystemThanTheProjectsIsReported)
             GTEST_FAIL() << "the shared test data folder is missing";
         GTEST_SKIP() << "the shared test data folder is missing";
     }
-    CReports reports;
+    bvtest::CLogCapture reports;
     CLayers layers;
     ASSERT_TRUE(layers.AddFile(sample, LAYER_RASTER, MAP_GEOTIFF));
-    ASSERT_EQ(reports.shown.size(), 1);
-    EXPECT_TRUE(reports.shown[0].contains(sample)) << qPrintable(reports.shown[0]);
-    EXPECT_TRUE(reports.shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(reports.shown[0]);
+    const QStringList shown = reports.ShownReports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(sample)) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("(EPSG:32631)"))) << qPrintable(shown[0]);
 }
 
 TEST(GeoTiff, PublicSamplesArePlacedAsGdalinfoSays)
@@ -222,7 +211,7 @@ TEST(GeoTiff, PublicSamplesArePlacedAsGdalinfoSays)
 TEST(GeoTiff, DirectoryFaultsFallToTheNextPlacementOrFail)
 {
     charttest::CContext context(false);
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder();
     // A little-endian TIFF of 4 × 2 grey pixels with the tags given, written by hand.
     const auto write = [&](const QString& name, const std::vector<std::pair<uint16_t, std::vector<double>>>& tags,
@@ -304,9 +293,9 @@ TEST(GeoTiff, DirectoryFaultsFallToTheNextPlacementOrFail)
         EXPECT_DOUBLE_EQ(layer.maxY, c.extent[3]) << c.name;
         EXPECT_EQ(qGray(layer.bitmap.pixel(3, 0)), 0xF0) << c.name;
     }
-    EXPECT_TRUE(log.Has(QStringLiteral("[GeoTIFF] Error processing tie point. Expected at least 6 values, instead we got 3 values.")));
-    EXPECT_TRUE(log.Has(QStringLiteral("[GeoTIFF] Failed to import GeoTIFF file because it doesn't contain geo-referencing information")));
-    EXPECT_TRUE(log.Has(QStringLiteral("[GeoTIFF] Map uses unsupported map projection, ID = [17].")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[GeoTIFF] Error processing tie point. Expected at least 6 values, instead we got 3 values.")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[GeoTIFF] Failed to import GeoTIFF file because it doesn't contain geo-referencing information")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[GeoTIFF] Map uses unsupported map projection, ID = [17].")));
     CLayer unknown;
     ASSERT_EQ(CLayers::OpenLayer(&unknown, folder + "/unknownprojection.tif", LAYER_RASTER, MAP_GEOTIFF), 0);
     EXPECT_EQ(unknown.coordinateSystem.gridId, 32767);

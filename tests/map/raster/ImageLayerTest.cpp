@@ -18,6 +18,7 @@
 #include "map/Layers.h"
 #include "map/Textures.h"
 #include "map/readers/FileImage.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST(ImageLayer, WorldFileIsFoundWhateverTheCaseOfItsNameOrFallsBackToWld)
 TEST(ImageLayer, UnreadableOrUnknownPicturesFailTheLayer)
 {
     charttest::CContext context(false);
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder();
     ASSERT_TRUE(rastertest::WriteBytes(folder + "/broken.png", QByteArray("\x89PNG\r\n\x1a\nnot a picture", 20)));
     ASSERT_TRUE(rastertest::WriteBytes(folder + "/plan.xyz", QByteArray("1 2 3")));
@@ -167,13 +168,13 @@ TEST(ImageLayer, UnreadableOrUnknownPicturesFailTheLayer)
         EXPECT_TRUE(layer.failed) << c.name;
         EXPECT_TRUE(layer.bitmap.isNull()) << c.name;
     }
-    EXPECT_TRUE(log.Has(QStringLiteral("[Image] Failed to load image from file.")));
-    EXPECT_TRUE(log.Has(QStringLiteral("[Image] Failed to load image from file. Image dimensions [70000x10] exceed 65535 pixels.")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[Image] Failed to load image from file.")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[Image] Failed to load image from file. Image dimensions [70000x10] exceed 65535 pixels.")));
     // 65000 × 65000 pixels of 4 bytes (17 GB) where the free memory is less.
     if (!PictureFitsInMemory(65000, 65000)) {
         CLayer layer;
         EXPECT_EQ(CLayers::OpenLayer(&layer, folder + "/huge.png", LAYER_RASTER, MAP_PNG), -1);
-        EXPECT_TRUE(log.Has(QStringLiteral("Image dimensions [65000x65000] exceed the free memory of this computer.")));
+        EXPECT_TRUE(log.Contains(QStringLiteral("Image dimensions [65000x65000] exceed the free memory of this computer.")));
     }
 }
 

@@ -341,7 +341,7 @@ TEST(LayerDialogs, PropertiesClampShowAndMoveTheSliders)
         QTest::keyClick(dialog.BrightnessSlider(), Qt::Key_Right);
     EXPECT_FLOAT_EQ(raster->brightness, 0.37f);
     EXPECT_EQ(dialog.BrightnessText()->text(), QStringLiteral("37 %"));
-    EXPECT_GE(f.notifications.Count(UM_REDRAW_MAP), 1);
+    EXPECT_GE(f.notifications.NoticeCount(UM_REDRAW_MAP), 1);
     bvtest::SaveScreen(&dialog, QStringLiteral("layer_properties"));
     Click(&dialog, 2);   // Cancel keeps the value
     EXPECT_FLOAT_EQ(raster->brightness, 0.37f);
@@ -395,7 +395,7 @@ TEST(LayerDialogs, DrawingOrderListsFrontFirstAndMovesOneStep)
     EXPECT_EQ(shown(dialog), QStringLiteral("CAB"));
     ASSERT_EQ(dialog.LayerList()->selectedItems().size(), 1);
     EXPECT_EQ(dialog.LayerList()->selectedItems().first()->text(0), QStringLiteral("A"));
-    EXPECT_EQ(f.notifications.Count(UM_REDRAW_MAP), 1);
+    EXPECT_EQ(f.notifications.NoticeCount(UM_REDRAW_MAP), 1);
     // "Move To Back" twice: A goes behind B, then stays.
     Click(&dialog, 1192);
     Click(&dialog, 1192);
@@ -405,7 +405,7 @@ TEST(LayerDialogs, DrawingOrderListsFrontFirstAndMovesOneStep)
                       dialog.LayerList()->visualItemRect(dialog.LayerList()->topLevelItem(0)).center());
     Click(&dialog, 1273);
     EXPECT_EQ(order(), QStringLiteral("ABC"));
-    EXPECT_EQ(f.notifications.Count(UM_REDRAW_MAP), 4);
+    EXPECT_EQ(f.notifications.NoticeCount(UM_REDRAW_MAP), 4);
     bvtest::SaveScreen(&dialog, QStringLiteral("layer_drawing_order"));
     // Layer Properties... opens the properties of the selected layer.
     bvtest::RunDialog([&] { Click(&dialog, 1365); return 1; }, [&](QDialog* d) {

@@ -14,7 +14,6 @@
 
 #include "CanvasTestSupport.h"
 #include "acquisition/GlobalOptions.h"
-#include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
@@ -34,21 +33,15 @@
 #include "project/Areas.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Records what the windows tell the main frame.
-class CNotifications : public IAppServices {
-public:
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { codes.push_back(code); }
-    std::vector<unsigned> codes;
-};
-
 // An application with its settings and geodesy, the notifications caught.
 struct CAppFixture {
     CSurveyApp app;
-    CNotifications notifications;
+    bvtest::CLogCapture notifications;   // what the windows tell the main frame
     CAppFixture()
     {
         app.InitCollections();
@@ -361,7 +354,7 @@ TEST(QueryWindow, ConvertShapeToBoundary)
                 EXPECT_EQ(area->GetVertex(i)->x, expected[i].first);
                 EXPECT_EQ(area->GetVertex(i)->y, expected[i].second);
             }
-            EXPECT_EQ(f.notifications.codes, (std::vector<unsigned>{1025, 1054}));
+            EXPECT_EQ(f.notifications.NoticeCodes(), (std::vector<unsigned>{1025, 1054}));
             ProjectLists().areas = nullptr;
         }
     }
@@ -397,7 +390,7 @@ TEST(QueryWindow, CloseHidesAndDestroyDeletesItself)
     ASSERT_FALSE(window.isNull());
     EXPECT_EQ(told, nullptr);
     EXPECT_EQ(f.app.options->cursorTool, 0);
-    EXPECT_TRUE(f.notifications.codes.empty());
+    EXPECT_TRUE(f.notifications.NoticeCodes().empty());
 
     window->show();
     window->move(211, 99);
@@ -409,7 +402,7 @@ TEST(QueryWindow, CloseHidesAndDestroyDeletesItself)
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(told, raw);
     EXPECT_EQ(f.app.options->cursorTool, 8);
-    EXPECT_EQ(f.notifications.codes, (std::vector<unsigned>{1124}));
+    EXPECT_EQ(f.notifications.NoticeCodes(), (std::vector<unsigned>{1124}));
     EXPECT_FALSE(picked->IsSelected());
     MapContext().layers = previousLayers;
 

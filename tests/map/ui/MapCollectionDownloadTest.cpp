@@ -165,8 +165,8 @@ TEST(MapCollection, ListsSortsAddsRemovesAndOpens)
     EXPECT_EQ(f.layers.GetAt(0)->path, b);
     EXPECT_EQ(f.layers.GetAt(0)->kind, LAYER_RASTER);
     EXPECT_EQ(f.layers.GetAt(0)->coordinateSystem.gridId, 32631);
-    EXPECT_EQ(f.notifications.Count(UM_REDRAW_MAP), 1);
-    EXPECT_EQ(f.notifications.Count(UM_REFRESH_PROJECT), 1);
+    EXPECT_EQ(f.notifications.NoticeCount(UM_REDRAW_MAP), 1);
+    EXPECT_EQ(f.notifications.NoticeCount(UM_REFRESH_PROJECT), 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

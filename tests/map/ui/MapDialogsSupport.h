@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "map/ChartView.h"
@@ -20,6 +19,7 @@
 #include "map/MapContext.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/LogCapture.h"
 
 namespace mapdialogtest {
 
@@ -40,16 +40,9 @@ inline void TypeInto(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-class CNotifications : public IAppServices {
-public:
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { codes.push_back(code); }
-    int Count(unsigned code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
-    std::vector<unsigned> codes;
-};
-
 struct CMapApp {
     CSurveyApp app;
-    CNotifications notifications;
+    bvtest::CLogCapture notifications;
     CColorSets colorSets;
     CLayers layers;
     CChartView chartView;

@@ -14,6 +14,7 @@
 #include "map/Layers.h"
 #include "map/readers/GDALVector.h"
 #include "map/vector/VectorTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -114,15 +115,15 @@ TEST(GDALVectorReader, VerticesAndHeights)
 // at once.
 TEST(GDALVectorReader, FilesThatDoNotOpen)
 {
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder(QStringLiteral("bad"));
     const QString text = folder + QStringLiteral("/notes.shp");
     ASSERT_TRUE(vectortest::WriteText(text, "not a shapefile\n"));
     CLayer layer;
     for (const QString& path : {text, folder + QStringLiteral("/missing.geojson")}) {
-        log.logged.clear();
+        log.Clear();
         EXPECT_EQ(CGDALVector().Load(path, &layer), -1) << qPrintable(path);
-        EXPECT_TRUE(log.Has(QStringLiteral("[GDAL] Failed to open map dataset (%1).").arg(path))) << qPrintable(log.logged.join('\n'));
+        EXPECT_TRUE(log.Contains(QStringLiteral("[GDAL] Failed to open map dataset (%1).").arg(path))) << qPrintable(log.Entries().join('\n'));
     }
     EXPECT_EQ(CGDALVector().Load(QString(), &layer), -1);
     EXPECT_EQ(CGDALVector().Load(text, nullptr), -1);
@@ -136,10 +137,10 @@ TEST(GDALVectorReader, VirtualFileSystemPathsAreNotOpened)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QString path = QStringLiteral("/vsicurl/http://127.0.0.1:%1/roads.geojson").arg(server.serverPort());
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     CLayer layer;
     EXPECT_EQ(CGDALVector().Load(path, &layer), -1);
-    EXPECT_TRUE(log.Has(QStringLiteral("[GDAL] Failed to open map dataset (%1).").arg(path))) << qPrintable(log.logged.join('\n'));
+    EXPECT_TRUE(log.Contains(QStringLiteral("[GDAL] Failed to open map dataset (%1).").arg(path))) << qPrintable(log.Entries().join('\n'));
     EXPECT_FALSE(server.waitForNewConnection(200)) << "the reader reached out to the network";
 }
 

@@ -7,6 +7,7 @@
 #include "map/readers/FileGpx.h"
 #include "project/Waypoints.h"
 #include "map/vector/VectorTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(GpxFile, RouteWrittenByGpsbabel)
 // the route point's own; an XML error is reported with its position and keeps what was read.
 TEST(GpxFile, ReadingRules)
 {
-    charttest::CLogCapture log;
+    bvtest::CLogCapture log;
     const QString folder = bvtest::NewTempFolder(QStringLiteral("gpxin"));
     const QString path = folder + QStringLiteral("/rules.gpx");
     ASSERT_TRUE(vectortest::WriteText(path,
@@ -169,12 +170,12 @@ TEST(GpxFile, ReadingRules)
     const QString cut = folder + QStringLiteral("/cut.gpx");
     ASSERT_TRUE(vectortest::WriteText(cut, "<gpx>\n<rte>\n<rtept lat=\"1\" lon=\"2\"><name>first</name></rtept>\n<rtept lat=\"3\" <"));
     CRoute partial;
-    log.logged.clear();
+    log.Clear();
     EXPECT_EQ(CFileGpx().Load(cut, &partial), -1);
     ASSERT_EQ(partial.GetCount(), 1);
     EXPECT_EQ(partial.GetAt(0)->name, QStringLiteral("first"));
     const QRegularExpression report(QStringLiteral("ErrorCode = 0x[0-9A-F]{8}, Line = 4, Column = \\d+ \\[.+\\]"));
-    EXPECT_TRUE(log.logged.filter(report).size() == 1) << qPrintable(log.logged.join('\n'));
+    EXPECT_TRUE(log.Count(report) == 1) << qPrintable(log.Entries().join('\n'));
     EXPECT_EQ(CFileGpx().Load(folder + QStringLiteral("/missing.gpx"), &partial), -1);
     EXPECT_EQ(CFileGpx().Load(path, nullptr), -1);
 }

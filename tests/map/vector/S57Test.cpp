@@ -19,12 +19,12 @@
 #include "canvas/ShapePolygonRing.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
-#include "foundation/AppServices.h"
 #include "map/Layer.h"
 #include "map/Layers.h"
 #include "map/readers/FileS57.h"
 #include "map/readers/Iso8211.h"
 #include "map/vector/VectorTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -491,21 +491,6 @@ TEST(S57Reader, UpdatesApplyInOrderSkippingTheRecordsThatCannotApply)
     const QString base = bvtest::SharedTestData(QStringLiteral("enc/AA500012/AA500012.000"));
     const QString update = bvtest::SharedTestData(QStringLiteral("enc/AA500012/AA500012.001"));
     BV_REQUIRE_PEER_FILE(update);
-    struct CCapture : IAppServices {
-        CCapture() { SetAppServices(this); }
-        ~CCapture() override { SetAppServices(nullptr); }
-        void WriteLog(double, int level, const QString& category, const QString& text) override
-        {
-            if (level == LOG_WARNING && category == QStringLiteral("General"))
-                logged << text;
-        }
-        void NotifyMainFrameText(unsigned code, const QString& text) override
-        {
-            if (code == UM_PROGRESS_LINE)
-                status << text;
-        }
-        QStringList logged, status;
-    };
     // The shapes' RCID, OBJL, RVER and vertex count, in order.
     auto load = [](const QString& cell, CFileS57& reader) {
         CLayer layer;
@@ -561,7 +546,7 @@ TEST(S57Reader, UpdatesApplyInOrderSkippingTheRecordsThatCannotApply)
     const QString secondPath = root + QStringLiteral("/CELL/0/AA500012.002");
     ASSERT_TRUE(vectortest::WriteText(secondPath, second));
     {
-        CCapture capture;
+        bvtest::CLogCapture capture;
         CFileS57 reader;
         EXPECT_EQ(load(cell, reader), updatedShapes);
         EXPECT_EQ(reader.AppliedUpdates().size(), 2);
@@ -572,8 +557,9 @@ TEST(S57Reader, UpdatesApplyInOrderSkippingTheRecordsThatCannotApply)
                                             "applied (first record RCNM=130 RCID=7: it inserts a record that already exists (the "
                                             "existing one is kept)).");
         EXPECT_EQ(reader.Messages(), QStringList{line});
-        EXPECT_EQ(capture.logged, QStringList{QStringLiteral("[S-57] ") + line});
-        EXPECT_TRUE(capture.status.contains(line)) << capture.status.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(capture.Texts(LOG_WARNING, QStringLiteral("General")), QStringList{QStringLiteral("[S-57] ") + line});
+        const QStringList status = capture.NoticeTexts(UM_PROGRESS_LINE);
+        EXPECT_TRUE(status.contains(line)) << status.join(QLatin1Char('\n')).toStdString();
     }
 
     // The same update unchanged as number 2: not the update due, refused whole; number 1 stays.

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogProjection.h"
 #include "map/Layers.h"
@@ -28,22 +27,15 @@
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class CImportServices : public IAppServices {
-public:
-    QString ActiveDocumentPath() const override { return document; }
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { codes.push_back(code); }
-    QString document;
-    std::vector<unsigned> codes;
-};
-
 // The open project: a folder with its Matrices folder, the layer and boundary lists.
 struct SImportFixture {
     CSurveyApp app;
-    CImportServices services;
+    bvtest::CLogCapture services;
     CLayers layers;
     CAreas areas;
     QString folder;
@@ -54,7 +46,7 @@ struct SImportFixture {
         folder = bvtest::NewTempFolder();
         matrices = folder + QStringLiteral("/Matrices");
         QDir().mkpath(matrices);
-        services.document = folder + QStringLiteral("/survey.bvp");
+        services.SetDocument(folder + QStringLiteral("/survey.bvp"));
         SetAppServices(&services);
         ProjectLists().layers = &layers;
         ProjectLists().areas = &areas;
@@ -263,7 +255,7 @@ TEST(ImportGridWindow, BadInputGivesAMessageAndChangesNothing)
                                                                                    << boxes.texts.last().toStdString();
         EXPECT_TRUE(QDir(f.matrices).entryList(QDir::Files).isEmpty()) << c.name;
         EXPECT_EQ(f.layers.GetCount(), 0) << c.name;
-        EXPECT_TRUE(f.services.codes.empty()) << c.name;
+        EXPECT_TRUE(f.services.NoticeCodes().empty()) << c.name;
         // The dialog stays open and can be run again.
         EXPECT_TRUE(dialog.isVisible()) << c.name;
         EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->isEnabled()) << c.name;

@@ -15,7 +15,6 @@
 
 #include "AnsweredBoxes.h"
 #include "acquisition/GlobalOptions.h"
-#include "foundation/AppServices.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "map/Layers.h"
@@ -25,17 +24,10 @@
 #include "project/Areas.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-class CVectorServices : public IAppServices {
-public:
-    QString ActiveDocumentPath() const override { return document; }
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { codes.push_back(code); }
-    QString document;
-    std::vector<unsigned> codes;
-};
 
 // A drawing as the reader takes it: layer table SOUTH, NORTH and NOTES; 3-D polylines on the first
 // two (heights on z = x + y), a text on the third.
@@ -61,7 +53,7 @@ QByteArray Drawing(double size = 20.0)
 
 struct SVectorFixture {
     CSurveyApp app;
-    CVectorServices services;
+    bvtest::CLogCapture services;
     CLayers layers;
     CAreas areas;
     QString folder;
@@ -71,7 +63,7 @@ struct SVectorFixture {
         app.InitCollections();
         folder = bvtest::NewTempFolder();
         QDir().mkpath(folder + QStringLiteral("/Matrices"));
-        services.document = folder + QStringLiteral("/survey.bvp");
+        services.SetDocument(folder + QStringLiteral("/survey.bvp"));
         SetAppServices(&services);
         ProjectLists().layers = &layers;
         ProjectLists().areas = &areas;

@@ -179,8 +179,7 @@ TEST(EditSounding, RemoveUndoRedo)
     EXPECT_EQ(depths(), (std::vector<double>{10, 11, 12, 13, 14, 15, 16, 17})) << "undo restores the three";
     EXPECT_EQ(d.List()->model()->rowCount(), 8);
     EXPECT_TRUE(d.Action(CDialogSounding::ID_REDO)->isEnabled());
-    EXPECT_NE(std::find(f.notifications.frame.begin(), f.notifications.frame.end(), 1124u),
-              f.notifications.frame.end());
+    EXPECT_GT(f.notifications.NoticeCount(1124u), 0);
 
     QTest::keyClick(d.List(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(depths(), (std::vector<double>{10, 12, 13, 15, 17})) << "redo removes them again";

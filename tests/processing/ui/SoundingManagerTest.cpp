@@ -200,8 +200,7 @@ TEST(SoundingManager, CheckBoxShowsWithoutModifyingWhileToggleMarksModified)
     EXPECT_TRUE(b->modified);
     EXPECT_EQ(d.List()->item(1, 0)->checkState(), Qt::Unchecked);
     EXPECT_TRUE(d.List()->item(0, 0)->isSelected() && d.List()->item(1, 0)->isSelected()) << "selection kept";
-    EXPECT_NE(std::find(f.notifications.frame.begin(), f.notifications.frame.end(), 1054u),
-              f.notifications.frame.end());
+    EXPECT_GT(f.notifications.NoticeCount(1054u), 0);
 }
 
 TEST(SoundingManager, SelectingSetsZoomsToTheirRecords)

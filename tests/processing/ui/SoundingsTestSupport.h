@@ -6,27 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "project/Soundings.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace soundingtest {
 
-class CNotifications : public IAppServices {
-public:
-    void NotifyMainFrame(unsigned code, std::intptr_t) override { frame.push_back(code); }
-    QString ActiveDocumentPath() const override { return document; }
-    std::vector<unsigned> frame;
-    QString document;
-};
-
 struct CAppFixture {
     CSurveyApp app;
-    CNotifications notifications;
+    bvtest::CLogCapture notifications;   // what the windows tell the main window
     std::vector<unsigned> mapView;
     QString folder;   // the project's Soundings folder, with a final "/"
 
@@ -39,7 +31,7 @@ struct CAppFixture {
             app.cfg->SetMapCoordSys(utm);
         const QString project = bvtest::NewTempFolder(QStringLiteral("Soundings"));
         CreateProjectFolders(project);
-        notifications.document = project + QStringLiteral("/Test.prj");
+        notifications.SetDocument(project + QStringLiteral("/Test.prj"));
         folder = project + QStringLiteral("/Soundings/");
         QDir().mkpath(folder);
         app.shellSlots.mapView = [this](unsigned code, std::intptr_t) { mapView.push_back(code); };

@@ -42,7 +42,7 @@ protected:
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
-    CReportCapture reports;
+    bvtest::CLogCapture reports;
     SAppProject app;
     QString location;
 };
@@ -207,19 +207,9 @@ TEST_F(NewProject, AFailedProjectFileRemovesWhatTheAttemptMadeSoTheNextAttemptWo
     EXPECT_TRUE(QFileInfo(location + QStringLiteral("/Survey1/Survey1.bvp")).isFile());
 }
 
-namespace {
-
-class DocumentServices : public CReportCapture {
-public:
-    QString ActiveDocumentPath() const override { return path; }
-    QString path;
-};
-
-} // namespace
-
 TEST(ProjectProperties, ShowsTheProjectAndChangesOnlyDescriptionAndSurveyor)
 {
-    DocumentServices services;
+    bvtest::CLogCapture services;
     SAppProject app;
     CUnitConverter units;
     const QString db = bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db"));
@@ -229,7 +219,7 @@ TEST(ProjectProperties, ShowsTheProjectAndChangesOnlyDescriptionAndSurveyor)
     CCoordSys grid;
     ASSERT_EQ(app.cfg.LoadGrid(32631, grid), 0);
     app.cfg.SetMapCoordSys(grid);
-    services.path = QStringLiteral("/data/projects/Survey1/Survey1.bvp");
+    services.SetDocument(QStringLiteral("/data/projects/Survey1/Survey1.bvp"));
     SProjectOptions o;
     o.name = QStringLiteral("Survey1");
     o.description = QStringLiteral("Old description");
