@@ -134,7 +134,7 @@ TEST(RawDataRescue, ARescueNeverWritesOverAnotherAndIsNeverReplacedByABackup)
     ASSERT_EQ(later.Save(), 0);
     bvtest::CLogCapture log;
     EXPECT_EQ(later.CopyToBackups(), -1);
-    EXPECT_TRUE(log.Contains(QStringLiteral("holds a rescued recording"))) << qPrintable(log.entries.join('\n'));
+    EXPECT_TRUE(log.Contains(QStringLiteral("holds a rescued recording"))) << qPrintable(log.Entries().join('\n'));
     EXPECT_EQ(Fixes(firstAt), 137);
 }
 
@@ -175,7 +175,7 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     ASSERT_EQ(files.GetCount(), 2u);
     const CRawDataFile* first = files.FindByName(QStringLiteral("RAW00001"));
     const CRawDataFile* second = files.FindByName(QStringLiteral("RAW00002"));
-    ASSERT_TRUE(first && second) << qPrintable(log.entries.join(QLatin1Char('\n')));
+    ASSERT_TRUE(first && second) << qPrintable(log.Entries().join(QLatin1Char('\n')));
     EXPECT_EQ(first->GetRecordCount(), 137u);
     EXPECT_EQ(second->GetRecordCount(), 63u);
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/RawData/RAW00001")), 137);
@@ -183,7 +183,7 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/RawData/RAW00002")), 63);
     EXPECT_FALSE(QFileInfo::exists(p.folder + QStringLiteral("/RawData/RAW00009")));
     EXPECT_TRUE(log.Contains(QStringLiteral("brought into the project as [%1/RawData/RAW00002]").arg(p.folder)))
-        << qPrintable(log.entries.join('\n'));
+        << qPrintable(log.Entries().join('\n'));
     // Taken back once: a second open brings nothing again.
     CRawDataFiles again;
     again.LoadFolder(p.folder + QStringLiteral("/RawData/"), true);

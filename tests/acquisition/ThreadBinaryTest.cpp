@@ -173,7 +173,7 @@ TEST(ThreadBinary, RescuedEchoSamplesFollowTheRecordingOrAreCounted)
         bvtest::CLogCapture log;
         EXPECT_EQ(logger.Rescue(raw, rescued), 0);
         EXPECT_TRUE(log.Contains(QStringLiteral("are kept in [%1/Backups/BIN00001]").arg(project)))
-            << qPrintable(log.entries.join('\n'));
+            << qPrintable(log.Entries().join('\n'));
     }
     EXPECT_EQ(QFileInfo(project + QStringLiteral("/Backups/BIN00001")).size(), 2 * 26 + 5 + 6);
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/RawData/BIN00001")));
@@ -194,7 +194,7 @@ TEST(ThreadBinary, RescuedEchoSamplesFollowTheRecordingOrAreCounted)
         bvtest::CLogCapture log;
         EXPECT_EQ(logger.Rescue(lostRaw, QString()), -1);
         EXPECT_TRUE(log.Contains(QStringLiteral("could not be written anywhere: 3 blocks are lost")))
-            << qPrintable(log.entries.join('\n'));
+            << qPrintable(log.Entries().join('\n'));
     }
     const QString next = project + QStringLiteral("/RawData/RAW00002");
     ASSERT_EQ(logger.SetFilePath(next), 0);

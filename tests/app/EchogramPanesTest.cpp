@@ -50,30 +50,38 @@ TEST(EchogramPanesInMainWindow, ViewMenuOpensEachAtItsWidth)
         }
         shelltest::SaveScreen(shelltest::Grab(frame.get()), QStringLiteral("MainFrame_echogram_panes"));
 
-        // The narrow detail panel of the low-frequency pane says "NO DATA" inside its plot frame:
-        // nothing dark left or right of the frame, and the words drawn within it.
-        auto* lo = qobject_cast<CViewEchogram*>(frame->Pane(161)->widget());
-        ASSERT_NE(lo, nullptr);
-        CEchoGramDetail* detail = lo->Detail();
-        ASSERT_NE(detail, nullptr);
-        const QImage panel = detail->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        shelltest::SaveScreen(panel, QStringLiteral("MainFrame_echogram_lo_no_data"));
-        const QRect plot = detail->PlotRect().toAlignedRect();
-        ASSERT_LT(plot.width(), 110) << "a panel narrower than the words at their full size";
-        auto dark = [&panel](int x, int y) {
-            const QRgb c = panel.pixel(x, y);
-            return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
-        };
-        int outside = 0, inside = 0;
-        for (int y = plot.top() + 3; y < plot.bottom() - 3; ++y)
-            for (int x = 0; x < panel.width(); ++x) {
-                if (x < plot.left() - 1 || x > plot.right() + 1)
-                    outside += dark(x, y);
-                else if (x > plot.left() + 2 && x < plot.right() - 2)
-                    inside += dark(x, y);
+        // The narrow detail panels say "NO DATA" inside their plot frames, turned upright where the
+        // words do not fit across: nothing dark left or right of a frame, and the words drawn
+        // within every frame wide enough to hold them at a readable size.
+        int worded = 0;
+        for (int pane : {161, 162, 163}) {
+            auto* echogram = qobject_cast<CViewEchogram*>(frame->Pane(pane)->widget());
+            ASSERT_NE(echogram, nullptr) << pane;
+            CEchoGramDetail* detail = echogram->Detail();
+            ASSERT_NE(detail, nullptr) << pane;
+            const QImage panel = detail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shelltest::SaveScreen(panel, QStringLiteral("MainFrame_echogram_no_data_%1").arg(pane));
+            const QRect plot = detail->PlotRect().toAlignedRect();
+            ASSERT_LT(plot.width(), 110) << pane << ": a panel narrower than the words at their full size";
+            auto dark = [&panel](int x, int y) {
+                const QRgb c = panel.pixel(x, y);
+                return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+            };
+            int outside = 0, inside = 0;
+            for (int y = plot.top() + 3; y < plot.bottom() - 3; ++y)
+                for (int x = 0; x < panel.width(); ++x) {
+                    if (x < plot.left() - 1 || x > plot.right() + 1)
+                        outside += dark(x, y);
+                    else if (x > plot.left() + 2 && x < plot.right() - 2)
+                        inside += dark(x, y);
+                }
+            EXPECT_EQ(outside, 0) << pane << ": dark pixels beside the plot frame";
+            if (plot.width() >= 16) {
+                EXPECT_GT(inside, 20) << pane << ": the words inside the frame";
+                ++worded;
             }
-        EXPECT_EQ(outside, 0) << "dark pixels beside the plot frame";
-        EXPECT_GT(inside, 20) << "the words inside the frame";
+        }
+        EXPECT_GE(worded, 1) << "no panel was wide enough for the words";
     }
     CWiring::UnplugAll(app, objects);
 }

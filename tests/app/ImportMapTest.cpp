@@ -47,6 +47,7 @@
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StatusBarEx.h"
 #include "shell/mainframe/SurveyApp.h"
+#include "shell/mainframe/SurveyDoc.h"
 #include "shell/mainframe/ViewLogTab.h"
 #include "shell/preferences/PropertySheetPreferences.h"
 #include "support/GuiSupport.h"

@@ -322,7 +322,7 @@ TEST(FileXtf, PublicRecordingWithAnUndatedPingImportsTheOthers)
         SCOPED_TRACE(c.name);
         const QString input = folder + QStringLiteral("/%1.xtf").arg(c.sideScan ? "ss" : "sb");
         ASSERT_TRUE(bvtest::WriteAll(input, c.bytes));
-        sounderlogs::LogCapture log;
+        bvtest::CLogCapture log;
         CFileXtf xtf;
         std::vector<double> times;   // of the pings taken (side-scan) or their echo records (sub-bottom)
         if (c.sideScan) {
@@ -787,7 +787,7 @@ TEST(FileXtf, ExportOfNoEchoSaysWhyNothingWasExported)
         AddGridPositions(file, {c.firstPosition, t0 + 10.0});
         const sounderlogs::EchoWindow window{'C', 0, 0, 2500, c.samples};
         ASSERT_TRUE(bvtest::WriteAll(BinPathOfRawFile(file.path), sounderlogs::WindowEchoes({window, window, window}, t0)));
-        sounderlogs::LogCapture log;
+        bvtest::CLogCapture log;
         CFileXtfExport exporter;
         const QString output = folder + QStringLiteral("/out.xtf");
         EXPECT_EQ(exporter.Export(output, &file, &cfg), -1);

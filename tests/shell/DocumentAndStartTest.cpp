@@ -225,12 +225,12 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         QString told;        // empty: nothing is told
     } cases[] = {
         {"reopened project", QString(), true, raw,
-         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
                         "what was recorded after them is lost.").arg(raw)},
         {"another project opens", other, true, raw,
-         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk").arg(raw)},
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk").arg(raw)},
         {"never written", QString(), false, raw,
-         QStringLiteral("[Survey] Recording RAW00003 was cut short when the previous run ended: none of its records are on disk "
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: none of its records are on disk "
                         "([%1] was never written).").arg(raw)},
         {"not recording", QString(), true, QString(), QString()},
     };
@@ -258,7 +258,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         } else {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].startsWith(c.told)) << qPrintable(shown[0]);
-            EXPECT_TRUE(TraceText().contains(shown[0]));
+            EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] ") + shown[0])) << "the log keeps its tag";
         }
         // The marker of this run names no recording while none runs.
         EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());

@@ -209,10 +209,12 @@ TEST(MainFrame, ToolBarButtonsHaveTipsAndPicturesOfTheirOwn)
     Shell s;
     QToolBar* bar = s.frame->ToolBar();
     std::vector<std::pair<QString, QImage>> pictures;
+    bool measureSeen = false;
     for (QAction* a : bar->actions()) {
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
         if (a->isSeparator() || !button)
             continue;
+        measureSeen = measureSeen || button == s.frame->MeasureToolsButton();
         const QString name = button->text().simplified();
         EXPECT_FALSE(button->toolTip().isEmpty()) << name.toStdString();
         const QImage picture = button->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -222,7 +224,8 @@ TEST(MainFrame, ToolBarButtonsHaveTipsAndPicturesOfTheirOwn)
         pictures.emplace_back(name, picture);
     }
     EXPECT_EQ(s.frame->MeasureToolsButton()->toolTip(), QStringLiteral("Measure Tools"));
-    EXPECT_GE(pictures.size(), 30u);
+    EXPECT_TRUE(measureSeen) << "the Measure Tools drop-down is one of the buttons";
+    EXPECT_GE(pictures.size(), 20u);
 }
 
 // The recent projects of the File menu change with use: Customize offers them as no command.

@@ -569,7 +569,7 @@ TEST_F(SurveyViewDraw, RotationFromTheValueDialog)
         QTimer::singleShot(50, [&]() {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Modify Value"));
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rotate Map"));
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("1077"));
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromLatin1(c.typed));

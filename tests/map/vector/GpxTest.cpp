@@ -175,7 +175,7 @@ TEST(GpxFile, ReadingRules)
     ASSERT_EQ(partial.GetCount(), 1);
     EXPECT_EQ(partial.GetAt(0)->name, QStringLiteral("first"));
     const QRegularExpression report(QStringLiteral("ErrorCode = 0x[0-9A-F]{8}, Line = 4, Column = \\d+ \\[.+\\]"));
-    EXPECT_TRUE(log.Count(report) == 1) << qPrintable(log.Entries().join('\n'));
+    EXPECT_EQ(log.Texts().filter(report).size(), 1) << qPrintable(log.Entries().join('\n'));
     EXPECT_EQ(CFileGpx().Load(folder + QStringLiteral("/missing.gpx"), &partial), -1);
     EXPECT_EQ(CFileGpx().Load(path, nullptr), -1);
 }

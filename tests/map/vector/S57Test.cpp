@@ -558,7 +558,7 @@ TEST(S57Reader, UpdatesApplyInOrderSkippingTheRecordsThatCannotApply)
                                             "existing one is kept)).");
         EXPECT_EQ(reader.Messages(), QStringList{line});
         EXPECT_EQ(capture.Texts(LOG_WARNING, QStringLiteral("General")), QStringList{QStringLiteral("[S-57] ") + line});
-        const QStringList status = capture.NoticeTexts(UM_PROGRESS_LINE);
+        const QStringList status = capture.NoticeTexts(UM_STATUS_NOTICE);
         EXPECT_TRUE(status.contains(line)) << status.join(QLatin1Char('\n')).toStdString();
     }
 
