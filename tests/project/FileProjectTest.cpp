@@ -9,6 +9,7 @@
 #include "foundation/HelperFiles.h"
 #include "canvas/ShapeVertex.h"
 #include "project/ProjectCollection.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "project/Soundings.h"
 #include "project/Tides.h"
 #include "project/Waypoints.h"
-#include "support/LogCapture.h"
 
 struct SAppProject {
     SAppProject()

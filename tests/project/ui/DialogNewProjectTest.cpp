@@ -19,6 +19,7 @@
 #include "project/ui/DialogNewProject.h"
 #include "project/ui/DialogProject.h"
 #include "shell/ShellTestHelpers.h"
+#include "support/LogCapture.h"
 
 namespace {
 
