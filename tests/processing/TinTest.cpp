@@ -326,6 +326,25 @@ std::set<CShapeVertex> SeededRotatedGrid(unsigned seed, GridPlace place, int max
 
 // The seeded rotated grids of the tests below, by place: a modest sample (small grids, with sets
 // that once failed), or with BV_FULL_SAMPLES=1 2,000, 1,000 and 2,000 grids of up to 200 x 200.
+// Triangulates the points of each seed and checks the triangles; every faulty set is reported, and
+// their number returned.
+template <typename MakePoints>
+int FaultySets(const char* name, const std::vector<unsigned>& seeds, MakePoints makePoints)
+{
+    int failed = 0;
+    for (unsigned seed : seeds) {
+        const std::set<CShapeVertex> points = makePoints(seed);
+        CDelaunay delaunay;
+        std::vector<CTrTriangle> triangles;
+        const std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
+        if (!fault.empty()) {
+            ++failed;
+            ADD_FAILURE() << name << ", seed " << seed << " (" << points.size() << " points): " << fault;
+        }
+    }
+    return failed;
+}
+
 struct GridRun {
     const char* name;
     GridPlace place;
@@ -573,17 +592,8 @@ TEST(Tin, SeededSetsGiveValidDelaunayTriangulations)
         const std::vector<unsigned>& seeds;
     } runs[] = {{"mixed sets", -1, 400, mixed}, {"survey lines", 3, 3000, survey}};
     for (const Run& run : runs) {
-        int failed = 0;
-        for (unsigned seed : run.seeds) {
-            const std::set<CShapeVertex> points = SeededPoints(seed, run.kind, run.maximum);
-            CDelaunay delaunay;
-            std::vector<CTrTriangle> triangles;
-            const std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
-            if (!fault.empty()) {
-                ++failed;
-                ADD_FAILURE() << run.name << ", seed " << seed << " (" << points.size() << " points): " << fault;
-            }
-        }
+        const int failed =
+            FaultySets(run.name, run.seeds, [&run](unsigned seed) { return SeededPoints(seed, run.kind, run.maximum); });
         if (all)
             std::printf("%s: %d of %zu sets fail\n", run.name, failed, run.seeds.size());
     }
@@ -596,17 +606,8 @@ TEST(Tin, RotatedGridsGiveValidDelaunayTriangulations)
 {
     const bool all = FullSamples();
     for (const GridRun& run : RotatedGridRuns(all)) {
-        int failed = 0;
-        for (unsigned seed : run.seeds) {
-            const std::set<CShapeVertex> points = SeededRotatedGrid(seed, run.place, run.maxSide);
-            CDelaunay delaunay;
-            std::vector<CTrTriangle> triangles;
-            const std::string fault = delaunay.Triangulate(points, triangles) ? TinFault(points, triangles) : "refused";
-            if (!fault.empty()) {
-                ++failed;
-                ADD_FAILURE() << run.name << ", seed " << seed << " (" << points.size() << " points): " << fault;
-            }
-        }
+        const int failed = FaultySets(run.name, run.seeds,
+                                      [&run](unsigned seed) { return SeededRotatedGrid(seed, run.place, run.maxSide); });
         if (all)
             std::printf("rotated grids %s: %d of %zu sets fail\n", run.name, failed, run.seeds.size());
     }

@@ -97,6 +97,7 @@ fresh
 "$stage/Bathovista" --offscreen --demo --start-simulator --record 600 >"$root/out" 2>&1 &
 pid=$!
 wait_started $pid "held up"
+sleep 2   # the length of the recording: it has fixes to write before the hold-up
 sleep 120 &
 holder=$!
 printf '%s\nsleep\n%s\n' "$holder" "$(uname -n)" >"$XDG_CONFIG_HOME/Tervaloquine/Bathovista.ini.lock"
