@@ -19,6 +19,16 @@ void PutImportFile(const QString& path, const QByteArray& bytes = "x")
     f.write(bytes);
 }
 
+// A new import folder holding the map and the files beside it.
+QString ImportFolderWith(const char* file, const QStringList& beside)
+{
+    const QString source = bvtest::NewTempFolder(QStringLiteral("import"));
+    PutImportFile(source + QLatin1Char('/') + QLatin1String(file));
+    for (const QString& name : beside)
+        PutImportFile(source + QLatin1Char('/') + name);
+    return source;
+}
+
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -49,11 +59,8 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString source = bvtest::NewTempFolder(QStringLiteral("import"));
+        const QString source = ImportFolderWith(c.file, c.beside);
         const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
-        PutImportFile(source + QLatin1Char('/') + QLatin1String(c.file));
-        for (const QString& name : c.beside)
-            PutImportFile(source + QLatin1Char('/') + name);
         QString target;
         ASSERT_TRUE(CMapFileCopy::CopyInto(source + QLatin1Char('/') + QLatin1String(c.file), folder, target));
         EXPECT_EQ(target, folder + QLatin1Char('/') + QFileInfo(QLatin1String(c.file)).fileName());
@@ -87,11 +94,8 @@ TEST(MapFileCopy, SideFilesThatCannotBeCopiedAreNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString source = bvtest::NewTempFolder(QStringLiteral("import"));
+        const QString source = ImportFolderWith(c.file, c.beside);
         const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
-        PutImportFile(source + QLatin1Char('/') + QLatin1String(c.file));
-        for (const QString& name : c.beside)
-            PutImportFile(source + QLatin1Char('/') + name);
         ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(c.blocked)));
         QString target;
         QStringList uncopied;
