@@ -69,6 +69,10 @@ bool DredgeInteger(std::string_view field, int base, long long& value)
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-'))
         negative = field[i++] == '-';
+    // One sign only: the reader would take a second minus itself, so "--5" would read as 5 and
+    // "--8000000000000000" as the one value whose negation does not fit.
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        return false;
     long long v = 0;
     const auto [end, error] = std::from_chars(field.data() + i, field.data() + field.size(), v, base);
     if (error != std::errc() || end == field.data() + i)
