@@ -1,6 +1,7 @@
 #include "formats/FileSes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -114,8 +115,11 @@ void CFileSes::AddChannel(std::FILE* bin, CRawDataFile* file, int channel, doubl
     binrecord::PutLe32(header + 8, m_blocks);
     echoout::PutBe32(header + 14, echoout::SaturateU32((time - day) * 1000.0));
     echoout::PutBe32(header + 18, echoout::SaturateU32(depth * 100.0));
-    echoout::PutBe16(header + 24, static_cast<std::uint16_t>(static_cast<std::uint16_t>(rangeStart) * 100u));
-    echoout::PutBe16(header + 36, static_cast<std::uint16_t>(rangeLength + static_cast<std::uint16_t>(rangeStart)));
+    // The window: its start in centimetres, or below its end in whole metres where a deep start
+    // does not fit them; a start above the surface reads as the surface.
+    const auto end = static_cast<std::uint16_t>(std::clamp<std::int64_t>(rangeStart + rangeLength, 0, 0xFFFF));
+    echoout::PutWindowStart(header, static_cast<double>(std::max<std::int64_t>(rangeStart, 0)), end);
+    echoout::PutBe16(header + 36, end);
     echoout::PutBe16(header + 50, static_cast<std::uint16_t>(samples.size()));
     echoout::PutBe16(header + 52, 2);
     if (echoout::AppendEchoRecord(bin, time, header, samples))

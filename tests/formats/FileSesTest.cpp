@@ -116,6 +116,35 @@ TEST(FileSes, BlocksOfOneStampAreSpreadAndSamplesAreUnsigned)
     EXPECT_EQ(binrecord::Be16(p + 26 + 58), 0x9234);
 }
 
+// The echo window from the block's start and length: deep starts that pass 655.35 m in
+// centimetres are held in whole metres below the end.
+TEST(FileSes, EchoWindowFollowsTheRangeStartAtEveryDepth)
+{
+    struct Case {
+        std::int32_t start, length;
+        double windowStart, windowEnd;
+    } cases[] = {
+        {2, 20, 2.0, 22.0},
+        {655, 50, 655.0, 705.0},
+        {700, 50, 700.0, 750.0},
+        {3000, 200, 3000.0, 3200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        QByteArray block = Ses320Block("12:00:00", "5212.3456", "00412.7654", 4, QByteArray("\x34\x12", 2));
+        SesPut32(block, 125, static_cast<std::uint32_t>(c.start));
+        SesPut32(block, 129, static_cast<std::uint32_t>(c.length));
+        SesRun run;
+        RunSes(run, SesFileHeader(3, 320) + block);
+        ASSERT_EQ(run.result, 0);
+        ASSERT_EQ(run.reader.EchoRecords(), 2u);
+        const auto* p = reinterpret_cast<const unsigned char*>(run.echoes.constData());
+        const CEchoHeader header = CEchoHeader::FromBytes(p + 26);
+        EXPECT_DOUBLE_EQ(header.WindowStart(), c.windowStart);
+        EXPECT_DOUBLE_EQ(header.WindowEnd(), c.windowEnd);
+    }
+}
+
 TEST(FileSes, Ses3ChannelsAndAbandonedBlocks)
 {
     QByteArray fh = SesFileHeader(7, 0);
