@@ -9,6 +9,7 @@
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
+#include "map/vector/VectorTestSupport.h"
 #include "project/MapCatalogue.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
@@ -30,23 +31,11 @@ void Touch(const QString& path, const QByteArray& data = "x")
 // its table's encoding file and a spatial index beside it; empty when it could not be made.
 QString WriteAttributedShapefile(const QString& folder, const QString& name)
 {
-    QDir().mkpath(folder);
-    const QString csv = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
-    QFile f(csv);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    f.write("id,name,wkt\n1,K\xc3\xa5" "de,\"LINESTRING(4.49 52.09,4.51 52.1)\"\n");
-    f.close();
-    const QString shp = folder + QLatin1Char('/') + name + QStringLiteral(".shp");
-    int code = -1;
-    bvtest::RunProgram(QStringLiteral("ogr2ogr"),
-                       {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), shp, csv, QStringLiteral("-oo"),
-                        QStringLiteral("GEOM_POSSIBLE_NAMES=wkt"), QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"),
-                        QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"), QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"),
-                        QStringLiteral("-lco"), QStringLiteral("SPATIAL_INDEX=YES")},
-                       {}, &code);
-    QFile::remove(csv);
-    return code == 0 ? shp : QString();
+    return vectortest::MakeFixture(folder, name + QStringLiteral(".shp"), QStringLiteral("ESRI Shapefile"),
+                                   {QStringLiteral("LINESTRING(4.49 52.09,4.51 52.1)")}, QStringLiteral("EPSG:4326"),
+                                   {QStringLiteral("-sql"), QStringLiteral("SELECT id, 'K\u00e5de' AS name FROM %1_src").arg(name),
+                                    QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"), QStringLiteral("-lco"),
+                                    QStringLiteral("SPATIAL_INDEX=YES")});
 }
 
 // The texts of the error boxes on screen, which are closed.
