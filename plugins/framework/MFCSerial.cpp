@@ -1,6 +1,7 @@
 #include "framework/MFCSerial.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,9 +20,12 @@ namespace {
 constexpr int kApplyTries = 3;
 constexpr unsigned kSettleMs = 250;
 // Time allowed beyond what the queued bytes take on the line when the port closes (driver and
-// adapter latency), and the most bits one byte takes (start, 8 data, parity and 2 stop bits).
+// adapter latency), the most bits one byte takes (start, 8 data, parity and 2 stop bits), and the
+// longest a close waits whatever the speed and the queue: a stop is never held longer by a port
+// that does not drain (a stop command is a few bytes; what a full queue has left is purged).
 constexpr std::uint64_t kDrainMarginMs = 200;
 constexpr std::uint64_t kMaxFrameBits = 12;
+constexpr std::uint64_t kDrainLimitMs = 2000;
 constexpr unsigned kDrainPollMs = 2;
 
 struct SpeedEntry {
@@ -206,15 +210,15 @@ bool CMFCSerial::DrainTx()
         return false;
     if (queued <= 0)
         return true;
-    // The port's own speed (the one asked for may have been refused); 50 bits per second, the
-    // slowest there is, when it cannot be told.
+    // The port's own speed (the one asked for may have been refused); the configured one when
+    // the port's cannot be told, and the slowest there is when neither can.
     termios tio{};
     int bps = ::tcgetattr(handle, &tio) == 0 ? SpeedBits(::cfgetospeed(&tio)) : 0;
     if (bps <= 0)
-        bps = kSpeeds[0].bps;
+        bps = speed > 0 ? speed : kSpeeds[0].bps;
     const std::uint64_t lineMs = (static_cast<std::uint64_t>(queued) * kMaxFrameBits * 1000 + static_cast<std::uint64_t>(bps) - 1) /
                                  static_cast<std::uint64_t>(bps);
-    const std::uint64_t deadline = bvplatform::TickCount64() + lineMs + kDrainMarginMs;
+    const std::uint64_t deadline = bvplatform::TickCount64() + std::min(lineMs + kDrainMarginMs, kDrainLimitMs);
     for (;;) {
         if (::ioctl(handle, TIOCOUTQ, &queued) != 0)
             return false;

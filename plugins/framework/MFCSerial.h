@@ -23,7 +23,8 @@ public:
     // Opens the port with port, speed, format and readTimeout as set; 0 or a code.
     int Open();
     // Lets the bytes written go out first, for at most the time they take at the port's speed
-    // and a margin; what is still queued then is purged, and the port closed.
+    // (the configured one when the port's cannot be told) and a margin, and never more than two
+    // seconds; what is still queued then is purged, and the port closed.
     void Close();
     bool IsOpen() const { return handle >= 0; }
     // The device went away under the open port (unplugged adapter, closed pseudo-terminal).
@@ -77,7 +78,7 @@ private:
     // Waits up to the time-out for input; false on time-out, interrupt or loss.
     bool WaitReadable(int timeoutMs, bool interruptible);
     // Waits until the transmit queue is empty, at most as long as its bytes take at the port's
-    // speed and a margin; false when bytes are left.
+    // speed and a margin, within the two-second limit; false when bytes are left.
     bool DrainTx();
 
     std::shared_ptr<bvplatform::CSyncEvent> m_stop;

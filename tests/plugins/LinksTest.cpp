@@ -7,10 +7,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <fcntl.h>
+#include <future>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -425,6 +428,59 @@ TEST_F(SerialLinkTest, CloseSendsWhatWasWrittenAndAStuckPortStillCloses)
     ASSERT_LT(blocks, 4096) << "the queues never filled";
     stuck.Close();
     EXPECT_FALSE(stuck.IsOpen());
+}
+
+// A port whose device takes nothing and whose queue stays full holds a close a few seconds at
+// most, closed by the link itself and by a plug-in, whatever its speed. The far end of a socket
+// pair that never reads stands for it: its queue is reported to the same request as a serial
+// port's, and the port's speed cannot be told, so the configured one counts. A close still held
+// after the limit fails the case and is freed by closing the far end.
+TEST_F(LinkTest, CloseOfAPortThatDoesNotDrainIsHeldOnlyAFewSeconds)
+{
+    constexpr int kLimitSeconds = 30;
+    const struct {
+        const char* how;
+        int speed;
+        int bytes;
+        bool plugin;
+    } cases[] = {
+        {"link, 50 bit/s, 768 bytes", 50, 768, false},
+        {"link, 4800 bit/s, 2304 bytes", 4800, 2304, false},
+        {"plug-in, 300 bit/s, 4096 bytes", 300, 4096, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        int pair[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        ASSERT_EQ(::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK), 0);
+        const QByteArray bytes(c.bytes, 'Q');
+        ASSERT_EQ(::write(pair[0], bytes.constData(), static_cast<size_t>(bytes.size())), c.bytes);
+        int queued = 0;
+        ASSERT_EQ(::ioctl(pair[0], TIOCOUTQ, &queued), 0);
+        ASSERT_GE(queued, c.bytes) << "the queue does not report the bytes it holds";
+
+        CLinkProbe probe;
+        probe.config.connection = 0;
+        probe.config.serialSpeed = c.speed;
+        probe.serial->speed = c.speed;
+        probe.serial->handle = pair[0];
+        std::promise<void> closed;
+        std::future<void> done = closed.get_future();
+        const std::uint64_t begin = bvplatform::TickCount64();
+        std::thread closer([&] {
+            if (c.plugin)
+                probe.CloseConnection();
+            else
+                probe.serial->Close();
+            closed.set_value();
+        });
+        const bool inTime = done.wait_for(std::chrono::seconds(kLimitSeconds)) == std::future_status::ready;
+        const double held = static_cast<double>(bvplatform::TickCount64() - begin) / 1000.0;
+        ::close(pair[1]);   // frees a close still held
+        closer.join();
+        EXPECT_TRUE(inTime) << "the close was held " << held << " s, more than " << kLimitSeconds << " s";
+        EXPECT_FALSE(probe.serial->IsOpen());
+    }
 }
 
 TEST_F(LinkTest, SerialPortNumbersOutsideTheRangeAreRefusedWithTheirNumber)
