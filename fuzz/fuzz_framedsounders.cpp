@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "acquisition/BinRecord.h"
 #include "framework/sounder/StreamFramers.h"
 
 using namespace bvsounder;
@@ -35,6 +36,18 @@ void CheckBlock(const Bytes& block, size_t maxSamples)
     const size_t count = (size_t(block[echo::kSampleCount]) << 8) | block[echo::kSampleCount + 1];
     BV_FUZZ_CHECK(count >= 1 && count <= maxSamples);
     BV_FUZZ_CHECK(block.size() == kEchoHeaderSize + 2 * count);
+}
+
+// A parametric ping's window as the host reads it from the block: the ping's start and end in
+// metres, however far the start (a window of no length may have its start held below its end).
+void CheckInnomarWindow(const Bytes& block, const InnomarHeader& h)
+{
+    const std::uint32_t end = std::uint32_t{h.rangeStart} + h.rangeLength;
+    if (block.empty() || h.rangeLength == 0 || end > 0xFFFFu)
+        return;
+    const CEchoHeader read = CEchoHeader::FromBytes(block.data());
+    BV_FUZZ_CHECK(read.WindowEnd() == static_cast<double>(end));
+    BV_FUZZ_CHECK(std::fabs(read.WindowStart() - h.rangeStart) < 0.01);
 }
 
 void CheckDepth(const FramedDepth& d)
@@ -68,8 +81,11 @@ void TakeInnomar(CInnomarFramer& framer, std::vector<Bytes>& out)
         for (int c = 0; c < 2; ++c)
             BV_FUZZ_CHECK(ping.samples[c].empty() || ping.samples[c].size() == ping.header.bytes[c]);
         CheckDepth(InnomarDepths(ping.header, 1, 2));
-        CheckBlock(InnomarEchoBlock(ping, 1, 2), kInnomarMaxChannelBytes / 2);
-        CheckBlock(InnomarEchoBlock(ping, 2, 2), kInnomarMaxChannelBytes / 2);
+        for (int c = 1; c <= 2; ++c) {
+            const Bytes block = InnomarEchoBlock(ping, c, 2);
+            CheckBlock(block, kInnomarMaxChannelBytes / 2);
+            CheckInnomarWindow(block, ping.header);
+        }
         Bytes frame(ping.text.begin(), ping.text.end());
         for (int c = 0; c < 2; ++c)
             frame.insert(frame.end(), ping.samples[c].begin(), ping.samples[c].end());

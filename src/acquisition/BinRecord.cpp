@@ -1,5 +1,6 @@
 #include "acquisition/BinRecord.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "acquisition/RawDataBin.h"
@@ -36,6 +37,46 @@ void PutLeDouble(unsigned char* out, double value)
     std::memcpy(&bits, &value, sizeof bits);
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+namespace {
+
+void PutBe16(unsigned char* out, std::uint16_t value)
+{
+    out[0] = static_cast<unsigned char>(value >> 8);
+    out[1] = static_cast<unsigned char>(value);
+}
+
+// Centimetres of a number of metres, truncated into 16 bits (NaN and negative values give 0).
+std::uint16_t Centimetres16(double metres)
+{
+    const double cm = metres * 100.0;
+    if (!(cm > 0.0))
+        return 0;
+    return cm >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(cm);
+}
+
+} // namespace
+
+bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres)
+{
+    if (!(start * 100.0 >= 65536.0)) {
+        PutBe16(header + 24, Centimetres16(start));
+        PutBe16(header + 34, 0);
+        return true;
+    }
+    double whole = std::floor(start);
+    std::uint16_t centimetres = 0;
+    bool held = true;
+    if (whole >= endMetres) {
+        whole = endMetres > 0 ? endMetres - 1.0 : 0.0;
+        held = false;
+    } else {
+        centimetres = Centimetres16(start - whole);
+    }
+    PutBe16(header + 24, centimetres);
+    PutBe16(header + 34, static_cast<std::uint16_t>(endMetres - whole));
+    return held;
 }
 
 } // namespace binrecord

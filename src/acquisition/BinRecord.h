@@ -77,4 +77,12 @@ double LeDouble(const unsigned char* p);
 void PutLe16(unsigned char* out, std::uint16_t value);
 void PutLe32(unsigned char* out, std::uint32_t value);
 void PutLeDouble(unsigned char* out, double value);
+
+// Writes the start of the sampled window into a 58-byte echo header whose range end (bytes
+// 36-37) holds endMetres whole metres: in centimetres (bytes 24-25) while they fit 16 bits, else
+// in the long-range form, the range span below the end in whole metres (bytes 34-35) plus the
+// centimetres left over, so that a long delay never wraps. The one writer of window starts, for
+// the importers and the sounder plug-ins alike. False when the start lies not below the end in
+// that form and was clamped to one metre below it.
+bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres);
 } // namespace binrecord

@@ -139,32 +139,6 @@ inline std::uint16_t Low16(double value)
     return static_cast<std::uint16_t>(static_cast<std::int64_t>(value) & 0xFFFF);
 }
 
-// Writes the start of the sampled window into an echo header whose range end (bytes 36-37) holds
-// endMetres whole metres: in centimetres (bytes 24-25) while they fit 16 bits, else in the
-// long-range form, the range span below the end in whole metres (bytes 34-35) plus the
-// centimetres left over, so that a long delay never wraps. False when the start lies not below
-// the end in that form and was clamped to one metre below it.
-inline bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres)
-{
-    if (!(start * 100.0 >= 65536.0)) {
-        PutBe16(header + 24, Truncate<std::uint16_t>(start * 100.0));
-        PutBe16(header + 34, 0);
-        return true;
-    }
-    double whole = std::floor(start);
-    std::uint16_t centimetres = 0;
-    bool held = true;
-    if (whole >= endMetres) {
-        whole = endMetres > 0 ? endMetres - 1.0 : 0.0;
-        held = false;
-    } else {
-        centimetres = Truncate<std::uint16_t>((start - whole) * 100.0);
-    }
-    PutBe16(header + 24, centimetres);
-    PutBe16(header + 34, static_cast<std::uint16_t>(endMetres - whole));
-    return held;
-}
-
 // The echo header with its fixed marks: "####," channel character, then the two unit bytes.
 inline void StartEchoHeader(unsigned char* header, char channel, char unit1, char unit2)
 {

@@ -88,7 +88,7 @@ bool SegyPutRange(unsigned char* header, double start, double end)
         metres = 65535.0;
         clamped = true;
     }
-    if (!echoout::PutWindowStart(header, start, static_cast<std::uint16_t>(metres)))
+    if (!binrecord::PutWindowStart(header, start, static_cast<std::uint16_t>(metres)))
         clamped = true;
     echoout::PutBe16(header + 36, static_cast<std::uint16_t>(metres));
     return !clamped;

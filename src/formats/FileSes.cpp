@@ -118,7 +118,7 @@ void CFileSes::AddChannel(std::FILE* bin, CRawDataFile* file, int channel, doubl
     // The window: its start in centimetres, or below its end in whole metres where a deep start
     // does not fit them; a start above the surface reads as the surface.
     const auto end = static_cast<std::uint16_t>(std::clamp<std::int64_t>(rangeStart + rangeLength, 0, 0xFFFF));
-    echoout::PutWindowStart(header, static_cast<double>(std::max<std::int64_t>(rangeStart, 0)), end);
+    binrecord::PutWindowStart(header, static_cast<double>(std::max<std::int64_t>(rangeStart, 0)), end);
     echoout::PutBe16(header + 36, end);
     echoout::PutBe16(header + 50, static_cast<std::uint16_t>(samples.size()));
     echoout::PutBe16(header + 52, 2);

@@ -465,7 +465,7 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
             const std::uint16_t end = channel.slantRange == 0.0f ? 100 : echoout::Low16(channel.slantRange);
             // The start of the window in centimetres, or below the end in whole metres when a long
             // delay does not fit them.
-            if (channel.timeDelay != 0.0f && !echoout::PutWindowStart(header, channel.timeDelay * v, end))
+            if (channel.timeDelay != 0.0f && !binrecord::PutWindowStart(header, channel.timeDelay * v, end))
                 ++startsClamped;
             echoout::PutBe16(header + 36, end);
             echoout::PutBe16(header + 50, static_cast<std::uint16_t>(channel.samples.size()));

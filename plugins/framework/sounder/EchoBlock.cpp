@@ -1,5 +1,7 @@
 #include "framework/sounder/EchoBlock.h"
 
+#include "acquisition/BinRecord.h"
+
 namespace bvsounder {
 
 CEchoBlockHeader& CEchoBlockHeader::Tag(const char (&tag)[5])
@@ -33,6 +35,13 @@ CEchoBlockHeader& CEchoBlockHeader::U32(std::size_t offset, std::uint32_t value)
         m_bytes[offset + 2] = static_cast<std::uint8_t>(value >> 8);
         m_bytes[offset + 3] = static_cast<std::uint8_t>(value);
     }
+    return *this;
+}
+
+CEchoBlockHeader& CEchoBlockHeader::Window(double start, std::uint16_t endMetres)
+{
+    Range(endMetres);
+    binrecord::PutWindowStart(m_bytes.data(), start, endMetres);
     return *this;
 }
 

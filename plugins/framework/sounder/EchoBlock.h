@@ -27,8 +27,8 @@ inline constexpr std::size_t kDepthUnit = 7;   // 'F': tenths of feet / feet; 'M
 inline constexpr std::size_t kTimeOfDay = 14;  // ms since midnight; 0 / 0xFFFFFFFF: none
 inline constexpr std::size_t kDepth = 18;      // 4 bytes
 inline constexpr std::size_t kDepth2 = 22;     // 2 bytes; the host writes the draft here
-inline constexpr std::size_t kOffset24 = 24;   // 2 bytes
-inline constexpr std::size_t kOffset34 = 34;   // 2 bytes
+inline constexpr std::size_t kOffset24 = 24;   // 2 bytes; the window start in centimetres
+inline constexpr std::size_t kOffset34 = 34;   // 2 bytes; the long-range span below the range end
 inline constexpr std::size_t kRange = 36;      // 2 bytes
 inline constexpr std::size_t kSampleCount = 50;
 inline constexpr std::size_t kBytesPerSample = 52;
@@ -48,6 +48,11 @@ public:
     CEchoBlockHeader& Depth(std::uint32_t steps) { return U32(echo::kDepth, steps); }
     CEchoBlockHeader& Depth2(std::uint16_t steps) { return U16(echo::kDepth2, steps); }
     CEchoBlockHeader& Range(std::uint16_t range) { return U16(echo::kRange, range); }
+    // The sampled window in metres: its end in whole metres (range, no range unit) and its start
+    // as the host's other writers put it (acquisition/BinRecord.h), in centimetres up to 655.35 m
+    // and in the long-range form beyond, so that no start wraps in 16 bits. A start beyond
+    // 655.35 m that is not below the end is held one metre below it.
+    CEchoBlockHeader& Window(double start, std::uint16_t endMetres);
 
     // Any other field a plug-in's own format defines.
     CEchoBlockHeader& Byte(std::size_t offset, std::uint8_t value);

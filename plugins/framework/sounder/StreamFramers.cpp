@@ -221,8 +221,8 @@ std::vector<std::uint8_t> InnomarEchoBlock(const InnomarPing& ping, int channel,
     header.Channel(channel == highChannel ? '1' : '2')
         .DepthUnit('M')
         .Depth(h.depthCm[channel - 1])
-        .U16(echo::kOffset24, static_cast<std::uint16_t>(h.rangeStart * 100u))
-        .Range(static_cast<std::uint16_t>(h.rangeStart + h.rangeLength));
+        .Window(h.rangeStart, static_cast<std::uint16_t>(std::min<std::uint32_t>(
+                                  std::uint32_t{h.rangeStart} + h.rangeLength, 0xFFFFu)));
     // 16 bits: two bytes per sample, as the builder sets them.
     return BuildEchoBlock(header, std::span<const std::uint16_t>(samples));
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <netinet/in.h>
@@ -21,7 +22,9 @@
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataDepth.h"
+#include "acquisition/BinRecord.h"
 #include "echogram/EchoBin.h"
+#include "echogram/EchoGramColumn.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceConfig.h"
 #include "foundation/HelperText.h"
@@ -225,14 +228,15 @@ std::string WritesName(const ::testing::TestParamInfo<Writes>& info)
 
 // ---------------------------------------------------------------------------------------------
 
+// A ping whose window starts at rangeStart metres and is rangeLength metres long.
 Bytes InnomarPingBytes(std::uint32_t depth1, std::uint32_t depth2, std::uint32_t n1, std::uint32_t n2,
-                  const Bytes& samples)
+                  const Bytes& samples, std::uint16_t rangeStart = 2, std::uint16_t rangeLength = 30)
 {
     Bytes h(512, 0);
     std::memcpy(h.data(), bvsounder::kInnomarMarker, bvsounder::kInnomarMarkerLength);
     h[107] = 16;
-    Put16At(h, 242, 2);
-    Put16At(h, 246, 30);
+    Put16At(h, 242, rangeStart);
+    Put16At(h, 246, rangeLength);
     Put32At(h, 251, 32768);
     Put32At(h, 255, 16384);
     Put32At(h, 267, depth1);
@@ -297,6 +301,47 @@ TEST_P(InnomarPlugin, ChannelsSwappedByTheParameters)
     ExpectDepth(0, 2, 0, 12.34);
     EXPECT_EQ(EchoHeaderOf(1).channel, '1');
     EXPECT_EQ(EchoHeaderOf(2).channel, '2');
+}
+
+using InnomarWindows = FramedSounderBase;
+
+// Window starts beyond what 16 bits of centimetres hold (655.35 m) reach the BIN file as the
+// sounder sent them: the plug-in's blocks are written as the logger writes them and read back by
+// the echogram's BIN reader, which places each column at its start and end.
+TEST_F(InnomarWindows, StartsBeyond655MetresReachTheBinFileAsSent)
+{
+    ASSERT_TRUE(Start("Innomar InnomarParametric Ethernet Plugin for Bathovista"));
+    const std::uint16_t starts[] = {0, 12, 655, 656, 700, 1500, 5000};
+    constexpr std::uint16_t kLength = 50;
+    for (std::uint16_t start : starts)
+        Send(InnomarPingBytes(1234, 500, 1, 1, {0x10, 0x00, 0x20, 0x00}, start, kLength));
+    ASSERT_TRUE(Collect(3 * std::size(starts)));
+    ASSERT_EQ(m_sink->records.size(), 3 * std::size(starts));
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> bin(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(bin);
+    for (const auto& a : m_sink->records) {
+        if (a.record->type == RAWDATA_BIN) {
+            ASSERT_TRUE(WriteBinRecord(bin.get(), *static_cast<const CRawDataBin*>(a.record.get())));
+        }
+    }
+    std::rewind(bin.get());
+    CBinReader reader(bin.get());
+    CBinRecordHeader prefix;
+    CEchoHeader header;
+    std::unique_ptr<CEchoGramColumn> column;
+    for (std::uint16_t start : starts) {
+        for (int channel = 0; channel < 2; ++channel) {
+            SCOPED_TRACE("window from " + std::to_string(start) + " m, block " + std::to_string(channel));
+            ASSERT_EQ(reader.Next(prefix, header, column), CBinReader::Result::Ping);
+            ConvertEchoHeader(header, 9001, *column);
+            EXPECT_NEAR(header.WindowStart(), start, 0.01);
+            EXPECT_NEAR(header.WindowEnd(), start + kLength, 0.01);
+            EXPECT_NEAR(column->offset, start, 0.01);
+            EXPECT_NEAR(column->range, start + kLength, 0.01);
+        }
+    }
+    EXPECT_EQ(reader.Next(prefix, header, column), CBinReader::Result::End);
 }
 
 // ---------------------------------------------------------------------------------------------
