@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <charconv>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -73,7 +75,7 @@ bool IsNcName(QStringView name)
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode()))
             c = QChar::surrogateToUcs4(u, name.at(++i).unicode());
         else if (QChar::isSurrogate(u))
-            c = 0xFFFD;
+            return false;
         if (first ? !IsNameStartChar(c) : !IsNameChar(c))
             return false;
         first = false;
@@ -135,6 +137,29 @@ bool IsXmlText(QStringView text)
             return false;
     }
     return true;
+}
+
+// The offset of the first surrogate code unit that is not half of a pair, or -1 when there is none.
+qsizetype FirstLoneSurrogate(QStringView text)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u < 0xD800 || u > 0xDFFF)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+bool HasLoneSurrogate(QStringView text)
+{
+    return FirstLoneSurrogate(text) >= 0;
 }
 
 // IsXmlText for element text, which also clears white when the text holds anything but XML
@@ -483,33 +508,96 @@ void PositionOfByte(const char* d, qsizetype n, qsizetype at, int& line, int& co
     column = 1 + static_cast<int>(QString::fromUtf8(d + lineStart, std::max<qsizetype>(at - lineStart, 0)).size());
 }
 
+// The 1-based line and column, as the reader counts them, of the unit at offset `at` of the
+// decoded text.
+void PositionOfUnit(QStringView text, qsizetype at, int& line, int& column)
+{
+    line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    column = 1 + static_cast<int>(at - lineStart);
+}
+
+// The first error of a document that ends where an encoding fault begins; a premature end is
+// none. False when the text before the fault reads.
+bool ErrorBeforeFault(QXmlStreamReader& before, QString& message, int& line, int& column, int& code)
+{
+    while (!before.atEnd())
+        before.readNext();
+    if (!before.hasError() || before.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return false;
+    message = before.errorString();
+    line = static_cast<int>(before.lineNumber());
+    column = std::max(1, static_cast<int>(before.columnNumber()));
+    code = static_cast<int>(before.error());
+    return true;
+}
+
+const char* const kEncodingFault = "Encountered incorrectly encoded content.";
+
+// The text of a document that is not UTF-8 as the reader decodes it: by the encoding its
+// declaration names, else by its byte order mark or the UTF-16 or UTF-32 form of its first "<".
+// Empty when there is no such decoder.
+QString DecodeAsTheReader(const QByteArray& bytes, const QString& declared)
+{
+    QStringDecoder decoder;
+    if (!declared.isEmpty())
+        decoder = QStringDecoder(declared.toUtf8().constData());
+    if (!decoder.isValid()) {
+        const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'<');
+        if (!found)
+            return QString();
+        decoder = QStringDecoder(*found);
+    }
+    return decoder.decode(bytes);
+}
+
 // The reader decodes its input in blocks ahead of what it parses, so a byte that is not UTF-8
 // makes it fail where the block begins (the end of the declaration, for a small file), or end
-// the document early when the byte lies in a later block, not where the byte is. Given the reader's error, this finds the fault in the document's bytes: the first
-// error of the text before the first such byte when there is one, else that byte. False when the
-// bytes are UTF-8 throughout or the document is in another encoding: the reader's error stands.
-bool LocateDecodingFault(const QByteArray& bytes, QString& message, int& line, int& column, int& code)
+// the document early when the byte lies in a later block, not where the byte is. Given the
+// reader's error, this finds the fault in the document's bytes: the first error of the text
+// before the first such byte when there is one, else that byte. False when the bytes are UTF-8
+// throughout: the reader's error stands.
+bool LocateUtf8Fault(const QByteArray& bytes, QString& message, int& line, int& column, int& code)
 {
     const char* d = bytes.constData();
     const qsizetype n = bytes.size();
-    if (!DeclaresUtf8(d, n))
-        return false;
     const qsizetype bad = FirstNonUtf8Byte(d, n);
     if (bad < 0)
         return false;
-    QXmlStreamReader before;
-    before.addData(QByteArray(d, bad));
-    while (!before.atEnd())
-        before.readNext();
-    if (before.hasError() && before.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        message = before.errorString();
-        line = static_cast<int>(before.lineNumber());
-        column = std::max(1, static_cast<int>(before.columnNumber()));
-        code = static_cast<int>(before.error());
+    QXmlStreamReader before(QByteArray(d, bad));
+    if (ErrorBeforeFault(before, message, line, column, code))
         return true;
-    }
     PositionOfByte(d, n, bad, line, column);
-    message = QStringLiteral("Encountered incorrectly encoded content.");
+    message = QString::fromLatin1(kEncodingFault);
+    code = QXmlStreamReader::NotWellFormedError;
+    return true;
+}
+
+// A document in another encoding can decode into a surrogate code unit without its partner
+// (UTF-7, UTF-16 code units), which the reader takes as a character of a name or text. Given the
+// reader's error, or such a unit in what the reader handed out, this finds the first one in the
+// decoded document and gives the first error of the text before it when there is one, else the
+// unit, an encoding error. `declared` is the encoding the declaration named and `readerOffset`
+// the character offset the reader stopped at: a unit after it is not what stopped the reader.
+// False when there is no such unit up to there.
+bool LocateLoneSurrogate(const QByteArray& bytes, const QString& declared, qint64 readerOffset, QString& message,
+                         int& line, int& column, int& code)
+{
+    const QString text = DecodeAsTheReader(bytes, declared);
+    const qsizetype lone = FirstLoneSurrogate(text);
+    if (lone < 0 || lone > readerOffset)
+        return false;
+    QXmlStreamReader before(text.left(lone));
+    if (ErrorBeforeFault(before, message, line, column, code))
+        return true;
+    PositionOfUnit(text, lone, line, column);
+    message = QString::fromLatin1(kEncodingFault);
     code = QXmlStreamReader::NotWellFormedError;
     return true;
 }
@@ -917,18 +1005,42 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
     QXmlStreamReader reader(&device);
     CSaxDelivery delivery(*this, alreadyDelivered);
 
-    auto reportError = [this, &reader](const QString& message, int code) {
-        const int line = static_cast<int>(reader.lineNumber());
+    auto reportError = [&](const QString& message, int code) {
         // The reader counts the characters consumed on the line, which is the 1-based column
         // of the character it stopped at.
-        const int column = std::max(1, static_cast<int>(reader.columnNumber()));
+        OnError(message, static_cast<int>(reader.lineNumber()), std::max(1, static_cast<int>(reader.columnNumber())),
+                code);
+        return -1;
+    };
+    // The encoding the declaration names, for finding a decoding fault.
+    QString declared;
+    // What the reader handed out holds a surrogate without its partner: an encoding error, placed
+    // where the unit is in the document.
+    auto loneSurrogate = [&]() {
+        QString message = QString::fromLatin1(kEncodingFault);
+        int line = static_cast<int>(reader.lineNumber());
+        int column = std::max(1, static_cast<int>(reader.columnNumber()));
+        int code = QXmlStreamReader::NotWellFormedError;
+        if (device.seek(0))
+            LocateLoneSurrogate(device.readAll(), declared, reader.characterOffset(), message, line, column, code);
         OnError(message, line, column, code);
+        return -1;
+    };
+    auto textError = [&](QStringView text) {
+        return HasLoneSurrogate(text) ? loneSurrogate()
+                                      : reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
     };
 
     CSaxAttributeViews views;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            declared = reader.documentEncoding().toString();
+            break;
         case QXmlStreamReader::StartElement: {
+            // The reader does not find every lone surrogate in a name.
+            if (HasLoneSurrogate(reader.qualifiedName()))
+                return loneSurrogate();
             views.m_items.clear();
             // A shallow copy: the views below point into the reader's own attributes, which stay
             // as they are until the next token.
@@ -938,13 +1050,12 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
                 // after a prefix as it comes ("xml:8", control characters). Such a name would be
                 // passed on and written back into a file that no longer parses.
                 if (!IsQualifiedName(a.qualifiedName())) {
-                    reportError(QStringLiteral("Invalid XML name."), QXmlStreamReader::NotWellFormedError);
-                    return -1;
+                    if (HasLoneSurrogate(a.qualifiedName()))
+                        return loneSurrogate();
+                    return reportError(QStringLiteral("Invalid XML name."), QXmlStreamReader::NotWellFormedError);
                 }
-                if (!IsXmlText(a.value())) {
-                    reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
-                    return -1;
-                }
+                if (!IsXmlText(a.value()))
+                    return textError(a.value());
                 views.m_items.push_back({a.name(), a.value()});
             }
             delivery.Start(reader.name(), views);
@@ -954,17 +1065,24 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
             delivery.End(reader.name());
             break;
         case QXmlStreamReader::Characters:
-            if (!delivery.Piece(reader.text())) {
-                reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
-                return -1;
-            }
+            if (!delivery.Piece(reader.text()))
+                return textError(reader.text());
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::DTD:
+            // Not passed on, but as much a part of the document as its text.
+            if (HasLoneSurrogate(reader.text()))
+                return loneSurrogate();
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (HasLoneSurrogate(reader.processingInstructionTarget()) || HasLoneSurrogate(reader.processingInstructionData()))
+                return loneSurrogate();
             break;
         case QXmlStreamReader::EndDocument:
             delivery.EndDocument();
             break;
         default:
-            // Declaration, DTD, comments, processing instructions and unresolved entity
-            // references are accepted and ignored.
+            // The declaration and unresolved entity references are accepted and ignored.
             break;
         }
     }
@@ -975,11 +1093,17 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
         int column = std::max(1, static_cast<int>(reader.columnNumber()));
         int code = static_cast<int>(reader.error());
         // A decoding fault shows as a malformed document, or, in a block after the first, as a
-        // premature end; the bytes are read again to find it.
+        // premature end; the bytes are read again to find it. So does a surrogate without its
+        // partner where the reader wants a name.
         if ((reader.error() == QXmlStreamReader::NotWellFormedError
              || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            && device.seek(0))
-            LocateDecodingFault(device.readAll(), message, line, column, code);
+            && device.seek(0)) {
+            const QByteArray bytes = device.readAll();
+            if (DeclaresUtf8(bytes.constData(), bytes.size()))
+                LocateUtf8Fault(bytes, message, line, column, code);
+            else
+                LocateLoneSurrogate(bytes, declared, reader.characterOffset(), message, line, column, code);
+        }
         OnError(message, line, column, code);
         return -1;
     }

@@ -4,6 +4,9 @@
 // Reading: Parse() runs a streaming parser over a file and turns its events into the virtual
 // OnStartElement / OnEndElement / OnCharacters / OnError calls that a subclass overrides. The
 // events arrive synchronously on the calling thread. External entities are never resolved.
+// Text that does not decode - bytes that are not UTF-8 in a UTF-8 file, a surrogate code unit
+// without its partner in any encoding (UTF-7, UTF-16) - is an encoding error placed where the
+// fault is, wherever it stands (names, values, text, comments); nothing holding it is passed on.
 // A large file is parsed in parts on several threads and its events are then handed on in order,
 // the same events as a parse in one piece; a file that does not parse that way (a document type
 // declaration, namespaces, another encoding, any error) is parsed in one piece.

@@ -188,9 +188,18 @@ int CTileDownloader::Download(const QString& outputPath)
 {
     m_failedTiles = 0;
     m_urls.clear();
-    const int z = ChooseZoom(1, 20);
-    if (z == 0 || !FindService(m_service))
+    m_failure.clear();
+    m_shortfall.clear();
+    m_firstTileFailure.clear();
+    if (!FindService(m_service)) {
+        m_failure = QStringLiteral("The map service %1 is unknown.").arg(m_service);
         return -1;
+    }
+    const int z = ChooseZoom(1, 20);
+    if (z == 0) {
+        m_failure = QStringLiteral("No zoom level of the map tiles fits the area.");
+        return -1;
+    }
     const double centreLon = (m_minLon + m_maxLon) / 2.0;
     const double centreLat = (m_minLat + m_maxLat) / 2.0;
     const int x = TileX(centreLon, z);
@@ -225,16 +234,17 @@ int CTileDownloader::Download(const QString& outputPath)
     }
     if (m_failedTiles == m_urls.size()) {
         // Nothing came: an empty picture would be loaded as a map that shows nothing.
-        LogDownload(LOG_ERROR, QStringLiteral("None of the %1 map tiles could be downloaded; no map is made.")
-                                   .arg(m_urls.size()));
+        m_failure = QStringLiteral("None of the %1 map tiles could be downloaded; no map is made.").arg(m_urls.size());
+        LogDownload(LOG_ERROR, m_failure);
         CleanupTempFolder(jpeg);
         return -1;
     }
-    if (m_failedTiles > 0)
-        LogDownload(LOG_ERROR, QStringLiteral("%1 of %2 map tiles could not be downloaded; their part of the map "
-                                              "stays empty.")
-                                   .arg(m_failedTiles)
-                                   .arg(m_urls.size()));
+    if (m_failedTiles > 0) {
+        m_shortfall = QStringLiteral("%1 of %2 map tiles could not be downloaded; their part of the map stays empty.")
+                          .arg(m_failedTiles)
+                          .arg(m_urls.size());
+        LogDownload(LOG_ERROR, m_shortfall);
+    }
     return StitchTiles(outputPath);
 }
 
@@ -281,17 +291,16 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
     else if (QImage::fromData(body).isNull())
         failure = QStringLiteral("the answer (%1 bytes) is not a picture").arg(body.size());
     reply->deleteLater();
-    if (!failure.isEmpty()) {
-        LogDownload(LOG_ERROR, QStringLiteral("Failed to download file: %1. %2").arg(url, failure));
-        return -1;
-    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        LogDownload(LOG_ERROR, QStringLiteral("Failed to download file: %1. The tile file [%2] cannot be written.")
-                                   .arg(url, path));
-        return -1;
-    }
-    return 0;
+    if (failure.isEmpty() && (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()))
+        failure = QStringLiteral("The tile file [%1] cannot be written.").arg(path);
+    if (failure.isEmpty())
+        return 0;
+    const QString what = QStringLiteral("%1. %2").arg(url, failure);
+    LogDownload(LOG_ERROR, QStringLiteral("Failed to download file: ") + what);
+    if (m_firstTileFailure.isEmpty())
+        m_firstTileFailure = what;
+    return -1;
 }
 
 int CTileDownloader::StitchTiles(const QString& outputPath)
@@ -299,8 +308,11 @@ int CTileDownloader::StitchTiles(const QString& outputPath)
     Report(QStringLiteral("Combining tiles, please wait..."), -1);
     LogDownload(LOG_INFO, QStringLiteral("Combining map tiles..."));
     QImage image(kImageSize, kImageSize, QImage::Format_ARGB32);
-    if (image.isNull())
+    if (image.isNull()) {
+        m_failure = QStringLiteral("There is no memory for the map picture of %1 by %1 pixels.").arg(kImageSize);
+        LogDownload(LOG_ERROR, m_failure);
         return -1;
+    }
     image.fill(Qt::transparent);
     const bool jpeg = IsJpegService(m_service);
     {
@@ -318,7 +330,8 @@ int CTileDownloader::StitchTiles(const QString& outputPath)
     }
     QSaveFile out(outputPath);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-        LogDownload(LOG_ERROR, QStringLiteral("Failed to save map file: [%1].").arg(outputPath));
+        m_failure = QStringLiteral("Failed to save map file: [%1].").arg(outputPath);
+        LogDownload(LOG_ERROR, m_failure);
         return -1;
     }
     Report(QString(), 100);

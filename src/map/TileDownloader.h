@@ -46,6 +46,12 @@ public:
     // (GetFailedTiles); their squares stay transparent.
     int Download(const QString& outputPath);
     int GetFailedTiles() const { return m_failedTiles; }
+    // Why the last Download made no image, as logged; empty when it made one or was cancelled.
+    const QString& GetFailure() const { return m_failure; }
+    // What the image of the last Download lacks (tiles that failed), as logged; empty when nothing.
+    const QString& GetShortfall() const { return m_shortfall; }
+    // "<address>. <failure>" of the first tile that could not be fetched; empty when none failed.
+    const QString& GetFirstTileFailure() const { return m_firstTileFailure; }
     const QStringList& GetUrls() const { return m_urls; }
 
     // Progress: a status text, or a percentage with an empty text. Called on the downloading
@@ -93,4 +99,7 @@ private:
     int m_service = 3;
     QStringList m_urls;
     int m_failedTiles = 0;
+    QString m_failure;
+    QString m_shortfall;
+    QString m_firstTileFailure;
 };

@@ -1,7 +1,11 @@
 #pragma once
 // The set-up the main window tests share: the application with its project objects plugged in as
 // the executable does, the map on a UTM grid, a new project opened in a temporary folder and the
-// main window on screen. The helpers assert; call them inside ASSERT_NO_FATAL_FAILURE.
+// main window on screen, and its menu commands found by their texts. The helpers assert; call them
+// inside ASSERT_NO_FATAL_FAILURE.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -57,6 +61,17 @@ inline void ShowMainFrame(CSurveyApp& app, std::unique_ptr<CMainFrame>& frame, C
         *view = CSurveyView::GetMapView();
         ASSERT_NE(*view, nullptr);
     }
+}
+
+// The command of the menu bar's menu and item of these texts (without "&" and shortcut), or null.
+inline QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == menu)
+            for (QAction* a : top->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == item)
+                    return a;
+    return nullptr;
 }
 
 } // namespace apptest

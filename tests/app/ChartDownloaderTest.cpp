@@ -39,16 +39,6 @@
 
 namespace {
 
-QAction* ChartMenuAction(QMenuBar* bar, const QString& menu, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->menu() && top->text().remove(QLatin1Char('&')) == menu)
-            for (QAction* a : top->menu()->actions())
-                if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == item)
-                    return a;
-    return nullptr;
-}
-
 // Every shape as its vertex count and attributes, in order.
 QStringList ChartShapeSummary(const CLayer& layer)
 {
@@ -133,7 +123,7 @@ TEST(ChartDownloaderInMainWindow, DownloadsTickedCellsAsChartLayers)
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
-        QAction* command = ChartMenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Download ENC..."));
+        QAction* command = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Download ENC..."));
         ASSERT_NE(command, nullptr);
 
         QStringList progressLines;

@@ -102,16 +102,6 @@ bool ErrorBoxSaysAndCloses(const QString& words)
     return TakeErrorBox().contains(words);
 }
 
-QAction* MenuAction(QMenuBar* bar, const QString& menu, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->menu() && top->text().remove(QLatin1Char('&')) == menu)
-            for (QAction* a : top->menu()->actions())
-                if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == item)
-                    return a;
-    return nullptr;
-}
-
 bool IsDark(QRgb c)
 {
     return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
@@ -206,7 +196,7 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
         CLayers* layers = MapContext().layers;
         ASSERT_NE(layers, nullptr);
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
 
         answer = {shp};
@@ -336,7 +326,7 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         answer = {pier};
         import->trigger();
         ASSERT_EQ(layers->GetCount(), 4);
-        QAction* management = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        QAction* management = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
         ASSERT_NE(management, nullptr);
         bvtest::RunDialog([&] { management->trigger(); return 0; },
                           [&](QDialog* dialog) {
@@ -402,7 +392,7 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
         std::unique_ptr<CMainFrame> frame;
         CSurveyView* view = nullptr;
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
         import->trigger();
         CLayers* layers = MapContext().layers;
@@ -482,7 +472,7 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         std::unique_ptr<CMainFrame> frame;
         CSurveyView* view = nullptr;
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
         CLayers* layers = MapContext().layers;
         // Imports the files, answering the copy question with its first button (Yes, recommended).
@@ -508,7 +498,7 @@ TEST(ImportMapInMainWindow, ChartCellCopiedWithItsUpdatesAndQueriedByAcronyms)
         // Info at the middle of the fitted chart: the feature found shows the acronyms of GDAL's
         // catalogues for its object class and attribute codes, and no bare code.
         ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 5000));
-        QAction* info = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Info"));
+        QAction* info = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Info"));
         ASSERT_NE(info, nullptr);
         info->trigger();
         const QPoint middle(view->width() / 2, view->height() / 2);
@@ -793,7 +783,7 @@ TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
     {
         std::unique_ptr<CMainFrame> frame;
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
         import->trigger();
         CLayers* layers = MapContext().layers;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -574,6 +575,107 @@ TEST(FileSaxReader, CharactersADocumentCannotHoldAreRefused)
             EXPECT_EQ(r.errors, 1) << index;
             EXPECT_EQ(r.errorLine, 3) << index;
         }
+    }
+}
+
+// A surrogate code unit without its partner is no character: whatever encoding brought it (UTF-7,
+// UTF-16 code units, UTF-8 bytes of a surrogate), it is an encoding error placed where it stands,
+// in a name, a value, text, CDATA, a comment or a processing instruction, and nothing after it
+// is passed on. A reference to a surrogate is refused too. Pairs read as the characters they are.
+TEST(FileSaxReader, LoneSurrogatesAreEncodingErrorsWhereTheyStand)
+{
+    // The ASCII text in UTF-16 with each "~" as the given code unit.
+    auto utf16 = [](const QByteArray& ascii, char16_t unit, bool bigEndian, bool bom) {
+        QString text = QString::fromLatin1(ascii);
+        text.replace(QLatin1Char('~'), QChar(unit));
+        QByteArray bytes;
+        if (bom)
+            bytes += bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : std::as_const(text)) {
+            const char high = static_cast<char>(c.unicode() >> 8);
+            const char low = static_cast<char>(c.unicode() & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+    const QByteArray utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+    const QByteArray utf16Declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+    const QString encoding = QStringLiteral("Encountered incorrectly encoded content.");
+    const QString reference = QStringLiteral("Invalid character reference.");
+    const struct {
+        const char* name;
+        QByteArray content;
+        int line;
+        int column;
+        QString message;
+    } cases[] = {
+        // Found by fuzzing: "+kutf9++y" decodes to U+FA4B U+AD7F and a lone U+DFBE in the name.
+        {"fuzz-utf7-attribute-name",
+         QByteArray::fromBase64("PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTciID8+Cjxyb290PiMgPGEgeExMTExMTE5MTExMTExMTExMTExMT"
+                                "ExMTUxMTExMTCsra3V0ZjkrK3k9IiZhbXA7JiN4OTsiPnRzaW9uPSIxcm9vdCsrACsrKytjY2NjY2NjY2NjY2NjY2NjY2"
+                                "NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjbnZjY2NjY2NjY2xjY2NjY2NjY2Mr"
+                                "Kysrl3JlPC9hPml4dWQ8Yy8+Cjwvcm9vdD4K"),
+         2, 45, encoding},
+        {"utf7-element-name", utf7 + "<r><x+3AA-y>t</x+3AA-y></r>\n", 2, 6, encoding},
+        {"utf7-attribute-name", utf7 + "<r><a x+3AA-y=\"1\"/></r>\n", 2, 8, encoding},
+        {"utf7-attribute-value", utf7 + "<r><a v=\"x+3AA-y\"/></r>\n", 2, 11, encoding},
+        {"utf7-text", utf7 + "<r>\n <a>x+3AA-y</a>\n</r>\n", 3, 6, encoding},
+        {"utf7-high-alone", utf7 + "<r>x+2D0-y</r>\n", 2, 5, encoding},
+        {"utf7-cdata", utf7 + "<r><![CDATA[x+3AA-]]></r>\n", 2, 14, encoding},
+        {"utf7-comment", utf7 + "<r><!-- x+3AA- --></r>\n", 2, 10, encoding},
+        {"utf7-pi", utf7 + "<r><?pi x+3AA-?></r>\n", 2, 10, encoding},
+        {"utf16le-element-name", utf16("<r><a~b>t</a~b></r>\n", 0xD800, false, true), 1, 6, encoding},
+        {"utf16le-attribute-name", utf16("<r a~b=\"1\"/>\n", 0xDC00, false, true), 1, 5, encoding},
+        {"utf16be-text", utf16(utf16Declared + "<r>\n t~</r>\n", 0xDC00, true, true), 3, 3, encoding},
+        {"utf16le-no-mark-value", utf16(utf16Declared + "<r v=\"~\"/>\n", 0xD83D, false, false), 2, 7, encoding},
+        {"utf8-surrogate-text", "<r>\n <a>x\xED\xA0\x80</a>\n</r>\n", 2, 6, encoding},
+        {"utf8-surrogate-name", "<r>\n <a\xED\xB0\x80/>\n</r>\n", 2, 4, encoding},
+        {"utf8-surrogate-value", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r v=\"\xED\xBF\xBF\"/>\n", 2, 7, encoding},
+        {"reference-text", "<r>\n <a>x&#xD800;</a>\n</r>\n", 2, 13, reference},
+        {"reference-value", "<r>\n <a v=\"&#56320;\"/>\n</r>\n", 2, 15, reference},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".xml");
+        SaxWriteAll(path, c.content);
+        CRecordingSax r;
+        EXPECT_EQ(r.Parse(path), -1) << c.name;
+        EXPECT_EQ(r.errors, 1) << c.name;
+        EXPECT_EQ(r.errorMessage.toStdString(), c.message.toStdString()) << c.name;
+        EXPECT_EQ(r.errorLine, c.line) << c.name;
+        EXPECT_EQ(r.errorColumn, c.column) << c.name;
+        // Nothing holding the surrogate was passed on.
+        const QString events = r.events.join(QLatin1Char('|'));
+        EXPECT_FALSE(std::any_of(events.cbegin(), events.cend(), [](QChar u) { return u.isSurrogate(); }))
+            << c.name << " " << qPrintable(events);
+    }
+
+    // A pair in text and in a value, in UTF-8, UTF-16 and UTF-7 and as references.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList expected = {QStringLiteral("start r"), QStringLiteral("start a v=[") + emoji + QLatin1Char(']'),
+                                  QStringLiteral("text [x") + emoji + QLatin1Char(']'), QStringLiteral("end a"),
+                                  QStringLiteral("end r")};
+    QString pairs = QStringLiteral("<r>\n <a v=\"~\">x~</a>\n</r>\n");
+    pairs.replace(QLatin1Char('~'), emoji);
+    QByteArray pairs16;
+    for (QChar c : std::as_const(pairs))
+        pairs16 += QByteArray(1, static_cast<char>(c.unicode() & 0xFF)) + QByteArray(1, static_cast<char>(c.unicode() >> 8));
+    const struct {
+        const char* name;
+        QByteArray content;
+    } valid[] = {
+        {"pair-utf8", pairs.toUtf8()},
+        {"pair-utf16le", "\xFF\xFE" + pairs16},
+        {"pair-utf7", utf7 + "<r>\n <a v=\"+2D3eAA-\">x+2D3eAA-</a>\n</r>\n"},
+        {"pair-references", "<r>\n <a v=\"&#x1F600;\">x&#128512;</a>\n</r>\n"},
+    };
+    for (const auto& c : valid) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".xml");
+        SaxWriteAll(path, c.content);
+        CRecordingSax r;
+        EXPECT_EQ(r.Parse(path), 0) << c.name << " " << qPrintable(r.errorMessage);
+        EXPECT_EQ(r.events, expected) << c.name << " " << qPrintable(r.events.join(QLatin1Char('|')));
     }
 }
 

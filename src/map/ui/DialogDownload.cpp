@@ -295,21 +295,36 @@ void CDialogDownload::accept()
     m_ok->setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (result > 0) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), DownloadMessage(result), QMessageBox::Ok, this);
-        box.setObjectName(QString::number(result));
-        box.exec();
+        Warn(QString::number(result), DownloadMessage(result));
         return;
     }
-    if (result != 0)
+    if (result != 0) {
+        // The form is back as it was; without the box the reason would only be in the log.
+        if (!failure.isEmpty())
+            Warn(QStringLiteral("download-failed"), failure, m_failureDetail);
         return;
+    }
+    if (!shortfall.isEmpty())
+        Warn(QStringLiteral("download-incomplete"), shortfall, m_failureDetail);
     CSurveyApp* app = CSurveyApp::GetApp();
     const int grid = MapContext().cfg ? MapContext().cfg->GetMapCoordSys().gridId : 0;
     CAppCommands::LoadMapLayer(app, outputPath, LAYER_RASTER, MAP_PNG, grid, true);
     QDialog::accept();
 }
 
+void CDialogDownload::Warn(const QString& name, const QString& text, const QString& detail)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box.setObjectName(name);
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 int CDialogDownload::RunDownload()
 {
+    failure.clear();
+    shortfall.clear();
+    m_failureDetail.clear();
     const int service = m_service->currentIndex() < 0 ? 0 : m_service->currentData().toInt();
     CCfg* cfg = MapContext().cfg;
     if (service == 0 || !cfg)
@@ -381,8 +396,15 @@ int CDialogDownload::RunDownload()
     m_status->setVisible(false);
     AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);
     failedTiles = job.GetFailedTiles();
-    if (downloaded != 0)
+    m_failureDetail = job.GetFirstTileFailure().isEmpty()
+        ? QString()
+        : QStringLiteral("The first tile that failed: %1").arg(job.GetFirstTileFailure());
+    if (downloaded != 0) {
+        if (!job.cancel)
+            failure = job.GetFailure().isEmpty() ? QStringLiteral("The map could not be downloaded.") : job.GetFailure();
         return -1;
+    }
+    shortfall = job.GetShortfall();
     job.GetBounds(minLon, minLat, maxLon, maxLat);
 
     CGeoReferencer warp;
@@ -392,11 +414,15 @@ int CDialogDownload::RunDownload()
                                   {0, 2304, minLat, minLon}};
     for (const auto& corner : corners) {
         double northing = 0.0, easting = 0.0;
-        if (cfg->WGS84ToMap(corner[2], corner[3], northing, easting) != 0)
+        if (cfg->WGS84ToMap(corner[2], corner[3], northing, easting) != 0) {
+            failure = QStringLiteral("The corners of the downloaded map cannot be converted into the map grid; no map is "
+                                     "made.");
             return -1;
+        }
         warp.AddControlPoint(corner[0], corner[1], easting, northing);
     }
     if (warp.WarpImageFile(temporary, outputPath) != 0) {
+        failure = QStringLiteral("Warping the background map into [%1] failed; no map is made.").arg(outputPath);
         WriteLogText(static_cast<double>(std::time(nullptr)), LOG_ERROR, QStringLiteral("Processing"),
                      QStringLiteral("[GeoReferencer] Warping the background map into [%1] failed.").arg(outputPath));
         return -1;

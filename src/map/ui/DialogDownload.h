@@ -25,6 +25,10 @@ public:
     QString outputPath = QStringLiteral("<click 'Browse...' to select output file>");
     // Tiles that could not be fetched in the last run.
     int failedTiles = 0;
+    // Why the last run made no map (empty after a map, a cancel or a message of its own), and what
+    // the map it made lacks; OK shows either in a warning box.
+    QString failure;
+    QString shortfall;
 
     QComboBox* ServiceList() const { return m_service; }
     CEditLatLon* MinXEdit() const { return m_minX; }
@@ -45,13 +49,16 @@ public:
     void reject() override;
 
     // The whole run after the inputs were stored: checks, download, warp, world file. 0 on
-    // success; otherwise the message id shown (0 is never one), or -1 without a message.
+    // success; otherwise the message id shown (0 is never one), or -1 with the reason in
+    // `failure` (empty when the run was cancelled).
     int RunDownload();
     // The projection file (".prj", WKT) of the map grid beside the picture. 0 or -1.
     static int WriteProjectionFile(int grid, const QString& imagePath);
 
 private:
     void SetOutputPath(const QString& path);
+    // A warning box over the dialog; the name tells the tests which box it is.
+    void Warn(const QString& name, const QString& text, const QString& detail = QString());
 
     QComboBox* m_service;
     CEditLatLon* m_minX;
@@ -66,4 +73,5 @@ private:
     QPushButton* m_cancelButton;
     bool m_running = false;
     std::atomic<bool>* m_cancel = nullptr;
+    QString m_failureDetail;   // the failure of the first tile that failed, for the box
 };

@@ -288,8 +288,9 @@ TEST(DownloadDialog, OpensWithTheStoredAreaAndRefusesBadInput)
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 
-// OK downloads from the loopback server (one tile answering 404), warps the picture into UTM 31,
-// writes it with its world file and loads it as a PNG raster layer; Cancel stops a running download.
+// OK downloads from the loopback server (one tile answering 404, which a warning box tells), warps
+// the picture into UTM 31, writes it with its world file and loads it as a PNG raster layer;
+// Cancel stops a running download without a box.
 TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
 {
     CMapApp f;
@@ -332,8 +333,17 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
     CDialogDownload dialog;
     dialog.show();
     Click(&dialog, 1097);
-    Click(&dialog, 1);
+    // The map is made with the missing tile's square empty, and a warning box says so first.
+    QString boxName, boxText;
+    bvtest::RunDialog([&] { Click(&dialog, 1); return 1; }, [&](QDialog* box) {
+        boxName = box->objectName();
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            boxText = message->text();
+        bvtest::SaveScreen(box, QStringLiteral("download_dialog_incomplete"));
+    }, 60000);
     FileChooserOverride() = FileChooserFunction();
+    EXPECT_EQ(boxName, QStringLiteral("download-incomplete"));
+    EXPECT_EQ(boxText, QStringLiteral("1 of 121 map tiles could not be downloaded; their part of the map stays empty."));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.failedTiles, 1);
