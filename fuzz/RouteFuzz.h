@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "foundation/ReadRefusals.h"
 #include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
@@ -107,8 +108,8 @@ void CheckRouteReadBack(const CRoute& written, const CRoute& read, double tolera
 }
 
 // The whole round: the route of the input is written to a scratch file of the given name and
-// read back, and every waypoint must come back. A reader that reports an empty file as a failure
-// (emptyFails) must do so exactly then.
+// read back, and every waypoint must come back, none of what was written refused. A reader that
+// reports an empty file as a failure (emptyFails) must do so exactly then.
 template <class Write, class Read, class NameOf>
 void CheckRouteFile(const std::uint8_t* data, std::size_t size, const char* fileName, Write write, Read read,
                     bool emptyFails, double tolerance, NameOf nameOf)
@@ -118,7 +119,11 @@ void CheckRouteFile(const std::uint8_t* data, std::size_t size, const char* file
     const QString path = ScratchFolder() + QLatin1Char('/') + QLatin1String(fileName);
     BV_FUZZ_CHECK(write(path, route.get()) == 0);
     CRoute back;
-    BV_FUZZ_CHECK(read(path, &back) == (emptyFails && route->GetCount() == 0 ? -1 : 0));
+    SReadRefusals refusals;
+    BV_FUZZ_CHECK(read(path, &back, &refusals) == (emptyFails && route->GetCount() == 0 ? -1 : 0));
+    if (refusals.Total() > 0 || !refusals.fileFault.isEmpty())
+        std::fprintf(stderr, "refused: %s %s\n", qPrintable(refusals.Summary()), qPrintable(refusals.fileFault));
+    BV_FUZZ_CHECK(refusals.Total() == 0 && refusals.fileFault.isEmpty());
     CheckRouteReadBack(*route, back, tolerance, nameOf);
 }
 

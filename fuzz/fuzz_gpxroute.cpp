@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     bvfuzz::CheckRouteFile(
         data, size, "route.gpx", [](const QString& path, CRoute* route) { return CFileGpx().WriteRoute(path, route); },
-        [](const QString& path, CRoute* route) { return CFileGpx().Load(path, route); }, false, 5e-9 + 1e-12,
+        [](const QString& path, CRoute* route, SReadRefusals* refusals) { return CFileGpx().Load(path, route, refusals); }, false, 5e-9 + 1e-12,
         [](int, const QString& name) { return XmlText(name); });
     return 0;
 }

@@ -7,14 +7,21 @@
 #include "FuzzSupport.h"
 #include "formats/FileNmea.h"
 #include "formats/FileQGC.h"
+#include "foundation/ReadRefusals.h"
 #include "project/Waypoints.h"
 
 namespace {
 
-void CheckRoute(const CRoute& route, int result)
+// A read that gives nothing says why; refusals are counted only for records that were met.
+void CheckRoute(const CRoute& route, int result, const SReadRefusals& refusals)
 {
     if ((result == 0) != (route.GetCount() > 0))
         std::abort();
+    if (result != 0 && refusals.NothingRead().isEmpty())
+        std::abort();
+    for (const SReadRefusals::SReason& r : refusals.reasons)
+        if (r.count <= 0 || r.text.isEmpty())
+            std::abort();
     for (const CWaypoint* w : route.Elements())
         if (!(std::fabs(w->latitude) <= 90.0 && std::fabs(w->longitude) <= 180.0))
             std::abort();
@@ -27,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bvfuzz::Setup();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CRoute nmea;
-    CheckRoute(nmea, CFileNmea::ReadRouteBytes(bytes, &nmea));
+    SReadRefusals nmeaRefusals;
+    CheckRoute(nmea, CFileNmea::ReadRouteBytes(bytes, &nmea, &nmeaRefusals), nmeaRefusals);
     CRoute qgc;
-    CheckRoute(qgc, CFileQGC::ReadRouteBytes(bytes, &qgc));
+    SReadRefusals qgcRefusals;
+    CheckRoute(qgc, CFileQGC::ReadRouteBytes(bytes, &qgc, &qgcRefusals), qgcRefusals);
     return 0;
 }

@@ -4,18 +4,7 @@
 #include <cstdio>
 
 #include "acquisition/GlobalData.h"
-
-namespace {
-
-// Whole degrees times 100 plus the minutes.
-double DegreesMinutes(double degrees)
-{
-    const double absolute = std::fabs(degrees);
-    const double whole = std::floor(absolute);
-    return whole * 100.0 + (absolute - whole) * 60.0;
-}
-
-} // namespace
+#include "foundation/NmeaPosition.h"
 
 std::string CNMEAEncoder::Gga(const CGlobalData& state, double utcSeconds)
 {
@@ -25,9 +14,9 @@ std::string CNMEAEncoder::Gga(const CGlobalData& state, double utcSeconds)
     const long long ofDay = ((seconds % 86400) + 86400) % 86400;
     const unsigned long hhmmss = static_cast<unsigned long>((ofDay / 3600) * 10000 + (ofDay % 3600) / 60 * 100 + ofDay % 60);
     char body[160];
-    const int length = std::snprintf(body, sizeof body, "$GPGGA,%06lu,%011.6lf,%c,%012.6lf,%c,%ld,%02ld,%.2lf,%.2lf,M,%.2lf,M,,",
-                                     hhmmss, DegreesMinutes(state.latitude), state.latitude > 0 ? 'N' : 'S',
-                                     DegreesMinutes(state.longitude), state.longitude > 0 ? 'E' : 'W', 1L,
+    const int length = std::snprintf(body, sizeof body, "$GPGGA,%06lu,%s,%c,%s,%c,%ld,%02ld,%.2lf,%.2lf,M,%.2lf,M,,",
+                                     hhmmss, NmeaDegreesMinutes(state.latitude, 2).c_str(), state.latitude > 0 ? 'N' : 'S',
+                                     NmeaDegreesMinutes(state.longitude, 3).c_str(), state.longitude > 0 ? 'E' : 'W', 1L,
                                      static_cast<long>(state.satellites), state.hdop, state.ellipsoidHeight, 0.0);
     if (length <= 0 || length >= static_cast<int>(sizeof body))
         return std::string();

@@ -43,7 +43,3 @@ public:
 private:
     void Add(std::vector<std::string>& out, const char* body) const;
 };
-
-// "ddmm.mmmmmm" (latitude, 2 degree digits) or "dddmm.mmmmmm" (longitude, 3) of |degrees|, the
-// minutes rounded to six decimals with the carry into the degrees.
-std::string NmeaDegreesMinutes(double degrees, int degreeDigits);

@@ -10,6 +10,7 @@
 class CNMEAParser;
 class CRawDataFile;
 class CWaypoints;
+struct SReadRefusals;
 
 class CFileNmea {
 public:
@@ -41,13 +42,14 @@ public:
     // list or path, or when the file cannot be created or written.
     static int WriteRoute(const QString& path, const CWaypoints* waypoints);
     // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
-    // its name field (which may be empty); sentences whose checksum is wrong, waypoint sentences
-    // without "N" or "S" and "E" or "W" after their latitude and longitude, other sentences and
-    // lines longer than 1023 bytes are passed over. The list is not emptied first. 0 when at least one waypoint was
-    // read, else -1.
-    static int ReadRoute(const QString& path, CWaypoints* waypoints);
+    // its name field (which may be empty). Waypoint sentences longer than 1023 bytes, with a wrong
+    // checksum, without "N" or "S" and "E" or "W" after their latitude and longitude or at no
+    // place on earth are refused, counted by reason in refusals (when given, with a file that
+    // cannot be opened); other sentences and text are passed over. The list is not emptied
+    // first. 0 when at least one waypoint was read, else -1.
+    static int ReadRoute(const QString& path, CWaypoints* waypoints, SReadRefusals* refusals = nullptr);
     // The same over text in memory.
-    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints);
+    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SReadRefusals* refusals = nullptr);
 
 private:
     std::unique_ptr<CNMEAParser> m_parser;

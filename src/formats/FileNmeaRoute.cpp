@@ -14,6 +14,8 @@
 #include "formats/FileNmea.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/NmeaPosition.h"
+#include "foundation/ReadRefusals.h"
 #include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
@@ -100,10 +102,11 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
         bool nameChanged = false;
         names.push_back(RouteName(w->name, nameChanged));
         changed += nameChanged;
-        const std::string line =
-            RouteSentence("$APWPL,%02.6lf,%c,%02.6lf,%c,%s***", DegreesToNmea(std::fabs(w->latitude)),
-                          w->latitude > 0.0 ? 'N' : 'S', DegreesToNmea(std::fabs(w->longitude)),
-                          w->longitude > 0.0 ? 'E' : 'W', names.back().constData());
+        // The fields in their fixed widths (ddmm.mmmmmm, dddmm.mmmmmm): a reader may take the
+        // degrees by position.
+        const std::string line = RouteSentence("$APWPL,%s,%c,%s,%c,%s***", NmeaDegreesMinutes(w->latitude, 2).c_str(),
+                                               w->latitude > 0.0 ? 'N' : 'S', NmeaDegreesMinutes(w->longitude, 3).c_str(),
+                                               w->longitude > 0.0 ? 'E' : 'W', names.back().constData());
         out.write(line.data(), static_cast<qint64>(line.size()));
     }
     const long legs = static_cast<long>(points.size()) - 1;
@@ -124,18 +127,26 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
     return 0;
 }
 
-int CFileNmea::ReadRoute(const QString& path, CWaypoints* waypoints)
+int CFileNmea::ReadRoute(const QString& path, CWaypoints* waypoints, SReadRefusals* refusals)
 {
+    SReadRefusals own;
+    SReadRefusals& told = refusals ? *refusals : own;
+    told.records = QStringLiteral("NMEA waypoint sentences (WPL)");
     if (!waypoints || path.isEmpty())
         return -1;
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        told.fileFault = QStringLiteral("it cannot be opened (%1)").arg(in.errorString());
         return -1;
-    return ReadRouteBytes(in.readAll(), waypoints);
+    }
+    return ReadRouteBytes(in.readAll(), waypoints, &told);
 }
 
-int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
+int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SReadRefusals* refusals)
 {
+    SReadRefusals own;
+    SReadRefusals& told = refusals ? *refusals : own;
+    told.records = QStringLiteral("NMEA waypoint sentences (WPL)");
     if (!waypoints)
         return -1;
     int read = 0;
@@ -146,12 +157,19 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
             end = bytes.size();
         const QByteArray line = bytes.mid(start, end - start);
         start = end + 1;
-        // A waypoint sentence of any talker: "WPL" first found at the fourth character.
-        if (line.size() > kRouteLineMax || line.indexOf("WPL") != 3)
+        // A waypoint sentence of any talker: "WPL" first found at the fourth character. Other
+        // sentences (the route's own RTE among them) and other text are no waypoints to refuse.
+        if (line.indexOf("WPL") != 3)
             continue;
+        if (line.size() > kRouteLineMax) {
+            told.Refuse(QStringLiteral("longer than %1 bytes").arg(kRouteLineMax));
+            continue;
+        }
         // The checksum is tested on the sentence without its line end.
-        if (!VerifySentenceChecksum(line))
+        if (!VerifySentenceChecksum(line)) {
+            told.Refuse(QStringLiteral("with a wrong checksum"));
             continue;
+        }
         QByteArray body = line;
         const qsizetype star = body.indexOf('*');
         if (star >= 0)
@@ -166,7 +184,13 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
         const bool emptyName = count == 5 && length > 0 && body.at(static_cast<qsizetype>(length) - 1) == ',';
         // A position needs both its hemispheres: a missing or unknown letter is no east or north.
         const auto is = [&fields](int field, const char* letter) { return std::strcmp(fields[field], letter) == 0; };
-        if (fields && (count == 6 || emptyName) && (is(2, "N") || is(2, "S")) && (is(4, "E") || is(4, "W"))) {
+        if (!fields || !(count == 6 || emptyName)) {
+            told.Refuse(QStringLiteral("without the five fields latitude, N or S, longitude, E or W and name"));
+        } else if (!is(2, "N") && !is(2, "S")) {
+            told.Refuse(QStringLiteral("without N or S after the latitude"));
+        } else if (!is(4, "E") && !is(4, "W")) {
+            told.Refuse(QStringLiteral("without E or W after the longitude"));
+        } else {
             double latitude = NmeaToDegrees(std::atof(fields[1]));
             if (is(2, "S"))
                 latitude = -latitude;
@@ -174,8 +198,7 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
             if (is(4, "W"))
                 longitude = -longitude;
             // A position that is no place on earth makes no waypoint.
-            const bool onEarth = std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
-            if (onEarth) {
+            if (told.AcceptPosition(latitude, longitude)) {
                 CWaypoint* w = waypoints->AddFromFile(emptyName ? QString() : NameFromField(fields[5]));
                 w->latitude = latitude;
                 w->longitude = longitude;

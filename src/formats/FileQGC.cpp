@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/ReadRefusals.h"
 #include "project/Waypoints.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 constexpr long kQgcVersion = 110;
 // The longest line an item is read from.
 constexpr qsizetype kQgcLineMax = 1023;
+// What the records of a mission file are called when refused.
+constexpr const char* kQgcRecords = "mission item lines";
 
 } // namespace
 
@@ -39,18 +42,26 @@ int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
     return out.commit() ? 0 : -1;
 }
 
-int CFileQGC::ReadRoute(const QString& path, CWaypoints* waypoints)
+int CFileQGC::ReadRoute(const QString& path, CWaypoints* waypoints, SReadRefusals* refusals)
 {
+    SReadRefusals own;
+    SReadRefusals& told = refusals ? *refusals : own;
+    told.records = QString::fromLatin1(kQgcRecords);
     if (!waypoints || path.isEmpty())
         return -1;
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        told.fileFault = QStringLiteral("it cannot be opened (%1)").arg(in.errorString());
         return -1;
-    return ReadRouteBytes(in.readAll(), waypoints);
+    }
+    return ReadRouteBytes(in.readAll(), waypoints, &told);
 }
 
-int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
+int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SReadRefusals* refusals)
 {
+    SReadRefusals own;
+    SReadRefusals& told = refusals ? *refusals : own;
+    told.records = QString::fromLatin1(kQgcRecords);
     if (!waypoints)
         return -1;
     // Items are named "WPT%03ld" with the first number whose name the list does not hold yet,
@@ -78,21 +89,31 @@ int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints)
         const QByteArray line = bytes.mid(start, end - start);
         start = end + 1;
         if (header) {
-            if (!line.contains("QGC") || !line.contains("WPL"))
+            if (!line.contains("QGC") || !line.contains("WPL")) {
+                told.fileFault = QStringLiteral("its first line is no mission file header (\"QGC WPL\")");
                 return -1;
+            }
             header = false;
             continue;
         }
-        if (line.size() > kQgcLineMax)
+        // An empty line is no item.
+        if (line.trimmed().isEmpty())
             continue;
+        if (line.size() > kQgcLineMax) {
+            told.Refuse(QStringLiteral("longer than %1 bytes").arg(kQgcLineMax));
+            continue;
+        }
         long command = 0;
         double latitude = 0.0, longitude = 0.0;
         // The line as a C string: a NUL inside ends it.
         if (std::sscanf(line.constData(), "%*d %*d %*d %ld %*f %*f %*f %*f %lf %lf", &command, &latitude,
-                        &longitude) != 3)
+                        &longitude) != 3) {
+            told.Refuse(QStringLiteral("without index, current flag, frame, command, four parameters, latitude and "
+                                       "longitude as numbers"));
             continue;
+        }
         // A position that is no place on earth makes no waypoint.
-        if (!(std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0))
+        if (!told.AcceptPosition(latitude, longitude))
             continue;
         CWaypoint* w = waypoints->AddFromFile(nextName());
         w->latitude = latitude;

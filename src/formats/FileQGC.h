@@ -6,6 +6,7 @@
 #include <QString>
 
 class CWaypoints;
+struct SReadRefusals;
 
 class CFileQGC {
 public:
@@ -15,9 +16,11 @@ public:
     static int WriteRoute(const QString& path, const CWaypoints* waypoints);
     // Appends a waypoint for every item line whose command, latitude and longitude can be read,
     // named "WPT%03ld" with the first number whose name the list does not hold (past 999 too:
-    // "WPT1000"); the first line must name "QGC" and "WPL". The list is not emptied first. 0
-    // when at least one waypoint was read, else -1.
-    static int ReadRoute(const QString& path, CWaypoints* waypoints);
+    // "WPT1000"); the first line must name "QGC" and "WPL". Item lines that cannot be read, are
+    // longer than 1023 bytes or at no place on earth are refused, counted by reason in refusals
+    // (when given, with a file that cannot be opened or has no header); empty lines are passed
+    // over. The list is not emptied first. 0 when at least one waypoint was read, else -1.
+    static int ReadRoute(const QString& path, CWaypoints* waypoints, SReadRefusals* refusals = nullptr);
     // The same over text in memory.
-    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints);
+    static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SReadRefusals* refusals = nullptr);
 };

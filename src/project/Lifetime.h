@@ -22,3 +22,24 @@ public:
 private:
     mutable std::shared_ptr<char> m_token;
 };
+
+// A plain pointer held with its object's lifetime handle, for a window that keeps an object of
+// the project across modal steps while the project may delete it: Get() gives the object while
+// it lives and null once it was destroyed (or when none was given).
+template <typename T>
+class CLifetimeWatch {
+public:
+    CLifetimeWatch() = default;
+    explicit CLifetimeWatch(T* object) : m_object(object)
+    {
+        if (object)
+            m_watch = object->lifetime.Watch();
+    }
+    T* Get() const { return m_watch.expired() ? nullptr : m_object; }
+    // True when an object was given and has been destroyed since.
+    bool Gone() const { return m_object && m_watch.expired(); }
+
+private:
+    T* m_object = nullptr;
+    std::weak_ptr<const void> m_watch;
+};

@@ -72,13 +72,14 @@ TEST(RouteFilesNmea, SentencesWrittenForEachWaypointAndLeg)
     };
     Case cases[] = {
         {"empty", RouteOf({}), QByteArray()},
-        // One waypoint: its WPL and no route sentence. 52.5 N 4.25 E as DDMM.mmm with six decimals.
-        {"one", RouteOf({{"A", 52.5, 4.25}}), "$APWPL,5230.000000,N,415.000000,E,A*08\r\n"},
+        // One waypoint: its WPL and no route sentence. 52.5 N 4.25 E as ddmm.mmmmmm and
+        // dddmm.mmmmmm.
+        {"one", RouteOf({{"A", 52.5, 4.25}}), "$APWPL,5230.000000,N,00415.000000,E,A*08\r\n"},
         // The equator counts as south, the prime meridian as west; n points give n - 1 legs.
         {"three", RouteOf({{"A", 52.5, 4.25}, {"EQ", 0.0, 0.0}, {"C", -33.5, -70.75}}),
-         "$APWPL,5230.000000,N,415.000000,E,A*08\r\n"
-         "$APWPL,0.000000,S,0.000000,W,EQ*66\r\n"
-         "$APWPL,3330.000000,S,7045.000000,W,C*34\r\n"
+         "$APWPL,5230.000000,N,00415.000000,E,A*08\r\n"
+         "$APWPL,0000.000000,S,00000.000000,W,EQ*56\r\n"
+         "$APWPL,3330.000000,S,07045.000000,W,C*04\r\n"
          "$APRTE,2,1,c,ROUTE,A,EQ*3E\r\n"
          "$APRTE,2,2,c,ROUTE,EQ,C*3F\r\n"},
     };
@@ -90,6 +91,74 @@ TEST(RouteFilesNmea, SentencesWrittenForEachWaypointAndLeg)
     EXPECT_EQ(CFileNmea::WriteRoute(QString(), RouteOf({{"A", 1, 1}}).get()), -1);
     EXPECT_EQ(CFileNmea::WriteRoute(RouteFilePath("x.txt"), nullptr), -1);
     EXPECT_EQ(CFileNmea::WriteRoute(QStringLiteral("/nonexistent-folder/route.txt"), RouteOf({}).get()), -1);
+}
+
+namespace {
+
+// Positions of both hemispheres under 1, under 10 and over 100 degrees, and minutes that round up
+// to a whole degree, with their fields as NMEA fixes them: two degree digits of latitude, three
+// of longitude.
+const struct SFixedWidthCase {
+    double lat, lon;
+    const char *latField, *ns, *lonField, *ew;
+} kFixedWidthCases[] = {
+    {-0.5, -0.75, "0030.000000", "S", "00045.000000", "W"},
+    {5.1, 4.25, "0506.000000", "N", "00415.000000", "E"},
+    {45.5, -123.25, "4530.000000", "N", "12315.000000", "W"},
+    {-12.75, 179.9, "1245.000000", "S", "17954.000000", "E"},
+    {9.99999999999, -99.99999999999, "1000.000000", "N", "10000.000000", "W"},
+};
+
+std::unique_ptr<CRoute> FixedWidthRoute()
+{
+    auto route = std::make_unique<CRoute>();
+    for (const SFixedWidthCase& c : kFixedWidthCases) {
+        auto* w = new CWaypoint;
+        w->name = QStringLiteral("P%1").arg(route->GetCount());
+        w->latitude = c.lat;
+        w->longitude = c.lon;
+        route->Add(w);
+    }
+    return route;
+}
+
+} // namespace
+
+TEST(RouteFilesNmea, PositionFieldsKeepTheirFixedWidths)
+{
+    const QString path = RouteFilePath("route.txt");
+    ASSERT_EQ(CFileNmea::WriteRoute(path, FixedWidthRoute().get()), 0);
+    const QList<QByteArray> lines = FileBytes(path).split('\n');
+    const int count = static_cast<int>(std::size(kFixedWidthCases));
+    ASSERT_GE(lines.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const SFixedWidthCase& c = kFixedWidthCases[i];
+        const QList<QByteArray> f = lines[i].left(lines[i].indexOf('*')).split(',');
+        ASSERT_EQ(f.size(), 6) << lines[i].constData();
+        EXPECT_EQ(f[0], QByteArray("$APWPL"));
+        EXPECT_EQ(f[1], QByteArray(c.latField)) << c.lat;
+        EXPECT_EQ(f[2], QByteArray(c.ns)) << c.lat;
+        EXPECT_EQ(f[3], QByteArray(c.lonField)) << c.lon;
+        EXPECT_EQ(f[4], QByteArray(c.ew)) << c.lon;
+        EXPECT_EQ(f[5], QByteArray("P") + QByteArray::number(i));
+    }
+    CRoute read;
+    ASSERT_EQ(CFileNmea::ReadRoute(path, &read), 0);
+    ASSERT_EQ(read.GetCount(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NEAR(read.GetAt(i)->latitude, kFixedWidthCases[i].lat, 2e-8) << i;
+        EXPECT_NEAR(read.GetAt(i)->longitude, kFixedWidthCases[i].lon, 2e-8) << i;
+    }
+
+    // Fields without their leading zeros, as written before and by other programs, still read.
+    WriteBytes(path, "$APWPL,506.000000,N,415.000000,E,SHORT\r\n$GPWPL,30.0,S,45.0,W,TINY\r\n");
+    CRoute shortFields;
+    ASSERT_EQ(CFileNmea::ReadRoute(path, &shortFields), 0);
+    ASSERT_EQ(shortFields.GetCount(), 2);
+    EXPECT_NEAR(shortFields.GetAt(0)->latitude, 5.1, 1e-12);
+    EXPECT_NEAR(shortFields.GetAt(0)->longitude, 4.25, 1e-12);
+    EXPECT_NEAR(shortFields.GetAt(1)->latitude, -0.5, 1e-12);
+    EXPECT_NEAR(shortFields.GetAt(1)->longitude, -0.75, 1e-12);
 }
 
 TEST(RouteFilesNmea, ReadBackKeepsNamesAndPositionsAndSkipsOtherLines)
@@ -261,6 +330,14 @@ TEST(RouteFilesNmea, GpsbabelReadsOurWaypointSentences)
     BV_REQUIRE_PEER("gpsbabel");
     const QString path = RouteFilePath("route.txt");
     auto route = RouteOf({{"A", 52.5, 4.25}, {"EQ", 0.0, 0.0}, {"Far", -33.87654321, 151.2}});
+    // The positions of both hemispheres under 1, under 10 and over 100 degrees as well.
+    for (const SFixedWidthCase& c : kFixedWidthCases) {
+        auto* w = new CWaypoint;
+        w->name = QStringLiteral("P%1").arg(route->GetCount());
+        w->latitude = c.lat;
+        w->longitude = c.lon;
+        route->Add(w);
+    }
     ASSERT_EQ(CFileNmea::WriteRoute(path, route.get()), 0);
     int exitCode = -1;
     const QByteArray out = bvtest::RunProgram(
@@ -271,14 +348,13 @@ TEST(RouteFilesNmea, GpsbabelReadsOurWaypointSentences)
     ASSERT_EQ(exitCode, 0);
     EXPECT_FALSE(out.contains("checksum")) << out.constData();
     QList<QByteArray> lines = out.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 4) << out.constData();
-    const char* names[] = {"\"A\"", "\"EQ\"", "\"Far\""};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(lines.size(), route->GetCount() + 1) << out.constData();
+    for (int i = 0; i < route->GetCount(); ++i) {
         const QList<QByteArray> f = lines[i + 1].trimmed().split(',');
         ASSERT_EQ(f.size(), 4) << lines[i + 1].constData();
         EXPECT_NEAR(f[1].toDouble(), route->GetAt(i)->latitude, 1e-6) << i;
         EXPECT_NEAR(f[2].toDouble(), route->GetAt(i)->longitude, 1e-6) << i;
-        EXPECT_EQ(f[3], QByteArray(names[i]));
+        EXPECT_EQ(f[3], '"' + route->GetAt(i)->name.toUtf8() + '"');
     }
 }
 

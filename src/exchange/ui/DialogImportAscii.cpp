@@ -58,7 +58,7 @@ QLineEdit* ImportAsciiCount(QGridLayout* grid, int row, const QString& label, in
 } // namespace
 
 CDialogImportAscii::CDialogImportAscii(int kind, CRoute* route, CSurveyApp* app, QWidget* parent)
-    : QDialog(parent), m_app(app), m_route(route)
+    : QDialog(parent), m_app(app), m_route(route), m_forRoute(route != nullptr)
 {
     setObjectName(QStringLiteral("CDialogImportAscii"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista - Import ASCII Data"));
@@ -161,7 +161,7 @@ CDialogImportAscii::CDialogImportAscii(int kind, CRoute* route, CSurveyApp* app,
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { OnKindChanged(); });
 
     // Initial choices: the kind (Route with a route to append to), Auto, Easting/Northing, Decimal.
-    const int initialKind = m_route ? ASCII_IMPORT_ROUTE : kind;
+    const int initialKind = m_forRoute ? ASCII_IMPORT_ROUTE : kind;
     m_kind->setCurrentIndex(m_kind->findData(initialKind));
     m_separator->setCurrentIndex(0);
     m_order->setCurrentIndex(m_order->findData(ASCII_ORDER_EAST_NORTH));
@@ -183,6 +183,20 @@ CDialogImportAscii::CDialogImportAscii(int kind, CRoute* route, CSurveyApp* app,
 
 CDialogImportAscii::~CDialogImportAscii() = default;
 
+bool CDialogImportAscii::RouteGone()
+{
+    if (!m_route.Gone())
+        return false;
+    if (!m_routeGoneTold) {
+        m_routeGoneTold = true;
+        WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"),
+                     QStringLiteral("[ASCII-Import] The route the points were to be appended to has been deleted; "
+                                    "nothing was imported."));
+    }
+    reject();
+    return true;
+}
+
 void CDialogImportAscii::OnKindChanged()
 {
     const int kind = m_kind->currentData().toInt();
@@ -196,6 +210,8 @@ void CDialogImportAscii::OnBrowse()
     SFileRequest request;
     request.title = QStringLiteral("Open");
     const QStringList files = ChooseFiles(this, request);
+    if (RouteGone())
+        return;
     if (!files.isEmpty())
         m_file->setText(files.first());
 }
@@ -207,20 +223,27 @@ void CDialogImportAscii::OnView()
         return;
     if (!OpenInNotepad(path))
         QMessageBox::warning(this, windowTitle(), QStringLiteral("Failed to display ASCII file"));
+    RouteGone();
 }
 
 void CDialogImportAscii::OnSelectNumericFormat()
 {
     CDialogNumericFormat dialog(this);
     dialog.localeName = m_numeric->text();
-    if (dialog.exec() == QDialog::Accepted)
+    const int answer = dialog.exec();
+    if (RouteGone())
+        return;
+    if (answer == QDialog::Accepted)
         m_numeric->setText(dialog.localeName);
 }
 
 void CDialogImportAscii::OnSelectProjection()
 {
     CDialogProjection dialog(&m_input, this, m_app ? m_app->cfg.get() : nullptr);
-    if (dialog.exec() == QDialog::Accepted)
+    const int answer = dialog.exec();
+    if (RouteGone())
+        return;
+    if (answer == QDialog::Accepted)
         UpdateProjectionText();
 }
 
@@ -240,7 +263,7 @@ void CDialogImportAscii::UpdateProjectionText()
 
 bool CDialogImportAscii::Import()
 {
-    if (m_kind->currentIndex() < 0)
+    if (RouteGone() || m_kind->currentIndex() < 0)
         return false;
     const int kind = m_kind->currentData().toInt();
     const QString path = m_file->text();
@@ -268,8 +291,12 @@ bool CDialogImportAscii::Import()
                                                 "northing), but a map datum has been selected. Please select a map "
                                                 "projection instead by clicking the 'Select...' button."));
         QMessageBox::warning(this, windowTitle(), QString::fromLatin1(kNoVertices));
+        RouteGone();
         return false;
     }
+    // Reading may take a while; the route is looked at again right before the points go in.
+    if (RouteGone())
+        return false;
 
     CAsciiDataImport::STargets targets;
     const QString project = GetProjectFolder();
@@ -277,7 +304,7 @@ bool CDialogImportAscii::Import()
     targets.waypoints = ProjectLists().waypoints;
     targets.areas = ProjectLists().areas;
     targets.routes = ProjectLists().routes;
-    targets.route = m_route;
+    targets.route = m_route.Get();
     targets.layers = dynamic_cast<CLayers*>(ProjectLists().layers);
     if (!project.isEmpty()) {
         targets.soundingsFolder = project + QStringLiteral("/Soundings/");

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "exchange/AsciiImport.h"
+#include "project/Lifetime.h"
 
 class CRoute;
 class CSurveyApp;
@@ -30,6 +31,8 @@ public:
     static const char* const kNoVertices;
 
     // kind: EAsciiImportKind; route: the route whose points are appended to (not owned), or null.
+    // The project may delete that route while the window waits on a modal step (a file choice, a
+    // question): the window then imports nothing and closes.
     CDialogImportAscii(int kind, CRoute* route, CSurveyApp* app, QWidget* parent = nullptr);
     ~CDialogImportAscii() override;
 
@@ -49,9 +52,14 @@ public:
 
 private:
     void UpdateProjectionText();
+    // True when the window was opened for a route that the project has deleted since; the window
+    // is then closed (once, with a log line).
+    bool RouteGone();
 
     CSurveyApp* m_app;
-    CRoute* m_route;
+    CLifetimeWatch<CRoute> m_route;
+    bool m_forRoute;
+    bool m_routeGoneTold = false;
     CCoordSys m_input;
     CAsciiDataImport m_import;
     QLineEdit* m_file;

@@ -30,6 +30,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperGeometry.h"
 #include "foundation/HelperText.h"
+#include "foundation/ReadRefusals.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "formats/FileNmea.h"
 #include "formats/FileQGC.h"
@@ -83,8 +84,7 @@ const char* const CDialogRoutePlanner::kTitle = "Tervaloquine Bathovista - Route
 CDialogRoutePlanner::CDialogRoutePlanner(CRoute* route, const SRoutePlannerContext& context, QWidget* parent)
     : QDialog(parent), m_route(route), m_context(context), m_history(std::make_unique<CUndoRedo>())
 {
-    if (m_route)
-        m_routeWatch = m_route->lifetime.Watch();
+    m_routeWatch = CLifetimeWatch<CRoute>(m_route);
     setObjectName(QStringLiteral("CDialogRoutePlanner"));
     setWindowTitle(QString::fromLatin1(kTitle));
     setModal(false);
@@ -354,7 +354,7 @@ void CDialogRoutePlanner::Changed()
 
 bool CDialogRoutePlanner::RouteGone()
 {
-    if (m_route && m_routeWatch.expired()) {
+    if (m_route && m_routeWatch.Gone()) {
         // The project deleted the route (another project, an undone step of the route list, the
         // route removed): its points went with it, and the window has nothing left to edit.
         m_route = nullptr;
@@ -632,8 +632,11 @@ void CDialogRoutePlanner::OnImport(int id)
     if (RouteGone())
         return;
     if (id == ID_IMPORT_ASCII) {
+        // The window checks the route after each of its own modal steps; the route may also have
+        // gone by the time it closes.
         if (m_context.runDialog &&
-            m_context.runDialog(this, QStringLiteral("CDialogImportAscii"), QStringLiteral("Import ASCII"), m_route) == 1)
+            m_context.runDialog(this, QStringLiteral("CDialogImportAscii"), QStringLiteral("Import ASCII"), m_route) == 1 &&
+            !RouteGone())
             Changed();
         return;
     }
@@ -646,15 +649,25 @@ void CDialogRoutePlanner::OnImport(int id)
         // The file is read into a fresh route first: one that cannot be read leaves the route as
         // it was.
         CRoute read;
+        SReadRefusals refusals;
         int result = -1;
         if (id == ID_IMPORT_GPX)
-            result = CFileGpx().Load(path, &read);
+            result = CFileGpx().Load(path, &read, &refusals);
         else if (id == ID_IMPORT_QGC)
-            result = CFileQGC::ReadRoute(path, &read);
+            result = CFileQGC::ReadRoute(path, &read, &refusals);
         else
-            result = CFileNmea::ReadRoute(path, &read);
-        if (result != 0 || read.GetCount() == 0)
+            result = CFileNmea::ReadRoute(path, &read, &refusals);
+        if (result != 0 || read.GetCount() == 0) {
+            const QString text = QStringLiteral("Nothing was read from [%1]: %2.").arg(path, refusals.NothingRead());
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Route] ") + text);
+            QMessageBox::warning(this, windowTitle(), text + QStringLiteral("\n\nThe route was left as it was."));
             return;
+        }
+        if (refusals.Total() > 0)
+            WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"),
+                         QStringLiteral("[Route] %1 waypoint(s) read from [%2]; %3.")
+                             .arg(read.GetCount())
+                             .arg(path, refusals.Summary()));
         m_route->RemoveAll();
         for (const CWaypoint* p : read.Elements())
             m_route->AddRenamingDuplicate(p->Clone());

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CCfg;
 class CConfiguration;
 class CDeviceConfig;
@@ -87,7 +89,7 @@ public:
     ~CDialogRoutePlanner() override;
 
     // The route while it lives; null once the project deleted it (the window then closes).
-    CRoute* GetRoute() const { return m_routeWatch.expired() ? nullptr : m_route; }
+    CRoute* GetRoute() const { return m_routeWatch.Get(); }
     void OnCommand(int id);
     void RefreshList();
     // Appends the points of the sections (copies the planner owns and deletes), the first one
@@ -142,7 +144,7 @@ private:
     bool RouteGone();
 
     CRoute* m_route;
-    std::weak_ptr<const void> m_routeWatch;
+    CLifetimeWatch<CRoute> m_routeWatch;
     SRoutePlannerContext m_context;
     std::unique_ptr<CUndoRedo> m_history;
     bool m_gridDisplay = true;

@@ -1,17 +1,19 @@
 #include "map/readers/FileGpx.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/ReadRefusals.h"
 #include "foundation/Utf16.h"
 #include "project/Waypoints.h"
 
 namespace {
 
-// Reads an attribute as a decimal number; a missing or unreadable one gives 0.
-double GpxNumber(const SaxAttributes& attributes, const QString& name)
+// Reads an attribute as a decimal number; ok is cleared when it is missing or unreadable.
+double GpxNumber(const SaxAttributes& attributes, const QString& name, bool& ok)
 {
-    bool ok = false;
-    const double value = attributes.value(name).trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    bool read = false;
+    const double value = attributes.value(name).trimmed().toDouble(&read);
+    ok = ok && read;
+    return read ? value : 0.0;
 }
 
 // A name as the writer takes element text, a C string of UTF-8: a NUL would end it and a lone
@@ -36,15 +38,24 @@ CFileGpx::CFileGpx() = default;
 // The route owns its waypoints.
 CFileGpx::~CFileGpx() = default;
 
-int CFileGpx::Load(const QString& path, CRoute* route)
+int CFileGpx::Load(const QString& path, CRoute* route, SReadRefusals* refusals)
 {
-    if (path.isEmpty() || !route)
-        return -1;
-    m_route = route;
-    m_waypoint = nullptr;
-    m_state = 0;
-    const int result = Parse(path);
-    m_waypoint = nullptr;
+    SReadRefusals own;
+    m_refusals = refusals ? refusals : &own;
+    m_reportErrors = !refusals;
+    m_refusals->records = QStringLiteral("GPX route points (rtept)");
+    int result = -1;
+    if (!path.isEmpty() && route) {
+        m_route = route;
+        m_waypoint = nullptr;
+        m_state = 0;
+        result = Parse(path);
+        m_waypoint = nullptr;
+        // A parse that stopped without an XML error could not open the file.
+        if (result != 0 && m_refusals->fileFault.isEmpty())
+            m_refusals->fileFault = QStringLiteral("it cannot be opened");
+    }
+    m_refusals = nullptr;
     return result;
 }
 
@@ -56,11 +67,20 @@ void CFileGpx::OnStartElement(const QString& name, SaxAttributes attributes)
     } else if (name == QLatin1StringView("rte")) {
         m_state = 4;
     } else if (name == QLatin1StringView("rtept")) {
-        // Named by its "name" element only; every point of the file is kept.
-        m_waypoint = m_route ? m_route->AddFromFile(QString()) : nullptr;
+        // Named by its "name" element only; every point of the file at a place on earth is kept.
+        bool ok = true;
+        const double longitude = GpxNumber(attributes, QStringLiteral("lon"), ok);
+        const double latitude = GpxNumber(attributes, QStringLiteral("lat"), ok);
+        m_waypoint = nullptr;
+        SReadRefusals scratch;
+        SReadRefusals& told = m_refusals ? *m_refusals : scratch;
+        if (!ok)
+            told.Refuse(QStringLiteral("without a lat and lon that are numbers"));
+        else if (told.AcceptPosition(latitude, longitude) && m_route)
+            m_waypoint = m_route->AddFromFile(QString());
         if (m_waypoint) {
-            m_waypoint->longitude = GpxNumber(attributes, QStringLiteral("lon"));
-            m_waypoint->latitude = GpxNumber(attributes, QStringLiteral("lat"));
+            m_waypoint->longitude = longitude;
+            m_waypoint->latitude = latitude;
         }
         m_state = 5;
     }
@@ -83,6 +103,12 @@ void CFileGpx::OnEndElement(const QString& name)
 
 void CFileGpx::OnError(const QString& message, int line, int column, int code)
 {
+    // The caller that takes the refusals tells the user; the error is reported here otherwise.
+    if (m_refusals && m_refusals->fileFault.isEmpty())
+        m_refusals->fileFault =
+            QStringLiteral("it is no well-formed XML (line %1, column %2: %3)").arg(line).arg(column).arg(message);
+    if (!m_reportErrors)
+        return;
     AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s]", static_cast<unsigned>(code),
                                                static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message)));
 }

@@ -8,6 +8,7 @@
 
 class CRoute;
 class CWaypoint;
+struct SReadRefusals;
 
 class CFileGpx : public CFileSax {
 public:
@@ -15,9 +16,11 @@ public:
     ~CFileGpx() override;
 
     // Appends the route points of the file to the route: 0 when the file was parsed, -1 for an
-    // empty path, no route or a parse failure (points read before the failure stay; an XML error
-    // is reported to the user).
-    int Load(const QString& path, CRoute* route);
+    // empty path, no route or a parse failure (points read before the failure stay). Route points
+    // without a readable "lat" and "lon" or at no place on earth are refused. With refusals, the
+    // refused points are counted there by reason and a file that cannot be opened or parsed is
+    // told there; without, an XML error is reported to the user.
+    int Load(const QString& path, CRoute* route, SReadRefusals* refusals = nullptr);
     // Writes the route: 0 when the whole file was written, -1 for an empty path, no route or a
     // file that cannot be created or written.
     int WriteRoute(const QString& path, CRoute* route);
@@ -33,4 +36,6 @@ private:
     int m_state = 0;
     CWaypoint* m_waypoint = nullptr;
     CRoute* m_route = nullptr;
+    SReadRefusals* m_refusals = nullptr;
+    bool m_reportErrors = true;
 };

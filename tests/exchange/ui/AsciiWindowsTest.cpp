@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "exchange/ui/DialogExportAscii.h"
 #include "exchange/ui/DialogImportAscii.h"
@@ -261,6 +263,104 @@ TEST(ImportAsciiWindow, WrongOrderForTheSystemSaysSoAndStaysOpen)
     QTest::mouseClick(empty.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
     EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(CDialogImportAscii::kNoVertices)});
     EXPECT_TRUE(empty.isVisible());
+}
+
+// Opened by the route planner, the window appends to the planner's route. The project may delete
+// that route while the window waits on one of its modal steps (the file choice, the numeric
+// format, the projection, a message after OK) or while the window itself is open: the window then
+// touches the route no more (the memory checker sees any access), builds no other route in its
+// place, logs it once and closes.
+TEST(ImportAsciiWindow, RouteDeletedWhileAModalStepIsOpenIsLeftAlone)
+{
+    SAsciiProject p;
+    const QString input = p.Write(QStringLiteral("legs.txt"), "Easting,Northing\r\n500000.0,5770000.0\r\n500100.0,5770050.0\r\n");
+    std::unique_ptr<CRoute> route;
+    // Deletes the route when the first modal window opens, then answers it.
+    const auto deleteOnModal = [&route](QTimer& user) {
+        QObject::connect(&user, &QTimer::timeout, [&route, &user] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            route.reset();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->buttons().value(0)->click();
+            else
+                modal->reject();
+        });
+        user.start(10);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CDialogImportAscii&, QTimer&)> step;
+    };
+    const Case cases[] = {
+        {"file choice", [&](CDialogImportAscii& d, QTimer&) {
+             FileChooserOverride() = [&](SFileRequest&) {
+                 route.reset();
+                 return QStringList{input};
+             };
+             QTest::mouseClick(AsciiControl<QPushButton>(&d, CDialogImportAscii::IDC_BROWSE), Qt::LeftButton);
+         }},
+        {"numeric format", [&](CDialogImportAscii& d, QTimer& user) {
+             deleteOnModal(user);
+             QTest::mouseClick(AsciiControl<QPushButton>(&d, CDialogImportAscii::IDC_SELECT_NUMERIC), Qt::LeftButton);
+         }},
+        {"projection", [&](CDialogImportAscii& d, QTimer& user) {
+             deleteOnModal(user);
+             QTest::mouseClick(AsciiControl<QPushButton>(&d, CDialogImportAscii::IDC_SELECT_PROJECTION), Qt::LeftButton);
+         }},
+        {"message after OK", [&](CDialogImportAscii& d, QTimer& user) {
+             PickAscii(AsciiControl<QComboBox>(&d, CDialogImportAscii::IDC_ORDER), QStringLiteral("Longitude, Latitude"));
+             deleteOnModal(user);
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+         }},
+        {"the window itself", [&](CDialogImportAscii& d, QTimer&) {
+             route.reset();
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        route = std::make_unique<CRoute>();
+        route->AddNew();
+        CDialogImportAscii dialog(ASCII_IMPORT_SOUNDING, route.get(), &p.app);
+        dialog.show();
+        ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, input);
+        auto* header = AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_HEADER_LINES);
+        header->selectAll();
+        QTest::keyClicks(header, QStringLiteral("1"));
+        const std::size_t logged = p.services.Lines(QStringLiteral("General")).size();
+        QTimer user;
+        c.step(dialog, user);
+        user.stop();
+        EXPECT_FALSE(route) << "the modal step was not reached";
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        // OK once more (the window as a caller may still hold it): nothing is built.
+        dialog.OnOK();
+        EXPECT_EQ(p.routes.GetCount(), 0);
+        EXPECT_EQ(p.redraws, 0);
+        QStringList lines;
+        const auto all = p.services.Lines(QStringLiteral("General"));
+        for (std::size_t i = logged; i < all.size(); ++i)
+            lines << all[i].text;
+        EXPECT_EQ(lines, QStringList{QStringLiteral("[ASCII-Import] The route the points were to be appended to has "
+                                                    "been deleted; nothing was imported.")});
+        FileChooserOverride() = nullptr;
+    }
+    // With its route alive, the window appends to it as before.
+    route = std::make_unique<CRoute>();
+    route->AddNew();
+    CDialogImportAscii alive(ASCII_IMPORT_SOUNDING, route.get(), &p.app);
+    alive.show();
+    ChooseAscii(&alive, CDialogImportAscii::IDC_BROWSE, input);
+    auto* header = AsciiControl<QLineEdit>(&alive, CDialogImportAscii::IDC_HEADER_LINES);
+    header->selectAll();
+    QTest::keyClicks(header, QStringLiteral("1"));
+    QTest::mouseClick(alive.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    EXPECT_EQ(alive.result(), QDialog::Accepted);
+    EXPECT_EQ(route->GetCount(), 3);
+    EXPECT_EQ(p.routes.GetCount(), 0);
 }
 
 TEST(ExportAsciiWindow, BoundaryWrittenAsChosen)

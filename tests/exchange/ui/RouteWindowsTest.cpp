@@ -39,6 +39,7 @@
 #include "project/ui/ProjectDialogHooks.h"
 #include "shell/ShellTestHelpers.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -368,13 +369,125 @@ TEST_F(RouteWindows, PlannerWritesAndReadsRouteFilesAndAFailedReadKeepsTheRoute)
     }
     EXPECT_EQ(Names(route), before);
     chosen = folder + QStringLiteral("/missing.waypoints");
-    planner.OnCommand(CDialogRoutePlanner::ID_IMPORT_QGC);
+    {
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
+        planner.OnCommand(CDialogRoutePlanner::ID_IMPORT_QGC);
+        EXPECT_EQ(ok.texts.size(), 1);
+    }
     EXPECT_EQ(Names(route), before);
     // A cancelled choice writes nothing.
     chosen.clear();
     shown.clear();
     planner.OnCommand(CDialogRoutePlanner::ID_EXPORT_QGC);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// A route file of which no record can be read leaves the route as it was and says why, in a box
+// and the log: the records refused counted by reason, or what kept the whole file from being
+// read, or that it holds no records of its kind. Where good records come with refused ones, the
+// good ones become the route and the log counts the refused by reason. Every reader the planner
+// imports with tells it in the same shape.
+TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
+{
+    bvtest::CLogCapture log;
+    const QString offEarth = QStringLiteral("at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)");
+    const QString qgcItem = QStringLiteral("without index, current flag, frame, command, four parameters, latitude and "
+                                           "longitude as numbers");
+    struct Case {
+        const char* what;
+        int importId;
+        const char* file;
+        QByteArray text;
+        int read;            // waypoints the route then has (0: nothing read, the route kept)
+        QString why;         // after "Nothing was read from [path]: " or "N waypoint(s) read from [path]; "
+        double lastLat = 0.0, lastLon = 0.0;   // the last waypoint read
+    };
+    const Case cases[] = {
+        {"nmea, none", CDialogRoutePlanner::ID_IMPORT_NMEA, "none.txt",
+         "$GPWPL,5230.000,N,00415.000,,A\r\n"
+         "$GPWPL,5231.000,N,00415.000,,B\r\n"
+         "$GPWPL,5232.000,N,00415.000,E,C*00\r\n"
+         "$GPRTE,1,1,c,ROUTE,A,B\r\n",
+         0, QStringLiteral("3 NMEA waypoint sentences (WPL) refused: 2 without E or W after the longitude, 1 with a "
+                           "wrong checksum")},
+        {"nmea, mixed", CDialogRoutePlanner::ID_IMPORT_NMEA, "mixed.txt",
+         "$GPWPL,5230.000,N,00415.000,E,A\r\n"
+         "$GPWPL,5231.000,X,00415.000,E,B\r\n"
+         "$GPWPL,9130.000,N,00415.000,E,C\r\n"
+         "$GPWPL,0506.000,S,17954.000,W,D\r\n",
+         2, QStringLiteral("2 NMEA waypoint sentences (WPL) refused: 1 without N or S after the latitude, 1 ") + offEarth,
+         -5.1, -179.9},
+        {"nmea, no waypoint sentence", CDialogRoutePlanner::ID_IMPORT_NMEA, "gga.txt",
+         "$GPGGA,120000,5230.000,N,00415.000,E,1,08,0.9,1.0,M,0.0,M,,\r\n", 0,
+         QStringLiteral("it holds no NMEA waypoint sentences (WPL)")},
+        {"qgc, none", CDialogRoutePlanner::ID_IMPORT_QGC, "none.waypoints",
+         "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\tabc\t8.5\t20\t1\r\n1\t0\t3\t16\t0\t0\t0\t0\t91.0\t8.5\t20\t1\r\n\r\n", 0,
+         QStringLiteral("2 mission item lines refused: 1 ") + qgcItem + QStringLiteral(", 1 ") + offEarth},
+        {"qgc, mixed", CDialogRoutePlanner::ID_IMPORT_QGC, "mixed.waypoints",
+         "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t20\t1\r\n1\t0\t3\t16\t0\t0\t0\t0\t47.6\r\n"
+         "2\t0\t3\t16\t0\t0\t0\t0\t47.7\t8.7\t20\t1\r\n",
+         2, QStringLiteral("1 mission item lines refused: 1 ") + qgcItem, 47.7, 8.7},
+        {"qgc, no header", CDialogRoutePlanner::ID_IMPORT_QGC, "plain.waypoints", "0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t20\t1\r\n",
+         0, QStringLiteral("its first line is no mission file header (\"QGC WPL\")")},
+        {"gpx, none", CDialogRoutePlanner::ID_IMPORT_GPX, "none.gpx",
+         "<gpx><rte><rtept lat=\"x\" lon=\"4\"/><rtept lon=\"4\"/><rtept lat=\"95\" lon=\"4\"/></rte></gpx>", 0,
+         QStringLiteral("3 GPX route points (rtept) refused: 2 without a lat and lon that are numbers, 1 ") + offEarth},
+        {"gpx, mixed", CDialogRoutePlanner::ID_IMPORT_GPX, "mixed.gpx",
+         "<gpx><rte><rtept lat=\"52.5\" lon=\"4.25\"><name>A</name></rtept><rtept lat=\"\" lon=\"4\"/>"
+         "<rtept lat=\"-5.1\" lon=\"-179.9\"><name>D</name></rtept></rte></gpx>",
+         2, QStringLiteral("1 GPX route points (rtept) refused: 1 without a lat and lon that are numbers"), -5.1, -179.9},
+        {"gpx, waypoints only", CDialogRoutePlanner::ID_IMPORT_GPX, "wpt.gpx", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", 0,
+         QStringLiteral("it holds no GPX route points (rtept)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chosen = folder + QLatin1Char('/') + QLatin1String(c.file);
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        CRoute route;
+        AddPoint(route, 10.0, 10.0)->name = QStringLiteral("Kept1");
+        AddPoint(route, 10.5, 10.5)->name = QStringLiteral("Kept2");
+        CDialogRoutePlanner planner(&route, context);
+        planner.show();
+        // The user reads each box and presses OK.
+        QStringList boxes;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&boxes, &c] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << box->text();
+            if (QByteArray(c.what) == "nmea, none")
+                bvtest::SaveScreen(box, QStringLiteral("route-import-nothing-read"));
+            box->button(QMessageBox::Ok)->click();
+        });
+        user.start(10);
+        const std::size_t logged = log.Lines(QStringLiteral("General")).size();
+        planner.OnCommand(c.importId);
+        user.stop();
+        QStringList lines;
+        const auto all = log.Lines(QStringLiteral("General"));
+        for (std::size_t i = logged; i < all.size(); ++i)
+            lines << all[i].text;
+        if (c.read == 0) {
+            const QString text = QStringLiteral("Nothing was read from [%1]: %2.").arg(chosen, c.why);
+            EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\nThe route was left as it was.")});
+            EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] ") + text});
+            EXPECT_EQ(Names(route), (QStringList{QStringLiteral("Kept1"), QStringLiteral("Kept2")}));
+            EXPECT_EQ(planner.List()->rowCount(), 2);
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] %1 waypoint(s) read from [%2]; %3.")
+                                             .arg(c.read)
+                                             .arg(chosen, c.why)});
+            ASSERT_EQ(route.GetCount(), c.read);
+            EXPECT_NEAR(route.GetAt(c.read - 1)->latitude, c.lastLat, 1e-9);
+            EXPECT_NEAR(route.GetAt(c.read - 1)->longitude, c.lastLon, 1e-9);
+            EXPECT_EQ(planner.List()->rowCount(), c.read);
+        }
+    }
 }
 
 // The planner opens modal windows and goes on with its route when they close: a selection of

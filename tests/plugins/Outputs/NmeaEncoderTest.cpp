@@ -7,6 +7,7 @@
 
 #include "SentenceOutput/NMEAEncoder.h"
 #include "acquisition/GlobalData.h"
+#include "foundation/NmeaPosition.h"
 
 namespace {
 

@@ -270,6 +270,8 @@ TEST(GgaSentenceTest, WorkedExampleAndHemispheres)
         {52.5, -4.25, "$GPGGA,123456,5230.000000,N,00415.000000,W,1,05,0.19,400.00,M,0.00,M,,*5A\r\n"},
         {0.0, 0.0, nullptr},
         {-33.875, 151.2, nullptr},
+        // Minutes that round to 60 carry into the degrees.
+        {10.99999999999, -179.99999999999, "$GPGGA,123456,1100.000000,N,18000.000000,W,1,05,0.19,400.00,M,0.00,M,,*57\r\n"},
     };
     for (const auto& c : cases) {
         state.latitude = c.lat;

@@ -1,0 +1,33 @@
+#pragma once
+// What a reader of a file of records (sentences, item lines, points) passed over, counted by
+// reason in the order the reasons were first met, and what kept the whole file from being read.
+// The readers of one kind of object fill it alike, so that their caller tells the user in one
+// shape what was read and what was not.
+#include <QString>
+#include <vector>
+
+struct SReadRefusals {
+    struct SReason {
+        QString text;   // completes "<count> <records> ...", e.g. "with a wrong checksum"
+        int count = 0;
+    };
+
+    // What a record of the file is, in the plural ("NMEA waypoint sentences (WPL)").
+    QString records;
+    // Why the file as a whole could not be read; empty when it could.
+    QString fileFault;
+    std::vector<SReason> reasons;
+
+    // One more record refused for the reason.
+    void Refuse(const QString& reason);
+    // True for a position on earth; a latitude or longitude that is no number or beyond 90 or
+    // 180 degrees is refused here.
+    bool AcceptPosition(double latitude, double longitude);
+    int Total() const;
+    // "3 NMEA waypoint sentences (WPL) refused: 2 without E or W after the longitude, 1 with a
+    // wrong checksum"; empty when none was refused.
+    QString Summary() const;
+    // Why a read gave nothing: the file's fault, else the refusals, else that the file holds none
+    // of its records.
+    QString NothingRead() const;
+};
