@@ -110,6 +110,15 @@ void CRawDataFiles::LoadFolder(const QString& folder, bool read)
             delete file;
             continue;
         }
+        // A recording is named by its file: one renamed on disk (or copied under another name)
+        // whose header still names the old one takes the file's name, and the next save writes it.
+        if (file->name != entry.fileName()) {
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                      "[Survey] Raw data file [%s] names itself [%s] inside: it takes the name of its file.",
+                      qUtf8Printable(file->path), qUtf8Printable(file->name));
+            file->name = entry.fileName();
+            file->SetModified(true);
+        }
         m_files.push_back(file);
     }
 }

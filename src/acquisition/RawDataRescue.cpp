@@ -187,10 +187,13 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
                               .arg(source);
             continue;
         }
-        // A recording that took another name keeps it (its header still names the old one until
-        // the next save writes it).
+        // A recording that took another name keeps it, inside too: its header is written with
+        // the new name at once, or the file read on its own would pass for the recording of the
+        // old name. Should that write fail, the next save of the project writes it.
         file->name = QFileInfo(target).fileName();
-        file->SetModified(target != own);
+        file->SetModified(false);
+        if (target != own && file->Save() != 0)
+            file->SetModified(true);
         files.Add(file);
         // In Backups the file stays as a backup copy of the recording; a copy in a Rescued folder
         // has done its work once the project holds it.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataBin.h"
@@ -22,9 +24,7 @@ CThreadBinary::~CThreadBinary()
     if (GetState() != StateIdle)
         return;   // the worker is stuck in a write: leave the queue to it rather than race it
     Flush();
-    for (CRawData* r : m_queue)
-        delete r;
-    m_queue.clear();
+    LoseQueue(m_binPath);
 }
 
 int CThreadBinary::PostSetLogging(bool logging)
@@ -85,6 +85,8 @@ int CThreadBinary::SetFilePath(const QString& rawPath)
     if (rawPath.isEmpty())
         return -1;
     Flush();
+    if (!m_binPath.isEmpty())
+        LoseQueue(m_binPath);
     m_binPath = CRawDataFile::BinPathOf(rawPath);
     return 0;
 }
@@ -99,36 +101,73 @@ void CThreadBinary::Queue(CRawData* record)
         delete record;
 }
 
-bool CThreadBinary::AppendQueue(const QString& binPath)
+CThreadBinary::SAppend CThreadBinary::AppendQueue(const QString& binPath, bool wholeQueueOnly)
 {
-    if (!m_stream && !binPath.isEmpty()) {
+    SAppend result;
+    std::FILE* stream = nullptr;
+    if (!binPath.isEmpty()) {
         QDir().mkpath(QFileInfo(binPath).absolutePath());
-        m_stream = std::fopen(QFile::encodeName(binPath).constData(), "ab");
+        stream = std::fopen(QFile::encodeName(binPath).constData(), "ab");
     }
-    if (!m_stream) {
+    if (!stream) {
         // Kept for the next period.
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot open BIN file [%s]: %s",
                   qUtf8Printable(binPath), binPath.isEmpty() ? "no file" : std::strerror(errno));
-        return false;
+        return result;
     }
+    // Unbuffered: a block the disk does not take fails at its own write, and nothing is left in a
+    // buffer to be written after the file is cut back.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    const int fd = ::fileno(stream);
+    struct stat status {};
+    const off_t start = ::fstat(fd, &status) == 0 ? status.st_size : 0;
+    // Where each block ends in the file; a block without samples is not written and ends where
+    // the one before it does.
+    std::vector<off_t> ends;
+    ends.reserve(m_queue.size());
+    off_t end = start;
     bool ok = true;
+    int failure = 0;
     for (const CRawData* r : m_queue) {
-        if (r->type != RAWDATA_BIN)
-            continue;
-        const auto* bin = static_cast<const CRawDataBin*>(r);
-        if (bin->size == 0 || !bin->data)
-            continue;
-        if (ok)
-            ok = WriteBinRecord(m_stream, *bin);
+        const auto* bin = r->type == RAWDATA_BIN ? static_cast<const CRawDataBin*>(r) : nullptr;
+        if (bin && bin->size != 0 && bin->data) {
+            if (!WriteBinRecord(stream, *bin)) {
+                ok = false;
+                failure = errno;
+                break;
+            }
+            end += static_cast<off_t>(CBinRecordHeader::kSize + bin->size);
+        }
+        ends.push_back(end);
     }
-    DeleteQueue();
-    ok = std::fflush(m_stream) == 0 && ok;
-    ok = std::fclose(m_stream) == 0 && ok;
-    m_stream = nullptr;
+    std::size_t whole = ends.size();
+    if (!ok) {
+        // The blocks that reached the file whole stay in it (none of them when the queue goes
+        // whole or not at all); the file ends with the last of them, never inside a block.
+        const off_t size = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : start;
+        whole = 0;
+        if (!wholeQueueOnly)
+            while (whole < ends.size() && ends[whole] <= size)
+                ++whole;
+        const off_t keep = whole == 0 ? start : ends[whole - 1];
+        if (size > keep && S_ISREG(status.st_mode)) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, keep);
+        }
+    }
+    if (std::fclose(stream) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    for (std::size_t i = 0; i < whole; ++i)
+        delete m_queue[i];
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(whole));
+    result.written = whole;
     if (!ok)
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write echo data to BIN file [%s]",
-                  qUtf8Printable(binPath));
-    return ok;
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Survey] Failed to write echo data to BIN file [%s]: %zu blocks written, %zu not written (%s)",
+                  qUtf8Printable(binPath), whole, m_queue.size(), std::strerror(failure));
+    result.complete = ok && m_queue.empty();
+    return result;
 }
 
 void CThreadBinary::DeleteQueue()
@@ -138,25 +177,26 @@ void CThreadBinary::DeleteQueue()
     m_queue.clear();
 }
 
+void CThreadBinary::LoseQueue(const QString& binPath)
+{
+    if (m_queue.empty())
+        return;
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+              "[Survey] %zu echo blocks could not be written to BIN file [%s]: they are lost.", m_queue.size(),
+              qUtf8Printable(binPath));
+    DeleteQueue();
+}
+
 int CThreadBinary::Flush()
 {
-    if (m_queue.empty()) {
-        if (m_stream) {
-            std::fclose(m_stream);
-            m_stream = nullptr;
-        }
+    if (m_queue.empty())
         return -1;
-    }
-    return AppendQueue(m_binPath) ? 0 : -1;
+    return AppendQueue(m_binPath, false).complete ? 0 : -1;
 }
 
 int CThreadBinary::Rescue(const QString& rawPath, const QString& rescuedRawPath)
 {
     m_logging = false;
-    if (m_stream) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
-    }
     const QString own = CRawDataFile::BinPathOf(rawPath);
     const QString target = rescuedRawPath.isEmpty() ? QString() : CRawDataFile::BinPathOf(rescuedRawPath);
     const bool written = QFileInfo::exists(own);
@@ -164,26 +204,37 @@ int CThreadBinary::Rescue(const QString& rawPath, const QString& rescuedRawPath)
     if (!written && queued == 0)
         return 0;
     if (!target.isEmpty() && !QFileInfo::exists(target) && (!written || QFile::copy(own, target))) {
-        if (queued == 0 || AppendQueue(target)) {
+        // The rescue place takes the samples whole or not at all: nothing of the recording is
+        // left half in it.
+        if (queued == 0 || AppendQueue(target, true).complete) {
             if (written)
                 QFile::remove(own);
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The echo samples of raw data file [%s] are kept in [%s].",
                       qUtf8Printable(rawPath), qUtf8Printable(target));
             return 0;
         }
-        // Nothing of the recording is left half in the rescue place.
         QFile::remove(target);
     }
-    // Where they belong, then, when that takes them.
-    if (queued == 0 || AppendQueue(own)) {
+    // Where they belong, then, as far as that takes them; the blocks stay queued until written.
+    const std::size_t kept = queued == 0 ? 0 : AppendQueue(own, false).written;
+    const std::size_t lost = m_queue.size();
+    if (lost == 0) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The echo samples of raw data file [%s] are kept in [%s].",
                   qUtf8Printable(rawPath), qUtf8Printable(own));
         return 0;
     }
     DeleteQueue();
+    const bool anyOnDisk = written || kept > 0;
+    const QString where = anyOnDisk
+        ? QStringLiteral("; those written (%1 of the %2 blocks still queued%3) are kept in [%4]")
+              .arg(kept)
+              .arg(queued)
+              .arg(written ? QStringLiteral(", and all written before") : QString())
+              .arg(own)
+        : QString();
     WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
               "[Survey] The echo samples of raw data file [%s] could not be written anywhere: %zu blocks are lost%s.",
-              qUtf8Printable(rawPath), queued, written ? qUtf8Printable(QStringLiteral("; those written before stay in [%1]").arg(own)) : "");
+              qUtf8Printable(rawPath), lost, qUtf8Printable(where));
     return -1;
 }
 

@@ -49,20 +49,22 @@ public:
     // logging takes the flag; clearing it flushes the queue.
     void SetLogging(bool logging);
     // -1 for a null file or an empty path (binPath kept); otherwise flushes the queue to the
-    // current BIN file and takes the BIN path of the file's path. 0.
+    // current BIN file and takes the BIN path of the file's path. Blocks of the previous BIN file
+    // that it does not take are lost (and counted in the log), never written into the new one. 0.
     int SetFile(const CRawDataFile* file);
     int SetFilePath(const QString& rawPath);
     // Keeps the record while logging (owned), deletes it otherwise; null is ignored.
     void Queue(CRawData* record);
     // Stops logging and moves the echo samples of the recording of rawPath - the BIN file written
     // so far beside it and the queued blocks - to the BIN file beside rescuedRawPath; with no
-    // rescue place, or when that cannot be written, they are written where they belong if they
-    // can be. The queue is empty afterwards in every case, and the log says where the samples are
-    // or how many blocks were lost. 0 when nothing was lost.
+    // rescue place, or when that cannot take them all, they are written where they belong as far
+    // as that takes them. A block leaves the queue only once it is written; the queue is empty
+    // afterwards in every case. The log says the samples are kept (and where) only of those
+    // written, and counts the blocks lost. 0 when nothing was lost.
     int Rescue(const QString& rawPath, const QString& rescuedRawPath);
-    // Appends the queued echo blocks to the BIN file and empties the queue. -1 when the queue
-    // was empty (nothing is created), or when the file could not be opened (the queue is kept
-    // for the next try) or written (logged); 0 when written.
+    // Appends the queued echo blocks to the BIN file. -1 when the queue was empty (nothing is
+    // created), or when the file could not be opened or did not take every block (logged; what
+    // was not written stays queued for the next try); 0 when all were written.
     int Flush();
 
     const QString& GetBinPath() const { return m_binPath; }
@@ -79,12 +81,21 @@ protected:
     void OnCommandDiscarded(int n, LPARAM argument) override;
 
 private:
-    // Appends the queued blocks to the file at binPath. False when it cannot be opened or written.
-    bool AppendQueue(const QString& binPath);
+    struct SAppend {
+        bool complete = false;      // every queued block is in the file (false too when it cannot be opened)
+        std::size_t written = 0;    // the blocks written whole
+    };
+    // Appends the queued blocks to the file at binPath. The blocks that reach it whole leave the
+    // queue; the first one it does not take and all after it stay queued, and the file is cut
+    // back to end with the last whole block. With wholeQueueOnly a file that does not take every
+    // block is cut back to what it held before and the whole queue stays. A failed write is
+    // logged with the blocks written and not written.
+    SAppend AppendQueue(const QString& binPath, bool wholeQueueOnly);
     void DeleteQueue();
+    // Empties the queue, logging how many blocks of the BIN file at binPath are lost.
+    void LoseQueue(const QString& binPath);
 
     std::vector<CRawData*> m_queue;
     QString m_binPath;
-    std::FILE* m_stream = nullptr;
     bool m_logging = false;
 };

@@ -123,10 +123,23 @@ int main(int argc, char** argv)
     auto endUnattended = [&app, &exitCode, frame]() {
         app.SetUnattended(true);
         CStopSignals::SetUnsaved(UnsavedText(app, frame));
+        const CRawDataFile* recording = app.options->recording ? frame->GetActiveRawDataFile() : nullptr;
+        if (recording)
+            CStopSignals::SetStep(QStringLiteral("writing the recording [%1] (%2 records)")
+                                      .arg(recording->path)
+                                      .arg(recording->GetRecordCount()));
         if (frame->StopRecordingUnattended() != 0)
             exitCode = 1;
         CStopSignals::SetUnsaved(UnsavedText(app, frame));
-        if (!frame->close()) {
+        // The window writes its layout into the program's settings as it closes.
+        const CSurveyDoc* doc = app.GetDocument();
+        CStopSignals::SetStep(doc && doc->IsModified() && !doc->GetPathName().isEmpty()
+                                  ? QStringLiteral("saving the project [%1] and closing the window").arg(doc->GetPathName())
+                                  : QStringLiteral("closing the window"),
+                              CSurveyApp::SettingsHoldUp());
+        const bool closed = frame->close();
+        CStopSignals::SetStep(QString());
+        if (!closed) {
             exitCode = 1;
             QCoreApplication::exit(0);
             return;

@@ -1,7 +1,11 @@
 #include "platform/Profile.h"
 
+#include <QFile>
 #include <QSettings>
+#include <cerrno>
+#include <csignal>
 #include <mutex>
+#include <unistd.h>
 
 namespace bvplatform {
 namespace {
@@ -104,6 +108,31 @@ void CProfile::Flush()
 {
     std::lock_guard<std::recursive_mutex> lock(g_profileMutex);
     UserSettings().sync();
+}
+
+QString CProfile::LockFilePath()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_profileMutex);
+    // The name the settings' own locking gives it.
+    return UserSettings().fileName() + QStringLiteral(".lock");
+}
+
+QString CProfile::LockHolder(const QString& lockPath)
+{
+    QFile file(lockPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // The owner's process number, its program name and its host, one a line.
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid())
+        return QString();
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return QString();
+    const QString name = QString::fromUtf8(lines.value(1).trimmed());
+    return name.isEmpty() ? QStringLiteral("another process (pid %1)").arg(pid)
+                          : QStringLiteral("another process (%1, pid %2)").arg(name).arg(pid);
 }
 
 } // namespace bvplatform

@@ -25,8 +25,15 @@ public:
     // A machine-wide value (the system scope, then the user scope), e.g. "ProgramRoot".
     static QString GetSystemString(const QString& value);
 
-    // Writes pending changes to disk.
+    // Writes pending changes to disk. While another process holds the profile's lock file this
+    // waits until the lock is freed or counts as stale (about half a minute).
     static void Flush();
+    // The lock file another process holds while it writes the profile.
+    static QString LockFilePath();
+    // What holds the lock file at lockPath: "another process (<name>, pid <n>)" when a live process
+    // other than this one is named in it, empty otherwise. Reads only that file: any thread, even
+    // one that runs while another waits in Flush.
+    static QString LockHolder(const QString& lockPath);
 };
 
 } // namespace bvplatform

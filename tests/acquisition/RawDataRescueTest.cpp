@@ -55,6 +55,15 @@ void Fill(CRawDataFile& file, const QString& path, int fixes)
     }
 }
 
+// The name a RAW file gives itself: its NAM line.
+QByteArray NameInside(const QString& path)
+{
+    for (const QByteArray& line : ReadAll(path).split('\n'))
+        if (line.startsWith("NAM "))
+            return line.mid(4).trimmed();
+    return QByteArray();
+}
+
 int Fixes(const QString& path)
 {
     int n = 0;
@@ -181,6 +190,12 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/RawData/RAW00001")), 137);
     EXPECT_EQ(ReadAll(p.folder + QStringLiteral("/RawData/BIN00001")), QByteArray("echo of a"));
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/RawData/RAW00002")), 63);
+    // Read on its own (an import, an export, another program), each file names itself as it is
+    // named, the backup copy of the one taken back under a new name too.
+    EXPECT_EQ(NameInside(p.folder + QStringLiteral("/RawData/RAW00001")), "RAW00001");
+    EXPECT_EQ(NameInside(p.folder + QStringLiteral("/RawData/RAW00002")), "RAW00002");
+    EXPECT_EQ(NameInside(p.folder + QStringLiteral("/Backups/RAW00002")), "RAW00002");
+    EXPECT_EQ(second->modified, 0);
     EXPECT_FALSE(QFileInfo::exists(p.folder + QStringLiteral("/RawData/RAW00009")));
     EXPECT_TRUE(log.Contains(QStringLiteral("brought into the project as [%1/RawData/RAW00002]").arg(p.folder)))
         << qPrintable(log.Entries().join('\n'));
@@ -189,5 +204,33 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     again.LoadFolder(p.folder + QStringLiteral("/RawData/"), true);
     EXPECT_TRUE(CRawDataRescue::Adopt(p.Path(), again).isEmpty());
     EXPECT_EQ(again.GetCount(), 2u);
+    ASSERT_TRUE(again.FindByName(QStringLiteral("RAW00002")));
+    EXPECT_EQ(again.FindByName(QStringLiteral("RAW00002"))->GetRecordCount(), 63u);
+    EXPECT_EQ(again.FindByName(QStringLiteral("RAW00001"))->GetRecordCount(), 137u);
     EXPECT_EQ(Fixes(p.folder + QStringLiteral("/Backups/RAW00001")), 137) << "the backup copy stays";
+}
+
+// A recording renamed (or copied under another name) outside the program names itself by its old
+// name inside: read into the project it takes its file's name, and the project's save writes it.
+TEST(RawDataRescue, ARecordingRenamedOnDiskTakesItsFilesName)
+{
+    bvtest::CInstalledHost host;
+    Project p;
+    CRawDataFile a;
+    Fill(a, p.folder + QStringLiteral("/RawData/RAW00001"), 5);
+    ASSERT_EQ(a.Save(), 0);
+    ASSERT_TRUE(QFile::copy(a.path, p.folder + QStringLiteral("/RawData/RAW00004")));
+    CRawDataFiles files;
+    bvtest::CLogCapture log;
+    files.LoadFolder(p.folder + QStringLiteral("/RawData/"), true);
+    ASSERT_EQ(files.GetCount(), 2u);
+    CRawDataFile* copy = files.FindByName(QStringLiteral("RAW00004"));
+    ASSERT_TRUE(copy) << "two recordings named RAW00001";
+    EXPECT_EQ(copy->modified, 1);
+    EXPECT_EQ(files.FindByName(QStringLiteral("RAW00001"))->modified, 0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("[Survey] Raw data file [%1/RawData/RAW00004] names itself [RAW00001] inside: "
+                                            "it takes the name of its file.").arg(p.folder)))
+        << qPrintable(log.Entries().join('\n'));
+    ASSERT_EQ(copy->Save(), 0);
+    EXPECT_EQ(NameInside(copy->path), "RAW00004");
 }

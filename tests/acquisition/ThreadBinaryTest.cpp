@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "RawFileTestSupport.h"
 #include "support/TestSupport.h"
@@ -50,6 +52,58 @@ void WaitForSize(const QString& path, qint64 size)
 {
     EXPECT_TRUE(bvtest::PumpUntil([&] { return QFileInfo(path).size() >= size; }, 20000))
         << path.toStdString() << " did not reach " << size << " bytes";
+}
+
+// For its scope, files this process writes cannot grow past a size, as on a disk that fills up:
+// a write past it fails (EFBIG) instead of raising SIGXFSZ.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// The BIN records of blocks of ten samples at times 10, 11, ... (payload "block<time>..").
+constexpr int kTenSampleRecord = 26 + 10;
+CRawDataBin* TenSamples(int time)
+{
+    return Block(1, 1, time, 0.0, QByteArray::number(time).leftJustified(10, '.'));
+}
+
+// The times of the BIN records of a file, or -1 at a record that is cut short.
+std::vector<int> RecordTimes(const QString& path)
+{
+    std::vector<int> times;
+    const QByteArray bytes = ReadAll(path);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (at + 26 > bytes.size()) {
+            times.push_back(-1);
+            break;
+        }
+        const auto header = CBinRecordHeader::FromBytes(reinterpret_cast<const unsigned char*>(bytes.constData() + at));
+        at += 26 + static_cast<qsizetype>(header.length);
+        times.push_back(at > bytes.size() ? -1 : static_cast<int>(header.time1));
+    }
+    return times;
 }
 
 } // namespace
@@ -202,4 +256,76 @@ TEST(ThreadBinary, RescuedEchoSamplesFollowTheRecordingOrAreCounted)
     logger.Queue(Block(1, 1, 9.0, 0.0, "own"));
     logger.SetLogging(false);
     EXPECT_EQ(QFileInfo(project + QStringLiteral("/RawData/BIN00002")).size(), 26 + 3);
+}
+
+// A disk that fills up while echo blocks are written: a block leaves the queue only once it is
+// in the file whole, the file never ends inside a block, and the log says "kept" only of what was
+// written and counts what was lost.
+TEST(ThreadBinary, EchoBlocksLeaveTheQueueOnlyWhenWritten)
+{
+    const QString project = bvtest::NewTempFolder();
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/RawData")));
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Backups")));
+    const QString raw = project + QStringLiteral("/RawData/RAW00001");
+    const QString bin = project + QStringLiteral("/RawData/BIN00001");
+    const QString rescuedBin = project + QStringLiteral("/Backups/BIN00001");
+
+    // The period's write: two of four blocks fit; the others wait for the next period, which
+    // writes them once there is room.
+    CThreadBinary logger;
+    ASSERT_EQ(logger.SetFilePath(raw), 0);
+    logger.SetLogging(true);
+    for (int t = 10; t < 14; ++t)
+        logger.Queue(TenSamples(t));
+    {
+        bvtest::CLogCapture log;
+        CFileSizeLimit full(2 * kTenSampleRecord + 20);
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_EQ(logger.Flush(), -1);
+        EXPECT_EQ(logger.GetQueueSize(), 2u);
+        EXPECT_EQ(RecordTimes(bin), (std::vector<int>{10, 11}));
+        EXPECT_TRUE(log.Contains(QStringLiteral("Failed to write echo data to BIN file [%1]: 2 blocks written, 2 not written").arg(bin)))
+            << qPrintable(log.Entries().join('\n'));
+    }
+    EXPECT_EQ(logger.Flush(), 0);
+    EXPECT_EQ(RecordTimes(bin), (std::vector<int>{10, 11, 12, 13}));
+
+    // The rescue: the RAW file went to Backups. The rescue place takes the samples whole or not
+    // at all; where they belong takes two of the four queued, two are lost.
+    for (int t = 20; t < 24; ++t)
+        logger.Queue(TenSamples(t));
+    {
+        bvtest::CLogCapture log;
+        CFileSizeLimit full(6 * kTenSampleRecord + 20);
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_EQ(logger.Rescue(raw, project + QStringLiteral("/Backups/RAW00001")), -1);
+        const QString text = log.Entries().join('\n');
+        EXPECT_TRUE(log.Contains(QStringLiteral(
+            "[Survey] The echo samples of raw data file [%1] could not be written anywhere: 2 blocks are lost; those "
+            "written (2 of the 4 blocks still queued, and all written before) are kept in [%2].").arg(raw, bin)))
+            << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("are kept in [%1]").arg(rescuedBin))) << qPrintable(text);
+    }
+    EXPECT_EQ(RecordTimes(bin), (std::vector<int>{10, 11, 12, 13, 20, 21}));
+    EXPECT_FALSE(QFileInfo::exists(rescuedBin)) << "nothing is left half in the rescue place";
+    EXPECT_EQ(logger.GetQueueSize(), 0u);
+    EXPECT_FALSE(logger.IsLogging());
+
+    // Blocks the file would not take are never written into the next recording's file: they
+    // are counted as lost when the file changes.
+    const QString next = project + QStringLiteral("/RawData/RAW00002");
+    logger.SetLogging(true);
+    logger.Queue(TenSamples(30));
+    {
+        bvtest::CLogCapture log;
+        CFileSizeLimit full(6 * kTenSampleRecord + 20);
+        EXPECT_EQ(logger.Flush(), -1);
+        ASSERT_EQ(logger.SetFilePath(next), 0);
+        EXPECT_TRUE(log.Contains(QStringLiteral("1 echo blocks could not be written to BIN file [%1]: they are lost.").arg(bin)))
+            << qPrintable(log.Entries().join('\n'));
+    }
+    logger.Queue(TenSamples(40));
+    logger.SetLogging(false);
+    EXPECT_EQ(RecordTimes(project + QStringLiteral("/RawData/BIN00002")), (std::vector<int>{40}));
+    EXPECT_EQ(RecordTimes(bin), (std::vector<int>{10, 11, 12, 13, 20, 21}));
 }

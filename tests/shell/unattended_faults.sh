@@ -137,6 +137,11 @@ echo "taken back: RawData/RAW00001 $(fixes "$demo/RawData/RAW00001") of $first, 
 [ "$(fixes "$demo/RawData/RAW00003")" -eq "$thirdFixes" ] || fail "taken back: RAW00003 is not the third rescue"
 [ "$(fixes "$demo/RawData/RAW00004")" -ge 1 ] || fail "taken back: the new recording is not RAW00004"
 [ "$(fixes "$rescued")" -eq "$first" ] || fail "taken back: [$rescued] was overwritten"
+# Each file names itself as it is named: RAW00003 was rescued as RAW00001.
+for n in 1 2 3 4; do
+  inside=$(sed -n 's/^NAM \(.*\)\r$/\1/p' "$demo/RawData/RAW0000$n")
+  [ "$inside" = "RAW0000$n" ] || fail "taken back: RAW0000$n names itself [$inside] inside"
+done
 grep -qF "[Survey] Rescued recording [$third] brought into the project as [$demo/RawData/RAW00003]." "$trace" \
   || fail "taken back: not logged"
 echo "unattended faults: ok"

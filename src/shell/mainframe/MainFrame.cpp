@@ -1,6 +1,7 @@
 #include "shell/mainframe/MainFrame.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -269,7 +270,13 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
                 return -2;
             } else {
                 m_activeFile->CopyToBackups();
-                Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1].").arg(m_activeFile->path));
+                // What was written, so that the file can be checked against it.
+                const auto positions = std::count_if(m_activeFile->records.begin(), m_activeFile->records.end(),
+                                                     [](const CRawData* r) { return r->type == RAWDATA_POSITION; });
+                Log(LOG_WARNING, QStringLiteral("[Survey] Stopped logging raw data to file: [%1]. Written: %2 records, %3 positions.")
+                                     .arg(m_activeFile->path)
+                                     .arg(m_activeFile->GetRecordCount())
+                                     .arg(positions));
             }
         }
         // A pause belongs to its recording: the next one starts unpaused.
@@ -315,6 +322,9 @@ int CMainFrame::StopRecordingUnattended()
             m_app->threadBinary->PostSetLogging(false);
         }
     }
+    // The recording is on disk (or rescued, or told lost): the run marker no longer names it, so
+    // a stop that is cut short from here on is not taken for a recording cut short.
+    m_app->WriteRunMarker();
     UpdateCommandUI();
     if (!failed)
         return 0;

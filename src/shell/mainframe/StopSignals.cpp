@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 #include "foundation/AppServices.h"
@@ -16,12 +17,21 @@ namespace {
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Written by the destructor: the watcher ends.
 constexpr char kQuit = 0;
+// Written when a step of the orderly stop begins: the watcher times it.
+constexpr char kStep = static_cast<char>(0xFF);
 
 int g_writeEnd = -1;
 
 std::mutex g_unsavedLock;
 QString g_unsaved;
 bool g_unsavedKnown = false;
+
+using StepClock = std::chrono::steady_clock;
+std::mutex g_stepLock;
+QString g_step;
+std::function<QString()> g_stepHoldUp;
+StepClock::time_point g_stepBegin;
+bool g_stepReported = false;
 
 extern "C" void OnStopSignal(int signal)
 {
@@ -66,6 +76,45 @@ void CStopSignals::SetUnsaved(const QString& what)
     std::lock_guard<std::mutex> lock(g_unsavedLock);
     g_unsaved = what;
     g_unsavedKnown = true;
+}
+
+void CStopSignals::SetStep(const QString& what, std::function<QString()> holdUp)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_stepLock);
+        g_step = what;
+        g_stepHoldUp = std::move(holdUp);
+        g_stepBegin = StepClock::now();
+        g_stepReported = false;
+    }
+    if (g_writeEnd >= 0 && !what.isEmpty()) {
+        const char byte = kStep;
+        [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
+    }
+}
+
+int CStopSignals::ReportSlowStep()
+{
+    QString step;
+    std::function<QString()> holdUp;
+    long long ms = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_stepLock);
+        if (g_step.isEmpty() || g_stepReported)
+            return -1;
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(StepClock::now() - g_stepBegin).count();
+        if (ms < kSlowStepMs)
+            return static_cast<int>(kSlowStepMs - ms);
+        g_stepReported = true;
+        step = g_step;
+        holdUp = g_stepHoldUp;
+    }
+    const QString why = holdUp ? holdUp() : QString();
+    Log(LOG_WARNING, QStringLiteral("[Survey] The orderly stop is held up: %1 has taken %2 s so far%3.")
+                         .arg(step)
+                         .arg(static_cast<double>(ms) / 1000.0, 0, 'f', 1)
+                         .arg(why.isEmpty() ? QString() : QStringLiteral(", waiting for ") + why));
+    return -1;
 }
 
 bool CStopSignals::Install(QObject* receiver, std::function<void(int)> onBegin)
@@ -115,12 +164,20 @@ void CStopSignals::Watch()
     bool underWay = false;
     Clock::time_point begin;
     for (;;) {
+        pollfd wait{m_pipe[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, ReportSlowStep());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;   // a step has run for its time: logged at the top of the loop
         char byte = 0;
         const ssize_t got = ::read(m_pipe[0], &byte, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got != 1 || byte == kQuit)
             return;
+        if (byte == kStep)
+            continue;
         const int signal = static_cast<unsigned char>(byte);
         const auto now = Clock::now();
         const long long ms =

@@ -10,6 +10,9 @@
 // The signal handler only writes the signal's number into a pipe; a watcher thread reads it and
 // decides, so the decision and its log line never depend on the user-interface thread, which
 // may be held up by the very stop that is under way.
+//
+// The orderly stop names each of its steps (SetStep); a step that takes longer than kSlowStepMs
+// is logged by the watcher once, with what it waits for, so a stop that seems to hang says why.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,6 +23,8 @@ public:
     enum class EAction { Begin, Ignore, EndAtOnce };
     // How long after the first signal a further SIGINT or SIGTERM still belongs to it.
     static constexpr int kGraceMs = 3000;
+    // How long a step of the orderly stop may take before the log says what it waits for.
+    static constexpr int kSlowStepMs = 3000;
 
     // What a signal does: the first one begins the orderly stop; while one is under way SIGHUP
     // is always part of it, SIGINT and SIGTERM within kGraceMs too, later ones end at once.
@@ -36,11 +41,19 @@ public:
     // What the orderly stop has not saved yet ("" when everything is saved); the log names it
     // when the stop is cut short. Any thread.
     static void SetUnsaved(const QString& what);
+    // The step of the orderly stop that begins now ("writing the recording [...]"; empty: none).
+    // Should it take longer than kSlowStepMs, the log says so once, with what holdUp returns then
+    // (called on the watcher thread, so it must not wait on anything the stop may hold; empty:
+    // nothing known). Any thread.
+    static void SetStep(const QString& what, std::function<QString()> holdUp = {});
     // The name of a stop signal ("SIGTERM"...).
     static const char* Name(int signal);
 
 private:
     void Watch();
+    // Logs the step under way when it has taken kSlowStepMs and was not logged yet; the time to
+    // wait until it may have (-1: no step to watch).
+    static int ReportSlowStep();
 
     int m_pipe[2] = {-1, -1};
     QObject* m_receiver = nullptr;

@@ -37,6 +37,7 @@
 #include "project/Soundings.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
+#include "shell/mainframe/StopSignals.h"
 #include "shell/mainframe/SurveyDoc.h"
 
 using bvplatform::CProfile;
@@ -109,17 +110,31 @@ void CSurveyApp::InitCollections()
 void CSurveyApp::ExitInstance()
 {
     if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
+        CStopSignals::SetStep(QStringLiteral("writing the last echo samples"));
         if (threadBinary->Stop(2000) != 1)
             threadBinary->Terminate();
     }
+    CStopSignals::SetStep(QStringLiteral("stopping the plug-ins"));
     Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
     StopPlugins();
     Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
+    CStopSignals::SetStep(QStringLiteral("writing the configuration"));
     mobiles->SaveToConfig(config.get());
     config->Save();
     options->Save();
+    CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
     QFile::remove(RunMarkerPath());
+    CStopSignals::SetStep(QString());
+}
+
+std::function<QString()> CSurveyApp::SettingsHoldUp()
+{
+    const QString lock = CProfile::LockFilePath();
+    return [lock]() {
+        const QString holder = CProfile::LockHolder(lock);
+        return holder.isEmpty() ? QString() : QStringLiteral("the settings lock [%1] held by %2").arg(lock, holder);
+    };
 }
 
 void CSurveyApp::DestroyMainFrame()

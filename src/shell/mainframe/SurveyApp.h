@@ -102,8 +102,11 @@ public:
     // the plug-ins. False when the main window could not be made.
     bool InitInstance(const CStartOptions& options = CStartOptions());
     // Stops the binary logger and the plug-ins, then saves vessels and settings, and removes the
-    // run marker (a clean end).
+    // run marker (a clean end). Each step is named to the stop's watcher (CStopSignals::SetStep).
     void ExitInstance();
+    // For a step of the orderly stop that writes the program's settings: what holds their lock
+    // ("the settings lock [...] held by another process (...)"), empty when nothing does.
+    static std::function<QString()> SettingsHoldUp();
     // Destroys the main window the start made, with every pane and view in it. The program's end
     // does this before it unplugs what the views use (the chart view, the project's objects).
     void DestroyMainFrame();
