@@ -41,6 +41,7 @@ int CFileGpx::Load(const QString& path, CRoute* route)
     if (path.isEmpty() || !route)
         return -1;
     m_route = route;
+    m_path = path;
     m_waypoint = nullptr;
     m_state = 0;
     const int result = Parse(path);
@@ -83,8 +84,9 @@ void CFileGpx::OnEndElement(const QString& name)
 
 void CFileGpx::OnError(const QString& message, int line, int column, int code)
 {
-    AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s]", static_cast<unsigned>(code),
-                                               static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message)));
+    AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s] in [%s]", static_cast<unsigned>(code),
+                                               static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message),
+                                               qUtf8Printable(m_path)));
 }
 
 int CFileGpx::WriteRoute(const QString& path, CRoute* route)

@@ -33,4 +33,5 @@ private:
     int m_state = 0;
     CWaypoint* m_waypoint = nullptr;
     CRoute* m_route = nullptr;
+    QString m_path;   // the file Load reads, named in its error reports
 };
