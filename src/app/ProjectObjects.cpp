@@ -164,7 +164,9 @@ void CProjectObjects::Expose(CProjectLists& lists)
         if (CLayer* layer = l->layers.GetAt(index))
             layer->visible = visible;
     };
-    lists.addMapFile = [l](const QString& path, int kind, int format) { return l->layers.AddFile(path, kind, format); };
+    lists.addMapFile = [l](const QString& path, int kind, int format, QString& problem) {
+        return l->layers.AddFile(path, kind, format, &problem);
+    };
     // A map the user imports: opened in the coordinate system of the catalogue's grid when one is
     // known, fitted into the view, appended and entered in the map catalogue.
     lists.loadMapLayer = [l](const QString& path, int kind, int format, int grid, QString& problem) {

@@ -38,6 +38,7 @@
 #include "app/Wiring.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "geodesy/GdalMessages.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StopSignals.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     });
     int exitCode = 0;
     CSurveyApp app;
+    // GDAL's drivers say what is wrong with a file in the log, not on a terminal nobody reads.
+    RegisterGdal();
     CProjectObjects projectObjects(&app);
     app.shellSlots.clearProject = [&projectObjects]() { projectObjects.Clear(); };
     CWiring::PlugAll(app, projectObjects);

@@ -20,6 +20,7 @@ bool CEncProductCatalog::Load(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    m_path = path;
     return Parse(path) == 0;
 }
 
@@ -113,7 +114,7 @@ void CEncProductCatalog::OnEndElement(const QString& name)
 void CEncProductCatalog::OnError(const QString& message, int line, int column, int code)
 {
     AppServices().ReportError(LOG_ERROR | 0x8, code,
-                              FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s]",
+                              FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s] in [%s]",
                                          static_cast<unsigned>(code), static_cast<long>(line),
-                                         static_cast<long>(column), qUtf8Printable(message)));
+                                         static_cast<long>(column), qUtf8Printable(message), qUtf8Printable(m_path)));
 }

@@ -58,4 +58,5 @@ private:
     CEncCatalogCell m_cell;
     std::vector<CEncCatalogCell> m_cells;
     std::size_t m_index = 0;
+    QString m_path;   // the file Load reads, named in its error reports
 };

@@ -128,6 +128,9 @@ public:
     bool failed = false;
     // Why the last opening failed, for the user (empty after a successful one).
     QString loadError;
+    // The file the last opening read or looked for (the path, which names the layer, stays as a
+    // project entry wrote it when that opening failed).
+    QString lookedFor;
     int32_t kind = 0;
     int32_t format = 0;
     CShapes* shapes;

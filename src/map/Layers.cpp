@@ -337,18 +337,27 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
     if (!layer)
         return -1;
     layer->loadError.clear();
+    layer->lookedFor = path;
     const auto it = Readers().find(format);
     int result = -1;
-    if (it == Readers().end()) {
+    if (!path.isEmpty() && QFileInfo(path).isRelative()) {
+        // Read against the working folder it would be whichever file lies there under that name,
+        // depending on where the program was started.
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Map] The map file [%s] is not named by a full path and is not looked for in the working folder.",
+                  qUtf8Printable(path));
+        layer->loadError = QStringLiteral("The file is not named by a full path.");
+    } else if (it == Readers().end()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] Files of format %d (%s) cannot be opened yet: [%s]", format,
                   qUtf8Printable(CLayer::FormatName(format)), qUtf8Printable(path));
         layer->loadError = QStringLiteral("Files of format %1 (%2) cannot be opened yet.").arg(format).arg(CLayer::FormatName(format));
     } else {
         result = it->second(layer, path, format) == 0 ? 0 : -1;
         if (result != 0) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened.",
-                      qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)));
             layer->loadError = MapFileProblem(path, layer->loadError);
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] (format %d, %s) could not be opened. %s",
+                      qUtf8Printable(path), format, qUtf8Printable(CLayer::FormatName(format)),
+                      qUtf8Printable(layer->loadError));
         }
     }
     if (result != 0) {
@@ -376,10 +385,12 @@ int CLayers::OpenLayer(CLayer* layer, const QString& path, int kind, int format)
     return 0;
 }
 
-bool CLayers::AddFile(const QString& path, int kind, int format)
+bool CLayers::AddFile(const QString& path, int kind, int format, QString* problem)
 {
     auto* layer = new CLayer;
     if (kind >= LAYER_VECTOR && kind <= LAYER_SIDESCAN && OpenLayer(layer, path, kind, format) != 0) {
+        if (problem)
+            *problem = layer->loadError;
         delete layer;
         return false;
     }
@@ -420,6 +431,7 @@ SMapLayerRecord CLayers::GetLayer(int index) const
     r.mapGrid = l->coordinateSystem.gridId;
     r.loadFailed = l->failed;
     r.loadError = l->loadError;
+    r.lookedFor = l->lookedFor;
     return r;
 }
 

@@ -56,13 +56,14 @@ public:
 
     // Opens the file into the layer by the format's reader and gives it the kind, format, path and
     // name; a vector layer then gets its coordinate system and is reprojected into the project's
-    // (CLayer::FinishVector). 0 on success; -1 (failed flag set, a log entry naming format and
-    // file) otherwise.
+    // (CLayer::FinishVector). 0 on success; -1 (failed flag set, loadError saying why, a log entry
+    // naming format, file and why) otherwise. A path that is not a full one is refused: it is never
+    // read against the working folder.
     static int OpenLayer(CLayer* layer, const QString& path, int kind, int format);
     // Opens the file into a new layer of that kind and format (another kind adds an empty layer)
     // and appends it, replacing a layer of the same path. False, with nothing changed, when the
-    // file could not be opened.
-    bool AddFile(const QString& path, int kind, int format);
+    // file could not be opened; problem (when given) then says why, for the user.
+    bool AddFile(const QString& path, int kind, int format, QString* problem = nullptr);
     // Installs (or with an empty function removes) the reader of a format code.
     static void SetReader(int format, CLayerReader reader);
 

@@ -9,6 +9,7 @@
 #include <ogr_srs_api.h>
 
 #include "foundation/HelperFiles.h"
+#include "geodesy/GdalMessages.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ QString MapFileCoordSysName(const QString& path)
     // Only what lies on disk is opened: never a path into GDAL's network file systems.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QString();
-    GDALAllRegister();
+    RegisterGdal();
     CPLPushErrorHandler(CPLQuietErrorHandler);
     GDALDatasetH dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                       nullptr, nullptr, nullptr);

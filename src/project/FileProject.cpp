@@ -305,23 +305,27 @@ void CFileProject::ResolveFolders(const QString& path, QString& result) const
 {
     result = path;
     const QString name = FileNameOf(path);
-    if (name.isEmpty() || FileNameOf(m_projectPath) == m_projectPath)
+    if (name.isEmpty() || m_projectPath.isEmpty())
         return;
-    const QString folder = m_projectPath.left(m_projectPath.size() - FileNameOf(m_projectPath).size());
-    // A relative entry is read from the project's folder, or its Maps folder, never from wherever
-    // the program happens to run; one that climbs out of the folder is only looked for by name.
+    // The folder is taken whole: a project named relative to where the program started is read
+    // from there once, while it is being opened, and its entries from the folder found then.
+    const QString folder = AppendBackslash(QFileInfo(m_projectPath).absolutePath());
+    // A relative entry is read against the project's folder (one that climbs out of it names a
+    // map kept beside the project), then its Maps folder; never against wherever the program
+    // happens to run.
     const bool relative = !path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char('\\')) &&
                           !(path.size() > 1 && path.at(1) == QLatin1Char(':'));
     if (!relative && FileExists(path))
         return;
+    QString lookedFor = path;
     if (relative) {
-        const QString inside = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
-        if (inside != QStringLiteral("..") && !inside.startsWith(QStringLiteral("../")))
-            for (const QString& root : {folder, AppendBackslash(folder + QStringLiteral("Maps"))})
-                if (FileExists(root + inside)) {
-                    result = root + inside;
-                    return;
-                }
+        const QString entry = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        lookedFor = QDir::cleanPath(folder + entry);
+        for (const QString& candidate : {lookedFor, QDir::cleanPath(folder + QStringLiteral("Maps/") + entry)})
+            if (FileExists(candidate)) {
+                result = candidate;
+                return;
+            }
     }
     QString base;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -338,6 +342,8 @@ void CFileProject::ResolveFolders(const QString& path, QString& result) const
             result = c;
             return;
         }
+    // Found nowhere: the place it was first looked for, so that the opening names that place.
+    result = lookedFor;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,10 +79,11 @@ public:
 
     bool BindCollections();
     // The path under which a map file named in the project is opened: an absolute path itself
-    // when it exists; a relative one (a bare file name too) inside the project's folder, else
-    // inside its Maps folder, unless it leads out of the folder; else the same file name in the
-    // project's Maps, Matrices or SideScan folder or in Maps/ENC_ROOT/<name without extension>.
-    // The entry as written when none exists.
+    // when it exists; a relative one (a bare file name too) taken against the project's folder
+    // ("../Charts/x.shp" beside the project as well), else against its Maps folder; else the same
+    // file name in the project's Maps, Matrices or SideScan folder or in
+    // Maps/ENC_ROOT/<name without extension>. When none exists: an absolute entry as written, a
+    // relative one taken against the project's folder. Never a path relative to the working folder.
     void ResolveFolders(const QString& path, QString& result) const;
 
 protected:

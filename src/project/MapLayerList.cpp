@@ -30,10 +30,13 @@ void CMapLayerRecords::OpenAndAddLayer(const SMapLayerRecord& layer, const QStri
 {
     SMapLayerRecord added = layer;
     if (layer.kind >= 1 && layer.kind <= 4) {
-        added.file = path;
         added.name = StripFolder(path);
         added.loadFailed = !FileExists(path);
+        // A file that is not there leaves the entry as the project names it, so that saving keeps it.
+        if (!added.loadFailed)
+            added.file = path;
         added.loadError = added.loadFailed ? QStringLiteral("The file does not exist.") : QString();
+        added.lookedFor = path;
     }
     layers.erase(std::remove_if(layers.begin(), layers.end(),
                                 [&](const SMapLayerRecord& l) { return l.name == added.name; }),

@@ -47,6 +47,8 @@ struct SMapLayerRecord {
     bool loadFailed = false;
     // Why the layer's file did not open, for the user (not stored).
     QString loadError = QString();
+    // Where the layer's file was looked for when it did not open (not stored).
+    QString lookedFor = QString();
 };
 
 // A request to add a map file as a layer, posted to the main window (WM_USER 1064) by a job of

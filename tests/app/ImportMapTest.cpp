@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,17 +53,20 @@
 #include "shell/preferences/PropertySheetPreferences.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
+#include "support/WorkingFolder.h"
 
 namespace {
 
 // Writes the WKT rows as a shapefile with ogr2ogr, in the EPSG system given (its ".prj" beside).
-QString WriteShapefile(const QString& folder, const QString& name, const QString& wkt, const QString& srs)
+QString WriteShapefile(const QString& folder, const QString& name, const QStringList& wkts, const QString& srs)
 {
     const QString csv = folder + QStringLiteral("/") + name + QStringLiteral(".csv");
     QFile f(csv);
     if (!f.open(QIODevice::WriteOnly))
         return QString();
-    f.write("id,wkt\n1,\"" + wkt.toUtf8() + "\"\n");
+    f.write("id,wkt\n");
+    for (int i = 0; i < wkts.size(); ++i)
+        f.write(QByteArray::number(i + 1) + ",\"" + wkts[i].toUtf8() + "\"\n");
     f.close();
     const QString out = folder + QStringLiteral("/") + name + QStringLiteral(".shp");
     int exitCode = -1;
@@ -72,6 +76,11 @@ QString WriteShapefile(const QString& folder, const QString& name, const QString
                         QStringLiteral("-a_srs"), srs},
                        {}, &exitCode);
     return exitCode == 0 ? out : QString();
+}
+
+QString WriteShapefile(const QString& folder, const QString& name, const QString& wkt, const QString& srs)
+{
+    return WriteShapefile(folder, name, QStringList{wkt}, srs);
 }
 
 // The text of the one error box on screen (grabbed as build/screens/<screen>.png when named),
@@ -274,6 +283,9 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         bad->kind = LAYER_VECTOR;
         bad->path = broken;
         frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
+        // Told as the same file added by hand is, naming the file.
+        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]. Its contents could not be read")
+                                              .arg(broken)));
         frame->OnUser(1064, 0);
         EXPECT_EQ(layers->GetCount(), 2);
 
@@ -740,8 +752,8 @@ TEST(MapLayersOpening, ProjectEntriesByNameOpenAndFailuresAreToldOnce)
         ASSERT_TRUE(shelltest::DeliverQueued());
         EXPECT_EQ(ErrorBoxCount(), 1);
         const QString box = TakeErrorBox();
-        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[gone.shp]. The file does not exist.")))
-            << qPrintable(box);
+        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[%1/gone.shp]. The file does not exist.").arg(project)))
+            << "names where it was looked for: " << qPrintable(box);
         EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[BROKEN.000]. Failed to load IHO S-57 or S-63 cell! "
                                                 "It cannot be read: ")))
             << qPrintable(box);
@@ -804,6 +816,137 @@ TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
         EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == logged + 1; }, 5000));
         ASSERT_TRUE(shelltest::DeliverQueued());
         EXPECT_EQ(ErrorBoxCount(), 0);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+
+// What GDAL's own ogrinfo says is wrong with the file: the text of its first "ERROR n: " line.
+QString OgrinfoReason(const QString& path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), path});
+    if (!p.waitForFinished(60000))
+        return QString();
+    static const QRegularExpression error(QStringLiteral("^ERROR \\d+: (.+)$"), QRegularExpression::MultilineOption);
+    return error.match(QString::fromUtf8(p.readAll())).captured(1).trimmed();
+}
+
+} // namespace
+
+// A project's relative entries are read against the project's folder: "../<folder>/quay.shp" is
+// the map kept beside the project, a bare name found nowhere in the project is not opened from the
+// folder the program was started from, though that folder holds a decoy under both names (another
+// map: two lines further south). The box names the place the missing map was looked for.
+TEST(MapLayersOpening, RelativeEntriesAreReadBesideTheProjectNeverFromTheWorkingFolder)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("beside"), QStringLiteral("Beside.bvp"), &project));
+    const QString beside = bvtest::NewTempFolder(QStringLiteral("beside_charts"));
+    const QString entry = QStringLiteral("../") + QFileInfo(beside).fileName() + QStringLiteral("/quay.shp");
+    const QString real = WriteShapefile(beside, QStringLiteral("quay"), QStringLiteral("LINESTRING(4.49 52.094,4.51 52.106)"),
+                                        QStringLiteral("EPSG:4326"));
+    ASSERT_EQ(real, QDir::cleanPath(project + QLatin1Char('/') + entry));
+    // The folder the program is started from, with a decoy at both entries.
+    const QString started = bvtest::NewTempFolder(QStringLiteral("beside_started")) + QStringLiteral("/run");
+    const QString decoyFolder = QDir::cleanPath(started + QStringLiteral("/../") + QFileInfo(beside).fileName());
+    ASSERT_TRUE(QDir().mkpath(started) && QDir().mkpath(decoyFolder));
+    const QStringList decoyLines = {QStringLiteral("LINESTRING(4.0 51.0,4.1 51.1)"), QStringLiteral("LINESTRING(4.2 51.2,4.3 51.3)")};
+    ASSERT_FALSE(WriteShapefile(decoyFolder, QStringLiteral("quay"), decoyLines, QStringLiteral("EPSG:4326")).isEmpty());
+    ASSERT_FALSE(WriteShapefile(started, QStringLiteral("pier"), decoyLines, QStringLiteral("EPSG:4326")).isEmpty());
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        ASSERT_TRUE(app.GetDocument()->DoFileSave());
+        const QString file = project + QStringLiteral("/Beside.bvp");
+        ASSERT_TRUE(AddLayerEntries(file, "  <layer><file>" + entry.toUtf8() + "</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>pier.shp</file><type>1</type><format>1</format></layer>\n"));
+        bvtest::CWorkingFolder working(started);
+        ASSERT_TRUE(working.IsSet());
+        ASSERT_TRUE(app.GetDocument()->OnOpenDocument(file));
+        CLayers* layers = MapContext().layers;
+        ASSERT_EQ(layers->GetCount(), 2);
+        const CLayer* quay = layers->GetAt(0);
+        EXPECT_EQ(quay->path, real);
+        EXPECT_FALSE(quay->failed);
+        EXPECT_EQ(quay->shapes->GetCount(), 1u) << "the decoy has two lines";
+        // The map beside the project lies near 52.1 N (northing about 5 773 km in UTM 31), the
+        // decoy near 51.1 N (below 5 680 km).
+        EXPECT_GT(quay->minY, 5760000.0);
+        EXPECT_LT(quay->maxY, 5790000.0);
+        const CLayer* pier = layers->GetAt(1);
+        EXPECT_EQ(pier->path, QStringLiteral("pier.shp")) << "the entry stays as the project names it";
+        EXPECT_TRUE(pier->failed);
+        EXPECT_EQ(pier->shapes->GetCount(), 0u);
+        ASSERT_TRUE(bvtest::PumpUntil([] { return ErrorBoxCount() > 0; }, 10000));
+        const QString box = TakeErrorBox();
+        EXPECT_EQ(box, QStringLiteral("Failed to open map, file=[%1/pier.shp]. The file does not exist.").arg(project));
+    }
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// A shapefile cut short, added through Map > Import Map: the box and the log line tell GDAL's own
+// reason (the one ogrinfo gives), and GDAL's message is in the log rather than on the terminal.
+// Cut in its header the file does not open at all; cut inside its second record it would open
+// with a line missing, as if it were whole.
+TEST(MapLayersOpening, CutShortShapefileToldWithGdalsReason)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("ogrinfo");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("cut"), QStringLiteral("Cut.bvp"), &project));
+    const QString folder = project + QStringLiteral("/Maps");
+    const struct {
+        const char* name;
+        qint64 keep;   // bytes of the .shp kept: the header is 100, the first record 88
+        const char* screen;
+    } cases[] = {
+        {"header_cut", 50, "MapOpenGdalReason"},
+        {"record_cut", 200, nullptr},
+    };
+    QString shown;
+    FileChooserOverride() = [&shown](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{shown};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            shown = WriteShapefile(folder, QString::fromLatin1(c.name),
+                                   {QStringLiteral("LINESTRING(4.49 52.094,4.51 52.106)"),
+                                    QStringLiteral("LINESTRING(4.5 52.1,4.6 52.2,4.7 52.3)")},
+                                   QStringLiteral("EPSG:4326"));
+            ASSERT_FALSE(shown.isEmpty());
+            ASSERT_TRUE(QFile::resize(shown, c.keep));
+            const QString reason = OgrinfoReason(shown);
+            ASSERT_FALSE(reason.isEmpty()) << "ogrinfo finds nothing wrong with the cut file";
+            import->trigger();
+            EXPECT_EQ(MapContext().layers->GetCount(), 0);
+            const QString box = TakeErrorBox(c.screen ? QString::fromLatin1(c.screen) : QString());
+            EXPECT_EQ(box, QStringLiteral("Failed to import map, file=[%1]. It cannot be read as a map: %2").arg(shown, reason));
+            const QString line = QStringLiteral("[Map] The map file [%1] (format 1, %2) could not be opened. It cannot be read as a map: %3")
+                                     .arg(shown, CLayer::FormatName(MAP_SHAPEFILE), reason);
+            EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == 1; }, 5000)) << qPrintable(line);
+            EXPECT_GE(GeneralLogLinesWith(frame.get(), QStringLiteral("[GDAL] ") + reason), 1) << "GDAL's own message";
+        }
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);

@@ -132,7 +132,8 @@ TEST(EncProductCatalogTest, BrokenFileKeepsCompletedCellsAndReportsTheError)
     CEncProductCatalog catalogue;
     const QByteArray broken = "<EncProductCatalog>\n<cell><name>A1</name><lname>First</lname></cell>\n"
                               "<cell><name>B2</name><lname>Second</cell>\n</EncProductCatalog>\n";
-    EXPECT_FALSE(catalogue.Load(dir.Write(QStringLiteral("broken.xml"), broken)));
+    const QString brokenPath = dir.Write(QStringLiteral("broken.xml"), broken);
+    EXPECT_FALSE(catalogue.Load(brokenPath));
     EXPECT_FALSE(catalogue.Load(QString()));
     EXPECT_FALSE(catalogue.Load(dir.Path() + QStringLiteral("missing.xml")));
     SetAppServices(nullptr);
@@ -143,4 +144,5 @@ TEST(EncProductCatalogTest, BrokenFileKeepsCompletedCellsAndReportsTheError)
     EXPECT_EQ(reports[0].flags, 9);
     EXPECT_TRUE(reports[0].text.startsWith(QStringLiteral("ErrorCode = 0x"))) << qPrintable(reports[0].text);
     EXPECT_TRUE(reports[0].text.contains(QStringLiteral(", Line = 3, Column = "))) << qPrintable(reports[0].text);
+    EXPECT_TRUE(reports[0].text.endsWith(QStringLiteral("] in [%1]").arg(brokenPath))) << "names the file: " << qPrintable(reports[0].text);
 }

@@ -11,6 +11,7 @@
 #include "project/ProjectCollection.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/WorkingFolder.h"
 
 namespace {
 
@@ -475,9 +476,11 @@ TEST(ProjectFile, ReaderRules)
     EXPECT_EQ(app.cfg.GetMapCoordSys().gridId, 0);
 }
 
-// Where a layer's file entry is looked for: a relative entry, a bare file name too, inside the
-// project's folder or its Maps folder, never outside it; an absolute one at its place, else by
-// its name in the project's folders. An entry found nowhere stays as written.
+// Where a layer's file entry is looked for: a relative entry, a bare file name too, against the
+// project's folder (one climbing out of it names a map kept beside the project) or its Maps folder;
+// an absolute one at its place; else by its name in the project's folders. Never against the
+// folder the program was started from, which here holds a decoy of every entry. An entry found
+// nowhere stays as written and names the place it was looked for.
 TEST(ProjectFile, LayerEntriesAreFoundInTheProjectFolders)
 {
     const QString path = NewProjectFile(QStringLiteral("entries"));
@@ -493,20 +496,33 @@ TEST(ProjectFile, LayerEntriesAreFoundInTheProjectFolders)
         QString entry;
         QString opened;   // the layer's file after loading
         bool found;
+        QString lookedFor;   // where a file found nowhere was looked for
     } cases[] = {
-        {QStringLiteral("block_lines.shp"), folder + QStringLiteral("/Maps/block_lines.shp"), true},
-        {QStringLiteral("Maps/quay.shp"), folder + QStringLiteral("/Maps/quay.shp"), true},
-        {QStringLiteral("sub/pier.shp"), folder + QStringLiteral("/sub/pier.shp"), true},
-        {QStringLiteral("deep\\buoys.shp"), folder + QStringLiteral("/Maps/deep/buoys.shp"), true},
-        {QStringLiteral("/gone/moved.shp"), folder + QStringLiteral("/Maps/moved.shp"), true},
-        {climb, climb, false},
-        {QStringLiteral("missing.shp"), QStringLiteral("missing.shp"), false},
+        {QStringLiteral("block_lines.shp"), folder + QStringLiteral("/Maps/block_lines.shp"), true, {}},
+        {QStringLiteral("Maps/quay.shp"), folder + QStringLiteral("/Maps/quay.shp"), true, {}},
+        {QStringLiteral("sub/pier.shp"), folder + QStringLiteral("/sub/pier.shp"), true, {}},
+        {QStringLiteral("deep\\buoys.shp"), folder + QStringLiteral("/Maps/deep/buoys.shp"), true, {}},
+        {QStringLiteral("/gone/moved.shp"), folder + QStringLiteral("/Maps/moved.shp"), true, {}},
+        {climb, outside + QStringLiteral("/secret.shp"), true, {}},
+        {QStringLiteral("missing.shp"), QStringLiteral("missing.shp"), false, folder + QStringLiteral("/missing.shp")},
+        {QStringLiteral("../gone/far.shp"), QStringLiteral("../gone/far.shp"), false,
+         QFileInfo(folder).path() + QStringLiteral("/gone/far.shp")},
     };
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<project>\n <layers>\n";
     for (const auto& c : cases)
         text += "  <layer><file>" + c.entry.toUtf8() + "</file><type>1</type><format>1</format></layer>\n";
     text += " </layers>\n</project>\n";
     ASSERT_TRUE(WriteFileBytes(path, text));
+
+    // Started from another folder that holds a file under every relative entry.
+    const QString started = bvtest::NewTempFolder(QStringLiteral("entries_started")) + QStringLiteral("/run");
+    for (const auto& c : cases)
+        if (!c.entry.startsWith(QLatin1Char('/'))) {
+            const QString decoy = QDir::cleanPath(started + QLatin1Char('/') + QString(c.entry).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(decoy).path()) && WriteFileBytes(decoy, "decoy")) << qPrintable(decoy);
+        }
+    bvtest::CWorkingFolder working(started);
+    ASSERT_TRUE(working.IsSet());
     SAppProject app;
     bvtest::CLogCapture capture;
     ASSERT_EQ(CFileProject().Load(path), 0);
@@ -516,6 +532,9 @@ TEST(ProjectFile, LayerEntriesAreFoundInTheProjectFolders)
         SCOPED_TRACE(qPrintable(cases[i].entry));
         EXPECT_EQ(layer.file, cases[i].opened);
         EXPECT_EQ(layer.loadFailed, !cases[i].found);
+        if (!cases[i].found) {
+            EXPECT_EQ(layer.lookedFor, cases[i].lookedFor);
+        }
     }
 }
 

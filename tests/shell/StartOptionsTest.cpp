@@ -1,6 +1,7 @@
 // The command line of the program: what each option asks of a start, and what a bad one reports.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringList>
 
 #include "shell/mainframe/SurveyApp.h"
@@ -28,4 +29,15 @@ TEST(StartOptions, RecordUntilTakesACountOfRecords)
     }
     const CStartOptions both = CStartOptions::Parse({"Bathovista", "--record-until", "15", "--quit-after", "60"});
     EXPECT_EQ(both.quitAfterSeconds, 60.0);
+}
+
+// A project named on the command line relative to the folder the program is started from is
+// taken whole at once: its maps and files are never looked for against a later working folder.
+TEST(StartOptions, ProjectNamedRelativeIsTakenFromTheStartingFolder)
+{
+    const CStartOptions relative = CStartOptions::Parse({"Bathovista", "surveys/Harbour.bvp"});
+    EXPECT_EQ(relative.projectPath, QDir::currentPath() + QStringLiteral("/surveys/Harbour.bvp"));
+    const CStartOptions full = CStartOptions::Parse({"Bathovista", "/data/Harbour.bvp", "--offscreen"});
+    EXPECT_EQ(full.projectPath, QStringLiteral("/data/Harbour.bvp"));
+    EXPECT_TRUE(full.error.isEmpty());
 }

@@ -47,6 +47,7 @@ int CFileGpx::Load(const QString& path, CRoute* route, SReadRefusals* refusals)
     int result = -1;
     if (!path.isEmpty() && route) {
         m_route = route;
+        m_path = path;
         m_waypoint = nullptr;
         m_state = 0;
         result = Parse(path);
@@ -109,8 +110,9 @@ void CFileGpx::OnError(const QString& message, int line, int column, int code)
             QStringLiteral("it is no well-formed XML (line %1, column %2: %3)").arg(line).arg(column).arg(message);
     if (!m_reportErrors)
         return;
-    AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s]", static_cast<unsigned>(code),
-                                               static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message)));
+    AppServices().ReportError(9, 0, FormatText("ErrorCode = 0x%08X, Line = %ld, Column = %ld [%s] in [%s]", static_cast<unsigned>(code),
+                                               static_cast<long>(line), static_cast<long>(column), qUtf8Printable(message),
+                                               qUtf8Printable(m_path)));
 }
 
 int CFileGpx::WriteRoute(const QString& path, CRoute* route)

@@ -38,4 +38,5 @@ private:
     CRoute* m_route = nullptr;
     SReadRefusals* m_refusals = nullptr;
     bool m_reportErrors = true;
+    QString m_path;   // the file Load reads, named in its error reports
 };

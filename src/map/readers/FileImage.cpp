@@ -243,10 +243,13 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
         return QImage();
     };
     bool known = false;
-    const auto readWithGdal = [&path, &known]() {
+    QString gdalReason;
+    const auto readWithGdal = [&path, &known, &gdalReason]() {
         CGdalPicture gdal;
-        if (!gdal.Open(path))
+        if (!gdal.Open(path)) {
+            gdalReason = gdal.Error();
             return QImage();
+        }
         known = true;
         return gdal.Read(0, 0, gdal.Width(), gdal.Height());
     };
@@ -256,7 +259,11 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
     file.close();
     if (picture.isNull() && !known && !QImageReader(path).canRead()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
-                  "[Image] Failed to load image from file. Could not locate decoder for this file format.");
+                  "[Image] Failed to load image from file. Could not locate decoder for this file format.%s",
+                  gdalReason.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" ") + gdalReason));
+        // GDAL knows most picture formats: what it says is wrong with the file is the reason.
+        if (layer && !gdalReason.isEmpty())
+            layer->loadError = QStringLiteral("It cannot be read as a picture: %1").arg(gdalReason);
         return {};
     }
     if (picture.isNull()) {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <cpl_error.h>
 #include <gdal.h>
 #include <ogr_api.h>
 
@@ -11,6 +12,7 @@
 #include "canvas/Shapes.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "geodesy/GdalMessages.h"
 #include "map/Layer.h"
 
 namespace {
@@ -103,30 +105,53 @@ int CGDALVector::Load(const QString& path, CLayer* layer)
 {
     if (path.isEmpty() || !layer || m_dataset)
         return -1;
-    GDALAllRegister();
+    RegisterGdal();
+    // What GDAL says about this file, and nothing said before it, is what the user is told.
+    ClearLastGdalError();
     // Only what lies on disk opens: a path in GDAL's virtual file systems ("/vsicurl/...") would
     // have the reader fetch a project's map from the network.
     if (QFileInfo::exists(path))
         m_dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
-    if (!m_dataset) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[GDAL] Failed to open map dataset (%s).", qUtf8Printable(path));
-        return -1;
-    }
+    if (!m_dataset)
+        return Refuse(path, layer, LastGdalError());
     auto dataset = static_cast<GDALDatasetH>(m_dataset);
     const int count = GDALDatasetGetLayerCount(dataset);
-    for (int i = 0; i < count; ++i) {
+    // A record that cannot be read (a file cut short) ends in a failure of GDAL's; the map would
+    // be drawn without it, as if it were whole.
+    QString readFailure;
+    for (int i = 0; i < count && readFailure.isEmpty(); ++i) {
         OGRLayerH source = GDALDatasetGetLayer(dataset, i);
         if (!source)
             continue;
         OGR_L_ResetReading(source);
+        ClearLastGdalError();
         while (OGRFeatureH feature = OGR_L_GetNextFeature(source)) {
             OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
             if (geometry && layer->shapes)
                 ConvertGeometry(geometry, layer->shapes, 0);
             OGR_F_Destroy(feature);
+            if (CPLGetLastErrorType() >= CE_Failure) {
+                readFailure = LastGdalError();
+                break;
+            }
         }
+        if (readFailure.isEmpty() && CPLGetLastErrorType() >= CE_Failure)
+            readFailure = LastGdalError();
     }
     GDALClose(dataset);
     m_dataset = nullptr;
-    return count > 0 ? 0 : -1;
+    if (!readFailure.isEmpty())
+        return Refuse(path, layer, readFailure);
+    if (count <= 0)
+        return Refuse(path, layer, QStringLiteral("it holds no layer of vector data"));
+    return 0;
+}
+
+int CGDALVector::Refuse(const QString& path, CLayer* layer, const QString& reason)
+{
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[GDAL] Failed to open map dataset (%s).%s", qUtf8Printable(path),
+              reason.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" ") + reason));
+    if (!reason.isEmpty())
+        layer->loadError = QStringLiteral("It cannot be read as a map: %1").arg(reason);
+    return -1;
 }

@@ -14,10 +14,14 @@ public:
     CGDALVector(const CGDALVector&) = delete;
     CGDALVector& operator=(const CGDALVector&) = delete;
 
-    // 0 when the dataset opened and had at least one layer; -1 otherwise (a dataset that cannot
-    // be opened is logged). The dataset is closed again before returning.
+    // 0 when the dataset opened, had at least one layer and every record read; -1 otherwise,
+    // logged with GDAL's reason, which also becomes the layer's load error. The dataset is closed
+    // again before returning.
     int Load(const QString& path, CLayer* layer);
 
 private:
+    // Logs the failure to open the file with its reason and gives the layer the reason: -1.
+    static int Refuse(const QString& path, CLayer* layer, const QString& reason);
+
     void* m_dataset = nullptr;   // GDALDatasetH while Load runs
 };

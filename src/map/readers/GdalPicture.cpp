@@ -8,15 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gdal.h>
-#include <mutex>
+
+#include "geodesy/GdalMessages.h"
 
 namespace {
-
-void RegisterGdalRasterDrivers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
 
 enum class PictureKind { Palette, Grey, Rgb };
 
@@ -47,19 +42,23 @@ CGdalPicture::~CGdalPicture() = default;
 
 bool CGdalPicture::Open(const QString& path)
 {
-    RegisterGdalRasterDrivers();
+    RegisterGdal();
     m.reset(new Impl);
     m_width = m_height = 0;
+    m_error.clear();
     // Only what lies on disk opens: a path in GDAL's virtual file systems ("/vsicurl/...") would
     // have the reader fetch a project's map from the network.
     if (!QFileInfo::exists(path))
         return false;
     CPLPushErrorHandler(CPLQuietErrorHandler);
+    ClearLastGdalError();
     m->dataset = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
                             nullptr, nullptr);
     CPLPopErrorHandler();
-    if (!m->dataset)
+    if (!m->dataset) {
+        m_error = LastGdalError();
         return false;
+    }
     const int bands = GDALGetRasterCount(m->dataset);
     if (bands < 1)
         return false;

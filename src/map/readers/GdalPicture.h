@@ -18,6 +18,8 @@ public:
     bool Open(const QString& path);
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    // What GDAL said when the last Open failed; empty when it said nothing.
+    const QString& Error() const { return m_error; }
     // The window (x, y, width, height) of the picture; null when it cannot be read or allocated.
     QImage Read(int x, int y, int width, int height);
 
@@ -26,4 +28,5 @@ private:
     std::unique_ptr<Impl> m;
     int m_width = 0;
     int m_height = 0;
+    QString m_error;
 };

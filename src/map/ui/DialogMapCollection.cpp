@@ -25,11 +25,19 @@
 #include "platform/Profile.h"
 #include "project/MapCatalogue.h"
 #include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/AppCommands.h"
 #include "shell/mainframe/SurveyApp.h"
 
 using namespace dlgtext;
 
 namespace {
+
+// The maps that did not open, each with its file and why, in one box.
+void ReportMapFailures(const QStringList& failures)
+{
+    if (!failures.isEmpty())
+        AppServices().ReportError(LOG_ERROR | 8, 0, failures.join(QLatin1Char('\n')));
+}
 
 // Wait cursor for the life of the object.
 struct CWaitCursorScope {
@@ -189,6 +197,7 @@ void CDialogMapCollection::OnAdd()
         return;
     const int kind = filters[static_cast<size_t>(index)].kind;
     const int format = filters[static_cast<size_t>(index)].format;
+    QStringList failures;
     {
         CWaitCursorScope wait;
         for (const QString& file : files) {
@@ -198,9 +207,12 @@ void CDialogMapCollection::OnAdd()
             if (CLayers::OpenLayer(&layer, file, kind, format) == 0)
                 CMapCatalogue::AddMap(file, layer.minX, layer.maxX, layer.minY, layer.maxY,
                                       layer.coordinateSystem.gridId, kind, format);
+            else
+                failures << CAppCommands::MapImportFailure(file, layer.loadError);
         }
     }
     Refresh();
+    ReportMapFailures(failures);
 }
 
 void CDialogMapCollection::OnRemove()
@@ -219,6 +231,7 @@ void CDialogMapCollection::OnOpen()
     CSurveyApp* app = CSurveyApp::GetApp();
     if (!c.cfg || !c.layers || !c.chartView || !app || !app->IsProjectOpen())
         return;
+    QStringList failures;
     CWaitCursorScope wait;
     for (int id : SelectedIds()) {
         SMapCatalogueRow row;
@@ -228,6 +241,8 @@ void CDialogMapCollection::OnOpen()
         c.cfg->LoadGrid(row.grid, layer->coordinateSystem);
         const bool known = row.kind == LAYER_VECTOR || row.kind == LAYER_RASTER;
         if (!known || CLayers::OpenLayer(layer, row.file, row.kind, row.format) != 0) {
+            failures << CAppCommands::MapImportFailure(
+                row.file, known ? layer->loadError : QStringLiteral("Maps of kind %1 cannot be opened.").arg(row.kind));
             delete layer;
             continue;
         }
@@ -237,6 +252,7 @@ void CDialogMapCollection::OnOpen()
         AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
         app->SetModified(true);
     }
+    ReportMapFailures(failures);
 }
 
 void CDialogMapCollection::ShowContextMenu(const QPoint& at)

@@ -677,6 +677,11 @@ int CAppCommands::LoadMapAt(CSurveyApp* app, double x, double y)
     return LoadMapLayer(app, map.file, map.kind, map.format, grid, false);
 }
 
+QString CAppCommands::MapImportFailure(const QString& path, const QString& problem)
+{
+    return QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, problem);
+}
+
 int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace)
 {
     CProjectLists& lists = ProjectLists();
@@ -700,7 +705,7 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
     if (result != 0) {
         // The project stays as it was; the user is told the file and why, in this one box.
         if (app)
-            app->ReportError(LOG_ERROR | 8, 0, QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, problem));
+            app->ReportError(LOG_ERROR | 8, 0, MapImportFailure(path, problem));
         return result;
     }
     if (app) {

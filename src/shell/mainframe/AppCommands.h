@@ -37,6 +37,8 @@ public:
     // Loads the catalogued map that covers the map point (x, y) of the project's map system:
     // the result of loading it (0 on success), or -1 when nothing was found or the lookup failed.
     static int LoadMapAt(CSurveyApp* app, double x, double y);
+    // What the user is told of a map file that was to be added and did not open: the file and why.
+    static QString MapImportFailure(const QString& path, const QString& problem);
     // Opens the file as a map layer unless a layer of the same file is there already (0 then).
     static int LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace);
     // Picks the kind and format of a map file from its name by the map file filters; false when

@@ -28,6 +28,7 @@
 #include "platform/Messages.h"
 #include "platform/WindowMessage.h"
 #include "project/Sections.h"
+#include "shell/mainframe/AppCommands.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StatusBarEx.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -177,8 +178,14 @@ void CMainFrame::OnAddLayer(SAddLayerRequest* request)
     if (!request)
         return;
     CProjectLists& lists = ProjectLists();
-    if (!lists.addMapFile || !lists.addMapFile(request->path, request->kind, request->format)) {
-        LogPeriodic(LOG_ERROR, QStringLiteral("[Survey] The map layer could not be added, file=[%1].").arg(request->path));
+    QString problem = QStringLiteral("The project's map layers are not available.");
+    if (!lists.addMapFile || !lists.addMapFile(request->path, request->kind, request->format, problem)) {
+        // Told as a map the user adds is: the file and why, in a box.
+        const QString text = CAppCommands::MapImportFailure(request->path, problem);
+        if (m_app)
+            m_app->ReportError(LOG_ERROR | 8, 0, text);
+        else
+            LogPeriodic(LOG_ERROR, text);
         return;
     }
     OnUser(UM_REDRAW_MAP, 0);

@@ -37,8 +37,9 @@ struct CProjectLists {
     // refreshes the panes: 0 on success; otherwise problem says, for the user, why it did not open.
     std::function<int(const QString& path, int kind, int format, int grid, QString& problem)> loadMapLayer;
     // Opens the file as a layer of that kind and format and appends it in place of a layer of the
-    // same path: true when it was added, false (nothing changed) when it could not be opened.
-    std::function<bool(const QString& path, int kind, int format)> addMapFile;
+    // same path: true when it was added, false (nothing changed) when it could not be opened,
+    // with problem saying why, for the user.
+    std::function<bool(const QString& path, int kind, int format, QString& problem)> addMapFile;
     // Opens a matrix file as a layer (format 13) and adds it: 0, else the reader's result.
     std::function<int(const QString& path)> openMatrix;
 };

@@ -423,7 +423,9 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
         else if (a.startsWith(QLatin1String("--")))
             o.error = QStringLiteral("unknown option %1").arg(a);
         else if (o.projectPath.isEmpty())
-            o.projectPath = a;
+            // Named from the folder the program was started in; taken whole now, so that nothing
+            // of the project is later read against whatever folder the program runs in.
+            o.projectPath = QFileInfo(a).absoluteFilePath();
         else
             o.error = QStringLiteral("more than one project named: %1").arg(a);
     }

@@ -59,8 +59,8 @@ void WaitForErrorReports(const CSurveyApp* app)
     }
 }
 
-// Tells the user in one report which maps of the project just loaded did not open, each with its
-// file and why; the layers stay in the list as the project names them.
+// Tells the user in one report which maps of the project just loaded did not open, each with the
+// file looked for and why; the layers stay in the list as the project names them.
 void ReportUnopenedMaps(CSurveyApp* app)
 {
     const IMapLayerList* layers = GetProjectObjects().layers;
@@ -70,7 +70,8 @@ void ReportUnopenedMaps(CSurveyApp* app)
     for (int i = 0; i < layers->GetLayerCount(); ++i) {
         const SMapLayerRecord layer = layers->GetLayer(i);
         if (layer.loadFailed)
-            lines << QStringLiteral("Failed to open map, file=[%1]. %2").arg(layer.file, layer.loadError);
+            lines << QStringLiteral("Failed to open map, file=[%1]. %2")
+                         .arg(layer.lookedFor.isEmpty() ? layer.file : layer.lookedFor, layer.loadError);
     }
     if (!lines.isEmpty())
         app->ReportError(LOG_ERROR | 8, 0, lines.join(QLatin1Char('\n')));

@@ -174,7 +174,9 @@ TEST(GpxFile, ReadingRules)
     EXPECT_EQ(CFileGpx().Load(cut, &partial), -1);
     ASSERT_EQ(partial.GetCount(), 1);
     EXPECT_EQ(partial.GetAt(0)->name, QStringLiteral("first"));
-    const QRegularExpression report(QStringLiteral("ErrorCode = 0x[0-9A-F]{8}, Line = 4, Column = \\d+ \\[.+\\]"));
+    // The report names the file it is about.
+    const QRegularExpression report(QStringLiteral("^ErrorCode = 0x[0-9A-F]{8}, Line = 4, Column = \\d+ \\[.+\\] in \\[%1\\]$")
+                                        .arg(QRegularExpression::escape(cut)));
     EXPECT_EQ(log.Texts().filter(report).size(), 1) << qPrintable(log.Entries().join('\n'));
     EXPECT_EQ(CFileGpx().Load(folder + QStringLiteral("/missing.gpx"), &partial), -1);
     EXPECT_EQ(CFileGpx().Load(path, nullptr), -1);
