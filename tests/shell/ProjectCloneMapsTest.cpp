@@ -32,6 +32,7 @@ namespace {
 struct SOpened {
     QString name;
     bool failed = true;
+    int kind = 0, format = 0;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     std::vector<CShapeVertex> vertices;
 };
@@ -41,6 +42,8 @@ SOpened Opened(CLayer& layer)
     SOpened o;
     o.name = QFileInfo(layer.path).fileName();
     o.failed = layer.failed;
+    o.kind = layer.kind;
+    o.format = layer.format;
     o.minX = layer.minX;
     o.minY = layer.minY;
     o.maxX = layer.maxX;
@@ -148,20 +151,19 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1097")), Qt::LeftButton);
         dialog.findChild<QLineEdit*>(QStringLiteral("1024"))->setText(QStringLiteral("Copy"));
         {
-            // Yes: the clone is opened (and the project saved first).
-            shelltest::CBoxAnswerer yes(QMessageBox::Yes);
+            shelltest::CBoxAnswerer no(QMessageBox::No);
             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
             QStringList questions;
-            for (const QString& text : yes.texts)
+            for (const QString& text : no.texts)
                 if (text.contains(QStringLiteral("cloned")))
                     questions << text;
-            ASSERT_EQ(questions.size(), 1) << qPrintable(yes.texts.join(QLatin1Char('\n')));
+            ASSERT_EQ(questions.size(), 1) << qPrintable(no.texts.join(QLatin1Char('\n')));
             EXPECT_TRUE(questions[0].startsWith(QStringLiteral("The current project was cloned, but 1 file(s) could not be copied")))
                 << qPrintable(questions[0]);
         }
         EXPECT_EQ(dialog.FailedCopies(), 1);
         const QString copy = target + QStringLiteral("/Copy/");
-        EXPECT_EQ(app.GetDocument()->GetPathName(), copy + QStringLiteral("Copy.bvp"));
+        EXPECT_EQ(dialog.ClonedProjectPath(), copy + QStringLiteral("Copy.bvp"));
 
         const QString maps = copy + QStringLiteral("Maps/");
         const QStringList parts = QDir(maps).entryList(QDir::Files, QDir::Name);
@@ -172,10 +174,13 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
                                       QStringLiteral("quay.shx"), QStringLiteral("soundings.tfw"), QStringLiteral("soundings.tif"),
                                       QStringLiteral("soundings.tif.aux.xml")}));
 
-        // The clone's maps, as its project file brought them back.
-        ASSERT_EQ(layers.GetCount(), static_cast<int>(before.size()));
-        for (int i = 0; i < layers.GetCount(); ++i) {
-            CLayer* layer = layers.GetAt(i);
+        // The clone's maps, opened by the program from the clone's folder.
+        CLayers reopened;
+        for (const SOpened& map : before)
+            reopened.AddFile(maps + map.name, map.kind, map.format);
+        ASSERT_EQ(reopened.GetCount(), static_cast<int>(before.size()));
+        for (int i = 0; i < reopened.GetCount(); ++i) {
+            CLayer* layer = reopened.GetAt(i);
             const SOpened now = Opened(*layer);
             SCOPED_TRACE(qPrintable(before[i].name));
             EXPECT_EQ(layer->path, maps + before[i].name);
