@@ -15,6 +15,7 @@
 #include "geodesy/Projections.h"
 #include "map/Layer.h"
 #include "map/MapContext.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -56,8 +57,11 @@ int CLayer::ReadPrjFile()
     // Through a const reference: the other overload changes the path it is given.
     const QString& file = path;
     CGDALSpatialRef reference(MapContext().cfg);
-    return reference.ImportFromFile(ChangeFileExtension(file, QStringLiteral("prj")), coordinateSystem,
-                                    CGDALSpatialRef::kWkt);
+    // "ROADS.SHP" has its system in "ROADS.PRJ" as well as in "ROADS.prj".
+    QString prj = CMapFileCopy::FindSideFile(file, QStringLiteral("prj"));
+    if (prj.isEmpty())
+        prj = ChangeFileExtension(file, QStringLiteral("prj"));
+    return reference.ImportFromFile(prj, coordinateSystem, CGDALSpatialRef::kWkt);
 }
 
 bool CLayer::SelectCoordinateSystem(bool force)

@@ -10,6 +10,7 @@
 
 #include "foundation/HelperFiles.h"
 #include "geodesy/GdalMessages.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ QString NameOf(OGRSpatialReferenceH srs)
 // The system of the ".prj" beside the file (for maps whose format keeps none of its own).
 QString NameOfPrjFile(const QString& path)
 {
-    QFile prj(ChangeFileExtension(path, QStringLiteral("prj")));
+    QFile prj(CMapFileCopy::FindSideFile(path, QStringLiteral("prj")));
     if (!prj.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray text = prj.read(1 << 16);

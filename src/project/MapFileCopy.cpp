@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "foundation/AppServices.h"
@@ -20,7 +22,6 @@ void LogCopy(const QString& text)
 bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString& target, QStringList* uncopied)
 {
     const QFileInfo source(path);
-    const bool matrix = source.suffix().compare(QLatin1String("mtx"), Qt::CaseInsensitive) == 0;
     QString into = folder;
     if (!into.endsWith(QLatin1Char('/')))
         into += QLatin1Char('/');
@@ -29,53 +30,115 @@ bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString&
     LogCopy(QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
     if (!QFile::copy(path, target))   // fails when the destination exists
         return false;
-    if (matrix)
-        return true;
+    CopySideFiles(path, target, uncopied);
+    return true;
+}
+
+int CMapFileCopy::CopySideFiles(const QString& path, const QString& target, QStringList* uncopied)
+{
+    const QFileInfo copy(target);
+    int copied = 0;
     // A side file that is there but does not arrive is told; one that is not there is no fault.
-    auto copySide = [&](const QString& from, const QString& to) {
-        LogCopy(QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(from, to));
-        if (!QFileInfo::exists(from))
-            return false;
+    for (const SSideFile& side : SideFiles(path, copy.fileName())) {
+        const QString to = copy.dir().filePath(side.copyName);
+        LogCopy(QStringLiteral("[Survey] Copying file to project folder (if exists), [%1]=>[%2].").arg(side.path, to));
         if (QFileInfo(to).isFile())
             QFile::remove(to);
-        QFile file(from);
-        if (file.copy(to))
-            return true;
-        const QString why = QFileInfo(to).exists() && !QFileInfo(to).isFile()
-                                ? QStringLiteral("something that is not a file stands at its place in the project")
-                                : file.errorString();
+        QFile file(side.path);
+        if (file.copy(to)) {
+            ++copied;
+            continue;
+        }
+        QString why = file.errorString();
+        if (!QFileInfo(side.path).isFile())
+            why = QStringLiteral("it is not a file");
+        else if (QFileInfo(to).exists() && !QFileInfo(to).isFile())
+            why = QStringLiteral("something that is not a file stands at its place in the project");
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The file [%s] could not be copied to [%s]: %s.",
-                  qUtf8Printable(from), qUtf8Printable(to), qUtf8Printable(why));
+                  qUtf8Printable(side.path), qUtf8Printable(to), qUtf8Printable(why));
         if (uncopied)
-            *uncopied << QStringLiteral("[%1] (%2)").arg(from, why);
-        return false;
-    };
-    auto companion = [&](const QString& extension) {
-        const QString name = source.completeBaseName() + QLatin1Char('.') + extension;
-        return copySide(source.path() + QLatin1Char('/') + name, into + name);
-    };
+            *uncopied << QStringLiteral("[%1] (%2)").arg(side.path, why);
+    }
+    return copied;
+}
+
+std::vector<CMapFileCopy::SSideFile> CMapFileCopy::SideFiles(const QString& path, const QString& copyName)
+{
+    std::vector<SSideFile> sides;
+    const QFileInfo source(path);
     const QString suffix = source.suffix().toLower();
-    // A shapefile is its index, its attribute table, the table's text encoding and the spatial
-    // indexes when present: without the table no program takes the copy for a shapefile.
-    if (suffix == QLatin1String("shp"))
-        for (const char* side : {"shx", "dbf", "cpg", "sbn", "sbx", "qix"})
-            companion(QString::fromLatin1(side));
-    companion(QStringLiteral("prj"));
-    const std::pair<const char*, const char*> worlds[] = {
-        {"tif", "tfw"}, {"bmp", "bpw"}, {"png", "pgw"}, {"gif", "gfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"}};
-    for (const auto& [image, world] : worlds)
-        if (suffix == QLatin1String(image) && !companion(QString::fromLatin1(world)))
-            companion(QStringLiteral("wld"));
+    if (suffix == QLatin1String("mtx"))
+        return sides;
+    const QString copyStem = QFileInfo(copyName).completeBaseName() + QLatin1Char('.');
+    // The side file of that extension, in whatever case it is written, under the copy's name.
+    auto add = [&](const QString& extension) {
+        const QString found = FindSideFile(path, extension);
+        if (found.isEmpty())
+            return false;
+        sides.push_back({found, copyStem + QFileInfo(found).suffix()});
+        return true;
+    };
+    // Without its index a shapefile does not open, without its table it has no attributes.
+    static const std::pair<const char*, std::vector<const char*>> kMembers[] = {
+        {"shp", {"shx", "dbf", "cpg", "sbn", "sbx", "qix"}},
+        {"tab", {"dat", "map", "id", "ind"}},
+        {"mif", {"mid"}},
+        {"vct", {"vdc", "adc", "avl"}},
+    };
+    for (const auto& [main, members] : kMembers)
+        if (suffix == QLatin1String(main))
+            for (const char* member : members)
+                add(QString::fromLatin1(member));
+    add(QStringLiteral("prj"));
+    // An image is placed by the first world file GDAL finds: first and last letter of its
+    // extension and "w", the extension and "w", else "wld". GDAL keeps what it learns of the image
+    // (placement, system, statistics) beside it in "<file>.aux.xml".
+    static const char* const kImages[] = {"tif", "tiff", "bmp", "png", "gif", "jpg", "jpeg"};
+    if (std::find_if(std::begin(kImages), std::end(kImages), [&](const char* e) { return suffix == QLatin1String(e); }) !=
+        std::end(kImages)) {
+        const QString shortWorld = suffix.left(1) + suffix.right(1) + QLatin1Char('w');
+        if (!add(shortWorld) && !add(suffix + QLatin1Char('w')))
+            add(QStringLiteral("wld"));
+        const QString aux = path + QStringLiteral(".aux.xml");
+        if (QFileInfo::exists(aux))
+            sides.push_back({aux, copyName + QStringLiteral(".aux.xml")});
+    }
     // A chart cell is read with its updates, so they go along, all beside the copy of the cell.
     if (suffix == QLatin1String("000")) {
         for (int n = 1; n < 1000; ++n) {
             const QString from = FindChartUpdate(path, n);
             if (from.isEmpty())
                 break;
-            copySide(from, into + QFileInfo(from).fileName());
+            sides.push_back({from, copyStem + QString::asprintf("%03d", n)});
         }
     }
-    return true;
+    return sides;
+}
+
+QString CMapFileCopy::FindSideFile(const QString& path, const QString& extension)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (name.isEmpty() || extension.isEmpty())
+        return QString();
+    const QString stem = (dot < 0 ? name : name.left(dot)) + QLatin1Char('.');
+    const QString own = dot < 0 ? QString() : name.mid(dot + 1);
+    const bool upper = own != own.toLower() && own == own.toUpper();
+    const QDir folder = info.dir();
+    const QString lower = extension.toLower();
+    const QString capital = extension.toUpper();
+    for (const QString& candidate : {upper ? capital : lower, upper ? lower : capital}) {
+        const QString side = folder.filePath(stem + candidate);
+        if (QFileInfo::exists(side))
+            return side;
+    }
+    // Mixed case ("Roads.Dbf"): the folder's own names.
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.startsWith(stem) && QStringView(entry).mid(stem.size()).compare(extension, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return QString();
 }
 
 QString CMapFileCopy::FindChartUpdate(const QString& cellPath, int number)

@@ -1,5 +1,6 @@
 // Copying an imported file into a project folder: which companion files come along (a chart
-// cell's update files among them), and that a file already there is never overwritten.
+// cell's update files among them, side files whatever the case of their extension), and that a
+// file already there is never overwritten.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -56,6 +57,20 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
         // in the sibling folder of their number, all beside the copy.
         {"CELL.000", {"CELL.001", "CELL.002", "CELL.004", "OTHER.001", "CATALOG.031"}, {"CELL.000", "CELL.001", "CELL.002"}},
         {"0/CELL.000", {"1/CELL.001", "0/CELL.002", "2/CELL.002"}, {"CELL.000", "CELL.001", "CELL.002"}},
+        // Side files in any case of their extension keep their own names; where two cases are
+        // there, the one written like the map's extension comes (as GDAL reads it). Another base
+        // name is another map.
+        {"ROADS.SHP", {"ROADS.SHX", "ROADS.DBF", "ROADS.CPG", "ROADS.QIX", "ROADS.PRJ"},
+         {"ROADS.CPG", "ROADS.DBF", "ROADS.PRJ", "ROADS.QIX", "ROADS.SHP", "ROADS.SHX"}},
+        {"Roads.shp", {"Roads.Shx", "Roads.DBF", "roads.dbf", "Roads.prj"}, {"Roads.DBF", "Roads.Shx", "Roads.prj", "Roads.shp"}},
+        {"DEPTH.SHP", {"DEPTH.SHX", "DEPTH.shx", "DEPTH.dbf"}, {"DEPTH.SHP", "DEPTH.SHX", "DEPTH.dbf"}},
+        {"CHART.TIF", {"CHART.TFW", "CHART.TIF.aux.xml", "CHART.PRJ"}, {"CHART.PRJ", "CHART.TFW", "CHART.TIF", "CHART.TIF.aux.xml"}},
+        {"scan.tiff", {"scan.TIFFW", "scan.wld"}, {"scan.TIFFW", "scan.tiff"}},
+        {"PHOTO.JPG", {"PHOTO.WLD"}, {"PHOTO.JPG", "PHOTO.WLD"}},
+        // A MapInfo table and an interchange file are several files too.
+        {"harbour.tab", {"harbour.dat", "harbour.map", "harbour.id", "harbour.ind"},
+         {"harbour.dat", "harbour.id", "harbour.ind", "harbour.map", "harbour.tab"}},
+        {"quays.MIF", {"quays.MID"}, {"quays.MID", "quays.MIF"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

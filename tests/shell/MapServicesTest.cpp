@@ -9,6 +9,8 @@
 #include "ShellTestHelpers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
+#include "map/Layers.h"
+#include "map/MapContext.h"
 #include "map/vector/VectorTestSupport.h"
 #include "project/MapCatalogue.h"
 #include "shell/dialogs/DialogError.h"
@@ -25,17 +27,6 @@ void Touch(const QString& path, const QByteArray& data = "x")
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
-}
-
-// A shapefile of one line with a text attribute outside ASCII, made by ogr2ogr in the folder, with
-// its table's encoding file and a spatial index beside it; empty when it could not be made.
-QString WriteAttributedShapefile(const QString& folder, const QString& name)
-{
-    return vectortest::MakeFixture(folder, name + QStringLiteral(".shp"), QStringLiteral("ESRI Shapefile"),
-                                   {QStringLiteral("LINESTRING(4.49 52.09,4.51 52.1)")}, QStringLiteral("EPSG:4326"),
-                                   {QStringLiteral("-sql"), QStringLiteral("SELECT id, 'K\u00e5de' AS name FROM %1_src").arg(name),
-                                    QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"), QStringLiteral("-lco"),
-                                    QStringLiteral("SPATIAL_INDEX=YES")});
 }
 
 // The texts of the error boxes on screen, which are closed.
@@ -163,7 +154,7 @@ TEST(MapServices, ShapefileCopiedWithItsSideFiles)
     CreateProjectFolders(project);
     app.OpenProject(project + QStringLiteral("/Quays.bvp"));
     const QString source = bvtest::NewTempFolder(QStringLiteral("quays_in"));
-    QString quay = WriteAttributedShapefile(source, QStringLiteral("quay"));
+    QString quay = vectortest::MakeAttributedShapefile(source, QStringLiteral("quay"));
     ASSERT_FALSE(quay.isEmpty());
     for (const char* side : {".shx", ".dbf", ".cpg", ".prj", ".qix"})
         ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("/quay") + QLatin1String(side))) << side;
@@ -183,7 +174,7 @@ TEST(MapServices, ShapefileCopiedWithItsSideFiles)
 
     // A folder stands where the attribute table of the next copy belongs: the copy is used and
     // the box names the table that is missing.
-    QString pier = WriteAttributedShapefile(source, QStringLiteral("pier"));
+    QString pier = vectortest::MakeAttributedShapefile(source, QStringLiteral("pier"));
     ASSERT_FALSE(pier.isEmpty());
     ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Maps/pier.dbf")));
     ASSERT_EQ(app.CopyToProjectFolder(pier, confirmed), 0);
@@ -193,4 +184,62 @@ TEST(MapServices, ShapefileCopiedWithItsSideFiles)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("[%1/pier.dbf]").arg(source))) << qPrintable(boxes[0]);
     EXPECT_FALSE(boxes[0].contains(QStringLiteral("pier.cpg"))) << qPrintable(boxes[0]);
+}
+
+// A shapefile whose files are named in capitals (ROADS.SHP, ROADS.SHX, ROADS.DBF, ...) copied in by
+// Import Map: every part arrives under its own name, the program opens the copy in the system of
+// its ROADS.PRJ without asking for one, and ogrinfo reads the copy's attributes.
+TEST(MapServices, ShapefileNamedInCapitalsArrivesWholeAndOpens)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("ogrinfo");
+    const QString source = bvtest::NewTempFolder(QStringLiteral("capitals_in"));
+    ASSERT_FALSE(vectortest::MakeAttributedShapefile(source, QStringLiteral("roads")).isEmpty());
+    QStringList parts;
+    for (const QString& file : QDir(source).entryList({QStringLiteral("roads.*")}, QDir::Files)) {
+        const QString upper = QStringLiteral("ROADS.") + QFileInfo(file).suffix().toUpper();
+        ASSERT_TRUE(QFile::rename(source + QLatin1Char('/') + file, source + QLatin1Char('/') + upper));
+        parts << upper;
+    }
+    parts.sort();
+    ASSERT_EQ(parts, (QStringList{QStringLiteral("ROADS.CPG"), QStringLiteral("ROADS.DBF"), QStringLiteral("ROADS.PRJ"),
+                                  QStringLiteral("ROADS.QIX"), QStringLiteral("ROADS.SHP"), QStringLiteral("ROADS.SHX")}));
+    charttest::CContext context;
+    ASSERT_TRUE(context.utmLoaded);
+    int asked = 0;
+    MapContext().projectionDialog = [&asked](CCoordSys&) {
+        ++asked;
+        return false;
+    };
+    CSurveyApp app;
+    app.InitCollections();
+    CMainFrame frame(&app);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("Capitals"));
+    CreateProjectFolders(project);
+    app.OpenProject(project + QStringLiteral("/Capitals.bvp"));
+
+    QString roads = source + QStringLiteral("/ROADS.SHP");
+    bool confirmed = true;
+    ASSERT_EQ(app.CopyToProjectFolder(roads, confirmed), 0);
+    const QString maps = project + QStringLiteral("/Maps/");
+    ASSERT_EQ(roads, maps + QStringLiteral("ROADS.SHP"));
+    EXPECT_EQ(QDir(maps).entryList(QDir::Files, QDir::Name), parts);
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+
+    CLayers layers;
+    EXPECT_TRUE(layers.AddFile(roads, LAYER_VECTOR, MAP_SHAPEFILE));
+    ASSERT_EQ(layers.GetCount(), 1);
+    const CLayer* layer = layers.GetAt(0);
+    EXPECT_EQ(asked, 0) << "the system comes from ROADS.PRJ";
+    ASSERT_NE(layer->shapes, nullptr);
+    EXPECT_EQ(layer->shapes->GetCount(), 1u);
+    // 4.5 E 52.1 N lies some 100 km east of UTM 31's central meridian.
+    EXPECT_GT(layer->minX, 590000.0);
+    EXPECT_LT(layer->maxX, 620000.0);
+    int code = -1;
+    const QString info = QString::fromUtf8(
+        bvtest::RunProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), roads}, {}, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(info.contains(QStringLiteral("name (String) = K\u00e5de"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QStringLiteral("WGS 84"))) << qPrintable(info);
 }

@@ -24,6 +24,7 @@
 #include "project/Areas.h"
 #include "project/Comments.h"
 #include "project/FileProject.h"
+#include "project/MapFileCopy.h"
 #include "project/ProjectCollection.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
@@ -277,13 +278,27 @@ void CDialogCloneProject::OnContextMenu(const QPoint& at)
 
 // Copies a file into the folder under its own name, replacing a file there, except one this clone
 // has already copied: a second file of the same name gets " (n)" added instead of overwriting it.
-bool CDialogCloneProject::CopyFileInto(const QString& source, const QString& folder, const char* what, QString& target)
+// A map brings its side files along under the name of its copy (no name of theirs may be taken
+// either); those that could not be copied are logged and counted as failed copies.
+bool CDialogCloneProject::CopyFileInto(const QString& source, const QString& folder, const char* what, QString& target,
+                                       bool map)
 {
     const QFileInfo info(source);
-    target = AppendBackslash(folder) + info.fileName();
-    for (int n = 2; m_copied.contains(target); ++n)
-        target = AppendBackslash(folder) + info.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
-                 (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+    const QString into = AppendBackslash(folder);
+    auto taken = [&](const QString& name) {
+        if (m_copied.contains(into + name))
+            return true;
+        if (map)
+            for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(source, name))
+                if (m_copied.contains(into + side.copyName))
+                    return true;
+        return false;
+    };
+    QString name = info.fileName();
+    for (int n = 2; taken(name); ++n)
+        name = info.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
+               (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+    target = into + name;
     LogClone(LOG_RAW, QStringLiteral("Copying %1 file: [%2] => [%3].").arg(QLatin1String(what), source, target));
     QFile::remove(target);
     QFile file(source);
@@ -294,6 +309,15 @@ bool CDialogCloneProject::CopyFileInto(const QString& source, const QString& fol
         return false;
     }
     m_copied.insert(target);
+    if (!map)
+        return true;
+    for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(source, name))
+        m_copied.insert(into + side.copyName);
+    QStringList uncopied;
+    CMapFileCopy::CopySideFiles(source, target, &uncopied);
+    for (const QString& file : uncopied)
+        LogClone(LOG_ERROR, QStringLiteral("Failed to copy a file of the %1 [%2]: %3.").arg(QLatin1String(what), source, file));
+    m_failedCopies += static_cast<int>(uncopied.size());
     return true;
 }
 
@@ -376,22 +400,8 @@ bool CDialogCloneProject::CloneProject()
             continue;
         const char* what = layer.kind == 1 ? "vector map" : "raster map";
         QString target;
-        if (!CopyFileInto(layer.file, newFolder + QStringLiteral("Maps"), what, target))
-            continue;
-        addLayer(layer, target);
-        QStringList sides{QStringLiteral("prj")};
-        if (layer.kind == 2)
-            sides << QStringLiteral("pgw") << QStringLiteral("jpw") << QStringLiteral("wld");
-        for (const QString& ext : sides) {
-            const QString from = ChangeFileExtension(layer.file, ext);
-            const QString to = ChangeFileExtension(target, ext);
-            if (!QFileInfo::exists(from))
-                continue;
-            LogClone(LOG_RAW, QStringLiteral("Copying %1 file: [%2] => [%3].")
-                                  .arg(ext == QLatin1String("prj") ? QStringLiteral("projection") : QStringLiteral("world"), from, to));
-            QFile::remove(to);
-            QFile::copy(from, to);
-        }
+        if (CopyFileInto(layer.file, newFolder + QStringLiteral("Maps"), what, target, true))
+            addLayer(layer, target);
     }
     LogClone(LOG_SUCCESS, QStringLiteral("Finished copying maps."));
 

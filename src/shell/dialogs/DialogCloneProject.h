@@ -39,14 +39,14 @@ public:
     QTreeWidgetItem* Category(ECategory c) const;
     // The new project file of the last successful clone.
     QString ClonedProjectPath() const { return m_clonedPath; }
-    // Files that could not be copied by the last clone.
+    // Files that could not be copied by the last clone, a map's side files among them.
     int FailedCopies() const { return m_failedCopies; }
 
 private:
     void FillTree();
     void SetChildren(QTreeWidgetItem* category, bool checked);
     void OnContextMenu(const QPoint& at);
-    bool CopyFileInto(const QString& source, const QString& folder, const char* what, QString& target);
+    bool CopyFileInto(const QString& source, const QString& folder, const char* what, QString& target, bool map = false);
 
     CSurveyApp* m_app;
     QLineEdit* m_name = nullptr;     // 1024
@@ -55,5 +55,5 @@ private:
     std::unique_ptr<CProjectCollection> m_collection;
     QString m_clonedPath;
     int m_failedCopies = 0;
-    QSet<QString> m_copied;   // the files this clone has copied
+    QSet<QString> m_copied;   // the files this clone has copied (or, of a map's side files, tried)
 };

@@ -46,6 +46,17 @@ inline QString MakeFixture(const QString& folder, const QString& name, const QSt
     return exitCode == 0 && QFileInfo::exists(out) ? out : QString();
 }
 
+// A shapefile of one line in WGS 84 with a text attribute outside ASCII ("K\u00e5de" in "name"),
+// with its table's encoding file and a spatial index beside it; empty when it could not be made.
+inline QString MakeAttributedShapefile(const QString& folder, const QString& name)
+{
+    return MakeFixture(folder, name + QStringLiteral(".shp"), QStringLiteral("ESRI Shapefile"),
+                       {QStringLiteral("LINESTRING(4.49 52.09,4.51 52.1)")}, QStringLiteral("EPSG:4326"),
+                       {QStringLiteral("-sql"), QStringLiteral("SELECT id, 'K\u00e5de' AS name FROM %1_src").arg(name),
+                        QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"), QStringLiteral("-lco"),
+                        QStringLiteral("SPATIAL_INDEX=YES")});
+}
+
 // Every vertex of every shape of the layer, in order.
 inline std::vector<CShapeVertex> LayerVertices(CLayer& layer)
 {
