@@ -409,7 +409,7 @@ TEST(Document, AnUnreadableProjectWithoutBackupIsReportedWithWhyNoBackupStandsIn
         // The log line keeps its tag and says the same.
         const QStringList lines = TraceText().split(QLatin1Char('\n')).filter(QStringLiteral("[Project] ") + told);
         ASSERT_EQ(lines.size(), 1) << qPrintable(TraceText().right(2000));
-        EXPECT_TRUE(lines[0].endsWith(why)) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].trimmed().endsWith(why)) << qPrintable(lines[0]);
         app.ExitInstance();
     }
 }
