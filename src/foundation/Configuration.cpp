@@ -24,6 +24,7 @@
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "foundation/Credentials.h"
+#include "foundation/DamagedCopy.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "platform/PlatformPaths.h"
@@ -1171,14 +1172,25 @@ int CConfiguration::Save()
         return -1;
     }
     // The previous file becomes the backup only when it is sound: a damaged file that Load had
-    // to fall back from must not replace a good backup.
+    // to fall back from must not replace a good backup. It may hold settings newer than the
+    // backup, so it is replaced only once a whole copy of it is kept beside.
     if (IsWellFormed(path)) {
         if (!CopyFileReplacing(path, backup))
             WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] Failed to copy %s to %s.",
                       qUtf8Printable(path), qUtf8Printable(backup));
     } else if (QFileInfo::exists(path)) {
-        WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged; the backup %s is kept.",
-                  qUtf8Printable(path), qUtf8Printable(backup));
+        QString why;
+        const QString kept = KeepDamagedCopy(path, &why);
+        if (kept.isEmpty()) {
+            QFile::remove(temp);
+            WriteLogF(NowSeconds(), LOG_ERROR, "General",
+                      "[Config] %s is damaged and no copy of it could be kept (%s); it is left as it is and the "
+                      "settings were not saved.",
+                      qUtf8Printable(path), qUtf8Printable(why));
+            return -1;
+        }
+        WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged; the backup %s is kept and the damaged "
+                  "file is kept as %s.", qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(kept));
     }
     if (!ReplaceFile(temp, path)) {
         QFile::remove(temp);

@@ -10,6 +10,7 @@
 
 #include "BathovistaVersion.h"
 #include "foundation/AppServices.h"
+#include "foundation/DamagedCopy.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
@@ -166,8 +167,11 @@ bool CopyReplacing(const QString& source, const QString& target)
 {
     const QString temp = target + QStringLiteral(".tmp");
     QFile::remove(temp);
-    if (!QFile::copy(source, temp))
+    // A copy cut short (a full disk) never takes the target's place.
+    if (!QFile::copy(source, temp) || QFileInfo(temp).size() != QFileInfo(source).size()) {
+        QFile::remove(temp);
         return false;
+    }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         return false;
@@ -391,29 +395,39 @@ int CFileProject::Load(const QString& path)
     const QString backup = GetBackupPath(path);
     const QString backupFault = WhyUnreadable(backup);
     if (!backupFault.isEmpty()) {
-        if (readInPart && !m_parseError.isEmpty()) {
-            AppServices().ReportError(9, m_parseErrorCode, m_parseError + QStringLiteral(" in [%1]").arg(path));
-            Log(LOG_WARNING, QStringLiteral("[Project] The backup [%1] cannot take the place of the project file: %2.")
-                                 .arg(backup, backupFault));
-        } else {
-            AppServices().ReportError(9, 0, QStringLiteral("[Project] Neither the project file [%1] (%2) nor its backup [%3] (%4) "
-                                                           "can be read; nothing was loaded.").arg(path, fault, backup, backupFault));
-        }
+        // A backup that does not exist yet (a project never saved since it was made) is a reason too.
+        AppServices().ReportError(9, m_parseErrorCode,
+                    QStringLiteral("[Project] The project file [%1] cannot be read (%2), and its backup [%3] cannot take "
+                                   "its place (%4); nothing was loaded.").arg(path, fault, backup, backupFault));
         return -1;
     }
     if (readInPart)
         UndoRead(before);
-    // Keep what is left of the damaged file beside the restored one.
-    if (QFileInfo::exists(path))
-        CopyReplacing(path, path + QStringLiteral(".damaged"));
+    // The damaged file may hold work newer than the backup: it is replaced only once a whole copy
+    // of it is kept beside, never over an earlier copy.
+    QString kept;
+    if (QFileInfo::exists(path)) {
+        QString why;
+        kept = KeepDamagedCopy(path, &why);
+        if (kept.isEmpty()) {
+            AppServices().ReportError(9, 0,
+                        QStringLiteral("[Project] The project file [%1] cannot be read (%2). It is left as it is and "
+                                       "nothing was loaded: no copy of it could be kept (%4), so its backup [%3] was not "
+                                       "restored over it.")
+                            .arg(path, fault, backup, why));
+            return -1;
+        }
+    }
     if (!CopyReplacing(backup, path)) {
         AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be read (%2) and its backup "
-                                                       "could not be restored.").arg(path, fault));
+                                                       "could not be restored.").arg(path, fault)
+                                        + (kept.isEmpty() ? QString() : QStringLiteral(" A copy of the damaged file is kept as [%1].").arg(kept)));
         return -1;
     }
     AppServices().ReportError(8 | LOG_WARNING, 0,
-                QStringLiteral("[Project] The project file [%1] could not be read (%2); it was restored from its backup [%3] "
-                               "and the damaged file is kept as [%1.damaged].").arg(path, fault, backup));
+                QStringLiteral("[Project] The project file [%1] could not be read (%2); it was restored from its backup [%3]")
+                    .arg(path, fault, backup)
+                    + (kept.isEmpty() ? QStringLiteral(".") : QStringLiteral(" and the damaged file is kept as [%1].").arg(kept)));
     if (Read(path) != 0) {
         AppServices().ReportError(9, m_parseErrorCode, m_parseError + QStringLiteral(" in [%1]").arg(path));
         return -1;

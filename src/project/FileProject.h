@@ -57,13 +57,13 @@ public:
     CFileProject();
     ~CFileProject() override;
 
-    // Reads the project file. When it cannot be read (incomplete, malformed, refused content such
-    // as an entity expansion beyond the reader's limit) and its backup is complete and parses,
-    // the backup replaces it, the damaged file is kept beside as "<file>.damaged", the user is
-    // told why, and the backup is read; what the damaged file gave before its fault is taken out
-    // of the lists first. 0 when read without error; -1 when neither file can be read (the
-    // project file's fault is reported, as a parse error names file, line and column) or the
-    // application's objects are missing.
+    // Reads the project file. When it cannot be read (incomplete, malformed, refused content such as
+    // an entity expansion beyond the reader's limit) and its backup is complete and parses, a whole
+    // copy of the damaged file is kept beside it ("<file>.damaged", ".damaged.2", ... past earlier
+    // copies), the backup replaces it and is read, and the user is told why and where the copy is;
+    // what the damaged file gave first is taken out of the lists. Without a whole copy nothing is
+    // restored and the damaged file stays. 0 when read without error; -1 when nothing was loaded
+    // (reported with both files' faults) or the application's objects are missing.
     int Load(const QString& path);
     // Writes the open project through a temporary file that replaces the file only once complete,
     // then copies it into Backups. 0 on success; -1 (reported) when it cannot be written.

@@ -152,6 +152,85 @@ TEST_F(ConfigurationTest, TruncatedMainFileLoadsTheBackupAndKeepsIt)
     EXPECT_EQ(DeviceIds(reloaded), (std::vector<int>{1, 2}));
 }
 
+TEST_F(ConfigurationTest, ADamagedFileIsReplacedOnlyOnceAWholeCopyOfItIsKept)
+{
+    // A main file cut short may hold settings newer than the backup that was loaded in its place:
+    // the save replaces it only once a whole copy is kept beside it, never over an earlier copy.
+    enum class EObstacle { None, FolderInTheWay, EarlierCopy, NoRoomForTheCopy };
+    const struct {
+        const char* what;
+        EObstacle obstacle;
+        const char* copy;   // where the copy is kept; null: nowhere, and the file stays
+    } cases[] = {
+        {"nothing in the way", EObstacle::None, ".damaged"},
+        {"a folder at .damaged", EObstacle::FolderInTheWay, ".damaged.2"},
+        {"an earlier copy at .damaged", EObstacle::EarlierCopy, ".damaged.2"},
+        {"no room for the copy", EObstacle::NoRoomForTheCopy, nullptr},
+    };
+    const QByteArray earlier = "an earlier damaged copy\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ConfigDir()).removeRecursively();
+        QDir().mkpath(ConfigDir());
+        // The backup has one device; the main file, written later with 30 more, is cut short.
+        {
+            CConfiguration older;
+            auto devices = MakeDevices({1});
+            older.SetDevices(devices);
+            FreeDevices(devices);
+            ASSERT_EQ(older.SaveFile(BackupPath()), 0);
+            CConfiguration newer;
+            devices = MakeDevices({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                   25, 26, 27, 28, 29, 30, 31});
+            newer.SetDevices(devices);
+            FreeDevices(devices);
+            ASSERT_EQ(newer.SaveFile(MainPath()), 0);
+        }
+        const QByteArray whole = ReadAll(MainPath());
+        const QByteArray damaged = whole.left(whole.indexOf("<id>31</id>"));
+        const QByteArray backup = ReadAll(BackupPath());
+        ASSERT_TRUE(WriteAll(MainPath(), damaged));
+        if (c.obstacle == EObstacle::FolderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(MainPath() + QStringLiteral(".damaged")));
+        }
+        if (c.obstacle == EObstacle::EarlierCopy) {
+            ASSERT_TRUE(WriteAll(MainPath() + QStringLiteral(".damaged"), earlier));
+        }
+
+        CConfiguration store;
+        EXPECT_EQ(store.Load(), 0);
+        int saved = 0;
+        if (c.obstacle == EObstacle::NoRoomForTheCopy) {
+            // The new file, as long as the backup, fits; a copy as long as the damaged file does not.
+            const qsizetype room = (backup.size() + damaged.size()) / 2;
+            ASSERT_LT(backup.size() + 256, room);
+            bvtest::CFileSizeLimit limit(static_cast<std::uint64_t>(room));
+            ASSERT_TRUE(limit.IsActive());
+            saved = store.Save();
+        } else {
+            saved = store.Save();
+        }
+        const QStringList copies = QDir(ConfigDir()).entryList({QStringLiteral("config.xml.damaged*")},
+                                                               QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        if (c.copy) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(ReadAll(MainPath() + QLatin1String(c.copy)), damaged);
+            EXPECT_EQ(copies.size(), c.obstacle == EObstacle::None ? 1 : 2) << qPrintable(copies.join(' '));
+            EXPECT_TRUE(services.Contains(LOG_WARNING, QStringLiteral("the damaged file is kept as %1%2.").arg(MainPath(), QLatin1String(c.copy))));
+            EXPECT_EQ(ReadAll(MainPath()), backup) << "the backup's settings are saved";
+        } else {
+            EXPECT_EQ(saved, -1);
+            EXPECT_EQ(ReadAll(MainPath()), damaged) << "the damaged file stays";
+            EXPECT_TRUE(copies.isEmpty()) << qPrintable(copies.join(' '));
+            EXPECT_TRUE(services.Contains(LOG_ERROR, QStringLiteral("%1 is damaged and no copy of it could be kept ([%1.damaged] "
+                                                                    "could not be written: File too large)").arg(MainPath())));
+        }
+        if (c.obstacle == EObstacle::EarlierCopy) {
+            EXPECT_EQ(ReadAll(MainPath() + QStringLiteral(".damaged")), earlier) << "the earlier copy is kept as it was";
+        }
+    }
+}
+
 TEST_F(ConfigurationTest, SaveTwiceKeepsTheFirstFileAsBackup)
 {
     CConfiguration store;

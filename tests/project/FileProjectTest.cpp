@@ -335,7 +335,10 @@ TEST(ProjectFile, UnreadableFilesAndTheirBackups)
         {"cut file, cut backup", cut, cut, -1, cut, false, QStringLiteral("nothing was loaded")},
         {"cut file, garbled backup", cut, garbled, -1, cut, false, QStringLiteral("nothing was loaded")},
         {"garbled file, garbled backup", garbled, garbled, -1, garbled, false,
-         QStringLiteral("ErrorCode = 0x00000003, ") + at(garbled, 500) + QStringLiteral(" [Encountered incorrectly encoded content.] in [%1]").arg(path)},
+         QStringLiteral("[Project] The project file [%1] cannot be read (ErrorCode = 0x00000003, ").arg(path) + at(garbled, 500)
+             + QStringLiteral(" [Encountered incorrectly encoded content.]), and its backup [%1] cannot take its place (ErrorCode = "
+                              "0x00000003, ").arg(backup) + at(garbled, 500) + QStringLiteral(" [Encountered incorrectly encoded "
+                                                                                              "content.]); nothing was loaded.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,6 +369,94 @@ TEST(ProjectFile, UnreadableFilesAndTheirBackups)
             EXPECT_EQ(app.cfg.GetMapCoordSys().gridId, 140001);
         } else {
             EXPECT_EQ(app.waypoints.GetCount(), 0);
+        }
+    }
+}
+
+TEST(ProjectFile, ADamagedFileIsReplacedOnlyOnceAWholeCopyOfItIsKept)
+{
+    // The backup holds the project as first saved; the file, saved later with 300 more waypoints,
+    // is damaged in its middle. It may hold work the backup lacks: the backup takes its place
+    // only once a whole copy of it is kept, under a name no earlier copy or folder takes.
+    enum class EObstacle { FolderInTheWay, EarlierCopy, NoRoomForTheCopy };
+    struct Case {
+        const char* what;
+        EObstacle obstacle;
+        const char* copy;   // where the copy is kept; null: nowhere, nothing restored
+        QString report;     // a part of what the user is told, "%1" for the project file
+    };
+    const Case cases[] = {
+        {"a folder at .damaged", EObstacle::FolderInTheWay, ".damaged.2",
+         QStringLiteral("it was restored from its backup [%2] and the damaged file is kept as [%1.damaged.2].")},
+        {"an earlier copy at .damaged", EObstacle::EarlierCopy, ".damaged.2",
+         QStringLiteral("it was restored from its backup [%2] and the damaged file is kept as [%1.damaged.2].")},
+        {"no room for the copy", EObstacle::NoRoomForTheCopy, nullptr,
+         QStringLiteral("It is left as it is and nothing was loaded: no copy of it could be kept ([%1.damaged] could "
+                        "not be written: File too large), so its backup [%2] was not restored over it.")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = NewProjectFile(QStringLiteral("kept%1").arg(++n));
+        const QString backup = CFileProject::GetBackupPath(path);
+        QByteArray older, damaged;
+        {
+            SAppProject app;
+            FillProject(app, QFileInfo(path).path());
+            ASSERT_EQ(CFileProject().Save(path), 0);
+            older = ReadFileBytes(path);
+            for (int i = 0; i < 300; ++i)
+                app.waypoints.AddNew();
+            ASSERT_EQ(CFileProject().Save(path), 0);
+            damaged = ReadFileBytes(path);
+        }
+        damaged.replace(damaged.size() / 2, 200, QByteArray(200, '\xFF'));
+        ASSERT_TRUE(WriteFileBytes(path, damaged));
+        ASSERT_TRUE(WriteFileBytes(backup, older));
+        const QByteArray earlier = "an earlier damaged copy\n";
+        if (c.obstacle == EObstacle::FolderInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".damaged")));
+        }
+        if (c.obstacle == EObstacle::EarlierCopy) {
+            ASSERT_TRUE(WriteFileBytes(path + QStringLiteral(".damaged"), earlier));
+        }
+
+        SAppProject app;
+        bvtest::CLogCapture capture;
+        int result = 0;
+        if (c.obstacle == EObstacle::NoRoomForTheCopy) {
+            // Files stop growing past the size of the backup, as on a nearly full disk: the backup
+            // would fit, the damaged file does not.
+            ASSERT_LT(older.size() + 1024, damaged.size());
+            bvtest::CFileSizeLimit limit(static_cast<std::uint64_t>(older.size()) + 1024);
+            ASSERT_TRUE(limit.IsActive());
+            result = CFileProject().Load(path);
+        } else {
+            result = CFileProject().Load(path);
+        }
+        const QString report = c.report.arg(path, backup);
+        EXPECT_TRUE(capture.ReportsContain(report)) << qPrintable(report) << "\n" << qPrintable(capture.ReportTexts().join('\n'));
+        const QStringList copies = QDir(QFileInfo(path).path()).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")},
+                                                                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (c.copy) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ReadFileBytes(path), older);
+            EXPECT_EQ(ReadFileBytes(path + QLatin1String(c.copy)), damaged);
+            EXPECT_EQ(copies.size(), 2) << qPrintable(copies.join(' '));
+            EXPECT_EQ(app.waypoints.GetCount(), 1);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(ReadFileBytes(path), damaged) << "the damaged file stays";
+            EXPECT_TRUE(copies.isEmpty()) << "no copy cut short is left: " << qPrintable(copies.join(' '));
+            EXPECT_FALSE(capture.ReportsContain(QStringLiteral("restored from its backup")));
+            EXPECT_EQ(app.waypoints.GetCount(), 0);
+        }
+        EXPECT_EQ(ReadFileBytes(backup), older);
+        if (c.obstacle == EObstacle::FolderInTheWay) {
+            EXPECT_TRUE(QFileInfo(path + QStringLiteral(".damaged")).isDir());
+        }
+        if (c.obstacle == EObstacle::EarlierCopy) {
+            EXPECT_EQ(ReadFileBytes(path + QStringLiteral(".damaged")), earlier) << "the earlier copy is kept as it was";
         }
     }
 }
@@ -549,9 +640,12 @@ TEST(ProjectFile, MalformedFileIsReportedWithItsPosition)
     const std::vector<bvtest::CLogCapture::Report> reports = capture.Reports();
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().flags, 9);
-    EXPECT_TRUE(reports.back().text.startsWith(QStringLiteral("ErrorCode = 0x"))) << reports.back().text.toStdString();
+    EXPECT_TRUE(reports.back().text.startsWith(QStringLiteral("[Project] The project file [%1] cannot be read (ErrorCode = 0x").arg(path)))
+        << reports.back().text.toStdString();
     EXPECT_TRUE(reports.back().text.contains(QStringLiteral("Line = 3")));
-    EXPECT_TRUE(reports.back().text.endsWith(QStringLiteral(" in [%1]").arg(path))) << "names the file";
+    EXPECT_TRUE(reports.back().text.endsWith(QStringLiteral("), and its backup [%1] cannot take its place (it does not exist); "
+                                                            "nothing was loaded.").arg(CFileProject::GetBackupPath(path))))
+        << "names the file and why its backup does not stand in";
 }
 
 TEST(ProjectCollection, WrittenProjectHasEmptyListsAndNoCells)

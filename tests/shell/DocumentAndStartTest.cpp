@@ -357,6 +357,63 @@ TEST(Document, AnUnreadableProjectIsReportedOverTheMainWindowBeforeTheNewProject
     app.ExitInstance();
 }
 
+TEST(Document, AnUnreadableProjectWithoutBackupIsReportedWithWhyNoBackupStandsIn)
+{
+    // A project file that cannot be read and has no backup yet: the start goes on without it, and
+    // the log and the box over the main window say which file, what is wrong with it and that no
+    // backup can take its place.
+    const QByteArray projection = " </projection>\n";
+    QByteArray malformed = kUtmProject;
+    malformed.insert(malformed.indexOf(projection) + projection.size(), " <oops x=1/>\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString fault;   // what is said of the file
+    } cases[] = {
+        {"malformed after the projection", malformed,
+         QStringLiteral("ErrorCode = 0x00000003, Line = 6, Column = 10 [")},
+        {"cut short", kUtmProject.left(kUtmProject.indexOf("  <grid>")), QStringLiteral("ErrorCode = 0x00000004, ")},
+    };
+    SetRecentOnStartup(false);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = NewProject(QStringLiteral("NoBackup%1").arg(++n), c.bytes);
+        const QString backup = QFileInfo(path).absolutePath() + QStringLiteral("/Backups/") + QFileInfo(path).fileName();
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        QStringList shown;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                    shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                    if (n == 1)
+                        SaveScreen(Grab(d), QStringLiteral("document_unreadable_project_without_backup"));
+                    d->accept();
+                }
+        });
+        user.start(20);
+        app.shellSlots.newProjectDialog = [](QWidget*) { return QString(); };
+        CStartOptions start;
+        start.projectPath = path;
+        ASSERT_TRUE(app.InitInstance(start));
+        user.stop();
+        EXPECT_TRUE(app.GetProjectPath().isEmpty());
+        const QString told = QStringLiteral("The project file [%1] cannot be read (").arg(path) + c.fault;
+        const QString why = QStringLiteral("), and its backup [%1] cannot take its place (it does not exist); nothing was loaded.")
+                                .arg(backup);
+        ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join('\n'));
+        EXPECT_TRUE(shown[0].startsWith(told)) << qPrintable(shown[0]);
+        EXPECT_TRUE(shown[0].endsWith(why)) << qPrintable(shown[0]);
+        // The log line keeps its tag and says the same.
+        const QStringList lines = TraceText().split(QLatin1Char('\n')).filter(QStringLiteral("[Project] ") + told);
+        ASSERT_EQ(lines.size(), 1) << qPrintable(TraceText().right(2000));
+        EXPECT_TRUE(lines[0].trimmed().endsWith(why)) << qPrintable(lines[0]);
+        app.ExitInstance();
+    }
+}
+
 TEST(Document, AProjectFileReadInPartLeavesAnEmptyProject)
 {
     CSurveyApp app;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Faults that must not hold up an unattended start: every run ends by itself (timeout gives 124).
-#  - a damaged project file without a complete backup (cut short, empty): the start goes on
-#    without the project and --quit-after ends it;
+#  - a damaged project file without a complete backup (cut short, empty, garbled): the start goes
+#    on without the project, the log names the file and says that no backup stands in, and
+#    --quit-after ends it;
 #  - a project file that cannot be read (garbled in the middle with its end tag kept, an entity
 #    expansion the reader refuses) with an intact backup: the backup takes its place, the damaged
-#    file is kept beside it, and the log names the file and where the reader met the damage;
+#    file is kept beside it (beside an earlier copy, never over it), and the log names the file
+#    and where the reader met the damage;
 #  - RawData is a file, so the recording cannot be written when recording stops nor at the quit:
 #    the quit ends the program with exit code 1 and the recording is kept in the project's
 #    Backups folder, which the log names;
@@ -30,13 +32,21 @@ fresh() {
   trace=$BATHOVISTA_DATA/Tracing/Trace_General.txt
 }
 
-for damage in "truncate -s 800" "truncate -s 0"; do
+# Bytes 500 to 699 become 0xFF, which is no UTF-8: the fault is at byte 500, the end tag stays.
+garble() {
+  head -c 200 /dev/zero | tr '\0' '\377' | dd of="$1" bs=1 seek=500 conv=notrunc 2>/dev/null
+}
+
+for damage in "truncate -s 800" "truncate -s 0" garble; do
   fresh
   $damage "$demo/demo.bvp"
   timeout 60 "$stage/Bathovista" --offscreen --quit-after 1 "$demo/demo.bvp" >"$root/out" 2>&1
   code=$?
   [ "$code" -ne 124 ] || fail "$damage: the start waited for an answer nobody gives"
-  grep -q "|9|\[Project\] " "$trace" || fail "$damage: the damage is not reported"
+  grep -q "|9|\[Project\] The project file \[$demo/demo.bvp\] cannot be read (" "$trace" \
+    || fail "$damage: the damage is not reported with the file"
+  grep -qF "), and its backup [$demo/Backups/demo.bvp] cannot take its place (it does not exist); nothing was loaded." "$trace" \
+    || fail "$damage: the log does not say that no backup stands in"
   grep -qF "[Survey] Unattended start: no project could be opened; an untitled project is used." "$trace" \
     || fail "$damage: the start did not go on without the project"
 done
@@ -46,10 +56,10 @@ for damage in garbled bomb; do
   project=$demo/demo.bvp
   mkdir -p "$demo/Backups"
   cp "$project" "$demo/Backups/demo.bvp"
+  kept=$project.damaged
   case $damage in
     garbled)
-      # Bytes 500 to 699 become 0xFF, which is no UTF-8: the fault is at byte 500.
-      head -c 200 /dev/zero | tr '\0' '\377' | dd of="$project" bs=1 seek=500 conv=notrunc 2>/dev/null
+      garble "$project"
       line=$(( $(head -c 500 "$project" | tr -cd '\n' | wc -c) + 1 ))
       column=$(( $(head -c 500 "$project" | tail -n 1 | wc -c) + 1 ))
       where="ErrorCode = 0x00000003, Line = $line, Column = $column [" ;;
@@ -65,7 +75,10 @@ for damage in garbled bomb; do
         sed '1d; s/<name>/<name>\&e9;/' "$demo/Backups/demo.bvp"
       } >"$project"
       line=$(grep -n '&e9;' "$project" | cut -d: -f1)
-      where="ErrorCode = 0x00000003, Line = $line, Column = " ;;
+      where="ErrorCode = 0x00000003, Line = $line, Column = "
+      # A copy kept by an earlier restore stays as it is; this one is kept beside it.
+      echo "an earlier damaged copy" >"$project.damaged"
+      kept=$project.damaged.2 ;;
   esac
   cp "$project" "$root/damaged"
   timeout 60 "$stage/Bathovista" --offscreen --quit-after 1 "$project" >"$root/out" 2>&1
@@ -73,10 +86,13 @@ for damage in garbled bomb; do
   [ "$code" -eq 0 ] || fail "$damage: exit code $code"
   grep -qF "[Project] The project file [$project] could not be read ($where" "$trace" \
     || fail "$damage: the log does not name the file and the place of the damage ($where)"
-  grep -qF "it was restored from its backup [$demo/Backups/demo.bvp] and the damaged file is kept as [$project.damaged]." "$trace" \
+  grep -qF "it was restored from its backup [$demo/Backups/demo.bvp] and the damaged file is kept as [$kept]." "$trace" \
     || fail "$damage: the restore is not told"
   cmp -s "$project" "$demo/Backups/demo.bvp" || fail "$damage: the project file is not the backup"
-  cmp -s "$project.damaged" "$root/damaged" || fail "$damage: the damaged file is not kept"
+  cmp -s "$kept" "$root/damaged" || fail "$damage: the damaged file is not kept"
+  if [ "$kept" != "$project.damaged" ]; then
+    [ "$(cat "$project.damaged")" = "an earlier damaged copy" ] || fail "$damage: the earlier copy was overwritten"
+  fi
   grep -qF "Unattended start: no project could be opened" "$trace" && fail "$damage: the project was not opened"
 done
 

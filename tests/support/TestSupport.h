@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QString>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 
 #include "platform/Clock.h"
 
@@ -99,6 +101,35 @@ namespace bvtest {
 
 // True when missing peers must fail the tests (BV_REQUIRE_PEERS=1, set by scripts/test.sh).
 bool PeersRequired();
+
+// While it lives, no file of this process grows past 'bytes' (RLIMIT_FSIZE, with SIGXFSZ ignored,
+// so a write past the limit fails with EFBIG), as on a disk that is nearly full; this stops root
+// too. The limit and the signal's handling in force before come back when it goes.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(std::uint64_t bytes)
+    {
+        m_active = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_old;
+        small.rlim_cur = static_cast<rlim_t>(bytes);
+        m_active = m_active && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        if (m_active)
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+    bool IsActive() const { return m_active; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
 
 // File permissions do not stop root. A check of how the system meets a read-only file runs in a
 // child process switched to the unprivileged user "nobody" when the tests run as root, and in

@@ -1,0 +1,102 @@
+#include "foundation/DamagedCopy.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes all of the bytes, going on after short writes; false with errno set when a write fails.
+bool WriteAllBytes(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Copies the open file 'in' into the new file 'target' (which must not exist) with the source's
+// permissions and checks the copy holds the source's bytes on disk. Empty when done; else why not
+// (the copy is removed). 'taken' tells that an entry of that name exists already.
+QString CopyIntoNewFile(int in, const struct stat& source, const QByteArray& target, bool& taken)
+{
+    taken = false;
+    const qint64 size = source.st_size;
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
+    if (out < 0) {
+        taken = errno == EEXIST;
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QString why;
+    if (::lseek(in, 0, SEEK_SET) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        char block[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(in, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                why = QStringLiteral("the file cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+            if (got == 0)
+                break;
+            if (!WriteAllBytes(out, block, got)) {
+                why = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+        }
+    }
+    if (why.isEmpty() && ::fsync(out) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (::close(out) != 0 && why.isEmpty())
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    struct stat copied {};
+    if (why.isEmpty() && (::stat(target.constData(), &copied) != 0 || copied.st_size != size))
+        why = QStringLiteral("the copy holds %1 of the file's %2 bytes").arg(static_cast<qint64>(copied.st_size)).arg(size);
+    if (!why.isEmpty())
+        ::unlink(target.constData());
+    return why;
+}
+
+} // namespace
+
+QString KeepDamagedCopy(const QString& file, QString* why)
+{
+    QString reason;
+    QString kept;
+    const int in = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat source {};
+    if (in < 0 || ::fstat(in, &source) != 0) {
+        reason = QStringLiteral("[%1] cannot be read: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+    } else {
+        constexpr int kMostCopies = 999;
+        for (int n = 1; n <= kMostCopies && kept.isEmpty() && reason.isEmpty(); ++n) {
+            const QString name = file + QStringLiteral(".damaged") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+            bool taken = false;
+            const QString failed = CopyIntoNewFile(in, source, QFile::encodeName(name), taken);
+            if (failed.isEmpty())
+                kept = name;
+            else if (!taken)
+                reason = QStringLiteral("[%1] could not be written: %2").arg(name, failed);
+            else if (n == kMostCopies)
+                reason = QStringLiteral("[%1] and the %2 names before it are taken").arg(name).arg(kMostCopies - 1);
+        }
+    }
+    if (in >= 0)
+        ::close(in);
+    if (why)
+        *why = reason;
+    return kept;
+}
