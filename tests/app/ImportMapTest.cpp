@@ -1022,6 +1022,7 @@ TEST(MapLayersOpening, DrawingOrderMarksMapsThatDidNotOpen)
 
         QAction* order = MenuAction(frame->menuBar(), QStringLiteral("Tools"), QStringLiteral("Drawing Order..."));
         ASSERT_NE(order, nullptr);
+        ASSERT_TRUE(order->isEnabled());
         bvtest::RunDialog([&] { order->trigger(); return 0; },
                           [&](QDialog* dialog) {
                               auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("1272"));
