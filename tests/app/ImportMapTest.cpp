@@ -691,6 +691,23 @@ int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
 }
 
 // Puts the layer elements into the project file saved by the program.
+// A 20 x 10 picture placed by gdal_translate in WGS84 from 3.0 to 3.2 E and 54.0 to 54.1 N.
+bool WriteDegreeRaster(const QString& tif)
+{
+    const QString png = bvtest::NewTempFolder(QStringLiteral("raster_source")) + QStringLiteral("/source.png");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 120, 200));
+    if (!picture.save(png))
+        return false;
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
+                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
+                        QStringLiteral("54.0"), png, tif},
+                       {}, &code);
+    return code == 0;
+}
+
 bool AddLayerEntries(const QString& projectFile, const QByteArray& layers)
 {
     QFile f(projectFile);
@@ -780,18 +797,8 @@ TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
     app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
     QString project;
     ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("raster_grid"), QStringLiteral("Grid.bvp"), &project));
-    const QString png = bvtest::NewTempFolder(QStringLiteral("raster_source")) + QStringLiteral("/source.png");
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(qRgb(40, 120, 200));
-    ASSERT_TRUE(picture.save(png));
     const QString tif = project + QStringLiteral("/Maps/degrees.tif");
-    int code = -1;
-    bvtest::RunProgram(QStringLiteral("gdal_translate"),
-                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
-                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
-                        QStringLiteral("54.0"), png, tif},
-                       {}, &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(WriteDegreeRaster(tif));
     FileChooserOverride() = [&tif](SFileRequest& request) {
         request.filterIndex = 1;
         return QStringList{tif};
@@ -911,18 +918,8 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
     ASSERT_FALSE(utm.isEmpty());
     ASSERT_FALSE(bare.isEmpty());
     ASSERT_TRUE(QFile::remove(maps + QStringLiteral("/no_prj.prj")));
-    const QString png = bvtest::NewTempFolder(QStringLiteral("own_systems_source")) + QStringLiteral("/source.png");
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(qRgb(40, 120, 200));
-    ASSERT_TRUE(picture.save(png));
     const QString tif = maps + QStringLiteral("/degrees.tif");
-    int code = -1;
-    bvtest::RunProgram(QStringLiteral("gdal_translate"),
-                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
-                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
-                        QStringLiteral("54.0"), png, tif},
-                       {}, &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(WriteDegreeRaster(tif));
     const QString chart = maps + QStringLiteral("/AA500001.000");
     ASSERT_TRUE(QFile::copy(cell, chart));
 
