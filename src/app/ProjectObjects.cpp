@@ -11,6 +11,7 @@
 #include "map/ColorSets.h"
 #include "map/Layers.h"
 #include "map/MapContext.h"
+#include "map/MapCoordSysName.h"
 #include "project/MapCatalogue.h"
 #include "project/MapLayerList.h"
 #include "project/ProjectOptions.h"
@@ -186,9 +187,12 @@ void CProjectObjects::Expose(CProjectLists& lists)
         l->chart.ZoomToLayer(layer.get());
         CLayer* added = layer.release();
         l->layers.Add(added);
-        if (kind != LAYER_MATRIX)
-            CMapCatalogue::AddMap(added->path, added->minX, added->maxX, added->minY, added->maxY,
-                                  added->coordinateSystem.gridId, added->kind, added->format);
+        if (kind != LAYER_MATRIX) {
+            double minX = added->minX, maxX = added->maxX, minY = added->minY, maxY = added->maxY;
+            TakeMapFileExtent(added->path, minX, maxX, minY, maxY);
+            CMapCatalogue::AddMap(added->path, minX, maxX, minY, maxY, added->coordinateSystem.gridId, added->kind,
+                                  added->format);
+        }
         return 0;
     };
     // A matrix file the user imports: a matrix layer fitted into the view and appended.

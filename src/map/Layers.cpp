@@ -438,7 +438,8 @@ SMapLayerRecord CLayers::GetLayer(int index) const
 void CLayers::OpenAndAddLayer(const SMapLayerRecord& record, const QString& path)
 {
     auto* layer = new CLayer;
-    layer->name = record.name;
+    // An entry that names only its file is shown by the file's name, also when it does not open.
+    layer->name = record.name.isEmpty() ? StripFolder(record.file) : record.name;
     layer->path = record.file;
     layer->active = record.active;
     layer->locked = record.locked;

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue of map files in the geodesy database (table tblMaps): each map file with its
-// extent, the grid id of its coordinate system, and its kind and format. File names come from
-// outside (file dialogs, project files): every statement binds them, none is built from them.
+// extent in its own coordinate system (as the file holds it, not reprojected into the project's),
+// the grid id of that system, and its kind and format. File names come from outside (file
+// dialogs, project files): every statement binds them, none is built from them.
 #include <QString>
 
 #include <vector>

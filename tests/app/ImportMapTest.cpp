@@ -1,5 +1,6 @@
 // Map files brought into the program as a user brings them: Map > Import Map with a shapefile in
 // WGS84 drawn on the UTM chart, a file that does not open, and the layer requests of background jobs.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -9,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
@@ -29,6 +34,7 @@
 #include "foundation/ui/ListCtrlEx.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "map/ChartView.h"
@@ -687,6 +693,23 @@ int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
 }
 
 // Puts the layer elements into the project file saved by the program.
+// A 20 x 10 picture placed by gdal_translate in WGS84 from 3.0 to 3.2 E and 54.0 to 54.1 N.
+bool WriteDegreeRaster(const QString& tif)
+{
+    const QString png = bvtest::NewTempFolder(QStringLiteral("raster_source")) + QStringLiteral("/source.png");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 120, 200));
+    if (!picture.save(png))
+        return false;
+    int code = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
+                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
+                        QStringLiteral("54.0"), png, tif},
+                       {}, &code);
+    return code == 0;
+}
+
 bool AddLayerEntries(const QString& projectFile, const QByteArray& layers)
 {
     QFile f(projectFile);
@@ -776,18 +799,8 @@ TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
     app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
     QString project;
     ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("raster_grid"), QStringLiteral("Grid.bvp"), &project));
-    const QString png = bvtest::NewTempFolder(QStringLiteral("raster_source")) + QStringLiteral("/source.png");
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(qRgb(40, 120, 200));
-    ASSERT_TRUE(picture.save(png));
     const QString tif = project + QStringLiteral("/Maps/degrees.tif");
-    int code = -1;
-    bvtest::RunProgram(QStringLiteral("gdal_translate"),
-                       {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
-                        QStringLiteral("-a_ullr"), QStringLiteral("3.0"), QStringLiteral("54.1"), QStringLiteral("3.2"),
-                        QStringLiteral("54.0"), png, tif},
-                       {}, &code);
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(WriteDegreeRaster(tif));
     FileChooserOverride() = [&tif](SFileRequest& request) {
         request.filterIndex = 1;
         return QStringList{tif};
@@ -949,6 +962,242 @@ TEST(MapLayersOpening, CutShortShapefileToldWithGdalsReason)
         }
     }
     FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+
+// The extent GDAL's own tools give a map file, as {minimum x, maximum x, minimum y, maximum y} in
+// the file's own system: gdalinfo's corners for a picture, else the union of ogrinfo's layer
+// extents. Empty when the tool fails or tells no extent.
+std::vector<double> PeerExtent(const QString& path)
+{
+    int exitCode = -1;
+    if (path.endsWith(QLatin1String(".tif"))) {
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), path}, {}, &exitCode);
+        const QJsonObject corners = QJsonDocument::fromJson(out).object().value(QStringLiteral("cornerCoordinates")).toObject();
+        const QJsonArray ul = corners.value(QStringLiteral("upperLeft")).toArray();
+        const QJsonArray lr = corners.value(QStringLiteral("lowerRight")).toArray();
+        if (exitCode != 0 || ul.size() < 2 || lr.size() < 2)
+            return {};
+        return {ul[0].toDouble(), lr[0].toDouble(), lr[1].toDouble(), ul[1].toDouble()};
+    }
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"),
+                                                                          QStringLiteral("-al"), path},
+                                              {}, &exitCode);
+    static const QRegularExpression extent(QStringLiteral("^Extent: \\(([-0-9.e]+), ([-0-9.e]+)\\) - \\(([-0-9.e]+), ([-0-9.e]+)\\)"),
+                                           QRegularExpression::MultilineOption);
+    std::vector<double> box;
+    for (auto it = extent.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const auto m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        if (box.empty())
+            box = {x0, x1, y0, y1};
+        box = {std::min(box[0], x0), std::max(box[1], x1), std::min(box[2], y0), std::max(box[3], y1)};
+    }
+    return exitCode == 0 ? box : std::vector<double>{};
+}
+
+// Clicks the OK button of the dialog.
+void ClickOk(QDialog* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no OK button";
+}
+
+} // namespace
+
+// Map > Map Management lists every map with its extents in the coordinate system the row names,
+// as GDAL's tools read the file: a WGS84 shapefile, picture and chart cell in degrees, a UTM
+// shapefile in metres. A shapefile without a ".prj" is opened in the project's system (as the
+// projection dialog proposes); the row says the map has none of its own and shows its coordinates
+// as they are.
+TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("ogrinfo");
+    BV_REQUIRE_PEER("gdal_translate");
+    BV_REQUIRE_PEER("gdalinfo");
+    const QString cell = bvtest::SharedTestData(QStringLiteral("enc/AA500001/AA500001.000"));
+    BV_REQUIRE_PEER_FILE(cell);
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("own_systems"), QStringLiteral("Own.bvp"), &project));
+    {
+        // The catalogue holds this test's maps alone.
+        CSQLite db;
+        ASSERT_EQ(db.Initialize(), 0);
+        ASSERT_EQ(db.Open(GetGeoDatabasePath()), 0);
+        ASSERT_EQ(db.ExecuteA("DELETE FROM tblMaps;"), 0);
+    }
+    const QString maps = project + QStringLiteral("/Maps");
+    const QString wgs = WriteShapefile(maps, QStringLiteral("wgs_lines"),
+                                       QStringLiteral("MULTILINESTRING((4.49 52.094,4.51 52.106),(4.49 52.106,4.51 52.094))"),
+                                       QStringLiteral("EPSG:4326"));
+    const QString utm = WriteShapefile(maps, QStringLiteral("utm_pier"),
+                                       QStringLiteral("LINESTRING(600000 5770000,600100 5770050)"), QStringLiteral("EPSG:32631"));
+    const QString bare = WriteShapefile(maps, QStringLiteral("no_prj"),
+                                        QStringLiteral("LINESTRING(601000 5771000,601250 5771120)"), QStringLiteral("EPSG:32631"));
+    ASSERT_FALSE(wgs.isEmpty());
+    ASSERT_FALSE(utm.isEmpty());
+    ASSERT_FALSE(bare.isEmpty());
+    ASSERT_TRUE(QFile::remove(maps + QStringLiteral("/no_prj.prj")));
+    const QString tif = maps + QStringLiteral("/degrees.tif");
+    ASSERT_TRUE(WriteDegreeRaster(tif));
+    const QString chart = maps + QStringLiteral("/AA500001.000");
+    ASSERT_TRUE(QFile::copy(cell, chart));
+
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest& request) {
+        request.filterIndex = 1;
+        return answer;
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(900, 600)));
+        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        for (const QString& file : {wgs, utm, chart}) {
+            answer = {file};
+            import->trigger();
+        }
+        answer = {tif};
+        import->trigger();
+        EXPECT_TRUE(TakeErrorBox().contains(QStringLiteral("is in the coordinate system WGS 84")));
+        // The projection dialog asks for the system of the shapefile without one, proposing the
+        // project's: OK takes it.
+        answer = {bare};
+        bvtest::RunDialog([&] { import->trigger(); return 0; }, [](QDialog* dialog) { ClickOk(dialog); });
+        ASSERT_EQ(MapContext().layers->GetCount(), 5);
+
+        struct SExpected {
+            QString file;
+            QString system;
+            double tolerance;
+        };
+        const SExpected expected[] = {
+            {wgs, QStringLiteral("WGS 84"), 1e-6},
+            {utm, QStringLiteral("WGS 84 / UTM zone 31N"), 1e-3},
+            {tif, QStringLiteral("WGS 84"), 1e-6},
+            {chart, QStringLiteral("WGS 84"), 1e-5},
+            {bare, QStringLiteral("None (taken as the project's: WGS 84 / UTM zone 31N)"), 1e-3},
+        };
+        QAction* management = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        ASSERT_NE(management, nullptr);
+        bvtest::RunDialog([&] { management->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* list = dialog->findChild<CListCtrlEx*>(QStringLiteral("1591"));
+                              ASSERT_NE(list, nullptr);
+                              ASSERT_EQ(list->GetItemCount(), 5);
+                              bvtest::SaveScreen(dialog, QStringLiteral("MapManagementOwnSystems"));
+                              for (const SExpected& e : expected) {
+                                  const QString name = QFileInfo(e.file).fileName();
+                                  SCOPED_TRACE(qPrintable(name));
+                                  int row = 0;
+                                  while (row < list->GetItemCount() && list->GetItemText(row, 0) != name)
+                                      ++row;
+                                  ASSERT_LT(row, list->GetItemCount());
+                                  EXPECT_EQ(list->GetItemText(row, 5), e.system);
+                                  const std::vector<double> peer = PeerExtent(e.file);
+                                  ASSERT_EQ(peer.size(), 4u);
+                                  for (int column = 1; column <= 4; ++column)
+                                      EXPECT_NEAR(list->GetItemText(row, column).toDouble(), peer[size_t(column - 1)], e.tolerance)
+                                          << "column " << column;
+                              }
+                          });
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// Tools > Drawing Order lists the project's maps that did not open - a file gone, a chart cell that
+// is no cell, a picture gone - as not loaded, whatever their kind: greyed, with a cross instead of
+// the eye of a drawn map, and why in the tip. The map that opened is listed as before.
+TEST(MapLayersOpening, DrawingOrderMarksMapsThatDidNotOpen)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("order"), QStringLiteral("Order.bvp"), &project));
+    ASSERT_FALSE(WriteShapefile(project + QStringLiteral("/Maps"), QStringLiteral("block_lines"),
+                                QStringLiteral("LINESTRING(4.49 52.094,4.51 52.106)"), QStringLiteral("EPSG:4326")).isEmpty());
+    ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/Maps/BROKEN.000"), "not a chart cell"));
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        ASSERT_TRUE(app.GetDocument()->DoFileSave());
+        const QString file = project + QStringLiteral("/Order.bvp");
+        ASSERT_TRUE(AddLayerEntries(file, "  <layer><file>block_lines.shp</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>gone.shp</file><type>1</type><format>1</format></layer>\n"
+                                          "  <layer><file>BROKEN.000</file><type>1</type><format>14</format></layer>\n"
+                                          "  <layer><file>gone.tif</file><type>2</type><format>3</format></layer>\n"));
+        ASSERT_TRUE(app.GetDocument()->OnOpenDocument(file));
+        ASSERT_EQ(MapContext().layers->GetCount(), 4);
+        ASSERT_TRUE(bvtest::PumpUntil([] { return ErrorBoxCount() > 0; }, 10000));
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        TakeErrorBox();
+
+        QAction* order = MenuAction(frame->menuBar(), QStringLiteral("Tools"), QStringLiteral("Drawing Order..."));
+        ASSERT_NE(order, nullptr);
+        ASSERT_TRUE(order->isEnabled());
+        bvtest::RunDialog([&] { order->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("1272"));
+                              ASSERT_NE(list, nullptr);
+                              bvtest::SaveScreen(dialog, QStringLiteral("DrawingOrderNotLoaded"));
+                              // Front-most first: the last entry of the project at the top.
+                              const struct {
+                                  QString name;
+                                  QString kind;
+                                  bool loaded;
+                                  QString why;
+                              } expected[] = {
+                                  {QStringLiteral("gone.tif (not loaded)"), QStringLiteral("Raster"), false,
+                                   QStringLiteral("The file does not exist.")},
+                                  {QStringLiteral("BROKEN.000 (not loaded)"), QStringLiteral("Vector"), false,
+                                   QStringLiteral("Failed to load IHO S-57 or S-63 cell!")},
+                                  {QStringLiteral("gone.shp (not loaded)"), QStringLiteral("Vector"), false,
+                                   QStringLiteral("The file does not exist.")},
+                                  {QStringLiteral("block_lines.shp"), QStringLiteral("Vector"), true, QString()},
+                              };
+                              ASSERT_EQ(list->topLevelItemCount(), 4);
+                              const QColor text = list->palette().color(QPalette::Active, QPalette::Text);
+                              for (int row = 0; row < 4; ++row) {
+                                  const auto& e = expected[row];
+                                  QTreeWidgetItem* item = list->topLevelItem(row);
+                                  SCOPED_TRACE(qPrintable(e.name));
+                                  EXPECT_EQ(item->text(0), e.name);
+                                  EXPECT_EQ(item->text(1), e.kind);
+                                  // The eye of a drawn map is green; a map not loaded has none.
+                                  const QImage icon = item->icon(0).pixmap(16, 16).toImage();
+                                  bool green = false;
+                                  for (int y = 0; y < icon.height(); ++y)
+                                      for (int x = 0; x < icon.width(); ++x)
+                                          green = green || (qAlpha(icon.pixel(x, y)) > 128 && qGreen(icon.pixel(x, y)) > 80 &&
+                                                            qRed(icon.pixel(x, y)) < 60);
+                                  EXPECT_EQ(green, e.loaded);
+                                  for (int column = 0; column < 2; ++column) {
+                                      EXPECT_EQ(item->foreground(column).color() == text || item->foreground(column).style() == Qt::NoBrush,
+                                                e.loaded)
+                                          << "column " << column;
+                                      EXPECT_TRUE(item->toolTip(column).contains(e.why)) << qPrintable(item->toolTip(column));
+                                  }
+                              }
+                          });
+    }
     CWiring::UnplugAll(app, objects);
     app.shellSlots.clearProject = nullptr;
 }

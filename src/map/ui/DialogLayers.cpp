@@ -50,6 +50,19 @@ QIcon VisibleIcon(bool visible)
     return QIcon(pixmap);
 }
 
+// The row image of a layer whose file did not open: a red cross, nothing drawn.
+QIcon NotLoadedIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 0, 0), 2.0));
+    p.drawLine(4, 4, 12, 12);
+    p.drawLine(4, 12, 12, 4);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 CDialogLayers::CDialogLayers(CLayers* layers, QWidget* parent)
@@ -108,7 +121,18 @@ void CDialogLayers::FillList()
     for (int i = 0; i < m_layers->GetCount(); ++i) {
         CLayer* layer = m_layers->GetAt(i);
         auto* item = new QTreeWidgetItem({layer->name, LayerKindText(layer->kind)});
-        item->setIcon(0, VisibleIcon(layer->visible));
+        if (layer->failed) {
+            // Kept in the project as it names it, but nothing of it is drawn.
+            item->setText(0, layer->name + QStringLiteral(" (not loaded)"));
+            item->setIcon(0, NotLoadedIcon());
+            for (int column = 0; column < 2; ++column) {
+                item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+                item->setToolTip(column, layer->loadError.isEmpty() ? QStringLiteral("The map file could not be opened.")
+                                                                    : layer->loadError);
+            }
+        } else {
+            item->setIcon(0, VisibleIcon(layer->visible));
+        }
         item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
         m_list->insertTopLevelItem(0, item);
     }

@@ -45,16 +45,36 @@ struct CWaitCursorScope {
     ~CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
 };
 
-// The coordinate system of a catalogued map: the one its file declares, else the grid it was
-// catalogued with, else the project's (a map without a system of its own is shown in it).
-QString SystemName(const SMapCatalogueRow& row, CCfg& cfg)
+// The coordinate system a row's extents are in: the one the map's file declares (in the file, or
+// in the ".prj" beside it). A map without one was catalogued with its coordinates as they are,
+// read in the system it was opened with - the project's, unless the user chose another - and is
+// said to have none. Of a file no longer on disk only the system it was catalogued with is known.
+SMapFileCoordSys RowSystem(const SMapCatalogueRow& row, CCfg& cfg)
 {
-    QString name = MapFileCoordSysName(row.file);
-    if (name.isEmpty() && row.grid != 0)
-        cfg.GetGridName(row.grid, name);
-    if (name.isEmpty())
-        cfg.GetCoordSysName(cfg.GetMapCoordSys(), name);
-    return name;
+    SMapFileCoordSys catalogued;
+    if (row.grid != 0) {
+        CCoordSys grid;
+        cfg.GetGridName(row.grid, catalogued.name);
+        catalogued.geographic = cfg.LoadGrid(row.grid, grid) == 0 && grid.projectionMethod == 0;
+    }
+    if (!QFileInfo::exists(row.file)) {
+        if (catalogued.name.isEmpty())
+            catalogued.name = QStringLiteral("Unknown (the file is missing)");
+        return catalogued;
+    }
+    SMapFileCoordSys own = MapFileCoordSys(row.file);
+    if (!own.name.isEmpty())
+        return own;
+    const CCoordSys project = cfg.GetMapCoordSys();
+    if (row.grid == 0 || row.grid == project.gridId) {
+        cfg.GetCoordSysName(project, own.name);
+        own.name = QStringLiteral("None (taken as the project's: %1)").arg(own.name);
+        own.geographic = project.projectionMethod == 0;
+    } else {
+        own.name = QStringLiteral("None (taken as %1)").arg(catalogued.name);
+        own.geographic = catalogued.geographic;
+    }
+    return own;
 }
 
 } // namespace
@@ -134,11 +154,17 @@ void CDialogMapCollection::Refresh()
             const int slash = std::max(r.file.lastIndexOf(QLatin1Char('\\')), r.file.lastIndexOf(QLatin1Char('/')));
             const int row = m_list->InsertItem(0, slash >= 0 ? r.file.mid(slash + 1) : r.file);
             const COLORREF colour = QFileInfo::exists(r.file) ? 0x000000 : 0x0000FF;
-            m_list->SetItemText(row, 1, Format("%.3lf", r.minX));
-            m_list->SetItemText(row, 2, Format("%.3lf", r.maxX));
-            m_list->SetItemText(row, 3, Format("%.3lf", r.minY));
-            m_list->SetItemText(row, 4, Format("%.3lf", r.maxY));
-            m_list->SetItemText(row, 5, SystemName(r, *cfg));
+            // The extent as the file holds it where it can be read (older rows were catalogued
+            // reprojected into the project's system), else as catalogued; degrees to about a
+            // centimetre, metres to the millimetre.
+            const SMapFileCoordSys system = RowSystem(r, *cfg);
+            const bool own = system.hasExtent;
+            const char* format = system.geographic ? "%.7lf" : "%.3lf";
+            m_list->SetItemText(row, 1, Format(format, own ? system.minX : r.minX));
+            m_list->SetItemText(row, 2, Format(format, own ? system.maxX : r.maxX));
+            m_list->SetItemText(row, 3, Format(format, own ? system.minY : r.minY));
+            m_list->SetItemText(row, 4, Format(format, own ? system.maxY : r.maxY));
+            m_list->SetItemText(row, 5, system.name);
             for (int c = 0; c < 6; ++c) {
                 m_list->SetCellTextColor(row, c, colour);
                 if (QTableWidgetItem* item = m_list->item(row, c))
@@ -204,11 +230,13 @@ void CDialogMapCollection::OnAdd()
             if (kind != LAYER_VECTOR && kind != LAYER_RASTER)
                 continue;
             CLayer layer;
-            if (CLayers::OpenLayer(&layer, file, kind, format) == 0)
-                CMapCatalogue::AddMap(file, layer.minX, layer.maxX, layer.minY, layer.maxY,
-                                      layer.coordinateSystem.gridId, kind, format);
-            else
+            if (CLayers::OpenLayer(&layer, file, kind, format) != 0) {
                 failures << CAppCommands::MapImportFailure(file, layer.loadError);
+                continue;
+            }
+            TakeMapFileExtent(file, layer.minX, layer.maxX, layer.minY, layer.maxY);
+            CMapCatalogue::AddMap(file, layer.minX, layer.maxX, layer.minY, layer.maxY, layer.coordinateSystem.gridId,
+                                  kind, format);
         }
     }
     Refresh();
