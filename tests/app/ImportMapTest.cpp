@@ -939,7 +939,7 @@ TEST(MapLayersOpening, CutShortShapefileToldWithGdalsReason)
     {
         std::unique_ptr<CMainFrame> frame;
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -1064,7 +1064,7 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
     {
         std::unique_ptr<CMainFrame> frame;
         ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(900, 600)));
-        QAction* import = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
         ASSERT_NE(import, nullptr);
         for (const QString& file : {wgs, utm, chart}) {
             answer = {file};
@@ -1091,7 +1091,7 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
             {chart, QStringLiteral("WGS 84"), 1e-5},
             {bare, QStringLiteral("None (taken as the project's: WGS 84 / UTM zone 31N)"), 1e-3},
         };
-        QAction* management = MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        QAction* management = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
         ASSERT_NE(management, nullptr);
         bvtest::RunDialog([&] { management->trigger(); return 0; },
                           [&](QDialog* dialog) {
@@ -1150,7 +1150,7 @@ TEST(MapLayersOpening, DrawingOrderMarksMapsThatDidNotOpen)
         ASSERT_TRUE(shelltest::DeliverQueued());
         TakeErrorBox();
 
-        QAction* order = MenuAction(frame->menuBar(), QStringLiteral("Tools"), QStringLiteral("Drawing Order..."));
+        QAction* order = apptest::MenuAction(frame->menuBar(), QStringLiteral("Tools"), QStringLiteral("Drawing Order..."));
         ASSERT_NE(order, nullptr);
         ASSERT_TRUE(order->isEnabled());
         bvtest::RunDialog([&] { order->trigger(); return 0; },
