@@ -32,8 +32,9 @@ void CMapLayerRecords::OpenAndAddLayer(const SMapLayerRecord& layer, const QStri
     if (layer.kind >= 1 && layer.kind <= 4) {
         added.name = StripFolder(path);
         added.loadFailed = !FileExists(path);
-        // A file that is not there leaves the entry as the project names it, so that saving keeps it.
-        if (!added.loadFailed)
+        // A file that is not there leaves the entry as the project names it, so that saving keeps it;
+        // a layer added without an entry of its own takes the path.
+        if (!added.loadFailed || added.file.isEmpty())
             added.file = path;
         added.loadError = added.loadFailed ? QStringLiteral("The file does not exist.") : QString();
         added.lookedFor = path;
