@@ -777,8 +777,8 @@ TEST(MapLayersOpening, ProjectEntriesByNameOpenAndFailuresAreToldOnce)
         const QString box = TakeErrorBox();
         EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[%1/gone.shp]. The file does not exist.").arg(project)))
             << "names where it was looked for: " << qPrintable(box);
-        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[BROKEN.000]. Failed to load IHO S-57 or S-63 cell! "
-                                                "It cannot be read: ")))
+        EXPECT_TRUE(box.contains(QStringLiteral("Failed to open map, file=[%1/Maps/BROKEN.000]. Failed to load IHO S-57 or S-63 cell! "
+                                                "It cannot be read: ").arg(project)))
             << qPrintable(box);
         EXPECT_FALSE(box.contains(QStringLiteral("block_lines"))) << qPrintable(box);
         EXPECT_EQ(ErrorBoxCount(), 0);
