@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "foundation/ReadRefusals.h"
 #include "map/readers/FileGpx.h"
 #include "project/Waypoints.h"
 #include "map/vector/VectorTestSupport.h"
@@ -142,8 +143,9 @@ TEST(GpxFile, RouteWrittenByGpsbabel)
     }
 }
 
-// Only route points count, names are compared exactly, a missing attribute reads as 0, the name is
-// the route point's own; an XML error is reported with its position and keeps what was read.
+// Only route points count, names are compared exactly, a point without a lat and lon that are numbers
+// is refused and counted (never placed at 0, 0), the name is the route point's own; an XML error is
+// reported with its position and keeps what was read.
 TEST(GpxFile, ReadingRules)
 {
     bvtest::CLogCapture log;
@@ -155,17 +157,17 @@ TEST(GpxFile, ReadingRules)
         "<rte><name>Route name</name>\n"
         "<rtept lon=\"4.5\"><name>NOLAT</name><desc>text</desc></rtept>\n"
         "<RTEPT lat=\"9\" lon=\"9\"><name>upper</name></RTEPT>\n"
-        "<rtept lat=\" -12.5 \" lon=\"x\"><name>A&amp;B</name></rtept>\n"
+        "<rtept lat=\" -12.5 \" lon=\"x\"><name>bad lon</name></rtept>\n"
+        "<rtept lat=\" -12.5 \" lon=\"7\"><name>A&amp;B</name></rtept>\n"
         "</rte>\n<trk><trkseg><trkpt lat=\"3\" lon=\"3\"><name>track</name></trkpt></trkseg></trk>\n</gpx>\n"));
     CRoute route;
-    ASSERT_EQ(CFileGpx().Load(path, &route), 0);
-    ASSERT_EQ(route.GetCount(), 2);
-    EXPECT_EQ(route.GetAt(0)->name, QStringLiteral("NOLAT"));
-    EXPECT_EQ(route.GetAt(0)->latitude, 0.0);
-    EXPECT_EQ(route.GetAt(0)->longitude, 4.5);
-    EXPECT_EQ(route.GetAt(1)->name, QStringLiteral("A&B"));
-    EXPECT_EQ(route.GetAt(1)->latitude, -12.5);
-    EXPECT_EQ(route.GetAt(1)->longitude, 0.0);
+    SReadRefusals refusals;
+    ASSERT_EQ(CFileGpx().Load(path, &route, &refusals), 0);
+    ASSERT_EQ(route.GetCount(), 1);
+    EXPECT_EQ(route.GetAt(0)->name, QStringLiteral("A&B"));
+    EXPECT_EQ(route.GetAt(0)->latitude, -12.5);
+    EXPECT_EQ(route.GetAt(0)->longitude, 7.0);
+    EXPECT_EQ(refusals.Summary(), QStringLiteral("2 GPX route points (rtept) refused: 2 without a lat and lon that are numbers"));
 
     const QString cut = folder + QStringLiteral("/cut.gpx");
     ASSERT_TRUE(vectortest::WriteText(cut, "<gpx>\n<rte>\n<rtept lat=\"1\" lon=\"2\"><name>first</name></rtept>\n<rtept lat=\"3\" <"));
