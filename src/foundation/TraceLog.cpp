@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,18 @@ QByteArray LockFilePath()
 {
     return QFile::encodeName(TraceLockFilePath());
 }
+
+// The writers of this program take turns here before they ask for the lock file, so that the
+// lock's short wait only ever runs against another program's writer. Without it a thread whose
+// rewrite takes longer than that wait (a loaded machine) made the program's other threads drop
+// their entries. The turn is bounded too: a writer stuck on a dead disk cannot hold the rest for
+// ever.
+std::timed_mutex& ProgramWriters()
+{
+    static std::timed_mutex turn;
+    return turn;
+}
+constexpr auto kProgramTurnWait = std::chrono::seconds(10);
 
 // One byte per character: codes above 255 cannot be stored and become '?'.
 void AppendLatin1(QByteArray& out, const QString& text)
@@ -157,6 +171,9 @@ CTraceEntry SplitTraceEntry(const QByteArray& line)
 
 bool ClearTraceFile(const QString& category)
 {
+    std::unique_lock<std::timed_mutex> turn(ProgramWriters(), std::defer_lock);
+    if (!turn.try_lock_for(kProgramTurnWait))
+        return false;
     CTraceLock lock;
     if (!lock.IsLocked())
         return false;
@@ -166,6 +183,9 @@ bool ClearTraceFile(const QString& category)
 
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
 {
+    std::unique_lock<std::timed_mutex> turn(ProgramWriters(), std::defer_lock);
+    if (!turn.try_lock_for(kProgramTurnWait))
+        return false;
     CTraceLock lock;
     if (!lock.IsLocked())
         return false;

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +116,38 @@ TEST(TraceLog, DroppedWhileAnotherWriterHoldsTheLock)
     }
     EXPECT_EQ(ReadLines(cat).size(), 2);
     EXPECT_TRUE(WriteTraceEntry(cat, 3.0, 4, QStringLiteral("three")));
+}
+
+// Threads of one program take turns: an entry is never dropped because another thread of the
+// same program is slow in writing its own (a loaded machine, a large file). The slow writer here
+// reads a trace file that is a pipe, and so holds the file until the test feeds the pipe.
+TEST(TraceLog, WritersOfOneProgramWaitForEachOtherInsteadOfDropping)
+{
+    const QString slowCat = QStringLiteral("SlowReader");
+    const QString otherCat = QStringLiteral("Waiting");
+    ASSERT_TRUE(QDir().mkpath(TracingFolder()));
+    const QByteArray fifo = QFile::encodeName(TraceFilePath(slowCat));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    bool slowWritten = false;
+    bool otherWritten = false;
+    std::thread slow([&] { slowWritten = WriteTraceEntry(slowCat, 1.0, 4, QStringLiteral("slow")); });
+    // Opening the pipe for writing waits until the slow writer has opened it for reading, that is
+    // until it holds the lock.
+    const int feed = ::open(fifo.constData(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    std::thread other([&] { otherWritten = WriteTraceEntry(otherCat, 2.0, 4, QStringLiteral("other")); });
+    // Well past the 50 ms that another program's writer is given.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::write(feed, "7\r\n", 3), 3);
+    ::close(feed);
+    slow.join();
+    other.join();
+
+    EXPECT_TRUE(slowWritten);
+    EXPECT_TRUE(otherWritten);
+    EXPECT_EQ(ReadLines(slowCat), (QList<QByteArray>{"8", "8|1.000|4|slow"}));
+    EXPECT_EQ(ReadLines(otherCat), (QList<QByteArray>{"1", "1|2.000|4|other"}));
 }
 
 TEST(TraceLog, ClearingWaitsForTheLockAndTheNextEntryStartsAfresh)
