@@ -1,9 +1,13 @@
 // The XML reading base: any bytes as a file. The file read in parts on threads gives the same
 // events, result and error as read in one piece. A file that reads without error is written back
 // through the writer (elements, attributes, leaf text) and must read again to the same tree, so
-// the reader hands on nothing the writer turns into a broken file.
+// the reader hands on nothing the writer turns into a broken file. A file in UTF-16 or UTF-32
+// that reads holds no surrogate code unit that is not half of a pair in its own encoding (in
+// UTF-32 none at all): the writer would give such a unit back as another character.
+#include <QStringDecoder>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -44,6 +48,36 @@ bool Writable(const Node& n)
         if (!Writable(*c))
             return false;
     return true;
+}
+
+// True when a document found to be UTF-16 or UTF-32 by its byte order mark or its first "<"
+// holds a surrogate code unit that is not half of a pair (UTF-16), or any such unit (UTF-32).
+bool HasLoneSurrogateUnit(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'<');
+    if (!found)
+        return false;
+    if (*found == QStringConverter::Utf32 || *found == QStringConverter::Utf32LE || *found == QStringConverter::Utf32BE) {
+        const bool big = *found == QStringConverter::Utf32BE;
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            const uint32_t c = big ? (uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 | data[i + 3])
+                                   : (uint32_t(data[i + 3]) << 24 | uint32_t(data[i + 2]) << 16 | uint32_t(data[i + 1]) << 8 | data[i]);
+            if (c >= 0xD800 && c <= 0xDFFF)
+                return true;
+        }
+        return false;
+    }
+    if (*found != QStringConverter::Utf16 && *found != QStringConverter::Utf16LE && *found != QStringConverter::Utf16BE)
+        return false;
+    const QString text = QStringDecoder(*found).decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 class CTreeSax : public CFileSax {
@@ -137,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     BV_FUZZ_CHECK(first.errors == 0);
+    BV_FUZZ_CHECK(!HasLoneSurrogateUnit(data, size));
     if (first.root.children.size() != 1 || !Writable(first.root))
         return 0;
 

@@ -162,6 +162,29 @@ public:
     std::int32_t geoidModel = 0;
     double draft = -9999.0;
     double antennaHeight = -9999.0;
+    // The header lines the file was recorded with are kept when it is written again: its map
+    // coordinate system (HUN, VUN, PRJ, DTM, ELL, PRM, in the units and codes above and below) and
+    // its devices (the text of each DEV line as read). `ownHeader` tells which of them the file
+    // read; a line it did not have is written from the running program.
+    enum OwnHeaderLine : std::uint8_t {
+        OwnHorizontalUnit = 0x01,
+        OwnVerticalUnit = 0x02,
+        OwnProjection = 0x04,
+        OwnDatum = 0x08,
+        OwnEllipsoid = 0x10,
+        OwnPrimeMeridian = 0x20,
+        OwnCoordSys = 0x3F,
+        OwnDevices = 0x40,   // set by the NAM line that starts every header: no DEV line is a list too
+    };
+    std::int32_t projection = 0;
+    std::int32_t datum = 4326;
+    std::int32_t ellipsoid = 7030;
+    std::int32_t primeMeridian = 8901;
+    std::uint8_t ownHeader = 0;
+    std::vector<std::string> deviceLines;
+    // The next save writes the map coordinate system in force instead of the file's own (a file
+    // whose records were converted into it).
+    void TakeRunningCoordSys() { ownHeader = static_cast<std::uint8_t>(ownHeader & ~OwnCoordSys); }
     std::uint8_t visible = 1;
     std::uint8_t selected = 0;
     std::uint8_t modified = 1;

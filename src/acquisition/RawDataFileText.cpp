@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,16 +290,29 @@ QString WithoutSecrets(const QString& options)
 // What one line turned out to be.
 enum class LineKind { Record, Header, Ignored, Bad };
 
-// Tags of lines that are recognised but not read: they are rewritten from the running program.
+// Tags of lines that are recognised but not read: MOD is rewritten from where the file is saved.
 bool IsIgnoredTag(const char* line, std::size_t length)
 {
-    static const char* const tags[] = {"MOD ", "PRJ ", "DTM ", "ELL ", "PRM ", "DEV "};
-    if (length < 4)
+    return length >= 4 && std::memcmp(line, "MOD ", 4) == 0;
+}
+
+// A whole header field as a signed 32-bit whole number (blanks around it allowed).
+bool ReadHeaderInteger(const std::string& field, std::int32_t& out)
+{
+    const char* p = field.c_str();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    char* stop = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &stop, 10);
+    if (stop == p || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
         return false;
-    for (const char* t : tags)
-        if (std::memcmp(line, t, 4) == 0)
-            return true;
-    return false;
+    while (*stop == ' ' || *stop == '\t')
+        ++stop;
+    if (*stop != '\0')
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
 }
 
 // True for a longitude or latitude that the POS line writes as 0 (nine decimals), so that the
@@ -635,12 +649,16 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
         CCalibrationSettings calibration;
         CRtkSettings rtk;
         host->GetSettings(calibration, rtk);
-        bvraw::AppendF(out, "HUN %ld\r\n", static_cast<long>(map.horizontalUnit));
-        bvraw::AppendF(out, "VUN %ld\r\n", static_cast<long>(map.verticalUnit));
-        bvraw::AppendF(out, "PRJ %ld\r\n", static_cast<long>(map.projection));
-        bvraw::AppendF(out, "DTM %ld\r\n", static_cast<long>(map.datum));
-        bvraw::AppendF(out, "ELL %ld\r\n", static_cast<long>(map.ellipsoid));
-        bvraw::AppendF(out, "PRM %ld\r\n", static_cast<long>(map.primeMeridian));
+        // The file's own system where it has one: a recording keeps what it was recorded in.
+        auto value = [this](std::uint8_t line, std::int32_t own, std::int32_t running) {
+            return static_cast<long>((ownHeader & line) ? own : running);
+        };
+        bvraw::AppendF(out, "HUN %ld\r\n", value(OwnHorizontalUnit, horizontalUnit, map.horizontalUnit));
+        bvraw::AppendF(out, "VUN %ld\r\n", value(OwnVerticalUnit, verticalUnit, map.verticalUnit));
+        bvraw::AppendF(out, "PRJ %ld\r\n", value(OwnProjection, projection, map.projection));
+        bvraw::AppendF(out, "DTM %ld\r\n", value(OwnDatum, datum, map.datum));
+        bvraw::AppendF(out, "ELL %ld\r\n", value(OwnEllipsoid, ellipsoid, map.ellipsoid));
+        bvraw::AppendF(out, "PRM %ld\r\n", value(OwnPrimeMeridian, primeMeridian, map.primeMeridian));
         if (geoidText.isEmpty()) {
             bvraw::AppendF(out, "GEO %ld \"", static_cast<long>(rtk.geoidModel));
             AppendUtf8(out, rtk.geoidFile);
@@ -662,7 +680,14 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
         AppendUtf8(out, build.isEmpty() ? QStringLiteral(BV_VERSION) : build);
         out += "\r\n";
     }
-    if (host) {
+    if (ownHeader & OwnDevices) {
+        // The devices the file was recorded with, not those running now.
+        for (const std::string& line : deviceLines) {
+            out += "DEV ";
+            out += line;
+            out += "\r\n";
+        }
+    } else if (host) {
         for (const CRawDataFileDevice& device : host->GetRunningDevices()) {
             bvraw::AppendF(out, "DEV %ld %ld \"", static_cast<long>(device.id), static_cast<long>(device.protocol));
             AppendUtf8(out, device.pluginName);
@@ -776,7 +801,37 @@ bool CRawDataFile::ParseHeaderLine(const char* line, std::size_t length)
 
     if (keyIs("NAM ")) {
         name = QString::fromUtf8(value, static_cast<qsizetype>(valueLength)).trimmed();
+        // A header starts here: its DEV lines that follow are the file's devices.
+        deviceLines.clear();
+        ownHeader |= OwnDevices;
         return true;
+    }
+    if (keyIs("DEV ")) {
+        deviceLines.emplace_back(value, valueLength);
+        ownHeader |= OwnDevices;
+        return true;
+    }
+    {
+        static const struct {
+            const char* key;
+            std::uint8_t line;
+            std::int32_t CRawDataFile::*member;
+        } systemLines[] = {
+            {"HUN ", OwnHorizontalUnit, &CRawDataFile::horizontalUnit},
+            {"VUN ", OwnVerticalUnit, &CRawDataFile::verticalUnit},
+            {"PRJ ", OwnProjection, &CRawDataFile::projection},
+            {"DTM ", OwnDatum, &CRawDataFile::datum},
+            {"ELL ", OwnEllipsoid, &CRawDataFile::ellipsoid},
+            {"PRM ", OwnPrimeMeridian, &CRawDataFile::primeMeridian},
+        };
+        for (const auto& l : systemLines) {
+            if (!keyIs(l.key))
+                continue;
+            // An unreadable value is not the file's: the running program's is written instead.
+            if (ReadHeaderInteger(number, this->*l.member))
+                ownHeader |= l.line;
+            return true;
+        }
     }
     if (keyIs("CMT ")) {
         comment = QString::fromUtf8(value, static_cast<qsizetype>(valueLength)).trimmed();
@@ -791,13 +846,6 @@ bool CRawDataFile::ParseHeaderLine(const char* line, std::size_t length)
     }
     if (keyIs("TZI ")) {
         timeZone = DecodeText(value, valueLength);
-        return true;
-    }
-    if (keyIs("HUN ") || keyIs("VUN ")) {
-        char* stop = nullptr;
-        const long v = std::strtol(number.c_str(), &stop, 10);
-        if (stop != number.c_str())
-            (keyIs("HUN ") ? horizontalUnit : verticalUnit) = static_cast<std::int32_t>(v);
         return true;
     }
     if (keyIs("GEO ")) {

@@ -19,10 +19,12 @@ CThreadBinary::CThreadBinary() : CProcessThread(QStringLiteral("CThreadBinary"),
 
 CThreadBinary::~CThreadBinary()
 {
-    if (GetState() != StateIdle && Stop(2000) != 1)
-        WaitForState(StateIdle, 60000);
     if (GetState() != StateIdle)
-        return;   // the worker is stuck in a write: leave the queue to it rather than race it
+        Stop(2000);
+    // A worker still in a write (or told to end by Terminate) writes the queue itself when that
+    // returns; the queue and the file stay its own until then. Whoever owns the logger and cannot
+    // wait that long keeps it alive instead of destroying it.
+    WaitForEnd(-1);
     Flush();
     LoseQueue(m_binPath);
 }

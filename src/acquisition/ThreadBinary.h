@@ -26,7 +26,8 @@ public:
     static constexpr std::size_t kPrefixSize = CBinRecordHeader::kSize;
 
     CThreadBinary();
-    // Stops the worker when it still runs and writes what is left in the queue.
+    // Stops the worker when it still runs, waits for its end however long its last write takes,
+    // and writes what is left in the queue.
     ~CThreadBinary() override;
 
     // ---- posting from the user-interface thread; -1 when the command could not be posted (the

@@ -100,6 +100,8 @@ CThreadDownloadEncs::CThreadDownloadEncs() : CProcessThread(QStringLiteral("CThr
 CThreadDownloadEncs::~CThreadDownloadEncs()
 {
     Stop(5000);
+    // The members go next: a download still under way ends first (it sees the cancel flag).
+    WaitForEnd(-1);
 }
 
 int CThreadDownloadEncs::Start(DWORD waitMs)

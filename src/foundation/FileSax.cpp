@@ -13,6 +13,7 @@
 #include <mutex>
 #include <charconv>
 #include <optional>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -602,6 +603,38 @@ bool LocateLoneSurrogate(const QByteArray& bytes, const QString& declared, qint6
     return true;
 }
 
+// A UTF-32 code unit from D800 to DFFF is no character, but the decoder hands it on as that
+// UTF-16 unit, so that D800 followed by DC00 reads as U+10000 and a lone one as a lone
+// surrogate. For a UTF-32 document (by its byte order mark or the UTF-32 form of its first "<"),
+// the decoded text before the first such unit, and true; false when there is none.
+bool FindUtf32Surrogate(const QByteArray& bytes, QString& before)
+{
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'<');
+    if (!found || (*found != QStringConverter::Utf32 && *found != QStringConverter::Utf32LE
+                   && *found != QStringConverter::Utf32BE))
+        return false;
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool big = *found == QStringConverter::Utf32BE;
+    qsizetype start = 0;
+    if (n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0xFE && d[3] == 0xFF) {
+        big = true;
+        start = 4;
+    } else if (n >= 4 && d[0] == 0xFF && d[1] == 0xFE && d[2] == 0 && d[3] == 0) {
+        big = false;
+        start = 4;
+    }
+    for (qsizetype i = start; i + 4 <= n; i += 4) {
+        const std::uint32_t c = big ? (std::uint32_t(d[i]) << 24 | std::uint32_t(d[i + 1]) << 16 | std::uint32_t(d[i + 2]) << 8 | d[i + 3])
+                                    : (std::uint32_t(d[i + 3]) << 24 | std::uint32_t(d[i + 2]) << 16 | std::uint32_t(d[i + 1]) << 8 | d[i]);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            before = QStringDecoder(*found).decode(bytes.left(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first quote, ">" or "<" at or after `from` in a tag, or n.
 qsizetype FindTagStop(const char* d, qsizetype from, qsizetype n)
 {
@@ -1031,16 +1064,45 @@ int CFileSax::ParseDevice(QIODevice& device, std::size_t alreadyDelivered)
                                       : reportError(QStringLiteral("Invalid XML character."), QXmlStreamReader::NotWellFormedError);
     };
 
+    // A UTF-32 document with a code unit in the surrogate range: the reader does not see it as
+    // such, so its place is found beforehand; every token before it is passed on, none after.
+    QString utf32Before;
+    bool utf32Fault = false;
+    if (const QByteArray head = device.peek(4); head.size() == 4 && head.contains('\0')) {
+        const qint64 at = device.pos();
+        utf32Fault = FindUtf32Surrogate(device.readAll(), utf32Before);
+        if (!device.seek(at))
+            utf32Fault = false;
+    }
+    auto utf32Surrogate = [&]() {
+        QString message = QString::fromLatin1(kEncodingFault);
+        int line = 1;
+        int column = 1;
+        int code = QXmlStreamReader::NotWellFormedError;
+        QXmlStreamReader before(utf32Before);
+        if (!ErrorBeforeFault(before, message, line, column, code))
+            PositionOfUnit(utf32Before, utf32Before.size(), line, column);
+        OnError(message, line, column, code);
+        return -1;
+    };
+
     CSaxAttributeViews views;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (utf32Fault && reader.characterOffset() > utf32Before.size())
+            return utf32Surrogate();
+        switch (token) {
         case QXmlStreamReader::StartDocument:
             declared = reader.documentEncoding().toString();
             break;
         case QXmlStreamReader::StartElement: {
-            // The reader does not find every lone surrogate in a name.
+            // The reader does not find every lone surrogate in a name, nor any in a namespace
+            // declaration (which is not passed on, but as much a part of the document).
             if (HasLoneSurrogate(reader.qualifiedName()))
                 return loneSurrogate();
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+                if (HasLoneSurrogate(declaration.prefix()) || HasLoneSurrogate(declaration.namespaceUri()))
+                    return loneSurrogate();
             views.m_items.clear();
             // A shallow copy: the views below point into the reader's own attributes, which stay
             // as they are until the next token.

@@ -27,17 +27,18 @@ int CommandNumber(WPARAM code)
 
 } // namespace
 
-// Everything the worker and the other threads share. The worker keeps its own reference, so an
-// abandoned worker can still look here after the object is gone and learn that it must not touch it.
+// Everything the worker and the other threads share. The worker keeps its own reference, so a
+// worker that was started from its own ending run (and detached) can still look here.
 struct CProcessThread::Shared {
     std::mutex lock;                     // the critical section guarding the state
     std::condition_variable queueCv;     // the worker waits here for messages or its deadline
-    std::condition_variable stateCv;     // WaitForState and Terminate wait here
+    std::condition_variable stateCv;     // WaitForState, Terminate and WaitForEnd wait here
     std::deque<ThreadMessage> queue;
     int state = StateIdle;
-    std::uint64_t generation = 0;        // run of the attached worker; changed when one is abandoned
+    std::uint64_t generation = 0;        // run of the attached worker
     std::uint64_t finishedGeneration = 0;
     bool accepting = false;              // the attached worker takes messages
+    bool terminated = false;             // Terminate: the worker ends after its current callback
     bool stopClaimed = false;            // OnStop of this run has been called (or is running)
 };
 
@@ -124,6 +125,7 @@ int CProcessThread::Start(DWORD waitMs)
         m_shared->state = StateStarting;
         generation = ++m_shared->generation;
         m_shared->accepting = true;
+        m_shared->terminated = false;
         m_shared->stopClaimed = false;
         m_shared->queue.clear();
     }
@@ -167,45 +169,48 @@ int CProcessThread::Terminate()
 {
     if (!m_thread.joinable())
         return 0;
-    std::deque<ThreadMessage> left;
-    std::uint64_t abandoned = 0;
-    bool stopClaimed = false;
+    std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(m_shared->lock);
-        m_shared->state = StateStopping;
-        abandoned = m_shared->generation++;
-        m_shared->accepting = false;
-        left.swap(m_shared->queue);
-        stopClaimed = m_shared->stopClaimed;
-        m_shared->stopClaimed = true;
+        generation = m_shared->generation;
+        if (m_shared->finishedGeneration < generation) {
+            m_shared->state = StateStopping;
+            m_shared->accepting = false;
+            m_shared->terminated = true;
+        }
     }
     m_shared->queueCv.notify_all();
     m_shared->stateCv.notify_all();
 
-    // A worker that is waiting for messages ends at once; one that is busy in a callback gets
-    // 100 ms and is then left to end by itself. Nothing kills it: it may hold a lock.
-    bool finished = false;
+    // A worker that is waiting for messages ends at once. One that is busy in a callback gets
+    // 100 ms and is then left to end by itself: nothing kills it (it may hold a lock), and nothing
+    // of its stop work is done here while its callback may still touch the same data (a flush
+    // run twice writes every block twice and frees it twice). It does that work itself.
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();   // called from a callback of the worker: it ends when that returns
+        return 0;
+    }
+    WaitForEnd(100);
+    return 0;
+}
+
+bool CProcessThread::WaitForEnd(long timeoutMs)
+{
+    if (!m_thread.joinable())
+        return true;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        return false;
     {
         std::unique_lock<std::mutex> lock(m_shared->lock);
-        finished = m_shared->stateCv.wait_for(lock, std::chrono::milliseconds(100),
-                                              [&] { return m_shared->finishedGeneration >= abandoned; });
+        const std::uint64_t generation = m_shared->generation;
+        auto ended = [&] { return m_shared->finishedGeneration >= generation; };
+        if (timeoutMs < 0)
+            m_shared->stateCv.wait(lock, ended);
+        else if (!m_shared->stateCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended))
+            return false;
     }
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else if (finished)
-        m_thread.join();
-    else
-        m_thread.detach();
-
-    for (const ThreadMessage& msg : left) {
-        const int n = msg.message == m_messageId ? CommandNumber(msg.wParam) : 0;
-        if (n)
-            OnCommandDiscarded(n, msg.lParam);
-    }
-    if (!stopClaimed)
-        OnStop();
-    SetState(StateIdle);
-    return 0;
+    m_thread.join();
+    return true;
 }
 
 int CProcessThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -257,7 +262,7 @@ void CProcessThread::Run(std::shared_ptr<Shared> shared, std::uint64_t generatio
         }
     } finishMark{*shared, generation};
 
-    // Once abandoned, the worker must not touch the object: it may be gone.
+    // A run replaced by a newer one (started from this worker's own end) touches nothing more.
     auto abandoned = [&] { return shared->generation != generation; };
 
     {
@@ -282,10 +287,19 @@ void CProcessThread::Run(std::shared_ptr<Shared> shared, std::uint64_t generatio
             std::unique_lock<std::mutex> lock(shared->lock);
             if (abandoned())
                 return;
+            if (shared->terminated) {
+                FinishRun(lock, generation);
+                return;
+            }
             if (shared->queue.empty())
-                shared->queueCv.wait_until(lock, deadline, [&] { return !shared->queue.empty() || abandoned(); });
+                shared->queueCv.wait_until(lock, deadline,
+                                           [&] { return !shared->queue.empty() || shared->terminated || abandoned(); });
             if (abandoned())
                 return;
+            if (shared->terminated) {
+                FinishRun(lock, generation);
+                return;
+            }
             if (shared->queue.empty())
                 break;   // the deadline has come
             const ThreadMessage msg = shared->queue.front();
@@ -294,24 +308,7 @@ void CProcessThread::Run(std::shared_ptr<Shared> shared, std::uint64_t generatio
                 continue;   // not ours: taken from the queue and ignored
 
             if (msg.wParam == CodeQuit) {
-                shared->accepting = false;
-                std::deque<ThreadMessage> left;
-                left.swap(shared->queue);
-                const bool claimed = shared->stopClaimed;
-                shared->stopClaimed = true;
-                lock.unlock();
-                for (const ThreadMessage& rest : left) {
-                    const int n = rest.message == messageId ? CommandNumber(rest.wParam) : 0;
-                    if (n)
-                        OnCommandDiscarded(n, rest.lParam);
-                }
-                if (!claimed)
-                    OnStop();
-                lock.lock();
-                if (!abandoned())
-                    shared->state = StateIdle;
-                lock.unlock();
-                shared->stateCv.notify_all();
+                FinishRun(lock, generation);
                 return;
             }
             if (msg.wParam == CodePause || msg.wParam == CodeResume) {
@@ -335,14 +332,41 @@ void CProcessThread::Run(std::shared_ptr<Shared> shared, std::uint64_t generatio
         }
         bool running = false;
         {
-            std::lock_guard<std::mutex> guard(shared->lock);
+            std::unique_lock<std::mutex> lock(shared->lock);
             if (abandoned())
                 return;
+            if (shared->terminated) {
+                FinishRun(lock, generation);
+                return;
+            }
             running = shared->state == StateRunning;
         }
         if (running)
             OnInterval(0);
     }
+}
+
+void CProcessThread::FinishRun(std::unique_lock<std::mutex>& lock, std::uint64_t generation)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    shared->accepting = false;
+    std::deque<ThreadMessage> left;
+    left.swap(shared->queue);
+    const bool claimed = shared->stopClaimed;
+    shared->stopClaimed = true;
+    lock.unlock();
+    for (const ThreadMessage& rest : left) {
+        const int n = rest.message == m_messageId ? CommandNumber(rest.wParam) : 0;
+        if (n)
+            OnCommandDiscarded(n, rest.lParam);
+    }
+    if (!claimed)
+        OnStop();
+    lock.lock();
+    if (shared->generation == generation)
+        shared->state = StateIdle;
+    lock.unlock();
+    shared->stateCv.notify_all();
 }
 
 void CProcessThread::Dispatch(int n, LPARAM a)

@@ -8,13 +8,17 @@
 // are not handled (posted while paused, or still queued when the thread ends) are handed to
 // OnCommandDiscarded instead, so a subclass can free what they carry.
 //
-// Start, Stop and Terminate belong to the thread that controls the worker (the user-interface
-// thread); posting, GetState and WaitForState may be called from any thread. Stop the worker before
-// the object is destroyed.
+// Start, Stop, Terminate and WaitForEnd belong to the thread that controls the worker (the
+// user-interface thread); posting, GetState and WaitForState may be called from any thread.
+//
+// A worker is never raced: its stop work (the commands handed back, OnStop) runs once, on the
+// worker, and never while one of its callbacks still runs. A subclass whose callbacks touch its
+// own members waits for the end of the worker (WaitForEnd) in its destructor, before they go.
 #include <QString>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/WinTypes.h"
@@ -57,11 +61,17 @@ public:
     // ended within waitMs, else -1.
     virtual int Stop(DWORD waitMs);
 
-    // Last resort after an unconfirmed Stop: the worker is asked to quit at once, given 100 ms, and
-    // abandoned (detached) when it has not ended by then; it then touches nothing of this object
-    // once its current callback returns. OnStop runs on the calling thread, the state becomes idle
-    // and queued commands go to OnCommandDiscarded. 0 (also without a thread).
+    // Last resort after an unconfirmed Stop: the worker is asked to quit at once, skipping what is
+    // still queued, and given 100 ms. A worker busy in a callback is not abandoned and nothing of
+    // its stop work is done here: it hands the queued commands to OnCommandDiscarded, calls OnStop
+    // and becomes idle on its own thread as soon as the callback returns; until then the state
+    // stays stopping (Start refuses, WaitForEnd waits for it). 0 (also without a thread).
     virtual int Terminate();
+
+    // Waits until the worker has ended and joins it. True at once when there is no worker; false
+    // when it still runs after timeoutMs (a negative time-out waits as long as it takes). Called
+    // on the worker itself it does not wait: false while that worker runs.
+    bool WaitForEnd(long timeoutMs);
 
     // Posts command n (1 to 20) with its argument: 0 when queued, -1 when it cannot be posted (no
     // worker, or it is ending); the caller then still owns the argument.
@@ -138,7 +148,7 @@ protected:
     virtual void OnCommand20(LPARAM) {}
     // Called on the worker when it starts, before the state becomes running.
     virtual void OnStart();
-    // Called when the thread ends: on the worker after a normal stop, on the caller of Terminate.
+    // Called once when the thread ends, on the worker (after Stop or Terminate).
     virtual void OnStop();
     // A command n (1 to 20) that will never be handled: posted while paused, or still queued when
     // the thread ended. A subclass whose commands carry heap data frees it here. Nothing in the base.
@@ -147,6 +157,10 @@ protected:
 private:
     struct Shared;
     void Run(std::shared_ptr<Shared> shared, std::uint64_t generation, DWORD interval);
+    // The end of a run on the worker: what is still queued goes to OnCommandDiscarded, OnStop
+    // unless it ran already, and the state becomes idle (unless a newer run has started). Called
+    // with the lock held; returns without it.
+    void FinishRun(std::unique_lock<std::mutex>& lock, std::uint64_t generation);
     void Dispatch(int n, LPARAM argument);
     void JoinFinishedWorker();
 

@@ -172,6 +172,8 @@ CThreadSideScan::~CThreadSideScan()
     m_cancel.store(true);
     if (GetState() != StateIdle)
         Stop(60000);
+    // The members go next: a job still running ends first (it sees the cancel flag).
+    WaitForEnd(-1);
 }
 
 void CThreadSideScan::SetSideScanSettings(const CSideScanSettings& settings)

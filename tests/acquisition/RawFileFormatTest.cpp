@@ -205,6 +205,79 @@ TEST_F(RawFileFormat, HeaderLinesInOrderWithoutPasswords)
     EXPECT_TRUE(lines[7].startsWith("DPT 00000004"));
 }
 
+// A recording written again - renamed on disk and reopened, saved as its edited copy, taken back
+// from a rescue - keeps every header line it was recorded with, whatever coordinate system and
+// devices the program runs with by then. A file without such lines takes the running ones.
+TEST_F(RawFileFormat, ARecordingWrittenAgainKeepsItsOwnHeader)
+{
+    CInstalledHost installed;
+    auto& host = installed.host;
+    host.map = {9002, 9002, 160, 6258, 7019, 8901};
+    host.rtk.geoidModel = 12;
+    host.rtk.geoidFile = QStringLiteral("egm08.gtx");
+    host.rtk.antennaHeight = 2.0;
+    host.devices = {{1, 0, QStringLiteral("Simulator"), QStringLiteral("Speed=5")},
+                    {7, 2, QStringLiteral("RtkCorrections"), QStringLiteral("Host=caster.example;Password=x;Mount=RTCM3")}};
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/RawData")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Modified")));
+    const QString recorded = folder + QStringLiteral("/RawData/RAW00001");
+    {
+        CRawDataFile recording;
+        recording.name = QStringLiteral("RAW00001");
+        auto* depth = Stamp(new CRawDataDepth, 1, 1, 1700000000.5, 0.0);
+        depth->depthLo = 3.0;
+        recording.AddRecord(depth);
+        ASSERT_EQ(recording.Save(&recorded), 0);
+    }
+    const QByteArray original = ReadAll(recorded);
+    const QList<QByteArray> header = Lines(original).mid(0, 18);
+    ASSERT_EQ(header.size(), 18);
+    ASSERT_EQ(header[16], QByteArray("DEV 1 0 \"Simulator\" \"Speed=5\""));
+    ASSERT_EQ(header[17], QByteArray("DEV 7 2 \"RtkCorrections\" \"Host=caster.example;Mount=RTCM3\""));
+
+    // The project moves to another system and other devices.
+    host.map = {9001, 9001, 31, 6326, 7030, 8901};
+    host.rtk.geoidModel = 3;
+    host.rtk.antennaHeight = 1.0;
+    host.devices = {{2, 5, QStringLiteral("NmeaInput"), QStringLiteral("Port=3")}};
+
+    const QString renamed = folder + QStringLiteral("/RawData/RAW00009");
+    ASSERT_TRUE(QFile::rename(recorded, renamed));
+    const struct {
+        const char* name;
+        QString target;
+        QByteArray mod;
+    } cases[] = {
+        {"renamed and reopened", renamed, "MOD 0"},
+        {"its edited copy", folder + QStringLiteral("/Modified/RAW00009"), "MOD 1"},
+        {"rescued and taken back", folder + QStringLiteral("/RawData/RAW00010"), "MOD 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRawDataFile reopened;
+        ASSERT_EQ(reopened.Load(&renamed), 0);
+        ASSERT_EQ(reopened.Save(&c.target), 0);
+        QByteArray expected = original;
+        expected.replace("MOD 0\r\n", c.mod + "\r\n");
+        EXPECT_EQ(ReadAll(c.target).toStdString(), expected.toStdString());
+        // Saved a second time from memory: still the same.
+        ASSERT_EQ(reopened.Save(&c.target), 0);
+        EXPECT_EQ(ReadAll(c.target).toStdString(), expected.toStdString());
+    }
+
+    // A file without them (written elsewhere) takes the running system and devices; a value it
+    // has but that is not a number is not its own either.
+    const QString bare = folder + QStringLiteral("/RawData/RAW00020");
+    ASSERT_TRUE(WriteAll(bare, "PRJ 1x\r\nELL 7019\r\nDPT 00000001 00000001 1700000000.500 0.000 3.000 0.000\r\n"));
+    CRawDataFile foreign;
+    ASSERT_EQ(foreign.Load(&bare), 0);
+    ASSERT_EQ(foreign.Save(&bare), 0);
+    const QList<QByteArray> lines = Lines(ReadAll(bare));
+    ASSERT_EQ(lines.size(), 19);
+    EXPECT_EQ(lines.mid(5, 6), (QList<QByteArray>{"HUN 9001", "VUN 9001", "PRJ 31", "DTM 6326", "ELL 7019", "PRM 8901"}));
+    EXPECT_EQ(lines[16], QByteArray("DEV 2 5 \"NmeaInput\" \"Port=3\""));
+}
+
 TEST_F(RawFileFormat, SaveLoadSaveKeepsEveryKindByteForByte)
 {
     CInstalledHost installed;

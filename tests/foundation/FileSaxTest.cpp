@@ -11,6 +11,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "foundation/FileSax.h"
 #include "support/TestSupport.h"
@@ -599,6 +600,22 @@ TEST(FileSaxReader, LoneSurrogatesAreEncodingErrorsWhereTheyStand)
         }
         return bytes;
     };
+    // The ASCII text in UTF-32 with each "~" as the next of the given code units.
+    auto utf32 = [](const QByteArray& ascii, std::vector<char32_t> units, bool bigEndian, bool bom) {
+        QByteArray bytes;
+        auto put = [&](char32_t c) {
+            const char b[4] = {static_cast<char>(c >> 24), static_cast<char>(c >> 16), static_cast<char>(c >> 8),
+                               static_cast<char>(c)};
+            for (int k = 0; k < 4; ++k)
+                bytes += bigEndian ? b[k] : b[3 - k];
+        };
+        if (bom)
+            put(0xFEFF);
+        std::size_t next = 0;
+        for (char c : ascii)
+            put(c == '~' && next < units.size() ? units[next++] : static_cast<char32_t>(static_cast<unsigned char>(c)));
+        return bytes;
+    };
     const QByteArray utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
     const QByteArray utf16Declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
     const QString encoding = QStringLiteral("Encountered incorrectly encoded content.");
@@ -629,6 +646,13 @@ TEST(FileSaxReader, LoneSurrogatesAreEncodingErrorsWhereTheyStand)
         {"utf16le-attribute-name", utf16("<r a~b=\"1\"/>\n", 0xDC00, false, true), 1, 5, encoding},
         {"utf16be-text", utf16(utf16Declared + "<r>\n t~</r>\n", 0xDC00, true, true), 3, 3, encoding},
         {"utf16le-no-mark-value", utf16(utf16Declared + "<r v=\"~\"/>\n", 0xD83D, false, false), 2, 7, encoding},
+        {"utf16le-namespace-uri", utf16("<r xmlns:p=\"u~\"><p:a/></r>\n", 0xD800, false, true), 1, 14, encoding},
+        {"utf16le-default-namespace", utf16("<r>\n <a xmlns=\"~\"/>\n</r>\n", 0xDC00, false, true), 2, 12, encoding},
+        {"utf32le-units-of-a-pair-text", utf32("<r>\n <a>x~~</a>\n</r>\n", {0xD800, 0xDC00}, false, true), 2, 6, encoding},
+        {"utf32be-units-of-a-pair-value",
+         utf32("<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n<r v=\"~~\"/>\n", {0xDBFF, 0xDFFF}, true, true), 2, 7,
+         encoding},
+        {"utf32le-lone-unit-name", utf32("<r><a~/></r>\n", {0xDC00}, false, true), 1, 6, encoding},
         {"utf8-surrogate-text", "<r>\n <a>x\xED\xA0\x80</a>\n</r>\n", 2, 6, encoding},
         {"utf8-surrogate-name", "<r>\n <a\xED\xB0\x80/>\n</r>\n", 2, 4, encoding},
         {"utf8-surrogate-value", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r v=\"\xED\xBF\xBF\"/>\n", 2, 7, encoding},

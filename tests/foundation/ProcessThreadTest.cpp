@@ -243,7 +243,9 @@ TEST(ProcessThread, PeriodIsIntervalPlusWorkAndPauseSkipsIt)
     EXPECT_EQ(fast.Stop(2000), 1);
 }
 
-TEST(ProcessThread, TerminateAbandonsABusyWorker)
+// Terminate on a worker busy in a callback does none of its stop work on the calling thread: the
+// worker, once its callback returns, hands back what is queued, calls OnStop once and becomes idle.
+TEST(ProcessThread, TerminateLeavesTheStopWorkToABusyWorker)
 {
     CRecordingThread t(5);
     t.blockInterval.Reset();
@@ -253,27 +255,40 @@ TEST(ProcessThread, TerminateAbandonsABusyWorker)
     EXPECT_EQ(t.Stop(200), -1);
     ASSERT_EQ(t.PostCommand6(66), 0);
     EXPECT_EQ(t.Terminate(), 0);
-    EXPECT_EQ(t.GetState(), CProcessThread::StateIdle);
-    EXPECT_EQ(t.stops, 1);
-    EXPECT_TRUE(t.stoppedOnCaller);
-    const auto discarded = t.Discarded();
-    ASSERT_EQ(discarded.size(), 1u);
-    EXPECT_EQ(discarded[0].argument, 66);
+    EXPECT_EQ(t.GetState(), CProcessThread::StateStopping);
+    EXPECT_EQ(t.stops, 0);
+    EXPECT_TRUE(t.Discarded().empty());
     EXPECT_EQ(t.PostCommand6(1), -1);
+    EXPECT_EQ(t.Start(2000), -1);   // still ending
+    EXPECT_FALSE(t.WaitForEnd(0));
 
-    // The abandoned worker comes back from its work and leaves without calling anything more.
+    // The worker comes back from its work and ends: its stop work on its own thread, once.
     const size_t intervals = t.IntervalStarts().size();
     t.blockInterval.Set();
-    ASSERT_TRUE(bvtest::PumpUntil([&t] { return t.intervalsDone != 0; }, 10000));
-    ASSERT_EQ(t.intervalsDone, 1);
-    bvplatform::SleepMilliseconds(50); // the abandoned worker starts no interval within 50 ms
+    ASSERT_TRUE(t.WaitForEnd(10000));
+    EXPECT_EQ(t.GetState(), CProcessThread::StateIdle);
+    EXPECT_EQ(t.intervalsDone, 1);
     EXPECT_EQ(t.IntervalStarts().size(), intervals);
     EXPECT_EQ(t.stops, 1);
+    EXPECT_FALSE(t.stoppedOnCaller);
+    const auto discarded = t.Discarded();
+    ASSERT_EQ(discarded.size(), 1u);
+    EXPECT_EQ(discarded[0].n, 6);
+    EXPECT_EQ(discarded[0].argument, 66);
+    EXPECT_TRUE(t.Commands().empty());
+
+    // A worker waiting for messages ends at once, its stop work done on it as well.
+    ASSERT_EQ(t.Start(2000), 1);
+    EXPECT_EQ(t.Terminate(), 0);
+    ASSERT_TRUE(t.WaitForEnd(10000));
+    EXPECT_EQ(t.GetState(), CProcessThread::StateIdle);
+    EXPECT_EQ(t.stops, 2);
+    EXPECT_FALSE(t.stoppedOnCaller);
 
     // The object can run a new worker afterwards.
     ASSERT_EQ(t.Start(2000), 1);
     EXPECT_EQ(t.Stop(2000), 1);
-    EXPECT_EQ(t.stops, 2);
+    EXPECT_EQ(t.stops, 3);
 }
 
 TEST(ProcessThread, PostStatusReachesTheProgressWindowOnlyWithFlag)

@@ -23,6 +23,7 @@
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataFileHost.h"
 #include "acquisition/RawDataPosition.h"
 #include "canvas/ShapeVertex.h"
 #include "foundation/HelperFiles.h"
@@ -296,6 +297,15 @@ TEST(ProjectReprojection, Ed50ToWgs84AgreesWithCs2csAndConvertsFeetToUsFeet)
         EXPECT_NEAR(positions[2]->easting, fromGrid[0].first, 1e-3) << sub;
         EXPECT_NEAR(positions[2]->northing, fromGrid[0].second, 1e-3) << sub;
         EXPECT_EQ(positions[2]->flags & 0x2, 0x2);
+        // Its header names the system its records are in now.
+        CRawDataFileCoordSys map;
+        ASSERT_TRUE(RawDataFileHost() && RawDataFileHost()->GetMapCoordSys(map));
+        EXPECT_EQ(file.ownHeader & CRawDataFile::OwnCoordSys, CRawDataFile::OwnCoordSys) << sub;
+        EXPECT_EQ((std::vector<std::int32_t>{file.horizontalUnit, file.verticalUnit, file.projection, file.datum,
+                                             file.ellipsoid, file.primeMeridian}),
+                  (std::vector<std::int32_t>{map.horizontalUnit, map.verticalUnit, map.projection, map.datum,
+                                             map.ellipsoid, map.primeMeridian}))
+            << sub;
     }
 }
 

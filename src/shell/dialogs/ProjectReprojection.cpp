@@ -268,6 +268,8 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
             vertical.Convert(file->antennaHeight);
             file->verticalUnit = target.verticalUnit > 0 ? target.verticalUnit : kMetre;
             file->horizontalUnit = target.horizontalUnit > 0 ? target.horizontalUnit : kMetre;
+            // Its records are in the new system now: its header names that one, not the old.
+            file->TakeRunningCoordSys();
             file->SetModified(true);
         }
         raw.push_back(std::move(files));

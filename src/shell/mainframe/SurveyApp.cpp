@@ -77,6 +77,12 @@ CSurveyApp::~CSurveyApp()
         if (threadBinary->Stop(2000) != 1)
             threadBinary->Terminate();
     }
+    // A logger still in its last write finishes it on its own thread; it is never destroyed
+    // under that write. One that does not end in a minute is left to the end of the process.
+    if (threadBinary && !threadBinary->WaitForEnd(60000)) {
+        Log(LOG_ERROR, QStringLiteral("[Survey] The binary logger is still writing echo samples; it is left to finish."));
+        (void)threadBinary.release();
+    }
     if (m_installed) {
         if (RawDataFileHost() == this)
             SetRawDataFileHost(nullptr);
@@ -111,8 +117,11 @@ void CSurveyApp::ExitInstance()
 {
     if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
         CStopSignals::SetStep(QStringLiteral("writing the last echo samples"));
-        if (threadBinary->Stop(2000) != 1)
+        if (threadBinary->Stop(2000) != 1) {
+            // The worker ends after the write it is in, and writes what is queued itself.
             threadBinary->Terminate();
+            threadBinary->WaitForEnd(60000);
+        }
     }
     CStopSignals::SetStep(QStringLiteral("stopping the plug-ins"));
     Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
