@@ -69,7 +69,8 @@ bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres
         start = endMetres;
         held = false;
     }
-    if (!(start * 100.0 >= 65536.0) && (!belowEnd || endMetres == 0)) {
+    // The long-range form has no span for a start at the end: such a start stays in centimetres.
+    if (!(start * 100.0 >= 65536.0) && (!belowEnd || start >= endMetres)) {
         PutBe16(header + 24, Centimetres16(start));
         PutBe16(header + 34, 0);
         return held;
