@@ -2,6 +2,7 @@
 // Ping sonar frames), each fed every input: once whole and once cut into pieces chosen by the
 // input itself. Both feeds must yield the same frames; every frame must lie within what was fed
 // and decode into echo blocks of the size their sample count says.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,21 @@ void CheckInnomarWindow(const Bytes& block, const InnomarHeader& h)
     const CEchoHeader read = CEchoHeader::FromBytes(block.data());
     BV_FUZZ_CHECK(read.WindowEnd() == static_cast<double>(end));
     BV_FUZZ_CHECK(std::fabs(read.WindowStart() - h.rangeStart) < 0.01);
+}
+
+// A control-server block's window as the host reads it: never a start past its end, and the
+// server's start and end kept to the centimetre (an end from 655.36 m on to the whole metre).
+void CheckServerWindow(const Bytes& block, const ServerChannelBlock& b)
+{
+    if (block.empty())
+        return;
+    const CEchoHeader read = CEchoHeader::FromBytes(block.data());
+    BV_FUZZ_CHECK(read.WindowStart() <= read.WindowEnd());
+    const double start = b.rangeStart, end = b.rangeEnd;
+    if (!(start >= 0.0 && end >= start && end <= 65535.0))
+        return;
+    BV_FUZZ_CHECK(std::fabs(read.WindowEnd() - end) <= (end * 100.0 < 65536.0 ? 0.0101 : 0.5));
+    BV_FUZZ_CHECK(std::fabs(read.WindowStart() - std::min(start, read.WindowEnd())) < 0.0101);
 }
 
 void CheckDepth(const FramedDepth& d)
@@ -109,7 +125,9 @@ void TakeServer(CServerFramer& framer, std::vector<Bytes>& out)
                     BV_FUZZ_CHECK(ping.blocks[i].samples >= m.bytes.data());
                     BV_FUZZ_CHECK(ping.blocks[i].samples + 2 * ping.blocks[i].count <= m.bytes.data() + m.bytes.size());
                 }
-                CheckBlock(ServerEchoBlock(ping, i), kServerSampleRoom);
+                const Bytes block = ServerEchoBlock(ping, i);
+                CheckBlock(block, kServerSampleRoom);
+                CheckServerWindow(block, ping.blocks[i]);
             }
         }
         out.emplace_back(m.bytes.begin(), m.bytes.end());

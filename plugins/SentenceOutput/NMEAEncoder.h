@@ -7,7 +7,9 @@
 // reported it, GLL and RMC status "A") only when the state has a fix and its position is fresh;
 // otherwise GGA carries quality 0 and GLL, RMC and XTE status "V". A value of -9999 is unknown:
 // a sentence that exists for it (depth, position, a heading, the cross-track distance) is left
-// out, any other unknown value is an empty field.
+// out, any other unknown value is an empty field. Headings and courses are written 0.0 to 359.9.
+// No sentence passes 82 characters with its line end: where values need more room, the position
+// and the numbers give up decimals, and a value beyond its field is left empty.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,5 +43,7 @@ public:
     std::uint32_t selection = 0xFFFFFFFFu;
 
 private:
-    void Add(std::vector<std::string>& out, const char* body) const;
+    // Appends "*hh" and CR LF to a body and the sentence to out; a sentence past 82 characters is
+    // left out.
+    void Add(std::vector<std::string>& out, const std::string& body) const;
 };

@@ -1,5 +1,7 @@
 #include "acquisition/BinRecord.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,36 +49,90 @@ void PutBe16(unsigned char* out, std::uint16_t value)
     out[1] = static_cast<unsigned char>(value);
 }
 
-// Centimetres of a number of metres, truncated into 16 bits (NaN and negative values give 0).
+// Centimetres of a number of metres, truncated into 16 bits (NaN and negative values give 0). A
+// millionth of a centimetre is added first, so that a decimal value that the binary product holds
+// just below its whole centimetres (0.29 m as 28.999...) is not cut a centimetre short.
 std::uint16_t Centimetres16(double metres)
 {
-    const double cm = metres * 100.0;
-    if (!(cm > 0.0))
+    const double cm = metres * 100.0 + 1e-6;
+    if (!(cm > 1e-6))
         return 0;
     return cm >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(cm);
 }
 
 } // namespace
 
-bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres)
+bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres, bool belowEnd)
 {
-    if (!(start * 100.0 >= 65536.0)) {
+    bool held = true;
+    if (start > endMetres) {
+        start = endMetres;
+        held = false;
+    }
+    // The long-range form has no span for a start at the end: such a start stays in centimetres.
+    if (!(start * 100.0 >= 65536.0) && (!belowEnd || start >= endMetres)) {
         PutBe16(header + 24, Centimetres16(start));
         PutBe16(header + 34, 0);
-        return true;
+        return held;
     }
+    // Whole metres below the end (at least one, since a span of 0 means no long-range form) and
+    // the centimetres left over; a start in the end's own metre is held one metre below it.
     double whole = std::floor(start);
     std::uint16_t centimetres = 0;
-    bool held = true;
-    if (whole >= endMetres) {
-        whole = endMetres > 0 ? endMetres - 1.0 : 0.0;
-        held = false;
-    } else {
+    if (whole >= endMetres)
+        whole = endMetres - 1.0;
+    else
         centimetres = Centimetres16(start - whole);
-    }
     PutBe16(header + 24, centimetres);
     PutBe16(header + 34, static_cast<std::uint16_t>(endMetres - whole));
     return held;
+}
+
+unsigned PutWindow(unsigned char* header, double start, double end, WindowStartForm form)
+{
+    unsigned changes = kWindowAsGiven;
+    if (!(start >= 0.0)) {
+        start = 0.0;
+        changes |= kWindowStartRaised;
+    }
+    if (!(end >= start)) {
+        end = start;
+        changes |= kWindowEndRaised;
+    }
+    // Centimetres where the header already counts in them or the end has a fraction that whole
+    // metres would lose; whole metres otherwise, so that such windows keep their bytes.
+    if (end * 100.0 < 65536.0 && (header[6] == 'C' || end != std::floor(end))) {
+        header[6] = 'C';
+        PutBe16(header + 24, Centimetres16(start));
+        PutBe16(header + 34, 0);
+        PutBe16(header + 36, Centimetres16(end));
+        return changes;
+    }
+    if (header[6] == 'C')
+        header[6] = ',';
+    double metres = std::round(end);
+    if (metres > 65535.0) {
+        metres = 65535.0;
+        changes |= kWindowEndHeld;
+    }
+    // A start within the metre that the end was rounded down by is held at the end; that is the
+    // end's rounding, no change of the window.
+    PutWindowStart(header, std::min(start, metres), static_cast<std::uint16_t>(metres),
+                   form == WindowStartForm::BelowEnd);
+    PutBe16(header + 36, static_cast<std::uint16_t>(metres));
+    return changes;
+}
+
+QString WindowChangeText(unsigned changes)
+{
+    QStringList parts;
+    if (changes & kWindowStartRaised)
+        parts << QStringLiteral("a start above the transducer was written as 0 m");
+    if (changes & kWindowEndRaised)
+        parts << QStringLiteral("an end before its start was raised to the start");
+    if (changes & kWindowEndHeld)
+        parts << QStringLiteral("an end beyond 65535 m was held at 65535 m");
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace binrecord

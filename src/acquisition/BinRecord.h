@@ -81,8 +81,35 @@ void PutLeDouble(unsigned char* out, double value);
 // Writes the start of the sampled window into a 58-byte echo header whose range end (bytes
 // 36-37) holds endMetres whole metres: in centimetres (bytes 24-25) while they fit 16 bits, else
 // in the long-range form, the range span below the end in whole metres (bytes 34-35) plus the
-// centimetres left over, so that a long delay never wraps. The one writer of window starts, for
-// the importers and the sounder plug-ins alike. False when the start lies not below the end in
-// that form and was clamped to one metre below it.
-bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres);
+// centimetres left over, so that a long delay never wraps. False when the start lies past the end
+// and was held at it. PutWindow below writes the whole window; this is its start half.
+// With belowEnd the long-range form is taken for every start (a start under one metre is then
+// its centimetres, with the span the whole end): the form of the sounders whose blocks give the
+// window as its length below the end.
+bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres, bool belowEnd = false);
+
+// How a window start in whole metres is written: in centimetres while they fit (the importers of
+// recordings with a start field), or as the span below the end (the control-server blocks).
+enum class WindowStartForm { Centimetres, BelowEnd };
+
+// What PutWindow had to change to write a window (bits; 0: written as given).
+enum WindowChange : unsigned {
+    kWindowAsGiven = 0,
+    kWindowStartRaised = 0x1, // a start above the transducer (below 0, or not a number) written as 0
+    kWindowEndRaised = 0x2,   // an end before its start (or not a number) raised to the start
+    kWindowEndHeld = 0x4,     // an end beyond 65,535 m held there, with a start beyond it
+};
+
+// Writes the sampled window, start and end in metres (or the header's feet), into a 58-byte echo
+// header, the one writer of windows for the sounder plug-ins and the importers. An end below
+// 655.36 m is written with start and end in centimetres ('C' at byte 6) when it has a fraction
+// or the header already says centimetres; any other end in whole metres (rounded) with the start
+// as PutWindowStart writes it (byte 6 then no longer 'C'). Never wraps, never writes a start past
+// its end. Returns the WindowChange bits of what was changed. The form is that of the start when
+// the end is in whole metres.
+unsigned PutWindow(unsigned char* header, double start, double end,
+                   WindowStartForm form = WindowStartForm::Centimetres);
+// The changes of PutWindow as a phrase for a log line, such as "the end was raised to the
+// start"; empty for none.
+QString WindowChangeText(unsigned changes);
 } // namespace binrecord

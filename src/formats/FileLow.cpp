@@ -317,7 +317,8 @@ void CFileLow::WriteEcho(std::uint16_t channel, double time, float depthMetres, 
     h.bytes[6] = 'C';
     h.bytes[7] = 'M';
     echoout::PutBe32(h.bytes + 18, echoout::SaturateU32(double(depthMetres) * 100.0));
-    echoout::PutBe16(h.bytes + 36, echoout::Truncate<std::uint16_t>(double(rangeMetres) * 100.0));
+    // The range in centimetres while it fits them, in whole metres beyond (no longer held at 655.35 m).
+    binrecord::PutWindow(h.bytes, 0.0, double(rangeMetres));
     echoout::PutBe16(h.bytes + 52, 2);
     std::vector<std::uint16_t> values(count);
     for (std::size_t i = 0; i < count; ++i)

@@ -23,40 +23,69 @@ namespace {
 
 // The longest line a waypoint sentence is read from.
 constexpr int kRouteLineMax = 1023;
-// The longest name written: with the longest rest of a waypoint sentence,
-// "$APWPL,9000.000000,S,18000.000000,W," before it and the checksum and CR after it (40 bytes),
-// its line is still read.
-constexpr int kRouteNameMax = kRouteLineMax - 40;
+// The longest sentence written, "$" to the line end.
+constexpr int kSentenceMax = 82;
+// A route sentence without its two names: "$APRTE,", the sentence count and number (their
+// digits apart), ",", ",", "c,ROUTE,", "," between the names, "*hh" and CR LF.
+constexpr int kRouteSentenceFixed = 23;
+// A waypoint sentence without its name: "$APWPL,ddmm.mmmmmm,N,dddmm.mmmmmm,E," and "*hh" CR LF.
+constexpr int kWaypointSentenceFixed = 41;
 
-// A character a sentence field can hold: no control character, and none of those that start a
-// sentence, end its fields or its data, or are reserved ("$", "!", ",", "*", "\", "^", "~").
-bool FieldCharacter(char32_t c)
+// The longest name that keeps every sentence of a route of legs legs within kSentenceMax: a
+// route sentence holds two names (26 characters each up to 999 legs).
+int RouteNameMax(long legs)
 {
-    if (c < 0x20 || c == 0x7F)
-        return false;
-    return c > 0x7F || !std::strchr("$!,*\\^~", static_cast<char>(c));
+    int digits = 1;
+    for (long n = legs; n >= 10; n /= 10)
+        ++digits;
+    return std::min(kSentenceMax - kWaypointSentenceFixed, (kSentenceMax - kRouteSentenceFixed - 2 * digits) / 2);
 }
 
-// A waypoint name as a field of route sentences: UTF-8 in which every character a field cannot
-// hold (and a lone surrogate) is "_", cut at a character boundary to kRouteNameMax bytes.
-// changed is set when the field differs from the name.
-QByteArray RouteName(const QString& name, bool& changed)
+// A character a sentence field can hold: printable ASCII, none of those that start a sentence,
+// end its fields or its data, or are reserved ("$", "!", ",", "*", "\", "^", "~").
+bool FieldCharacter(char32_t c)
 {
-    QString text;
-    text.reserve(name.size());
-    ForEachCharacter(name, [&text, &changed](char32_t c) {
-        if (QChar::isSurrogate(c) || !FieldCharacter(c)) {
-            c = U'_';
-            changed = true;
+    if (c < 0x20 || c >= 0x7F)
+        return false;
+    return !std::strchr("$!,*\\^~", static_cast<char>(c));
+}
+
+// A waypoint name as a field of route sentences: ASCII, letters without their accents (the
+// marks of their decomposed form dropped), every other character a field cannot hold "_", cut to
+// max characters. changed is set when the field differs from the name.
+QByteArray RouteName(const QString& name, int max, bool& changed)
+{
+    QByteArray field;
+    field.reserve(std::min<qsizetype>(name.size(), max));
+    ForEachCharacter(name, [&field, &changed](char32_t c) {
+        if (FieldCharacter(c)) {
+            field += static_cast<char>(c);
+            return;
         }
-        text += QChar::fromUcs4(c);
+        changed = true;
+        if (!QChar::isSurrogate(c) && c > 0x7F) {
+            // "é" is "e" and a combining accent; "ß" or "Ø" have no such form and become "_".
+            const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+            QByteArray base;
+            bool plain = !decomposed.isEmpty();
+            for (QChar part : decomposed) {
+                if (part.category() == QChar::Mark_NonSpacing)
+                    continue;
+                if (!FieldCharacter(part.unicode())) {
+                    plain = false;
+                    break;
+                }
+                base += static_cast<char>(part.unicode());
+            }
+            if (plain && !base.isEmpty()) {
+                field += base;
+                return;
+            }
+        }
+        field += '_';
     });
-    QByteArray field = text.toUtf8();
-    if (field.size() > kRouteNameMax) {
-        qsizetype cut = kRouteNameMax;
-        while (cut > 0 && (static_cast<unsigned char>(field.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        field.truncate(cut);
+    if (field.size() > max) {
+        field.truncate(max);
         changed = true;
     }
     return field;
@@ -95,12 +124,13 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
     if (!out.open(QIODevice::WriteOnly))
         return -1;
     const auto& points = waypoints->Elements();
+    const int nameMax = RouteNameMax(static_cast<long>(points.size()) - 1);
     std::vector<QByteArray> names;
     names.reserve(points.size());
     int changed = 0;
     for (const CWaypoint* w : points) {
         bool nameChanged = false;
-        names.push_back(RouteName(w->name, nameChanged));
+        names.push_back(RouteName(w->name, nameMax, nameChanged));
         changed += nameChanged;
         // The fields in their fixed widths (ddmm.mmmmmm, dddmm.mmmmmm): a reader may take the
         // degrees by position.
@@ -120,10 +150,11 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
         return -1;
     if (changed > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
-                  "[Route] %d waypoint name(s) written to [%s] differ from the route: NMEA sentences cannot hold "
-                  "control characters or \"$ ! , * \\ ^ ~\" in a name (written as \"_\") nor names longer than %d "
-                  "bytes (cut).",
-                  changed, qUtf8Printable(path), kRouteNameMax);
+                  "[Route] %d waypoint name(s) written to [%s] differ from the route: NMEA sentences hold names "
+                  "of printable ASCII without \"$ ! , * \\ ^ ~\" (accented letters written without their accents, "
+                  "other characters as \"_\") and of at most %d characters (cut), so that no sentence passes %d "
+                  "characters.",
+                  changed, qUtf8Printable(path), nameMax, kSentenceMax);
     return 0;
 }
 

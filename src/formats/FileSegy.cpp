@@ -63,35 +63,12 @@ double SegyScaled(double value, std::int16_t scalar)
     return value * (scalar == 0 ? 1 : scalar);
 }
 
-// Writes the sampled range of a trace into an echo header: start and end in centimetres while the
-// end fits 16 bits, else the end in whole metres with the start given as the range span below it
-// plus the centimetres left over, so that a long delay never wraps. False when even that cannot
-// hold the range (a start above the transducer, or beyond 65535 m) and it was clamped.
+// Writes the sampled range of a trace into an echo header (in centimetres while the end fits
+// them, the header's unit). False when it could not be held as given (a start above the
+// transducer, an end beyond 65535 m) and was clamped.
 bool SegyPutRange(unsigned char* header, double start, double end)
 {
-    bool clamped = false;
-    if (!(start >= 0.0)) {
-        start = 0.0;
-        clamped = true;
-    }
-    if (!(end >= start))
-        end = start;
-    if (end * 100.0 < 65536.0) {
-        header[6] = 'C';
-        echoout::PutBe16(header + 24, echoout::Truncate<std::uint16_t>(start * 100.0));
-        echoout::PutBe16(header + 36, echoout::Truncate<std::uint16_t>(end * 100.0));
-        return !clamped;
-    }
-    header[6] = ',';
-    double metres = std::round(end);
-    if (metres > 65535.0) {
-        metres = 65535.0;
-        clamped = true;
-    }
-    if (!binrecord::PutWindowStart(header, start, static_cast<std::uint16_t>(metres)))
-        clamped = true;
-    echoout::PutBe16(header + 36, static_cast<std::uint16_t>(metres));
-    return !clamped;
+    return binrecord::PutWindow(header, start, end) == binrecord::kWindowAsGiven;
 }
 
 } // namespace

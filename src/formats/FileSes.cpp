@@ -115,11 +115,9 @@ void CFileSes::AddChannel(std::FILE* bin, CRawDataFile* file, int channel, doubl
     binrecord::PutLe32(header + 8, m_blocks);
     echoout::PutBe32(header + 14, echoout::SaturateU32((time - day) * 1000.0));
     echoout::PutBe32(header + 18, echoout::SaturateU32(depth * 100.0));
-    // The window: its start in centimetres, or below its end in whole metres where a deep start
-    // does not fit them; a start above the surface reads as the surface.
-    const auto end = static_cast<std::uint16_t>(std::clamp<std::int64_t>(rangeStart + rangeLength, 0, 0xFFFF));
-    binrecord::PutWindowStart(header, static_cast<double>(std::max<std::int64_t>(rangeStart, 0)), end);
-    echoout::PutBe16(header + 36, end);
+    // The window from the range start over its length; a start above the surface reads as the
+    // surface.
+    binrecord::PutWindow(header, static_cast<double>(rangeStart), static_cast<double>(rangeStart + rangeLength));
     echoout::PutBe16(header + 50, static_cast<std::uint16_t>(samples.size()));
     echoout::PutBe16(header + 52, 2);
     if (echoout::AppendEchoRecord(bin, time, header, samples))

@@ -295,8 +295,7 @@ void CFileSonarsuiteClient::WriteEcho(const unsigned char* samples, std::size_t 
     h.Tag("#KEB", static_cast<char>('1' + channel), 'M');
     h.bytes[6] = 0;
     PutBe32(h.bytes + 18, Truncate<std::uint32_t>(depth * 100.0));
-    PutBe16(h.bytes + 34, Truncate<std::uint16_t>(windowEnd - windowStart));
-    PutBe16(h.bytes + 36, Truncate<std::uint16_t>(windowEnd));
+    binrecord::PutWindow(h.bytes, windowStart, windowEnd, binrecord::WindowStartForm::BelowEnd);
     PutBe16(h.bytes + 52, 2);
     std::uint16_t values[1600];
     for (std::size_t i = 0; i < count; ++i) {

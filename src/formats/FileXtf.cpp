@@ -374,7 +374,8 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     double lastX = 0.0;
     double lastY = 0.0;
     bool writeFailed = false;
-    std::uint32_t startsClamped = 0;   // echo records whose delay reaches beyond their slant range
+    std::uint32_t windowsChanged = 0;   // echo records whose window could not be written as read
+    unsigned windowChanges = binrecord::kWindowAsGiven;
     reader.onNote = [&](const CXtfNote& note) {
         auto* record = new CRawDataAnnotation();
         record->time = note.time;
@@ -462,12 +463,13 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
             binrecord::PutLe32(header + 8, ping.pingNumber);
             echoout::PutBe32(header + 14, 0xFFFFFFFFu);   // no time of day: the prefix time holds the time
             echoout::PutBe32(header + 18, echoout::SaturateU32(d * 100.0));
-            const std::uint16_t end = channel.slantRange == 0.0f ? 100 : echoout::Low16(channel.slantRange);
-            // The start of the window in centimetres, or below the end in whole metres when a long
-            // delay does not fit them.
-            if (channel.timeDelay != 0.0f && !binrecord::PutWindowStart(header, channel.timeDelay * v, end))
-                ++startsClamped;
-            echoout::PutBe16(header + 36, end);
+            // The window from the delay to the slant range (100 m when the ping gives none).
+            const double end = channel.slantRange == 0.0f ? 100.0 : static_cast<double>(channel.slantRange);
+            const double start = channel.timeDelay != 0.0f ? channel.timeDelay * v : 0.0;
+            if (const unsigned changes = binrecord::PutWindow(header, start, end)) {
+                ++windowsChanged;
+                windowChanges |= changes;
+            }
             echoout::PutBe16(header + 50, static_cast<std::uint16_t>(channel.samples.size()));
             echoout::PutBe16(header + 52, 2);
             if (channel.samples.size() > 0xFFFFu || !echoout::AppendEchoRecord(bin.get(), t, header, channel.samples)) {
@@ -479,11 +481,11 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     };
     const bool read = reader.ReadRecords(in.get());
     LogSkippedDates(now, reader);
-    if (startsClamped != 0)
+    if (windowsChanged != 0)
         WriteLogF(now, LOG_WARNING, "Processing",
-                  "[XTF-Import] %u echo records start beyond their slant range; their start was set one metre "
-                  "below it.",
-                  static_cast<unsigned>(startsClamped));
+                  "[XTF-Import] %u echo records have a sampled window that could not be kept as read (a delay "
+                  "beyond the slant range, which is 100 m when a ping gives none): %s.",
+                  static_cast<unsigned>(windowsChanged), qUtf8Printable(binrecord::WindowChangeText(windowChanges)));
     if (!read) {
         if (writeFailed)
             return fail(QStringLiteral("[XTF-Import] Failed to write an echo record to [%1], aborting.").arg(binPath));

@@ -6,3 +6,6 @@
 // "dddmm.mmmmmm" (longitude, 3). The degrees keep their leading zeros, as receivers take them by
 // position; the minutes are rounded to six decimals with the carry into the degrees (never "60.").
 std::string NmeaDegreesMinutes(double degrees, int degreeDigits);
+// The same with minuteDecimals (0 to 6) decimals of the minutes, for sentences that must keep
+// within their length.
+std::string NmeaDegreesMinutes(double degrees, int degreeDigits, int minuteDecimals);

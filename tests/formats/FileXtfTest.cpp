@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "RawFileTestSupport.h"
 #include "SounderLogFixtures.h"
@@ -17,6 +19,8 @@
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
+#include "echogram/EchoBin.h"
+#include "echogram/EchoGramColumn.h"
 #include "formats/FileXtf.h"
 #include "formats/EchoRecordOut.h"
 #include "formats/FileXtfExport.h"
@@ -800,4 +804,63 @@ TEST(FileXtf, ExportOfNoEchoSaysWhyNothingWasExported)
         EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("exported successfully")), 0);
         EXPECT_FALSE(QFile::exists(output));
     }
+}
+
+// The sampled window of each sub-bottom ping (its delay at the sound velocity, to its slant range)
+// read back from the BIN file as the echogram reads it: fractions kept, no end wrapped at 16 bits,
+// an end beyond 65535 m held there, and a ping without slant range (taken as 100 m) whose delay
+// reaches past it gets its end raised to its start; the warning says both.
+TEST(FileXtf, SubBottomWindowsReadBackAsRecorded)
+{
+    struct Case {
+        float start, slantRange;    // metres: the delay is the start at 1500 m/s
+        double readStart, readEnd;
+    } cases[] = {
+        {12.5f, 62.5f, 12.5, 62.5},
+        {0.0f, 655.0f, 0.0, 655.0},
+        {600.25f, 656.0f, 600.25, 656.0},
+        {1000.0f, 5000.0f, 1000.0, 5000.0},
+        {1000.0f, 70000.0f, 1000.0, 65535.0},
+        {200.0f, 0.0f, 200.0, 200.0},
+    };
+    QByteArray bytes = XtfHeader({0});
+    int second = 0;
+    for (const Case& c : cases) {
+        PingFixture f;
+        f.second = second++;
+        f.x += 0.01 * second;
+        QByteArray ping = XtfPing(f);
+        PutF32(ping, 256 + 4, c.slantRange);
+        PutF32(ping, 256 + 12, c.start / 1500.0f);   // the sound velocity 3000 is two-way
+        bytes += ping;
+    }
+    const QString input = WriteXtf(QStringLiteral("windows.xtf"), bytes);
+    CRawDataFile file;
+    file.path = bvtest::NewTempFolder(QStringLiteral("xtfwin")) + QStringLiteral("/RAW00001.RAW");
+    bvtest::CLogCapture log;
+    CFileXtf xtf;
+    ASSERT_EQ(xtf.ImportSubBottom(input, &file, false), 0) << qPrintable(xtf.Error());
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> bin(
+        std::fopen(QFile::encodeName(BinPathOfRawFile(file.path)).constData(), "rb"), &std::fclose);
+    ASSERT_TRUE(bin);
+    CBinReader reader(bin.get());
+    CBinRecordHeader prefix;
+    CEchoHeader header;
+    std::unique_ptr<CEchoGramColumn> column;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " .. " + std::to_string(c.slantRange));
+        ASSERT_EQ(reader.Next(prefix, header, column), CBinReader::Result::Ping);
+        ConvertEchoHeader(header, 9001, *column);
+        // The delay is a float of seconds: its start is read to the (truncated) centimetre.
+        EXPECT_NEAR(column->offset, c.readStart, 0.011);
+        EXPECT_DOUBLE_EQ(column->range, c.readEnd);
+    }
+    EXPECT_EQ(reader.Next(prefix, header, column), CBinReader::Result::End);
+    EXPECT_EQ(log.Count(LOG_WARNING,
+                        QStringLiteral("[XTF-Import] 2 echo records have a sampled window that could not be kept as "
+                                       "read (a delay beyond the slant range, which is 100 m when a ping gives none): "
+                                       "an end before its start was raised to the start, an end beyond 65535 m was "
+                                       "held at 65535 m.")),
+              1);
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -247,11 +248,13 @@ TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
         {QStringLiteral("two\r\nlines\t!"), QStringLiteral("two__lines__")},
         {QStringLiteral("$\\^~"), QStringLiteral("____")},
         {QString(), QString()},
-        {QStringLiteral("B\u00f8je \u00c6 \U0001F6A2"), QStringLiteral("B\u00f8je \u00c6 \U0001F6A2")},
-        {QString(1000, QLatin1Char('x')), QString(983, QLatin1Char('x'))},
-        {QString(600, QChar(0xE9)), QString(491, QChar(0xE9))},   // two bytes each
+        // ASCII only: letters without their accents, characters with no ASCII form as "_".
+        {QStringLiteral("B\u00f8je \u00c6 \U0001F6A2"), QStringLiteral("B_je _ _")},
+        // At most 28 characters in a route of 9 legs, so that a leg's sentence keeps within 82.
+        {QString(1000, QLatin1Char('x')), QString(28, QLatin1Char('x'))},
+        {QString(600, QChar(0xE9)), QString(28, QLatin1Char('e'))},
         {QStringLiteral("Plain-name 7 (a/b) #3"), QStringLiteral("Plain-name 7 (a/b) #3")},
-        {QStringLiteral("\uFEFFlead"), QStringLiteral("\uFEFFlead")},   // no byte order mark of the field
+        {QStringLiteral("\uFEFFlead"), QStringLiteral("_lead")},
     };
     CRoute route;
     for (const auto& c : cases) {
@@ -280,7 +283,7 @@ TEST(RouteFilesNmea, NamesAreWrittenSoThatEveryWaypointReadsBack)
     }
     const QStringList texts = log.Texts();
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("6 waypoint name(s)"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("8 waypoint name(s)"))) << texts[0].toStdString();
 
     // Names it can hold as they are: nothing to say.
     log.Clear();
@@ -418,4 +421,72 @@ TEST(RouteFilesQgc, GroundStationFilesAndRefusals)
     EXPECT_EQ(CFileQGC::ReadRoute(path, &none), -1);
     EXPECT_EQ(CFileQGC::ReadRoute(path + QStringLiteral(".missing"), &none), -1);
     EXPECT_EQ(CFileQGC::WriteRoute(QStringLiteral("/nonexistent-folder/x.waypoints"), &none), -1);
+}
+
+// Every sentence of a route file keeps within 82 characters with its line end, in ASCII: long
+// names are cut so that a leg's route sentence holds both, accented letters lose their accents,
+// and the waypoint and route sentences carry the same names. gpsbabel reads the waypoints back.
+TEST(RouteFilesNmea, SentencesKeepWithin82CharactersInAscii)
+{
+    CRoute route;
+    const struct {
+        QString name;
+        double lat, lon;
+    } points[] = {
+        {QStringLiteral("Survey line 12 north-east extension second pass run B"), -89.999999, -179.999999},
+        {QStringLiteral("Z\u00fcrich Hafen \u2013 S\u00fcd"), 47.3667, 8.55},
+        {QStringLiteral("\u00c5lesund"), 62.4722, 6.1549},
+    };
+    for (const auto& p : points) {
+        auto* w = new CWaypoint;
+        w->name = p.name;
+        w->latitude = p.lat;
+        w->longitude = p.lon;
+        route.Add(w);
+    }
+    const QString path = RouteFilePath("long-names.nmea");
+    bvtest::CLogCapture log;
+    ASSERT_EQ(CFileNmea::WriteRoute(path, &route), 0);
+    const auto sentence = [](const QByteArray& body) {
+        unsigned sum = 0;
+        for (qsizetype i = 1; i < body.size(); ++i)
+            sum ^= static_cast<unsigned char>(body[i]);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return body + QByteArray(tail);
+    };
+    const QByteArray expected = sentence("$APWPL,8959.999940,S,17959.999940,W,Survey line 12 north-east ex") +
+                                sentence("$APWPL,4722.002000,N,00833.000000,E,Zurich Hafen _ Sud") +
+                                sentence("$APWPL,6228.332000,N,00609.294000,E,Alesund") +
+                                sentence("$APRTE,2,1,c,ROUTE,Survey line 12 north-east ex,Zurich Hafen _ Sud") +
+                                sentence("$APRTE,2,2,c,ROUTE,Zurich Hafen _ Sud,Alesund");
+    const QByteArray written = FileBytes(path);
+    EXPECT_EQ(written, expected);
+    for (const QByteArray& line : written.split('\n'))
+        EXPECT_LE(line.size() + 1, 82) << line.constData();
+    EXPECT_EQ(log.Texts(),
+              QStringList{QStringLiteral("[Route] 3 waypoint name(s) written to [%1] differ from the route: NMEA "
+                                         "sentences hold names of printable ASCII without \"$ ! , * \\ ^ ~\" (accented "
+                                         "letters written without their accents, other characters as \"_\") and of at "
+                                         "most 28 characters (cut), so that no sentence passes 82 characters.")
+                              .arg(path)});
+
+    BV_REQUIRE_PEER("gpsbabel");
+    int exitCode = -1;
+    const QByteArray out = bvtest::RunProgram(
+        QStringLiteral("gpsbabel"),
+        {QStringLiteral("-i"), QStringLiteral("nmea"), QStringLiteral("-f"), path, QStringLiteral("-o"),
+         QStringLiteral("unicsv"), QStringLiteral("-F"), QStringLiteral("-")},
+        {}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << out.constData();
+    const char* names[] = {"Survey line 12 north-east ex", "Zurich Hafen _ Sud", "Alesund"};
+    for (int i = 0; i < 3; ++i) {
+        const QList<QByteArray> f = lines[i + 1].trimmed().split(',');
+        ASSERT_EQ(f.size(), 4) << lines[i + 1].constData();
+        EXPECT_NEAR(f[1].toDouble(), points[i].lat, 1e-6) << i;
+        EXPECT_NEAR(f[2].toDouble(), points[i].lon, 1e-6) << i;
+        EXPECT_EQ(f[3], QByteArray("\"") + names[i] + "\"") << i;
+    }
 }

@@ -372,7 +372,10 @@ void CKorvosoundStream::EchogramLine(std::string_view line, std::vector<Output>&
         if (ScanDouble(NumericOnly(line), value))
             m_altitude = value;
     } else if (StartsWith(line, "#Range")) {
-        ScanU16(NumericOnly(line), m_range);
+        // Kept as sent: a fraction, or a range past 16 bits, reaches the window writer whole.
+        double value = 0.0;
+        if (ScanDouble(NumericOnly(line), value))
+            m_range = value;
     } else if (StartsWith(line, "#Resolution")) {
         double value = 0.0;
         if (ScanDouble(NumericOnly(line), value))
@@ -395,16 +398,16 @@ void CKorvosoundStream::EndBlock(std::vector<Output>& out)
 {
     // The samples that cover the range: range / resolution, within the sample buffer. Samples
     // beyond those received hold 0.
-    const double wanted = m_resolution > 0.0 ? static_cast<double>(m_range) / (m_resolution / 1000.0)
+    const double wanted = m_resolution > 0.0 ? m_range / (m_resolution / 1000.0)
                                              : std::numeric_limits<double>::infinity();
     std::size_t h = 0;
     if (wanted >= static_cast<double>(kSampleBuffer)) {
         h = kSampleBuffer;
         char text[160];
         std::snprintf(text, sizeof text,
-                      "Echogram block of range %u m and resolution %.3f mm needs more than %zu samples; "
+                      "Echogram block of range %g m and resolution %.3f mm needs more than %zu samples; "
                       "%zu samples are kept.",
-                      static_cast<unsigned>(m_range), m_resolution, kSampleBuffer, kSampleBuffer);
+                      m_range, m_resolution, kSampleBuffer, kSampleBuffer);
         out.push_back(LogOutput(kLevelWarning, text));
     } else if (wanted > 0.0) {
         h = static_cast<std::size_t>(wanted);
@@ -422,7 +425,7 @@ void CKorvosoundStream::EndBlock(std::vector<Output>& out)
         if (currentFrequency == settings.frequencyLo && settings.mode == kDual)
             header.Channel('2');
     }
-    header.DepthUnit('M').Depth(ToU32(m_altitude * 100.0)).Range(m_range);
+    header.DepthUnit('M').Depth(ToU32(m_altitude * 100.0)).Window(0.0, m_range);
     Output echo;
     echo.kind = Output::Echo;
     echo.block = bvsounder::BuildEchoBlock(header, std::span<const std::uint16_t>(m_samples.data(), h));
@@ -559,13 +562,10 @@ void CKorvosoundStream::DecodeFrame(const std::uint8_t* body, std::size_t size, 
         samples[i] = static_cast<std::uint16_t>(v * 16u);
     }
     const float scaled = depthValue * 100.0f;
-    const float rangeValue = range;
     bvsounder::CEchoBlockHeader header;
     if (const char channel = ChannelOf(frequency))
         header.Channel(channel);
-    header.DepthUnit('M')
-        .Depth(ToU32(static_cast<double>(scaled)))
-        .Range(static_cast<std::uint16_t>(ToU32(static_cast<double>(rangeValue))));
+    header.DepthUnit('M').Depth(ToU32(static_cast<double>(scaled))).Window(0.0, static_cast<double>(range));
     Output echo;
     echo.kind = Output::Echo;
     echo.block = bvsounder::BuildEchoBlock(header, std::span<const std::uint16_t>(samples.data(), n));

@@ -113,7 +113,7 @@ private:
     double m_altitude = 0.0;
     double m_resolution = 0.0;          // millimetres
     std::uint16_t m_announced = 0;
-    std::uint16_t m_range = 0;          // whole metres
+    double m_range = 0.0;               // metres, as the "#Range" line gave them
     std::size_t m_received = 0;
     std::array<std::uint16_t, kSampleBuffer> m_samples{};
 

@@ -38,10 +38,9 @@ CEchoBlockHeader& CEchoBlockHeader::U32(std::size_t offset, std::uint32_t value)
     return *this;
 }
 
-CEchoBlockHeader& CEchoBlockHeader::Window(double start, std::uint16_t endMetres)
+CEchoBlockHeader& CEchoBlockHeader::Window(double start, double end, binrecord::WindowStartForm form)
 {
-    Range(endMetres);
-    binrecord::PutWindowStart(m_bytes.data(), start, endMetres);
+    m_windowChanges = binrecord::PutWindow(m_bytes.data(), start, end, form);
     return *this;
 }
 

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataBin;
 
 namespace bvsounder {
@@ -48,11 +50,13 @@ public:
     CEchoBlockHeader& Depth(std::uint32_t steps) { return U32(echo::kDepth, steps); }
     CEchoBlockHeader& Depth2(std::uint16_t steps) { return U16(echo::kDepth2, steps); }
     CEchoBlockHeader& Range(std::uint16_t range) { return U16(echo::kRange, range); }
-    // The sampled window in metres: its end in whole metres (range, no range unit) and its start
-    // as the host's other writers put it (acquisition/BinRecord.h), in centimetres up to 655.35 m
-    // and in the long-range form beyond, so that no start wraps in 16 bits. A start beyond
-    // 655.35 m that is not below the end is held one metre below it.
-    CEchoBlockHeader& Window(double start, std::uint16_t endMetres);
+    // The sampled window in metres, start and end, written as the host's other writers write it
+    // (binrecord::PutWindow): centimetres where the end has a fraction below 655.36 m, whole
+    // metres otherwise with a start that never wraps; never a start past its end, an end beyond
+    // 65,535 m held there. The changes made, if any, are kept for WindowChanges.
+    CEchoBlockHeader& Window(double start, double end,
+                             binrecord::WindowStartForm form = binrecord::WindowStartForm::Centimetres);
+    unsigned WindowChanges() const { return m_windowChanges; }
 
     // Any other field a plug-in's own format defines.
     CEchoBlockHeader& Byte(std::size_t offset, std::uint8_t value);
@@ -63,6 +67,7 @@ public:
 
 private:
     std::array<std::uint8_t, kEchoHeaderSize> m_bytes;
+    unsigned m_windowChanges = 0;
 };
 
 // Header plus samples; the sample count and bytes per sample fields are set here. 16-bit

@@ -123,7 +123,7 @@ std::vector<std::uint8_t> CKongsbergEchoScale::Build(const KongsbergBlock& block
         header.Byte(8 + i, static_cast<std::uint8_t>(ping >> (8 * i)));
     ++ping;
     header.Depth(TruncatedInto(static_cast<double>(block.depth) * 100.0, std::numeric_limits<std::uint32_t>::max()));
-    header.Range(static_cast<std::uint16_t>(TruncatedInto(static_cast<double>(block.range), 0xFFFF)));
+    header.Window(0.0, static_cast<double>(block.range));
 
     const std::size_t count = block.samples.size() / 2;
     std::vector<std::uint16_t> out(count, 0);

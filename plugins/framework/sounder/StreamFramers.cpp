@@ -77,15 +77,6 @@ std::uint64_t DropAllButTail(CByteQueue& queue, std::size_t markerLength)
     return drop;
 }
 
-std::uint16_t Low16(double value)
-{
-    // Truncated to an integer, then its low 16 bits (values beyond 64 bits are held).
-    if (!std::isfinite(value))
-        return 0;
-    const double t = std::trunc(std::clamp(value, -9.0e18, 9.0e18));
-    return static_cast<std::uint16_t>(static_cast<std::int64_t>(t));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -221,8 +212,7 @@ std::vector<std::uint8_t> InnomarEchoBlock(const InnomarPing& ping, int channel,
     header.Channel(channel == highChannel ? '1' : '2')
         .DepthUnit('M')
         .Depth(h.depthCm[channel - 1])
-        .Window(h.rangeStart, static_cast<std::uint16_t>(std::min<std::uint32_t>(
-                                  std::uint32_t{h.rangeStart} + h.rangeLength, 0xFFFFu)));
+        .Window(h.rangeStart, static_cast<double>(h.rangeStart) + h.rangeLength);
     // 16 bits: two bytes per sample, as the builder sets them.
     return BuildEchoBlock(header, std::span<const std::uint16_t>(samples));
 }
@@ -422,8 +412,8 @@ std::vector<std::uint8_t> ServerEchoBlock(const ServerPing& ping, std::size_t in
         .Channel(static_cast<char>('1' + index))
         .DepthUnit('M')
         .Depth(depth)
-        .U16(echo::kOffset34, Low16(static_cast<double>(b.rangeEnd) - static_cast<double>(b.rangeStart)))
-        .Range(Low16(b.rangeEnd));
+        // The window as the server gives it: its length below its end.
+        .Window(b.rangeStart, b.rangeEnd, binrecord::WindowStartForm::BelowEnd);
     return BuildEchoBlock(header, std::span<const std::uint16_t>(samples));
 }
 

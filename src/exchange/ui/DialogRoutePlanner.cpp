@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include "foundation/DeviceConfig.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/HelperGeometry.h"
 #include "foundation/HelperText.h"
 #include "foundation/ReadRefusals.h"
@@ -617,8 +619,14 @@ void CDialogRoutePlanner::OnExport(int id)
             result = CFileQGC::WriteRoute(path, m_route);
         else
             result = CFileNmea::WriteRoute(path, m_route);
-        if (result != 0)
+        if (result != 0) {
+            const QString text = QStringLiteral("The route could not be exported to [%1]: %2.")
+                                     .arg(QDir::toNativeSeparators(path), WriteFailureReason(path));
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Route] ") + text);
+            QMessageBox::warning(this, windowTitle(),
+                                 text + QStringLiteral("\n\nThe route was not exported; it is unchanged in the project."));
             return;
+        }
         if (m_context.showTextFile)
             m_context.showTextFile(path);
         else

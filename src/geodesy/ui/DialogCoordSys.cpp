@@ -13,12 +13,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "geodesy/GDALSpatialRef.h"
 #include "geodesy/ui/DialogCoordSystem.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/WriteFailure.h"
 #include "geodesy/ui/DialogImages.h"
 #include "platform/Profile.h"
 
@@ -508,8 +511,16 @@ void CDialogCoordSys::OnExport(int command)
     if (path.isEmpty())
         return;
     CGDALSpatialRef exchange(m_cfg);
-    if (exchange.ExportToFile(path, record, ExchangeType(command)) != 0)
+    if (exchange.ExportToFile(path, record, ExchangeType(command)) != 0) {
+        QString text;
+        const QString reason = exchange.ExportToText(record, ExchangeType(command), text) != 0
+                                   ? QStringLiteral("the coordinate system cannot be written in that format")
+                                   : WriteFailureReason(path);
+        const QString message = QStringLiteral("The projection file [%1] could not be saved: %2.").arg(path, reason);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), message);
+        QMessageBox::warning(this, windowTitle(), message);
         return;
+    }
     QMessageBox::information(this, windowTitle(), QStringLiteral("Projection file has been saved successfuly."));
     OpenInNotepad(path);
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -380,6 +381,69 @@ TEST_F(RouteWindows, PlannerWritesAndReadsRouteFilesAndAFailedReadKeepsTheRoute)
     shown.clear();
     planner.OnCommand(CDialogRoutePlanner::ID_EXPORT_QGC);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// An export to a place that cannot be written says so, for each file kind, chosen from the
+// planner's "Export Route" menu: a box while the planner is up and a line in the general log,
+// both naming the file and the reason; no file is opened as if written.
+TEST_F(RouteWindows, ExportThatCannotWriteSaysWhichFileAndWhy)
+{
+    bvtest::CLogCapture log;
+    CRoute route;
+    AddPoint(route, 52.5, 4.25);
+    AddPoint(route, 52.6, 4.5);
+    CDialogRoutePlanner planner(&route, context);
+    planner.show();
+    // A regular file where the folder should be: no user, root included, can write below it.
+    const QString notAFolder = folder + QStringLiteral("/stick");
+    QFile plain(notAFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("a file\n");
+    plain.close();
+    const struct {
+        const char* item;
+        const char* file;
+    } kinds[] = {{"Export NMEA...", "route.txt"}, {"Export QGC...", "route.waypoints"}, {"Export GPX...", "route.gpx"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.item);
+        QAction* item = nullptr;
+        for (QAction* a : planner.findChildren<QAction*>())
+            if (a->text() == QLatin1String(k.item))
+                item = a;
+        ASSERT_TRUE(item);
+        chosen = notAFolder + QLatin1Char('/') + QLatin1String(k.file);
+        shown.clear();
+        QStringList boxes;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&boxes, &k] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            boxes << box->text();
+            if (QByteArray(k.item) == "Export NMEA...")
+                bvtest::SaveScreen(box, QStringLiteral("route-export-failed"));
+            box->button(QMessageBox::Ok)->click();
+        });
+        user.start(10);
+        const std::size_t logged = log.Lines(QStringLiteral("General")).size();
+        item->trigger();
+        user.stop();
+        QStringList lines;
+        const auto all = log.Lines(QStringLiteral("General"));
+        for (std::size_t i = logged; i < all.size(); ++i)
+            lines << all[i].text;
+        const QString text = QStringLiteral("The route could not be exported to [%1]: [%2] is a file, not a folder.")
+                                 .arg(chosen, notAFolder);
+        EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\nThe route was not exported; it is unchanged in the "
+                                                           "project.")});
+        EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] ") + text});
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(chosen));
+        EXPECT_EQ(route.GetCount(), 2);
+    }
+    QFile after(notAFolder);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("a file\n"));
 }
 
 // A route file of which no record can be read leaves the route as it was and says why, in a box

@@ -1,6 +1,9 @@
 // The coordinate system selection over a copy of the generated geodesy database: labels, the
 // search rules checked against the sqlite3 command-line tool, shortcuts in the profile, the
 // context menus, the country layout and OK with and without a record.
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -19,6 +22,8 @@
 #include "geodesy/ui/GeodesyUiTestSupport.h"
 #include "platform/Profile.h"
 #include "shell/ShellTestHelpers.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -359,6 +364,47 @@ TEST_F(CoordSysDialog, OkOnAGridThatCannotBeLoadedSaysSoAndStaysOpen)
     EXPECT_EQ(d.GetSelectedGrid(), 0);
     EXPECT_EQ(target.gridId, 27700);
     EXPECT_FALSE(bvplatform::CProfile::HasValue(kSection, QStringLiteral("Recents")));
+}
+
+// An export to a file that cannot be written says which file and why, in a box and the log,
+// instead of ending without a word.
+TEST_F(CoordSysDialog, ExportThatCannotWriteSaysWhichFileAndWhy)
+{
+    bvtest::CLogCapture log;
+    CCoordSys target;
+    CDialogCoordSys d(&target, nullptr, &cfg);
+    d.show();
+    QTest::keyClicks(d.SearchBox(), QStringLiteral("EPSG:32631"));
+    QTreeWidgetItem* item = FindGrid(d.RootItem(3), 32631);
+    ASSERT_NE(item, nullptr);
+    d.Tree()->setCurrentItem(item);
+    // A regular file where the folder should be.
+    const QString notAFolder = bvtest::NewTempFolder() + QStringLiteral("/stick");
+    QFile plain(notAFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = notAFolder + QStringLiteral("/utm31.prj");
+    QAction* toWkt = nullptr;
+    for (QAction* a : d.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("To WKT..."))
+            toWkt = a;
+    ASSERT_NE(toWkt, nullptr);
+    // The user types the path into the save dialog and presses Save.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&user, &path] {
+        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            user.stop();
+            chooser->selectFile(path);
+            QMetaObject::invokeMethod(chooser, "accept");
+        }
+    });
+    user.start(10);
+    shelltest::CBoxAnswerer answer(QMessageBox::Ok);
+    toWkt->trigger();
+    const QString text =
+        QStringLiteral("The projection file [%1] could not be saved: [%2] is a file, not a folder.").arg(path, notAFolder);
+    EXPECT_EQ(answer.texts, QStringList{text});
+    EXPECT_EQ(log.Count(LOG_ERROR, text), 1);
 }
 
 TEST(CoordSysImages, TreeAndButtonPicturesHaveTheirShapes)

@@ -233,7 +233,8 @@ TEST(KorvosoundStream, BinaryFramesInPiecesAndTheirSamples)
     EXPECT_EQ(U16(b, 58 + 2 * 224), 2111u * 16);
     EXPECT_EQ(b[5], '1');
     EXPECT_EQ(U32(b, 18), 725u);
-    EXPECT_EQ(U16(b, 36), 30u);
+    EXPECT_EQ(b[6], 'C');                 // the range of 30.7 m kept to the centimetre
+    EXPECT_EQ(U16(b, 36), 3070u);
     EXPECT_EQ(U16(b, 50), 256u);
     const auto depths = Only(out, Output::Depth);
     ASSERT_EQ(depths.size(), 1u);

@@ -2,6 +2,7 @@
 // apart from this code, the -9999 rules, the fix status and the degree/minute and time fields.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,128 @@ TEST(NmeaEncoder, HemispheresDegreesAndSelection)
     // A null state leaves the list as it was.
     EXPECT_EQ(encoder.Encode(nullptr, out, kSurveyTime), -1);
     EXPECT_EQ(out.size(), 3u);
+}
+
+namespace {
+
+// "*hh" and CR LF after a body, the checksum worked out here.
+std::string Sentence(const std::string& body)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < body.size(); ++i)
+        sum ^= static_cast<unsigned char>(body[i]);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return body + tail;
+}
+
+// The fields of a sentence between "$" and "*".
+std::vector<std::string> FieldsOf(const std::string& sentence)
+{
+    std::vector<std::string> fields;
+    const std::string body = sentence.substr(0, sentence.find('*'));
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = body.find(',', from);
+        fields.push_back(body.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    return fields;
+}
+
+// Every sentence of a pass: at most 82 characters with its line end, ASCII, its own checksum.
+void ExpectWithinTheLimit(const std::vector<std::string>& out)
+{
+    for (const std::string& s : out) {
+        EXPECT_LE(s.size(), 82u) << s;
+        ASSERT_GE(s.size(), 5u);
+        EXPECT_EQ(s, Sentence(s.substr(0, s.size() - 5))) << s;
+        for (char c : s)
+            EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F)) << s;
+    }
+}
+
+std::string Find(const std::vector<std::string>& out, const char* talker)
+{
+    for (const std::string& s : out)
+        if (s.rfind(talker, 0) == 0)
+            return s;
+    return "<none>";
+}
+
+} // namespace
+
+// GGA past 82 characters gives up decimals where the format has room for fewer: first of the
+// position's minutes, then of the height and geoid separation, then of HDOP; values beyond their
+// field are left empty (satellites held at 99). The other sentences of each pass stay whole.
+TEST(NmeaEncoder, GgaKeepsWithin82Characters)
+{
+    const struct {
+        const char* what;
+        double latitude, longitude, hdop, height;
+        unsigned satellites, age, station;
+        const char* gga;
+    } cases[] = {
+        {"fits as it is", 52.5, -4.25, 0.9, 45.678, 8, 3, 17,
+         "$GPGGA,073005.25,5230.000000,N,00415.000000,W,4,08,0.9,45.68,M,0.00,M,3,0017"},
+        {"84 characters: five decimals", 52.5, -4.25, 1.2, 1234.56, 8, 12, 1001,
+         "$GPGGA,073005.25,5230.00000,N,00415.00000,W,4,08,1.2,1234.56,M,0.00,M,12,1001"},
+        {"HDOP 12.5: five decimals", 52.5, -4.25, 12.5, 123.45, 8, 12, 1001,
+         "$GPGGA,073005.25,5230.00000,N,00415.00000,W,4,08,12.5,123.45,M,0.00,M,12,1001"},
+        {"the longest values in range: four decimals, whole metres", -89.999999, -179.999999, 99.9, -12345.67, 12,
+         9999, 1023, "$GPGGA,073005.25,8959.9999,S,17959.9999,W,4,12,99.9,-12346,M,0,M,9999,1023"},
+        {"values beyond their fields: empty", 52.5, -4.25, 1e6, 1e9, 300, 65535, 65535,
+         "$GPGGA,073005.25,5230.0000,N,00415.0000,W,4,99,,,M,0,M,,"},
+    };
+    CNMEAEncoder encoder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGlobalData s = SurveyState();
+        s.latitude = c.latitude;
+        s.longitude = c.longitude;
+        s.hdop = c.hdop;
+        s.ellipsoidHeight = c.height;
+        s.satellites = static_cast<decltype(s.satellites)>(c.satellites);
+        s.correctionAge = static_cast<decltype(s.correctionAge)>(c.age);
+        s.stationId = static_cast<decltype(s.stationId)>(c.station);
+        std::vector<std::string> out;
+        ASSERT_EQ(encoder.Encode(&s, out, kSurveyTime), 0);
+        ASSERT_EQ(out.size(), 11u);
+        ExpectWithinTheLimit(out);
+        EXPECT_EQ(Find(out, "$GPGGA"), Sentence(c.gga));
+        // GLL and RMC keep all six decimals.
+        EXPECT_EQ(FieldsOf(Find(out, "$GPGLL"))[1], NmeaDegreesMinutes(c.latitude, 2));
+        EXPECT_EQ(FieldsOf(Find(out, "$GPRMC"))[5], NmeaDegreesMinutes(c.longitude, 3));
+    }
+}
+
+// Headings and courses are written 0.0 to 359.9: what rounds to 360.0 is 0.0, and values outside
+// a turn are brought into it, in HDT, HDM, RMC and VTG alike.
+TEST(NmeaEncoder, HeadingsAndCoursesStayWithinATurn)
+{
+    const struct {
+        double degrees;
+        const char* text;
+    } cases[] = {
+        {359.96, "0.0"}, {359.94, "359.9"}, {0.04, "0.0"}, {-0.04, "0.0"},
+        {-90.04, "270.0"}, {720.5, "0.5"}, {123.4, "123.4"},
+    };
+    CNMEAEncoder encoder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        CGlobalData s = SurveyState();
+        s.trueHeading = c.degrees;
+        s.magneticHeading = c.degrees;
+        std::vector<std::string> out;
+        ASSERT_EQ(encoder.Encode(&s, out, kSurveyTime), 0);
+        ExpectWithinTheLimit(out);
+        const std::string t = c.text;
+        EXPECT_EQ(Find(out, "$HCHDM"), Sentence("$HCHDM," + t + ",M"));
+        EXPECT_EQ(Find(out, "$GPHDT"), Sentence("$GPHDT," + t + ",T"));
+        EXPECT_EQ(Find(out, "$GPRMC"),
+                  Sentence("$GPRMC,073005.25,A,5230.000000,N,00415.000000,W,6.5," + t + ",151226,,"));
+        EXPECT_EQ(Find(out, "$GPVTG"), Sentence("$GPVTG," + t + ",T," + t + ",M,6.5,N,12.0,K"));
+    }
 }

@@ -283,8 +283,11 @@ TEST(ServerFramer, SharedPingRecordsToDepthsAndEchoBlocks)
     EXPECT_EQ(h.channel, '1');
     EXPECT_EQ(h.depthUnit, 'M');
     EXPECT_EQ(h.depth, 1250u);
-    EXPECT_EQ(h.rangeSpan, 40);   // 41.5 - 1.0 truncated
-    EXPECT_EQ(h.rangeEnd, 41);
+    // The window 1.0 .. 41.5 m to the centimetre: its end has a fraction that whole metres lose.
+    EXPECT_EQ(h.rangeUnit, 'C');
+    EXPECT_EQ(h.rangeStart, 100);
+    EXPECT_EQ(h.rangeSpan, 0);
+    EXPECT_EQ(h.rangeEnd, 4150);
     EXPECT_EQ(h.sampleCount, 3);
     EXPECT_EQ(h.bytesPerSample, 2);
     // 1000 → 2000 (07 D0); -1 → 0xFFFE.
