@@ -155,6 +155,18 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, frame, endUnattended);
     }
 
+    // Asked to record into a project another program holds: nothing is recorded, and the start
+    // says why and ends at once with a failure instead of running without its recording.
+    const bool recordAsked = options.recordSeconds >= 0 || options.recordUntil > 0;
+    const QString held = app.HeldProjectRefusal();
+    if (recordAsked && !held.isEmpty()) {
+        std::fprintf(stderr, "Bathovista: %s\n", qPrintable(QString(held).remove(QStringLiteral("[Survey] "))));
+        Log(LOG_ERROR, QStringLiteral("[Survey] %1: nothing is recorded; the program ends.")
+                           .arg(QLatin1String(options.recordUntil > 0 ? "--record-until" : "--record")));
+        exitCode = 1;
+        QTimer::singleShot(0, frame, endUnattended);
+    }
+
     if (options.startSimulator) {
         QTimer::singleShot(500, frame, []() {
             QWidget* simulator = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
@@ -165,7 +177,7 @@ int main(int argc, char** argv)
                 Log(LOG_ERROR, QStringLiteral("[Survey] --start-simulator: the Simulator's window is not open."));
         });
     }
-    if (options.recordSeconds >= 0) {
+    if (options.recordSeconds >= 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
                 Log(LOG_ERROR, QStringLiteral("[Survey] --record: recording could not be started."));
@@ -178,7 +190,7 @@ int main(int argc, char** argv)
             });
         });
     }
-    if (options.recordUntil > 0) {
+    if (options.recordUntil > 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
                 Log(LOG_ERROR, QStringLiteral("[Survey] --record-until: recording could not be started."));
