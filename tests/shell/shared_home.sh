@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Two programs started with one HOME. The first records into the demo project; the second, asked
 # to record into the same project, is told at once, records nothing and ends with a failure, and
-# neither takes the other's live run for a run that did not end. Every fix the first one says it
-# wrote is in its RAW file and in the Backups copy.
+# neither takes the other's live run for a run that did not end. At the first one's stop another
+# process holds the settings lock and has not touched it for nearly the time after which a lock
+# counts as left behind: the stop waits for it, takes it over and says whose lock and why. Every
+# fix the first one says it wrote is in its RAW file and in the Backups copy.
 set -u
 stage=$1
 root=$(mktemp -d)
 pid=
+holder=
 cleanup() {
   [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
+  [ -z "$holder" ] || kill "$holder" 2>/dev/null
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -46,6 +50,14 @@ kill -0 "$pid" 2>/dev/null || fail "first: it ended with the second"
 ls "$BATHOVISTA_DATA"/Bathovista.*.running >/dev/null 2>&1 && fail "second: its run marker was left"
 sed -n 1p "$BATHOVISTA_DATA/Bathovista.running" | grep -qxF "$project" || fail "first: its run marker was replaced"
 
+# A process that holds the settings lock, untouched for 29 s, when the first program stops.
+sleep 120 &
+holder=$!
+lock=$XDG_CONFIG_HOME/Tervaloquine/Bathovista.ini.lock
+ini=$XDG_CONFIG_HOME/Tervaloquine/Bathovista.ini
+printf '%s\nsleep\n%s\n' "$holder" "$(uname -n)" >"$lock"
+touch -d "@$(( $(date +%s) - 29 ))" "$lock"
+touch "$root/planted"
 kill -TERM "$pid"
 for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "first: the program did not end"
@@ -55,6 +67,9 @@ pid=
 [ "$code" -eq 0 ] || fail "first: exit code $code"
 grep -qF "[Survey] SIGTERM received: recording is stopped, the project saved and the program ended." "$trace" \
   || fail "first: the orderly stop is not logged"
+taken="\[Survey\] The settings lock \[$lock\] of process $holder \(sleep\) was taken over after waiting [0-9]+\.[0-9] s, and the settings were written into \[$ini\]: that process still runs, but its lock had not changed for (3[0-9]|4[0-9])\.[0-9] s, and a lock unchanged for longer than 30 s counts as left behind\."
+[ "$(grep -cE "$taken" "$trace")" -eq 1 ] || fail "first: the lock taken over is not told once: $(grep -o 'settings lock [^|]*' "$trace")"
+[ "$ini" -nt "$root/planted" ] || fail "first: the settings were not written"
 
 # Every fix the first program says it wrote is on disk, in RawData and in Backups.
 written=$(grep -F "[Survey] Stopped logging raw data to file: [$raw]. Written: " "$trace" | sed -n 's/.* records, \([0-9]*\) positions\..*/\1/p')
@@ -64,4 +79,4 @@ kept=$(grep -c '^POS ' "$raw")
 cmp -s "$raw" "$demo/Backups/RAW00001" || fail "the Backups copy differs from the recording"
 ! grep -qE "did not end cleanly|cut short" "$trace" || fail "a live run taken for one that did not end: $(grep -oE '[^|]*(did not end cleanly|cut short)[^|]*' "$trace")"
 ls "$BATHOVISTA_DATA"/*.running >/dev/null 2>&1 && fail "run markers left: $(ls "$BATHOVISTA_DATA"/*.running)"
-echo "shared home: second told and out (exit 1); $kept fixes on disk of $written written"
+echo "shared home: second told and out (exit 1); $kept fixes on disk of $written written; $(grep -oE 'settings lock [^|]* taken over after waiting [0-9.]+ s' "$trace")"

@@ -82,6 +82,7 @@ CSurveyApp::~CSurveyApp()
             threadBinary->Terminate();
     }
     if (m_installed) {
+        CProfile::SetNoticeHandler(nullptr);
         if (RawDataFileHost() == this)
             SetRawDataFileHost(nullptr);
         if (&AppServices() == this)
@@ -102,6 +103,8 @@ void CSurveyApp::InitCollections()
     SetRawDataFileHost(this);
     SetAppServices(this);
     m_installed = true;
+    // A settings lock of another program taken over is said in the log.
+    CProfile::SetNoticeHandler([](const QString& text) { Log(LOG_WARNING, QStringLiteral("[Survey] ") + text); });
     units->Load();
     options->Load();
     config->Load();
