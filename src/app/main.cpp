@@ -39,6 +39,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/GdalMessages.h"
+#include "platform/Process.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StopSignals.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -77,6 +78,9 @@ QString UnsavedText(const CSurveyApp& app, const CMainFrame* frame)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a reader that went away makes a write fail with its reason, which the
+    // recording's rescue and the reports handle; never ends the program in the middle of a write.
+    bvplatform::IgnoreWriteSignals();
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--offscreen") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");

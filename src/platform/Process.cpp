@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <unistd.h>
 
 namespace bvplatform {
@@ -63,6 +64,12 @@ qint64 ProcessStartTime(qint64 pid)
     if (boot < 0)
         return -1;
     return boot * 1000 + ticks * 1000 / perSecond;
+}
+
+void IgnoreWriteSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace bvplatform

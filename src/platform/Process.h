@@ -18,4 +18,9 @@ bool OpenWithDesktop(const QString& path);
 // process from a later one that was given the same number.
 qint64 ProcessStartTime(qint64 pid);
 
+// Ignores the signals a write can raise (SIGXFSZ over a file-size limit, SIGPIPE on a pipe or
+// socket without a reader): the write fails with its reason instead of ending the program in the
+// middle of it. Called first thing in main.
+void IgnoreWriteSignals();
+
 } // namespace bvplatform
