@@ -4,9 +4,12 @@
 
 #include "GeoidCutterDlg.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a closed pipe fails the write that meets it; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("Tervaloquine"));

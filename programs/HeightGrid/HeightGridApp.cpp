@@ -5,6 +5,7 @@
 
 #include "HeightGridDlg.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 
 CHeightGridApp::CHeightGridApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -23,6 +24,8 @@ bool CHeightGridApp::InitInstance()
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a closed pipe fails the write that meets it; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     CHeightGridApp app(argc, argv);
     app.InitInstance();
     return 0;

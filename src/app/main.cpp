@@ -39,6 +39,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/GdalMessages.h"
+#include "platform/Process.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StopSignals.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -77,6 +78,9 @@ QString UnsavedText(const CSurveyApp& app, const CMainFrame* frame)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a reader that went away makes a write fail with its reason, which the
+    // recording's rescue and the reports handle; never ends the program in the middle of a write.
+    bvplatform::IgnoreWriteSignals();
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--offscreen") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -155,6 +159,18 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, frame, endUnattended);
     }
 
+    // Asked to record into a project another program holds: nothing is recorded, and the start
+    // says why and ends at once with a failure instead of running without its recording.
+    const bool recordAsked = options.recordSeconds >= 0 || options.recordUntil > 0;
+    const QString held = app.HeldProjectRefusal();
+    if (recordAsked && !held.isEmpty()) {
+        std::fprintf(stderr, "Bathovista: %s\n", qPrintable(QString(held).remove(QStringLiteral("[Survey] "))));
+        Log(LOG_ERROR, QStringLiteral("[Survey] %1: nothing is recorded; the program ends.")
+                           .arg(QLatin1String(options.recordUntil > 0 ? "--record-until" : "--record")));
+        exitCode = 1;
+        QTimer::singleShot(0, frame, endUnattended);
+    }
+
     if (options.startSimulator) {
         QTimer::singleShot(500, frame, []() {
             QWidget* simulator = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
@@ -165,7 +181,7 @@ int main(int argc, char** argv)
                 Log(LOG_ERROR, QStringLiteral("[Survey] --start-simulator: the Simulator's window is not open."));
         });
     }
-    if (options.recordSeconds >= 0) {
+    if (options.recordSeconds >= 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
                 Log(LOG_ERROR, QStringLiteral("[Survey] --record: recording could not be started."));
@@ -178,7 +194,7 @@ int main(int argc, char** argv)
             });
         });
     }
-    if (options.recordUntil > 0) {
+    if (options.recordUntil > 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
                 Log(LOG_ERROR, QStringLiteral("[Survey] --record-until: recording could not be started."));

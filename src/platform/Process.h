@@ -12,4 +12,15 @@ bool StartProgram(const QString& program, const QStringList& arguments = {},
 // Opens a file or folder with the desktop's default handler (text editor, file browser).
 bool OpenWithDesktop(const QString& path);
 
+// When the process with that number started, in milliseconds since 1970 (UTC), as the system
+// counts it (boot time plus the process's start in clock ticks, so the same process always gives
+// the same figure); -1 when there is no such process. Together with the number it tells a live
+// process from a later one that was given the same number.
+qint64 ProcessStartTime(qint64 pid);
+
+// Ignores the signals a write can raise (SIGXFSZ over a file-size limit, SIGPIPE on a pipe or
+// socket without a reader): the write fails with its reason instead of ending the program in the
+// middle of it. Called first thing in main.
+void IgnoreWriteSignals();
+
 } // namespace bvplatform

@@ -1,7 +1,12 @@
 #include "platform/Profile.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 #include <cerrno>
 #include <csignal>
 #include <mutex>
@@ -11,12 +16,130 @@ namespace bvplatform {
 namespace {
 
 std::recursive_mutex g_profileMutex;
+std::mutex g_noticeMutex;
+std::function<void(const QString&)> g_notice;
+
+void FlushLocked();
+
+// The settings write themselves from the event loop some time after a change; that write takes
+// the same road as Flush, so a lock taken over there is told too.
+class CUserSettings : public QSettings {
+public:
+    CUserSettings()
+        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tervaloquine"), QStringLiteral("Bathovista"))
+    {
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            std::lock_guard<std::recursive_mutex> lock(g_profileMutex);
+            FlushLocked();
+            return true;
+        }
+        return QSettings::event(event);
+    }
+};
 
 QSettings& UserSettings()
 {
-    static QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                              QStringLiteral("Tervaloquine"), QStringLiteral("Bathovista"));
+    static CUserSettings settings;
     return settings;
+}
+
+// The owner a lock file names: process number, program name and host, one a line.
+struct CLockOwner {
+    qint64 pid = 0;
+    QString name;
+    QString host;
+};
+
+CLockOwner ReadLockOwner(const QString& lockPath)
+{
+    CLockOwner owner;
+    QFile file(lockPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return owner;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return owner;
+    owner.pid = pid;
+    owner.name = QString::fromUtf8(lines.value(1).trimmed());
+    owner.host = QString::fromUtf8(lines.value(2).trimmed());
+    return owner;
+}
+
+// The owner's process still runs: the number is in use, and by a program of the name the lock
+// gives (a number given again to another program does not count), as the settings' own locking
+// decides it.
+bool OwnerRuns(const CLockOwner& owner)
+{
+    if (owner.pid <= 0 || (::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH))
+        return false;
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(owner.pid)).symLinkTarget();
+    if (program.isEmpty() || owner.name.isEmpty())
+        return true;
+    return QFileInfo(program.endsWith(QLatin1String(" (deleted)")) ? program.chopped(10) : program).fileName() ==
+        QFileInfo(owner.name).fileName();
+}
+
+// The lock file names another process on this host that still runs.
+bool HeldByOther(const CLockOwner& owner)
+{
+    return owner.pid > 0 && owner.pid != ::getpid() &&
+        (owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()) && OwnerRuns(owner);
+}
+
+void FlushLocked()
+{
+    QSettings& settings = UserSettings();
+    const QString lockPath = settings.fileName() + QStringLiteral(".lock");
+    // While another process that still runs holds the lock, wait here for it as the write would,
+    // so that it is known whether that process freed its lock or the write takes it over once it
+    // counts as stale: that process may then be writing the file at the same time, and the user
+    // is told.
+    CLockOwner owner;
+    qint64 unchanged = 0;
+    bool takenOver = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const CLockOwner now = ReadLockOwner(lockPath);
+        if (!HeldByOther(now))
+            break;
+        owner = now;
+        const QDateTime changed = QFileInfo(lockPath).lastModified();
+        unchanged = changed.isValid() ? qAbs(QDateTime::currentMSecsSinceEpoch() - changed.toMSecsSinceEpoch()) : 0;
+        if (unchanged > CProfile::kStaleLockMs) {
+            takenOver = true;
+            break;
+        }
+        ::usleep(100 * 1000);
+    }
+    settings.sync();
+    if (!takenOver)
+        return;
+    const QString process = owner.name.isEmpty() ? QStringLiteral("process %1").arg(owner.pid)
+                                                  : QStringLiteral("process %1 (%2)").arg(owner.pid).arg(owner.name);
+    const QString text =
+        QStringLiteral("The settings lock [%1] of %2 was taken over after waiting %3 s, and the settings were written "
+                       "into [%4]: that process still runs, but its lock had not changed for %5 s, and a lock unchanged "
+                       "for longer than %6 s counts as left behind.")
+            .arg(lockPath, process)
+            .arg(static_cast<double>(waited.elapsed()) / 1000.0, 0, 'f', 1)
+            .arg(settings.fileName())
+            .arg(static_cast<double>(unchanged) / 1000.0, 0, 'f', 1)
+            .arg(CProfile::kStaleLockMs / 1000);
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        notice = g_notice;
+    }
+    if (notice)
+        notice(text);
 }
 
 QString Key(const QString& section, const QString& value)
@@ -107,7 +230,13 @@ QString CProfile::GetSystemString(const QString& value)
 void CProfile::Flush()
 {
     std::lock_guard<std::recursive_mutex> lock(g_profileMutex);
-    UserSettings().sync();
+    FlushLocked();
+}
+
+void CProfile::SetNoticeHandler(std::function<void(const QString&)> handler)
+{
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    g_notice = std::move(handler);
 }
 
 QString CProfile::LockFilePath()

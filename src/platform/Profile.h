@@ -4,6 +4,7 @@
 // application "Bathovista"). Safe to use from any thread.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace bvplatform {
 
@@ -26,8 +27,15 @@ public:
     static QString GetSystemString(const QString& value);
 
     // Writes pending changes to disk. While another process holds the profile's lock file this
-    // waits until the lock is freed or counts as stale (about half a minute).
+    // waits until the lock is freed or counts as stale (about half a minute). A lock of a process
+    // that still runs taken over as stale is told to the notice handler, with the process and why.
     static void Flush();
+    // Receives what a write of the profile did that the user should learn of (a lock of another
+    // process taken over); any thread. Empty: nobody is told.
+    static void SetNoticeHandler(std::function<void(const QString& text)> handler);
+    // How long a lock file may stay unchanged before it counts as stale (the settings' own
+    // locking's figure).
+    static constexpr int kStaleLockMs = 30000;
     // The lock file another process holds while it writes the profile.
     static QString LockFilePath();
     // What holds the lock file at lockPath: "another process (<name>, pid <n>)" when a live process

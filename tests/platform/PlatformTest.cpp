@@ -2,7 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSysInfo>
+#include <chrono>
 #include <thread>
 
 #include "platform/AnsiCodec.h"
@@ -83,6 +89,89 @@ TEST(Profile, ValuesOfEveryKind)
     CProfile::DeleteSection(QStringLiteral("Preferences"));
     EXPECT_FALSE(CProfile::HasValue(QStringLiteral("Preferences\\CoordSys"), QStringLiteral("Name")));
     EXPECT_FALSE(CProfile::GetBinary(QStringLiteral("Nothing"), QStringLiteral("Here"), back));
+}
+
+// Writing the settings while another process holds their lock: the write waits; a lock of a
+// process that still runs is taken over only once it has not changed for the stale time, and
+// that is told with the process and why. A lock freed by its owner, or one of a process that has
+// ended, is nothing to tell. Every write lands in the file.
+TEST(Profile, ALockOfAProcessThatStillRunsTakenOverIsTold)
+{
+    const QString lock = CProfile::LockFilePath();
+    const QString ini = lock.chopped(5);
+    const QString host = QSysInfo::machineHostName();
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(live.waitForStarted());
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedPid = ended.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(endedPid, 0);
+    const struct {
+        const char* name;
+        qint64 pid;
+        int unchangedMs;   // the lock's age when the write begins
+        int freedAfterMs;  // -1: its owner keeps it
+        bool told;
+    } cases[] = {
+        {"a live process whose lock has not changed for 29.5 s", live.processId(), 29500, -1, true},
+        {"a live process that frees its lock", live.processId(), 0, 400, false},
+        {"a process that has ended", endedPid, 0, -1, false},
+    };
+    QStringList notices;
+    CProfile::SetNoticeHandler([&notices](const QString& text) { notices << text; });
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        ++n;
+        QDir().mkpath(QFileInfo(lock).absolutePath());
+        {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::number(c.pid) + "\nsleep\n" + host.toUtf8() + '\n');
+            file.close();
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addMSecs(-c.unchangedMs),
+                                         QFileDevice::FileModificationTime));
+        }
+        std::thread owner;
+        if (c.freedAfterMs >= 0)
+            owner = std::thread([&lock, &c]() {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.freedAfterMs));
+                QFile::remove(lock);
+            });
+        ASSERT_TRUE(CProfile::WriteString(QStringLiteral("LockTest"), QStringLiteral("Write"), QString::number(n)));
+        CProfile::Flush();
+        if (owner.joinable())
+            owner.join();
+        if (c.told) {
+            ASSERT_EQ(notices.size(), 1);
+            const QRegularExpression text(
+                QStringLiteral("^The settings lock \\[%1\\] of process %2 \\(sleep\\) was taken over after waiting "
+                               "(\\d+\\.\\d) s, and the settings were written into \\[%3\\]: that process still runs, but "
+                               "its lock had not changed for (\\d+\\.\\d) s, and a lock unchanged for longer than 30 s "
+                               "counts as left behind\\.$")
+                    .arg(QRegularExpression::escape(lock)).arg(c.pid).arg(QRegularExpression::escape(ini)));
+            const QRegularExpressionMatch match = text.match(notices[0]);
+            ASSERT_TRUE(match.hasMatch()) << qPrintable(notices[0]);
+            EXPECT_GE(match.captured(1).toDouble(), 0.4);
+            EXPECT_LT(match.captured(1).toDouble(), 10.0);
+            EXPECT_GE(match.captured(2).toDouble(), 30.0);
+        } else {
+            EXPECT_EQ(notices, QStringList()) << "nothing to tell";
+        }
+        // The write is in the file, and no lock is left behind.
+        QSettings file(ini, QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("LockTest/Write")).toString(), QString::number(n));
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+    CProfile::SetNoticeHandler(nullptr);
+    CProfile::DeleteSection(QStringLiteral("LockTest"));
+    CProfile::Flush();
+    live.kill();
+    live.waitForFinished();
 }
 
 TEST(SyncEvent, AutoAndManualReset)

@@ -2,16 +2,21 @@
 // coordinate system, saving with failures) and the two small report windows.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
+#include <QTimer>
 #include <QTest>
 #include <cwchar>
+#include <unistd.h>
 
 #include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
@@ -49,6 +54,30 @@ QByteArray ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The lines of a run marker, without their line ends.
+QStringList MarkerLines(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(ReadFile(path)).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// When a process started as the system counts it, in ms since 1970: boot time plus its start in
+// clock ticks (the 22nd field of /proc/<pid>/stat); -1 when there is no such process.
+qint64 StartedAt(qint64 pid)
+{
+    const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    qint64 boot = -1;
+    for (const QByteArray& line : ReadFile(QStringLiteral("/proc/stat")).split('\n'))
+        if (line.startsWith("btime "))
+            boot = line.mid(6).toLongLong();
+    if (fields.size() < 20 || boot < 0)
+        return -1;
+    return boot * 1000 + fields[19].toLongLong() * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 QString TraceText()
@@ -194,8 +223,8 @@ TEST(Start, TheProjectAStartOpens)
             box->accept();
         }
         EXPECT_EQ(askedForNewProject, c.opened.isEmpty());
-        // While the program runs, the marker names the open project.
-        EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
+        // While the program runs, the marker names the open project (and no recording).
+        EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()).mid(0, 2), QStringList({app.GetProjectPath(), QString()}));
         if (!c.opened.isEmpty()) {
             EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 32631);
         }
@@ -261,9 +290,114 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
             EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] ") + shown[0])) << "the log keeps its tag";
         }
         // The marker of this run names no recording while none runs.
-        EXPECT_EQ(QString::fromUtf8(ReadFile(CSurveyApp::RunMarkerPath())).trimmed(), app.GetProjectPath());
+        EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()).mid(0, 2), QStringList({app.GetProjectPath(), QString()}));
         app.ExitInstance();
     }
+}
+
+// The run marker names its program (process, host, start time). A marker whose program still
+// runs is no run that did not end: nothing is reopened or called cut short, and the project it
+// names stays that program's - a start asked to open it says so, opens nothing, and writes its own
+// marker beside the other one. A marker whose number now belongs to a later process, or whose
+// program ended, is a run that did not end, as before.
+TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
+{
+    const QString held = QFileInfo(NewProject(QStringLiteral("Held"))).absoluteFilePath();
+    const QString raw = QFileInfo(held).absolutePath() + QStringLiteral("/RawData/RAW00001");
+    const QString host = QSysInfo::machineHostName();
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(live.waitForStarted());
+    const qint64 livePid = live.processId();
+    const qint64 liveStarted = StartedAt(livePid);
+    ASSERT_GT(liveStarted, 0);
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedPid = ended.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(endedPid, 0);
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString selfStarted = QString::number(StartedAt(QCoreApplication::applicationPid()));
+    const QString beside = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(self);
+    const QString refusal = QStringLiteral("The project [%1] is open in another Bathovista program (pid %2 on %3, started %4): "
+                                           "it is not opened here, and nothing is recorded into it from here. Close it there first.")
+                                .arg(held).arg(livePid).arg(host,
+                                     QDateTime::fromMSecsSinceEpoch(liveStarted, Qt::UTC)
+                                         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss 'UTC'")));
+    const QString cutShort = QStringLiteral("Recording RAW00001 was cut short when the previous run ended: none of its records "
+                                            "are on disk ([%1] was never written).").arg(raw);
+    const struct {
+        const char* name;
+        qint64 pid, started;
+        QString commandLine;
+        bool alive;
+    } cases[] = {
+        {"a live program, no project named", livePid, liveStarted, QString(), true},
+        {"a live program, its project named", livePid, liveStarted, held, true},
+        {"its number given to a later process", livePid, liveStarted - 5000, QString(), false},
+        {"a program that ended", endedPid, liveStarted, QString(), false},
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+        const QByteArray marker = held.toUtf8() + '\n' + raw.toUtf8() + '\n' + QByteArray::number(c.pid) + '\n' +
+            host.toUtf8() + '\n' + QByteArray::number(c.started) + '\n';
+        WriteFile(CSurveyApp::RunMarkerPath(), marker);
+
+        // The reports as they come (a failed open waits until its report is answered).
+        QStringList shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&shown]() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                    shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                    d->accept();
+                }
+            for (QMessageBox* box : MessageBoxes()) {
+                shown << box->text();
+                box->accept();
+            }
+        });
+        answer.start(20);
+        CStartOptions start;
+        start.projectPath = c.commandLine;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        ASSERT_TRUE(PumpUntil([&shown] { return !shown.isEmpty(); }, 10000));
+        PumpUntil([] { return false; }, 200);
+        answer.stop();
+        const QString trace = TraceText();
+        if (c.alive) {
+            const QStringList told = c.commandLine.isEmpty()
+                ? QStringList{QStringLiteral("Create new project: not available yet.")}
+                : QStringList{refusal, QStringLiteral("Create new project: not available yet.")};
+            EXPECT_EQ(shown, told);
+            EXPECT_EQ(app.GetProjectPath(), QString());
+            EXPECT_FALSE(trace.contains(QStringLiteral("did not end cleanly"))) << qPrintable(trace);
+            EXPECT_FALSE(trace.contains(QStringLiteral("cut short"))) << qPrintable(trace);
+            EXPECT_EQ(trace.contains(QStringLiteral("[Survey] ") + refusal), !c.commandLine.isEmpty()) << qPrintable(trace);
+            // The other program's marker stays as it wrote it; this run's is beside it.
+            EXPECT_EQ(ReadFile(CSurveyApp::RunMarkerPath()), marker);
+            EXPECT_EQ(MarkerLines(beside), QStringList({QString(), QString(), self, host, selfStarted}));
+            app.ExitInstance();
+            EXPECT_FALSE(QFileInfo::exists(beside));
+            EXPECT_EQ(ReadFile(CSurveyApp::RunMarkerPath()), marker);
+        } else {
+            EXPECT_EQ(shown, QStringList{cutShort});
+            EXPECT_EQ(app.GetProjectPath(), held);
+            EXPECT_TRUE(trace.contains(QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(held)))
+                << qPrintable(trace);
+            EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()), QStringList({held, QString(), self, host, selfStarted}));
+            EXPECT_FALSE(QFileInfo::exists(beside));
+            app.ExitInstance();
+            EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
+        }
+    }
+    QFile::remove(CSurveyApp::RunMarkerPath());
+    live.kill();
+    live.waitForFinished();
 }
 
 TEST(Document, ProjectWithoutCoordinateSystem)

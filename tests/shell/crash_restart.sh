@@ -24,7 +24,10 @@ done
 [ -s "$marker" ] || { kill -9 $pid; fail "no run marker while running"; }
 kill -9 $pid
 wait $pid 2>/dev/null
-[ "$(cat "$marker")" = "$demo" ] || fail "marker names [$(cat "$marker")], not the demo project"
+# The marker names the project, then the recording (none), then the run: process, host, start.
+[ "$(sed -n 1p "$marker")" = "$demo" ] || fail "marker names [$(sed -n 1p "$marker")], not the demo project"
+[ -z "$(sed -n 2p "$marker")" ] && [ "$(sed -n 3p "$marker")" = "$pid" ] && [ "$(sed -n 4p "$marker")" = "$(uname -n)" ] \
+  || fail "marker does not name the killed run (pid $pid on $(uname -n)): $(cat "$marker")"
 
 # The next start, without --demo and with the recent list ignored (factory setting), reopens it.
 timeout 60 "$stage/Bathovista" --offscreen --quit-after 2 >/dev/null 2>&1

@@ -8,6 +8,7 @@
 #include "HullShaper/HullShaperApp.h"
 #include "HullShaper/MainFrame.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 #include <QApplication>
 #include <QTimer>
 #include <clocale>
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a closed pipe fails the write that meets it; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     double quitAfter = -1.0;
     QString file;
     int files = 0;

@@ -7,6 +7,7 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/PositionDeskDlg.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 #include <QApplication>
 #include <QTimer>
 #include <clocale>
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a closed pipe fails the write that meets it; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     double quitAfter = -1.0;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--offscreen") == 0) {

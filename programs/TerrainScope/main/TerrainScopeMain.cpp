@@ -14,9 +14,12 @@
 #include "TerrainScope/TerrainScopeFrame.h"
 #include "TerrainScope/TerrainScopeView.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
+    // A file-size limit or a closed pipe fails the write that meets it; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     QSurfaceFormat format;
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(1);

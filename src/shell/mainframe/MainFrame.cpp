@@ -218,6 +218,16 @@ int CMainFrame::OnToggleRecording()
     if (!m_app || !m_app->options || !m_app->rawDataFiles || !m_app->threadBinary)
         return -1;
     CGlobalOptions* options = m_app->options.get();
+    if (!options->recording) {
+        // Two programs that opened the project at the same moment: the one started first records.
+        const QString holder = m_app->ProjectHolder(m_app->GetProjectPath(), true);
+        if (!holder.isEmpty()) {
+            AppServices().ReportError(LOG_ERROR | (m_app->IsUnattended() ? 0 : 8), 0,
+                QStringLiteral("[Survey] Recording not started: the project [%1] is open in %2, which records "
+                               "into it.").arg(m_app->GetProjectPath(), holder));
+            return -1;
+        }
+    }
     QString failedPath;
     int result = 0;
     const CRawDataFile* wasActive = m_activeFile;

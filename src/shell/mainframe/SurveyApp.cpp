@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QWidget>
 #include <cstring>
 #include <cwchar>
+#include <unistd.h>
 
 #include "BathovistaVersion.h"
 #include "acquisition/Targets.h"
@@ -31,6 +34,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "project/MapFileCopy.h"
 #include "project/Sections.h"
@@ -84,6 +88,7 @@ CSurveyApp::~CSurveyApp()
         (void)threadBinary.release();
     }
     if (m_installed) {
+        CProfile::SetNoticeHandler(nullptr);
         if (RawDataFileHost() == this)
             SetRawDataFileHost(nullptr);
         if (&AppServices() == this)
@@ -104,6 +109,8 @@ void CSurveyApp::InitCollections()
     SetRawDataFileHost(this);
     SetAppServices(this);
     m_installed = true;
+    // A settings lock of another program taken over is said in the log.
+    CProfile::SetNoticeHandler([](const QString& text) { Log(LOG_WARNING, QStringLiteral("[Survey] ") + text); });
     units->Load();
     options->Load();
     config->Load();
@@ -133,7 +140,7 @@ void CSurveyApp::ExitInstance()
     options->Save();
     CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
-    QFile::remove(RunMarkerPath());
+    QFile::remove(OwnRunMarkerPath());
     CStopSignals::SetStep(QString());
 }
 
@@ -506,6 +513,113 @@ QString CSurveyApp::RunMarkerPath()
     return bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.running");
 }
 
+namespace {
+
+// This program as a run marker names it.
+struct CRunIdentity {
+    qint64 pid = 0;
+    QString host;
+    qint64 started = -1;   // ms since 1970; -1 unknown
+};
+
+CRunIdentity ThisRun()
+{
+    static const CRunIdentity self{::getpid(), QSysInfo::machineHostName(), bvplatform::ProcessStartTime(::getpid())};
+    return self;
+}
+
+// One run marker as read.
+struct CRunMarker {
+    bool exists = false;
+    QString project;
+    QString recording;
+    CRunIdentity run;   // pid 0: a marker that names no program (written before they did)
+};
+
+CRunMarker ReadRunMarker(const QString& path)
+{
+    CRunMarker marker;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return marker;
+    marker.exists = true;
+    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+    marker.project = lines.value(0).trimmed();
+    marker.recording = lines.value(1).trimmed();
+    bool ok = false;
+    const qint64 pid = lines.value(2).trimmed().toLongLong(&ok);
+    if (ok && pid > 0) {
+        marker.run.pid = pid;
+        marker.run.host = lines.value(3).trimmed();
+        const qint64 started = lines.value(4).trimmed().toLongLong(&ok);
+        marker.run.started = ok ? started : -1;
+    }
+    return marker;
+}
+
+// True when the marker's program still runs and is not this one: the same process number on
+// this host with the same start time (a number given again to a later process does not count).
+// A program on another host cannot be looked at; its marker counts as live.
+bool IsLiveOther(const CRunMarker& marker)
+{
+    if (!marker.exists || marker.run.pid <= 0)
+        return false;
+    const CRunIdentity self = ThisRun();
+    if (marker.run.host != self.host)
+        return !marker.run.host.isEmpty();
+    if (marker.run.pid == self.pid)
+        return false;
+    const qint64 started = bvplatform::ProcessStartTime(marker.run.pid);
+    return started >= 0 && started == marker.run.started;
+}
+
+QString DescribeRun(const CRunIdentity& run)
+{
+    const QString when = run.started >= 0
+        ? QDateTime::fromMSecsSinceEpoch(run.started, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss 'UTC'"))
+        : QStringLiteral("at an unknown time");
+    return QStringLiteral("another Bathovista program (pid %1 on %2, started %3)").arg(run.pid).arg(run.host, when);
+}
+
+// The markers of the other runs beside the first one: "Bathovista.<pid>.running".
+QStringList OtherRunMarkers()
+{
+    QStringList paths;
+    const QDir folder(bvplatform::CommonDataFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("Bathovista.*.running")}, QDir::Files))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+QString SameProject(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QString CSurveyApp::ProjectHolder(const QString& projectPath, bool startedBefore) const
+{
+    if (projectPath.isEmpty())
+        return QString();
+    const QString wanted = SameProject(projectPath);
+    const CRunIdentity self = ThisRun();
+    QStringList markers = OtherRunMarkers();
+    markers.prepend(RunMarkerPath());
+    for (const QString& path : markers) {
+        if (path == OwnRunMarkerPath())
+            continue;
+        const CRunMarker marker = ReadRunMarker(path);
+        if (marker.project.isEmpty() || SameProject(marker.project) != wanted || !IsLiveOther(marker))
+            continue;
+        if (startedBefore && marker.run.host == self.host && self.started >= 0 &&
+            (marker.run.started > self.started || (marker.run.started == self.started && marker.run.pid > self.pid)))
+            continue;
+        return DescribeRun(marker.run);
+    }
+    return QString();
+}
+
 void CSurveyApp::WriteRunMarker() const
 {
     if (!m_installed)
@@ -513,9 +627,10 @@ void CSurveyApp::WriteRunMarker() const
     QDir().mkpath(bvplatform::CommonDataFolder());
     QByteArray text = m_projectPath.toUtf8() + '\n';
     const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
-    if (recording)
-        text += recording->path.toUtf8() + '\n';
-    QSaveFile marker(RunMarkerPath());
+    text += (recording ? recording->path.toUtf8() : QByteArray()) + '\n';
+    const CRunIdentity self = ThisRun();
+    text += QByteArray::number(self.pid) + '\n' + self.host.toUtf8() + '\n' + QByteArray::number(self.started) + '\n';
+    QSaveFile marker(OwnRunMarkerPath());
     if (marker.open(QIODevice::WriteOnly)) {
         marker.write(text);
         marker.commit();
@@ -539,12 +654,12 @@ QString RunMarkerLine(int index)
 
 QString CSurveyApp::CrashedRunProject()
 {
-    return RunMarkerLine(0);
+    return IsLiveOther(ReadRunMarker(RunMarkerPath())) ? QString() : RunMarkerLine(0);
 }
 
 QString CSurveyApp::CrashedRunRecording()
 {
-    return RunMarkerLine(1);
+    return IsLiveOther(ReadRunMarker(RunMarkerPath())) ? QString() : RunMarkerLine(1);
 }
 
 void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
@@ -628,8 +743,22 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     config->GetSystem(system);
 
     QString project = start.projectPath;
+    // The marker of a live program is that program's (it holds the project it names); this run
+    // writes its own beside it. A marker whose program is gone is a run that did not end.
     const QString crashed = CrashedRunProject();
     const QString cutShort = CrashedRunRecording();
+    QStringList cutShortOthers;
+    if (IsLiveOther(ReadRunMarker(RunMarkerPath())))
+        m_runMarker = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(ThisRun().pid);
+    for (const QString& path : OtherRunMarkers()) {
+        const CRunMarker other = ReadRunMarker(path);
+        if (path == OwnRunMarkerPath() || IsLiveOther(other))
+            continue;
+        if (!other.recording.isEmpty())
+            cutShortOthers << other.recording;
+        QFile::remove(path);
+    }
+    m_heldRefusal.clear();
     if (start.demo) {
         ConfigureDemoDevice();
         if (project.isEmpty())
@@ -666,6 +795,8 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         m_doc->OnNewDocument();
     }
     ReportCutShortRecording(cutShort);
+    for (const QString& path : cutShortOthers)
+        ReportCutShortRecording(path);
     WriteRunMarker();
     m_ownedFrame->show();
     if (!headless)

@@ -116,11 +116,25 @@ public:
     void ApplyFactoryResets();
 
     // The run marker: present while the program runs, naming the open project on its first line
-    // and, while recording, the RAW file being recorded on its second. A marker found at start
-    // means the previous run did not end cleanly. Rewritten when the project or the recording
-    // changes.
+    // and, while recording, the RAW file being recorded on its second (empty otherwise); its third
+    // to fifth lines name the program: process number, host and start time (milliseconds since
+    // 1970), which tell a live program from one that died. A marker found at start whose program
+    // is gone means the previous run did not end cleanly. Rewritten when the project or the
+    // recording changes.
     static QString RunMarkerPath();
+    // This run's marker: RunMarkerPath(), or "Bathovista.<pid>.running" beside it when a live
+    // program holds that one.
+    QString OwnRunMarkerPath() const { return m_runMarker.isEmpty() ? RunMarkerPath() : m_runMarker; }
     void WriteRunMarker() const;
+    // What holds the project: "another Bathovista program (pid N on host H, started ...)" when the
+    // marker of a live program other than this one names it as its open project; empty when none
+    // does. startedBefore: only a program that started before this one counts (the one of two
+    // that opened the project at the same moment that keeps it).
+    QString ProjectHolder(const QString& projectPath, bool startedBefore = false) const;
+    // Why the last project asked for was not opened: another program holds it (the text of the
+    // report); empty when that was not the reason.
+    QString HeldProjectRefusal() const { return m_heldRefusal; }
+    void SetHeldProjectRefusal(const QString& text) { m_heldRefusal = text; }
     // The project named by a marker left behind by a run that did not end; empty when none.
     static QString CrashedRunProject();
     // The RAW file that run was recording; empty when it was not recording.
@@ -236,4 +250,6 @@ private:
     std::unique_ptr<CMainFrame> m_ownedFrame;
     bool m_installed = false;
     bool m_unattended = false;
+    QString m_runMarker;      // empty: RunMarkerPath()
+    QString m_heldRefusal;
 };

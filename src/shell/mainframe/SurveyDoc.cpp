@@ -176,6 +176,18 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         return false;
     }
     probe.close();
+    // Two programs writing one project replace each other's recordings and project file: a
+    // project another program has open stays that program's.
+    const QString holder = m_app->ProjectHolder(path);
+    if (!holder.isEmpty()) {
+        const QString text = QStringLiteral("[Survey] The project [%1] is open in %2: it is not opened here, and "
+                                            "nothing is recorded into it from here. Close it there first.")
+                                 .arg(path, holder);
+        m_app->SetHeldProjectRefusal(text);
+        m_app->ReportError(LOG_ERROR | (m_app->IsUnattended() ? 0 : 8), 0, text);
+        WaitForErrorReports(m_app);
+        return false;
+    }
     DeleteContents();
     if (!frame)
         return false;
