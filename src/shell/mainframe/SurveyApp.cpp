@@ -445,7 +445,8 @@ bool CopyFileSafely(const QString& source, const QString& target)
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
