@@ -15,6 +15,7 @@
 #include "canvas/Shapes.h"
 #include "formats/FileNmea.h"
 #include "formats/FileQGC.h"
+#include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "map/readers/FileGpx.h"
 #include "processing/FileMatrix.h"
@@ -131,6 +132,11 @@ TEST(WholeFileWriters, UnderAFileSizeLimitTheOldFileStaysAndTheFailureIsTold)
          },
          QStringLiteral("^\\[Vessel\\] The vessel file \\[%1\\] could not be written \\(File too large\\); a file that was "
                         "there is left as it was\\.$")},
+        {"configuration export",
+         [](const QString& folder) { return folder + QStringLiteral("/exported.xml"); },
+         [](const QString& file) { return CConfiguration().SaveFile(file) == 0; },
+         QStringLiteral("^\\[Config\\] The settings could not be written to %1 \\(File too large\\); a file that was there "
+                        "is left as it was\\.$")},
         {"settings copied into the project's backups",
          [](const QString& folder) {
              // A sound configuration larger than the limit.

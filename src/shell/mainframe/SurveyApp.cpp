@@ -341,7 +341,15 @@ void CSurveyApp::PostProgressEnd()
 
 void CSurveyApp::ReportError(int flags, int, const QString& text)
 {
-    if ((flags & 0x8) && m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (flags & 0x8)
+        ShowErrorBox(flags, text);
+    // The message is logged as text, never used as a format.
+    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::ShowErrorBox(int flags, const QString& text)
+{
+    if (m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // Shown without blocking the caller: a report from the recording road must not stop it.
         auto* dialog = new CDialogError(m_mainFrame);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -352,8 +360,12 @@ void CSurveyApp::ReportError(int flags, int, const QString& text)
         dialog->SetExtra(QString(text).remove(tag));
         dialog->open();
     }
-    // The message is logged as text, never used as a format.
-    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::ShowConfigurationNotice()
+{
+    if (config && !config->LoadNotice().isEmpty() && !m_unattended)
+        ShowErrorBox(config->LoadNoticeLevel() | 8, config->LoadNotice());
 }
 
 void CSurveyApp::SetModified(bool modified)
@@ -658,6 +670,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         m_doc->OnNewDocument();
     }
     ReportCutShortRecording(cutShort);
+    ShowConfigurationNotice();
     WriteRunMarker();
     m_ownedFrame->show();
     if (!headless)
