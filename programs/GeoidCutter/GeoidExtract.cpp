@@ -1,5 +1,6 @@
 #include "GeoidExtract.h"
 #include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -99,12 +100,13 @@ int Extract(const QString& input, const QString& output, SRegion& region)
     const int rowStart = 5400 - south;                       // file row of the southern edge
     const int colStart = west < 0 ? west + kColumns : west;  // file column of the western edge
 
-    QFile out(output);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written whole: a file of that name is replaced only by a complete grid.
+    QSaveFile out(output);
+    // Unbuffered: a row that falls short is seen at once (a buffered one would be lost at the commit).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return kMsgOpenOutput;
     auto fail = [&](int message) {
-        out.close();
-        QFile::remove(output);
+        out.cancelWriting();
         return message;
     };
 
@@ -136,11 +138,8 @@ int Extract(const QString& input, const QString& output, SRegion& region)
         if (out.write(row) != row.size())
             return fail(kMsgWriteOutput);
     }
-    if (!out.flush())
-        return fail(kMsgWriteOutput);
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return fail(kMsgWriteOutput);
+    if (!out.commit())
+        return kMsgWriteOutput;
     return 0;
 }
 

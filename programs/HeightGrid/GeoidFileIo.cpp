@@ -21,14 +21,14 @@ bool CGeoidInput::Read(void* data, std::size_t n)
 
 CGeoidOutput::CGeoidOutput(const QString& path)
 {
-    if (!path.isEmpty())
-        m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
+    if (path.isEmpty())
+        return;
+    m_out = std::make_unique<CWholeFileStream>(path);
+    m_file = m_out->File();
 }
 
-CGeoidOutput::~CGeoidOutput()
-{
-    Finish();
-}
+// Dropped unfinished, the new file goes and a file that was there stays as it was.
+CGeoidOutput::~CGeoidOutput() = default;
 
 void CGeoidOutput::Write(const void* data, std::size_t n)
 {
@@ -40,10 +40,12 @@ bool CGeoidOutput::Finish()
 {
     if (!m_file)
         return false;
-    if (std::fclose(m_file) != 0)
-        m_ok = false;
     m_file = nullptr;
-    return m_ok;
+    if (!m_ok) {
+        m_out->Abandon();
+        return false;
+    }
+    return m_out->Finish();
 }
 
 namespace geoidio {

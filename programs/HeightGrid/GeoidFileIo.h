@@ -4,7 +4,10 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "foundation/WholeFile.h"
 
 class CGeoidInput {
 public:
@@ -24,7 +27,9 @@ private:
 
 class CGeoidOutput {
 public:
-    // Creates or empties the file; text is written byte for byte (writers give their own line ends).
+    // Starts the new content of the file; text is written byte for byte (writers give their own
+    // line ends). The file is written whole: it replaces a file of that name only when Finish
+    // succeeds.
     explicit CGeoidOutput(const QString& path);
     ~CGeoidOutput();
     CGeoidOutput(const CGeoidOutput&) = delete;
@@ -33,10 +38,12 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
     void Write(const void* data, std::size_t n);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
-    // Closes the file; true when every write and the close succeeded.
+    // Closes the file and puts it in place; true when every write and the replacement
+    // succeeded (otherwise a file that was there is left as it was).
     bool Finish();
 
 private:
+    std::unique_ptr<CWholeFileStream> m_out;
     std::FILE* m_file = nullptr;
     bool m_ok = true;
 };

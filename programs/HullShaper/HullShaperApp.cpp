@@ -126,7 +126,7 @@ int CHullShaperApp::OpenDesign(const QString& path)
     return 0;
 }
 
-int CHullShaperApp::SaveDesign(const QString& path)
+int CHullShaperApp::SaveDesign(const QString& path, QString* why)
 {
     CFileVessel writer;
     writer.units = unitCode;
@@ -136,8 +136,11 @@ int CHullShaperApp::SaveDesign(const QString& path)
     writer.SetTransducerPoint(&txd);
     writer.SetPivotPoint(&piv);
     writer.SetMotionPoint(&mot);
-    if (writer.Save(path, shapes) != 0)
+    if (writer.Save(path, shapes) != 0) {
+        if (why)
+            *why = writer.WriteError();
         return -1;
+    }
     doc.SetModifiedFlag(false);
     doc.SetPathName(path);
     return 0;

@@ -66,7 +66,7 @@ public:
     // Reads a vessel file; 0, or -1 when it cannot be read (the design is then a new one).
     int OpenDesign(const QString& path);
     // Writes the design; 0 (the document is then unmodified), or -1.
-    int SaveDesign(const QString& path);
+    int SaveDesign(const QString& path, QString* why = nullptr);
 
     // ---- notifications ----
     // Called with the code of every notification (the main window routes them).

@@ -460,8 +460,11 @@ bool CMainFrame::OpenDocument(const QString& path)
 
 bool CMainFrame::SaveDocument(const QString& path)
 {
-    if (m_app.SaveDesign(path) != 0) {
-        QMessageBox::warning(this, QStringLiteral("HullShaper"), QStringLiteral("%1\nThe design could not be saved.").arg(path));
+    QString why;
+    if (m_app.SaveDesign(path, &why) != 0) {
+        QMessageBox::warning(this, QStringLiteral("HullShaper"),
+                             QStringLiteral("%1\nThe design could not be saved (%2). A file that was there is left as it was.")
+                                 .arg(path, why));
         return false;
     }
     AddRecentFile(path);

@@ -5,6 +5,7 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/WzdSheet.h"
 #include "BathovistaVersion.h"
+#include "foundation/WholeFile.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -692,9 +693,8 @@ void CPositionDeskDlg::SaveConfiguration(const QString& path)
     c.sourceFormat = m_format[Source];
     c.destinationFormat = m_format[Destination];
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(c.Encode()) != SCalculatorConfig::kSize || !file.flush()) {
+    // Written whole: a file that was there is left as it was when the new one cannot be written.
+    if (!WriteWholeFile(path, c.Encode())) {
         QMessageBox::warning(this, QString::fromLatin1(CPositionDeskApp::kTitle),
                              QStringLiteral("Failed to save configuration file, either you have specified an "
                                             "invalid filename, or the disk is write protected."));

@@ -126,7 +126,8 @@ EBatchEnd Run(const SBatchRun& run)
     }
     const long long size = QFileInfo(s.sourcePath).size();
     QSaveFile output(s.destinationPath);
-    if (!output.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         run.error(QStringLiteral("Error during conversion: Failed to open output file."));
         return EBatchEnd::Failed;
     }

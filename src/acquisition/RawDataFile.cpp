@@ -12,6 +12,7 @@
 #include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 CRawDataFile::CRawDataFile() = default;
 
@@ -225,11 +226,12 @@ int CRawDataFile::CopyToBackups()
         return -1;
     }
     QDir().mkpath(QFileInfo(backup).absolutePath());
-    QFile::remove(backup);
-    QFile source(path);
-    if (!source.copy(backup)) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to copy raw data file [%s] to [%s]: %s",
-                  qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(source.errorString()));
+    // The older copy is replaced only by a whole new one.
+    QString why;
+    if (!CopyFileReplacing(path, backup, &why)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Survey] Failed to copy raw data file [%s] to [%s]: %s; the copy that was there is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(why));
         return -1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "acquisition/RawDataFiles.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "platform/PlatformPaths.h"
 
 namespace {
@@ -111,14 +112,11 @@ QString CRawDataRescue::Rescue(CRawDataFile& file, const QString& projectName)
             continue;
         // The marker names the place the recording belongs to: a Rescued folder is shared by every
         // project of that name.
-        QFile marker(MarkerOf(place));
-        if (!marker.open(QIODevice::WriteOnly) || marker.write(file.path.toUtf8() + '\n') < 0) {
+        if (!WriteWholeFile(MarkerOf(place), file.path.toUtf8() + '\n')) {
             // An unmarked file in Backups would pass for a backup copy: the next place is tried.
-            marker.remove();
             QFile::remove(place);
             continue;
         }
-        marker.close();
         // Its own place still waits for it.
         file.SetModified(true);
         return place;

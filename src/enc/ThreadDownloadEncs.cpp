@@ -227,7 +227,7 @@ bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
     }
     const QString path = m_folder + cell->name + QStringLiteral(".zip");
     QSaveFile file(path);
-    if (m_folder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
+    if (m_folder.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(reply.body) != reply.body.size() ||
         !file.commit()) {
         Post(LOG_ERROR, FormatText("Failed to create output file: [%s].", qUtf8Printable(path)));
         return false;
@@ -323,7 +323,8 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
         if (!inside)
             continue;
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
+        // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             continue;
         char buffer[16384];
         la_ssize_t n = 0;

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "canvas/ShapeVertex.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "map/Layer.h"
 #include "processing/Grid.h"
@@ -31,20 +34,33 @@ void CAsciiObjectExport::Prepare()
         m_map = cfg->GetMapCoordSys();
 }
 
-bool CAsciiObjectExport::Open(QFile& file, const QString& path)
+// The file is written whole: a file of that name is replaced only by a complete export.
+bool CAsciiObjectExport::Open(CWholeFileDevice& out, const QString& path)
 {
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.Device()) {
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[ASCII-Export] The file [%1] cannot be created (%2).").arg(path, out.Error()));
         return false;
+    }
     if (header) {
         QByteArray line = AsciiExportHeader(m_columns, separator);
         line.chop(1);
-        file.write(line + "\r\n");
+        out.Device()->write(line + "\r\n");
     }
     return true;
 }
 
-void CAsciiObjectExport::Line(QFile& file, const SAsciiExportRecord& record)
+int CAsciiObjectExport::Finish(CWholeFileDevice& out, const QString& path)
+{
+    if (out.Finish())
+        return ASCII_EXPORT_OK;
+    WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                 QStringLiteral("[ASCII-Export] The file [%1] could not be written (%2); a file that was there is left as it "
+                                "was.").arg(path, out.Error()));
+    return ASCII_EXPORT_CANNOT_CREATE;
+}
+
+void CAsciiObjectExport::Line(QIODevice& file, const SAsciiExportRecord& record)
 {
     QByteArray line = AsciiExportLine(m_columns, separator, record);
     line.chop(1);
@@ -94,9 +110,10 @@ int CAsciiObjectExport::WriteBoundary(const QString& path, const CArea& area)
     if (!cfg || !units)
         return ASCII_EXPORT_MISSING;
     Prepare();
-    QFile file;
-    if (!Open(file, path))
+    CWholeFileDevice out(path);
+    if (!Open(out, path))
         return ASCII_EXPORT_CANNOT_CREATE;
+    QIODevice& file = *out.Device();
     const int32_t mapUnit = cfg->GetVerticalUnits();
     for (int i = 0; i < area.GetVertexCount(); ++i) {
         const CShapeVertex* v = area.GetVertex(i);
@@ -107,7 +124,7 @@ int CAsciiObjectExport::WriteBoundary(const QString& path, const CArea& area)
         record.name = area.name;
         Line(file, record);
     }
-    return file.error() == QFile::NoError ? ASCII_EXPORT_OK : ASCII_EXPORT_CANNOT_CREATE;
+    return Finish(out, path);
 }
 
 int CAsciiObjectExport::WriteMatrix(const QString& path, const CLayer& layer)
@@ -116,9 +133,10 @@ int CAsciiObjectExport::WriteMatrix(const QString& path, const CLayer& layer)
     if (!grid || !cfg || !units)
         return ASCII_EXPORT_MISSING;
     Prepare();
-    QFile file;
-    if (!Open(file, path))
+    CWholeFileDevice out(path);
+    if (!Open(out, path))
         return ASCII_EXPORT_CANNOT_CREATE;
+    QIODevice& file = *out.Device();
     const CUnitConversion convert = units->Resolve(cfg->GetVerticalUnits(), unit);
     const double size = grid->GetCellSize();
     const uint32_t columns = grid->GetColumns();
@@ -136,7 +154,7 @@ int CAsciiObjectExport::WriteMatrix(const QString& path, const CLayer& layer)
             Line(file, record);
         }
     }
-    return file.error() == QFile::NoError ? ASCII_EXPORT_OK : ASCII_EXPORT_CANNOT_CREATE;
+    return Finish(out, path);
 }
 
 int CAsciiObjectExport::WritePoints(const QString& path, const CWaypoints& points)
@@ -144,16 +162,17 @@ int CAsciiObjectExport::WritePoints(const QString& path, const CWaypoints& point
     if (!cfg)
         return ASCII_EXPORT_MISSING;
     Prepare();
-    QFile file;
-    if (!Open(file, path))
+    CWholeFileDevice out(path);
+    if (!Open(out, path))
         return ASCII_EXPORT_CANNOT_CREATE;
+    QIODevice& file = *out.Device();
     for (const CWaypoint* w : points.Elements()) {
         SAsciiExportRecord record;
         ComputeWgs84Positions(w->latitude, w->longitude, record);
         record.name = w->name;
         Line(file, record);
     }
-    return file.error() == QFile::NoError ? ASCII_EXPORT_OK : ASCII_EXPORT_CANNOT_CREATE;
+    return Finish(out, path);
 }
 
 int CAsciiObjectExport::WriteWaypoints(const QString& path, const CWaypoints& waypoints)
@@ -171,14 +190,15 @@ int CAsciiObjectExport::WriteComments(const QString& path, const CComments& comm
     if (!cfg)
         return ASCII_EXPORT_MISSING;
     Prepare();
-    QFile file;
-    if (!Open(file, path))
+    CWholeFileDevice out(path);
+    if (!Open(out, path))
         return ASCII_EXPORT_CANNOT_CREATE;
+    QIODevice& file = *out.Device();
     for (const CComment* c : comments.Elements()) {
         SAsciiExportRecord record;
         ComputeWgs84Positions(c->latitude, c->longitude, record);
         record.comment = c->text;
         Line(file, record);
     }
-    return file.error() == QFile::NoError ? ASCII_EXPORT_OK : ASCII_EXPORT_CANNOT_CREATE;
+    return Finish(out, path);
 }

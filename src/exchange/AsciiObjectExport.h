@@ -19,7 +19,8 @@ class CLayer;
 class CRoute;
 class CUnitConverter;
 class CWaypoints;
-class QFile;
+class CWholeFileDevice;
+class QIODevice;
 
 enum EAsciiExportKind {
     ASCII_EXPORT_NONE = 0,
@@ -56,8 +57,11 @@ public:
 private:
     // The flags and the geographic target of a run.
     void Prepare();
-    bool Open(QFile& file, const QString& path);
-    void Line(QFile& file, const SAsciiExportRecord& record);
+    bool Open(CWholeFileDevice& out, const QString& path);
+    void Line(QIODevice& file, const SAsciiExportRecord& record);
+    // Puts the written file in place: ASCII_EXPORT_OK, or ASCII_EXPORT_CANNOT_CREATE (logged with
+    // the reason) when a write or the replacement failed.
+    int Finish(CWholeFileDevice& out, const QString& path);
     // Positions of a point of the project's map system.
     void ComputePositions(double x, double y, SAsciiExportRecord& record);
     // Positions of a point given in WGS84.

@@ -156,7 +156,8 @@ long CEnvelopeExport::ExportFile(const QString& binPath, const QString& csvPath)
         return -1;
     }
     QSaveFile out(csvPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         std::fclose(in);
         m_error = QStringLiteral("the CSV file could not be opened (do you have write privileges for this folder?)");
         return -1;

@@ -178,7 +178,7 @@ CHypackExport::Result CHypackExport::Export(const QString& selection)
     QByteArray text;
     for (const QString& name : result.written)
         text += name.toUtf8() + "\r\n";
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(text) != text.size() || !out.commit()) {
         HypackLog(LOG_ERROR, FormatText("[HYPACK-Export] Failed to write catalog file. Could not open file [%s] for "
                                         "writing.",
                                         qUtf8Printable(path)));

@@ -1,6 +1,7 @@
 #include "formats/FileHypack.h"
 
 #include <QFile>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -23,6 +24,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 namespace {
@@ -355,18 +357,26 @@ int CFileHypack::Export(const QString& path, CRawDataFile* file, const CCoordSys
     if (path.isEmpty() || !file)
         return -1;
     m_exportSys = exportSys;
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!m_file)
+    // Written whole: a file of that name is replaced only once the export is complete on disk.
+    CWholeFileStream out(path);
+    m_file = out.File();
+    if (!m_file) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[HYPACK-Export] Failed to write HYPACK raw data file: [%s] (%s).",
+                  qUtf8Printable(path), qUtf8Printable(out.Error()));
         return -1;
+    }
     m_writeFailed = false;
     bool good = WriteHeader(file, cfg) && WriteRecords(file, cfg);
-    if (std::fclose(m_file) != 0)
-        good = false;
+    QString failedWrite;
+    if (!good || m_writeFailed)
+        failedWrite = std::ferror(m_file) ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("a record could not be formatted");
+    good = good && !m_writeFailed && out.Finish();
     m_file = nullptr;
     m_geoid.Clear();
-    if (!good || m_writeFailed) {
+    if (!good) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
-                  "[HYPACK-Export] Failed to write HYPACK raw data file: [%s].", qUtf8Printable(path));
+                  "[HYPACK-Export] Failed to write HYPACK raw data file: [%s] (%s); a file that was there is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(failedWrite.isEmpty() ? out.Error() : failedWrite));
         return -1;
     }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",

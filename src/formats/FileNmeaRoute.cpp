@@ -1,6 +1,5 @@
 // Routes written and read as NMEA waypoint ("WPL") and route ("RTE") sentences.
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "foundation/NmeaPosition.h"
 #include "foundation/ReadRefusals.h"
 #include "foundation/Utf16.h"
+#include "foundation/WholeFile.h"
 #include "project/Waypoints.h"
 
 namespace {
@@ -120,9 +120,7 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
 {
     if (!waypoints || path.isEmpty())
         return -1;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
+    QByteArray out;
     const auto& points = waypoints->Elements();
     const int nameMax = RouteNameMax(static_cast<long>(points.size()) - 1);
     std::vector<QByteArray> names;
@@ -137,17 +135,22 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
         const std::string line = RouteSentence("$APWPL,%s,%c,%s,%c,%s***", NmeaDegreesMinutes(w->latitude, 2).c_str(),
                                                w->latitude > 0.0 ? 'N' : 'S', NmeaDegreesMinutes(w->longitude, 3).c_str(),
                                                w->longitude > 0.0 ? 'E' : 'W', names.back().constData());
-        out.write(line.data(), static_cast<qint64>(line.size()));
+        out.append(line.data(), static_cast<qsizetype>(line.size()));
     }
     const long legs = static_cast<long>(points.size()) - 1;
     for (long i = 0; i < legs; ++i) {
         const std::string line = RouteSentence("$APRTE,%ld,%ld,c,ROUTE,%s,%s***", legs, i + 1,
                                                names[static_cast<std::size_t>(i)].constData(),
                                                names[static_cast<std::size_t>(i) + 1].constData());
-        out.write(line.data(), static_cast<qint64>(line.size()));
+        out.append(line.data(), static_cast<qsizetype>(line.size()));
     }
-    if (!out.commit())
+    QString why;
+    if (!WriteWholeFile(path, out, &why)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Route] The route could not be written to [%s] (%s); a file that was there is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(why));
         return -1;
+    }
     if (changed > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
                   "[Route] %d waypoint name(s) written to [%s] differ from the route: NMEA sentences hold names "

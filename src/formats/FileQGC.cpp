@@ -1,12 +1,14 @@
 #include "formats/FileQGC.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/ReadRefusals.h"
+#include "foundation/WholeFile.h"
 #include "project/Waypoints.h"
 
 namespace {
@@ -23,12 +25,10 @@ int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
 {
     if (!waypoints || path.isEmpty())
         return -1;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
+    QByteArray out;
     char line[512];
     int n = std::snprintf(line, sizeof line, "QGC WPL %ld\r\n", kQgcVersion);
-    out.write(line, n);
+    out.append(line, n);
     const auto& points = waypoints->Elements();
     const long last = static_cast<long>(points.size()) - 1;
     for (long i = 0; i <= last; ++i) {
@@ -37,9 +37,16 @@ int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
         const int autoContinue = i == last && i != 0 ? 0 : 1;
         n = std::snprintf(line, sizeof line, "%ld\t%d\t0\t%ld\t0\t0\t0\t0\t%.8lf\t%.8lf\t0\t%d\r\n", i, current, 16L,
                           w->latitude, w->longitude, autoContinue);
-        out.write(line, n);
+        out.append(line, n);
     }
-    return out.commit() ? 0 : -1;
+    QString why;
+    if (!WriteWholeFile(path, out, &why)) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Route] The route could not be written to [%s] (%s); a file that was there is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(why));
+        return -1;
+    }
+    return 0;
 }
 
 int CFileQGC::ReadRoute(const QString& path, CWaypoints* waypoints, SReadRefusals* refusals)

@@ -15,6 +15,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperGeometry.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 namespace {
@@ -250,9 +251,10 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         out += bin.mid(e.at + static_cast<qsizetype>(CBinRecordHeader::kSize + CEchoHeader::kSize), 2 * h.sampleCount);
         ++m_traces;
     }
-    QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(out) != out.size() || !output.flush())
-        return Fail(QStringLiteral("[SEG-Y] Failed to write SEG-Y file [%1].").arg(outputPath));
+    QString why;
+    if (!WriteWholeFile(outputPath, out, &why))
+        return Fail(QStringLiteral("[SEG-Y] Failed to write SEG-Y file [%1] (%2); a file that was there is left as it was.")
+                        .arg(outputPath, why));
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[SEG-Y] File has been exported successfully.");
     return 0;
 }

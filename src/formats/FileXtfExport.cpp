@@ -17,6 +17,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperGeometry.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 namespace {
@@ -79,10 +80,10 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     if (Write(bin, *file, toWgs84, QFileInfo(outputPath).fileName(), out) != 0)
         return -1;
     // A failed write is a failed export: nothing claims success over a truncated file.
-    QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(out) != out.size() || !output.flush())
-        return Fail(QStringLiteral("[XTF-Export] Failed to open XTF file. The file [%1] could not be opened for writing.")
-                        .arg(outputPath));
+    QString why;
+    if (!WriteWholeFile(outputPath, out, &why))
+        return Fail(QStringLiteral("[XTF-Export] Failed to write XTF file [%1] (%2); a file that was there is left as it was.")
+                        .arg(outputPath, why));
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[XTF-Export] File has been exported successfully.");
     return 0;
 }

@@ -38,6 +38,7 @@
 #include "foundation/ImportProgressRecord.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 namespace {
@@ -563,11 +564,11 @@ int CRawDataImport::ImportRawDataFile(const QString& path, CRawDataFile* file)
     const QString sourceBin = CRawDataFile::BinPathOf(path);
     if (QFileInfo::exists(sourceBin)) {
         const QString targetBin = CRawDataFile::BinPathOf(file->path);
-        QFile::remove(targetBin);
-        if (!QFile::copy(sourceBin, targetBin)) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] The echo file [%s] could not be copied to [%s]",
-                      qUtf8Printable(sourceBin), qUtf8Printable(targetBin));
-            QFile::remove(targetBin);
+        QString why;
+        if (!CopyFileReplacing(sourceBin, targetBin, &why)) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                      "[Import] The echo file [%s] could not be copied to [%s] (%s); a file that was there is left as it was",
+                      qUtf8Printable(sourceBin), qUtf8Printable(targetBin), qUtf8Printable(why));
             return -1;
         }
     }

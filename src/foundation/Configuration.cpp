@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cctype>
 #include <climits>
@@ -27,6 +28,7 @@
 #include "foundation/DamagedCopy.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "platform/PlatformPaths.h"
 
 const char* const CConfiguration::ProxyPasswordOwner = "system/proxyServerPassword";
@@ -875,22 +877,13 @@ QString MakeTempFile(const QString& target)
     return QFile::decodeName(pattern);
 }
 
-// Copies a file over another in one step. False when the copy could not be made.
-bool CopyFileReplacing(const QString& source, const QString& target)
+// True when both files hold the same bytes.
+bool SameContent(const QString& a, const QString& b)
 {
-    const QString temp = MakeTempFile(target);
-    if (temp.isEmpty())
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
         return false;
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (!ReplaceFile(temp, target)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return first.readAll() == second.readAll() && first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
 }
 
 // True when the file exists and is well-formed XML.
@@ -1074,8 +1067,10 @@ int CConfiguration::RestoreFactoryFile()
         WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] The factory configuration file config.dat is missing.");
         return -1;
     }
-    if (!CopyFileReplacing(factory, GetConfigFolder() + QStringLiteral("config.xml"))) {
-        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to restore the factory configuration.");
+    QString why;
+    if (!CopyFileReplacing(factory, GetConfigFolder() + QStringLiteral("config.xml"), &why)) {
+        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to restore the factory configuration (%s).",
+                  qUtf8Printable(why));
         return -1;
     }
     return 0;
@@ -1085,24 +1080,52 @@ int CConfiguration::Load()
 {
     const QString path = FilePath();
     const QString backup = BackupPath();
+    m_loadNotice.clear();
+    m_damagedCopy.clear();
     if (LoadFile(path) == 0) {
         SettlePassword(m_passwordRead);
         return 0;
     }
     bool passwordRead = m_passwordRead;
-    if (QFileInfo::exists(path)) {
-        WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s could not be read; loading the backup %s.",
-                  qUtf8Printable(path), qUtf8Printable(backup));
-    }
-    const int result = LoadFile(backup);
+    // A file that is there but cannot be read is damaged: it may hold settings newer than the
+    // backup, so a copy of it is kept before anything can replace it.
+    const bool damaged = QFileInfo::exists(path);
+    QString keptWhy;
+    if (damaged)
+        m_damagedCopy = KeepDamagedCopy(path, &keptWhy);
+    const bool haveBackup = QFileInfo::exists(backup);
+    const int result = haveBackup ? LoadFile(backup) : -1;
     passwordRead = passwordRead || m_passwordRead;
     SettlePassword(passwordRead);
+    if (!damaged) {
+        if (result == 0) {
+            WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is missing; its backup %s was loaded.",
+                      qUtf8Printable(path), qUtf8Printable(backup));
+            return 0;
+        }
+        ReportErrorF(9, 0, "%s",
+                     "Failed to load main configuration file. Make sure it exists, reinstall the application or "
+                     "restore the file from a backup.");
+        return -1;
+    }
+    QString text = QStringLiteral("[Config] The settings file %1 is damaged").arg(path);
     if (result == 0)
-        return 0;
-    ReportErrorF(9, 0, "%s",
-                 "Failed to load main configuration file. Make sure it exists, reinstall the application or "
-                 "restore the file from a backup.");
-    return -1;
+        text += QStringLiteral("; the settings of its backup %1 were loaded instead.").arg(backup);
+    else if (haveBackup)
+        text += QStringLiteral(" and its backup %1 cannot be read either; the settings read before the damage and the "
+                               "defaults for the rest are in use.").arg(backup);
+    else
+        text += QStringLiteral(" and there is no backup %1; the settings read before the damage and the defaults for the "
+                               "rest are in use.").arg(backup);
+    if (!m_damagedCopy.isEmpty())
+        text += QStringLiteral(" The damaged file is kept as %1.").arg(m_damagedCopy);
+    else
+        text += QStringLiteral(" No copy of the damaged file could be kept (%1): it is left as it is, and the settings are "
+                               "not saved over it.").arg(keptWhy);
+    m_loadNotice = text;
+    m_loadNoticeLevel = result == 0 ? LOG_WARNING : LOG_ERROR;
+    AppServices().ReportError(m_loadNoticeLevel | 8, 0, text);
+    return result == 0 ? 0 : -1;
 }
 
 // After Load: a password found in a settings file moves to the credentials file and out of the
@@ -1166,21 +1189,26 @@ int CConfiguration::Save()
 
     const QString temp = MakeTempFile(path);
     if (temp.isEmpty() || WriteTo(temp) != 0) {
+        const QString why = temp.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : WriteError();
         if (!temp.isEmpty())
             QFile::remove(temp);
-        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to write %s.", qUtf8Printable(path));
+        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to write %s (%s); the file is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(why));
         return -1;
     }
     // The previous file becomes the backup only when it is sound: a damaged file that Load had
     // to fall back from must not replace a good backup. It may hold settings newer than the
     // backup, so it is replaced only once a whole copy of it is kept beside.
     if (IsWellFormed(path)) {
-        if (!CopyFileReplacing(path, backup))
-            WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] Failed to copy %s to %s.",
-                      qUtf8Printable(path), qUtf8Printable(backup));
-    } else if (QFileInfo::exists(path)) {
         QString why;
-        const QString kept = KeepDamagedCopy(path, &why);
+        if (!CopyFileReplacing(path, backup, &why))
+            WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] Failed to copy %s to %s (%s); the backup is left as it was.",
+                      qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(why));
+    } else if (QFileInfo::exists(path)) {
+        // The copy kept when Load met the damage serves while the file is unchanged.
+        QString why;
+        const QString kept = !m_damagedCopy.isEmpty() && SameContent(path, m_damagedCopy) ? m_damagedCopy
+                                                                                         : KeepDamagedCopy(path, &why);
         if (kept.isEmpty()) {
             QFile::remove(temp);
             WriteLogF(NowSeconds(), LOG_ERROR, "General",
@@ -1189,8 +1217,12 @@ int CConfiguration::Save()
                       qUtf8Printable(path), qUtf8Printable(why));
             return -1;
         }
-        WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged; the backup %s is kept and the damaged "
-                  "file is kept as %s.", qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(kept));
+        if (QFileInfo::exists(backup))
+            WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged; the backup %s is kept and the damaged "
+                      "file is kept as %s.", qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(kept));
+        else
+            WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged and there is no backup %s; the damaged "
+                      "file is kept as %s.", qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(kept));
     }
     if (!ReplaceFile(temp, path)) {
         QFile::remove(temp);
@@ -1205,13 +1237,20 @@ int CConfiguration::SaveFile(const QString& path)
     if (path.isEmpty())
         return -1;
     const QString temp = MakeTempFile(path);
+    QString why;
     if (temp.isEmpty())
-        return -1;
-    if (WriteTo(temp) != 0 || !ReplaceFile(temp, path)) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (WriteTo(temp) != 0)
+        why = WriteError();
+    else if (!ReplaceFile(temp, path))
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why.isEmpty())
+        return 0;
+    if (!temp.isEmpty())
         QFile::remove(temp);
-        return -1;
-    }
-    return 0;
+    WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] The settings could not be written to %s (%s); a file that was "
+              "there is left as it was.", qUtf8Printable(path), qUtf8Printable(why));
+    return -1;
 }
 
 int CConfiguration::WriteTo(const QString& path)

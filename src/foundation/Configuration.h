@@ -44,8 +44,14 @@ public:
 
     // Loads the configuration file, falling back to its backup. When neither can be read the
     // user is told and -1 is returned; the store then holds its defaults (plus whatever the
-    // attempts had applied).
+    // attempts had applied). A file that is there but damaged is kept as a copy beside it
+    // (KeepDamagedCopy) and the user is told what was loaded in its place (LoadNotice).
     int Load();
+    // What the last Load told about a damaged file (which file, what was loaded in its place,
+    // where the damaged copy is kept) and its log level; empty when it read the file as it is.
+    // The application shows it in a box once its window is up.
+    const QString& LoadNotice() const { return m_loadNotice; }
+    int LoadNoticeLevel() const { return m_loadNoticeLevel; }
     // Writes the configuration file. The previous file becomes the backup only when it is a
     // well-formed file; the new file replaces the old one in one step. 0 or -1.
     int Save();
@@ -160,6 +166,9 @@ private:
     bool m_firstChunk = false;      // no text seen yet for the current element
     bool m_passwordRead = false;    // the file being read held a proxy password
     QStringList m_readWarnings;     // problems met while reading, logged afterwards
+    QString m_loadNotice;           // what Load told about a damaged file
+    int m_loadNoticeLevel = 0;
+    QString m_damagedCopy;          // the copy of the damaged file Load kept; empty when none
     std::unique_ptr<CDeviceConfig> m_device;   // device being read
     std::unique_ptr<CMobileConfig> m_mobile;   // vessel being read
 

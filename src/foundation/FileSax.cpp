@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -286,11 +288,8 @@ bool FormatSimpleValue(const char* format, va_list& args, std::string& value)
 
 CFileSax::CFileSax() = default;
 
-CFileSax::~CFileSax()
-{
-    if (m_file)
-        CloseFile();
-}
+// A file still open was never finished: it does not replace the old one.
+CFileSax::~CFileSax() = default;
 
 void CFileSax::OnStartElement(const QString&, SaxAttributes) {}
 void CFileSax::OnEndElement(const QString&) {}
@@ -1182,13 +1181,21 @@ void CFileSax::ResetIndent()
 
 int CFileSax::OpenFile(const QString& path)
 {
-    if (path.isEmpty())
+    m_writeError.clear();
+    if (path.isEmpty()) {
+        m_writeError = QStringLiteral("no file name");
         return -1;
+    }
     if (m_file)
         CloseFile();
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
+    // The file is written whole: the old one is replaced only when CloseFile has every byte on disk.
+    m_file = std::make_unique<CWholeFileStream>(path);
     m_out.clear();
-    return m_file ? 0 : -1;
+    if (m_file->File())
+        return 0;
+    m_writeError = m_file->Error();
+    m_file.reset();
+    return -1;
 }
 
 void CFileSax::ReserveOutput(std::size_t bytes)
@@ -1201,13 +1208,17 @@ int CFileSax::CloseFile()
     if (!m_file)
         return -1;
     bool failed = false;
-    if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+    m_writeError.clear();
+    if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file->File()) != m_out.size()) {
+        m_writeError = QString::fromLocal8Bit(std::strerror(errno));
         failed = true;
-    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+    }
+    if (!failed && !m_file->Finish()) {
+        m_writeError = m_file->Error();
         failed = true;
-    if (std::fclose(m_file) != 0)
-        failed = true;
-    m_file = nullptr;
+    }
+    // Dropped unfinished after a failed write, the new content never takes the old file's place.
+    m_file.reset();
     // The text of a large file is not kept once it is written.
     std::string().swap(m_out);
     return failed ? -1 : 0;

@@ -23,11 +23,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Attribute name -> value, ordered by ordinal, case-sensitive comparison of the names.
 using SaxAttributes = QMap<QString, QString>;
+
+class CWholeFileStream;
 
 // The attributes of the element being read as views into the reader's buffer, valid only during
 // the event. The names are the local names, as SaxAttributes has them.
@@ -91,8 +94,11 @@ public:
     // ---- writing (every operation does nothing while no output file is open) ----
 
     void ResetIndent();
-    // Creates or truncates the file; 0 on success, -1 for an empty path or a failure. A file
-    // still open from an earlier call is closed first. The depth is not touched.
+    // Starts the new content of the file; 0 on success, -1 for an empty path or a failure (the
+    // reason in WriteError()). The file is written whole: the old file stays as it is until
+    // CloseFile has the new content on disk and puts it in its place, and stays as it was when
+    // that fails or CloseFile is never called. A file still open from an earlier call is closed
+    // first. The depth is not touched.
     int OpenFile(const QString& path);
     void WriteDeclaration(const QString& encoding);
     void WriteIndent();
@@ -120,10 +126,13 @@ public:
     // Escapes a value for element text or an attribute: the five markup characters by their
     // entities, every other character outside 0x20..0x7F by one "&#x%X;" per code point.
     static QString EscapeText(const QString& text);
-    // Writes what was collected, then closes the output file. 0 when everything written since
-    // OpenFile reached the file, -1 when the write, the flush or the close failed (or no file
-    // was open).
+    // Writes what was collected, then closes the output file and puts it in place. 0 when
+    // everything written since OpenFile reached the file, -1 when the write, the flush or the
+    // replacement failed (the old file is then left as it was, the reason in WriteError()) or
+    // no file was open.
     int CloseFile();
+    // Why the last OpenFile or CloseFile failed ("File too large"); empty after a success.
+    const QString& WriteError() const { return m_writeError; }
 
     bool IsFileOpen() const { return m_file != nullptr; }
     int Depth() const { return m_depth; }
@@ -155,7 +164,8 @@ private:
     void WriteValueLine(const QString& name, const SaxAttributes* attributes, const QString* value,
                         const std::string* asciiValue);
 
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<CWholeFileStream> m_file;   // the new content of the file being written
+    QString m_writeError;
     int m_depth = 0;
     int m_partsOfLastParse = 1;
     std::string m_out;     // everything written since OpenFile

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "geodesy/Projections.h"
@@ -362,13 +365,14 @@ int CGDALSpatialRef::ExportToFile(const QString& path, const CCoordSys& record, 
     QString text;
     if (ExportToText(record, type, text) != 0)
         return -1;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    QString why;
+    if (!WriteWholeFile(path, Narrow(text), &why)) {
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[Geodesy] The projection file [%1] could not be written (%2); a file that was there is "
+                                    "left as it was.").arg(path, why));
         return -1;
-    const QByteArray bytes = Narrow(text);
-    const bool ok = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return ok && file.error() == QFileDevice::NoError ? 0 : -1;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

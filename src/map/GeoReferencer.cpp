@@ -10,6 +10,7 @@
 #include "canvas/Canvas.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "map/Layer.h"
 #include "map/readers/FileImage.h"
 #include "map/readers/GdalPicture.h"
@@ -203,14 +204,14 @@ int CGeoReferencer::ComputeGeometry(const QString& worldFilePath, double scale)
     outputMinY = minY;
 
     if (!worldFilePath.isEmpty()) {
-        QSaveFile file(worldFilePath);
-        if (file.open(QIODevice::WriteOnly)) {
-            const QString text = FormatText("%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n", outputPixelWidth, 0.0, 0.0,
-                                            outputPixelHeight, outputOriginX + outputPixelWidth / 2.0,
-                                            outputOriginY - std::fabs(outputPixelHeight) / 2.0);
-            file.write(text.toLatin1());
-            file.commit();
-        }
+        const QString text = FormatText("%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n", outputPixelWidth, 0.0, 0.0,
+                                        outputPixelHeight, outputOriginX + outputPixelWidth / 2.0,
+                                        outputOriginY - std::fabs(outputPixelHeight) / 2.0);
+        QString why;
+        if (!WriteWholeFile(worldFilePath, text.toLatin1(), &why))
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                         QStringLiteral("[Map] The world file [%1] could not be written (%2); a file that was there is left "
+                                        "as it was.").arg(worldFilePath, why));
     }
     if (m_layer) {
         m_layer->sizeX = static_cast<uint16_t>(std::min(outputWidth, 65535));

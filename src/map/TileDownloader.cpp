@@ -292,7 +292,7 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
         failure = QStringLiteral("the answer (%1 bytes) is not a picture").arg(body.size());
     reply->deleteLater();
     QSaveFile file(path);
-    if (failure.isEmpty() && (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()))
+    if (failure.isEmpty() && (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(body) != body.size() || !file.commit()))
         failure = QStringLiteral("The tile file [%1] cannot be written.").arg(path);
     if (failure.isEmpty())
         return 0;

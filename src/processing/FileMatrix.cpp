@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -78,6 +79,11 @@ CFileMatrix::~CFileMatrix()
 
 void CFileMatrix::Close()
 {
+    if (m_out) {
+        // A file being written that was not finished: the old file stays as it was.
+        m_out.reset();
+        m_file = nullptr;
+    }
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -244,14 +250,22 @@ int CFileMatrix::Write(const QString& path, CLayer* layer)
     CGrid* grid = Grid();
     if (path.isEmpty() || !grid)
         return -1;
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
-    if (!m_file)
+    // Written whole: the old file is replaced only once every value is on disk.
+    m_out = std::make_unique<CWholeFileStream>(path);
+    m_file = m_out->File();
+    if (!m_file) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory, "[Matrix] Writing matrix file failed (%s), file = [%s].",
+                  qUtf8Printable(m_out->Error()), qUtf8Printable(path));
+        Close();
         return -1;
+    }
     m_layerCount = grid->GetLayerCount();
     if (WriteHeader() != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
         Close();
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory, "[Matrix] Writing matrix file failed, file = [%s].",
-                  qUtf8Printable(path));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory,
+                  "[Matrix] Writing matrix file failed (%s), file = [%s]; a file that was there is left as it was.",
+                  qUtf8Printable(why), qUtf8Printable(path));
         return -1;
     }
     const uint64_t total = static_cast<uint64_t>(grid->GetCellCount()) * m_layerCount;
@@ -277,14 +291,17 @@ int CFileMatrix::Write(const QString& path, CLayer* layer)
             break;
         done += count;
     }
-    const bool flushed = std::fflush(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
+    const QString why = written < total ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    const bool finished = written == total && m_out->Finish();
+    const QString reason = why.isEmpty() ? m_out->Error() : why;
     m_file = nullptr;
-    if (written < total || !flushed || !closed) {
+    m_out.reset();
+    if (!finished) {
         // A full disk must not pass for a written matrix.
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory,
-                  "[Matrix] Writing matrix file failed, %lld of %lld data values were written, file = [%s].",
-                  static_cast<long long>(written), static_cast<long long>(total), qUtf8Printable(path));
+                  "[Matrix] Writing matrix file failed (%s), %lld of %lld data values were written, file = [%s]; a "
+                  "file that was there is left as it was.",
+                  qUtf8Printable(reason), static_cast<long long>(written), static_cast<long long>(total), qUtf8Printable(path));
         return -1;
     }
     return 0;
@@ -332,9 +349,14 @@ int CFileMatrix::BeginStream(const QString& path, uint32_t columns, uint32_t row
     m_streamFailed = false;
     if (path.isEmpty() || columns == 0 || rows == 0 || columns > 0xFFFF || rows > 0xFFFF)
         return -1;
-    m_file = std::fopen(QFile::encodeName(path).constData(), "wb+");
-    if (!m_file)
+    m_out = std::make_unique<CWholeFileStream>(path);
+    m_file = m_out->File();
+    if (!m_file) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory, "[Matrix] Writing matrix file failed (%s), file = [%s].",
+                  qUtf8Printable(m_out->Error()), qUtf8Printable(path));
+        Close();
         return -1;
+    }
     const double extent[4] = {minX, minY, maxX, maxY};
     const uint8_t kinds[CGrid::kMaxLayers] = {0, 0, 0, 0};
     if (!PutMatrixHeader(m_file, columns, rows, extent, 1, kinds)) {
@@ -355,6 +377,7 @@ int CFileMatrix::StreamValues(const float* values, std::size_t count)
             PutFloatLE(&block[4 * k], values[done + k]);
         if (std::fwrite(block.data(), 4, n, m_file) != n) {
             m_streamFailed = true;
+            m_streamError = QString::fromLocal8Bit(std::strerror(errno));
             return -1;
         }
         done += n;
@@ -365,17 +388,22 @@ int CFileMatrix::StreamValues(const float* values, std::size_t count)
 
 int CFileMatrix::EndStream()
 {
-    if (!m_file)
+    if (!m_file || !m_out)
         return -1;
-    const bool flushed = std::fflush(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
+    const bool complete = !m_streamFailed && m_streamWritten == m_streamExpected;
+    const bool finished = complete && m_out->Finish();
+    QString reason = m_streamFailed ? m_streamError : m_out->Error();
+    if (!m_streamFailed && !complete)
+        reason = QStringLiteral("the values do not fill the matrix");
     m_file = nullptr;
-    if (m_streamFailed || !flushed || !closed || m_streamWritten != m_streamExpected) {
+    m_out.reset();
+    if (!finished) {
+        // The new file is dropped; a file that was there before is left as it was.
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kLogCategory,
-                  "[Matrix] Writing matrix file failed, %lld of %lld data values were written, file = [%s].",
-                  static_cast<long long>(m_streamWritten), static_cast<long long>(m_streamExpected),
-                  qUtf8Printable(m_streamPath));
-        QFile::remove(m_streamPath);
+                  "[Matrix] Writing matrix file failed (%s), %lld of %lld data values were written, file = [%s]; a "
+                  "file that was there is left as it was.",
+                  qUtf8Printable(reason), static_cast<long long>(m_streamWritten),
+                  static_cast<long long>(m_streamExpected), qUtf8Printable(m_streamPath));
         return -1;
     }
     return 0;
@@ -383,7 +411,6 @@ int CFileMatrix::EndStream()
 
 void CFileMatrix::AbortStream()
 {
+    // The unfinished new file goes; a file that was there before is left as it was.
     Close();
-    if (!m_streamPath.isEmpty())
-        QFile::remove(m_streamPath);
 }

@@ -1,5 +1,8 @@
 // Generation of cross sections over boundaries and from drawing layers, and their line file.
 #include "processing/SectionGenerator.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 #include <QFile>
 #include <QSet>
@@ -387,11 +390,13 @@ int CSectionGenerator::WriteLineFile(const QString& path, const std::vector<CSec
         ++written;
         body += QString::asprintf("LNN %ld\r\nEOL\r\n", written).toLatin1();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
     const QByteArray all = QString::asprintf("LNS %ld\r\n", written).toLatin1() + body;
-    if (file.write(all) != all.size())
+    QString why;
+    if (!WriteWholeFile(path, all, &why)) {
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[Sections] The line file [%1] could not be written (%2); a file that was there is left "
+                                    "as it was.").arg(path, why));
         return -1;
+    }
     return 0;
 }

@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "project/Soundings.h"
 
@@ -388,13 +393,20 @@ CSoundingExporter::Result CSoundingExporter::Export(const CSoundings& soundings,
     const std::vector<const CSounding*> sets = SelectedSets(soundings, selection);
     const QStringList files = OutputFiles(soundings, selection);
     const auto writeFile = [&](const QString& path, const std::vector<const CSounding*>& content) {
-        QFile file(path);
-        bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && Write(file, content);
-        if (file.isOpen()) {
-            ok = file.flush() && ok;
-            file.close();
-            ok = ok && file.error() == QFileDevice::NoError;
+        // Written whole: a file of that name is replaced only by a complete export.
+        CWholeFileDevice file(path);
+        bool ok = file.Device() && Write(*file.Device(), content);
+        QString why;
+        if (!ok)
+            why = file.Device() ? QString::fromLocal8Bit(std::strerror(errno)) : file.Error();
+        else if (!file.Finish()) {
+            ok = false;
+            why = file.Error();
         }
+        if (!ok)
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                         QStringLiteral("[Soundings] The export file [%1] could not be written (%2); a file that was there is "
+                                        "left as it was.").arg(path, why));
         (ok ? result.written : result.failed) << path;
     };
     if (m_settings.merge) {

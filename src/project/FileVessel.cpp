@@ -159,7 +159,7 @@ int CFileVessel::Save(const QString& path, const std::vector<CShapes*>& sets)
 {
     ResetIndent();
     if (path.isEmpty() || OpenFile(path) != 0)
-        return -1;
+        return SaveFailed(path);
     WriteDeclaration(QStringLiteral("UTF-8"));
     WriteStartElement(QStringLiteral("vessel"));
     if (units != 0)
@@ -200,7 +200,15 @@ int CFileVessel::Save(const QString& path, const std::vector<CShapes*>& sets)
     }
     WriteEndElement(QStringLiteral("anchors"));
     WriteEndElement(QStringLiteral("vessel"));
-    return CloseFile() == 0 ? 0 : -1;
+    return CloseFile() == 0 ? 0 : SaveFailed(path);
+}
+
+int CFileVessel::SaveFailed(const QString& path)
+{
+    WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                 QStringLiteral("[Vessel] The vessel file [%1] could not be written (%2); a file that was there is left as it was.")
+                     .arg(path, WriteError()));
+    return -1;
 }
 
 void CFileVessel::CopyViewShapes(const std::vector<CShapes*>& sets, CShapes* out, int32_t viewCode)

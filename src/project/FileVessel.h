@@ -55,7 +55,8 @@ public:
     int Load(const QString& path, std::vector<CShapes*>& target);
     // Writes the vessel file: the unit (when not 0), one "shapes" element per set in list order
     // with its polylines (other kinds are not written), the four reference points and the anchors.
-    // 0, or -1 when the file cannot be created or written.
+    // 0, or -1 when the file cannot be created or written (logged with the reason, in
+    // WriteError(); a file that was there is left as it was).
     int Save(const QString& path, const std::vector<CShapes*>& sets);
     // Copy x, y and z of the vertex into the point; a null vertex is ignored.
     void SetGpsPoint(const CShapeVertex* v) { CopyPoint(gps, v); }
@@ -77,6 +78,7 @@ protected:
     void OnError(const QString& message, int line, int column, int code) override;
 
 private:
+    int SaveFailed(const QString& path);
     static void CopyPoint(CShapeVertex& to, const CShapeVertex* from)
     {
         if (from) {

@@ -8,7 +8,9 @@ class CProjectBackups {
 public:
     // Copies "config.xml" of the configuration folder, "default.xml" of the colour-set folder and
     // the vessel shape file (relative names are in the vessel folder; empty: none) as
-    // "vessel.xml" into <folder of projectPath>/Backups, each over an older copy. A file that is
-    // missing or cannot be copied is passed over: saving goes on without it.
+    // "vessel.xml" into <folder of projectPath>/Backups, each replacing an older copy only with a
+    // whole copy. A file that is missing is passed over; one that is no well-formed XML or cannot
+    // be copied is passed over with a warning in the log, and the older copy stays: saving goes
+    // on without it.
     static void CopySettings(const QString& projectPath, const QString& vesselShape);
 };

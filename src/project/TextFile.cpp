@@ -111,7 +111,8 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
 
 CAtomicTextFile::CAtomicTextFile(const QString& path) : m_path(path), m_file(path)
 {
-    m_ok = m_file.open(QIODevice::WriteOnly);
+    // Unbuffered: a block that falls short is seen at once (a buffered one would be lost at the commit).
+    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 void CAtomicTextFile::WriteBlock()

@@ -138,7 +138,8 @@ TEST_F(ConfigurationTest, TruncatedMainFileLoadsTheBackupAndKeepsIt)
 
     CConfiguration store;
     EXPECT_EQ(store.Load(), 0);
-    EXPECT_TRUE(services.Reports().empty());
+    ASSERT_EQ(services.Reports().size(), 1u) << "the surveyor is told the backup was loaded";
+    EXPECT_EQ(services.Reports().front().flags, LOG_WARNING | 8);
     EXPECT_EQ(DeviceIds(store), (std::vector<int>{1, 2}));
     CUnitsSettings units;
     store.GetUnits(units);
@@ -150,6 +151,92 @@ TEST_F(ConfigurationTest, TruncatedMainFileLoadsTheBackupAndKeepsIt)
     CConfiguration reloaded;
     ASSERT_EQ(reloaded.LoadFile(MainPath()), 0);
     EXPECT_EQ(DeviceIds(reloaded), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ConfigurationTest, ADamagedFileIsToldWithWhatWasLoadedInItsPlaceAndWhereItIsKept)
+{
+    // The main file, with devices 7, 8 and 9, is cut off inside device 9. What Load tells (once, as
+    // a report the application shows in a box) and what Save logs name the damaged file, what was
+    // loaded in its place and the copy kept of it; never a backup that is not there.
+    enum class EBackup { Good, None, Damaged };
+    const struct {
+        const char* what;
+        EBackup backup;
+        int loaded;
+        int flags;
+        const char* told;     // %1 the main file, %2 the backup
+        std::vector<int> devices;
+        const char* saved;
+    } cases[] = {
+        {"a good backup", EBackup::Good, 0, LOG_WARNING | 8,
+         "[Config] The settings file %1 is damaged; the settings of its backup %2 were loaded instead. The damaged file "
+         "is kept as %1.damaged.",
+         {1, 2}, "[Config] %1 is damaged; the backup %2 is kept and the damaged file is kept as %1.damaged."},
+        {"no backup", EBackup::None, -1, LOG_ERROR | 8,
+         "[Config] The settings file %1 is damaged and there is no backup %2; the settings read before the damage and "
+         "the defaults for the rest are in use. The damaged file is kept as %1.damaged.",
+         {7, 8}, "[Config] %1 is damaged and there is no backup %2; the damaged file is kept as %1.damaged."},
+        {"a damaged backup", EBackup::Damaged, -1, LOG_ERROR | 8,
+         "[Config] The settings file %1 is damaged and its backup %2 cannot be read either; the settings read before "
+         "the damage and the defaults for the rest are in use. The damaged file is kept as %1.damaged.",
+         {7, 8}, "[Config] %1 is damaged; the backup %2 is kept and the damaged file is kept as %1.damaged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ConfigDir()).removeRecursively();
+        QDir().mkpath(ConfigDir());
+        services.Clear();
+        if (c.backup == EBackup::Good) {
+            CConfiguration good;
+            auto devices = MakeDevices({1, 2});
+            good.SetDevices(devices);
+            FreeDevices(devices);
+            ASSERT_EQ(good.SaveFile(BackupPath()), 0);
+        } else if (c.backup == EBackup::Damaged) {
+            ASSERT_TRUE(WriteAll(BackupPath(), "this is no settings file\n"));
+        }
+        {
+            CConfiguration newer;
+            auto devices = MakeDevices({7, 8, 9});
+            newer.SetDevices(devices);
+            FreeDevices(devices);
+            ASSERT_EQ(newer.SaveFile(MainPath()), 0);
+        }
+        const QByteArray whole = ReadAll(MainPath());
+        const QByteArray damaged = whole.left(whole.indexOf("<id>9</id>"));
+        ASSERT_TRUE(WriteAll(MainPath(), damaged));
+        const QByteArray backup = ReadAll(BackupPath());
+        const QString told = QString::fromLatin1(c.told).replace(QStringLiteral("%1"), MainPath()).replace(QStringLiteral("%2"), BackupPath());
+        const QStringList files = c.backup == EBackup::None
+            ? QStringList{QStringLiteral("config.xml"), QStringLiteral("config.xml.damaged")}
+            : QStringList{QStringLiteral("config.bak"), QStringLiteral("config.xml"), QStringLiteral("config.xml.damaged")};
+
+        CConfiguration store;
+        EXPECT_EQ(store.Load(), c.loaded);
+        EXPECT_EQ(services.ReportTexts(), QStringList{told});
+        std::vector<int> flags;
+        for (const auto& report : services.Reports())
+            flags.push_back(report.flags);
+        EXPECT_EQ(flags, std::vector<int>{c.flags});
+        EXPECT_EQ(services.Count(QStringLiteral("loading the backup")), 0);
+        EXPECT_EQ(services.Count(QStringLiteral("Failed to load main configuration file")), 0);
+        EXPECT_EQ(DeviceIds(store), c.devices);
+        EXPECT_EQ(QDir(ConfigDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        EXPECT_EQ(ReadAll(MainPath() + QStringLiteral(".damaged")), damaged);
+
+        // Saving keeps that copy (no second one) and says which backup there is.
+        services.Clear();
+        EXPECT_EQ(store.Save(), 0);
+        const QString saved = QString::fromLatin1(c.saved).replace(QStringLiteral("%1"), MainPath()).replace(QStringLiteral("%2"), BackupPath());
+        EXPECT_EQ(services.Texts(LOG_WARNING), QStringList{saved});
+        EXPECT_TRUE(services.Reports().empty());
+        EXPECT_EQ(QDir(ConfigDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+        EXPECT_EQ(ReadAll(MainPath() + QStringLiteral(".damaged")), damaged);
+        EXPECT_EQ(ReadAll(BackupPath()), c.backup == EBackup::None ? QByteArray() : backup);
+        CConfiguration reloaded;
+        ASSERT_EQ(reloaded.LoadFile(MainPath()), 0);
+        EXPECT_EQ(DeviceIds(reloaded), c.devices);
+    }
 }
 
 TEST_F(ConfigurationTest, ADamagedFileIsReplacedOnlyOnceAWholeCopyOfItIsKept)
@@ -198,16 +285,18 @@ TEST_F(ConfigurationTest, ADamagedFileIsReplacedOnlyOnceAWholeCopyOfItIsKept)
         }
 
         CConfiguration store;
-        EXPECT_EQ(store.Load(), 0);
         int saved = 0;
         if (c.obstacle == EObstacle::NoRoomForTheCopy) {
-            // The new file, as long as the backup, fits; a copy as long as the damaged file does not.
+            // The new file, as long as the backup, fits; a copy as long as the damaged file does not
+            // (neither when the damage is met on loading nor on saving).
             const qsizetype room = (backup.size() + damaged.size()) / 2;
             ASSERT_LT(backup.size() + 256, room);
             bvtest::CFileSizeLimit limit(static_cast<std::uint64_t>(room));
             ASSERT_TRUE(limit.IsActive());
+            EXPECT_EQ(store.Load(), 0);
             saved = store.Save();
         } else {
+            EXPECT_EQ(store.Load(), 0);
             saved = store.Save();
         }
         const QStringList copies = QDir(ConfigDir()).entryList({QStringLiteral("config.xml.damaged*")},

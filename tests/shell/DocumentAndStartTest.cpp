@@ -400,6 +400,67 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
     live.waitForFinished();
 }
 
+// A configuration file found damaged at start is told in a box once the main window is up: the
+// file, what was loaded in its place and where the damaged file is kept.
+TEST(Start, ADamagedConfigurationIsToldInABoxOnceTheWindowIsUp)
+{
+    const QString project = NewProject(QStringLiteral("AfterDamage"));
+    const QString main = GetConfigFolder() + QStringLiteral("config.xml");
+    const QString backup = GetConfigFolder() + QStringLiteral("config.bak");
+    const struct {
+        const char* name;
+        bool backup;
+        const char* told;   // %1 the file, %2 its backup
+        const char* screen;
+    } cases[] = {
+        {"a good backup", true,
+         "The settings file %1 is damaged; the settings of its backup %2 were loaded instead. The damaged file is kept "
+         "as %1.damaged.", "dialog_config_damaged_backup"},
+        {"no backup", false,
+         "The settings file %1 is damaged and there is no backup %2; the settings read before the damage and the "
+         "defaults for the rest are in use. The damaged file is kept as %1.damaged.", "dialog_config_damaged_defaults"},
+    };
+    const auto removeCopies = [&] {
+        for (const QString& name : QDir(GetConfigFolder()).entryList({QStringLiteral("config.xml.damaged*")}, QDir::Files))
+            QFile::remove(GetConfigFolder() + name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRecentOnStartup(false);
+        removeCopies();
+        const QByteArray sound = ReadFile(main);
+        ASSERT_TRUE(sound.contains("</configuration>"));
+        if (c.backup)
+            WriteFile(backup, sound);
+        else
+            QFile::remove(backup);
+        WriteFile(main, sound.left(sound.size() / 2));
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        const QString told = QString::fromLatin1(c.told).replace(QStringLiteral("%1"), main).replace(QStringLiteral("%2"), backup);
+
+        CStartOptions start;
+        start.projectPath = project;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                SaveScreen(Grab(d), QString::fromLatin1(c.screen));
+                d->accept();
+            }
+        EXPECT_EQ(shown, QStringList{told});
+        EXPECT_TRUE(TraceText().contains(QStringLiteral("[Config] ") + told)) << "the log keeps it with its tag";
+        EXPECT_FALSE(TraceText().contains(QStringLiteral("loading the backup")));
+        EXPECT_EQ(ReadFile(main + QStringLiteral(".damaged")), sound.left(sound.size() / 2));
+        EXPECT_EQ(app.GetProjectPath(), QFileInfo(project).absoluteFilePath());
+        app.ExitInstance();
+    }
+    removeCopies();
+    SetRecentOnStartup(false);
+}
+
 TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;

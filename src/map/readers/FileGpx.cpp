@@ -1,6 +1,7 @@
 #include "map/readers/FileGpx.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/ReadRefusals.h"
 #include "foundation/Utf16.h"
 #include "project/Waypoints.h"
@@ -121,7 +122,7 @@ int CFileGpx::WriteRoute(const QString& path, CRoute* route)
         return -1;
     ResetIndent();
     if (OpenFile(path) != 0)
-        return -1;
+        return WriteFailed(path);
     WriteDeclaration(QStringLiteral("UTF-8"));
     SaxAttributes gpx;
     gpx.insert(QStringLiteral("creator"), QStringLiteral("Tervaloquine Bathovista"));
@@ -142,5 +143,13 @@ int CFileGpx::WriteRoute(const QString& path, CRoute* route)
     }
     WriteEndElement(QStringLiteral("rte"));
     WriteEndElement(QStringLiteral("gpx"));
-    return CloseFile();
+    return CloseFile() == 0 ? 0 : WriteFailed(path);
+}
+
+int CFileGpx::WriteFailed(const QString& path)
+{
+    WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                 QStringLiteral("[GPX] The route could not be written to [%1] (%2); a file that was there is left as it was.")
+                     .arg(path, WriteError()));
+    return -1;
 }

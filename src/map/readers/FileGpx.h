@@ -22,8 +22,12 @@ public:
     // told there; without, an XML error is reported to the user.
     int Load(const QString& path, CRoute* route, SReadRefusals* refusals = nullptr);
     // Writes the route: 0 when the whole file was written, -1 for an empty path, no route or a
-    // file that cannot be created or written.
+    // file that cannot be created or written (logged with the reason; a file that was there is
+    // left as it was).
     int WriteRoute(const QString& path, CRoute* route);
+
+private:
+    int WriteFailed(const QString& path);
 
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;

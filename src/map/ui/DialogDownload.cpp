@@ -30,6 +30,8 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "foundation/ui/EditLatLon.h"
 #include "geodesy/Cfg.h"
 #include "map/GeoReferencer.h"
@@ -449,6 +451,12 @@ int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath)
     const QByteArray text(wkt);
     CPLFree(wkt);
     const QString path = imagePath.left(imagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".prj");
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() ? 0 : -1;
+    QString why;
+    if (!WriteWholeFile(path, text, &why)) {
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[Map] The projection file [%1] could not be written (%2); a file that was there is left "
+                                    "as it was.").arg(path, why));
+        return -1;
+    }
+    return 0;
 }

@@ -15,7 +15,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/Projections.h"
 #include "processing/TidalConstituentFile.h"
@@ -380,14 +383,19 @@ void CDialogConstituents::OnExport()
     const QStringList chosen = ChooseFiles(this, request);
     if (chosen.isEmpty())
         return;
-    QFile file(chosen.first());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    QByteArray text;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < 3; ++c)
             cells << (m_grid->item(r, c) ? m_grid->item(r, c)->text() : QString());
-        file.write((cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")).toLocal8Bit());
+        text += (cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n")).toLocal8Bit();
+    }
+    QString why;
+    if (!WriteWholeFile(chosen.first(), text, &why)) {
+        const QString message = QStringLiteral("The constituents could not be written to [%1] (%2); a file that was there is "
+                                               "left as it was.").arg(chosen.first(), why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Tides] ") + message);
+        QMessageBox::warning(this, windowTitle(), message);
     }
 }
 

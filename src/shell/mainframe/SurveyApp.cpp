@@ -357,7 +357,15 @@ void CSurveyApp::PostProgressEnd()
 
 void CSurveyApp::ReportError(int flags, int, const QString& text)
 {
-    if ((flags & 0x8) && m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (flags & 0x8)
+        ShowErrorBox(flags, text);
+    // The message is logged as text, never used as a format.
+    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::ShowErrorBox(int flags, const QString& text)
+{
+    if (m_mainFrame && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // Shown without blocking the caller: a report from the recording road must not stop it.
         auto* dialog = new CDialogError(m_mainFrame);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -368,8 +376,12 @@ void CSurveyApp::ReportError(int flags, int, const QString& text)
         dialog->SetExtra(QString(text).remove(tag));
         dialog->open();
     }
-    // The message is logged as text, never used as a format.
-    WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
+}
+
+void CSurveyApp::ShowConfigurationNotice()
+{
+    if (config && !config->LoadNotice().isEmpty() && !m_unattended)
+        ShowErrorBox(config->LoadNoticeLevel() | 8, config->LoadNotice());
 }
 
 void CSurveyApp::SetModified(bool modified)
@@ -461,7 +473,8 @@ bool CopyFileSafely(const QString& source, const QString& target)
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
@@ -797,6 +810,7 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     ReportCutShortRecording(cutShort);
     for (const QString& path : cutShortOthers)
         ReportCutShortRecording(path);
+    ShowConfigurationNotice();
     WriteRunMarker();
     m_ownedFrame->show();
     if (!headless)

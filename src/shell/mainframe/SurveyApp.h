@@ -142,6 +142,9 @@ public:
     // Tells the user (logs it when unattended) which recording the end of a run cut short and how
     // many of its records are on disk; nothing for an empty path.
     void ReportCutShortRecording(const QString& rawPath);
+    // Shows what loading the configuration told about a damaged file (it was logged when the
+    // configuration was loaded, before the window was up). Nothing when there is nothing to tell.
+    void ShowConfigurationNotice();
 
     // The sample project copied from the factory data when it is not there yet; its path.
     static QString InstallDemoProject();
@@ -150,6 +153,8 @@ public:
 
     // Shows the message in the error dialog when flags has bit 8 and logs it in any case.
     void ReportError(int flags, int code, const QString& text) override;
+    // The box of ReportError alone, when the main window is up; nothing is logged.
+    void ShowErrorBox(int flags, const QString& text);
     // Marks the document modified (nothing without a main window or document).
     void SetModified(bool modified);
     // The recent-file list (8 places, the newest first).

@@ -1,0 +1,187 @@
+#include "foundation/WholeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void SetWhy(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+}
+
+} // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why)
+{
+    CWholeFileStream out(path);
+    if (!out.File()) {
+        SetWhy(why, out.Error());
+        return false;
+    }
+    if (!data.isEmpty() && std::fwrite(data.constData(), 1, static_cast<std::size_t>(data.size()), out.File()) !=
+                               static_cast<std::size_t>(data.size())) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        out.Abandon();
+        return false;
+    }
+    const bool done = out.Finish();
+    SetWhy(why, done ? QString() : out.Error());
+    return done;
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        SetWhy(why, QStringLiteral("[%1] cannot be read: %2").arg(source, in.errorString()));
+        return false;
+    }
+    CWholeFileStream out(target);
+    if (!out.File()) {
+        SetWhy(why, out.Error());
+        return false;
+    }
+    for (;;) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                SetWhy(why, QStringLiteral("[%1] cannot be read: %2").arg(source, in.errorString()));
+                out.Abandon();
+                return false;
+            }
+            break;
+        }
+        if (std::fwrite(block.constData(), 1, static_cast<std::size_t>(block.size()), out.File()) !=
+            static_cast<std::size_t>(block.size())) {
+            SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+            out.Abandon();
+            return false;
+        }
+    }
+    const bool done = out.Finish();
+    SetWhy(why, done ? QString() : out.Error());
+    return done;
+}
+
+CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
+{
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no file name");
+        return;
+    }
+    // A link is followed: the file it leads to is replaced, the link stays.
+    const QFileInfo link(path);
+    if (link.isSymLink())
+        m_path = link.symLinkTarget();
+    const QByteArray target = QFile::encodeName(m_path);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A device or pipe is written in place.
+        m_file = std::fopen(target.constData(), "wb");
+        if (!m_file)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    // A new name in the same folder, made with the permissions a new file gets (the umask
+    // applies) and given the old file's permissions when there is one.
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        m_temp = target + ".new-" + QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
+                 QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+        fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_temp.clear();
+        return;
+    }
+    if (exists)
+        ::fchmod(fd, old.st_mode & 07777);
+    m_file = ::fdopen(fd, "wb+");
+    if (!m_file) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+}
+
+CWholeFileStream::~CWholeFileStream()
+{
+    Abandon();
+}
+
+void CWholeFileStream::Abandon()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+}
+
+bool CWholeFileStream::Finish()
+{
+    if (!m_file) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file is not open");
+        return false;
+    }
+    // A write that failed earlier left its reason in errno (the stream keeps only the fact).
+    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    if (!ok && m_error.isEmpty())
+        m_error = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("a write failed");
+    if (ok && !m_temp.isEmpty() && ::fsync(::fileno(m_file)) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (std::fclose(m_file) != 0 && ok) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    m_file = nullptr;
+    if (ok && !m_temp.isEmpty()) {
+        if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            ok = false;
+        } else {
+            m_temp.clear();
+        }
+    }
+    if (!ok)
+        Abandon();
+    return ok;
+}
+
+CWholeFileDevice::CWholeFileDevice(const QString& path) : m_stream(path)
+{
+    if (m_stream.File())
+        m_file.open(m_stream.File(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+}
+
+CWholeFileDevice::~CWholeFileDevice()
+{
+    // Dropped unfinished: the new file goes, the old one stays.
+    m_file.close();
+}
+
+bool CWholeFileDevice::Finish()
+{
+    // Whatever fell short on the way to the stream left its mark on the stream.
+    m_file.close();
+    return m_stream.Finish();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Files written whole. The new content goes to a temporary file in the target's folder and takes
+// the target's name in one step once every byte of it is on disk, with the old file's permissions:
+// on any failure the file that was there is left byte for byte as it was, and the reason is
+// returned. Appends (recordings, logs) do not go this way.
+//
+// A target that is no regular file (a device such as /dev/null, a pipe) cannot be replaced by a
+// rename: it is written in place.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+// Writes data as the whole content of path. False on failure, with the reason in why.
+bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);
+
+// Replaces target by a whole copy of source in the same way. False on failure (a missing source
+// included), with the reason in why.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* why = nullptr);
+
+// The same for a writer that writes through a C stream: a new file beside path (open "wb+", so
+// it may be read back) that takes path's name with Finish. Dropped unfinished, or when Finish
+// fails, it is removed and the old file stays as it was.
+class CWholeFileStream {
+public:
+    explicit CWholeFileStream(const QString& path);
+    ~CWholeFileStream();
+    CWholeFileStream(const CWholeFileStream&) = delete;
+    CWholeFileStream& operator=(const CWholeFileStream&) = delete;
+
+    // The stream to write; null when the new file could not be made (the reason in Error()).
+    std::FILE* File() const { return m_file; }
+    // Flushes the stream, puts the file on disk and in the place of the old one. False with the
+    // reason in Error() when a write or one of these steps failed.
+    bool Finish();
+    // Drops what was written; the old file stays.
+    void Abandon();
+    const QString& Error() const { return m_error; }
+
+private:
+    QString m_path;
+    QByteArray m_temp;         // the new file's name; empty when writing in place
+    std::FILE* m_file = nullptr;
+    QString m_error;
+};
+
+// The same for a writer that writes to a QIODevice: Device() takes the new content (through the C
+// stream, so that a write that falls short, such as one past a file-size limit, is never lost
+// from sight: QSaveFile commits a file whose last buffered bytes did not reach the disk).
+class CWholeFileDevice {
+public:
+    explicit CWholeFileDevice(const QString& path);
+    ~CWholeFileDevice();
+    CWholeFileDevice(const CWholeFileDevice&) = delete;
+    CWholeFileDevice& operator=(const CWholeFileDevice&) = delete;
+
+    // Open for writing; null when the new file could not be made (the reason in Error()).
+    QIODevice* Device() { return m_file.isOpen() ? &m_file : nullptr; }
+    // Puts the written content in place of the old file; false with the reason in Error().
+    bool Finish();
+    const QString& Error() const { return m_stream.Error(); }
+
+private:
+    CWholeFileStream m_stream;
+    QFile m_file;
+};
