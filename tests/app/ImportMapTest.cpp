@@ -461,6 +461,10 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
     app.shellSlots.clearProject = nullptr;
 }
 
+namespace {
+int GeneralLogLinesWith(CMainFrame* frame, const QString& text);
+} // namespace
+
 // A chart cell drawn while the presentation library's attribute catalogue in the data folder is
 // not well-formed: one error box names the file, the line, the column and the reason and says how
 // charts are drawn; the general log has the same and the cell is still added, drawn plain.
@@ -1043,8 +1047,9 @@ TEST(MapLayersOpening, OtherReadersTellWhyAFileDoesNotOpen)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             shown = folder + QLatin1Char('/') + QLatin1String(c.name);
-            if (!c.bytes.isEmpty())
+            if (!c.bytes.isEmpty()) {
                 ASSERT_TRUE(WriteFileBytes(shown, c.bytes));
+            }
             import->trigger();
             EXPECT_EQ(MapContext().layers->GetCount(), 0);
             EXPECT_EQ(TakeErrorBox(), QStringLiteral("Failed to import map, file=[%1]. %2").arg(shown, c.reason));
