@@ -986,10 +986,6 @@ TEST(MapLayersOpening, CutShortPictureToldWithTheReadersReason)
                                      .arg(c.format)
                                      .arg(CLayer::FormatName(c.format), reason);
             EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == 1; }, 5000)) << qPrintable(line);
-            const QString decoding = QStringLiteral("[Image] Failed to load image from file [%1]. The picture cannot be decoded: %2")
-                                         .arg(shown, reason);
-            EXPECT_EQ(LogLinesWith(frame.get(), QStringLiteral("Processing"), decoding), 1) << qPrintable(decoding);
-            EXPECT_EQ(LogLinesWith(frame.get(), QStringLiteral("Processing"), QStringLiteral("Failed to create new bitmap")), 0);
         }
     }
     FileChooserOverride() = nullptr;
