@@ -42,11 +42,18 @@ private:
         if (!m_tried) {
             m_tried = true;
             m_loaded = m_s52.Load();
-            if (!m_loaded)
-                AppServices().WriteLog(GetTimeSeconds(), 1, QStringLiteral("General"),
-                                       QStringLiteral("The chart presentation library could not be read from %1: chart "
-                                                      "cells are drawn as plain lines, points and areas.")
-                                           .arg(GetPresLibFolder()));
+            // The surveyor is told once, with the catalogue file and why it could not be read
+            // (the box where the main window is up, the general log always).
+            if (!m_loaded) {
+                const QString why = m_s52.LoadError().isEmpty()
+                    ? QStringLiteral("A catalogue in %1 could not be read.").arg(GetPresLibFolder())
+                    : m_s52.LoadError();
+                AppServices().ReportError(LOG_ERROR | 0x8, 0,
+                                          QStringLiteral("[S-52] The chart presentation library could not be read: %1 Chart "
+                                                         "cells are drawn without its symbols and colours, as plain lines, "
+                                                         "points and areas.")
+                                              .arg(why));
+            }
         }
         return m_loaded;
     }

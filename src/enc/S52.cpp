@@ -42,16 +42,21 @@ bool CS52::Load(const QString& folder)
         const QString n = QString::fromLatin1(name);
         return dir.isEmpty() ? PresLibFile(n) : dir + n;
     };
+    m_loadError.clear();
+    const auto failed = [this](const CS52CatalogueFile& catalogue) {
+        m_loadError = catalogue.Error();
+        return false;
+    };
     if (m_colorTables->Load(file("S52ColorTables.xml")) != 0)
-        return false;
+        return failed(*m_colorTables);
     if (m_classes->Load(file("S57ObjectClasses.xml")) != 0)
-        return false;
+        return failed(*m_classes);
     if (m_attributes->Load(file("S57Attributes.xml")) != 0)
-        return false;
+        return failed(*m_attributes);
     if (m_lookUps->Load(file("S52LookUpTables.xml"), dir) != 0)
-        return false;
+        return failed(*m_lookUps);
     if (m_symbols->Load(file("S52Symbols.xml"), dir) != 0)
-        return false;
+        return failed(*m_symbols);
     m_colorTable = m_colorTables->GetTable("DAY");
     m_colorTableName = "DAY";
     m_loaded = true;

@@ -42,6 +42,9 @@ public:
     // all five were read. The first catalogue that fails ends the load.
     bool Load(const QString& folder = QString());
     bool IsLoaded() const { return m_loaded; }
+    // Which catalogue file the last Load could not read and why (the file, line, column and the
+    // reason); empty after a load that succeeded.
+    const QString& LoadError() const { return m_loadError; }
 
     void DrawLayer(CLayer* layer, CViewPort* view) override;
     QString ObjectClassAcronym(int code) override;
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<CS52Symbols> m_symbols;
     std::vector<SDrawItem> m_drawList;
     bool m_loaded = false;
+    QString m_loadError;
     // Symbols by name and kind, filled as they are asked for (null for a name the catalogue lacks).
     std::unordered_map<std::string, CS52Symbol*> m_symbolCache;
 };

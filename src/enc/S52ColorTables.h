@@ -2,7 +2,7 @@
 // The colour catalogue "S52ColorTables.xml": every colour is given by CIE chromaticity x, y and
 // luminance L and converted to RGB once, at its end tag. The colours of all tables of the file go
 // into one table in file order; a token resolves to its first colour.
-#include "foundation/FileSax.h"
+#include "enc/S52CatalogueFile.h"
 #include "platform/WinTypes.h"
 #include <memory>
 #include <string>
@@ -33,11 +33,11 @@ private:
     std::vector<std::unique_ptr<CS52Color>> m_colors;
 };
 
-class CS52ColorTables : public CFileSax {
+class CS52ColorTables : public CS52CatalogueFile {
 public:
     // Parses the file into the catalogue: 0, or -1 when it is missing or not well-formed. A second
     // load appends the colours again.
-    int Load(const QString& path) { return Parse(path); }
+    int Load(const QString& path) { return ParseCatalogue(path); }
     // The one table, whatever the name.
     CS52ColorTable* GetTable(const char* name);
     // The colours of one table of the file by its exact name ("DUSK", "NIGHT"); null when the file

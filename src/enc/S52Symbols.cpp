@@ -47,8 +47,8 @@ int CS52Symbols::Load(const QString& path, const QString& folder)
     const auto file = [&dir](const QString& name) { return dir.isEmpty() ? PresLibFile(name) : dir + name; };
     m_colorTables = std::make_unique<CS52ColorTables>();
     if (m_colorTables->Load(file(QStringLiteral("S52ColorTables.xml"))) != 0)
-        return -1;
-    return Parse(path) == 0 ? 0 : -1;
+        return Fail(m_colorTables->Error());
+    return ParseCatalogue(path);
 }
 
 CS52Symbol* CS52Symbols::Find(const char* name, bool lineType, bool fillType) const

@@ -3,7 +3,7 @@
 // patterns (IsFillType), each vector ("V") or raster ("R"), with its own letter -> colour map
 // resolved through the catalogue's own colour tables.
 #include "enc/S52ColorTables.h"
-#include "foundation/FileSax.h"
+#include "enc/S52CatalogueFile.h"
 #include "platform/WinTypes.h"
 #include <QImage>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct CS52Symbol {
     COLORREF GetFirstColor() const { return colors.empty() ? 0 : colors.front().second; }
 };
 
-class CS52Symbols : public CFileSax {
+class CS52Symbols : public CS52CatalogueFile {
 public:
     // Deletes all symbols, loads the own colour tables from "S52ColorTables.xml" of the folder
     // (the presentation-library folder when empty), then the symbol file; -1 when either file is

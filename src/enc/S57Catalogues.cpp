@@ -89,7 +89,7 @@ int CS57Classes::Load(const QString& path)
     m_map.clear();
     m_record.reset();
     m_expected.clear();
-    return Parse(path);
+    return ParseCatalogue(path);
 }
 
 const int32_t* CS57Classes::Find(const char* acronym) const

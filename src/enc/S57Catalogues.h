@@ -2,7 +2,7 @@
 // The S-57 acronym catalogues: "S57Attributes.xml" (attribute acronym -> code, type and class
 // letters) and "S57ObjectClasses.xml" (object class acronym -> code). Acronyms are compared
 // exactly, with their case; of two records with the same acronym the first one stays.
-#include "foundation/FileSax.h"
+#include "enc/S52CatalogueFile.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,11 +24,11 @@ struct CS57Class {
     std::vector<std::string> strings;   // stays empty
 };
 
-class CS57Attributes : public CFileSax {
+class CS57Attributes : public CS52CatalogueFile {
 public:
     // Parses the file into the catalogue without clearing it: 0, or -1 when the file is missing
     // or not well-formed.
-    int Load(const QString& path) { return Parse(path); }
+    int Load(const QString& path) { return ParseCatalogue(path); }
     const CS57Attribute* Find(const char* acronym) const;
     // The record of an attribute code, null when no record has it.
     const CS57Attribute* FindCode(uint16_t code) const;
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<CS57Attribute> m_record;
 };
 
-class CS57Classes : public CFileSax {
+class CS57Classes : public CS52CatalogueFile {
 public:
     // Clears the catalogue, then parses the file: 0, or -1 when it is missing or not well-formed.
     int Load(const QString& path);

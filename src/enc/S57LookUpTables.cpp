@@ -86,10 +86,10 @@ int CS57LookUpTables::Load(const QString& path, const QString& folder)
         dir += QLatin1Char('/');
     const auto file = [&dir](const QString& name) { return dir.isEmpty() ? PresLibFile(name) : dir + name; };
     if (m_classes.Load(file(QStringLiteral("S57ObjectClasses.xml"))) != 0)
-        return -1;
+        return Fail(m_classes.Error());
     if (m_attributes.Load(file(QStringLiteral("S57Attributes.xml"))) != 0)
-        return -1;
-    return Parse(path) == 0 ? 0 : -1;
+        return Fail(m_attributes.Error());
+    return ParseCatalogue(path);
 }
 
 const CS57LookUpTable* CS57LookUpTables::Table(char letter) const

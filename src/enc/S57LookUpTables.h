@@ -5,7 +5,7 @@
 // boundaries (loaded, never used) and "O" symbolized boundaries (areas). The first entry of the
 // feature's class whose attribute conditions all hold wins.
 #include "enc/S57Catalogues.h"
-#include "foundation/FileSax.h"
+#include "enc/S52CatalogueFile.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +37,7 @@ private:
     std::vector<std::unique_ptr<CS57LookUpEntry>> m_entries;
 };
 
-class CS57LookUpTables : public CFileSax {
+class CS57LookUpTables : public CS52CatalogueFile {
 public:
     enum { kArea = 0, kLine = 1, kPoint = 2 };
 

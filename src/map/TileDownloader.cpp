@@ -217,15 +217,33 @@ int CTileDownloader::Download(const QString& outputPath)
     QDir().mkpath(GetTempFolder());
     CleanupTempFolder(jpeg);
     Report(QStringLiteral("Downloading tiles, please wait..."), -1);
+    bool anyArrived = false;
     for (int k = 1; k <= m_urls.size(); ++k) {
         if (cancel)
             break;
         Report(QString(), k * 100 / static_cast<int>(m_urls.size()));
         bool done = false;
-        for (int attempt = 0; attempt < 3 && !done && !cancel; ++attempt)
+        m_unreachable = false;
+        for (int attempt = 0; attempt < 3 && !done && !cancel; ++attempt) {
             done = DownloadUrlToFile(m_urls[k - 1], TileFile(k, jpeg)) == 0;
+            // A server that cannot be found or reached before any tile came will not serve the
+            // rest either (no network, a wrong address): trying each tile would only keep the
+            // user waiting for the same answer.
+            if (!done && m_unreachable && !anyArrived)
+                break;
+        }
+        if (done)
+            anyArrived = true;
         if (!done && !cancel)
             ++m_failedTiles;
+        if (!done && !cancel && m_unreachable && !anyArrived) {
+            m_failure = QStringLiteral("The map server %1 cannot be reached; the download was stopped at the first tile and "
+                                       "no map is made.")
+                            .arg(ServiceHost(m_service));
+            LogDownload(LOG_ERROR, m_failure);
+            CleanupTempFolder(jpeg);
+            return -1;
+        }
     }
     if (cancel) {
         LogDownload(LOG_INFO, QStringLiteral("Download cancelled."));
@@ -280,6 +298,16 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
     watch.stop();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (reply->error()) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::UnknownNetworkError:   // among them "Network unreachable"
+        m_unreachable = status == 0;
+        break;
+    default: m_unreachable = false; break;
+    }
     const QByteArray body = reply->readAll();
     QString failure;
     if (status != 0 && status != 200)
@@ -329,8 +357,16 @@ int CTileDownloader::StitchTiles(const QString& outputPath)
         }
     }
     QSaveFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-        m_failure = QStringLiteral("Failed to save map file: [%1].").arg(outputPath);
+    QString reason;
+    if (!out.open(QIODevice::WriteOnly))
+        reason = out.errorString();
+    else if (!image.save(&out, "PNG"))
+        reason = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("the picture could not be encoded");
+    else if (!out.commit())
+        reason = out.errorString();
+    if (!reason.isEmpty()) {
+        out.cancelWriting();
+        m_failure = QStringLiteral("The downloaded tiles could not be combined into the picture [%1]: %2.").arg(outputPath, reason);
         LogDownload(LOG_ERROR, m_failure);
         return -1;
     }

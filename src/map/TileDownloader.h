@@ -42,7 +42,8 @@ public:
     // The whole job: zoom, tile block, cleanup of the temporary folder, downloads, stitching into
     // outputPath (always PNG). On return the area holds the bounds of the georeferenced part.
     // 0 when the image was written; -1 when no zoom fits, the service is unknown, the job was
-    // cancelled or the image could not be written. Tiles that failed are logged and counted
+    // cancelled, the server cannot be found or reached before the first tile arrived (the job
+    // stops there) or the image could not be written. Tiles that failed are logged and counted
     // (GetFailedTiles); their squares stay transparent.
     int Download(const QString& outputPath);
     int GetFailedTiles() const { return m_failedTiles; }
@@ -102,4 +103,6 @@ private:
     QString m_failure;
     QString m_shortfall;
     QString m_firstTileFailure;
+    // The last request failed because its server could not be found or reached.
+    bool m_unreachable = false;
 };

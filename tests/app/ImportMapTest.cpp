@@ -30,6 +30,7 @@
 #include "canvas/Shape.h"
 #include "canvas/ShapeAttributes.h"
 #include "canvas/Shapes.h"
+#include "enc/PresLib.h"
 #include "enc/S52ColorTables.h"
 #include "foundation/ui/ListCtrlEx.h"
 #include "foundation/Configuration.h"
@@ -259,8 +260,11 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         answer = {broken};
         import->trigger();
         EXPECT_EQ(layers->GetCount(), 1);
-        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]. Its contents could not be read")
-                                              .arg(broken)));
+        // GDAL's own reason: no driver recognises the file.
+        const QString unrecognised =
+            QStringLiteral("Failed to import map, file=[%1]. It cannot be read as a map: `%1' not recognized as a supported file format.")
+                .arg(broken);
+        EXPECT_EQ(TakeErrorBox(QStringLiteral("MapOpenUnrecognisedFile")), unrecognised);
         // An empty file: the box says so.
         const QString empty = folder + QStringLiteral("/empty.shp");
         {
@@ -289,9 +293,8 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
         bad->kind = LAYER_VECTOR;
         bad->path = broken;
         frame->OnUser(1064, reinterpret_cast<LPARAM>(bad));
-        // Told as the same file added by hand is, naming the file.
-        EXPECT_TRUE(ErrorBoxSaysAndCloses(QStringLiteral("Failed to import map, file=[%1]. Its contents could not be read")
-                                              .arg(broken)));
+        // Told as the same file added by hand is, naming the file and GDAL's reason.
+        EXPECT_EQ(TakeErrorBox(), unrecognised);
         frame->OnUser(1064, 0);
         EXPECT_EQ(layers->GetCount(), 2);
 
@@ -456,6 +459,66 @@ TEST(ImportMapInMainWindow, ChartCellDrawnInChartColoursByThePreferences)
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
     app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+int GeneralLogLinesWith(CMainFrame* frame, const QString& text);
+} // namespace
+
+// A chart cell drawn while the presentation library's attribute catalogue in the data folder is
+// not well-formed: one error box names the file, the line, the column and the reason and says how
+// charts are drawn; the general log has the same and the cell is still added, drawn plain.
+TEST(ImportMapInMainWindow, ChartCellWithUnreadableCatalogueToldOnceAndDrawnPlain)
+{
+    const QString cell = bvtest::SharedTestData(QStringLiteral("enc/AA500001/AA500001.000"));
+    BV_REQUIRE_PEER_FILE(cell);
+    // The reader stops at the ">" of the end tag that does not match (line 5, column 14).
+    const QString catalogue = PresLibFile(QStringLiteral("S57Attributes.xml"));
+    ASSERT_FALSE(catalogue.isEmpty());
+    QFile::remove(catalogue);
+    ASSERT_TRUE(WriteFileBytes(catalogue, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attributes>\n <Attribute>\n"
+                                          "  <Id>1</Id>\n </Attributes>\n"));
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("chartplain"), QStringLiteral("Chart.bvp"), &project));
+    const QString copy = project + QStringLiteral("/Maps/AA500001.000");
+    ASSERT_TRUE(QFile::copy(cell, copy));
+    FileChooserOverride() = [&copy](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{copy};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        CSurveyView* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, &view));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        CLayers* layers = MapContext().layers;
+        ASSERT_EQ(layers->GetCount(), 1);
+        EXPECT_EQ(layers->GetAt(0)->format, MAP_S57);
+        EXPECT_FALSE(layers->GetAt(0)->failed);
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return view->fullPasses > 1; }, 10000));
+        const QString where = QStringLiteral("[%1] line 5, column 14: Opening and ending tag mismatch.").arg(catalogue);
+        const QString told = QStringLiteral("The chart presentation library could not be read: %1 Chart cells are drawn without "
+                                            "its symbols and colours, as plain lines, points and areas.")
+                                 .arg(where);
+        EXPECT_EQ(TakeErrorBox(QStringLiteral("ChartCatalogueUnreadable")), told);
+        // Drawn again: not told again.
+        view->update();
+        ASSERT_TRUE(shelltest::DeliverQueued());
+        EXPECT_EQ(ErrorBoxCount(), 0);
+        EXPECT_EQ(GeneralLogLinesWith(frame.get(), QStringLiteral("[S-52] ") + told), 1);
+        EXPECT_EQ(GeneralLogLinesWith(frame.get(), QStringLiteral("[S-52] The presentation library catalogue cannot be read: ") + where), 1);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+    // The factory copy comes back at the next use.
+    EXPECT_TRUE(QFile::remove(catalogue));
 }
 
 // A chart cell imported from its exchange set with "Yes" to the copy: its update files come along
@@ -677,11 +740,11 @@ TEST(ImportMapInMainWindow, MatrixFileBecomesAMatrixLayer)
 
 namespace {
 
-// How many lines of the main window's "General" log pane hold the text.
-int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
+// How many lines of the main window's log pane of the category hold the text.
+int LogLinesWith(CMainFrame* frame, const QString& category, const QString& text)
 {
     for (CViewLogTab* tab : frame->findChildren<CViewLogTab*>()) {
-        if (tab->Category() != QStringLiteral("General"))
+        if (tab->Category() != category)
             continue;
         tab->Reload(true);
         int count = 0;
@@ -690,6 +753,12 @@ int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
         return count;
     }
     return -1;
+}
+
+// How many lines of the main window's "General" log pane hold the text.
+int GeneralLogLinesWith(CMainFrame* frame, const QString& text)
+{
+    return LogLinesWith(frame, QStringLiteral("General"), text);
 }
 
 // Puts the layer elements into the project file saved by the program.
@@ -829,6 +898,163 @@ TEST(MapLayersOpening, RasterInAnotherGridWarnedWhenAddedLoggedWhenReopened)
         EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == logged + 1; }, 5000));
         ASSERT_TRUE(shelltest::DeliverQueued());
         EXPECT_EQ(ErrorBoxCount(), 0);
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+
+// What GDAL's own gdalinfo says when it reads every pixel of the picture: its "IReadBlock failed"
+// line, which names the file, the band, the block and the reader's own reason.
+QString GdalinfoReadReason(const QString& path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gdalinfo"), {QStringLiteral("-checksum"), path});
+    if (!p.waitForFinished(60000))
+        return QString();
+    static const QRegularExpression error(QStringLiteral("^ERROR \\d+: (.+IReadBlock failed.+)$"), QRegularExpression::MultilineOption);
+    return error.match(QString::fromUtf8(p.readAll())).captured(1).trimmed();
+}
+
+} // namespace
+
+// A picture whose data is cut short, added through Map > Import Map: the box and the log lines
+// tell the reader's reason (the one gdalinfo gives for the first block it cannot read), never a
+// bitmap that could not be made. A TIFF cut inside its strips and a PNG cut inside its image data.
+TEST(MapLayersOpening, CutShortPictureToldWithTheReadersReason)
+{
+    BV_REQUIRE_PEER("gdal_create");
+    BV_REQUIRE_PEER("gdal_translate");
+    BV_REQUIRE_PEER("gdalinfo");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("cutpicture"), QStringLiteral("Cut.bvp"), &project));
+    const QString folder = project + QStringLiteral("/Maps");
+    // 256 x 256 pixels of three bands: the TIFF in uncompressed strips of 7 680 bytes.
+    const QString whole = bvtest::NewTempFolder(QStringLiteral("cut_picture_source")) + QStringLiteral("/whole.tif");
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_create"),
+                       {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"),
+                        QStringLiteral("256"), QStringLiteral("256"), QStringLiteral("-bands"), QStringLiteral("3"),
+                        QStringLiteral("-burn"), QStringLiteral("200"), whole},
+                       QByteArray(), &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const struct {
+        const char* name;
+        int format;
+        qint64 keep;   // bytes kept
+        const char* screen;
+    } cases[] = {
+        {"strips_cut.tif", MAP_GEOTIFF, 100000, "MapOpenCutPicture"},
+        {"rows_cut.png", MAP_PNG, 300, nullptr},
+    };
+    QString shown;
+    FileChooserOverride() = [&shown](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{shown};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            shown = folder + QLatin1Char('/') + QLatin1String(c.name);
+            exitCode = -1;
+            bvtest::RunProgram(QStringLiteral("gdal_translate"),
+                               {QStringLiteral("-q"), QStringLiteral("-of"),
+                                c.format == MAP_PNG ? QStringLiteral("PNG") : QStringLiteral("GTiff"), whole, shown},
+                               QByteArray(), &exitCode);
+            ASSERT_EQ(exitCode, 0);
+            ASSERT_GT(QFileInfo(shown).size(), c.keep);
+            ASSERT_TRUE(QFile::resize(shown, c.keep));
+            const QString reason = GdalinfoReadReason(shown);
+            ASSERT_FALSE(reason.isEmpty()) << "gdalinfo reads the cut picture whole";
+            import->trigger();
+            EXPECT_EQ(MapContext().layers->GetCount(), 0);
+            const QString box = TakeErrorBox(c.screen ? QString::fromLatin1(c.screen) : QString());
+            EXPECT_EQ(box, QStringLiteral("Failed to import map, file=[%1]. It cannot be read as a picture: %2").arg(shown, reason));
+            const QString line = QStringLiteral("[Map] The map file [%1] (format %2, %3) could not be opened. It cannot be read as a picture: %4")
+                                     .arg(shown)
+                                     .arg(c.format)
+                                     .arg(CLayer::FormatName(c.format), reason);
+            EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == 1; }, 5000)) << qPrintable(line);
+        }
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// The other readers tell why a file does not open, in the box and the log line, rather than
+// sending the user to a log that does not say: a KML file cut short, a DXF drawing with a line
+// where a group code belongs, a TIFF without georeferencing or world file, and a file named .tif
+// that is no TIFF. Positions worked out by hand (a premature end is at column 1 of the line after
+// the last line end).
+TEST(MapLayersOpening, OtherReadersTellWhyAFileDoesNotOpen)
+{
+    BV_REQUIRE_PEER("gdal_create");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("readers"), QStringLiteral("Readers.bvp"), &project));
+    const QString folder = project + QStringLiteral("/Maps");
+    const QString plain = folder + QStringLiteral("/unplaced.tif");
+    int exitCode = -1;
+    bvtest::RunProgram(QStringLiteral("gdal_create"),
+                       {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"),
+                        QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("-bands"), QStringLiteral("1"), plain},
+                       QByteArray(), &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const struct {
+        const char* name;
+        int format;
+        QByteArray bytes;   // empty: made above
+        QString reason;
+    } cases[] = {
+        {"cut.kml", MAP_KML, "<?xml version=\"1.0\"?>\n<kml>\n<Placemark><Point><coordinates>4.5,52.1</coordinates></Point>\n",
+         QStringLiteral("It cannot be read as KML: line 4, column 1: Premature end of document.")},
+        {"codes.dxf", MAP_DXF, "0\nSECTION\n2\nENTITIES\nxyz\nLINE\n",
+         QStringLiteral("It cannot be read as a drawing: the line holds no group code (line 5).")},
+        {"unplaced.tif", MAP_GEOTIFF, QByteArray(),
+         QStringLiteral("It holds no georeferencing (no GeoTIFF tags) and no world file (.tfw) lies beside it.")},
+        {"text.tif", MAP_GEOTIFF, "not a picture\n",
+         QStringLiteral("It is not a TIFF image: its first two bytes are neither \"II\" nor \"MM\".")},
+    };
+    QString shown;
+    FileChooserOverride() = [&shown](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{shown};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            shown = folder + QLatin1Char('/') + QLatin1String(c.name);
+            if (!c.bytes.isEmpty()) {
+                ASSERT_TRUE(WriteFileBytes(shown, c.bytes));
+            }
+            import->trigger();
+            EXPECT_EQ(MapContext().layers->GetCount(), 0);
+            EXPECT_EQ(TakeErrorBox(), QStringLiteral("Failed to import map, file=[%1]. %2").arg(shown, c.reason));
+            const QString line = QStringLiteral("[Map] The map file [%1] (format %2, %3) could not be opened. %4")
+                                     .arg(shown)
+                                     .arg(c.format)
+                                     .arg(CLayer::FormatName(c.format), c.reason);
+            EXPECT_TRUE(bvtest::PumpUntil([&] { return GeneralLogLinesWith(frame.get(), line) == 1; }, 5000)) << qPrintable(line);
+        }
     }
     FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "map/Layer.h"
 #include "map/MapContext.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -444,6 +446,58 @@ TEST(S52Draw, MissingCatalogueLeavesTheLibraryUnloaded)
     SSurface surface;
     s52.DrawLayer(&layer, &surface.view);
     EXPECT_PIXEL(surface.Finish(QStringLiteral("s52_unloaded")), 100, 100, QColor(90, 90, 90));
+}
+
+// A catalogue file that cannot be read is named in the general log with the line, the column and
+// the reason where the reading stopped, and the library keeps that text for the user; the files
+// after it are not read. One case per catalogue, each with the other four staged ones beside it.
+// Positions worked out by hand: the reader stops at the character it cannot take (the unquoted
+// value, the closing ">" of a mismatched end tag) or, at a premature end, at column 1 of the line
+// after the last line end.
+TEST(S52Draw, UnreadableCatalogueIsToldWithItsFileLineColumnAndReason)
+{
+    const char* const names[] = {"S52ColorTables.xml", "S57ObjectClasses.xml", "S57Attributes.xml", "S52LookUpTables.xml",
+                                 "S52Symbols.xml"};
+    const struct {
+        const char* file;
+        const char* text;   // nullptr: the file is missing
+        const char* where;  // expected after "[<path>] "
+    } cases[] = {
+        {"S52ColorTables.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ColorTables>\n <ColorTable name=\"DAY\">\n",
+         "line 4, column 1: Premature end of document."},
+        {"S57ObjectClasses.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ObjectClasses>\n <ObjectClass>\n  <Code>1</Code>\n </ObjectClasses>\n",
+         "line 5, column 17: Opening and ending tag mismatch."},
+        {"S57Attributes.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Attributes>\n <Attribute>\n  <Id>1</Id>\n </Attributes>\n",
+         "line 5, column 14: Opening and ending tag mismatch."},
+        {"S52LookUpTables.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LookUpTables>\n <LookUpTable Type=A>\n",
+         "line 3, column 20: Expected ''' or '\"', but got '[a-zA-Z]'."},
+        {"S52Symbols.xml", nullptr, "the file does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        for (const char* name : names) {
+            if (std::strcmp(name, c.file) != 0) {
+                ASSERT_TRUE(QFile::copy(StagedPresLib() + QLatin1String(name), folder + QLatin1String(name)));
+            }
+        }
+        const QString path = folder + QLatin1String(c.file);
+        if (c.text) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        bvtest::CLogCapture log;
+        CS52 s52;
+        EXPECT_FALSE(s52.Load(dir.path()));
+        EXPECT_FALSE(s52.IsLoaded());
+        const QString error = QStringLiteral("[%1] %2").arg(path, QString::fromUtf8(c.where));
+        EXPECT_EQ(s52.LoadError(), error);
+        EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")),
+                  QStringList{QStringLiteral("[S-52] The presentation library catalogue cannot be read: ") + error});
+    }
 }
 
 } // namespace

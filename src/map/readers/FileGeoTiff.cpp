@@ -172,6 +172,10 @@ int CFileGeoTiff::ReadTfwFile(const QString& path)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
                   "[GeoTIFF] Failed to import GeoTIFF file because it doesn't contain geo-referencing information, or a "
                   "world file is missing.");
+        layer->loadError = worldFile.isEmpty()
+            ? QStringLiteral("It holds no georeferencing (no GeoTIFF tags) and no world file (.tfw) lies beside it.")
+            : QStringLiteral("It holds no georeferencing (no GeoTIFF tags) and its world file [%1] does not hold six numbers.")
+                  .arg(worldFile);
         return -1;
     }
     ApplyWorldFile(layer, values, width, height);
@@ -195,6 +199,7 @@ int CFileGeoTiff::ParseTiff(const QString& path)
     } else {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoTiffCategory, "[GeoTIFF] File loaded is not a valid TIFF image, file=[%s].",
                   qUtf8Printable(path));
+        layer->loadError = QStringLiteral("It is not a TIFF image: its first two bytes are neither \"II\" nor \"MM\".");
         return -1;
     }
     const bool reverse = byteOrder == 1;
@@ -217,6 +222,7 @@ int CFileGeoTiff::ParseTiff(const QString& path)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoTiffCategory, "[GeoTIFF] File has invalid file header, aborting.");
         WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoTiffCategory, "[GeoTIFF] File loaded contains an invalid TIFF header, file=[%s].",
                   qUtf8Printable(path));
+        layer->loadError = QStringLiteral("Its TIFF header is not valid (the version number is %1, not 42).").arg(magic);
         return -1;
     }
 

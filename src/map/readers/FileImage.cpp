@@ -232,14 +232,22 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
     const QString extension = LowerExtension(path);
     const bool tiff = extension == QLatin1String(".tif") || extension == QLatin1String(".tiff") ||
                       extension == QLatin1String(".geotiff");
-    const auto readWithQt = [&file]() {
+    // Why a reader that knows the format could not decode the picture (its data cut short).
+    QString qtReason;
+    const auto readWithQt = [&file, &qtReason]() {
         QImage image;
         if (!file.seek(0))
             return image;
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
-        if (reader.canRead() && reader.read(&image) && !image.isNull() && !IsWideLayout(image))
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!reader.canRead())
+            return QImage();
+        if (reader.read(&image) && !image.isNull()) {
+            if (!IsWideLayout(image))
+                return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return QImage();
+        }
+        qtReason = reader.errorString();
         return QImage();
     };
     bool known = false;
@@ -251,7 +259,10 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
             return QImage();
         }
         known = true;
-        return gdal.Read(0, 0, gdal.Width(), gdal.Height());
+        QImage image = gdal.Read(0, 0, gdal.Width(), gdal.Height());
+        if (image.isNull())
+            gdalReason = gdal.Error();
+        return image;
     };
     QImage picture = tiff ? readWithGdal() : readWithQt();
     if (picture.isNull())
@@ -267,7 +278,17 @@ QImage CFileImage::LoadWicBitmap(const QString& path)
         return {};
     }
     if (picture.isNull()) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file. Failed to create new bitmap.");
+        // The reason of a reader that knew the format: GDAL's names the part of the file that
+        // could not be read.
+        const QString reason = known && !gdalReason.isEmpty() ? gdalReason : !qtReason.isEmpty() ? qtReason : gdalReason;
+        if (reason.isEmpty()) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file. Failed to create new bitmap.");
+            return {};
+        }
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file [%s]. The picture cannot be decoded: %s",
+                  qUtf8Printable(path), qUtf8Printable(reason));
+        if (layer)
+            layer->loadError = QStringLiteral("It cannot be read as a picture: %1").arg(reason);
         return {};
     }
     return picture;
@@ -285,15 +306,25 @@ bool CFileImage::LoadTiles(const QString& path, int width, int height)
     if (!canvas.CreateCompatible(nullptr, 1, 1))
         return false;
     const int rows = (height + CTextures::kTileSize - 1) / CTextures::kTileSize;
+    QString reason;
     for (int r = 0; r < rows; ++r) {
         const int top = r * CTextures::kTileSize;
         const QImage band = gdal.Read(0, top, width, std::min(CTextures::kTileSize, height - top));
         // A band that cannot be read leaves a hole, as a tile that cannot be made does.
         if (!band.isNull())
             layer->textures->Load(&canvas, layer, band, static_cast<uint32_t>(r));
+        else if (reason.isEmpty())
+            reason = gdal.Error();
     }
     if (!layer->textures->IsLoaded()) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file. Failed to create new bitmap.");
+        if (reason.isEmpty()) {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory, "[Image] Failed to load image from file. Failed to create new bitmap.");
+        } else {
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, kImageCategory,
+                      "[Image] Failed to load image from file [%s]. The picture cannot be decoded: %s", qUtf8Printable(path),
+                      qUtf8Printable(reason));
+            layer->loadError = QStringLiteral("It cannot be read as a picture: %1").arg(reason);
+        }
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "map/Layer.h"
 
 namespace {
@@ -52,8 +53,24 @@ int CFileKml::Load(const QString& path, CLayer* layer)
     }
     if (result == 0)
         layer->coordinateSystem.datumId = 4326;
+    else if (!m_error.isEmpty()) {
+        // A missing or unreadable file is told by the caller; a malformed one only here.
+        layer->loadError = QStringLiteral("It cannot be read as KML: %1.").arg(m_error);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[KML] The file [%1] cannot be read: %2.").arg(path, m_error));
+    }
     AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);
     return result;
+}
+
+void CFileKml::OnError(const QString& message, int line, int column, int)
+{
+    if (!m_error.isEmpty())
+        return;
+    QString reason = message.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    m_error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(reason);
 }
 
 void CFileKml::OnStartElement(const QString& name, SaxAttributes)

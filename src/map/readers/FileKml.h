@@ -26,8 +26,10 @@ protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;
     void OnEndElement(const QString& name) override;
     void OnCharacters(const QString& text) override;
+    void OnError(const QString& message, int line, int column, int code) override;
 
 private:
+    QString m_error;   // where and why the parse stopped
     QString m_element;
     CShape* m_geometry = nullptr;
     int m_ring = 0;

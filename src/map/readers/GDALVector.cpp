@@ -111,7 +111,8 @@ int CGDALVector::Load(const QString& path, CLayer* layer)
     // Only what lies on disk opens: a path in GDAL's virtual file systems ("/vsicurl/...") would
     // have the reader fetch a project's map from the network.
     if (QFileInfo::exists(path))
-        m_dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+        // Verbose: without it GDAL gives no reason for a file that no driver recognises.
+        m_dataset = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr);
     if (!m_dataset)
         return Refuse(path, layer, LastGdalError());
     auto dataset = static_cast<GDALDatasetH>(m_dataset);

@@ -52,16 +52,19 @@ bool CGdalPicture::Open(const QString& path)
         return false;
     CPLPushErrorHandler(CPLQuietErrorHandler);
     ClearLastGdalError();
-    m->dataset = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
-                            nullptr, nullptr);
+    // Verbose, so that a file no driver knows gets GDAL's own reason rather than none.
+    m->dataset = GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                            nullptr, nullptr, nullptr);
     CPLPopErrorHandler();
     if (!m->dataset) {
         m_error = LastGdalError();
         return false;
     }
     const int bands = GDALGetRasterCount(m->dataset);
-    if (bands < 1)
+    if (bands < 1) {
+        m_error = QStringLiteral("it holds no picture (no raster band)");
         return false;
+    }
     m_width = GDALGetRasterXSize(m->dataset);
     m_height = GDALGetRasterYSize(m->dataset);
 
@@ -135,11 +138,14 @@ bool CGdalPicture::Open(const QString& path)
 
 QImage CGdalPicture::Read(int x, int y, int width, int height)
 {
+    m_error.clear();
     if (!m->dataset || width <= 0 || height <= 0 || x < 0 || y < 0 || x > m_width - width || y > m_height - height)
         return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (image.isNull()) {
+        m_error = QStringLiteral("there is no memory for a picture of %1 x %2 pixels").arg(width).arg(height);
         return {};
+    }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     const size_t bands = m->colour.size();
     std::vector<uint8_t> bytes;
@@ -163,6 +169,7 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
     }
 
     CPLPushErrorHandler(CPLQuietErrorHandler);
+    ClearLastGdalError();
     bool ok = true;
     for (size_t b = 0; b < bands && ok; ++b) {
         GDALRasterBandH band = m->colour[b];
@@ -185,6 +192,12 @@ QImage CGdalPicture::Read(int x, int y, int width, int height)
     }
     if (ok && m->alpha)
         ok = GDALRasterIO(m->alpha, GF_Read, x, y, width, height, alpha.data(), width, height, GDT_Byte, 0, 0) == CE_None;
+    if (!ok) {
+        // The reader's own reason (a strip or row cut short), as GDAL gives it.
+        m_error = LastGdalError();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("its pixels could not be read");
+    }
     CPLPopErrorHandler();
     if (!ok)
         return {};

@@ -18,7 +18,7 @@ public:
     bool Open(const QString& path);
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // What GDAL said when the last Open failed; empty when it said nothing.
+    // What GDAL said when the last Open or Read failed; empty when it said nothing.
     const QString& Error() const { return m_error; }
     // The window (x, y, width, height) of the picture; null when it cannot be read or allocated.
     QImage Read(int x, int y, int width, int height);

@@ -63,6 +63,13 @@ double ProfileDouble(const QString& key, double def)
     return value;
 }
 
+// What a download's box tells also goes into the general log.
+void LogDownloadProblem(int level, const QString& text, const QString& detail)
+{
+    WriteLogText(static_cast<double>(std::time(nullptr)), level, QStringLiteral("General"),
+                 QStringLiteral("[Download] ") + text + (detail.isEmpty() ? QString() : QStringLiteral(" ") + detail));
+}
+
 void WriteProfileDouble(const QString& key, double value)
 {
     CProfile::WriteBinary(kDownloadSection, key, QByteArray(reinterpret_cast<const char*>(&value), sizeof(double)));
@@ -302,12 +309,16 @@ void CDialogDownload::accept()
     }
     if (result != 0) {
         // The form is back as it was; without the box the reason would only be in the log.
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
+            LogDownloadProblem(LOG_ERROR, failure, m_failureDetail);
             Warn(QStringLiteral("download-failed"), failure, m_failureDetail);
+        }
         return;
     }
-    if (!shortfall.isEmpty())
+    if (!shortfall.isEmpty()) {
+        LogDownloadProblem(LOG_WARNING, shortfall, m_failureDetail);
         Warn(QStringLiteral("download-incomplete"), shortfall, m_failureDetail);
+    }
     CSurveyApp* app = CSurveyApp::GetApp();
     const int grid = MapContext().cfg ? MapContext().cfg->GetMapCoordSys().gridId : 0;
     CAppCommands::LoadMapLayer(app, outputPath, LAYER_RASTER, MAP_PNG, grid, true);
@@ -329,8 +340,15 @@ int CDialogDownload::RunDownload()
     m_failureDetail.clear();
     const int service = m_service->currentIndex() < 0 ? 0 : m_service->currentData().toInt();
     CCfg* cfg = MapContext().cfg;
-    if (service == 0 || !cfg)
+    if (service == 0) {
+        failure = QStringLiteral("No map service is selected; no map is downloaded.");
         return -1;
+    }
+    if (!cfg) {
+        failure = QStringLiteral("The geodesy configuration is not loaded, so the map cannot be placed in the project's map "
+                                 "grid; no map is downloaded.");
+        return -1;
+    }
     if (outputPath.isEmpty() || outputPath.contains(QLatin1Char('<')) || outputPath.contains(QLatin1Char('>')))
         return 506;
     if (!IsFileWritable(outputPath))
@@ -403,7 +421,8 @@ int CDialogDownload::RunDownload()
         : QStringLiteral("The first tile that failed: %1").arg(job.GetFirstTileFailure());
     if (downloaded != 0) {
         if (!job.cancel)
-            failure = job.GetFailure().isEmpty() ? QStringLiteral("The map could not be downloaded.") : job.GetFailure();
+            failure = (job.GetFailure().isEmpty() ? QStringLiteral("The map could not be downloaded.") : job.GetFailure()) +
+                QStringLiteral(" Nothing was written to [%1].").arg(outputPath);
         return -1;
     }
     shortfall = job.GetShortfall();
@@ -430,11 +449,16 @@ int CDialogDownload::RunDownload()
         return -1;
     }
     QFile::remove(temporary);
-    WriteProjectionFile(cfg->GetMapCoordSys().gridId, outputPath);
+    QString projection;
+    if (WriteProjectionFile(cfg->GetMapCoordSys().gridId, outputPath, &projection) != 0 && !projection.isEmpty()) {
+        const QString text =
+            QStringLiteral("The map was made, but its projection file %1 The map is shown in the project's map grid.").arg(projection);
+        shortfall = shortfall.isEmpty() ? text : shortfall + QLatin1Char('\n') + text;
+    }
     return 0;
 }
 
-int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath)
+int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath, QString* problem)
 {
     // Grid ids of the catalogue are EPSG codes; a system of the user's own has none to write.
     OGRSpatialReference srs;
@@ -452,11 +476,12 @@ int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath)
     CPLFree(wkt);
     const QString path = imagePath.left(imagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".prj");
     QString why;
-    if (!WriteWholeFile(path, text, &why)) {
-        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
-                     QStringLiteral("[Map] The projection file [%1] could not be written (%2); a file that was there is left "
-                                    "as it was.").arg(path, why));
-        return -1;
-    }
-    return 0;
+    if (WriteWholeFile(path, text, &why))
+        return 0;
+    const QString what = QStringLiteral("[%1] could not be written: %2.").arg(path, why);
+    WriteLogText(static_cast<double>(std::time(nullptr)), LOG_ERROR, QStringLiteral("Processing"),
+                 QStringLiteral("[GeoReferencer] The projection file ") + what);
+    if (problem)
+        *problem = what;
+    return -1;
 }

@@ -52,8 +52,10 @@ public:
     // success; otherwise the message id shown (0 is never one), or -1 with the reason in
     // `failure` (empty when the run was cancelled).
     int RunDownload();
-    // The projection file (".prj", WKT) of the map grid beside the picture. 0 or -1.
-    static int WriteProjectionFile(int grid, const QString& imagePath);
+    // The projection file (".prj", WKT) of the map grid beside the picture. 0 or -1; when the file
+    // could not be written, problem (if given) tells which file and why ("[path] could not be
+    // written: <reason>."), else it stays as it was (a grid without a definition, logged).
+    static int WriteProjectionFile(int grid, const QString& imagePath, QString* problem = nullptr);
 
 private:
     void SetOutputPath(const QString& path);

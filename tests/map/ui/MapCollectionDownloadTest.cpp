@@ -3,6 +3,8 @@
 // against a loopback tile server. Pictures go to build/screens/.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include "project/MapCatalogue.h"
 #include "shell/dialogs/FileChooser.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using namespace mapdialogtest;
@@ -381,6 +384,88 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("wide.pgw"))));
     ASSERT_FALSE(server.requests.isEmpty());
     EXPECT_EQ(server.requests.first(), QStringLiteral("/11/1044/677.png"));
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
+}
+
+// Every way a download ends short of a whole map is told in a box over the dialog, naming the file
+// and the reason, and in the general log: no service chosen, no geodesy configuration, tiles that
+// cannot be put into one picture (its place in the temporary folder taken by a folder), and a map
+// made whose projection file cannot be written (a folder in its place).
+TEST(DownloadDialog, FailuresAndAMissingProjectionFileAreTold)
+{
+    CMapApp f;
+    f.app.SetProjectPath(QStringLiteral("/nonexistent/survey.bvp"));
+    tiletest::CTileServer server;
+    ASSERT_TRUE(server.isListening());
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
+    bvplatform::CProfile::WriteString(QStringLiteral("Preferences\\Download"), QStringLiteral("ServerOpenStreetMap"),
+                                      server.Address());
+    CStubReader pngs(MAP_PNG);
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("background.png"));
+    const QString projection = dir.filePath(QStringLiteral("background.prj"));
+    const QString temporary = QDir(GetTempFolder()).filePath(QStringLiteral("Map.png"));
+    CCfg* const cfg = MapContext().cfg;
+    ASSERT_NE(cfg, nullptr);
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{output}; };
+    CDialogDownload dialog;
+    dialog.show();
+    Click(&dialog, 1097);
+    FileChooserOverride() = FileChooserFunction();
+    struct SBox {
+        QString name, text;
+    };
+    const auto ok = [&dialog] {
+        SBox box;
+        bvtest::RunDialog([&] { Click(&dialog, 1); return 1; }, [&](QDialog* shown) {
+            box.name = shown->objectName();
+            if (auto* message = qobject_cast<QMessageBox*>(shown))
+                box.text = message->text();
+        }, 60000);
+        return box;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange, restore;
+        QString box, text;
+    } cases[] = {
+        {"no service", [&] { dialog.ServiceList()->setCurrentIndex(-1); }, [&] { dialog.ServiceList()->setCurrentIndex(0); },
+         QStringLiteral("download-failed"), QStringLiteral("No map service is selected; no map is downloaded.")},
+        {"no geodesy", [&] { MapContext().cfg = nullptr; }, [&] { MapContext().cfg = cfg; },
+         QStringLiteral("download-failed"),
+         QStringLiteral("The geodesy configuration is not loaded, so the map cannot be placed in the project's map grid; no "
+                        "map is downloaded.")},
+        {"picture", [&] { ASSERT_TRUE(QDir().mkpath(temporary)); }, [&] { ASSERT_TRUE(QDir(temporary).removeRecursively()); },
+         QStringLiteral("download-failed"),
+         QStringLiteral("The downloaded tiles could not be combined into the picture [%1]: Filename refers to a directory. "
+                        "Nothing was written to [%2].")
+             .arg(temporary, output)},
+        {"projection file", [&] { ASSERT_TRUE(QDir().mkpath(projection)); }, [] {}, QStringLiteral("download-incomplete"),
+         QStringLiteral("The map was made, but its projection file [%1] could not be written: Is a directory. The map is "
+                        "shown in the project's map grid.")
+             .arg(projection)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bvtest::CLogCapture log;
+        c.arrange();
+        const SBox box = ok();
+        c.restore();
+        EXPECT_EQ(box.name, c.box);
+        EXPECT_EQ(box.text, c.text);
+        const int level = c.box == QStringLiteral("download-failed") ? LOG_ERROR : LOG_WARNING;
+        EXPECT_EQ(log.Texts(level, QStringLiteral("General")), QStringList{QStringLiteral("[Download] ") + c.text});
+        if (c.box == QStringLiteral("download-failed")) {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(QFileInfo::exists(output));
+            EXPECT_EQ(f.layers.GetCount(), 0);
+        }
+    }
+    // The map itself was made and loaded.
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QFileInfo::exists(output));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("background.pgw"))));
+    EXPECT_EQ(f.layers.GetCount(), 1);
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 
