@@ -495,8 +495,9 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
             EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\nThe refused records were left out of the route.")});
             EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] ") + text});
             ASSERT_EQ(route.GetCount(), c.read);
-            if (!c.names.isEmpty())
+            if (!c.names.isEmpty()) {
                 EXPECT_EQ(Names(route), c.names);
+            }
             EXPECT_NEAR(route.GetAt(c.read - 1)->latitude, c.lastLat, 1e-9);
             EXPECT_NEAR(route.GetAt(c.read - 1)->longitude, c.lastLon, 1e-9);
             EXPECT_EQ(planner.List()->rowCount(), c.read);

@@ -243,10 +243,12 @@ TEST(KorvosoundStream, FieldsThatAreNoNumbersGiveNoValue)
         if (c.motionFlags == 0)
             continue;
         EXPECT_EQ(motion[0].flags, c.motionFlags);
-        if (c.motionFlags & 0x2)
+        if (c.motionFlags & 0x2) {
             EXPECT_DOUBLE_EQ(motion[0].pitch, c.pitch);
-        if (c.motionFlags & 0x4)
+        }
+        if (c.motionFlags & 0x4) {
             EXPECT_DOUBLE_EQ(motion[0].roll, c.roll);
+        }
     }
 }
 
