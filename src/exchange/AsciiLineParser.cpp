@@ -117,10 +117,15 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
         } else if (number == 2) {
             haveSecond = ParseCoordinate(p, fieldEnd, firstIsY, firstIsY ? x : y);
         } else if (number == 3) {
+            // A field that holds no number (a name written after the coordinates) is no depth;
+            // a number with something else after it is no depth either, and no 0.
             const char* after = m_numbers.ParseNumber(p, fieldEnd, z);
             while (after && after < fieldEnd && (*after == ' ' || *after == '\t'))
                 ++after;
-            badDepth = after != fieldEnd || !std::isfinite(z);
+            if (!after)
+                z = 0.0;
+            else
+                badDepth = after != fieldEnd || !std::isfinite(z);
         }
         ++number;
         p = fieldEnd;

@@ -26,7 +26,7 @@ enum EAsciiLineResult {
     ASCII_LINE_BLANK,         // nothing but separators and blanks: no record to refuse
     ASCII_LINE_FIELDS,        // fewer fields than the two coordinates need
     ASCII_LINE_COORDINATE,    // a coordinate field that is no number
-    ASCII_LINE_DEPTH,         // a depth field that is no number
+    ASCII_LINE_DEPTH,         // a depth field with more than a number
 };
 
 // One line of the file into a point of the file's system.
@@ -49,8 +49,9 @@ public:
     bool ParseLine(const QString& line, CShapeVertex& point) const;
     bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
     // The same, with the reason a line gave no point (EAsciiLineResult). A field is read whole:
-    // a number with blanks around it and, for decimal coordinates, hemisphere letters; a depth
-    // field that is there but is no number gives no point rather than a depth of 0.
+    // a number with blanks around it and, for decimal coordinates, hemisphere letters. A third
+    // field without a number (a name) gives the depth 0; a number with more after it gives no
+    // point.
     int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:

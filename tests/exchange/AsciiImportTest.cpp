@@ -123,8 +123,8 @@ TEST(AsciiImportLine, FieldsAsTheChoicesSay)
 }
 
 // Each field is read whole: blanks around a number and a hemisphere letter after a decimal
-// coordinate belong to it, anything else makes the line no point, with the reason; a depth field
-// that is there but is no number is no depth of 0.
+// coordinate belong to it, anything else makes the line no point, with the reason; a third field
+// without a number (a name the export writes) is no depth, one with more than a number no point.
 TEST(AsciiImportLine, FieldsAreReadWholeAndTheReasonIsGiven)
 {
     struct Case {
@@ -139,9 +139,9 @@ TEST(AsciiImportLine, FieldsAreReadWholeAndTheReasonIsGiven)
         {"431000x,5720000,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
         {"431000,5720000.5.5,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
         {"12abc,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
-        {"431000,5720000,deep", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"431000,5720000,Buoy 7", ASCII_ORDER_EAST_NORTH, ASCII_LINE_POINT, 431000, 5720000, 0},
         {"431000,5720000,5m", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
-        {"431000,5720000,nan", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"431000,5720000,5.5.5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
         {"431000", ASCII_ORDER_EAST_NORTH, ASCII_LINE_FIELDS, 0, 0, 0},
         {",,,", ASCII_ORDER_EAST_NORTH, ASCII_LINE_BLANK, 0, 0, 0},
         {"  \t ", ASCII_ORDER_EAST_NORTH, ASCII_LINE_BLANK, 0, 0, 0},
@@ -215,7 +215,7 @@ TEST(AsciiImportRead, RefusedLinesAreCountedAndTheRestIsRead)
 {
     SAsciiGeo geo;
     const QString path = geo.Write(QStringLiteral("long.txt"), "431000,5720000,5\n" + QByteArray(3000, '7') +
-                                                                   "\n431001,5720001x,6\n\n431002,5720002,deep\n"
+                                                                   "\n431001,5720001x,6\n\n431002,5720002,6x\n"
                                                                    "431003,5720003,7\n");
     CAsciiDataImport run = geo.Import();
     ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);

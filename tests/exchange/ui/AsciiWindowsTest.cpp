@@ -302,7 +302,7 @@ TEST(ImportAsciiWindow, EachFailureSaysWhatHappenedWithTheFile)
         {"locale", QStringLiteral("points.txt"), QByteArray("431000;5720000;5\n"), "Auto", "xx-QQ",
          QStringLiteral("the number format (locale) [xx-QQ] is not known on this system"), review, nullptr},
         {"no line read", QStringLiteral("bad.txt"),
-         QByteArray("x;y;depth\nabc;5720000;1\n431000;5720000;deep\n431000\n\n431001;5720001,5;2\n"), "SemiColon",
+         QByteArray("x;y;depth\nabc;5720000;1\n431000;5720000;5x\n431000\n\n431001;5720001,5;2\n"), "SemiColon",
          "en-US",
          QStringLiteral("5 lines refused: 3 with a coordinate that is no number in the chosen format, 1 with a depth "
                         "that is no number, 1 with fewer than the two coordinate fields"),

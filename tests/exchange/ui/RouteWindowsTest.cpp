@@ -416,7 +416,8 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
          "$GPWPL,5231.000,X,00415.000,E,B\r\n"
          "$GPWPL,9130.000,N,00415.000,E,C\r\n"
          "$GPWPL,0506.000,S,17954.000,W,D\r\n",
-         2, QStringLiteral("2 NMEA waypoint sentences (WPL) refused: 1 without N or S after the latitude, 1 ") + offEarth,
+         2, QStringLiteral("2 NMEA waypoint sentences (WPL) refused: 1 without N or S after the latitude, 1 with a "
+                           "latitude that is no ddmm.mmm of at most 90 degrees"),
          -5.1, -179.9},
         {"nmea, positions that are no numbers", CDialogRoutePlanner::ID_IMPORT_NMEA, "numbers.txt",
          "\xEF\xBB\xBF$GPWPL,5230.000,N,00415.000,E,FIRST\r\n"
