@@ -1,6 +1,7 @@
 #include "RtkCorrections/RtkCorrectionsApp.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "acquisition/PluginTypes.h"
 #include "acquisition/RawDataHeartbeat.h"
@@ -110,9 +111,22 @@ bool CRtkCorrectionsApp::OpenStream()
     client.userName = WideToAnsi(userName);
     client.password = WideToAnsi(password);
     if (sendPosition && overridePosition) {
+        // The fixed position is sent only when both texts are numbers of a place on earth; a
+        // position the settings do not hold (0, 0 from an empty field) never goes out.
+        bool latitudeRead = false, longitudeRead = false;
+        const double lat = latitude.trimmed().toDouble(&latitudeRead);
+        const double lon = longitude.trimmed().toDouble(&longitudeRead);
         std::lock_guard<std::mutex> guard(liveLock);
-        live.latitude = latitude.trimmed().toDouble();
-        live.longitude = longitude.trimmed().toDouble();
+        if (latitudeRead && longitudeRead && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0) {
+            live.latitude = lat;
+            live.longitude = lon;
+        } else {
+            overridePosition = false;
+            WriteLog(GetTimeSeconds(), LOG_ERROR, kGeneral,
+                     "The fixed position to send (latitude [%s], longitude [%s]) is no position; the vessel's own "
+                     "position is sent instead.",
+                     Utf8Of(latitude).constData(), Utf8Of(longitude).constData());
+        }
     }
     client.tcp->SetInterrupt(startStopEvent);
     const bool opened = client.OpenStream(WideToAnsi(mountPoint));

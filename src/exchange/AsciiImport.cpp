@@ -49,6 +49,8 @@ int CAsciiDataImport::ReadPoints(const QString& path)
 {
     points.clear();
     separatorUsed = 0;
+    refusals = SReadRefusals();
+    refusals.records = QStringLiteral("lines");
     if (!cfg || order < ASCII_ORDER_LON_LAT || order > ASCII_ORDER_NORTH_EAST || format < ASCII_FORMAT_DECIMAL ||
         format > ASCII_FORMAT_DDMMSS)
         return ASCII_READ_SETTINGS;
@@ -60,12 +62,14 @@ int CAsciiDataImport::ReadPoints(const QString& path)
 
     CFileAscii file;
     if (!file.Open(path)) {
+        refusals.fileFault = file.OpenError();
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to load data points (vertices) from file. The "
                                                  "selected file [%1] could not be found !")
                                       .arg(path));
         return ASCII_READ_NOT_FOUND;
     }
     if (!file.IsText()) {
+        refusals.fileFault = QStringLiteral("it holds binary data, not text");
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to load data points (vertices) from file. The "
                                                  "selected file [%1] contains binary data !")
                                       .arg(path));
@@ -94,18 +98,29 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         line = QString::fromUtf16(buffer.data());
         return true;
     };
+    // The rest of a line longer than the buffer is passed over; false at the end of the text.
+    const auto passOverRest = [&file] {
+        if (file.GetPosition() >= file.GetLength())
+            return false;
+        char16_t rest = 0;
+        file.ReadLine(&rest, 1);
+        return true;
+    };
+    const auto overlong = [] { return QStringLiteral("longer than %1 characters").arg(CAsciiLineParser::kLineBuffer - 1); };
     QString line;
     for (int i = 0; i < std::abs(headerLines); ++i)
-        if (!readLine(line))
+        if (!readLine(line) && !passOverRest())
             break;
 
     if (separator < ASCII_SEPARATOR_AUTO || separator > ASCII_SEPARATOR_SEMICOLON) {
+        refusals.fileFault = QStringLiteral("no field separator is chosen");
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to load data points from file. Please select a "
                                                  "valid field separator from the drop-down box (could be autodetect)."));
         return fail(ASCII_READ_SETTINGS);
     }
     char decimal = '.';
     if (!CXyzReader::DecimalOfLocale(locale, decimal)) {
+        refusals.fileFault = QStringLiteral("the number format (locale) [%1] is not known on this system").arg(locale);
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to load data points from file. The selected "
                                                  "locale [%1] could not be find on this system.")
                                       .arg(locale));
@@ -125,7 +140,12 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     bool havePending = false;
     if (parser.separator == 0) {
         AsciiImportLog(LOG_INFO, QStringLiteral("[ASCII-Import] Detecting field separator symbol..."));
-        if (readLine(pending)) {
+        bool whole = readLine(pending);
+        while (!whole && passOverRest()) {
+            refusals.Refuse(overlong());
+            whole = readLine(pending);
+        }
+        if (whole) {
             havePending = true;
             char found = 0;
             if (parser.DetectSeparator(pending, found))
@@ -151,15 +171,30 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                 havePending = false;
             } else if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
                 length = static_cast<qsizetype>(std::char_traits<char16_t>::length(buffer.data()));
+            } else if (passOverRest()) {
+                // A line longer than the buffer is counted; the lines after it are still read.
+                refusals.Refuse(overlong());
+                continue;
             } else {
                 break;
             }
             CShapeVertex point;
-            if (parser.separator != 0 && parser.ParseLine(text, length, point)) {
+            const int result = parser.separator != 0 ? parser.ReadLine(text, length, point) : ASCII_LINE_FIELDS;
+            if (result == ASCII_LINE_POINT) {
                 point.z = depth.Apply(point.z);
                 if (transform)
                     cfg->Transform(point.x, point.y, input, map);
                 points.push_back(point);
+            } else if (parser.separator == 0) {
+                if (result != ASCII_LINE_BLANK && !QStringView(text, length).trimmed().isEmpty())
+                    refusals.Refuse(QStringLiteral("not split: no field separator was found after the first number of "
+                                                   "the first data line"));
+            } else if (result == ASCII_LINE_FIELDS) {
+                refusals.Refuse(QStringLiteral("with fewer than the two coordinate fields"));
+            } else if (result == ASCII_LINE_COORDINATE) {
+                refusals.Refuse(QStringLiteral("with a coordinate that is no number in the chosen format"));
+            } else if (result == ASCII_LINE_DEPTH) {
+                refusals.Refuse(QStringLiteral("with a depth that is no number"));
             }
             const int64_t fileLength = file.GetLength();
             const int percent = fileLength > 0 ? static_cast<int>(file.GetPosition() * 100 / fileLength) : 0;
@@ -173,6 +208,11 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to add new data point to collection, out of memory ?"));
         return fail(ASCII_READ_NO_POINTS);
     }
+    if (refusals.Total() > 0)
+        AsciiImportLog(points.empty() ? LOG_ERROR : LOG_WARNING,
+                       QStringLiteral("[ASCII-Import] %1 point(s) read from [%2]; %3.")
+                           .arg(points.size())
+                           .arg(path, refusals.Summary()));
     return fail(points.empty() ? ASCII_READ_NO_POINTS : ASCII_READ_OK);
 }
 

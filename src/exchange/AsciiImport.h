@@ -13,6 +13,7 @@
 #include "canvas/ShapeVertex.h"
 #include "geodesy/CoordSys.h"
 #include "exchange/AsciiLineParser.h"
+#include "foundation/ReadRefusals.h"
 
 class CAreas;
 class CCfg;
@@ -63,6 +64,8 @@ public:
     std::vector<CShapeVertex> points;
     // The separator the last reading used.
     char separatorUsed = 0;
+    // The lines the last reading refused, by reason, and why the file could not be read at all.
+    SReadRefusals refusals;
 
     // The separator character of a choice; 0 for "Auto" and unknown ones.
     static char SeparatorChar(int choice);

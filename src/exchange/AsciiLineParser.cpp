@@ -54,7 +54,14 @@ bool CAsciiLineParser::ParseCoordinate(const char* begin, const char* end, bool 
         const char* p = begin;
         while (p < end && (*p == ' ' || *p == '\t' || *p == 'N' || *p == 'S' || *p == 'E' || *p == 'W'))
             ++p;
-        if (!m_numbers.ParseNumber(p, end, value) || !std::isfinite(value))
+        const char* after = m_numbers.ParseNumber(p, end, value);
+        if (!after || !std::isfinite(value))
+            return false;
+        // After the number only blanks and a hemisphere letter ("4.25 W").
+        while (after < end && (*after == ' ' || *after == '\t' || *after == 'N' || *after == 'S' || *after == 'E' ||
+                               *after == 'W'))
+            ++after;
+        if (after != end)
             return false;
         for (const char* c = begin; c < end; ++c)
             if (*c == (isX ? 'W' : 'S')) {
@@ -78,13 +85,22 @@ bool CAsciiLineParser::ParseLine(const QString& line, CShapeVertex& point) const
 
 bool CAsciiLineParser::ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const
 {
+    return ReadLine(line, length, point) == ASCII_LINE_POINT;
+}
+
+int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const
+{
     char text[kLineBuffer];
     const int n = AsciiImportNarrow(line, length, text, kLineBuffer);
     const char* const end = text + n;
     // The first field holds y for the orders "Latitude, Longitude" and "Northing, Easting".
     const bool firstIsY = order == ASCII_ORDER_LAT_LON || order == ASCII_ORDER_NORTH_EAST;
     double x = 0.0, y = 0.0, z = 0.0;
-    bool haveFirst = false, haveSecond = false;
+    bool haveFirst = false, haveSecond = false, badDepth = false;
+    // A line of nothing but blanks and separators holds no record.
+    bool blank = true;
+    for (const char* c = text; c < end && blank; ++c)
+        blank = *c == ' ' || *c == '\t' || *c == separator;
     int number = 1 - std::abs(skipFields);
     const char* p = text;
     while (p < end && number <= 3) {
@@ -96,20 +112,35 @@ bool CAsciiLineParser::ParseLine(const char16_t* line, qsizetype length, CShapeV
         const char* fieldEnd = p;
         while (fieldEnd < end && *fieldEnd != separator)
             ++fieldEnd;
-        if (number == 1)
+        if (number == 1) {
             haveFirst = ParseCoordinate(p, fieldEnd, !firstIsY, firstIsY ? y : x);
-        else if (number == 2)
+        } else if (number == 2) {
             haveSecond = ParseCoordinate(p, fieldEnd, firstIsY, firstIsY ? x : y);
-        else if (number == 3 && (!m_numbers.ParseNumber(p, fieldEnd, z) || !std::isfinite(z)))
-            z = 0.0;
+        } else if (number == 3) {
+            // A field that holds no number (a name written after the coordinates) is no depth;
+            // a number with something else after it is no depth either, and no 0.
+            const char* after = m_numbers.ParseNumber(p, fieldEnd, z);
+            while (after && after < fieldEnd && (*after == ' ' || *after == '\t'))
+                ++after;
+            if (!after)
+                z = 0.0;
+            else
+                badDepth = after != fieldEnd || !std::isfinite(z);
+        }
         ++number;
         p = fieldEnd;
     }
+    if (blank)
+        return ASCII_LINE_BLANK;
+    if (number <= 2)
+        return ASCII_LINE_FIELDS;
     if (!haveFirst || !haveSecond)
-        return false;
+        return ASCII_LINE_COORDINATE;
+    if (badDepth)
+        return ASCII_LINE_DEPTH;
     point.x = x;
     point.y = y;
     point.z = z;
-    return true;
+    return ASCII_LINE_POINT;
 }
 

@@ -20,6 +20,15 @@ enum EAsciiImportOrder {
 // decimal seconds.
 enum EAsciiImportFormat { ASCII_FORMAT_DECIMAL = 0, ASCII_FORMAT_DDMM = 1, ASCII_FORMAT_DDMMSS = 2 };
 
+// Why a line gave no point.
+enum EAsciiLineResult {
+    ASCII_LINE_POINT = 0,     // read
+    ASCII_LINE_BLANK,         // nothing but separators and blanks: no record to refuse
+    ASCII_LINE_FIELDS,        // fewer fields than the two coordinates need
+    ASCII_LINE_COORDINATE,    // a coordinate field that is no number
+    ASCII_LINE_DEPTH,         // a depth field with more than a number
+};
+
 // One line of the file into a point of the file's system.
 class CAsciiLineParser {
 public:
@@ -39,6 +48,11 @@ public:
     // z is 0 when the line has no depth.
     bool ParseLine(const QString& line, CShapeVertex& point) const;
     bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
+    // The same, with the reason a line gave no point (EAsciiLineResult). A field is read whole:
+    // a number with blanks around it and, for decimal coordinates, hemisphere letters. A third
+    // field without a number (a name) gives the depth 0; a number with more after it gives no
+    // point.
+    int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:
     bool ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const;

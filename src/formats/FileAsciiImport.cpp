@@ -118,6 +118,13 @@ double CFileAsciiImport::FieldNumber(const QString& field) const
     return ReadNumber(m_locale, field, 0, value, end) ? value : 0.0;
 }
 
+bool CFileAsciiImport::HasNumber(const QString& field) const
+{
+    double value = 0.0;
+    qsizetype end = 0;
+    return ReadNumber(m_locale, field, 0, value, end);
+}
+
 bool CFileAsciiImport::Import(const QString& path, CRawDataFile* file)
 {
     if (!file || path.isEmpty())
@@ -198,6 +205,7 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
     qsizetype at = 0;
     int skipped = 0;
     int overlong = 0;
+    int noNumber = 0;
     Point current;
     qsizetype nextReport = 1 << 16;
     while (at < size) {
@@ -233,6 +241,16 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
         const auto field = [&](int column) -> const QString* {
             return column >= 1 && column <= fields.size() ? &fields[column - 1] : nullptr;
         };
+        // A decimal coordinate field that holds no number is no position at 0: the line is
+        // passed over and counted.
+        if (settings.coordinateFormat == 0) {
+            const QString* x = field(settings.xColumn);
+            const QString* y = field(settings.yColumn);
+            if ((x && !HasNumber(*x)) || (y && !HasNumber(*y))) {
+                ++noNumber;
+                continue;
+            }
+        }
         if (const QString* f = field(settings.xColumn)) {
             if (settings.coordinateFormat == 0) {
                 current.x = FieldNumber(*f);
@@ -255,6 +273,9 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
             current.z = FieldNumber(*f);
         m_points.push_back(current);
     }
+    if (noNumber > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[ASCII-Import] %d line(s) whose coordinate field holds no number were passed over.", noNumber);
     if (overlong > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
                   "[ASCII-Import] %d line(s) longer than %d characters were passed over.", overlong,

@@ -50,6 +50,7 @@ public:
 
 private:
     double FieldNumber(const QString& field) const;
+    bool HasNumber(const QString& field) const;
 
     std::vector<Point> m_points;
     QChar m_separator = QLatin1Char('?');

@@ -13,6 +13,8 @@
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/TimeStamping.h"
 #include "formats/EchoRecordOut.h"
+#include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 
 using namespace echoout;
 
@@ -32,14 +34,17 @@ std::vector<std::string> CeeFields(const std::string& line)
     return fields;
 }
 
+// A whole field of decimal digits (with a sign).
 bool CeeInteger(const std::string& text, long long& value)
 {
-    if (text.empty())
+    long read = 0;
+    if (!ReadFieldInteger(text, read))
         return false;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return end != text.c_str();
+    value = read;
+    return true;
 }
+
+const QString kCeeNoNumber = QStringLiteral("with a field that is no number");
 
 } // namespace
 
@@ -64,6 +69,8 @@ int CFileCee::ImportLogBytes(const char* data, std::size_t size, CRawDataFile* f
     if (!file)
         return -1;
     m_file = file;
+    refusals = SReadRefusals();
+    refusals.records = QStringLiteral("lines");
     std::size_t at = 0;
     while (at < size) {
         const void* lf = std::memchr(data + at, '\n', size - at);
@@ -80,6 +87,8 @@ int CFileCee::ImportLogBytes(const char* data, std::size_t size, CRawDataFile* f
         ParseLine(line);
         at = end + 1;
     }
+    if (refusals.Total() > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[CEE-Import] %s.", qUtf8Printable(refusals.Summary()));
     return 0;
 }
 
@@ -104,20 +113,29 @@ void CFileCee::ParseLine(const std::string& line)
         return;
     }
     if (tag == "HCP") {
-        ParseMotionLine(line);
+        if (ParseMotionLine(line) == -2)
+            refusals.Refuse(kCeeNoNumber);
         return;
     }
     const std::vector<std::string> f = CeeFields(line);
     long long kind = 0, ms = 0;
-    if (f.size() < 4 || !CeeInteger(f[1], kind) || !CeeInteger(f[2], ms) || ms < 0)
+    if (tag != "ECH" && tag != "MSG" && tag != "FIX")
         return;
+    if (f.size() < 4 || !CeeInteger(f[1], kind) || !CeeInteger(f[2], ms) || ms < 0) {
+        refusals.Refuse(kCeeNoNumber);
+        return;
+    }
     const double t = m_base + static_cast<double>(ms) / 1000.0;
     if (tag == "ECH") {
         if (kind != 1 && kind != 2)
             return;
+        double value = 0.0;
+        if (!ReadFieldNumber(f[3], value)) {
+            refusals.Refuse(kCeeNoNumber);
+            return;
+        }
         auto* depth = new CRawDataDepth();
         depth->time = t;
-        const double value = std::strtod(f[3].c_str(), nullptr);
         if (kind == 1) {
             depth->depthHi = value;
             depth->flags = 2;
@@ -153,9 +171,11 @@ int CFileCee::ParseMotionLine(const std::string& text)
         line.erase(twice, 1);
     const std::vector<std::string> f = CeeFields(line);
     long long kind = 0, ms = 0, heave = 0, roll = 0, pitch = 0;
-    if (f.size() < 7 || !CeeInteger(f[1], kind) || (kind != 4 && kind != 10) || !CeeInteger(f[2], ms) || ms < 0
-        || !CeeInteger(f[4], heave) || !CeeInteger(f[5], roll) || !CeeInteger(f[6], pitch))
+    if (f.size() < 7 || !CeeInteger(f[1], kind) || (kind != 4 && kind != 10))
         return -1;
+    if (!CeeInteger(f[2], ms) || ms < 0 || !CeeInteger(f[4], heave) || !CeeInteger(f[5], roll) ||
+        !CeeInteger(f[6], pitch))
+        return -2;
     auto* motion = new CRawDataMotion();
     motion->time = m_base + static_cast<double>(ms) / 1000.0;
     motion->heave = static_cast<double>(heave) / 100.0;

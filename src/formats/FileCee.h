@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/ReadRefusals.h"
+
 class CRawDataFile;
 
 class CFileCee {
@@ -19,13 +21,17 @@ public:
     // is broken (the records before it stay).
     int ImportEchoes(const QString& path, CRawDataFile* file);
     int ImportEchoBytes(const unsigned char* data, std::size_t size, std::FILE* bin);
-    // The "HCP" line handler: 0 when a motion record was added.
+    // The "HCP" line handler: 0 when a motion record was added, -2 when a motion line's number
+    // field is no number, -1 for any other line.
     int ParseMotionLine(const std::string& line);
 
     // The echo file of a log: the log's path less its extension, then "/1.csa".
     static QString EchoPathOf(const QString& logPath);
 
     static constexpr std::size_t kMaxSamples = 3200;
+
+    // The lines of the last log refused by reason (a number field that is no number).
+    SReadRefusals refusals;
 
 private:
     void ParseLine(const std::string& line);

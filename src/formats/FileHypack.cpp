@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -22,6 +23,7 @@
 #include "acquisition/RawDataTrace.h"
 #include "acquisition/RawDataTree.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
@@ -45,10 +47,16 @@ std::vector<std::string> HypackFields(const std::string& line)
     return fields;
 }
 
-double HypackNumber(const std::vector<std::string>& fields, std::size_t index)
+// A number field of a line read whole; ok is cleared when the field is missing or no number.
+double HypackField(const std::vector<std::string>& fields, std::size_t index, bool& ok)
 {
-    return index < fields.size() ? std::strtod(fields[index].c_str(), nullptr) : 0.0;
+    double value = 0.0;
+    if (index >= fields.size() || !ReadFieldNumber(fields[index], value))
+        ok = false;
+    return value;
 }
+
+const QString kHypackNoNumber = QStringLiteral("with a field that is no number");
 
 // A number of the file as an integer in [low, high]; 0 for what is not a number.
 int HypackInteger(double value, int low, int high)
@@ -159,11 +167,16 @@ int CFileHypack::ImportText(const std::string& text, CRawDataFile* file)
     horizontalFactor = verticalFactor = 1.0;
     m_lastSecondsOfDay = -1.0;
     m_dayShift = 0.0;
+    refusals = SReadRefusals();
+    refusals.records = QStringLiteral("lines");
     const std::vector<std::string> lines = HypackLines(text);
     std::size_t next = 0;
     if (ReadHeader(lines, next) != 0)
         return -1;
     ReadRecords(lines, next, file);
+    if (refusals.Total() > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[HYPACK-Import] %s.",
+                  qUtf8Printable(refusals.Summary()));
     return 0;
 }
 
@@ -185,9 +198,15 @@ int CFileHypack::ReadHeader(const std::vector<std::string>& lines, std::size_t& 
                                                            static_cast<int>(year), 0, 0, 0));
         } else if (HypackStartsWith(line, "HVU")) {
             const std::vector<std::string> fields = HypackFields(line);
-            if (fields.size() >= 3) {
-                horizontalFactor = HypackNumber(fields, 1);
-                verticalFactor = HypackNumber(fields, 2);
+            bool ok = fields.size() >= 3;
+            const double horizontal = HypackField(fields, 1, ok);
+            const double vertical = HypackField(fields, 2, ok);
+            // A unit factor that is no number keeps the factor 1 rather than making every value 0.
+            if (ok) {
+                horizontalFactor = horizontal;
+                verticalFactor = vertical;
+            } else {
+                refusals.Refuse(QStringLiteral("of units (HVU) without two numbers"));
             }
         } else if (HypackStartsWith(line, "OFF")) {
             ReadOffsets(HypackFields(line));
@@ -200,13 +219,22 @@ void CFileHypack::ReadOffsets(const std::vector<std::string>& fields)
 {
     if (fields.size() < 9)
         return;
-    const int number = std::atoi(fields[1].c_str());
-    if (devices.count(number))
+    long number = 0;
+    if (!ReadFieldInteger(fields[1], number) || number < INT_MIN || number > INT_MAX) {
+        refusals.Refuse(QStringLiteral("of offsets (OFF) without a device number"));
+        return;
+    }
+    if (devices.count(static_cast<int>(number)))
         return;   // the first offset line of a device counts
     Device device;
+    bool ok = true;
     for (int k = 0; k < 7; ++k)
-        device.offsets[k] = HypackNumber(fields, 2 + static_cast<std::size_t>(k));
-    devices[number] = device;
+        device.offsets[k] = HypackField(fields, 2 + static_cast<std::size_t>(k), ok);
+    if (!ok) {
+        refusals.Refuse(QStringLiteral("of offsets (OFF) ") + kHypackNoNumber);
+        return;
+    }
+    devices[static_cast<int>(number)] = device;
 }
 
 const CFileHypack::Device* CFileHypack::FindDevice(int number) const
@@ -239,11 +267,30 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
 {
     const std::string& tag = fields[0];
     const std::size_t n = fields.size();
-    const int number = std::atoi(fields[1].c_str());
-    const double secondsOfDay = HypackNumber(fields, 2);
+    static const char* const kRecordTags[] = {"FIX", "SOS", "EC1", "EC2", "RAW", "GYR", "HCP", "TID", "QUA", "MSG", "CAP"};
+    if (std::none_of(std::begin(kRecordTags), std::end(kRecordTags), [&tag](const char* t) { return tag == t; }))
+        return nullptr;
+    // Every number a record is made of is read whole: a field that is no number refuses the
+    // record rather than putting a 0 (a position at 0, 0, a depth of 0) into the raw data.
+    bool ok = true;
+    long deviceNumber = 0;
+    if (!ReadFieldInteger(fields[1], deviceNumber) || deviceNumber < INT_MIN || deviceNumber > INT_MAX)
+        ok = false;
+    const double secondsOfDay = HypackField(fields, 2, ok);
+    if (!ok) {
+        refusals.Refuse(kHypackNoNumber);
+        return nullptr;
+    }
+    const int number = static_cast<int>(deviceNumber);
+    const auto field = [&fields, &ok](std::size_t k) { return HypackField(fields, k, ok); };
     const Device* device = FindDevice(number);
     const double vf = verticalFactor;
-    const auto stamp = [&](CRawData* record, WORD flags) {
+    const auto stamp = [&](CRawData* record, WORD flags) -> CRawData* {
+        if (!ok) {
+            delete record;
+            refusals.Refuse(kHypackNoNumber);
+            return nullptr;
+        }
         record->flags = flags;
         record->time = DayTime(secondsOfDay);
         record->latency = device ? device->offsets[6] : 0.0;
@@ -253,12 +300,12 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
 
     if (tag == "FIX" && n >= 4) {
         auto* a = new CRawDataAnnotation();
-        a->label = QString::asprintf("%d", HypackInteger(HypackNumber(fields, 3), INT_MIN, INT_MAX));
+        a->label = QString::asprintf("%d", HypackInteger(field(3), INT_MIN, INT_MAX));
         return stamp(a, 0);
     }
     if (tag == "SOS" && n >= 4) {
         auto* s = new CRawDataSound();
-        double v = HypackNumber(fields, 3);
+        double v = field(3);
         if (v > 2000.0)
             v *= 0.3048;
         s->soundVelocity = v;
@@ -268,55 +315,64 @@ CRawData* CFileHypack::ReadRecord(const std::vector<std::string>& fields, CRawDa
         return nullptr;
     if (tag == "EC1" && n == 4) {
         auto* d = new CRawDataDepth();
-        d->depthHi = (HypackNumber(fields, 3) + vertical) * vf;
+        d->depthHi = (field(3) + vertical) * vf;
         return stamp(d, 2);
     }
     if (tag == "EC2" && n == 5) {
         auto* d = new CRawDataDepth();
-        d->depthHi = (HypackNumber(fields, 3) + vertical) * vf;
-        d->depthLo = (HypackNumber(fields, 4) + vertical) * vf;
+        d->depthHi = (field(3) + vertical) * vf;
+        d->depthLo = (field(4) + vertical) * vf;
         return stamp(d, 3);
     }
     if (tag == "RAW" && n >= 7) {
         auto* p = new CRawDataPosition();
-        p->latitude = DecodeDegrees(HypackNumber(fields, 4));
-        p->longitude = DecodeDegrees(HypackNumber(fields, 5));
-        p->ellipsoidHeight = (HypackNumber(fields, 6) + vertical) * vf;
+        p->latitude = DecodeDegrees(field(4));
+        p->longitude = DecodeDegrees(field(5));
+        p->ellipsoidHeight = (field(6) + vertical) * vf;
         return stamp(p, 1 | 4);
     }
     if (tag == "GYR" && n >= 4) {
         auto* h = new CRawDataHeading();
-        h->magneticHeading = HypackNumber(fields, 3) + device->offsets[3];
+        h->magneticHeading = field(3) + device->offsets[3];
         return stamp(h, 2);
     }
     if (tag == "HCP" && n >= 6) {
         auto* m = new CRawDataMotion();
-        m->heave = (HypackNumber(fields, 3) + vertical) * vf;
-        m->roll = HypackNumber(fields, 4) + device->offsets[4];
-        m->pitch = HypackNumber(fields, 5) + device->offsets[5];
+        m->heave = (field(3) + vertical) * vf;
+        m->roll = field(4) + device->offsets[4];
+        m->pitch = field(5) + device->offsets[5];
         return stamp(m, 7);
     }
     if (tag == "TID" && n >= 4) {
         auto* t = new CRawDataTide();
-        t->tide = (HypackNumber(fields, 3) + vertical) * vf;
+        t->tide = (field(3) + vertical) * vf;
         return stamp(t, 0);
     }
     if (tag == "QUA" && n >= 4) {
-        const int count = std::atoi(fields[3].c_str());
+        long count = 0;
+        if (!ReadFieldInteger(fields[3], count)) {
+            refusals.Refuse(kHypackNoNumber);
+            return nullptr;
+        }
         if (count <= 0)
             return nullptr;
-        const auto value = [&](int k) { return HypackNumber(fields, 3 + static_cast<std::size_t>(k)); };
+        // The values the record is made of, all read before any record is added.
+        const auto value = [&](int k) { return field(3 + static_cast<std::size_t>(k)); };
+        const double hdop = count < 2 ? 10.0 - value(1) : value(2);
+        const double satellites = count > 2 ? value(3) : 0.0;
+        const double quality = count > 3 ? value(4) : 0.0;
         auto* dop = new CRawDataDop();
-        dop->hdop = count < 2 ? 10.0 - value(1) : value(2);
-        stamp(dop, 1);
+        dop->hdop = hdop;
+        if (!stamp(dop, 1))
+            return nullptr;
         if (count <= 2)
             return dop;
         file->AddRecord(dop);
         auto* gps = new CRawDataGps();
-        gps->satellites = static_cast<WORD>(HypackInteger(value(3), 0, 65535));
+        gps->satellites = static_cast<WORD>(HypackInteger(satellites, 0, 65535));
         WORD flags = 2;
         if (count > 3) {
-            gps->fixQuality = static_cast<WORD>(HypackQuality(HypackInteger(value(4), -1, 256)));
+            gps->fixQuality = static_cast<WORD>(HypackQuality(HypackInteger(quality, -1, 256)));
             flags |= 1;
         }
         gps->time = dop->time;

@@ -19,6 +19,7 @@
 
 #include "geodesy/CoordSys.h"
 #include "geodesy/GeoidGrid.h"
+#include "foundation/ReadRefusals.h"
 
 class CCfg;
 class CRawData;
@@ -54,6 +55,8 @@ public:
         double offsets[7] = {0, 0, 0, 0, 0, 0, 0};   // unused, unused, vertical, yaw, roll, pitch, latency
     };
     std::map<int, Device> devices;
+    // The lines of the last import refused by reason (a number field that is no number).
+    SReadRefusals refusals;
 
 private:
     int ReadHeader(const std::vector<std::string>& lines, std::size_t& next);

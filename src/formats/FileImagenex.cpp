@@ -12,6 +12,7 @@
 #include "acquisition/RawDataSpeed.h"
 #include "formats/EchoRecordOut.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 
 using echoout::GetBe16;
@@ -20,12 +21,15 @@ using echoout::GetLe16;
 
 namespace {
 
-// Leading integer of a text from a position, as C's atoi reads it.
-int ImagenexInt(const std::string& text, std::size_t from, std::size_t count = std::string::npos)
+// The digits of a text from a position as a number; false when they are not digits only.
+bool ImagenexInt(const std::string& text, std::size_t from, std::size_t count, int& out)
 {
-    if (from >= text.size())
-        return 0;
-    return std::atoi(text.substr(from, count).c_str());
+    long value = 0;
+    if (from >= text.size() || !ReadFieldInteger(std::string_view(text).substr(from, count), value, false) ||
+        value > 9999)
+        return false;
+    out = static_cast<int>(value);
+    return true;
 }
 
 } // namespace
@@ -48,7 +52,10 @@ std::int64_t CFileImagenex::ParseDate(const std::string& text)
     for (int i = 0; i < 12; ++i)
         if (qstricmp(name.c_str(), kMonths[i]) == 0)
             month = i + 1;
-    return MakeLocalTime(ImagenexInt(text, 0, 2), month, ImagenexInt(text, 7, 4), 0, 0, 0);
+    int day = 0, year = 0;
+    if (!ImagenexInt(text, 0, 2, day) || !ImagenexInt(text, 7, 4, year))
+        return 0;
+    return MakeLocalTime(day, month, year, 0, 0, 0);
 }
 
 int CFileImagenex::ParseTime(const std::string& text)
@@ -56,28 +63,29 @@ int CFileImagenex::ParseTime(const std::string& text)
     if (text.size() < 8)
         return 0;
     // Two digits each: a field of more digits is not a time of day.
-    return ImagenexInt(text, 0, 2) * 3600 + ImagenexInt(text, 3, 2) * 60 + ImagenexInt(text, 6, 2);
+    int hours = 0, minutes = 0, seconds = 0;
+    if (!ImagenexInt(text, 0, 2, hours) || !ImagenexInt(text, 3, 2, minutes) || !ImagenexInt(text, 6, 2, seconds))
+        return 0;
+    return hours * 3600 + minutes * 60 + seconds;
 }
 
 double CFileImagenex::ParseFraction(const std::string& text)
 {
-    if (text.size() != 4 || text[0] != '.')
+    double value = 0.0;
+    if (text.size() != 4 || text[0] != '.' || !ReadFieldNumber(text, value, false))
         return 0.0;
-    return std::atof(text.c_str());
+    return value;
 }
 
 double CFileImagenex::ParseAngle(const std::string& text, char negative)
 {
     if (text.size() < 12)
         return 0.0;
-    char* end = nullptr;
-    const std::string degreesText = text.substr(0, 3);
-    const double degrees = std::strtod(degreesText.c_str(), &end);
-    if (end == degreesText.c_str())
-        return 0.0;
-    const std::string minutesText = text.substr(4, 7);
-    const double minutes = std::strtod(minutesText.c_str(), &end);
-    if (end == minutesText.c_str())
+    // "ddd mm.mmmmH": both numbers read whole (blanks around them allowed), no sign, minutes
+    // below 60; anything else is no position (0, as for a ping without one).
+    double degrees = 0.0, minutes = 0.0;
+    if (!ReadFieldNumber(TrimBlanks(std::string_view(text).substr(0, 3)), degrees, false) ||
+        !ReadFieldNumber(TrimBlanks(std::string_view(text).substr(4, 7)), minutes, false) || !(minutes < 60.0))
         return 0.0;
     const double value = degrees + minutes / 60.0;
     return text[11] == negative ? -value : value;

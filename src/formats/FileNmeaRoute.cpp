@@ -12,6 +12,7 @@
 
 #include "formats/FileNmea.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/NmeaPosition.h"
 #include "foundation/ReadRefusals.h"
@@ -185,6 +186,11 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SR
         return -1;
     int read = 0;
     qsizetype start = 0;
+    // A byte order mark and blanks before the first sentence belong to no line of their own.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        start = 3;
+    while (start < bytes.size() && std::strchr(" \t\r\n", bytes.at(start)) && bytes.at(start) != '\0')
+        ++start;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
@@ -224,14 +230,17 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SR
             told.Refuse(QStringLiteral("without N or S after the latitude"));
         } else if (!is(4, "E") && !is(4, "W")) {
             told.Refuse(QStringLiteral("without E or W after the longitude"));
+        } else if (fields[1][0] == '\0' || fields[3][0] == '\0') {
+            told.Refuse(QStringLiteral("without a latitude or longitude"));
+        } else if (double latitude = 0.0; !ReadNmeaDegrees(fields[1], 90.0, latitude)) {
+            told.Refuse(QStringLiteral("with a latitude that is no ddmm.mmm of at most 90 degrees"));
+        } else if (double longitude = 0.0; !ReadNmeaDegrees(fields[3], 180.0, longitude)) {
+            told.Refuse(QStringLiteral("with a longitude that is no dddmm.mmm of at most 180 degrees"));
         } else {
-            double latitude = NmeaToDegrees(std::atof(fields[1]));
             if (is(2, "S"))
                 latitude = -latitude;
-            double longitude = NmeaToDegrees(std::atof(fields[3]));
             if (is(4, "W"))
                 longitude = -longitude;
-            // A position that is no place on earth makes no waypoint.
             if (told.AcceptPosition(latitude, longitude)) {
                 CWaypoint* w = waypoints->AddFromFile(emptyName ? QString() : NameFromField(fields[5]));
                 w->latitude = latitude;

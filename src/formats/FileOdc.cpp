@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataDepth.h"
@@ -12,6 +13,8 @@
 #include "acquisition/RawDataSound.h"
 #include "acquisition/RawDataSpeed.h"
 #include "formats/EchoRecordOut.h"
+#include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 
 using namespace echoout;
@@ -44,10 +47,20 @@ bool OdcChecksumOk(const std::string& sentence)
     return VerifySentenceChecksum(std::string_view(text));
 }
 
-double OdcNumber(const std::string& field)
+// A number field read whole (the last field without its "*hh" checksum and line end); false for
+// an empty field or one that is no number.
+bool OdcNumber(const std::string& field, double& value)
 {
-    return std::strtod(field.c_str(), nullptr);
+    std::string_view v(field);
+    const std::size_t star = v.find('*');
+    if (star != std::string_view::npos)
+        v = v.substr(0, star);
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
+        v.remove_suffix(1);
+    return ReadFieldNumber(v, value);
 }
+
+const QString kOdcNoNumber = QStringLiteral("with a number field that is no number");
 
 } // namespace
 
@@ -96,6 +109,8 @@ int CFileOdc::ImportBytes(const char* data, std::size_t size, CRawDataFile* file
         return -1;
     m_file = file;
     m_bin = bin;
+    refusals = SReadRefusals();
+    refusals.records = QStringLiteral("records");
     const std::string_view text(data, size);
     std::size_t start = text.find(kOdcStart);
     if (start == std::string_view::npos)
@@ -111,6 +126,8 @@ int CFileOdc::ImportBytes(const char* data, std::size_t size, CRawDataFile* file
         start = next;
     }
     m_file->SortByTime();
+    if (refusals.Total() > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[ODC-Import] %s.", qUtf8Printable(refusals.Summary()));
     return 0;
 }
 
@@ -119,7 +136,9 @@ void CFileOdc::Dispatch(const std::string& sentence)
     const std::vector<std::string> f = OdcFields(sentence);
     if (f.size() < 2)
         return;
-    const int number = std::atoi(f[1].c_str());
+    long number = 0;
+    if (!ReadFieldInteger(f[1], number))
+        return;
     switch (number) {
     case 151:
         ParsePosition(sentence, f);
@@ -140,8 +159,13 @@ void CFileOdc::Dispatch(const std::string& sentence)
         }
         break;
     case 171:
-        if (OdcChecksumOk(sentence) && f.size() >= 5)
-            m_draft = OdcNumber(f[4]) * UnitFactor();
+        if (OdcChecksumOk(sentence) && f.size() >= 5) {
+            double draft = 0.0;
+            if (OdcNumber(f[4], draft))
+                m_draft = draft * UnitFactor();
+            else
+                refusals.Refuse(kOdcNoNumber);
+        }
         break;
     case 101:
         ParseSentence101(f);
@@ -167,33 +191,58 @@ void CFileOdc::ParsePosition(const std::string& sentence, const std::vector<std:
     if (!OdcChecksumOk(sentence) || f.size() < 8)
         return;
     m_time = ParseTime(f[2].c_str(), f[3].c_str());
-    auto* position = new CRawDataPosition();
-    position->time = m_time;
-    position->latitude = OdcNumber(f[4]);
-    position->longitude = OdcNumber(f[5]);
-    position->flags = 1;   // grid coordinates are added when the import completes the records
-    m_file->AddRecord(position);
-    auto* heading = new CRawDataHeading();
-    heading->time = m_time;
-    heading->trueHeading = OdcNumber(f[6]);
-    heading->flags = 1;
-    m_file->AddRecord(heading);
-    auto* speed = new CRawDataSpeed();
-    speed->time = m_time;
-    speed->speed = OdcNumber(f[7]);
-    m_file->AddRecord(speed);
+    // Position, heading and speed are records of their own: each is read when its fields are
+    // numbers, none is made up from a field that is not.
+    double latitude = 0.0, longitude = 0.0, course = 0.0, knots = 0.0;
+    if (OdcNumber(f[4], latitude) && OdcNumber(f[5], longitude)) {
+        auto* position = new CRawDataPosition();
+        position->time = m_time;
+        position->latitude = latitude;
+        position->longitude = longitude;
+        position->flags = 1;   // grid coordinates are added when the import completes the records
+        m_file->AddRecord(position);
+    } else {
+        refusals.Refuse(QStringLiteral("with a latitude or longitude that is no number"));
+    }
+    if (OdcNumber(f[6], course)) {
+        auto* heading = new CRawDataHeading();
+        heading->time = m_time;
+        heading->trueHeading = course;
+        heading->flags = 1;
+        m_file->AddRecord(heading);
+    } else {
+        refusals.Refuse(kOdcNoNumber);
+    }
+    if (OdcNumber(f[7], knots)) {
+        auto* speed = new CRawDataSpeed();
+        speed->time = m_time;
+        speed->speed = knots;
+        m_file->AddRecord(speed);
+    } else {
+        refusals.Refuse(kOdcNoNumber);
+    }
 }
 
 void CFileOdc::SoundVelocity(const std::vector<std::string>& f, const Layout& layout)
 {
     if (f.size() < layout.velocityFields)
         return;
-    m_unit = std::atoi(f[3].c_str()) == 1 ? 9002 : 9001;
+    long unit = 0;
+    double velocity = 0.0;
+    if (!ReadFieldInteger(f[3], unit)) {
+        refusals.Refuse(kOdcNoNumber);
+        return;
+    }
+    m_unit = unit == 1 ? 9002 : 9001;
     if (m_time == 0.0)
         return;
+    if (!OdcNumber(f[layout.velocityField], velocity)) {
+        refusals.Refuse(kOdcNoNumber);
+        return;
+    }
     auto* sound = new CRawDataSound();
     sound->time = m_time;
-    sound->soundVelocity = OdcNumber(f[layout.velocityField]) * UnitFactor();
+    sound->soundVelocity = velocity * UnitFactor();
     m_file->AddRecord(sound);
 }
 
@@ -201,9 +250,15 @@ void CFileOdc::DepthEcho(const std::string& sentence, const std::vector<std::str
 {
     if (f.size() < 10 || f.size() <= layout.channelField || m_time == 0.0)
         return;
-    const int channel = std::atoi(f[layout.channelField].c_str());
-    const std::uint32_t range = Truncate<std::uint32_t>(OdcNumber(f[6]) * UnitFactor());
-    const double depth = OdcNumber(f[4]) / 100.0 * UnitFactor() + m_draft;
+    long channel = 0;
+    double rangeField = 0.0, depthField = 0.0;
+    if (!ReadFieldInteger(f[layout.channelField], channel) || !OdcNumber(f[6], rangeField) ||
+        !OdcNumber(f[4], depthField)) {
+        refusals.Refuse(kOdcNoNumber);
+        return;
+    }
+    const std::uint32_t range = Truncate<std::uint32_t>(rangeField * UnitFactor());
+    const double depth = depthField / 100.0 * UnitFactor() + m_draft;
     auto* record = new CRawDataDepth();
     record->time = m_time;
     if (channel == 1) {
@@ -214,7 +269,7 @@ void CFileOdc::DepthEcho(const std::string& sentence, const std::vector<std::str
         record->flags = 2;
     }
     m_file->AddRecord(record);
-    WriteEcho(sentence, layout.samplesAfterComma, channel, layout.samplesEnd, range, depth);
+    WriteEcho(sentence, layout.samplesAfterComma, channel == 1 ? 1 : 2, layout.samplesEnd, range, depth);
 }
 
 int CFileOdc::WriteEcho(const std::string& sentence, int comma, int channel, char end, std::uint32_t range,

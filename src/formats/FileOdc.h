@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ReadRefusals.h"
+
 class CRawDataFile;
 
 class CFileOdc {
@@ -26,6 +28,9 @@ public:
     // Local date (month/day/two-digit year) and time ("h:m:s.hh" or "h:m:s") as seconds since
     // 1970; 0 when unreadable.
     static double ParseTime(const char* date, const char* time);
+
+    // The records of the last import refused by reason (a number field that is no number).
+    SReadRefusals refusals;
 
 protected:
     virtual void ParseSentence101(const std::vector<std::string>& fields) {}

@@ -33,19 +33,28 @@ bool CFileAscii::Open(const QString& path)
     m_length = 0;
     m_position = 0;
     m_encoding = ENCODING_SINGLE_BYTE;
-    if (path.isEmpty())
+    m_error.clear();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no file is chosen");
         return false;
+    }
     QByteArray bytes;
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("it cannot be opened (%1)").arg(file.errorString());
             return false;
+        }
         bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        if (file.error() != QFileDevice::NoError) {
+            m_error = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
             return false;
+        }
     }
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        m_error = QStringLiteral("it is empty");
         return false;
+    }
 
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();

@@ -22,6 +22,9 @@ public:
 
     // Loads and decodes the file; false for an empty path, a missing, unreadable or empty file.
     bool Open(const QString& path);
+    // Why the last Open failed, completing "... because": "it cannot be opened (No such file or
+    // directory)", "it is empty".
+    const QString& OpenError() const { return m_error; }
 
     // Copies the next line into out (at most capacity - 1 characters) and always terminates it
     // with 0. True for a whole line: one ended by a line feed (consumed, not copied) or the last
@@ -50,4 +53,5 @@ private:
     int64_t m_length = 0;
     int64_t m_position = 0;
     QString m_text;
+    QString m_error;
 };

@@ -1,4 +1,5 @@
 #include "foundation/HelperText.h"
+#include "foundation/FieldNumbers.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -551,6 +552,78 @@ double NmeaToDegrees(double nmea)
     const double m = a - 100.0 * d;
     const double result = d + m / 60.0;
     return nmea < 0.0 ? -result : result;
+}
+
+bool ReadFieldNumber(std::string_view field, double& out, bool signAllowed)
+{
+    std::string_view v = field;
+    const bool sign = !v.empty() && (v.front() == '+' || v.front() == '-');
+    if (sign && !signAllowed)
+        return false;
+    // from_chars takes a minus only; a plus is a sign as well.
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty() || (v.size() < field.size() && v.front() == '-'))
+        return false;
+    double value = 0.0;
+    const auto result = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != v.data() + v.size() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool ReadFieldInteger(std::string_view field, long& out, bool signAllowed)
+{
+    std::string_view v = field;
+    const bool sign = !v.empty() && (v.front() == '+' || v.front() == '-');
+    if (sign && !signAllowed)
+        return false;
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty() || (v.size() < field.size() && v.front() == '-'))
+        return false;
+    long value = 0;
+    const auto result = std::from_chars(v.data(), v.data() + v.size(), value, 10);
+    if (result.ec != std::errc() || result.ptr != v.data() + v.size())
+        return false;
+    out = value;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view field)
+{
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+        field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+        field.remove_suffix(1);
+    return field;
+}
+
+bool ReadNmeaDegrees(std::string_view field, double maxDegrees, double& out)
+{
+    // Digits and at most one point, with a digit before it: "5230.000", "415.5", "30".
+    std::size_t points = 0;
+    for (const char c : field) {
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    if (field.empty() || points > 1 || field.front() == '.')
+        return false;
+    double value = 0.0;
+    if (!ReadFieldNumber(field, value, false))
+        return false;
+    const double degrees = std::floor(value / 100.0);
+    const double minutes = value - 100.0 * degrees;
+    if (!(minutes < 60.0))
+        return false;
+    const double result = degrees + minutes / 60.0;
+    if (!(result <= maxDegrees))
+        return false;
+    out = result;
+    return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,19 @@ bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
         const QString key = line.left(eq).trimmed().toLower();
         const QString value = line.mid(eq + 1).trimmed();
         bool ok = true;
+        // A number that is no number keeps the job's default rather than becoming 0.
+        const auto readInt = [&value](int& out) {
+            bool read = false;
+            const int v = value.toInt(&read);
+            if (read)
+                out = v;
+        };
+        const auto readDouble = [&value](double& out) {
+            bool read = false;
+            const double v = value.toDouble(&read);
+            if (read && std::isfinite(v))
+                out = v;
+        };
         if (key == QLatin1String("filename")) {
             job.fileName = value;
             haveFile = !value.isEmpty();
@@ -133,25 +147,25 @@ bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
             if (!ok)
                 job.velocity = 1500.0;
         } else if (key == QLatin1String("filtertype")) {
-            job.filterType = value.toInt();
+            readInt(job.filterType);
         } else if (key == QLatin1String("filterkernel")) {
-            job.filterKernel = value.toInt();
+            readInt(job.filterKernel);
         } else if (key == QLatin1String("samplelimit")) {
-            job.sampleLimit = value.toInt();
+            readInt(job.sampleLimit);
         } else if (key == QLatin1String("unitsh")) {
-            job.unitsH = value.toInt();
+            readInt(job.unitsH);
         } else if (key == QLatin1String("unitsv")) {
-            job.unitsV = value.toInt();
+            readInt(job.unitsV);
         } else if (key == QLatin1String("gaintvg")) {
-            job.gainTVG = value.toDouble();
+            readDouble(job.gainTVG);
         } else if (key == QLatin1String("gainatt")) {
-            job.gainATT = value.toDouble();
+            readDouble(job.gainATT);
         } else if (key == QLatin1String("matrixcellsize")) {
-            job.matrixCellSize = value.toDouble();
+            readDouble(job.matrixCellSize);
         } else if (key == QLatin1String("clipping")) {
             job.clipping = value;
         } else if (key == QLatin1String("projection")) {
-            job.projection = value.toInt();
+            readInt(job.projection);
         }
     }
     return haveFile && haveFolder && haveFormat;

@@ -122,6 +122,49 @@ TEST(AsciiImportLine, FieldsAsTheChoicesSay)
     EXPECT_FALSE(parser.DetectSeparator(QStringLiteral("Easting,Northing"), found));
 }
 
+// Each field is read whole: blanks around a number and a hemisphere letter after a decimal
+// coordinate belong to it, anything else makes the line no point, with the reason; a third field
+// without a number (a name the export writes) is no depth, one with more than a number no point.
+TEST(AsciiImportLine, FieldsAreReadWholeAndTheReasonIsGiven)
+{
+    struct Case {
+        const char* line;
+        int order;
+        int result;
+        double x, y, z;
+    } cases[] = {
+        {"431000,5720000,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_POINT, 431000, 5720000, 5},
+        {" 431000 , 5720000 ,  5  ", ASCII_ORDER_EAST_NORTH, ASCII_LINE_POINT, 431000, 5720000, 5},
+        {"4.25 W,52.5 N,1", ASCII_ORDER_LON_LAT, ASCII_LINE_POINT, -4.25, 52.5, 1},
+        {"431000x,5720000,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"431000,5720000.5.5,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"12abc,5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"431000,5720000,Buoy 7", ASCII_ORDER_EAST_NORTH, ASCII_LINE_POINT, 431000, 5720000, 0},
+        {"431000,5720000,5m", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"431000,5720000,5.5.5", ASCII_ORDER_EAST_NORTH, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"431000", ASCII_ORDER_EAST_NORTH, ASCII_LINE_FIELDS, 0, 0, 0},
+        {",,,", ASCII_ORDER_EAST_NORTH, ASCII_LINE_BLANK, 0, 0, 0},
+        {"  \t ", ASCII_ORDER_EAST_NORTH, ASCII_LINE_BLANK, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        CAsciiLineParser parser;
+        parser.separator = ',';
+        parser.order = k.order;
+        const QString line = QString::fromUtf8(k.line);
+        CShapeVertex p(-1, -1, -1);
+        ASSERT_EQ(parser.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), p), k.result);
+        ASSERT_EQ(parser.ParseLine(line, p), k.result == ASCII_LINE_POINT);
+        if (k.result != ASCII_LINE_POINT) {
+            EXPECT_EQ(p.x, -1.0) << "the point is left alone";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(p.x, k.x);
+        EXPECT_DOUBLE_EQ(p.y, k.y);
+        EXPECT_DOUBLE_EQ(p.z, k.z);
+    }
+}
+
 TEST(AsciiImportRead, FileIntoTheMapSystemAndUnit)
 {
     SAsciiGeo geo;
@@ -164,6 +207,28 @@ TEST(AsciiImportRead, FileIntoTheMapSystemAndUnit)
         EXPECT_NEAR(geographic.points[i].x, f[0].toDouble(), 1e-3);
         EXPECT_NEAR(geographic.points[i].y, f[1].toDouble(), 1e-3);
     }
+}
+
+// A line longer than the line buffer is counted refused and the lines after it are still read;
+// the lines that give no point are counted by reason.
+TEST(AsciiImportRead, RefusedLinesAreCountedAndTheRestIsRead)
+{
+    SAsciiGeo geo;
+    const QString path = geo.Write(QStringLiteral("long.txt"), "431000,5720000,5\n" + QByteArray(3000, '7') +
+                                                                   "\n431001,5720001x,6\n\n431002,5720002,6x\n"
+                                                                   "431003,5720003,7\n");
+    CAsciiDataImport run = geo.Import();
+    ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+    ASSERT_EQ(run.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(run.points[0].x, 431000.0);
+    EXPECT_DOUBLE_EQ(run.points[0].y, 5720000.0);
+    EXPECT_DOUBLE_EQ(run.points[0].z, 5.0);
+    EXPECT_DOUBLE_EQ(run.points[1].x, 431003.0);
+    EXPECT_DOUBLE_EQ(run.points[1].y, 5720003.0);
+    EXPECT_DOUBLE_EQ(run.points[1].z, 7.0);
+    EXPECT_EQ(run.refusals.Summary(),
+              QStringLiteral("3 lines refused: 1 longer than 2047 characters, 1 with a coordinate that is no number in "
+                             "the chosen format, 1 with a depth that is no number"));
 }
 
 TEST(AsciiImportRead, ChoicesAndFilesThatGiveNoPoints)

@@ -37,6 +37,8 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
         {"degrees, minutes, seconds", "4 15 36 E;52 30 36 S;7\n", "en-US", 2, QLatin1Char(';'), {{4.26, -52.51, 7}}},
         {"group separators are no part of a number", "1,234.5;2;3\n", "en-US", 0, QLatin1Char(','),
          {{1, 234.5, 0}}},
+        {"a coordinate that is no number is no position at 0", "1,2,3\nEasting,Northing,Depth\n4,x,6\n,7,8\n9,10\n",
+         "en-US", 0, QLatin1Char(','), {{1, 2, 3}, {7, 8, 3}, {9, 10, 3}}},
     };
     for (const AsciiCase& c : cases) {
         SCOPED_TRACE(c.name);

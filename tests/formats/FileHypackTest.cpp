@@ -112,6 +112,55 @@ TEST(FileHypack, ReaderLineRules)
     }
 }
 
+// Every number a record is made of is read whole: a record with a field that is no number is
+// refused and counted, never read as 0 (a position at 0, 0, a depth of 0, a factor of 0).
+TEST(FileHypack, FieldsThatAreNoNumbersRefuseTheirRecord)
+{
+    const char* const refused[] = {
+        "RAW 0 5.0 4 abc 41500.0 12.0",       "RAW 0 5.0 4 523000.0 xx41500.0 12.0",
+        "RAW 0 5.0 4 523000.0 41500.0 12.0m", "RAW x 5.0 4 523000.0 41500.0 12.0",
+        "RAW 0 5.0s 4 523000.0 41500.0 12.0", "EC1 1 3600.0 ten",
+        "EC2 1 10.0 10.0 -",                  "GYR 0 3.0 45.5.1",
+        "HCP 1 1.0 0.1 roll 3.0",             "SOS 7 1.0 fast",
+        "TID 1 1.0 nan",                      "QUA 0 6.0 4 8.0 1.2 eleven 4",
+        "QUA 0 6.0 x 8.0",                    "FIX 9 4.0 seventeen",
+    };
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        CRawDataFile file;
+        CFileHypack reader;
+        ASSERT_EQ(reader.ImportText(std::string(kHypackHeader) + line + "\r\n", &file), 0);
+        EXPECT_EQ(file.GetRecordCount(), 0u);
+        EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("1 lines refused: 1 with a field that is no number"));
+    }
+
+    // Among good lines: a unit line that is no number keeps the factor 1, an offset line that is
+    // none defines no device; the good records are read as they stand.
+    CRawDataFile file;
+    CFileHypack reader;
+    ASSERT_EQ(reader.ImportText("FTP NEW 2\r\nHVU 1.0 feet\r\nOFF 0 0 0 0 0 0 0 0\r\nOFF 1 0 0 0.5 0 0 0 0.25\r\n"
+                                "OFF 2 0 0 x 0 0 0 0\r\nEOH\r\n"
+                                "RAW 0 5.0 4 523000.0 -41500.0 12.0\r\nRAW 0 6.0 4 ,523000.0 41500.0 12.0\r\n"
+                                "EC1 1 7.0 10.0\r\nEC1 2 8.0 10.0\r\n",
+                                &file),
+              0);
+    EXPECT_DOUBLE_EQ(reader.verticalFactor, 1.0);
+    EXPECT_EQ(reader.devices.size(), 2u);
+    ASSERT_EQ(file.GetRecordCount(), 2u);
+    ASSERT_EQ(file.records[0]->type, RAWDATA_POSITION);
+    const auto* position = static_cast<CRawDataPosition*>(file.records[0]);
+    EXPECT_DOUBLE_EQ(position->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(position->longitude, -4.25);
+    EXPECT_DOUBLE_EQ(position->ellipsoidHeight, 12.0);
+    EXPECT_DOUBLE_EQ(position->time, 5.0);
+    ASSERT_EQ(file.records[1]->type, RAWDATA_DEPTH);
+    EXPECT_DOUBLE_EQ(static_cast<CRawDataDepth*>(file.records[1])->depthHi, 10.5);
+    EXPECT_DOUBLE_EQ(file.records[1]->time, 7.0);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("3 lines refused: 1 of units (HVU) without two numbers, 1 of offsets (OFF) with a field "
+                             "that is no number, 1 with a field that is no number"));
+}
+
 TEST(FileHypack, HeaderRulesAndQualityLines)
 {
     // Without "FTP" first or without "EOH" the file is refused.

@@ -10,6 +10,7 @@
 
 #include "formats/FileNmea.h"
 #include "formats/FileQGC.h"
+#include "foundation/ReadRefusals.h"
 #include "project/Waypoints.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -231,6 +232,85 @@ TEST(RouteFilesNmea, HemispheresMustBeGivenAndKnown)
             continue;
         EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, c.latitude) << c.line.constData();
         EXPECT_DOUBLE_EQ(read.GetAt(0)->longitude, c.longitude) << c.line.constData();
+    }
+}
+
+// Latitude and longitude are read from the whole field, ddmm.mmm and dddmm.mmm without a sign
+// (the hemisphere has its own field), minutes below 60: every line is read as it stands or is
+// refused and counted by reason, and no waypoint gets a position its text does not hold.
+TEST(RouteFilesNmea, PositionFieldsAreReadWholeOrRefused)
+{
+    const QString noPosition = QStringLiteral("without a latitude or longitude");
+    const QString badLatitude = QStringLiteral("with a latitude that is no ddmm.mmm of at most 90 degrees");
+    const QString badLongitude = QStringLiteral("with a longitude that is no dddmm.mmm of at most 180 degrees");
+    struct Case {
+        QByteArray line;
+        QString refused;   // empty: read
+        double latitude = 0.0, longitude = 0.0;
+    };
+    const Case cases[] = {
+        {"$GPWPL,,N,,E,EMPTYPOS", noPosition},
+        {"$GPWPL,5230.000,N,,E,NOLON", noPosition},
+        {"$GPWPL,ABC,N,XYZ,E,TEXTPOS", badLatitude},
+        {"$GPWPL,5100.000,N,xx300.000,E,BAD1*3A", badLongitude},
+        {"$GPWPL,4960.000,N,00415.000,E,SIXTY", badLatitude},
+        {"$GPWPL,5230.000,N,00460.000,E,SIXTY", badLongitude},
+        {"$GPWPL,-5230.000,N,00415.000,E,MINUS", badLatitude},
+        {"$GPWPL,+5230.000,N,00415.000,E,PLUS", badLatitude},
+        {"$GPWPL,5230.000,N,-0415.000,W,MINUS", badLongitude},
+        {"$GPWPL,5230.000x,N,00415.000,E,TAIL", badLatitude},
+        {"$GPWPL, 5230.000,N,00415.000,E,BLANK", badLatitude},
+        {"$GPWPL,5230.0.0,N,00415.000,E,POINTS", badLatitude},
+        {"$GPWPL,.5,N,00415.000,E,NODEGREES", badLatitude},
+        {"$GPWPL,5230.000,N,4.15e2,E,EXPONENT", badLongitude},
+        {"$GPWPL,inf,N,00415.000,E,INF", badLatitude},
+        {"$GPWPL,9000.001,N,00415.000,E,PAST90", badLatitude},
+        {"$GPWPL,5230.000,N,18000.001,E,PAST180", badLongitude},
+        {"$GPWPL,5230.000,N,00415.000,E,GOOD", {}, 52.5, 4.25},
+        {"$GPWPL,5230,S,415,W,NOPOINT", {}, -52.5, -4.25},
+        {"$GPWPL,5959.994,N,17959.994,E,EDGE", {}, 59.9999, 179.9999},
+        {"$GPWPL,9000.000,N,18000.000,W,POLE", {}, 90.0, -180.0},
+        {"$GPWPL,0000.000,N,00000.000,E,ORIGIN", {}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        CRoute read;
+        SReadRefusals refusals;
+        EXPECT_EQ(CFileNmea::ReadRouteBytes(c.line + "\r\n", &read, &refusals), c.refused.isEmpty() ? 0 : -1);
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(read.GetCount(), 0);
+            EXPECT_EQ(refusals.Summary(), QStringLiteral("1 NMEA waypoint sentences (WPL) refused: 1 ") + c.refused);
+            continue;
+        }
+        EXPECT_EQ(refusals.Total(), 0);
+        ASSERT_EQ(read.GetCount(), 1);
+        EXPECT_EQ(read.GetAt(0)->name, QString::fromLatin1(c.line.mid(c.line.lastIndexOf(',') + 1)));
+        EXPECT_NEAR(read.GetAt(0)->latitude, c.latitude, 1e-12);
+        EXPECT_NEAR(read.GetAt(0)->longitude, c.longitude, 1e-12);
+    }
+}
+
+// A byte order mark or blanks before the first sentence do not cost it: the file's first
+// waypoint is read, and nothing is counted refused.
+TEST(RouteFilesNmea, ByteOrderMarkOrBlanksBeforeTheFirstSentence)
+{
+    const QByteArray body = "$GPWPL,5230.000,N,00415.000,E,FIRST\r\n$GPWPL,0506.000,S,17954.000,W,SECOND\r\n";
+    const QByteArray starts[] = {"\xEF\xBB\xBF", " ", "\t ", "\r\n \r\n", "\xEF\xBB\xBF  \n"};
+    for (const QByteArray& start : starts) {
+        SCOPED_TRACE(start.toHex().constData());
+        const QString path = RouteFilePath("bom.txt");
+        WriteBytes(path, start + body);
+        CRoute read;
+        SReadRefusals refusals;
+        ASSERT_EQ(CFileNmea::ReadRoute(path, &read, &refusals), 0);
+        EXPECT_EQ(refusals.Total(), 0) << refusals.Summary().toStdString();
+        ASSERT_EQ(read.GetCount(), 2);
+        EXPECT_EQ(read.GetAt(0)->name, QStringLiteral("FIRST"));
+        EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, 52.5);
+        EXPECT_DOUBLE_EQ(read.GetAt(0)->longitude, 4.25);
+        EXPECT_EQ(read.GetAt(1)->name, QStringLiteral("SECOND"));
+        EXPECT_NEAR(read.GetAt(1)->latitude, -5.1, 1e-12);
+        EXPECT_NEAR(read.GetAt(1)->longitude, -179.9, 1e-12);
     }
 }
 

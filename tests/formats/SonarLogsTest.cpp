@@ -921,11 +921,18 @@ TEST_F(SonarLogsImagenex, FieldParsers)
     EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction(".250"), 0.25);
     EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction(".25"), 0.0);
     EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction("0.25"), 0.0);
+    EXPECT_DOUBLE_EQ(CFileImagenex::ParseFraction(".2x5"), 0.0);
+    EXPECT_EQ(CFileImagenex::ParseTime("1x:30:15"), 0);
+    EXPECT_EQ(CFileImagenex::ParseDate("2x-OCT-2013"), 0);
     EXPECT_NEAR(CFileImagenex::ParseLatitude("052 30.0000S"), -52.5, 1e-12);
     EXPECT_NEAR(CFileImagenex::ParseLongitude("004 15.0000W"), -4.25, 1e-12);
     EXPECT_NEAR(CFileImagenex::ParseLongitude("004 15.0000E"), 4.25, 1e-12);
     EXPECT_EQ(CFileImagenex::ParseLatitude("xxx yy.zzzzN"), 0.0);
     EXPECT_EQ(CFileImagenex::ParseLatitude("052 30.0"), 0.0);
+    // Each number is read whole, without a sign, minutes below 60: else the ping has no position.
+    for (const char* text : {"05x 30.0000N", "052 3x.0000N", "052 75.0000N", "-52 30.0000N", "052 -0.5000N", "    30.0000N"})
+        EXPECT_EQ(CFileImagenex::ParseLatitude(text), 0.0) << text;
+    EXPECT_NEAR(CFileImagenex::ParseLatitude(" 52 30.0000N"), 52.5, 1e-12);
     const unsigned char count412[] = {0x9C, 0x03};
     const unsigned char count300[] = {0xAC, 0x82};   // high bits are dropped: 44 + 128 * 2
     EXPECT_EQ(CFileImagenex::ReadSampleCount(count412), 400u);

@@ -19,6 +19,7 @@
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSound.h"
+#include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
@@ -405,6 +406,34 @@ TEST_F(SounderLogs, CeeLogAndEchoFile)
     EXPECT_EQ(CFileCee::EchoPathOf(QStringLiteral("/d/line.1.csc")), QStringLiteral("/d/line.1/1.csa"));
 }
 
+// A log line's numbers are read whole: a depth, time or motion field that is no number refuses
+// its line (counted) rather than giving a depth, time or motion of 0 or of the digits before it.
+TEST_F(SounderLogs, CeeLinesWithFieldsThatAreNoNumbersAreRefused)
+{
+    const QByteArray log = "ECH 1 1000 12.x\r\n"
+                           "ECH 1 1000 \r\n"
+                           "ECH 1 1000x 12.5\r\n"
+                           "ECH 2 2000 7.75\r\n"
+                           "HCP 4 3000 0 -1x5 230 -5\r\n"
+                           "HCP 4 3000 0 -15 230 -5\r\n"
+                           "FIX 7 4000 0 17\r\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    ASSERT_EQ(raw.GetRecordCount(), 3u);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 1u);
+    EXPECT_DOUBLE_EQ(depths[0]->depthLo, 7.75);
+    EXPECT_EQ(depths[0]->flags, 1);
+    EXPECT_DOUBLE_EQ(depths[0]->time, 2.0);
+    const auto motions = Of<CRawDataMotion>(raw, RAWDATA_MOTION);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_DOUBLE_EQ(motions[0]->heave, -0.15);
+    EXPECT_DOUBLE_EQ(motions[0]->time, 3.0);
+    ASSERT_EQ(Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION).size(), 1u);
+    EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("4 lines refused: 4 with a field that is no number"));
+}
+
 TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
 {
     const std::string early = "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n";
@@ -463,6 +492,46 @@ TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
     EXPECT_EQ(e[0].header[5], '2');
     EXPECT_EQ(CFileOdc::ParseTime("07/04/15", "10:20:30.5"), t);
     EXPECT_EQ(CFileOdc::ParseTime("", "10:20:30"), 0.0);
+}
+
+// Every number an ODEC record is made of is read whole: a field that is no number refuses its
+// record and is counted, never a position at 0, 0, a depth, draft or sound velocity of 0.
+TEST_F(SounderLogs, OdecFieldsThatAreNoNumbersRefuseTheirRecord)
+{
+    const std::string lines = WithChecksum("$PNTI,151,07/04/15,10:20:30,,4.5,90.5,7.5") + "\r\n"
+        + WithChecksum("$PNTI,151,07/04/15,10:20:31,52.25,4.5x,abc,7.5") + "\r\n"
+        + WithChecksum("$PNTI,151,07/04/15,10:20:32,52.5,4.25,91.0,8.0") + "\r\n"
+        + WithChecksum("$PNTI,171,0,0,two") + "\r\n"
+        + WithChecksum("$PNTI,105,0,0,0,0,0,0,fast,0,0,0") + "\r\n"
+        + "$PNTI,111,0,2,12x4,0,10,0,0,abc,\r\n"
+        + "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n";
+    CRawDataFile raw;
+    CFileOdcSyqwestSounder reader;
+    ASSERT_EQ(reader.ImportBytes(lines.data(), lines.size(), &raw, m_bin), 0);
+    const double t = Utc(4, 7, 2015, 8, 20, 30);
+    const auto positions = Of<CRawDataPosition>(raw, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(positions[0]->longitude, 4.25);
+    EXPECT_DOUBLE_EQ(positions[0]->time, t + 2.0);
+    const auto headings = Of<CRawDataHeading>(raw, RAWDATA_HEADING);
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_DOUBLE_EQ(headings[0]->trueHeading, 90.5);
+    EXPECT_DOUBLE_EQ(headings[1]->trueHeading, 91.0);
+    const auto speeds = Of<CRawDataSpeed>(raw, RAWDATA_SPEED);
+    ASSERT_EQ(speeds.size(), 3u);
+    EXPECT_DOUBLE_EQ(speeds[2]->speed, 8.0);
+    EXPECT_TRUE(Of<CRawDataSound>(raw, RAWDATA_SOUND).empty());
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 1u);
+    EXPECT_EQ(depths[0]->flags, 2);
+    EXPECT_DOUBLE_EQ(depths[0]->depthHi, 12.34) << "metres, no draft";
+    EXPECT_DOUBLE_EQ(depths[0]->time, t + 2.0);
+    EXPECT_EQ(raw.GetRecordCount(), 7u);
+    EXPECT_EQ(Echoes().size(), 1u);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("6 records refused: 2 with a latitude or longitude that is no number, 4 with a number "
+                             "field that is no number"));
 }
 
 TEST_F(SounderLogs, DriverImportsRecordingsWithTheirEchoes)

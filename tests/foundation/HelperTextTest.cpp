@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/NumberScan.h"
 #include "support/TestSupport.h"
@@ -347,6 +348,71 @@ TEST(HelperLatLon, NmeaFieldConversions)
     EXPECT_DOUBLE_EQ(NmeaToDegrees(0.0), 0.0);
     for (double v = 0.0; v < 180.0; v += 3.123456789)
         EXPECT_NEAR(NmeaToDegrees(DegreesToNmea(v)), v, 1e-11);
+}
+
+// The one checked reading of number fields: the whole field, finite, a sign only where allowed;
+// out is left alone on false.
+TEST(HelperText, FieldNumbersAreReadWholeOrNotAtAll)
+{
+    struct Case {
+        const char* field;
+        bool signAllowed;
+        bool read;
+        double value;
+    };
+    const Case numbers[] = {
+        {"12.5", true, true, 12.5},    {"-12.5", true, true, -12.5}, {"+12.5", true, true, 12.5},
+        {"1e3", true, true, 1000.0},   {".5", true, true, 0.5},      {"-12.5", false, false, 0},
+        {"+12.5", false, false, 0},    {"", true, false, 0},         {" 12.5", true, false, 0},
+        {"12.5 ", true, false, 0},     {"12.5x", true, false, 0},    {"x12.5", true, false, 0},
+        {"1.2.3", true, false, 0},     {"+-1", true, false, 0},      {"--1", true, false, 0},
+        {"nan", true, false, 0},       {"inf", true, false, 0},      {"1e999", true, false, 0},
+        {"0x10", true, false, 0},      {"+", true, false, 0},        {"-", true, false, 0},
+    };
+    for (const Case& c : numbers) {
+        double out = -7.0;
+        EXPECT_EQ(ReadFieldNumber(c.field, out, c.signAllowed), c.read) << c.field;
+        EXPECT_EQ(out, c.read ? c.value : -7.0) << c.field;
+    }
+    const Case integers[] = {
+        {"42", true, true, 42},   {"-42", true, true, -42}, {"+42", true, true, 42}, {"-42", false, false, 0},
+        {"4.2", true, false, 0},  {"42x", true, false, 0},  {"", true, false, 0},    {"99999999999999999999", true, false, 0},
+    };
+    for (const Case& c : integers) {
+        long out = -7;
+        EXPECT_EQ(ReadFieldInteger(c.field, out, c.signAllowed), c.read) << c.field;
+        EXPECT_EQ(out, c.read ? static_cast<long>(c.value) : -7) << c.field;
+    }
+    EXPECT_EQ(TrimBlanks(" \t12.5 \t"), "12.5");
+    EXPECT_EQ(TrimBlanks("   "), "");
+}
+
+// NMEA position fields: ddmm.mmm / dddmm.mmm without a sign, minutes below 60, within the limit.
+TEST(HelperLatLon, NmeaDegreesAreReadWholeOrNotAtAll)
+{
+    struct Case {
+        const char* field;
+        double limit;
+        bool read;
+        double degrees;
+    };
+    const Case cases[] = {
+        {"5230.000", 90, true, 52.5},    {"00415.000", 180, true, 4.25},  {"415", 180, true, 4.25},
+        {"30.0", 90, true, 0.5},         {"9000.000", 90, true, 90.0},    {"18000", 180, true, 180.0},
+        {"4960.000", 90, false, 0},      {"-5230.000", 90, false, 0},     {"+5230.000", 90, false, 0},
+        {"9000.001", 90, false, 0},      {"18000.01", 180, false, 0},     {"", 90, false, 0},
+        {"ABC", 90, false, 0},           {"xx300.000", 180, false, 0},    {"5230.000x", 90, false, 0},
+        {".5", 90, false, 0},            {"5230.0.0", 90, false, 0},      {"5.23e3", 90, false, 0},
+        {" 5230.000", 90, false, 0},
+    };
+    for (const Case& c : cases) {
+        double out = -7.0;
+        EXPECT_EQ(ReadNmeaDegrees(c.field, c.limit, out), c.read) << c.field;
+        if (c.read)
+            EXPECT_NEAR(out, c.degrees, 1e-12) << c.field;
+        else
+            EXPECT_EQ(out, -7.0) << c.field;
+    }
 }
 
 // The positions gpsd decoded from the same recordings are the reference for the field conversion.

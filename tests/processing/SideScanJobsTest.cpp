@@ -129,6 +129,21 @@ TEST(SideScanJobs, JobFileRoundTrip)
     ASSERT_TRUE(ReadSideScanJobFile(other, lower));
     EXPECT_EQ(lower.fileName, QStringLiteral("/x/y.xtf"));
     EXPECT_EQ(lower.format, 2);
+    // A value that is no number keeps the default; it is not read as 0.
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hand.write("[SideScan]\nFileName=/x/y.xtf\nFolder=/out\nFormat=2\nFilterKernel=five\nUnitsH=\nUnitsV=9002x\n"
+               "MatrixCellSize=half\nGainATT=inf\nProjection=utm\nFilterType=2\n");
+    hand.close();
+    SSideScanJob defaults;
+    SSideScanJob unread;
+    ASSERT_TRUE(ReadSideScanJobFile(other, unread));
+    EXPECT_EQ(unread.filterKernel, defaults.filterKernel);
+    EXPECT_EQ(unread.unitsH, defaults.unitsH);
+    EXPECT_EQ(unread.unitsV, defaults.unitsV);
+    EXPECT_EQ(unread.matrixCellSize, defaults.matrixCellSize);
+    EXPECT_EQ(unread.gainATT, defaults.gainATT);
+    EXPECT_EQ(unread.projection, defaults.projection);
+    EXPECT_EQ(unread.filterType, 2);
     // Without Format the job is not complete.
     ASSERT_TRUE(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
     hand.write("[SideScan]\nFileName=/x/y.xtf\nFolder=/out\n");

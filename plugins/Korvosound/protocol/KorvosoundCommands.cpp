@@ -1,6 +1,7 @@
 #include "Korvosound/protocol/KorvosoundCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/AppServices.h"
@@ -34,11 +35,17 @@ QString Key(const char* key)
     return QString::fromLatin1(key);
 }
 
-// A reply read as a number from its first character (0 when it does not start with one).
-double ReplyNumber(const QString& reply)
+// A reply read as a number from its first character; false when it does not start with one, so
+// that a reply that is no number leaves the setting as it was rather than setting it to 0.
+bool ReplyNumber(const QString& reply, double& value)
 {
     const QByteArray bytes = reply.toLatin1();
-    return std::strtod(bytes.constData(), nullptr);
+    char* end = nullptr;
+    const double read = std::strtod(bytes.constData(), &end);
+    if (end == bytes.constData() || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
 }
 
 unsigned long ReplyUnsigned(const QString& reply)
@@ -310,8 +317,9 @@ int CCommandDialogue::DetectFrequencies()
 void CCommandDialogue::Query(const char* command, const char* key)
 {
     QString reply;
-    if (SendCommand(QString::fromLatin1(command), reply, Ack()) == 0)
-        m_parameters.SetDouble(Key(key), ReplyNumber(reply));
+    double value = 0.0;
+    if (SendCommand(QString::fromLatin1(command), reply, Ack()) == 0 && ReplyNumber(reply, value))
+        m_parameters.SetDouble(Key(key), value);
 }
 
 void CCommandDialogue::ReadParametersDual()
@@ -472,8 +480,9 @@ void CCommandDialogue::ReadParameters400()
                                              {"#sound", "Sound"},     {"#gain", "Gain"}};
     for (const auto& f : kFields) {
         QString value;
-        if (GetInfoField(reply, QString::fromLatin1(f[0]), value))
-            m_parameters.SetDouble(Key(f[1]), ReplyNumber(value));
+        double number = 0.0;
+        if (GetInfoField(reply, QString::fromLatin1(f[0]), value) && ReplyNumber(value, number))
+            m_parameters.SetDouble(Key(f[1]), number);
     }
     m_port.RefreshPanel();
 }

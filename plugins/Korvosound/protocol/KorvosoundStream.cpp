@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/FieldNumbers.h"
 #include "framework/sounder/EchoBlock.h"
 
 namespace bvkorvo {
@@ -70,9 +71,11 @@ bool LeadingNumber(std::string_view text, double& value)
     return true;
 }
 
+// A field that is a number as a whole; NaN (no value) for an empty field and one that is not.
 double FieldNumber(const std::string& field)
 {
-    return std::strtod(field.c_str(), nullptr);
+    double value = 0.0;
+    return ReadFieldNumber(field, value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::vector<std::string> SplitAtCommas(std::string_view line)

@@ -221,8 +221,14 @@ void CDialogImportAscii::OnView()
     const QString path = m_file->text();
     if (path.contains(QLatin1Char('<')))
         return;
-    if (!OpenInNotepad(path))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Failed to display ASCII file"));
+    if (!OpenInNotepad(path)) {
+        const QString why = QFileInfo(path).isFile()
+                                ? QStringLiteral("no program to show text files could be started (xdg-open)")
+                                : QStringLiteral("the file does not exist");
+        const QString text = QStringLiteral("Failed to display ASCII file [%1]: %2.").arg(path, why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[ASCII-Import] ") + text);
+        QMessageBox::warning(this, windowTitle(), text);
+    }
     RouteGone();
 }
 
@@ -278,19 +284,45 @@ bool CDialogImportAscii::Import()
     m_import.cfg = m_app ? m_app->cfg.get() : nullptr;
     m_import.units = m_app ? m_app->units.get() : nullptr;
 
+    if (path.contains(QLatin1Char('<'))) {
+        const QString text = QStringLiteral("Failed to import ASCII data: no file is chosen. Click 'Browse...' to "
+                                            "select an ASCII file.");
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[ASCII-Import] ") + text);
+        QMessageBox::warning(this, windowTitle(), text);
+        RouteGone();
+        return false;
+    }
     const int read = m_import.ReadPoints(path);
-    if (read != ASCII_READ_OK) {
+    if (read == ASCII_READ_GEOGRAPHIC_ORDER || read == ASCII_READ_PROJECTED_ORDER) {
         if (read == ASCII_READ_GEOGRAPHIC_ORDER)
             QMessageBox::warning(this, windowTitle(),
                                  QStringLiteral("You are trying to import ASCII data in geographic format (longitude, "
                                                 "latitude), but a map projection has been set. Please select a map "
                                                 "datum instead by clicking the 'Select...' button."));
-        else if (read == ASCII_READ_PROJECTED_ORDER)
+        else
             QMessageBox::warning(this, windowTitle(),
                                  QStringLiteral("You are trying to import ASCII data in projected format (easting, "
                                                 "northing), but a map datum has been selected. Please select a map "
                                                 "projection instead by clicking the 'Select...' button."));
+        if (RouteGone())
+            return false;
         QMessageBox::warning(this, windowTitle(), QString::fromLatin1(kNoVertices));
+        RouteGone();
+        return false;
+    }
+    if (read != ASCII_READ_OK) {
+        // Which failure it was, with the file: what kept the file from being read, or the lines
+        // refused by reason, or that it holds no data lines at all.
+        QString why = m_import.refusals.NothingRead();
+        if (read == ASCII_READ_SETTINGS && m_import.refusals.fileFault.isEmpty())
+            why = QStringLiteral("a choice of the import settings is missing");
+        const QString text = QStringLiteral("Failed to import ASCII data from [%1]: %2.").arg(path, why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[ASCII-Import] ") + text);
+        QString advice;
+        if (read == ASCII_READ_NO_POINTS || read == ASCII_READ_LOCALE || read == ASCII_READ_SETTINGS)
+            advice = QStringLiteral("\n\nNo vertices have been detected, please review the import settings and try "
+                                    "again.");
+        QMessageBox::warning(this, windowTitle(), text + advice);
         RouteGone();
         return false;
     }
@@ -314,8 +346,15 @@ bool CDialogImportAscii::Import()
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     if (m_import.GetExtent(minX, minY, maxX, maxY) && ProjectLists().viewPort)
         ProjectLists().viewPort->ZoomToExtent(minX, minY, maxX, maxY);
+    const std::size_t count = m_import.points.size();
     m_import.points.clear();
     m_import.points.shrink_to_fit();
+    // Lines left out are told where the surveyor looks, not only in the log.
+    if (built && m_import.refusals.Total() > 0)
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1 point(s) read from [%2]; %3.\n\nThe refused lines were left out.")
+                                 .arg(count)
+                                 .arg(path, m_import.refusals.Summary()));
     return built;
 }
 

@@ -671,15 +671,18 @@ void CDialogRoutePlanner::OnImport(int id)
             QMessageBox::warning(this, windowTitle(), text + QStringLiteral("\n\nThe route was left as it was."));
             return;
         }
-        if (refusals.Total() > 0)
-            WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"),
-                         QStringLiteral("[Route] %1 waypoint(s) read from [%2]; %3.")
-                             .arg(read.GetCount())
-                             .arg(path, refusals.Summary()));
         m_route->RemoveAll();
         for (const CWaypoint* p : read.Elements())
             m_route->AddRenamingDuplicate(p->Clone());
         Changed();
+        // Records left out are told where the surveyor looks, not only in the log.
+        if (refusals.Total() > 0) {
+            const QString text = QStringLiteral("%1 waypoint(s) read from [%2]; %3.")
+                                     .arg(read.GetCount())
+                                     .arg(path, refusals.Summary());
+            WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), QStringLiteral("[Route] ") + text);
+            QMessageBox::warning(this, windowTitle(), text + QStringLiteral("\n\nThe refused records were left out of the route."));
+        }
         return;
     }
 }

@@ -110,11 +110,15 @@ public:
             if (!box)
                 return;
             texts.append(box->text());
+            if (look)
+                look(box);
             box->buttons().value(0)->click();
         });
         m_timer.start();
     }
     QStringList texts;
+    // Looks at each box before it is answered (a screenshot).
+    std::function<void(QMessageBox*)> look;
 
 private:
     QTimer m_timer;
@@ -256,13 +260,121 @@ TEST(ImportAsciiWindow, WrongOrderForTheSystemSaysSoAndStaysOpen)
     EXPECT_EQ(boxes.texts[1], QString::fromLatin1(CDialogImportAscii::kNoVertices));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(p.waypoints.GetCount(), 0);
-    // Nothing chosen yet: nothing read, the same message.
+    // Nothing chosen yet: nothing read, and the message says so.
     CDialogImportAscii empty(ASCII_IMPORT_SOUNDING, nullptr, &p.app);
     empty.show();
     boxes.texts.clear();
     QTest::mouseClick(empty.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
-    EXPECT_EQ(boxes.texts, QStringList{QString::fromLatin1(CDialogImportAscii::kNoVertices)});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Failed to import ASCII data: no file is chosen. Click "
+                                                      "'Browse...' to select an ASCII file.")});
     EXPECT_TRUE(empty.isVisible());
+}
+
+// Every failure of the import says which it was, with the file, in a box and in the general log:
+// a file that cannot be opened, an empty or binary file, a number format the system does not
+// know, a file of which no line holds a point (the lines refused counted by reason). Lines refused
+// among good ones are told in a box as well; the good ones are imported.
+TEST(ImportAsciiWindow, EachFailureSaysWhatHappenedWithTheFile)
+{
+    SAsciiProject p;
+    const QString review = QStringLiteral("\n\nNo vertices have been detected, please review the import settings and "
+                                          "try again.");
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary.append(static_cast<char>(i % 32));
+    struct Case {
+        const char* what;
+        QString file;
+        QByteArray text;          // written unless null
+        const char* separator;    // the list's entry
+        const char* locale;       // the numeric format
+        QString why;              // after "Failed to import ASCII data from [path]: "
+        QString advice;
+        const char* screen;       // a screenshot of the box, when named
+    };
+    const Case cases[] = {
+        {"missing", QStringLiteral("missing.txt"), QByteArray(), "Auto", "en-US",
+         QStringLiteral("it cannot be opened (No such file or directory)"), QString(), nullptr},
+        {"empty", QStringLiteral("empty.txt"), QByteArray(""), "Auto", "en-US", QStringLiteral("it is empty"), QString(),
+         nullptr},
+        {"binary", QStringLiteral("sonar.bin"), binary, "Auto", "en-US", QStringLiteral("it holds binary data, not text"),
+         QString(), "import-ascii-binary-file"},
+        {"locale", QStringLiteral("points.txt"), QByteArray("431000;5720000;5\n"), "Auto", "xx-QQ",
+         QStringLiteral("the number format (locale) [xx-QQ] is not known on this system"), review, nullptr},
+        {"no line read", QStringLiteral("bad.txt"),
+         QByteArray("x;y;depth\nabc;5720000;1\n431000;5720000;5x\n431000\n\n431001;5720001,5;2\n"), "SemiColon",
+         "en-US",
+         QStringLiteral("5 lines refused: 3 with a coordinate that is no number in the chosen format, 1 with a depth "
+                        "that is no number, 1 with fewer than the two coordinate fields"),
+         review, "import-ascii-lines-refused"},
+        {"no separator found", QStringLiteral("single.txt"), QByteArray("431000\n5720000\n"), "Auto", "en-US",
+         QStringLiteral("2 lines refused: 2 not split: no field separator was found after the first number of the "
+                        "first data line"),
+         review, nullptr},
+        {"header only", QStringLiteral("header.txt"), QByteArray("\n\n"), "Comma", "en-US",
+         QStringLiteral("it holds no lines"), review, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.text.isNull() ? p.folder + QLatin1Char('/') + c.file : p.Write(c.file, c.text);
+        CDialogImportAscii dialog(ASCII_IMPORT_BOUNDARY, nullptr, &p.app);
+        dialog.show();
+        ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, path);
+        PickAscii(AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_SEPARATOR), QString::fromLatin1(c.separator));
+        // A number format kept from an earlier run that this system does not have.
+        AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_NUMERIC)->setText(QString::fromLatin1(c.locale));
+        CAsciiBoxes boxes;
+        if (c.screen)
+            boxes.look = [&c](QMessageBox* box) { bvtest::SaveScreen(box, QString::fromLatin1(c.screen)); };
+        const std::size_t logged = p.services.Lines(QStringLiteral("General")).size();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        const QString text = QStringLiteral("Failed to import ASCII data from [%1]: %2.").arg(path, c.why);
+        EXPECT_EQ(boxes.texts, QStringList{text + c.advice});
+        const auto general = p.services.Lines(QStringLiteral("General"));
+        ASSERT_EQ(general.size(), logged + 1);
+        EXPECT_EQ(general.back().text, QStringLiteral("[ASCII-Import] ") + text);
+        EXPECT_EQ(general.back().level, LOG_ERROR);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(p.areas.GetCount(), 0);
+    }
+
+    // Good lines among refused ones: the good ones become the boundary, a box counts the others.
+    const QString mixed = p.Write(QStringLiteral("mixed.txt"), "431000,5720000,5\n431000,5720000x,5\n431010,5720010,6\n");
+    CDialogImportAscii dialog(ASCII_IMPORT_BOUNDARY, nullptr, &p.app);
+    dialog.show();
+    ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, mixed);
+    CAsciiBoxes boxes;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("2 point(s) read from [%1]; 1 lines refused: 1 with a coordinate "
+                                                      "that is no number in the chosen format.\n\nThe refused lines "
+                                                      "were left out.")
+                                           .arg(mixed)});
+    ASSERT_EQ(p.areas.GetCount(), 1);
+    const CArea* area = p.areas.GetAt(0);
+    ASSERT_EQ(area->GetVertexCount(), 2);
+    EXPECT_DOUBLE_EQ(area->GetVertex(0)->x, 431000.0);
+    EXPECT_DOUBLE_EQ(area->GetVertex(0)->y, 5720000.0);
+    EXPECT_DOUBLE_EQ(area->GetVertex(1)->x, 431010.0);
+    EXPECT_DOUBLE_EQ(area->GetVertex(1)->y, 5720010.0);
+}
+
+// "View..." of a file that is gone says so, with the file, in a box and the general log.
+TEST(ImportAsciiWindow, ViewOfAFileThatIsGoneSaysSo)
+{
+    SAsciiProject p;
+    const QString path = p.Write(QStringLiteral("gone.txt"), "431000;5720000;5\n");
+    CDialogImportAscii dialog(ASCII_IMPORT_SOUNDING, nullptr, &p.app);
+    dialog.show();
+    ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, path);
+    ASSERT_TRUE(QFile::remove(path));
+    CAsciiBoxes boxes;
+    QTest::mouseClick(AsciiControl<QPushButton>(&dialog, CDialogImportAscii::IDC_VIEW), Qt::LeftButton);
+    const QString text = QStringLiteral("Failed to display ASCII file [%1]: the file does not exist.").arg(path);
+    EXPECT_EQ(boxes.texts, QStringList{text});
+    const auto general = p.services.Lines(QStringLiteral("General"));
+    ASSERT_FALSE(general.empty());
+    EXPECT_EQ(general.back().text, QStringLiteral("[ASCII-Import] ") + text);
 }
 
 // Opened by the route planner, the window appends to the planner's route. The project may delete

@@ -449,8 +449,8 @@ TEST_F(RouteWindows, ExportThatCannotWriteSaysWhichFileAndWhy)
 // A route file of which no record can be read leaves the route as it was and says why, in a box
 // and the log: the records refused counted by reason, or what kept the whole file from being
 // read, or that it holds no records of its kind. Where good records come with refused ones, the
-// good ones become the route and the log counts the refused by reason. Every reader the planner
-// imports with tells it in the same shape.
+// good ones become the route and the box and the log count the refused by reason. Every reader
+// the planner imports with tells it in the same shape.
 TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
 {
     bvtest::CLogCapture log;
@@ -465,6 +465,7 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
         int read;            // waypoints the route then has (0: nothing read, the route kept)
         QString why;         // after "Nothing was read from [path]: " or "N waypoint(s) read from [path]; "
         double lastLat = 0.0, lastLon = 0.0;   // the last waypoint read
+        QStringList names = {};                // the route's names, where the case shows them
     };
     const Case cases[] = {
         {"nmea, none", CDialogRoutePlanner::ID_IMPORT_NMEA, "none.txt",
@@ -479,8 +480,21 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
          "$GPWPL,5231.000,X,00415.000,E,B\r\n"
          "$GPWPL,9130.000,N,00415.000,E,C\r\n"
          "$GPWPL,0506.000,S,17954.000,W,D\r\n",
-         2, QStringLiteral("2 NMEA waypoint sentences (WPL) refused: 1 without N or S after the latitude, 1 ") + offEarth,
+         2, QStringLiteral("2 NMEA waypoint sentences (WPL) refused: 1 without N or S after the latitude, 1 with a "
+                           "latitude that is no ddmm.mmm of at most 90 degrees"),
          -5.1, -179.9},
+        {"nmea, positions that are no numbers", CDialogRoutePlanner::ID_IMPORT_NMEA, "numbers.txt",
+         "\xEF\xBB\xBF$GPWPL,5230.000,N,00415.000,E,FIRST\r\n"
+         "$GPWPL,,N,,E,EMPTYPOS\r\n"
+         "$GPWPL,ABC,N,XYZ,E,TEXTPOS\r\n"
+         "$GPWPL,5100.000,N,xx300.000,E,BAD1*3A\r\n"
+         "$GPWPL,4960.000,N,00415.000,E,SIXTY\r\n"
+         "$GPWPL,-5230.000,N,00415.000,E,MINUS\r\n"
+         "$GPWPL,0506.000,S,17954.000,W,LAST\r\n",
+         2, QStringLiteral("5 NMEA waypoint sentences (WPL) refused: 1 without a latitude or longitude, 3 with a "
+                           "latitude that is no ddmm.mmm of at most 90 degrees, 1 with a longitude that is no "
+                           "dddmm.mmm of at most 180 degrees"),
+         -5.1, -179.9, {QStringLiteral("FIRST"), QStringLiteral("LAST")}},
         {"nmea, no waypoint sentence", CDialogRoutePlanner::ID_IMPORT_NMEA, "gga.txt",
          "$GPGGA,120000,5230.000,N,00415.000,E,1,08,0.9,1.0,M,0.0,M,,\r\n", 0,
          QStringLiteral("it holds no NMEA waypoint sentences (WPL)")},
@@ -542,11 +556,13 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
             EXPECT_EQ(Names(route), (QStringList{QStringLiteral("Kept1"), QStringLiteral("Kept2")}));
             EXPECT_EQ(planner.List()->rowCount(), 2);
         } else {
-            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] %1 waypoint(s) read from [%2]; %3.")
-                                             .arg(c.read)
-                                             .arg(chosen, c.why)});
+            const QString text = QStringLiteral("%1 waypoint(s) read from [%2]; %3.").arg(c.read).arg(chosen, c.why);
+            EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\nThe refused records were left out of the route.")});
+            EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] ") + text});
             ASSERT_EQ(route.GetCount(), c.read);
+            if (!c.names.isEmpty()) {
+                EXPECT_EQ(Names(route), c.names);
+            }
             EXPECT_NEAR(route.GetAt(c.read - 1)->latitude, c.lastLat, 1e-9);
             EXPECT_NEAR(route.GetAt(c.read - 1)->longitude, c.lastLon, 1e-9);
             EXPECT_EQ(planner.List()->rowCount(), c.read);

@@ -286,7 +286,8 @@ TEST(KorvosoundDialogue, SeriesFourHundredInfoReadOut)
 {
     ScriptedPort port;
     port.sounder.series400 = true;
-    port.sounder.info = "#range [20000] #interval [ 0.25 ] #gain [123456789012345678901234] #offset";
+    port.sounder.info = "#range [20000] #interval [ 0.25 ] #threshold [high] #sound [] "
+                        "#gain [123456789012345678901234] #offset";
     CControlParameters parameters;
     CCommandDialogue dialogue(port, parameters);
     dialogue.series400 = true;
@@ -298,6 +299,9 @@ TEST(KorvosoundDialogue, SeriesFourHundredInfoReadOut)
     EXPECT_EQ(parameters.Get(QStringLiteral("Interval")), QStringLiteral("0.250"));
     EXPECT_EQ(parameters.Get(QStringLiteral("Gain")), QStringLiteral("12345678901234567168.000"));
     EXPECT_EQ(parameters.Get(QStringLiteral("Offset")), QString());   // no "[" after it
+    // A value that is no number sets nothing (not 0).
+    EXPECT_EQ(parameters.Get(QStringLiteral("Threshold")), QString());
+    EXPECT_EQ(parameters.Get(QStringLiteral("Sound")), QString());
     EXPECT_TRUE(port.log.contains(QStringLiteral("64|Getting value for field: [#range] = [20000].")));
     EXPECT_TRUE(port.log.contains(QStringLiteral("64|Getting value for field: [#gain] = [12345678901234567890].")));
     EXPECT_TRUE(port.log.contains(QStringLiteral("64|Sending Command [#go] => [OK].")));

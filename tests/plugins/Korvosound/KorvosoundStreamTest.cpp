@@ -210,6 +210,48 @@ TEST(KorvosoundStream, LinesOfTheOtherKinds)
     EXPECT_EQ(Only(out, Output::RawLine).size(), 3u);
 }
 
+// A depth or motion field is read whole: an empty field or one that is no number gives no value,
+// never a depth, pitch or roll of 0 or of the digits before the fault.
+TEST(KorvosoundStream, FieldsThatAreNoNumbersGiveNoValue)
+{
+    struct Case {
+        const char* line;
+        std::vector<double> depths;          // metres
+        unsigned motionFlags;                // 0: no motion
+        double pitch, roll;
+    };
+    const Case cases[] = {
+        {"$SDDBT,32.8,f,10.0,M,5.4,F", {10.0}, 0, 0, 0},
+        {"$SDDBT,,f,,M,,F", {}, 0, 0, 0},
+        {"$SDDBT,32.8,f,1O.0,M,5.4,F", {}, 0, 0, 0},
+        {"$SDDBT,32.8,f,10.0m,M,5.4,F", {}, 0, 0, 0},
+        {"$YXXDR,A,1.5,D,PTCH,A,-2.0,D,ROLL", {}, 6, 1.5, -2.0},
+        {"$YXXDR,A,,D,PTCH,A,-2.0,D,ROLL", {}, 4, 0, -2.0},
+        {"$YXXDR,A,1.5x,D,PTCH,A,,D,ROLL", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CKorvosoundStream s;
+        s.settings.protocol = bvkorvo::kD24Nmea;
+        const auto out = Feed(s, {c.line});
+        const auto depths = Only(out, Output::Depth);
+        ASSERT_EQ(depths.size(), c.depths.size());
+        for (std::size_t i = 0; i < depths.size(); ++i)
+            EXPECT_DOUBLE_EQ(depths[i].depthHi, c.depths[i]);
+        const auto motion = Only(out, Output::Motion);
+        ASSERT_EQ(motion.size(), c.motionFlags ? 1u : 0u);
+        if (c.motionFlags == 0)
+            continue;
+        EXPECT_EQ(motion[0].flags, c.motionFlags);
+        if (c.motionFlags & 0x2) {
+            EXPECT_DOUBLE_EQ(motion[0].pitch, c.pitch);
+        }
+        if (c.motionFlags & 0x4) {
+            EXPECT_DOUBLE_EQ(motion[0].roll, c.roll);
+        }
+    }
+}
+
 TEST(KorvosoundStream, BinaryFramesInPiecesAndTheirSamples)
 {
     CKorvosoundStream s;

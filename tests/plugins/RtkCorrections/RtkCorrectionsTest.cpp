@@ -664,6 +664,26 @@ TEST_F(RtkHost, SendsThePositionAndFailsOnRefusal)
     s_plugin->StopPlugin();
     ::close(receiver1);
 
+    // A fixed position whose fields are no numbers is never sent as 0, 0: the host's live state
+    // goes out instead.
+    FakeCaster unread;
+    unread.Serve("ICY 200 OK\r\n", 500);
+    KeepPassword(unread.server.Port(), QStringLiteral("pw"));
+    config.advancedOptions =
+        Parameters(unread.server.Port(), QStringLiteral("Initialize=1;Manual=1;Latitude=;Longitude=4.25x;"));
+    s_plugin->PutConfig(&config);
+    ASSERT_EQ(s_plugin->StartPlugin(), 0);
+    const int receiver3 = receiverServer.Accept(10000);
+    ASSERT_GE(receiver3, 0);
+    EXPECT_EQ(s_plugin->Forward(&snapshot), 0);
+    if (unread.thread.joinable())
+        unread.thread.join();
+    ASSERT_GE(unread.client, 0);
+    const QByteArray unreadGga = ReadFor(unread.client, 79, 5000);
+    EXPECT_TRUE(unreadGga.contains(",1030.000000,N,02015.000000,W,1,05,0.19,400.00,M,")) << unreadGga.constData();
+    s_plugin->StopPlugin();
+    ::close(receiver3);
+
     // Refused: one attempt, then the plug-in reports failure.
     FakeCaster refusing;
     refusing.Serve("HTTP/1.0 401 Unauthorized\r\n\r\n");
