@@ -14,6 +14,7 @@
 #include "map/Layer.h"
 #include "map/readers/FileImage.h"
 #include "map/readers/GdalPicture.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -310,21 +311,11 @@ int CGeoReferencer::WarpBitmap(CLayer* layer, const QImage& source, QImage& out)
 QString CGeoReferencer::WorldFilePath(const QString& outputPath)
 {
     const QString extension = ShortExtension(outputPath);
-    const char* world = nullptr;
-    if (extension == QLatin1String("png"))
-        world = "pgw";
-    else if (extension == QLatin1String("jpg"))
-        world = "jgw";
-    else if (extension == QLatin1String("gif"))
-        world = "gfw";
-    else if (extension == QLatin1String("tif"))
-        world = "tfw";
-    else if (extension == QLatin1String("bmp"))
-        world = "bpw";
-    if (!world)
-        return QString();
-    const qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
-    return outputPath.left(dot + 1) + QLatin1String(world);
+    static const char* const kPictures[] = {"png", "jpg", "gif", "tif", "bmp"};
+    for (const char* picture : kPictures)
+        if (extension == QLatin1String(picture))
+            return CMapFileCopy::WorldFileToWrite(outputPath);
+    return QString();
 }
 
 int CGeoReferencer::WarpImageFile(const QString& sourcePath, const QString& outputPath)

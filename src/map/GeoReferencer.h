@@ -46,8 +46,10 @@ public:
     int WarpBitmap(CLayer* layer, const QImage& source, QImage& out);
     // Warps a picture file into a picture file with its world file. 0 or -1.
     int WarpImageFile(const QString& sourcePath, const QString& outputPath);
-    // The world file written beside an output picture: the picture's extension, read without
-    // regard to case, replaced by ".pgw", ".jgw", ".gfw", ".tfw" or ".bpw"; empty for others.
+    // The world file written beside an output picture of the extension (read without regard to
+    // case) ".png", ".jpg", ".gif", ".tif" or ".bmp": the ".pgw", ".jgw", ".gfw", ".tfw" or ".bpw"
+    // file that the image reader takes, in whatever case it is there, else that name in lower
+    // case; empty for other pictures.
     static QString WorldFilePath(const QString& outputPath);
 
     // Fitted results and the output geometry.

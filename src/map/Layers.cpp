@@ -16,6 +16,7 @@
 #include "geodesy/GDALSpatialRef.h"
 #include "map/MapContext.h"
 #include "map/readers/MapReaders.h"
+#include "project/MapFileCopy.h"
 #include "canvas/Shapes.h"
 #include "canvas/ViewPort.h"
 
@@ -134,17 +135,21 @@ void ReportForeignRaster(const CLayer& layer, bool shown)
         AppServices().WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), text);
 }
 
-void DeleteProjectFile(const QString& file, const QString& projectFolder)
+// True when the file was deleted.
+bool DeleteProjectFile(const QString& file, const QString& projectFolder)
 {
     if (!QFileInfo::exists(file))
-        return;
+        return false;
     if (!IsInside(file, projectFolder)) {
         WriteLogF(GetTimeSeconds(), LOG_INFO, "General", "[Map] The map file [%s] lies outside the project folder and is kept.",
                   qUtf8Printable(file));
-        return;
+        return false;
     }
-    if (!QFile::remove(file))
+    if (!QFile::remove(file)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
+        return false;
+    }
+    return true;
 }
 
 // What the user is told about a map file that did not open: what is wrong with the file itself,
@@ -238,7 +243,22 @@ void CLayers::DeleteLayer(CLayer* layer)
     if (!layer || it == m_layers.end())
         return;
     const QString folder = GetProjectFolder();
-    DeleteProjectFile(layer->path, folder);
+    // The files that belong to the map (a shapefile's index and table, a picture's world file,
+    // its projection file, a chart cell's updates) go with it, as they came with it; one that
+    // another map of the list reads too (a "coast.prj" of coast.shp and coast.tif) stays.
+    const std::vector<CMapFileCopy::SSideFile> sides = CMapFileCopy::SideFiles(layer->path, StripFolder(layer->path));
+    const auto shared = [&](const QString& file) {
+        for (const CLayer* other : m_layers)
+            if (other != layer && other->path != layer->path)
+                for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(other->path, StripFolder(other->path)))
+                    if (side.path == file)
+                        return true;
+        return false;
+    };
+    if (DeleteProjectFile(layer->path, folder))
+        for (const CMapFileCopy::SSideFile& side : sides)
+            if (!shared(side.path))
+                DeleteProjectFile(side.path, folder);
     if (layer->kind == LAYER_SIDESCAN)
         DeleteProjectFile(ChangeFileExtension(layer->path, QStringLiteral("bvs")), folder);
     m_layers.erase(it);

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <iterator>
+#include <QSet>
 #include <utility>
 
 #include "foundation/AppServices.h"
@@ -19,25 +18,45 @@ void LogCopy(const QString& text)
 
 } // namespace
 
-bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString& target, QStringList* uncopied)
+bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString& target, QStringList* uncopied,
+                            QStringList* copied)
 {
     const QFileInfo source(path);
     QString into = folder;
     if (!into.endsWith(QLatin1Char('/')))
         into += QLatin1Char('/');
     QDir().mkpath(into);
-    target = into + source.fileName();
-    LogCopy(QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
-    if (!QFile::copy(path, target))   // fails when the destination exists
+    // The names in the folder, compared without regard to case: the readers find a side file in
+    // any case, so "coast.PRJ" there would be taken for the copy's "coast.prj" or the other way.
+    QSet<QString> present;
+    for (const QString& entry : QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        present.insert(entry.toLower());
+    const auto taken = [&](const QString& name) {
+        if (present.contains(name.toLower()))
+            return true;
+        for (const SSideFile& side : SideFiles(path, name))
+            if (present.contains(side.copyName.toLower()))
+                return true;
         return false;
-    CopySideFiles(path, target, uncopied);
+    };
+    QString name = source.fileName();
+    for (int n = 2; taken(name); ++n)
+        name = source.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
+               (source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix());
+    target = into + name;
+    LogCopy(QStringLiteral("[Survey] Copying file to project folder, [%1]=>[%2].").arg(path, target));
+    if (!QFile::copy(path, target))   // never over a file that is there
+        return false;
+    if (copied)
+        *copied << target;
+    CopySideFiles(path, target, uncopied, copied);
     return true;
 }
 
-int CMapFileCopy::CopySideFiles(const QString& path, const QString& target, QStringList* uncopied)
+int CMapFileCopy::CopySideFiles(const QString& path, const QString& target, QStringList* uncopied, QStringList* copied)
 {
     const QFileInfo copy(target);
-    int copied = 0;
+    int count = 0;
     // A side file that is there but does not arrive is told; one that is not there is no fault.
     for (const SSideFile& side : SideFiles(path, copy.fileName())) {
         const QString to = copy.dir().filePath(side.copyName);
@@ -46,7 +65,9 @@ int CMapFileCopy::CopySideFiles(const QString& path, const QString& target, QStr
             QFile::remove(to);
         QFile file(side.path);
         if (file.copy(to)) {
-            ++copied;
+            ++count;
+            if (copied)
+                *copied << to;
             continue;
         }
         QString why = file.errorString();
@@ -59,7 +80,7 @@ int CMapFileCopy::CopySideFiles(const QString& path, const QString& target, QStr
         if (uncopied)
             *uncopied << QStringLiteral("[%1] (%2)").arg(side.path, why);
     }
-    return copied;
+    return count;
 }
 
 std::vector<CMapFileCopy::SSideFile> CMapFileCopy::SideFiles(const QString& path, const QString& copyName)
@@ -90,15 +111,12 @@ std::vector<CMapFileCopy::SSideFile> CMapFileCopy::SideFiles(const QString& path
             for (const char* member : members)
                 add(QString::fromLatin1(member));
     add(QStringLiteral("prj"));
-    // An image is placed by the first world file GDAL finds: first and last letter of its
-    // extension and "w", the extension and "w", else "wld". GDAL keeps what it learns of the image
-    // (placement, system, statistics) beside it in "<file>.aux.xml".
-    static const char* const kImages[] = {"tif", "tiff", "bmp", "png", "gif", "jpg", "jpeg"};
-    if (std::find_if(std::begin(kImages), std::end(kImages), [&](const char* e) { return suffix == QLatin1String(e); }) !=
-        std::end(kImages)) {
-        const QString shortWorld = suffix.left(1) + suffix.right(1) + QLatin1Char('w');
-        if (!add(shortWorld) && !add(suffix + QLatin1Char('w')))
-            add(QStringLiteral("wld"));
+    // An image is placed by its world file (the one the image reader takes). GDAL keeps what it
+    // learns of the image (placement, system, statistics) beside it in "<file>.aux.xml".
+    if (!WorldFileExtensions(path).isEmpty()) {
+        const QString world = FindWorldFile(path);
+        if (!world.isEmpty())
+            sides.push_back({world, copyStem + QFileInfo(world).suffix()});
         const QString aux = path + QStringLiteral(".aux.xml");
         if (QFileInfo::exists(aux))
             sides.push_back({aux, copyName + QStringLiteral(".aux.xml")});
@@ -139,6 +157,57 @@ QString CMapFileCopy::FindSideFile(const QString& path, const QString& extension
         if (entry.startsWith(stem) && QStringView(entry).mid(stem.size()).compare(extension, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
     return QString();
+}
+
+QStringList CMapFileCopy::WorldFileExtensions(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    const QString suffix = name.mid(dot + 1).toLower();
+    static const std::pair<const char*, const char*> kFormats[] = {
+        {"tif", "tfw"}, {"tiff", "tfw"}, {"geotiff", "tfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"},
+        {"png", "pgw"}, {"gif", "gfw"},  {"bmp", "bpw"},
+    };
+    for (const auto& [picture, world] : kFormats)
+        if (suffix == QLatin1String(picture))
+            return {QString::fromLatin1(world), QStringLiteral("wld")};
+    return {};
+}
+
+QString CMapFileCopy::FindWorldFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString stem = name.left(name.lastIndexOf(QLatin1Char('.')) + 1);
+    for (const QString& extension : WorldFileExtensions(path)) {
+        QString found = FindSideFile(path, extension);
+        // The image reader has always taken a world file whose whole name differs in case only
+        // ("CHART.JGW" beside "Chart.jpeg").
+        if (found.isEmpty()) {
+            const QString wanted = stem + extension;
+            for (const QString& entry : info.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                if (found.isEmpty() && entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                    found = info.dir().filePath(entry);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+QString CMapFileCopy::WorldFileToWrite(const QString& path)
+{
+    const QStringList extensions = WorldFileExtensions(path);
+    if (extensions.isEmpty())
+        return QString();
+    const QString found = FindSideFile(path, extensions.first());
+    if (!found.isEmpty())
+        return found;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    return info.dir().filePath(name.left(name.lastIndexOf(QLatin1Char('.')) + 1) + extensions.first());
 }
 
 QString CMapFileCopy::FindChartUpdate(const QString& cellPath, int number)

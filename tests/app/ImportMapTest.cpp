@@ -2,10 +2,15 @@
 // WGS84 drawn on the UTM chart, a file that does not open, and the layer requests of background jobs.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -1241,9 +1246,9 @@ void ClickOk(QDialog* dialog)
 
 // Map > Map Management lists every map with its extents in the coordinate system the row names,
 // as GDAL's tools read the file: a WGS84 shapefile, picture and chart cell in degrees, a UTM
-// shapefile in metres. A shapefile without a ".prj" is opened in the project's system (as the
-// projection dialog proposes); the row says the map has none of its own and shows its coordinates
-// as they are.
+// shapefile in metres. A shapefile without a ".prj" is opened in the system chosen for it at
+// import (the project's, as the projection dialog proposes); the row names that system, says the
+// file has none and shows its coordinates as they are.
 TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
 {
     BV_REQUIRE_PEER("ogr2ogr");
@@ -1311,11 +1316,11 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
             double tolerance;
         };
         const SExpected expected[] = {
-            {wgs, QStringLiteral("WGS 84"), 1e-6},
-            {utm, QStringLiteral("WGS 84 / UTM zone 31N"), 1e-3},
-            {tif, QStringLiteral("WGS 84"), 1e-6},
-            {chart, QStringLiteral("WGS 84"), 1e-5},
-            {bare, QStringLiteral("None (taken as the project's: WGS 84 / UTM zone 31N)"), 1e-3},
+            {wgs, QStringLiteral("WGS 84 (the file's own)"), 1e-6},
+            {utm, QStringLiteral("WGS 84 / UTM zone 31N (the file's own)"), 1e-3},
+            {tif, QStringLiteral("WGS 84 (the file's own)"), 1e-6},
+            {chart, QStringLiteral("WGS 84 (the file's own)"), 1e-5},
+            {bare, QStringLiteral("WGS 84 / UTM zone 31N (chosen at import; the file has none)"), 1e-3},
         };
         QAction* management = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
         ASSERT_NE(management, nullptr);
@@ -1333,6 +1338,7 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
                                       ++row;
                                   ASSERT_LT(row, list->GetItemCount());
                                   EXPECT_EQ(list->GetItemText(row, 5), e.system);
+                                  EXPECT_EQ(list->GetItemText(row, 6), maps);
                                   const std::vector<double> peer = PeerExtent(e.file);
                                   ASSERT_EQ(peer.size(), 4u);
                                   for (int column = 1; column <= 4; ++column)
@@ -1424,6 +1430,215 @@ TEST(MapLayersOpening, DrawingOrderMarksMapsThatDidNotOpen)
                               }
                           });
     }
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+namespace {
+
+// Runs open() while the modal windows that show are answered, one step each in their order; a
+// window still open at the limit is closed. True when every step ran.
+bool AnswerInTurn(const std::function<void()>& open, const std::vector<std::function<void(QDialog*)>>& steps)
+{
+    size_t next = 0;
+    QPointer<QDialog> last;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (clock.elapsed() > 20000) {
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+            return;
+        }
+        if (!dialog || !dialog->isVisible() || dialog == last || next >= steps.size())
+            return;
+        last = dialog;
+        steps[next++](dialog);
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return next == steps.size();
+}
+
+void AnswerYes(QDialog* dialog)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("(recommended)")));
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+}
+
+void AnswerNo(QDialog* dialog)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+}
+
+// The projection dialog: "Geographic" (WGS 84) and OK, or Cancel.
+void ChooseGeographic(QDialog* dialog)
+{
+    auto* geographic = dialog->findChild<QAbstractButton*>(QStringLiteral("1144"));
+    auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1"));
+    ASSERT_NE(geographic, nullptr);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(geographic, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+void CancelDialog(QDialog* dialog)
+{
+    auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("2"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+QStringList FilesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Map > Import Map answered "copy to the map folder": the project lists the copy, never the file
+// outside; a map refused at import (no system chosen) leaves none of its copied files in Maps; a
+// map of a name Maps already holds comes in under the " (n)" name, the user is told, and nothing in
+// Maps is replaced. Map Management then names the system each map is read in and where it comes
+// from - a shapefile without ".prj" for which the surveyor chose WGS 84 geographic is shown in
+// WGS 84 and degrees - and the folder that tells two rows of one file name apart.
+TEST(ImportMapInMainWindow, CopiedMapsAreTheProjectsAndNothingInMapsIsReplaced)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("copied"), QStringLiteral("Copied.bvp"), &project));
+    {
+        CSQLite db;
+        ASSERT_EQ(db.Initialize(), 0);
+        ASSERT_EQ(db.Open(GetGeoDatabasePath()), 0);
+        ASSERT_EQ(db.ExecuteA("DELETE FROM tblMaps;"), 0);
+    }
+    const QString maps = project + QStringLiteral("/Maps");
+    // Three shapefiles "quay.shp" in degrees in three folders outside the project; the first without ".prj".
+    const QString lines = QStringLiteral("LINESTRING(4.49 52.094,4.51 52.106)");
+    const QString first = bvtest::NewTempFolder(QStringLiteral("survey_a"));
+    const QString second = bvtest::NewTempFolder(QStringLiteral("survey_b"));
+    const QString third = bvtest::NewTempFolder(QStringLiteral("survey_c"));
+    const QString bare = WriteShapefile(first, QStringLiteral("quay"), lines, QStringLiteral("EPSG:4326"));
+    const QString own = WriteShapefile(second, QStringLiteral("quay"), QStringLiteral("LINESTRING(4.5 52.1,4.52 52.11)"),
+                                       QStringLiteral("EPSG:4326"));
+    const QString kept = WriteShapefile(third, QStringLiteral("quay"), QStringLiteral("LINESTRING(4.6 52.2,4.61 52.21)"),
+                                        QStringLiteral("EPSG:4326"));
+    ASSERT_FALSE(bare.isEmpty());
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_TRUE(QFile::remove(first + QStringLiteral("/quay.prj")));
+    for (const QString& folder : {first, second, third})
+        ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/quay.csv")));
+    const QStringList bareFiles = FilesOf(first);   // quay.dbf, quay.shp, quay.shx (and what ogr2ogr adds)
+
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest& request) {
+        request.filterIndex = 1;
+        return answer;
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(1000, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        CLayers* layers = MapContext().layers;
+
+        // Copied, then refused: no system is chosen. Maps holds nothing of it.
+        answer = {bare};
+        EXPECT_TRUE(AnswerInTurn([&] { import->trigger(); }, {AnswerYes, CancelDialog}));
+        EXPECT_FALSE(TakeErrorBox().isEmpty());
+        EXPECT_EQ(layers->GetCount(), 0);
+        EXPECT_EQ(FilesOf(maps), QStringList());
+
+        // Copied again, WGS 84 geographic chosen: the project lists the copy.
+        EXPECT_TRUE(AnswerInTurn([&] { import->trigger(); }, {AnswerYes, ChooseGeographic}));
+        ASSERT_EQ(layers->GetCount(), 1);
+        EXPECT_EQ(layers->GetAt(0)->path, maps + QStringLiteral("/quay.shp"));
+        EXPECT_EQ(layers->GetAt(0)->coordinateSystem.gridId, 0);
+        EXPECT_EQ(layers->GetAt(0)->coordinateSystem.datumId, 4326);
+        EXPECT_EQ(FilesOf(maps), bareFiles);
+        EXPECT_EQ(ErrorBoxCount(), 0);
+
+        // A second quay.shp: copied as "quay (2).shp" with its side files, and told; the first
+        // copy keeps its bytes.
+        answer = {own};
+        EXPECT_TRUE(AnswerInTurn([&] { import->trigger(); }, {AnswerYes}));
+        EXPECT_EQ(TakeErrorBox(),
+                  QStringLiteral("The file [%1] was copied into the project as [%2]: the folder already holds a file of the "
+                                 "name quay.shp or of the name of one of its side files.")
+                      .arg(own, maps + QStringLiteral("/quay (2).shp")));
+        ASSERT_EQ(layers->GetCount(), 2);
+        EXPECT_EQ(layers->GetAt(1)->path, maps + QStringLiteral("/quay (2).shp"));
+        QStringList both = bareFiles;
+        for (const QString& file : FilesOf(second))
+            both << QStringLiteral("quay (2).") + QFileInfo(file).suffix();
+        both.sort();
+        EXPECT_EQ(FilesOf(maps), both);
+        for (const QString& file : bareFiles)
+            EXPECT_EQ(Bytes(maps + QLatin1Char('/') + file), Bytes(first + QLatin1Char('/') + file)) << qPrintable(file);
+
+        // A third, not copied: listed where it is.
+        answer = {kept};
+        EXPECT_TRUE(AnswerInTurn([&] { import->trigger(); }, {AnswerNo}));
+        ASSERT_EQ(layers->GetCount(), 3);
+        EXPECT_EQ(layers->GetAt(2)->path, kept);
+
+        // The project file names the copies.
+        ASSERT_TRUE(app.GetDocument()->DoFileSave());
+        QStringList named;
+        static const QRegularExpression file(QStringLiteral("<file>([^<]*)</file>"));
+        for (auto it = file.globalMatch(QString::fromUtf8(Bytes(project + QStringLiteral("/Copied.bvp")))); it.hasNext();)
+            named << it.next().captured(1);
+        EXPECT_EQ(named, (QStringList{maps + QStringLiteral("/quay.shp"), maps + QStringLiteral("/quay (2).shp"), kept}));
+
+        // Map Management: system, where it comes from, extents in it, folder.
+        QAction* management = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        ASSERT_NE(management, nullptr);
+        bvtest::RunDialog([&] { management->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* list = dialog->findChild<CListCtrlEx*>(QStringLiteral("1591"));
+                              ASSERT_NE(list, nullptr);
+                              bvtest::SaveScreen(dialog, QStringLiteral("MapManagementSystemsAndFolders"));
+                              QStringList rows;
+                              for (int row = 0; row < list->GetItemCount(); ++row) {
+                                  QStringList cells;
+                                  for (int column = 0; column < list->columnCount(); ++column)
+                                      cells << list->GetItemText(row, column);
+                                  rows << cells.join(QStringLiteral(" | "));
+                              }
+                              const QString geographic = QStringLiteral("WGS 84 (chosen at import; the file has none)");
+                              const QString wgs = QStringLiteral("WGS 84 (the file's own)");
+                              const QStringList expected = {
+                                  QStringLiteral("quay.shp | 4.4900000 | 4.5100000 | 52.0940000 | 52.1060000 | %1 | %2").arg(geographic, maps),
+                                  QStringLiteral("quay (2).shp | 4.5000000 | 4.5200000 | 52.1000000 | 52.1100000 | %1 | %2").arg(wgs, maps),
+                                  QStringLiteral("quay.shp | 4.6000000 | 4.6100000 | 52.2000000 | 52.2100000 | %1 | %2").arg(wgs, third),
+                              };
+                              QStringList sortedRows = rows, sortedExpected = expected;
+                              sortedRows.sort();
+                              sortedExpected.sort();
+                              EXPECT_EQ(sortedRows, sortedExpected);
+                          });
+    }
+    FileChooserOverride() = nullptr;
     CWiring::UnplugAll(app, objects);
     app.shellSlots.clearProject = nullptr;
 }

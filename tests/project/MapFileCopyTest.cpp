@@ -65,7 +65,10 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
         {"Roads.shp", {"Roads.Shx", "Roads.DBF", "roads.dbf", "Roads.prj"}, {"Roads.DBF", "Roads.Shx", "Roads.prj", "Roads.shp"}},
         {"DEPTH.SHP", {"DEPTH.SHX", "DEPTH.shx", "DEPTH.dbf"}, {"DEPTH.SHP", "DEPTH.SHX", "DEPTH.dbf"}},
         {"CHART.TIF", {"CHART.TFW", "CHART.TIF.aux.xml", "CHART.PRJ"}, {"CHART.PRJ", "CHART.TFW", "CHART.TIF", "CHART.TIF.aux.xml"}},
-        {"scan.tiff", {"scan.TIFFW", "scan.wld"}, {"scan.TIFFW", "scan.tiff"}},
+        // The world file the image reader takes: the format's own, else "wld" (never GDAL's long names).
+        {"scan.tiff", {"scan.TIFFW", "scan.wld"}, {"scan.tiff", "scan.wld"}},
+        {"map.png", {"map.pngw", "map.wld"}, {"map.png", "map.wld"}},
+        {"photo.jpeg", {"photo.jpegw", "photo.JGW"}, {"photo.JGW", "photo.jpeg"}},
         {"PHOTO.JPG", {"PHOTO.WLD"}, {"PHOTO.JPG", "PHOTO.WLD"}},
         // A MapInfo table and an interchange file are several files too.
         {"harbour.tab", {"harbour.dat", "harbour.map", "harbour.id", "harbour.ind"},
@@ -81,37 +84,74 @@ TEST(MapFileCopy, CompanionsFollowTheirMapAndNothingIsOverwritten)
         EXPECT_EQ(target, folder + QLatin1Char('/') + QFileInfo(QLatin1String(c.file)).fileName());
         EXPECT_EQ(FilesIn(folder), c.copied);
     }
-
-    // A file of that name in the project stays as it was.
-    const QString source = bvtest::NewTempFolder(QStringLiteral("import"));
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps/");
-    PutImportFile(source + QStringLiteral("/chart.tif"), "new");
-    PutImportFile(folder + QStringLiteral("chart.tif"), "kept");
-    QString target;
-    EXPECT_FALSE(CMapFileCopy::CopyInto(source + QStringLiteral("/chart.tif"), folder, target));
-    QFile kept(folder + QStringLiteral("chart.tif"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "kept");
 }
 
-// A side file that is there but cannot be copied (a folder stands at its place in the project)
-// is named with the reason; the map and the other side files are copied all the same.
-TEST(MapFileCopy, SideFilesThatCannotBeCopiedAreNamed)
+// A copy never lands on a file of the folder, nor do its side files (in any case of their names):
+// it takes the first free " (n)" name, and every file that was there keeps its bytes.
+TEST(MapFileCopy, ACopyTakesTheFirstFreeNameOfItsMapAndSideFiles)
 {
     const struct {
         const char* file;
         QStringList beside;
-        const char* blocked;   // a folder of this name in the target folder
-        QStringList copied;
+        QStringList there;     // in the project's folder before
+        const char* target;    // the copy's name
+        QStringList copied;    // the files the copy made
     } cases[] = {
-        {"coast.shp", {"coast.shx", "coast.dbf", "coast.cpg"}, "coast.dbf", {"coast.cpg", "coast.shp", "coast.shx"}},
-        {"CELL.000", {"CELL.001", "CELL.002"}, "CELL.001", {"CELL.000", "CELL.002"}},
+        {"chart.tif", {"chart.tfw"}, {"chart.tif"}, "chart (2).tif", {"chart (2).tif", "chart (2).tfw"}},
+        {"chart.tif", {}, {"chart.tif", "chart (2).tif"}, "chart (3).tif", {"chart (3).tif"}},
+        // Another map's projection file of the same base name: coast.tif's is not written over coast.shp's.
+        {"coast.tif", {"coast.tfw", "coast.prj"}, {"coast.shp", "coast.shx", "coast.dbf", "coast.prj"}, "coast (2).tif",
+         {"coast (2).tif", "coast (2).prj", "coast (2).tfw"}},
+        {"coast.tif", {"coast.prj"}, {"coast.PRJ"}, "coast (2).tif", {"coast (2).tif", "coast (2).prj"}},
+        {"roads.shp", {"roads.shx", "roads.dbf"}, {"ROADS.DBF"}, "roads (2).shp", {"roads (2).shp", "roads (2).shx", "roads (2).dbf"}},
+        {"CELL.000", {"CELL.001"}, {"CELL.001"}, "CELL (2).000", {"CELL (2).000", "CELL (2).001"}},
+        // Files of other names are no reason for another name.
+        {"depth.tif", {"depth.tfw"}, {"depth.shp", "depths.tif"}, "depth.tif", {"depth.tif", "depth.tfw"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString source = ImportFolderWith(c.file, c.beside);
         const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
-        ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(c.blocked)));
+        for (const QString& name : c.there)
+            PutImportFile(folder + QLatin1Char('/') + name, "kept " + name.toUtf8());
+        QString target;
+        QStringList copied;
+        ASSERT_TRUE(CMapFileCopy::CopyInto(source + QLatin1Char('/') + QLatin1String(c.file), folder, target, nullptr, &copied));
+        EXPECT_EQ(target, folder + QLatin1Char('/') + QLatin1String(c.target));
+        QStringList expected;
+        for (const QString& name : c.copied)
+            expected << folder + QLatin1Char('/') + name;
+        EXPECT_EQ(copied, expected);
+        QStringList all = c.there + c.copied;
+        all.sort();
+        EXPECT_EQ(FilesIn(folder), all);
+        for (const QString& name : c.there) {
+            QFile kept(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "kept " + name.toUtf8());
+        }
+    }
+}
+
+// A side file that is there but cannot be copied (a folder stands at its place beside the map)
+// is named with the reason; the map and the other side files are copied all the same. (A folder
+// in the project at the place of a side file makes the copy take another name.)
+TEST(MapFileCopy, SideFilesThatCannotBeCopiedAreNamed)
+{
+    const struct {
+        const char* file;
+        QStringList beside;
+        const char* blocked;   // a folder of this name beside the map
+        QStringList copied;
+    } cases[] = {
+        {"coast.shp", {"coast.shx", "coast.cpg"}, "coast.dbf", {"coast.cpg", "coast.shp", "coast.shx"}},
+        {"CELL.000", {"CELL.002"}, "CELL.001", {"CELL.000", "CELL.002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = ImportFolderWith(c.file, c.beside);
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
+        ASSERT_TRUE(QDir().mkpath(source + QLatin1Char('/') + QLatin1String(c.blocked)));
         QString target;
         QStringList uncopied;
         ASSERT_TRUE(CMapFileCopy::CopyInto(source + QLatin1Char('/') + QLatin1String(c.file), folder, target, &uncopied));

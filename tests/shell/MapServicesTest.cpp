@@ -132,13 +132,28 @@ TEST(MapServices, CopyToProjectFolder)
     }
     EXPECT_EQ(matrix, project + QStringLiteral("/Matrices/depth.mtx"));
 
-    // Already inside, or the destination exists: -1, the path stays.
+    // Already inside: -1, the path stays.
     QString inside = path;
     EXPECT_EQ(app.CopyToProjectFolder(inside, confirmed), -1);
     EXPECT_EQ(inside, path);
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    // The name is taken: the copy and its side files get the " (2)" name, the user is told, and
+    // the project's files stay as they were.
     QString again = source + QStringLiteral("/chart.tif");
-    EXPECT_EQ(app.CopyToProjectFolder(again, confirmed), -1);
-    EXPECT_EQ(again, source + QStringLiteral("/chart.tif"));
+    QStringList copied;
+    EXPECT_EQ(app.CopyToProjectFolder(again, confirmed, &copied), 0);
+    const QString maps = project + QStringLiteral("/Maps/");
+    EXPECT_EQ(again, maps + QStringLiteral("chart (2).tif"));
+    EXPECT_EQ(copied, (QStringList{maps + QStringLiteral("chart (2).tif"), maps + QStringLiteral("chart (2).prj"),
+                                   maps + QStringLiteral("chart (2).wld")}));
+    EXPECT_EQ(QDir(maps).entryList(QDir::Files, QDir::Name),
+              (QStringList{"chart (2).prj", "chart (2).tif", "chart (2).wld", "chart.prj", "chart.tif", "chart.wld"}));
+    QStringList boxes;
+    ASSERT_TRUE(PumpUntil([&] { boxes << TakeErrorBoxes(); return !boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("The file [%1/chart.tif] was copied into the project as [%2chart (2).tif]: the "
+                                                "folder already holds a file of the name chart.tif or of the name of one of its "
+                                                "side files.")
+                                     .arg(source, maps)});
 }
 
 // An imported shapefile arrives in the project whole: GDAL reads the project's copy with its
@@ -172,18 +187,25 @@ TEST(MapServices, ShapefileCopiedWithItsSideFiles)
         EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Maps/quay") + QLatin1String(side))) << side;
     EXPECT_TRUE(TakeErrorBoxes().isEmpty());
 
-    // A folder stands where the attribute table of the next copy belongs: the copy is used and
-    // the box names the table that is missing.
+    // A folder stands where the attribute table of the next copy belongs, and the code page file
+    // of the map is a folder: the copy takes the " (2)" name, it is used, and one box tells the
+    // name and the file that is missing.
     QString pier = vectortest::MakeAttributedShapefile(source, QStringLiteral("pier"));
     ASSERT_FALSE(pier.isEmpty());
     ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/Maps/pier.dbf")));
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("/pier.cpg")));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/pier.cpg")));
     ASSERT_EQ(app.CopyToProjectFolder(pier, confirmed), 0);
-    EXPECT_EQ(pier, project + QStringLiteral("/Maps/pier.shp"));
+    EXPECT_EQ(pier, project + QStringLiteral("/Maps/pier (2).shp"));
     QStringList boxes;
     ASSERT_TRUE(PumpUntil([&] { boxes << TakeErrorBoxes(); return !boxes.isEmpty(); }, 5000));
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("[%1/pier.dbf]").arg(source))) << qPrintable(boxes[0]);
-    EXPECT_FALSE(boxes[0].contains(QStringLiteral("pier.cpg"))) << qPrintable(boxes[0]);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The file [%1/pier.shp] was copied into the project as [%2]: ").arg(source, pier)))
+        << qPrintable(boxes[0]);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\n[%1/pier.cpg] (it is not a file)").arg(source))) << qPrintable(boxes[0]);
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("pier.dbf"))) << qPrintable(boxes[0]);
+    for (const char* side : {".shx", ".dbf", ".prj", ".qix"})
+        EXPECT_TRUE(QFileInfo(project + QStringLiteral("/Maps/pier (2)") + QLatin1String(side)).isFile()) << side;
 }
 
 // A shapefile whose files are named in capitals (ROADS.SHP, ROADS.SHX, ROADS.DBF, ...) copied in by

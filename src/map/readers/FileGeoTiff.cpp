@@ -11,6 +11,7 @@
 #include "map/Layer.h"
 #include "map/MapContext.h"
 #include "map/readers/FileImage.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ int CFileGeoTiff::Load(const QString& path, CLayer* target)
 
 int CFileGeoTiff::ReadTfwFile(const QString& path)
 {
-    const QString worldFile = FindWorldFile(path, QStringLiteral(".tfw"));
+    // The world file the picture was placed by while it was decoded (".tfw", else ".wld").
+    const QString worldFile = CMapFileCopy::FindWorldFile(path);
     QFile file(worldFile);
     double values[6] = {0, 0, 0, 0, 0, 0};
     bool read = false;

@@ -17,6 +17,7 @@
 #include "map/Layer.h"
 #include "map/Textures.h"
 #include "map/readers/GdalPicture.h"
+#include "project/MapFileCopy.h"
 
 namespace {
 
@@ -100,23 +101,6 @@ bool ParseWorldFile(const char* text, std::size_t size, double values[6])
         p = next;
     }
     return true;
-}
-
-QString FindWorldFile(const QString& imagePath, const QString& extension)
-{
-    const QFileInfo info(imagePath);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString wanted = ((dot < 0 ? name : name.left(dot)) + extension).toLower();
-    const QDir folder = info.dir();
-    const QString direct = folder.filePath(wanted);
-    if (QFileInfo(direct).isFile())
-        return direct;
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.toLower() == wanted)
-            return folder.filePath(entry);
-    return QString();
 }
 
 void ApplyWorldFile(CLayer* layer, const double v[6], int width, int height)
@@ -341,9 +325,8 @@ int CFileImage::ReadWorldFile(const QString& path)
     const QString wanted = info.dir().filePath(((dot < 0 ? name : name.left(dot)) + QLatin1String(extension)).toLower());
     WriteLogF(GetTimeSeconds(), LOG_INFO, kImageCategory, "[Image] Trying to load georeferencing information (world file): [%s]...",
               qUtf8Printable(wanted));
-    QString worldFile = FindWorldFile(path, QLatin1String(extension));
-    if (worldFile.isEmpty())
-        worldFile = FindWorldFile(path, QStringLiteral(".wld"));
+    // The world files in the order copies and clones of the map take them, in any case.
+    const QString worldFile = CMapFileCopy::FindWorldFile(path);
     if (worldFile.isEmpty())
         return 0;
     QFile file(worldFile);

@@ -24,10 +24,6 @@ bool PictureFitsInMemory(uint64_t width, uint64_t height);
 // when fewer than six numbers stand at the beginnings of the first six lines, or one is not finite.
 bool ParseWorldFile(const char* text, std::size_t size, double values[6]);
 
-// The file beside the picture named as the picture with the extension (".tfw"), its name compared
-// without regard to case; empty when there is none. The folder is taken as it is written.
-QString FindWorldFile(const QString& imagePath, const QString& extension);
-
 // Places the layer by world-file values on a picture of width × height pixels.
 void ApplyWorldFile(CLayer* layer, const double values[6], int width, int height);
 

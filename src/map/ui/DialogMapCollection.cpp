@@ -1,6 +1,7 @@
 #include "map/ui/DialogMapCollection.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,10 +46,11 @@ struct CWaitCursorScope {
     ~CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
 };
 
-// The coordinate system a row's extents are in: the one the map's file declares (in the file, or
-// in the ".prj" beside it). A map without one was catalogued with its coordinates as they are,
-// read in the system it was opened with - the project's, unless the user chose another - and is
-// said to have none. Of a file no longer on disk only the system it was catalogued with is known.
+// The coordinate system a row's extents are in and the map is drawn in, named with where it
+// comes from. A file that declares one (in the file, or in the ".prj" beside it) is read in it. A
+// file without one is read in the system it was opened with: the one the surveyor chose when it
+// was imported (kept by the project's layer of that file, else the grid catalogued with it), else
+// the project's. Of a file no longer on disk only the system it was catalogued with is known.
 SMapFileCoordSys RowSystem(const SMapCatalogueRow& row, CCfg& cfg)
 {
     SMapFileCoordSys catalogued;
@@ -58,22 +60,38 @@ SMapFileCoordSys RowSystem(const SMapCatalogueRow& row, CCfg& cfg)
         catalogued.geographic = cfg.LoadGrid(row.grid, grid) == 0 && grid.projectionMethod == 0;
     }
     if (!QFileInfo::exists(row.file)) {
-        if (catalogued.name.isEmpty())
-            catalogued.name = QStringLiteral("Unknown (the file is missing)");
+        catalogued.name = catalogued.name.isEmpty() ? QStringLiteral("Unknown (the file is missing)")
+                                                    : QStringLiteral("%1 (catalogued; the file is missing)").arg(catalogued.name);
         return catalogued;
     }
     SMapFileCoordSys own = MapFileCoordSys(row.file);
-    if (!own.name.isEmpty())
+    if (!own.name.isEmpty()) {
+        own.name = QStringLiteral("%1 (the file's own)").arg(own.name);
         return own;
-    const CCoordSys project = cfg.GetMapCoordSys();
-    if (row.grid == 0 || row.grid == project.gridId) {
-        cfg.GetCoordSysName(project, own.name);
-        own.name = QStringLiteral("None (taken as the project's: %1)").arg(own.name);
-        own.geographic = project.projectionMethod == 0;
-    } else {
-        own.name = QStringLiteral("None (taken as %1)").arg(catalogued.name);
-        own.geographic = catalogued.geographic;
     }
+    // The system the project's layer of the file was opened in: a geographic one has a datum and
+    // no grid, which the catalogue does not keep.
+    CCoordSys chosen;
+    bool found = false;
+    if (const CLayers* layers = MapContext().layers)
+        for (int i = 0; !found && i < layers->GetCount(); ++i)
+            if (const CLayer* layer = layers->GetAt(i); layer && !layer->failed && layer->path == row.file &&
+                                                         (layer->coordinateSystem.gridId != 0 || layer->coordinateSystem.datumId != 0)) {
+                chosen = layer->coordinateSystem;
+                found = true;
+            }
+    if (!found && row.grid != 0)
+        found = cfg.LoadGrid(row.grid, chosen) == 0;
+    if (found) {
+        cfg.GetCoordSysName(chosen, own.name);
+        own.name = QStringLiteral("%1 (chosen at import; the file has none)").arg(own.name);
+        own.geographic = chosen.projectionMethod == 0;
+        return own;
+    }
+    const CCoordSys project = cfg.GetMapCoordSys();
+    cfg.GetCoordSysName(project, own.name);
+    own.name = QStringLiteral("%1 (the project's; the file has none)").arg(own.name);
+    own.geographic = project.projectionMethod == 0;
     return own;
 }
 
@@ -98,10 +116,11 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     top->addLayout(info);
 
     m_list = Named(new CListCtrlEx, 1591);
-    const char* const headings[] = {"File", "MinX", "MaxX", "MinY", "MaxY", "Projection"};
-    const int shares[] = {25, 10, 10, 10, 10, 35};
+    // Two maps of one file name in different folders are told apart by the last column.
+    const char* const headings[] = {"File", "MinX", "MaxX", "MinY", "MaxY", "Projection", "Folder"};
+    const int shares[] = {25, 10, 10, 10, 10, 35, 35};
     const int width = 760 - m_list->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < kColumns; ++c) {
         m_shareWidths[static_cast<size_t>(c)] = width * shares[c] / 100;
         m_list->InsertColumn(c, QString::fromLatin1(headings[c]), m_shareWidths[static_cast<size_t>(c)]);
     }
@@ -165,7 +184,8 @@ void CDialogMapCollection::Refresh()
             m_list->SetItemText(row, 3, Format(format, own ? system.minY : r.minY));
             m_list->SetItemText(row, 4, Format(format, own ? system.maxY : r.maxY));
             m_list->SetItemText(row, 5, system.name);
-            for (int c = 0; c < 6; ++c) {
+            m_list->SetItemText(row, 6, QDir::toNativeSeparators(slash >= 0 ? r.file.left(slash) : QString()));
+            for (int c = 0; c < kColumns; ++c) {
                 m_list->SetCellTextColor(row, c, colour);
                 if (QTableWidgetItem* item = m_list->item(row, c))
                     item->setTextAlignment(Qt::AlignVCenter | (c >= 1 && c <= 4 ? Qt::AlignRight : Qt::AlignLeft));
@@ -176,7 +196,7 @@ void CDialogMapCollection::Refresh()
             cfg->CloseDatabase();
     }
     // Numbers and names whole: a column is as wide as its widest text when its share is less.
-    for (int c = 1; c < 6; ++c) {
+    for (int c = 1; c < kColumns; ++c) {
         m_list->resizeColumnToContents(c);
         if (m_list->columnWidth(c) < m_shareWidths[static_cast<size_t>(c)])
             m_list->setColumnWidth(c, m_shareWidths[static_cast<size_t>(c)]);
@@ -188,6 +208,9 @@ void CDialogMapCollection::Refresh()
 
 void CDialogMapCollection::OnHeaderClick(int column)
 {
+    // The catalogue keeps a file's folder in its path: the folder column sorts as the file's.
+    if (column == 6)
+        column = 0;
     if (column == m_sortColumn)
         m_descending = !m_descending;
     else {

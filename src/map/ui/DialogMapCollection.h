@@ -27,8 +27,11 @@ private:
     void ShowContextMenu(const QPoint& at);
     std::vector<int> SelectedIds() const;
 
+    // File, MinX, MaxX, MinY, MaxY, Projection (the system and where it comes from), Folder.
+    static constexpr int kColumns = 7;
+
     CListCtrlEx* m_list;
-    std::array<int, 6> m_shareWidths{};   // the columns' widths as shares of the list
+    std::array<int, kColumns> m_shareWidths{};   // the columns' widths as shares of the list
     int m_sortColumn = 0;
     bool m_descending = true;
 };

@@ -362,6 +362,20 @@ void UndoRedo(CSurveyApp* app, bool undo)
     Notify(app, UM_REFRESH_PROJECT);
 }
 
+// Removes the files an import copied into the project for a map that was refused: the project
+// keeps no file it does not list.
+void RemoveCopies(const QStringList& copied)
+{
+    for (const QString& file : copied) {
+        if (QFile::remove(file))
+            Log(LOG_INFO, QStringLiteral("General"),
+                QStringLiteral("[Survey] The copy [%1] of a map that was not imported has been removed.").arg(file));
+        else
+            Log(LOG_ERROR, QStringLiteral("General"),
+                QStringLiteral("[Survey] The copy [%1] of a map that was not imported could not be removed.").arg(file));
+    }
+}
+
 void ImportMap(CSurveyApp* app, QWidget* parent)
 {
     if (!app->cfg)
@@ -383,7 +397,8 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
         bool confirmed = false;
         bool again = false;
         for (QString path : files) {
-            app->CopyToProjectFolder(path, confirmed);
+            QStringList copied;
+            app->CopyToProjectFolder(path, confirmed, &copied);
             int kind = 0, format = 0;
             if (request.filterIndex <= 1) {
                 if (!CAppCommands::DetectMapFormat(path, kind, format)) {
@@ -396,18 +411,22 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
                         format = choice.format;
                     } else {
                         // Abandon the rest of this import; a format dialog that answered starts it again.
+                        RemoveCopies(copied);
                         again = result != 0;
                         break;
                     }
                 }
             } else {
                 const size_t index = static_cast<size_t>(request.filterIndex - 1);
-                if (index >= table.size())
+                if (index >= table.size()) {
+                    RemoveCopies(copied);
                     continue;
+                }
                 kind = table[index].kind;
                 format = table[index].format;
             }
-            CAppCommands::LoadMapLayer(app, path, kind, format, CMapCatalogue::LookupGridId(path), false);
+            if (CAppCommands::LoadMapLayer(app, path, kind, format, CMapCatalogue::LookupGridId(path), false) != 0)
+                RemoveCopies(copied);
         }
         if (!again)
             return;
@@ -427,10 +446,12 @@ void ImportMatrix(CSurveyApp* app, QWidget* parent)
     const QString chosen = files.first();
     QString path = chosen;
     bool confirmed = false;
-    app->CopyToProjectFolder(path, confirmed);
+    QStringList copied;
+    app->CopyToProjectFolder(path, confirmed, &copied);
     CProjectLists& lists = ProjectLists();
     const int result = lists.openMatrix ? lists.openMatrix(path) : -1;
     if (result != 0) {
+        RemoveCopies(copied);
         app->ReportError(9, 0, QStringLiteral("Failed to import matrix, file=[%1], result=[%2]").arg(chosen).arg(result));
         return;
     }

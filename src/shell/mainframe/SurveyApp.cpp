@@ -831,7 +831,7 @@ bool CSurveyApp::IsInsideFolder(const QString& path, const QString& folder)
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 
-int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
+int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed, QStringList* copied)
 {
     const bool matrix = QFileInfo(path).suffix().compare(QLatin1String("mtx"), Qt::CaseInsensitive) == 0;
     const QString project = GetProjectFolder();
@@ -849,13 +849,25 @@ int CSurveyApp::CopyToProjectFolder(QString& path, bool& confirmed)
     const QString folder = matrix ? GetProjectMatricesFolder() : GetProjectMapsFolder();
     QString target;
     QStringList uncopied;
-    if (!CMapFileCopy::CopyInto(path, folder, target, &uncopied))
-        return -1;
-    // The copy is used; what did not come along with it is told, as the map may lack it.
-    if (!uncopied.isEmpty())
+    if (!CMapFileCopy::CopyInto(path, folder, target, &uncopied, copied)) {
         ReportError(LOG_ERROR | 8, 0,
-                    QStringLiteral("The map [%1] was copied into the project without these files of it:\n%2")
-                        .arg(path, uncopied.join(QLatin1Char('\n'))));
+                    QStringLiteral("The file [%1] could not be copied into the project as [%2]; it is used where it is.")
+                        .arg(path, target));
+        return -1;
+    }
+    // The copy is used; a name other than its own and what did not come along with it are told.
+    const QString name = QFileInfo(path).fileName();
+    const QString copyName = QFileInfo(target).fileName();
+    QStringList told;
+    if (copyName != name)
+        told << QStringLiteral("The file [%1] was copied into the project as [%2]: the folder already holds a file "
+                               "of the name %3 or of the name of one of its side files.")
+                    .arg(path, target, name);
+    if (!uncopied.isEmpty())
+        told << QStringLiteral("The map [%1] was copied into the project without these files of it:\n%2")
+                    .arg(path, uncopied.join(QLatin1Char('\n')));
+    if (!told.isEmpty())
+        ReportError((uncopied.isEmpty() ? LOG_WARNING : LOG_ERROR) | 8, 0, told.join(QLatin1Char('\n')));
     path = target;
     return 0;
 }

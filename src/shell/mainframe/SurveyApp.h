@@ -166,7 +166,10 @@ public:
     // the file is already inside the project, the user declines or the copy fails. confirmed,
     // once set, suppresses the question for the following files of the same import. A companion
     // file that is there but could not be copied is shown to the user; the copy is used all the same.
-    int CopyToProjectFolder(QString& path, bool& confirmed);
+    // A file of the project is never replaced: where the name is taken the copy gets a " (n)" name
+    // and the user is told. *copied (when given) lists the files the copy made, for the caller to
+    // remove when the map is refused.
+    int CopyToProjectFolder(QString& path, bool& confirmed, QStringList* copied = nullptr);
     // True when the path lies inside the folder (whole folder names compared).
     static bool IsInsideFolder(const QString& path, const QString& folder);
 

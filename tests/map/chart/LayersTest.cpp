@@ -206,6 +206,37 @@ TEST(MapLayers, DeleteLayerRemovesFilesOnlyInsideTheProjectFolder)
     EXPECT_TRUE(QFile::exists(outside));
 }
 
+// A map deleted with its file takes the files that belong to it along (a shapefile's index, table
+// and projection, a picture's world file and GDAL's notes, a chart cell's updates); a file of another
+// map of a like name stays, and so does a side file another map of the list reads too.
+TEST(MapLayers, DeleteLayerTakesTheMapsSideFilesAlong)
+{
+    bvtest::CLogCapture log;
+    const QString project = bvtest::NewTempFolder() + QStringLiteral("/Harbour");
+    const QString maps = project + QStringLiteral("/Maps/");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    log.SetDocument(project + QStringLiteral("/Harbour.bvp"));
+    for (const char* file : {"coast.shp", "coast.shx", "coast.dbf", "coast.PRJ", "coast.cpg", "coastline.dbf", "chart.png",
+                             "chart.pgw", "chart.wld", "chart.png.aux.xml", "CELL.000", "CELL.001", "CELL.002", "pier.shp",
+                             "pier.shx", "pier.prj", "pier.tif", "pier.tfw"})
+        ASSERT_TRUE(Touch(maps + QLatin1String(file)));
+
+    CLayers layers;
+    CLayer* coast = MakeLayer(maps + QStringLiteral("coast.shp"), 1, 0, 0, 1, 1);
+    CLayer* chart = MakeLayer(maps + QStringLiteral("chart.png"), 2, 0, 0, 1, 1);
+    CLayer* cell = MakeLayer(maps + QStringLiteral("CELL.000"), 1, 0, 0, 1, 1);
+    CLayer* pier = MakeLayer(maps + QStringLiteral("pier.shp"), 1, 0, 0, 1, 1);
+    for (CLayer* layer : {coast, chart, cell, pier})
+        layers.Add(layer);
+    layers.Add(MakeLayer(maps + QStringLiteral("pier.tif"), 2, 0, 0, 1, 1));
+    for (CLayer* layer : {coast, chart, cell, pier})
+        layers.DeleteLayer(layer);
+    ASSERT_EQ(layers.GetCount(), 1);
+    // chart.wld is not the picture's world file while chart.pgw is there; pier.prj is pier.tif's too.
+    EXPECT_EQ(QDir(maps).entryList(QDir::Files, QDir::Name),
+              (QStringList{"chart.wld", "coastline.dbf", "pier.prj", "pier.tfw", "pier.tif"}));
+}
+
 // Kinds are drawn only while their show flag is set; charts go to the chart presentation; a side-scan
 // picture sits half a cell left of and above its extent (cell size 2: one unit).
 TEST(MapLayers, DrawFollowsShowFlagsAndPlacesSideScanPicturesByHalfACell)

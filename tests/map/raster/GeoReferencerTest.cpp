@@ -3,6 +3,7 @@
 // output named in capitals, a coarser output pixel, and control points read from XML.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -10,6 +11,7 @@
 #include "RasterTestSupport.h"
 #include "map/GeoReferencer.h"
 #include "map/Layer.h"
+#include "map/Layers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -163,6 +165,45 @@ TEST(GeoReferencer, OutputNamedInCapitalsKeepsItsWorldFileAndCoarserPixelsShrink
     EXPECT_EQ(g.outputWidth, 81);
     EXPECT_EQ(g.outputHeight, 41);
     EXPECT_EQ(ReadAll(folder + "/coarse.pgw"), QByteArray("1.250000\r\n0.000000\r\n0.000000\r\n-1.250000\r\n1000.625000\r\n1999.375000\r\n"));
+}
+
+// A picture warped again over an older one: the world file written is the one the image reader
+// places the picture by, whatever the case the older one is written in; no second one is left.
+TEST(GeoReferencer, TheWorldFileWrittenIsTheOneTheReaderTakes)
+{
+    charttest::CContext context(false);
+    QImage source(100, 50, QImage::Format_RGB32);
+    source.fill(qRgb(90, 90, 200));
+    const struct {
+        const char* output;
+        const char* stale;   // a world file of an earlier picture of that name, or null
+        QStringList files;   // the folder afterwards, besides "in.png"
+    } cases[] = {
+        {"OUT.PNG", "OUT.PGW", {"OUT.PGW", "OUT.PNG"}},
+        {"Map.Png", "Map.PGW", {"Map.PGW", "Map.Png"}},
+        {"chart.png", "chart.PGW", {"chart.PGW", "chart.png"}},
+        {"chart.JPG", "chart.jgw", {"chart.JPG", "chart.jgw"}},
+        {"fresh.PNG", nullptr, {"fresh.PNG", "fresh.pgw"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString folder = bvtest::NewTempFolder();
+        ASSERT_TRUE(source.save(folder + "/in.png"));
+        if (c.stale) {
+            ASSERT_TRUE(rastertest::WriteBytes(folder + "/" + c.stale, "9\n0\n0\n-9\n5.5\n7.5\n"));
+        }
+        CGeoReferencer g;
+        AddExamplePoints(g);
+        ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/" + c.output), 0);
+        QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        files.removeOne(QStringLiteral("in.png"));
+        EXPECT_EQ(files, c.files);
+        CLayer layer;
+        const int format = QString::fromLatin1(c.output).endsWith(QLatin1String("JPG")) ? MAP_JPEG : MAP_PNG;
+        ASSERT_EQ(CLayers::OpenLayer(&layer, folder + "/" + c.output, LAYER_RASTER, format), 0);
+        EXPECT_EQ((std::vector<double>{layer.minX, layer.minY, layer.maxX, layer.maxY, layer.scaleX, layer.scaleY}),
+                  (std::vector<double>{1000.0, 1949.0, 1101.0, 2000.0, 1.0, -1.0}));
+    }
 }
 
 TEST(GeoReferencer, ControlPointsAreReadFromXml)
