@@ -40,7 +40,8 @@ public:
     // 983 bytes, so that every line stays within what is read; one log entry tells of the names
     // that differ. 0 when the file was written (an empty list gives an empty file); -1 without a
     // list or path, or when the file cannot be created or written.
-    static int WriteRoute(const QString& path, const CWaypoints* waypoints);
+    // A failure is logged with its reason, or, where why is given, handed to the caller to tell.
+    static int WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why = nullptr);
     // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
     // its name field (which may be empty). Waypoint sentences longer than 1023 bytes, with a wrong
     // checksum, without "N" or "S" and "E" or "W" after their latitude and longitude or at no

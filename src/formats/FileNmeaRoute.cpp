@@ -117,7 +117,7 @@ QString NameFromField(const char* field)
 
 } // namespace
 
-int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
+int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why)
 {
     if (!waypoints || path.isEmpty())
         return -1;
@@ -145,11 +145,15 @@ int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints)
                                                names[static_cast<std::size_t>(i) + 1].constData());
         out.append(line.data(), static_cast<qsizetype>(line.size()));
     }
-    QString why;
-    if (!WriteWholeFile(path, out, &why)) {
+    QString reason;
+    if (!WriteWholeFile(path, out, &reason)) {
+        if (why) {
+            *why = reason;
+            return -1;
+        }
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
                   "[Route] The route could not be written to [%s] (%s); a file that was there is left as it was.",
-                  qUtf8Printable(path), qUtf8Printable(why));
+                  qUtf8Printable(path), qUtf8Printable(reason));
         return -1;
     }
     if (changed > 0)

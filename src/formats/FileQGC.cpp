@@ -21,7 +21,7 @@ constexpr const char* kQgcRecords = "mission item lines";
 
 } // namespace
 
-int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
+int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why)
 {
     if (!waypoints || path.isEmpty())
         return -1;
@@ -39,11 +39,15 @@ int CFileQGC::WriteRoute(const QString& path, const CWaypoints* waypoints)
                           w->latitude, w->longitude, autoContinue);
         out.append(line, n);
     }
-    QString why;
-    if (!WriteWholeFile(path, out, &why)) {
+    QString reason;
+    if (!WriteWholeFile(path, out, &reason)) {
+        if (why) {
+            *why = reason;
+            return -1;
+        }
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
                   "[Route] The route could not be written to [%s] (%s); a file that was there is left as it was.",
-                  qUtf8Printable(path), qUtf8Printable(why));
+                  qUtf8Printable(path), qUtf8Printable(reason));
         return -1;
     }
     return 0;

@@ -13,7 +13,8 @@ public:
     // Writes the header and one navigation item (command 16) per waypoint in list order: the
     // first is the current item, the last does not continue on its own. Lines end in CR LF.
     // 0 when written; -1 without a list or path, or when the file cannot be created or written.
-    static int WriteRoute(const QString& path, const CWaypoints* waypoints);
+    // A failure is logged with its reason, or, where why is given, handed to the caller to tell.
+    static int WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why = nullptr);
     // Appends a waypoint for every item line whose command, latitude and longitude can be read,
     // named "WPT%03ld" with the first number whose name the list does not hold (past 999 too:
     // "WPT1000"); the first line must name "QGC" and "WPL". Item lines that cannot be read, are

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QString WriteFailureReason(const QString& path)
+QString WriteFailureReason(const QString& path, const QString& writersReason)
 {
     const QFileInfo target(path);
     if (target.isDir())
@@ -23,5 +23,7 @@ QString WriteFailureReason(const QString& path)
     if (!probe.open(QIODevice::WriteOnly))
         return probe.errorString();
     probe.cancelWriting();
+    if (!writersReason.isEmpty())
+        return writersReason;
     return QStringLiteral("the file could not be written completely (the disk may be full)");
 }

@@ -613,15 +613,16 @@ void CDialogRoutePlanner::OnExport(int id)
         if (path.isEmpty() || RouteGone())
             return;
         int result = -1;
+        QString why;
         if (id == ID_EXPORT_GPX)
-            result = CFileGpx().WriteRoute(path, m_route);
+            result = CFileGpx().WriteRoute(path, m_route, &why);
         else if (id == ID_EXPORT_QGC)
-            result = CFileQGC::WriteRoute(path, m_route);
+            result = CFileQGC::WriteRoute(path, m_route, &why);
         else
-            result = CFileNmea::WriteRoute(path, m_route);
+            result = CFileNmea::WriteRoute(path, m_route, &why);
         if (result != 0) {
             const QString text = QStringLiteral("The route could not be exported to [%1]: %2.")
-                                     .arg(QDir::toNativeSeparators(path), WriteFailureReason(path));
+                                     .arg(QDir::toNativeSeparators(path), WriteFailureReason(path, why));
             WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Route] ") + text);
             QMessageBox::warning(this, windowTitle(),
                                  text + QStringLiteral("\n\nThe route was not exported; it is unchanged in the project."));

@@ -116,13 +116,13 @@ void CFileGpx::OnError(const QString& message, int line, int column, int code)
                                                qUtf8Printable(m_path)));
 }
 
-int CFileGpx::WriteRoute(const QString& path, CRoute* route)
+int CFileGpx::WriteRoute(const QString& path, CRoute* route, QString* why)
 {
     if (path.isEmpty() || !route)
         return -1;
     ResetIndent();
     if (OpenFile(path) != 0)
-        return WriteFailed(path);
+        return WriteFailed(path, why);
     WriteDeclaration(QStringLiteral("UTF-8"));
     SaxAttributes gpx;
     gpx.insert(QStringLiteral("creator"), QStringLiteral("Tervaloquine Bathovista"));
@@ -143,11 +143,15 @@ int CFileGpx::WriteRoute(const QString& path, CRoute* route)
     }
     WriteEndElement(QStringLiteral("rte"));
     WriteEndElement(QStringLiteral("gpx"));
-    return CloseFile() == 0 ? 0 : WriteFailed(path);
+    return CloseFile() == 0 ? 0 : WriteFailed(path, why);
 }
 
-int CFileGpx::WriteFailed(const QString& path)
+int CFileGpx::WriteFailed(const QString& path, QString* why)
 {
+    if (why) {
+        *why = WriteError();
+        return -1;
+    }
     WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
                  QStringLiteral("[GPX] The route could not be written to [%1] (%2); a file that was there is left as it was.")
                      .arg(path, WriteError()));

@@ -24,10 +24,11 @@ public:
     // Writes the route: 0 when the whole file was written, -1 for an empty path, no route or a
     // file that cannot be created or written (logged with the reason; a file that was there is
     // left as it was).
-    int WriteRoute(const QString& path, CRoute* route);
+    // A failure is logged with its reason, or, where why is given, handed to the caller to tell.
+    int WriteRoute(const QString& path, CRoute* route, QString* why = nullptr);
 
 private:
-    int WriteFailed(const QString& path);
+    int WriteFailed(const QString& path, QString* why);
 
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;
