@@ -119,7 +119,7 @@ CDialogExportAscii::CDialogExportAscii(CSurveyApp* app, QWidget* parent) : QDial
     if (auto* layers = dynamic_cast<CLayers*>(lists.layers))
         for (int i = 0; i < layers->GetCount(); ++i)
             if (CLayer* layer = layers->GetAt(i); layer && layer->kind == LAYER_MATRIX)
-                m_entries.push_back({ASCII_EXPORT_MATRIX, layer});
+                m_entries.push_back({ASCII_EXPORT_MATRIX, nullptr, layer->path});
     if (lists.waypoints && lists.waypoints->GetCount() > 0)
         m_entries.push_back({ASCII_EXPORT_WAYPOINTS, lists.waypoints});
     if (lists.comments && lists.comments->GetCount() > 0)
@@ -132,7 +132,11 @@ CDialogExportAscii::CDialogExportAscii(CSurveyApp* app, QWidget* parent) : QDial
         QString text;
         switch (e.kind) {
         case ASCII_EXPORT_BOUNDARY: text = static_cast<CArea*>(e.object)->name; break;
-        case ASCII_EXPORT_MATRIX: text = static_cast<CLayer*>(e.object)->name; break;
+        case ASCII_EXPORT_MATRIX:
+            if (const auto* layers = dynamic_cast<CLayers*>(lists.layers))
+                if (const CLayer* layer = layers->Find(e.path))
+                    text = layer->name;
+            break;
         case ASCII_EXPORT_WAYPOINTS: text = QStringLiteral("Waypoints"); break;
         case ASCII_EXPORT_COMMENTS: text = QStringLiteral("Comments"); break;
         default: text = static_cast<CRoute*>(e.object)->name; break;
@@ -290,7 +294,16 @@ bool CDialogExportAscii::Export()
             return false;
         result = writer.WriteBoundary(path, *static_cast<CArea*>(entry->object));
         break;
-    case ASCII_EXPORT_MATRIX: result = writer.WriteMatrix(path, *static_cast<CLayer*>(entry->object)); break;
+    case ASCII_EXPORT_MATRIX: {
+        auto* layers = dynamic_cast<CLayers*>(ProjectLists().layers);
+        CLayer* layer = layers ? layers->Find(entry->path) : nullptr;
+        if (!layer) {
+            QMessageBox::warning(this, windowTitle(), QString::fromLatin1(kNoData));
+            return false;
+        }
+        result = writer.WriteMatrix(path, *layer);
+        break;
+    }
     case ASCII_EXPORT_WAYPOINTS: result = writer.WriteWaypoints(path, *static_cast<CWaypoints*>(entry->object)); break;
     case ASCII_EXPORT_COMMENTS: result = writer.WriteComments(path, *static_cast<CComments*>(entry->object)); break;
     case ASCII_EXPORT_ROUTE: result = writer.WriteRoute(path, *static_cast<CRoute*>(entry->object)); break;

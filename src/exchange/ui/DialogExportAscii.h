@@ -51,6 +51,9 @@ private:
     struct SEntry {
         int kind;
         void* object;
+        // A matrix layer is held by its file and looked up when it is exported: a job adding a map
+        // of that file replaces the layer while the window is open.
+        QString path = QString();
     };
     void UpdateSystemText();
     const SEntry* SelectedEntry() const;

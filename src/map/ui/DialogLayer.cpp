@@ -15,6 +15,7 @@
 #include "canvas/ShapeAttributes.h"
 #include "foundation/AppServices.h"
 #include "map/Layer.h"
+#include "map/Layers.h"
 #include "map/MapContext.h"
 #include "map/ui/DialogLayers.h"
 #include "map/ui/MapDialogHelpers.h"
@@ -31,7 +32,7 @@ QString PercentText(long value)
 } // namespace
 
 CDialogLayer::CDialogLayer(CLayer* layer, QWidget* parent, CLayers* layers)
-    : QDialog(parent), m_layer(layer), m_layers(layers ? layers : MapContext().layers)
+    : QDialog(parent), m_path(layer ? layer->path : QString()), m_given(layer != nullptr), m_layers(layers ? layers : MapContext().layers)
 {
     setWindowTitle(QStringLiteral("Layer properties and display options"));
     auto* top = new QVBoxLayout(this);
@@ -85,30 +86,31 @@ CDialogLayer::CDialogLayer(CLayer* layer, QWidget* parent, CLayers* layers)
         dialog.exec();
     });
 
-    if (!m_layer)
+    CLayer* shown = Layer();
+    if (!shown)
         return;
-    if (m_layer->kind == LAYER_VECTOR)
+    if (shown->kind == LAYER_VECTOR)
         for (QWidget* w : std::initializer_list<QWidget*>{opacityLabel, m_opacity, m_opacityText, brightnessLabel,
                                                            m_brightness, m_brightnessText})
             w->setEnabled(false);
 
     auto* misc = new QTreeWidgetItem(m_grid, {QStringLiteral("Miscellaneous")});
-    new QTreeWidgetItem(misc, {QStringLiteral("File"), m_layer->name});
-    new QTreeWidgetItem(misc, {QStringLiteral("Type"), m_layer->GetKindName()});
-    new QTreeWidgetItem(misc, {QStringLiteral("Format"), m_layer->GetFormatName()});
-    if (m_layer->properties && m_layer->properties->GetCount() > 0) {
+    new QTreeWidgetItem(misc, {QStringLiteral("File"), shown->name});
+    new QTreeWidgetItem(misc, {QStringLiteral("Type"), shown->GetKindName()});
+    new QTreeWidgetItem(misc, {QStringLiteral("Format"), shown->GetFormatName()});
+    if (shown->properties && shown->properties->GetCount() > 0) {
         auto* meta = new QTreeWidgetItem(m_grid, {QStringLiteral("Metadata")});
-        for (CShapeAttribute* a = m_layer->properties->GetFirst(); a; a = m_layer->properties->GetNext())
+        for (CShapeAttribute* a = shown->properties->GetFirst(); a; a = shown->properties->GetNext())
             new QTreeWidgetItem(meta, {a->name, a->value});
     }
     m_grid->expandAll();
     m_grid->header()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setColumnWidth(0, width() / 2);
 
-    m_layer->opacity = std::clamp(m_layer->opacity, 0.0f, 1.0f);
-    m_layer->brightness = std::clamp(m_layer->brightness, 0.0f, 1.0f);
-    const long opacity = static_cast<long>(m_layer->opacity * 100.0);
-    const long brightness = static_cast<long>(m_layer->brightness * 100.0);
+    shown->opacity = std::clamp(shown->opacity, 0.0f, 1.0f);
+    shown->brightness = std::clamp(shown->brightness, 0.0f, 1.0f);
+    const long opacity = static_cast<long>(shown->opacity * 100.0);
+    const long brightness = static_cast<long>(shown->brightness * 100.0);
     m_opacity->setValue(static_cast<int>(opacity));
     m_brightness->setValue(static_cast<int>(brightness));
     m_opacityText->setText(PercentText(opacity));
@@ -117,13 +119,19 @@ CDialogLayer::CDialogLayer(CLayer* layer, QWidget* parent, CLayers* layers)
     connect(m_brightness, &QSlider::valueChanged, this, &CDialogLayer::OnSliderMoved);
 }
 
+CLayer* CDialogLayer::Layer() const
+{
+    return m_given && m_layers ? m_layers->Find(m_path) : nullptr;
+}
+
 void CDialogLayer::OnSliderMoved()
 {
-    if (!m_layer)
+    CLayer* layer = Layer();
+    if (!layer)
         return;
-    m_layer->opacity = static_cast<float>(m_opacity->value() / 100.0);
-    m_layer->brightness = static_cast<float>(m_brightness->value() / 100.0);
-    m_opacityText->setText(PercentText(static_cast<long>(m_layer->opacity * 100.0)));
-    m_brightnessText->setText(PercentText(static_cast<long>(m_layer->brightness * 100.0)));
+    layer->opacity = static_cast<float>(m_opacity->value() / 100.0);
+    layer->brightness = static_cast<float>(m_brightness->value() / 100.0);
+    m_opacityText->setText(PercentText(static_cast<long>(layer->opacity * 100.0)));
+    m_brightnessText->setText(PercentText(static_cast<long>(layer->brightness * 100.0)));
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
 }

@@ -133,7 +133,7 @@ void CDialogLayers::FillList()
         } else {
             item->setIcon(0, VisibleIcon(layer->visible));
         }
-        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
+        item->setData(0, Qt::UserRole, layer->path);
         m_list->insertTopLevelItem(0, item);
     }
     UpdateButtons();
@@ -149,7 +149,19 @@ void CDialogLayers::UpdateButtons()
 CLayer* CDialogLayers::SelectedLayer() const
 {
     const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? nullptr : reinterpret_cast<CLayer*>(items.first()->data(0, Qt::UserRole).value<quintptr>());
+    return items.isEmpty() || !m_layers ? nullptr : m_layers->Find(items.first()->data(0, Qt::UserRole).toString());
+}
+
+void CDialogLayers::Select(const QString& path)
+{
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toString() == path) {
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item);
+            return;
+        }
+    }
 }
 
 void CDialogLayers::Move(bool front)
@@ -161,14 +173,9 @@ void CDialogLayers::Move(bool front)
         m_layers->MoveDown(layer);
     else
         m_layers->MoveUp(layer);
+    const QString path = layer->path;
     FillList();
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_list->topLevelItem(i);
-        if (reinterpret_cast<CLayer*>(item->data(0, Qt::UserRole).value<quintptr>()) == layer) {
-            m_list->setCurrentItem(item);
-            m_list->scrollToItem(item);
-        }
-    }
+    Select(path);
     m_list->setFocus();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
     if (CSurveyApp* app = CSurveyApp::GetApp())
@@ -190,6 +197,12 @@ void CDialogLayers::OnProperties()
     CLayer* layer = SelectedLayer();
     if (!layer)
         return;
-    CDialogLayer dialog(layer, this, m_layers);
-    dialog.exec();
+    const QString path = layer->path;
+    {
+        CDialogLayer dialog(layer, this, m_layers);
+        dialog.exec();
+    }
+    // The list may have changed meanwhile (the nested drawing order, a map added by a job).
+    FillList();
+    Select(path);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // "Adjust map drawing order": the project's map layers, front-most first, moved one step forward
 // or back, and the properties of the selected one.
+//
+// Each row holds its layer's path; the layer is looked up in the list when a button needs it, as a
+// job that adds a map of a listed path replaces (deletes) that layer while the dialog is open.
 #include <QDialog>
+#include <QString>
 
 class CLayer;
 class CLayers;
@@ -22,6 +26,7 @@ public:
 
 private:
     CLayer* SelectedLayer() const;
+    void Select(const QString& path);
     void Move(bool front);
 
     CLayers* m_layers;

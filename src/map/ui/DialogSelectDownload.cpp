@@ -35,6 +35,23 @@
 
 using namespace dlgtext;
 
+namespace {
+
+// The element of the list whose address the box's current entry holds; null when it has left the
+// list (or nothing is chosen).
+template <class T> T* Listed(const std::vector<T*>& elements, const QComboBox* box)
+{
+    if (box->currentIndex() < 0)
+        return nullptr;
+    const auto address = box->currentData().value<quintptr>();
+    for (T* e : elements)
+        if (reinterpret_cast<quintptr>(e) == address)
+            return e;
+    return nullptr;
+}
+
+} // namespace
+
 std::function<bool(QWidget*, double&, double&)>& CDialogSelectDownload::AddressSearch()
 {
     static std::function<bool(QWidget*, double&, double&)> search;
@@ -133,7 +150,7 @@ CDialogSelectDownload::CDialogSelectDownload(QWidget* parent) : QDialog(parent)
             m_rawData->addItem(file->name, QVariant::fromValue(reinterpret_cast<quintptr>(file)));
     if (CLayers* layers = MapContext().layers)
         for (int i = 0; i < layers->GetCount(); ++i)
-            m_layers->addItem(layers->GetAt(i)->name, QVariant::fromValue(reinterpret_cast<quintptr>(layers->GetAt(i))));
+            m_layers->addItem(layers->GetAt(i)->name, layers->GetAt(i)->path);
     for (QComboBox* box : {m_soundings, m_boundaries, m_waypoints, m_rawData, m_layers})
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 
@@ -205,7 +222,8 @@ bool CDialogSelectDownload::ComputeArea()
             lat = addressLatitude;
             lon = addressLongitude;
         } else {
-            auto* waypoint = reinterpret_cast<CWaypoint*>(m_waypoints->currentData().value<quintptr>());
+            const CProjectLists& lists = ProjectLists();
+            CWaypoint* waypoint = lists.waypoints ? Listed(lists.waypoints->Elements(), m_waypoints) : nullptr;
             if (!waypoint || (waypoint->latitude == 0.0 && waypoint->longitude == 0.0))
                 return false;
             lat = waypoint->latitude;
@@ -224,14 +242,22 @@ bool CDialogSelectDownload::ComputeArea()
     if (!cfg)
         return false;
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    QComboBox* box = mode == 4 ? m_soundings : mode == 5 ? m_boundaries : mode == 6 ? m_rawData : m_layers;
-    const quintptr data = box->currentIndex() < 0 ? 0 : box->currentData().value<quintptr>();
-    if (!data)
-        return false;
+    // The choice is looked up in its list again: the lists may have changed while the window was open
+    // (a job adding a map replaces a listed layer of the same file).
+    CSurveyApp* app = CSurveyApp::GetApp();
+    const CProjectLists& lists = ProjectLists();
     switch (mode) {
-    case 4: reinterpret_cast<CSounding*>(data)->GetBounds(minX, minY, maxX, maxY); break;
+    case 4: {
+        CSounding* sounding = app && app->soundings ? Listed(app->soundings->Elements(), m_soundings) : nullptr;
+        if (!sounding)
+            return false;
+        sounding->GetBounds(minX, minY, maxX, maxY);
+        break;
+    }
     case 5: {
-        auto* area = reinterpret_cast<CArea*>(data);
+        CArea* area = lists.areas ? Listed(lists.areas->Elements(), m_boundaries) : nullptr;
+        if (!area)
+            return false;
         for (int i = 0; i < area->GetVertexCount(); ++i) {
             const CShapeVertex* v = area->GetVertex(i);
             minX = std::min(minX, v->x);
@@ -241,9 +267,18 @@ bool CDialogSelectDownload::ComputeArea()
         }
         break;
     }
-    case 6: reinterpret_cast<CRawDataFile*>(data)->GetGridExtent(minX, minY, maxX, maxY); break;
+    case 6: {
+        CRawDataFile* file = app && app->rawDataFiles ? Listed(app->rawDataFiles->Files(), m_rawData) : nullptr;
+        if (!file)
+            return false;
+        file->GetGridExtent(minX, minY, maxX, maxY);
+        break;
+    }
     default: {
-        auto* layer = reinterpret_cast<CLayer*>(data);
+        CLayers* layers = MapContext().layers;
+        const CLayer* layer = layers && m_layers->currentIndex() >= 0 ? layers->Find(m_layers->currentData().toString()) : nullptr;
+        if (!layer)
+            return false;
         minX = layer->minX;
         minY = layer->minY;
         maxX = layer->maxX;

@@ -79,7 +79,7 @@ CDialogSideScanFiles::CDialogSideScanFiles(CLayers* layers, const QString& sideS
     connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_filling || column != 0)
             return;
-        auto* layer = reinterpret_cast<CLayer*>(item->data(0, Qt::UserRole).value<quintptr>());
+        CLayer* layer = m_layers ? m_layers->Find(item->data(0, Qt::UserRole).toString()) : nullptr;
         if (!layer)
             return;
         layer->visible = item->checkState(0) == Qt::Checked;
@@ -118,19 +118,28 @@ void CDialogSideScanFiles::FillList()
             item->setText(0, layer->name);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, layer->visible ? Qt::Checked : Qt::Unchecked);
-            item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
+            item->setData(0, Qt::UserRole, layer->path);
         }
     }
     m_list->setUpdatesEnabled(true);
     m_filling = false;
 }
 
-std::vector<CLayer*> CDialogSideScanFiles::SelectedLayers() const
+QStringList CDialogSideScanFiles::SelectedPaths() const
 {
-    std::vector<CLayer*> out;
+    QStringList out;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         if (m_list->topLevelItem(i)->isSelected())
-            out.push_back(reinterpret_cast<CLayer*>(m_list->topLevelItem(i)->data(0, Qt::UserRole).value<quintptr>()));
+            out << m_list->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return out;
+}
+
+std::vector<CLayer*> CDialogSideScanFiles::LayersOf(const QStringList& paths) const
+{
+    std::vector<CLayer*> out;
+    for (const QString& path : paths)
+        if (CLayer* layer = m_layers ? m_layers->Find(path) : nullptr)
+            out.push_back(layer);
     return out;
 }
 
@@ -138,7 +147,7 @@ void CDialogSideScanFiles::UpdateToolbar()
 {
     m_list->setFocus();
     const int count = m_list->topLevelItemCount();
-    const bool allSelected = count > 0 && static_cast<int>(SelectedLayers().size()) == count;
+    const bool allSelected = count > 0 && static_cast<int>(SelectedPaths().size()) == count;
     if (allSelected) {
         m_list->clearSelection();
     } else {
@@ -146,7 +155,7 @@ void CDialogSideScanFiles::UpdateToolbar()
         if (count == 1)
             m_list->setCurrentItem(m_list->topLevelItem(0));
     }
-    const size_t selected = SelectedLayers().size();
+    const auto selected = static_cast<size_t>(SelectedPaths().size());
     for (QAction* action : m_toolBar->actions())
         if (!action->isSeparator())
             action->setEnabled(true);
@@ -157,7 +166,7 @@ void CDialogSideScanFiles::UpdateToolbar()
 
 void CDialogSideScanFiles::RemoveSelected()
 {
-    const std::vector<CLayer*> chosen = SelectedLayers();
+    const QStringList chosen = SelectedPaths();
     if (!m_layers || chosen.empty())
         return;
     QMessageBox ask(QMessageBox::Question, windowTitle(), QStringLiteral("Are you sure you want to delete the selected sidescan file(s)?"),
@@ -166,12 +175,8 @@ void CDialogSideScanFiles::RemoveSelected()
     if (ask.exec() != QMessageBox::Yes)
         return;
     // The layers leave the project; their matrix and side-scan files stay on disk.
-    for (CLayer* layer : chosen)
-        for (int i = 0; i < m_layers->GetCount(); ++i)
-            if (m_layers->GetAt(i) == layer) {
-                m_layers->Remove(layer->path);
-                break;
-            }
+    for (const QString& path : chosen)
+        m_layers->Remove(path);
     FillList();
     Notify(1124);
     Notify(1054);
@@ -197,7 +202,8 @@ void CDialogSideScanFiles::ToggleSelected()
 
 bool CDialogSideScanFiles::MosaicSelected()
 {
-    const std::vector<CLayer*> chosen = SelectedLayers();
+    const QStringList paths = SelectedPaths();
+    std::vector<CLayer*> chosen = LayersOf(paths);
     if (!m_layers || chosen.empty() || QDir::isRelativePath(m_folder))
         return false;
     // The merged matrix needs a cell size: the first layer's is proposed and shown to the user.
@@ -211,6 +217,9 @@ bool CDialogSideScanFiles::MosaicSelected()
     ask.setDoubleRange(0.001, 1.0e6);
     ask.setDoubleValue(proposed > 0.0 ? proposed : 1.0);
     if (ask.exec() != QDialog::Accepted)
+        return false;
+    chosen = LayersOf(paths);
+    if (chosen.empty())
         return false;
     std::vector<const CLayer*> layers(chosen.begin(), chosen.end());
     CSideScanMosaic mosaic;
@@ -238,7 +247,7 @@ void CDialogSideScanFiles::ShowEntryMenu(const QPoint& at)
 {
     if (!m_list->itemAt(at))
         return;
-    const size_t selected = SelectedLayers().size();
+    const auto selected = static_cast<size_t>(SelectedPaths().size());
     if (selected == 0)
         return;
     QMenu menu(this);

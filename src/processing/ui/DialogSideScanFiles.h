@@ -3,7 +3,12 @@
 // the check box; a tool bar removes the selected layers from the project (their files stay on
 // disk), switches them on or off, selects all or none, and merges them into the matrix
 // "COMBINED" in the project's side-scan folder at a cell size the user confirms.
+//
+// Each entry holds its layer's path; the layers are looked up in the list at every use (and again
+// after each question), as a job that adds a map of a listed path replaces (deletes) that layer
+// while the window is open.
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class CLayer;
@@ -42,7 +47,10 @@ public:
 
 private:
     void ShowEntryMenu(const QPoint& at);
-    std::vector<CLayer*> SelectedLayers() const;
+    // The paths of the selected entries, and the layers of those paths in the list now.
+    QStringList SelectedPaths() const;
+    std::vector<CLayer*> LayersOf(const QStringList& paths) const;
+    std::vector<CLayer*> SelectedLayers() const { return LayersOf(SelectedPaths()); }
     void Notify(unsigned code);
 
     CLayers* m_layers;

@@ -172,17 +172,20 @@ bool CDialogNewProject::Create()
     // The extension is looked for in the file name only: a location whose folder names hold
     // ".bvp" still gives "<name>.bvp".
     const QString path = EnsureFileExtension(AppendBackslash(folder) + name, QStringLiteral("bvp"));
-    CFileProject writer;
-    if (writer.Save(path) != 0) {
-        undo();
-        return Fail(QStringLiteral("Failed to create new project: the project file could not be created."));
-    }
-
-    SProjectOptions options = objects.options->GetProjectOptions();
+    // The file is written with the name, description and surveyor given here; a file that cannot be
+    // written leaves the options as they were.
+    const SProjectOptions before = objects.options->GetProjectOptions();
+    SProjectOptions options = before;
     options.name = name;
     options.description = m_description->text();
     options.surveyor = m_surveyor->text();
     objects.options->SetProjectOptions(options);
+    CFileProject writer;
+    if (writer.Save(path) != 0) {
+        objects.options->SetProjectOptions(before);
+        undo();
+        return Fail(QStringLiteral("Failed to create new project: the project file could not be created."));
+    }
     m_folderPath = folder;
     m_projectPath = path;
     AppServices().WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"),

@@ -36,17 +36,49 @@ namespace {
 
 const char* const kCategoryNames[] = {"Maps", "Matrices", "RawData", "Soundings", "Waypoints",
                                       "Comments", "Boundaries", "Sections", "Routes", "Colorsets"};
-constexpr int kObjectRole = Qt::UserRole;       // the object (pointer) of a child
-constexpr int kIndexRole = Qt::UserRole + 1;    // the list index of a layer or colour set
+// A child names its object by the object's address and, for layers, by the layer's file; the
+// object is looked up in the application's list again whenever the dialog needs it, as the lists
+// may change while the dialog is open (a job adding a map replaces a layer of the same file).
+constexpr int kObjectRole = Qt::UserRole;       // the object (address) of a child
+constexpr int kIndexRole = Qt::UserRole + 1;    // the list index of a colour set
+constexpr int kFileRole = Qt::UserRole + 2;     // the file of a layer
 
 void LogClone(int level, const QString& text)
 {
     WriteLogText(GetTimeSeconds(), level, QStringLiteral("Processing"), QStringLiteral("[Clone-Project] ") + text);
 }
 
-template <class T> T* ObjectOf(const QTreeWidgetItem* item)
+// The element of the list that the child names, null when it is no longer there.
+template <class T> T* ObjectOf(const QTreeWidgetItem* item, const std::vector<T*>& elements)
 {
-    return reinterpret_cast<T*>(item->data(0, kObjectRole).value<quintptr>());
+    const auto address = item->data(0, kObjectRole).value<quintptr>();
+    for (T* e : elements)
+        if (reinterpret_cast<quintptr>(e) == address)
+            return e;
+    return nullptr;
+}
+
+// The index of the layer of the child's file in the list, -1 when it is no longer there.
+int LayerIndexOf(const QTreeWidgetItem* item, const IMapLayerList& layers)
+{
+    const QString file = item->data(0, kFileRole).toString();
+    for (int i = 0; i < layers.GetLayerCount(); ++i)
+        if (layers.GetLayer(i).file == file)
+            return i;
+    return -1;
+}
+
+// A route with all its waypoints, in order and with their own names, two of one name included.
+CRoute* WholeCopy(const CRoute& route)
+{
+    auto* copy = new CRoute;
+    copy->name = route.name;
+    copy->description = route.description;
+    copy->active = route.active;
+    copy->visible = route.visible;
+    for (const CWaypoint* point : route.Elements())
+        *copy->AddFromFile(point->name) = *point;
+    return copy;
 }
 
 } // namespace
@@ -179,11 +211,12 @@ void CDialogCloneProject::FillTree()
         item->setCheckState(0, Qt::Unchecked);
         item->setData(0, kObjectRole, object);
         item->setData(0, kIndexRole, index);
+        return item;
     };
     for (int i = 0; i < o.layers->GetLayerCount(); ++i) {
         const SMapLayerRecord layer = o.layers->GetLayer(i);
         if (!layer.loadFailed)
-            child(categories[layer.kind == 3 ? Matrices : Maps], layer.name, 0, i);
+            child(categories[layer.kind == 3 ? Matrices : Maps], layer.name, 0, i)->setData(0, kFileRole, layer.file);
     }
     for (CRawDataFile* f : m_app->rawDataFiles->Files())
         child(categories[RawData], f->name, reinterpret_cast<quintptr>(f), -1);
@@ -197,7 +230,8 @@ void CDialogCloneProject::FillTree()
         child(categories[Boundaries], a->name, reinterpret_cast<quintptr>(a), -1);
     for (CSection* s : o.sections->Elements())
         child(categories[Sections], s->name, reinterpret_cast<quintptr>(s), -1);
-    child(categories[Routes], QStringLiteral("Active Route"), 0, -1);
+    for (CRoute* r : o.routes->Elements())
+        child(categories[Routes], r->name, reinterpret_cast<quintptr>(r), -1);
     for (int i = 0; i < o.colorSets->GetColorSetCount(); ++i)
         child(categories[Colorsets], o.colorSets->GetColorSet(i).name, 0, i);
     m_tree->expandAll();
@@ -226,14 +260,15 @@ void CDialogCloneProject::SelectNone()
 void CDialogCloneProject::SelectVisible()
 {
     const SProjectObjects& o = GetProjectObjects();
-    if (m_tree->topLevelItemCount() != 10 || !o.layers)
+    if (m_tree->topLevelItemCount() != 10 || !o.layers || !o.routes)
         return;
     SelectNone();
+    auto visibleOf = [](const auto* object) { return object && object->visible; };
     std::uint8_t showMaps = 1, showGrids = 1, showSideScan = 1;
     o.layers->GetSwitches(showMaps, showGrids, showSideScan);
     const bool listVisible[10] = {showMaps != 0, showGrids != 0, m_app->rawDataFiles->visible != 0, o.soundings->visible,
                                   o.waypoints->visible, o.comments->visible, o.areas->visible, o.sections->visible,
-                                  true, true};
+                                  o.routes->visible, true};
     for (int c = 0; c < 10; ++c) {
         if (!listVisible[c])
             continue;
@@ -243,13 +278,18 @@ void CDialogCloneProject::SelectVisible()
             bool on = true;
             switch (c) {
             case Maps:
-            case Matrices: on = o.layers->GetLayer(item->data(0, kIndexRole).toInt()).visible; break;
-            case RawData: on = ObjectOf<CRawDataFile>(item)->visible != 0; break;
-            case Soundings: on = ObjectOf<CSounding>(item)->visible; break;
-            case Waypoints: on = ObjectOf<CWaypoint>(item)->visible; break;
-            case Comments: on = ObjectOf<CComment>(item)->visible; break;
-            case Boundaries: on = ObjectOf<CArea>(item)->visible; break;
-            case Sections: on = ObjectOf<CSection>(item)->visible; break;
+            case Matrices: {
+                const int index = LayerIndexOf(item, *o.layers);
+                on = index >= 0 && o.layers->GetLayer(index).visible;
+                break;
+            }
+            case RawData: on = visibleOf(ObjectOf(item, m_app->rawDataFiles->Files())); break;
+            case Soundings: on = visibleOf(ObjectOf(item, o.soundings->Elements())); break;
+            case Waypoints: on = visibleOf(ObjectOf(item, o.waypoints->Elements())); break;
+            case Comments: on = visibleOf(ObjectOf(item, o.comments->Elements())); break;
+            case Boundaries: on = visibleOf(ObjectOf(item, o.areas->Elements())); break;
+            case Sections: on = visibleOf(ObjectOf(item, o.sections->Elements())); break;
+            case Routes: on = visibleOf(ObjectOf(item, o.routes->Elements())); break;
             default: break;
             }
             item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
@@ -366,22 +406,40 @@ bool CDialogCloneProject::CloneProject()
             if (category->child(i)->checkState(0) == Qt::Checked)
                 checked[k].push_back(category->child(i));
     }
+    // Each checked object is looked up again: one that has left its list meanwhile is not copied.
     for (QTreeWidgetItem* item : checked[Sections])
-        c.sections.Add(ObjectOf<CSection>(item)->Clone());
+        if (CSection* section = o.sections ? ObjectOf(item, o.sections->Elements()) : nullptr)
+            c.sections.Add(section->Clone());
     for (QTreeWidgetItem* item : checked[Boundaries])
-        c.areas.Add(ObjectOf<CArea>(item)->Clone());
+        if (CArea* area = o.areas ? ObjectOf(item, o.areas->Elements()) : nullptr)
+            c.areas.Add(area->Clone());
     // Waypoints of the same name are all kept, the later ones renamed.
     for (QTreeWidgetItem* item : checked[Waypoints])
-        c.waypoints.AddRenamingDuplicate(ObjectOf<CWaypoint>(item)->Clone());
+        if (CWaypoint* waypoint = o.waypoints ? ObjectOf(item, o.waypoints->Elements()) : nullptr) {
+            CWaypoint* copy = waypoint->Clone();
+            if (!c.waypoints.AddRenamingDuplicate(copy))
+                delete copy;
+        }
     for (QTreeWidgetItem* item : checked[Comments]) {
-        CComment* copy = ObjectOf<CComment>(item)->Clone();
+        CComment* comment = o.comments ? ObjectOf(item, o.comments->Elements()) : nullptr;
+        if (!comment)
+            continue;
+        CComment* copy = comment->Clone();
         c.comments.Add(copy);
         if (!c.comments.Contains(copy))
             delete copy;
     }
-    for (QTreeWidgetItem* item : checked[Colorsets])
-        if (o.colorSets)
-            c.colorSets.AddColorSet(o.colorSets->GetColorSet(item->data(0, kIndexRole).toInt()));
+    // Routes whole: every waypoint in its order under its own name.
+    if (o.routes)
+        c.routes.visible = o.routes->visible;
+    for (QTreeWidgetItem* item : checked[Routes])
+        if (CRoute* route = o.routes ? ObjectOf(item, o.routes->Elements()) : nullptr)
+            c.routes.Add(WholeCopy(*route));
+    for (QTreeWidgetItem* item : checked[Colorsets]) {
+        const int index = item->data(0, kIndexRole).toInt();
+        if (o.colorSets && index >= 0 && index < o.colorSets->GetColorSetCount())
+            c.colorSets.AddColorSet(o.colorSets->GetColorSet(index));
+    }
 
     auto addLayer = [&](const SMapLayerRecord& source, const QString& target) {
         SMapLayerRecord copy = source;
@@ -395,7 +453,10 @@ bool CDialogCloneProject::CloneProject()
     };
     LogClone(LOG_RAW, QStringLiteral("Copying vector and raster maps..."));
     for (QTreeWidgetItem* item : checked[Maps]) {
-        const SMapLayerRecord layer = o.layers->GetLayer(item->data(0, kIndexRole).toInt());
+        const int index = o.layers ? LayerIndexOf(item, *o.layers) : -1;
+        if (index < 0)
+            continue;
+        const SMapLayerRecord layer = o.layers->GetLayer(index);
         if (layer.kind != 1 && layer.kind != 2)
             continue;
         const char* what = layer.kind == 1 ? "vector map" : "raster map";
@@ -407,7 +468,10 @@ bool CDialogCloneProject::CloneProject()
 
     LogClone(LOG_RAW, QStringLiteral("Copying matrix files to new project folder: [%1]...").arg(newFolder + QStringLiteral("Matrices")));
     for (QTreeWidgetItem* item : checked[Matrices]) {
-        const SMapLayerRecord layer = o.layers->GetLayer(item->data(0, kIndexRole).toInt());
+        const int index = o.layers ? LayerIndexOf(item, *o.layers) : -1;
+        if (index < 0)
+            continue;
+        const SMapLayerRecord layer = o.layers->GetLayer(index);
         QString target;
         if (CopyFileInto(layer.file, newFolder + QStringLiteral("Matrices"), "matrix", target))
             addLayer(layer, target);
@@ -417,14 +481,16 @@ bool CDialogCloneProject::CloneProject()
     LogClone(LOG_RAW, QStringLiteral("Copying raw data files to new project folder: [%1]...").arg(newFolder + QStringLiteral("RawData")));
     for (QTreeWidgetItem* item : checked[RawData]) {
         QString target;
-        CopyFileInto(ObjectOf<CRawDataFile>(item)->path, newFolder + QStringLiteral("RawData"), "raw data", target);
+        if (CRawDataFile* file = m_app && m_app->rawDataFiles ? ObjectOf(item, m_app->rawDataFiles->Files()) : nullptr)
+            CopyFileInto(file->path, newFolder + QStringLiteral("RawData"), "raw data", target);
     }
     LogClone(LOG_SUCCESS, QStringLiteral("Finished copying raw data files."));
 
     LogClone(LOG_RAW, QStringLiteral("Copying sounding files to new project folder: [%1]...").arg(newFolder + QStringLiteral("Soundings")));
     for (QTreeWidgetItem* item : checked[Soundings]) {
         QString target;
-        CopyFileInto(ObjectOf<CSounding>(item)->path, newFolder + QStringLiteral("Soundings"), "sounding", target);
+        if (CSounding* sounding = o.soundings ? ObjectOf(item, o.soundings->Elements()) : nullptr)
+            CopyFileInto(sounding->path, newFolder + QStringLiteral("Soundings"), "sounding", target);
     }
     LogClone(LOG_SUCCESS, QStringLiteral("Finished copying sounding files."));
 

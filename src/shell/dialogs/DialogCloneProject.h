@@ -1,8 +1,8 @@
 #pragma once
 // "Clone Project": a new project folder beside the user's projects filled with a chosen part of the
 // open project. Map, matrix, raw data and sounding files are copied into the new folder; the chosen
-// sections, boundaries, waypoints, comments, colour sets and map layers are written with the survey
-// options into a new project file. The open project is not changed.
+// sections, boundaries, waypoints, comments, routes, colour sets and map layers are written with the
+// survey options into a new project file. The open project is not changed.
 #include <QDialog>
 #include <QSet>
 #include <functional>
