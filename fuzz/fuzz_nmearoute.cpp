@@ -30,7 +30,8 @@ QString SentenceField(const QString& name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Half a unit of the sixth decimal of a minute, and the rounding of the numbers on the way.
-    bvfuzz::CheckRouteFile(data, size, "route.nmea", CFileNmea::WriteRoute, CFileNmea::ReadRoute, true, 1e-8,
+    const auto write = [](const QString& path, CRoute* route) { return CFileNmea::WriteRoute(path, route); };
+    bvfuzz::CheckRouteFile(data, size, "route.nmea", write, CFileNmea::ReadRoute, true, 1e-8,
                            [](int, const QString& name) { return SentenceField(name); });
     return 0;
 }

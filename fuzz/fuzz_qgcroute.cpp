@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    bvfuzz::CheckRouteFile(data, size, "route.waypoints", CFileQGC::WriteRoute, CFileQGC::ReadRoute, true, 5e-9 + 1e-12,
+    const auto write = [](const QString& path, CRoute* route) { return CFileQGC::WriteRoute(path, route); };
+    bvfuzz::CheckRouteFile(data, size, "route.waypoints", write, CFileQGC::ReadRoute, true, 5e-9 + 1e-12,
                            [](int i, const QString&) { return QString::asprintf("WPT%03d", i + 1); });
     return 0;
 }

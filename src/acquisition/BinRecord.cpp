@@ -60,6 +60,16 @@ std::uint16_t Centimetres16(double metres)
     return cm >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(cm);
 }
 
+// The end to the nearest centimetre: a range sent as a float (80.7 m arrives as 80.69999 m) keeps
+// the centimetre it was sent with.
+std::uint16_t EndCentimetres16(double metres)
+{
+    const double cm = std::round(metres * 100.0);
+    if (!(cm > 0.0))
+        return 0;
+    return cm >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(cm);
+}
+
 } // namespace
 
 bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres, bool belowEnd)
@@ -105,7 +115,7 @@ unsigned PutWindow(unsigned char* header, double start, double end, WindowStartF
         header[6] = 'C';
         PutBe16(header + 24, Centimetres16(start));
         PutBe16(header + 34, 0);
-        PutBe16(header + 36, Centimetres16(end));
+        PutBe16(header + 36, std::max(EndCentimetres16(end), Centimetres16(start)));
         return changes;
     }
     if (header[6] == 'C')

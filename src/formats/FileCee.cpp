@@ -15,6 +15,7 @@
 #include "formats/EchoRecordOut.h"
 #include "foundation/AppServices.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/HelperText.h"
 
 using namespace echoout;
 

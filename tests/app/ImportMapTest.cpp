@@ -367,9 +367,9 @@ TEST(ImportMapInMainWindow, ShapefileDrawnFailureReportedAndJobRequests)
                                           << text.toStdString() << " in column " << column;
                                   }
                               }
-                              EXPECT_EQ(systems[QStringLiteral("harbour.shp")], QStringLiteral("WGS 84"));
-                              EXPECT_EQ(systems[QStringLiteral("anchorage.shp")], QStringLiteral("WGS 84"));
-                              EXPECT_EQ(systems[QStringLiteral("pier.shp")], QStringLiteral("WGS 84 / UTM zone 31N"));
+                              EXPECT_EQ(systems[QStringLiteral("harbour.shp")], QStringLiteral("WGS 84 (the file's own)"));
+                              EXPECT_EQ(systems[QStringLiteral("anchorage.shp")], QStringLiteral("WGS 84 (the file's own)"));
+                              EXPECT_EQ(systems[QStringLiteral("pier.shp")], QStringLiteral("WGS 84 / UTM zone 31N (the file's own)"));
                               bvtest::SaveScreen(dialog, QStringLiteral("ImportMapManagement"));
                           });
     }

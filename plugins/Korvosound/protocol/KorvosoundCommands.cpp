@@ -317,9 +317,14 @@ int CCommandDialogue::DetectFrequencies()
 void CCommandDialogue::Query(const char* command, const char* key)
 {
     QString reply;
+    // A query the sounder acknowledges without a value reads as 0, as the sounder's own read-out
+    // shows it.
     double value = 0.0;
-    if (SendCommand(QString::fromLatin1(command), reply, Ack()) == 0 && ReplyNumber(reply, value))
+    if (SendCommand(QString::fromLatin1(command), reply, Ack()) == 0) {
+        if (!ReplyNumber(reply, value))
+            value = 0.0;
         m_parameters.SetDouble(Key(key), value);
+    }
 }
 
 void CCommandDialogue::ReadParametersDual()

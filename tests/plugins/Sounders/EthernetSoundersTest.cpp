@@ -216,7 +216,8 @@ TEST_F(EthernetSounders, KongsbergDepthsEchoBlocksAndSentences)
     EXPECT_EQ(b->data[5], '1');   // channel 2 is not the low channel here
     EXPECT_EQ(a->data[7], 'M');
     EXPECT_EQ(BeAt(a, 18, 4), 2345u);
-    EXPECT_EQ(BeAt(a, 36, 2), 80u);
+    EXPECT_EQ(a->data[6], 'C');   // the window in centimetres: the 80.7 m sent kept
+    EXPECT_EQ(BeAt(a, 36, 2), 8070u);
     EXPECT_EQ(BeAt(a, 50, 2), 200u);
     EXPECT_EQ(BeAt(a, 52, 2), 2u);
     EXPECT_EQ(BeAt(b, 18, 4), 2450u);

@@ -161,10 +161,11 @@ TEST(KongsbergDatagrams, EchoBlockHeaderIsBigEndianAndCountsPings)
     EXPECT_EQ(block[8], 1);   // ping 1, least significant byte first
     EXPECT_EQ(block[9], 0);
     EXPECT_EQ(Be32At(block, 18), 70025u);   // 700.25 m in centimetres, not wrapped at 16 bits
-    EXPECT_EQ(Be16At(block, 36), 120u);
+    EXPECT_EQ(block[6], 'C');               // the window in centimetres: the wire's 120.9 m kept
+    EXPECT_EQ(Be16At(block, 36), 12090u);
     EXPECT_EQ(Be16At(block, 50), 3u);
     EXPECT_EQ(Be16At(block, 52), 2u);
-    for (std::size_t i : {0, 1, 2, 3, 4, 6, 12, 13, 14, 15, 16, 17, 22, 30, 40, 54, 57})
+    for (std::size_t i : {0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 22, 30, 40, 54, 57})
         EXPECT_EQ(block[i], 0) << i;
     // The first level makes the range (output 0); the zero sample keeps its own slot at 0; the
     // second level is the new maximum.
