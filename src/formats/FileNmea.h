@@ -35,13 +35,16 @@ public:
     int ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file);
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
-    // sentence per leg, each with its checksum, lines ended by CR LF. Names are written so that
-    // they read back: a character a sentence field cannot hold becomes "_" and a name is cut to
-    // 983 bytes, so that every line stays within what is read; one log entry tells of the names
-    // that differ. 0 when the file was written (an empty list gives an empty file); -1 without a
+    // sentence per leg, each with its checksum, lines ended by CR LF. Names are written as
+    // RouteFieldName gives them, so that no sentence passes 82 characters; one log entry tells of
+    // the names that differ. 0 when the file was written (an empty list gives an empty file); -1 without a
     // list or path, or when the file cannot be created or written.
     // A failure is logged with its reason, or, where why is given, handed to the caller to tell.
     static int WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why = nullptr);
+    // A waypoint's name as the sentences of a route of that many waypoints hold it: printable
+    // ASCII (accented letters without their accents, other characters a field cannot hold "_"),
+    // cut so that a leg's sentence with both its names stays within 82 characters.
+    static QByteArray RouteFieldName(const QString& name, long waypoints);
     // Appends a waypoint for every WPL sentence (any talker) of the file, in file order, named by
     // its name field (which may be empty). Waypoint sentences longer than 1023 bytes, with a wrong
     // checksum, without "N" or "S" and "E" or "W" after their latitude and longitude or at no

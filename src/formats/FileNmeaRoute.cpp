@@ -117,6 +117,12 @@ QString NameFromField(const char* field)
 
 } // namespace
 
+QByteArray CFileNmea::RouteFieldName(const QString& name, long waypoints)
+{
+    bool changed = false;
+    return RouteName(name, RouteNameMax(waypoints - 1), changed);
+}
+
 int CFileNmea::WriteRoute(const QString& path, const CWaypoints* waypoints, QString* why)
 {
     if (!waypoints || path.isEmpty())
