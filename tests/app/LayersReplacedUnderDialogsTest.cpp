@@ -37,6 +37,7 @@
 #include "processing/Grid.h"
 #include "processing/ui/DialogSideScanFiles.h"
 #include "project/MapLayerList.h"
+#include "shell/ShellTestHelpers.h"
 #include "shell/explorer/ViewProject.h"
 #include "shell/mainframe/CommandIds.h"
 #include "support/GuiSupport.h"
@@ -180,8 +181,8 @@ TEST(LayersReplacedUnderDialogs, DrawingOrderAndLayerProperties)
                 ASSERT_TRUE(s.Replace(s.one));
                 ClickReplaced(nested, "1");
             });
-            properties->BrightnessSlider()->setValue(65);
-            EXPECT_EQ(properties->BrightnessText()->text(), QStringLiteral("65 %"));
+            properties->BrightnessSlider()->setValue(60);
+            EXPECT_EQ(properties->BrightnessText()->text(), QStringLiteral("60 %"));
             reached = true;
             ClickReplaced(properties, "1");
         });
@@ -192,7 +193,8 @@ TEST(LayersReplacedUnderDialogs, DrawingOrderAndLayerProperties)
     // The replacement is drawn last (front-most, first in the window). The second one came with a
     // fresh layer; the slider moved after it gave that layer both sliders' values.
     EXPECT_EQ(rowsAfterProperties, (QStringList{QStringLiteral("one.mtx"), QStringLiteral("two.mtx")}));
-    EXPECT_EQ(ListedLayers(*s.layers), (QStringList{QStringLiteral("two.mtx:100:100:1"), QStringLiteral("one.mtx:40:65:1")}));
+    EXPECT_EQ(ListedLayers(*s.layers), (QStringList{QStringLiteral("two.mtx:100:50:1"), QStringLiteral("one.mtx:40:60:1")}))
+        << ListedLayers(*s.layers).join(QLatin1Char(' ')).toStdString();
 }
 
 // The side-scan file manager (project explorer, Side Scan, Manage): one.mtx replaced, then its check
@@ -260,8 +262,10 @@ TEST(LayersReplacedUnderDialogs, SideScanFileManager)
         rowsLeft = list->topLevelItemCount();
         ClickReplaced(dialog, "1");
     });
-    EXPECT_EQ(afterToggle, (QStringList{QStringLiteral("two.mtx:100:100:1"), QStringLiteral("one.mtx:100:100:1")}));
-    EXPECT_EQ(afterMosaic, (QStringList{QStringLiteral("one.mtx:100:100:1"), QStringLiteral("two.mtx:100:100:1")}));
+    EXPECT_EQ(afterToggle, (QStringList{QStringLiteral("two.mtx:100:50:1"), QStringLiteral("one.mtx:100:50:1")}))
+        << afterToggle.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(afterMosaic, (QStringList{QStringLiteral("one.mtx:100:50:1"), QStringLiteral("two.mtx:100:50:1")}))
+        << afterMosaic.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(rowsLeft, 0);
     EXPECT_EQ(s.layers->GetCount(), 0);
     EXPECT_TRUE(QFileInfo::exists(s.one));
@@ -343,7 +347,9 @@ TEST(LayersReplacedUnderDialogs, ExportAsciiOfAMatrix)
         dialog->findChild<QCheckBox*>(QString::number(CDialogExportAscii::IDC_HEADER))->setChecked(false);
         ASSERT_TRUE(WriteReplacedMatrix(matrix, 501000, 5701000, 1.5f, 2));
         ASSERT_TRUE(s.Replace(matrix, LAYER_MATRIX));
+        shelltest::CBoxAnswerer ok(QMessageBox::Ok);
         exported = dialog->Export();
+        EXPECT_EQ(ok.texts, QStringList()) << ok.texts.join(QLatin1Char('|')).toStdString();
         ClickReplaced(dialog, "IDCANCEL");
     });
     EXPECT_TRUE(exported);

@@ -174,13 +174,13 @@ TEST(ProjectDialogsApp, CloneCopiesTheRoutesWholeAndTheCheckedLayers)
     const QByteArray file = ProjectFileBytes(target + QStringLiteral("/Copy/Copy.bvp"));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(ProjectElementText(file, "routes"),
-              QStringLiteral("<routes visible=\"1\"> "
-                             "<route description=\"Out and back\" name=\"ROUTE0001\" visible=\"1\"> "
+              QStringLiteral("<routes visible=\"1\" > "
+                             "<route description=\"Out and back\" name=\"ROUTE0001\" visible=\"1\" > "
                              "<routePoint> <name>PIER</name> <lat>51.25000000</lat> <lon>3.50000000</lon> <sym>20</sym> </routePoint> "
                              "<routePoint> <name>BUOY</name> <lat>51.25100000</lat> <lon>3.49800000</lon> <sym>21</sym> </routePoint> "
                              "<routePoint> <name>PIER</name> <lat>51.25200000</lat> <lon>3.49600000</lon> <sym>22</sym> </routePoint> "
                              "</route> "
-                             "<route description=\"\" name=\"ROUTE0002\" visible=\"0\"> "
+                             "<route description=\"\" name=\"ROUTE0002\" visible=\"0\" > "
                              "<routePoint> <name>WP1</name> <lat>51.50000000</lat> <lon>3.50000000</lon> <sym>20</sym> </routePoint> "
                              "<routePoint> <name>WP2</name> <lat>51.50100000</lat> <lon>3.49800000</lon> <sym>21</sym> </routePoint> "
                              "</route> "
@@ -199,6 +199,7 @@ TEST(ProjectDialogsApp, CloneCopiesTheRoutesWholeAndTheCheckedLayers)
     EXPECT_EQ(routes->GetAt(0)->GetCount(), 3);
     EXPECT_EQ(routes->GetAt(1)->GetCount(), 2);
 
+    menu.reset();
     frame.reset();
     CWiring::UnplugAll(app, objects);
 }

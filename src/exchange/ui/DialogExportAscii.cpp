@@ -178,7 +178,10 @@ QString CDialogExportAscii::OutputPath() const
 const CDialogExportAscii::SEntry* CDialogExportAscii::SelectedEntry() const
 {
     const int index = m_data->currentIndex() >= 0 ? m_data->currentData().toInt() : -1;
-    if (index < 0 || index >= static_cast<int>(m_entries.size()) || !m_entries[static_cast<size_t>(index)].object)
+    if (index < 0 || index >= static_cast<int>(m_entries.size()))
+        return nullptr;
+    const SEntry& entry = m_entries[static_cast<size_t>(index)];
+    if (!entry.object && entry.path.isEmpty())
         return nullptr;
     return &m_entries[static_cast<size_t>(index)];
 }
