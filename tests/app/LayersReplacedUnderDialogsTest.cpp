@@ -358,3 +358,77 @@ TEST(LayersReplacedUnderDialogs, ExportAsciiOfAMatrix)
     EXPECT_EQ(file.readAll(), QByteArray("501000.000,5701000.000,1.500\r\n501002.000,5701000.000,1.500\r\n"
                                          "501000.000,5701002.000,1.500\r\n501002.000,5701002.000,1.500\r\n"));
 }
+
+// The project explorer's Remove Data of side-scan image one.mtx and Unload Matrix of matrix
+// a.mtx: while each question is open a job adds the chosen map again (its layer replaced and
+// moved to the end of the list). Yes removes the chosen map, and only it: the other mosaic's
+// files stay on disk, the other matrix stays loaded.
+TEST(LayersReplacedUnderDialogs, ExplorerRemoveAsked)
+{
+    CReplacementApp s;
+    ASSERT_NO_FATAL_FAILURE(s.Start());
+    const QString a = s.folder + QStringLiteral("/Matrices/a.mtx");
+    const QString b = s.folder + QStringLiteral("/Matrices/b.mtx");
+    ASSERT_TRUE(WriteReplacedMatrix(a, 500000, 5700000, 4.0f));
+    ASSERT_TRUE(WriteReplacedMatrix(b, 500030, 5700000, 5.0f));
+    ASSERT_TRUE(s.layers->AddFile(a, LAYER_MATRIX, MAP_MATRIX));
+    ASSERT_TRUE(s.layers->AddFile(b, LAYER_MATRIX, MAP_MATRIX));
+    // A mosaic's recording beside it goes with it.
+    const QString recordingOne = s.folder + QStringLiteral("/SideScan/one.bvs");
+    const QString recordingTwo = s.folder + QStringLiteral("/SideScan/two.bvs");
+    for (const QString& path : {recordingOne, recordingTwo}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("recording"), 9);
+    }
+    QDockWidget* pane = s.frame->Pane(157);
+    auto* explorer = pane ? dynamic_cast<CViewProject*>(pane->widget()) : nullptr;
+    ASSERT_NE(explorer, nullptr);
+
+    // Remove (the leaf of that name in the group), the map of path added again while Yes/No is up.
+    QStringList asked;
+    auto removeAsked = [&](int group, const QString& name, const QString& path) {
+        explorer->FillTree();
+        QTreeWidgetItem* node = explorer->GroupNode(group);
+        ASSERT_NE(node, nullptr);
+        QTreeWidgetItem* leaf = nullptr;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == name)
+                leaf = node->child(i);
+        ASSERT_NE(leaf, nullptr) << name.toStdString();
+        explorer->Tree()->setCurrentItem(leaf);
+        std::unique_ptr<QMenu> menu(explorer->CreateContextMenu(leaf));
+        ASSERT_NE(menu, nullptr);
+        QAction* remove = ReplacedCommand(menu->actions(), ID_EXPLORER_REMOVE);
+        ASSERT_NE(remove, nullptr);
+        bvtest::RunDialog([&] { remove->trigger(); return 1; }, [&](QDialog* ask) {
+            auto* box = dynamic_cast<QMessageBox*>(ask);
+            ASSERT_NE(box, nullptr);
+            asked << box->text();
+            ASSERT_TRUE(s.Replace(path, group == CViewProject::kSideScan ? LAYER_SIDESCAN : LAYER_MATRIX));
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(removeAsked(CViewProject::kSideScan, QStringLiteral("one.mtx"), s.one));
+    ASSERT_NO_FATAL_FAILURE(removeAsked(CViewProject::kMatrices, QStringLiteral("a.mtx"), a));
+
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Are you sure you want to delete the selected side scan image from the project "
+                                                 "and disk ? This operation can not be undone."),
+                                  QStringLiteral("Are you sure you want to remove the selected matrix from the project ?")}));
+    EXPECT_EQ(ListedLayers(*s.layers), (QStringList{QStringLiteral("two.mtx:100:50:1"), QStringLiteral("b.mtx:100:50:1")}))
+        << ListedLayers(*s.layers).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.one));
+    EXPECT_FALSE(QFileInfo::exists(recordingOne));
+    EXPECT_TRUE(QFileInfo::exists(s.two));
+    EXPECT_TRUE(QFileInfo::exists(recordingTwo));
+    // Unloading keeps the files.
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    // The explorer lists what is loaded.
+    QStringList listed;
+    for (int group : {CViewProject::kSideScan, CViewProject::kMatrices})
+        for (int i = 0; i < explorer->GroupNode(group)->childCount(); ++i)
+            listed << explorer->GroupNode(group)->child(i)->text(0);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("two.mtx"), QStringLiteral("b.mtx")}))
+        << listed.join(QLatin1Char(' ')).toStdString();
+}

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "BathovistaVersion.h"
@@ -112,6 +113,30 @@ struct CViewProject::Commands {
     void Modified() { app->SetModified(true); }
     void Rebuild() { view->FillTree(); }
     void Redraw() { view->RedrawMap(); }
+
+    // The file of the listed layer at index (none: no layer there).
+    std::optional<QString> LayerFile(int index) const
+    {
+        if (!lists.layers || index < 0 || index >= lists.layers->GetLayerCount())
+            return std::nullopt;
+        return lists.layers->GetLayer(index).file;
+    }
+    // Where the layer of that file is listed now, when it is still of this group (-1: gone).
+    int LayerOfFile(const std::optional<QString>& file) const
+    {
+        if (!lists.layers || !file)
+            return -1;
+        for (int i = 0; i < lists.layers->GetLayerCount(); ++i) {
+            const SMapLayerRecord record = lists.layers->GetLayer(i);
+            if (record.file != *file)
+                continue;
+            const bool sameGroup = group == kMaps      ? record.kind == 1 || record.kind == 2
+                                   : group == kMatrices ? record.kind == 3
+                                                        : group == kSideScan && record.kind == 4;
+            return sameGroup ? i : -1;
+        }
+        return -1;
+    }
 
     bool RouteRefused(const char* text)
     {
@@ -364,18 +389,22 @@ void CViewProject::Commands::Remove()
         "Are you sure you want to remove the selected boundary from the project ?",
         "Are you sure you want to remove the selected section(s) from the project ?",
         "Are you sure you want to delete the selected route from the project?"};
+    // The layer is held by its file across the question: a map of the same file that a job adds
+    // meanwhile replaces the layer and moves it to the end of the list, and the index then names
+    // another map.
+    const std::optional<QString> layerFile = layerLeaf ? LayerFile(layer) : std::nullopt;
     if (!AskYesNo(view, QString::fromLatin1(questions[group])))
         return;
     CWaitCursor wait;
     switch (group) {
     case kMaps:
     case kMatrices:
-        if (lists.removeLayer && layer >= 0)
-            lists.removeLayer(layer);
+        if (const int now = LayerOfFile(layerFile); lists.removeLayer && now >= 0)
+            lists.removeLayer(now);
         break;
     case kSideScan:
-        if (lists.deleteLayerFiles && layer >= 0)
-            lists.deleteLayerFiles(layer);
+        if (const int now = LayerOfFile(layerFile); lists.deleteLayerFiles && now >= 0)
+            lists.deleteLayerFiles(now);
         break;
     case kSoundings:
         app->soundings->Delete(static_cast<CSounding*>(object));
