@@ -121,20 +121,14 @@ struct CViewProject::Commands {
             return std::nullopt;
         return lists.layers->GetLayer(index).file;
     }
-    // Where the layer of that file is listed now, when it is still of this group (-1: gone).
+    // Where the layer of that file is listed now (-1: gone). The list holds one layer per file.
     int LayerOfFile(const std::optional<QString>& file) const
     {
         if (!lists.layers || !file)
             return -1;
-        for (int i = 0; i < lists.layers->GetLayerCount(); ++i) {
-            const SMapLayerRecord record = lists.layers->GetLayer(i);
-            if (record.file != *file)
-                continue;
-            const bool sameGroup = group == kMaps      ? record.kind == 1 || record.kind == 2
-                                   : group == kMatrices ? record.kind == 3
-                                                        : group == kSideScan && record.kind == 4;
-            return sameGroup ? i : -1;
-        }
+        for (int i = 0; i < lists.layers->GetLayerCount(); ++i)
+            if (lists.layers->GetLayer(i).file == *file)
+                return i;
         return -1;
     }
 
