@@ -19,9 +19,10 @@ void CheckRoute(const CRoute& route, int result, const SReadRefusals& refusals)
         std::abort();
     if (result != 0 && refusals.NothingRead().isEmpty())
         std::abort();
-    for (const SReadRefusals::SReason& r : refusals.reasons)
-        if (r.count <= 0 || r.text.isEmpty())
-            std::abort();
+    for (const auto* counts : {&refusals.reasons, &refusals.passed})
+        for (const SReadRefusals::SReason& r : *counts)
+            if (r.count <= 0 || r.text.isEmpty())
+                std::abort();
     for (const CWaypoint* w : route.Elements())
         if (!(std::fabs(w->latitude) <= 90.0 && std::fabs(w->longitude) <= 180.0))
             std::abort();

@@ -3,9 +3,13 @@
 
 #include "HarmonicsLoaderDlg.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
+    // The import writes geo.db: a file-size limit or a closed pipe fails the write that meets it
+    // with its reason; never ends the program in it.
+    bvplatform::IgnoreWriteSignals();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tervaloquine"));
     QApplication::setApplicationName(QStringLiteral("HarmonicsLoader"));

@@ -1,12 +1,16 @@
 #include "GeoidTextFormats.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "GeoidFileIo.h"
+#include "foundation/FieldNumbers.h"
 
 namespace {
 
@@ -30,13 +34,39 @@ bool NextToken(std::FILE* f, std::string& token)
     return !token.empty();
 }
 
-// A token as a number the way "%lf" takes one: a numeric beginning is enough.
-bool TokenNumber(const std::string& token, double& value)
+// A token as a number: the whole token, finite ("3x", "nan" and "inf" are no height).
+bool TokenNumber(std::string_view token, double& value)
 {
-    const char* begin = token.c_str();
-    char* end = nullptr;
-    value = std::strtod(begin, &end);
-    return end != begin;
+    return ReadFieldNumber(token, value);
+}
+
+// The white-space separated tokens of a line.
+std::vector<std::string_view> LineTokens(const std::string& line)
+{
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            tokens.emplace_back(line.data() + start, i - start);
+    }
+    return tokens;
+}
+
+// The first `count` tokens of a line as whole numbers (further tokens are not looked at).
+bool LineNumbers(const std::string& line, double* values, std::size_t count)
+{
+    const std::vector<std::string_view> tokens = LineTokens(line);
+    if (tokens.size() < count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!TokenNumber(tokens[i], values[i]))
+            return false;
+    return true;
 }
 
 // The next line without its end; false at the end of the file.
@@ -114,10 +144,12 @@ int ReadPointList(const QString& path, GeoidGridData& grid, const GeoidReport& r
     double firstLat = 0.0, lastLat = 0.0;
     bool any = false;
     while (NextLine(in.File(), line)) {
-        double a, b;
-        float z;
-        if (std::sscanf(line.c_str(), "%lf %lf %f", &a, &b, &z) != 3)
+        // A line without three whole numbers (a header of words) is no point.
+        double v[3];
+        if (!LineNumbers(line, v, 3))
             continue;
+        const double a = v[0], b = v[1];
+        const float z = static_cast<float>(v[2]);
         const double lon = latFirst ? b : a;
         const double lat = latFirst ? a : b;
         grid.heights.push_back(z);
@@ -182,8 +214,12 @@ int ReadCarlsonGrid(const QString& path, GeoidGridData& grid, const GeoidReport&
     double h[6] = {0, 0, 0, 0, 0, 0};
     std::string token;
     int read = 0;
-    while (read < 6 && NextToken(in.File(), token))
-        TokenNumber(token, h[read++]);
+    while (read < 6 && NextToken(in.File(), token)) {
+        if (!TokenNumber(token, h[read++])) {
+            Say(report, kMsgNotThisFormat);
+            return -1;
+        }
+    }
     if (read < 6) {
         Say(report, kMsgUnexpectedEnd);
         return -1;
@@ -397,11 +433,13 @@ int ReadFrenchGrid(const QString& path, GeoidGridData& grid, const GeoidReport& 
     if (flag == 0 || flag == 1) {
         std::size_t records = 0;
         while (records < limit && NextLine(in.File(), line)) {
-            float z;
-            const int got = flag == 0 ? std::sscanf(line.c_str(), "%f %*d", &z) : std::sscanf(line.c_str(), "%*f %*f %f %*d", &z);
+            // Flag 0: the height first; flag 1: longitude, latitude, height. A record without
+            // them as whole numbers stores nothing, and the grid ends short.
+            double v[3];
+            const std::size_t fields = flag == 0 ? 1 : 3;
             ++records;
-            if (got == 1)
-                grid.heights.push_back(z);
+            if (LineNumbers(line, v, fields))
+                grid.heights.push_back(static_cast<float>(v[fields - 1]));
         }
     }
     if (order == 2)

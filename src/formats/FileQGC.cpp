@@ -1,11 +1,13 @@
 #include "formats/FileQGC.h"
 
 #include <QFile>
+#include <QList>
 #include <QSet>
 #include <cmath>
 #include <cstdio>
 
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/ReadRefusals.h"
 #include "foundation/WholeFile.h"
@@ -18,6 +20,49 @@ constexpr long kQgcVersion = 110;
 constexpr qsizetype kQgcLineMax = 1023;
 // What the records of a mission file are called when refused.
 constexpr const char* kQgcRecords = "mission item lines";
+
+// The navigation commands that go to the item's latitude and longitude: waypoint (16), loiter
+// unlimited, turns and time (17, 18, 19), land (21), take-off (22), loiter to altitude (31),
+// spline waypoint (82), vertical take-off and landing (84, 85) and payload place (94). Every
+// other command (a speed change, a return to launch, a jump, a delay, a region of interest, a
+// camera action) names no place to go, whatever its latitude and longitude fields hold.
+bool CommandNamesAPlace(long command)
+{
+    switch (command) {
+    case 16: case 17: case 18: case 19: case 21: case 22: case 31: case 82: case 84: case 85: case 94:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The frames whose latitude and longitude are degrees on the earth: global (0), relative
+// altitude (3), terrain altitude (10), and their integer forms (5, 6, 11), which the text file
+// also holds in degrees. Local and body frames hold metres; the mission frame (2) holds none.
+bool FrameHasCoordinates(long frame)
+{
+    switch (frame) {
+    case 0: case 3: case 5: case 6: case 10: case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A parameter of an item: a number, or NaN, which ground stations write for "unchanged".
+bool ReadParameter(std::string_view field)
+{
+    double value = 0.0;
+    if (ReadFieldNumber(field, value))
+        return true;
+    return field.size() == 3 && (field[0] == 'n' || field[0] == 'N') && (field[1] == 'a' || field[1] == 'A') &&
+           (field[2] == 'n' || field[2] == 'N');
+}
+
+std::string_view FieldOf(const QByteArray& field)
+{
+    return std::string_view(field.constData(), static_cast<std::size_t>(field.size()));
+}
 
 } // namespace
 
@@ -114,13 +159,32 @@ int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SRe
             told.Refuse(QStringLiteral("longer than %1 bytes").arg(kQgcLineMax));
             continue;
         }
-        long command = 0;
+        // Any white space separates the fields; every field read is read whole.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QString unreadable = QStringLiteral("without index, current flag, frame, command, four parameters, "
+                                                  "latitude and longitude as numbers");
+        long index = 0, current = 0, frame = 0, command = 0;
+        if (fields.size() < 4 || !ReadFieldInteger(FieldOf(fields[0]), index) ||
+            !ReadFieldInteger(FieldOf(fields[1]), current) || !ReadFieldInteger(FieldOf(fields[2]), frame) ||
+            !ReadFieldInteger(FieldOf(fields[3]), command)) {
+            told.Refuse(unreadable);
+            continue;
+        }
+        // Items that are no place (item 0, a ground station's home, is a place like any other).
+        if (!CommandNamesAPlace(command)) {
+            told.PassOver(QStringLiteral("with a command that names no place (such as a speed change, a return to "
+                                         "launch, a jump or a delay)"));
+            continue;
+        }
+        if (!FrameHasCoordinates(frame)) {
+            told.PassOver(QStringLiteral("in a frame without latitude and longitude"));
+            continue;
+        }
         double latitude = 0.0, longitude = 0.0;
-        // The line as a C string: a NUL inside ends it.
-        if (std::sscanf(line.constData(), "%*d %*d %*d %ld %*f %*f %*f %*f %lf %lf", &command, &latitude,
-                        &longitude) != 3) {
-            told.Refuse(QStringLiteral("without index, current flag, frame, command, four parameters, latitude and "
-                                       "longitude as numbers"));
+        if (fields.size() < 10 || !ReadParameter(FieldOf(fields[4])) || !ReadParameter(FieldOf(fields[5])) ||
+            !ReadParameter(FieldOf(fields[6])) || !ReadParameter(FieldOf(fields[7])) ||
+            !ReadFieldNumber(FieldOf(fields[8]), latitude) || !ReadFieldNumber(FieldOf(fields[9]), longitude)) {
+            told.Refuse(unreadable);
             continue;
         }
         // A position that is no place on earth makes no waypoint.

@@ -3,14 +3,46 @@
 #include <QStringList>
 #include <cmath>
 
-void SReadRefusals::Refuse(const QString& reason)
+namespace {
+
+void Count(std::vector<SReadRefusals::SReason>& counts, const QString& reason)
 {
-    for (SReason& r : reasons)
+    for (SReadRefusals::SReason& r : counts)
         if (r.text == reason) {
             ++r.count;
             return;
         }
-    reasons.push_back({reason, 1});
+    counts.push_back({reason, 1});
+}
+
+int Sum(const std::vector<SReadRefusals::SReason>& counts)
+{
+    int total = 0;
+    for (const SReadRefusals::SReason& r : counts)
+        total += r.count;
+    return total;
+}
+
+QString Listed(const std::vector<SReadRefusals::SReason>& counts, const QString& records, const char* what)
+{
+    if (counts.empty())
+        return QString();
+    QStringList parts;
+    for (const SReadRefusals::SReason& r : counts)
+        parts << QStringLiteral("%1 %2").arg(r.count).arg(r.text);
+    return QStringLiteral("%1 %2 %3: %4").arg(Sum(counts)).arg(records, QLatin1String(what), parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void SReadRefusals::Refuse(const QString& reason)
+{
+    Count(reasons, reason);
+}
+
+void SReadRefusals::PassOver(const QString& reason)
+{
+    Count(passed, reason);
 }
 
 bool SReadRefusals::AcceptPosition(double latitude, double longitude)
@@ -28,27 +60,34 @@ bool SReadRefusals::AcceptPosition(double latitude, double longitude)
 
 int SReadRefusals::Total() const
 {
-    int total = 0;
-    for (const SReason& r : reasons)
-        total += r.count;
-    return total;
+    return Sum(reasons);
+}
+
+int SReadRefusals::PassedTotal() const
+{
+    return Sum(passed);
 }
 
 QString SReadRefusals::Summary() const
 {
-    if (reasons.empty())
-        return QString();
-    QStringList parts;
-    for (const SReason& r : reasons)
-        parts << QStringLiteral("%1 %2").arg(r.count).arg(r.text);
-    return QStringLiteral("%1 %2 refused: %3").arg(Total()).arg(records, parts.join(QStringLiteral(", ")));
+    return Listed(reasons, records, "refused");
+}
+
+QString SReadRefusals::PassedSummary() const
+{
+    return Listed(passed, records, "passed over");
 }
 
 QString SReadRefusals::NothingRead() const
 {
     if (!fileFault.isEmpty())
         return fileFault;
+    QStringList told;
     if (!reasons.empty())
-        return Summary();
+        told << Summary();
+    if (!passed.empty())
+        told << PassedSummary();
+    if (!told.isEmpty())
+        return told.join(QStringLiteral("; "));
     return QStringLiteral("it holds no %1").arg(records);
 }

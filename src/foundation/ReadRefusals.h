@@ -17,17 +17,26 @@ struct SReadRefusals {
     // Why the file as a whole could not be read; empty when it could.
     QString fileFault;
     std::vector<SReason> reasons;
+    // Records of the file read whole that are not of the kind the reader takes (a mission item
+    // that names no place), counted by reason: no fault of the file, but no object either.
+    std::vector<SReason> passed;
 
     // One more record refused for the reason.
     void Refuse(const QString& reason);
+    // One more record passed over for the reason.
+    void PassOver(const QString& reason);
     // True for a position on earth; a latitude or longitude that is no number or beyond 90 or
     // 180 degrees is refused here.
     bool AcceptPosition(double latitude, double longitude);
     int Total() const;
+    int PassedTotal() const;
     // "3 NMEA waypoint sentences (WPL) refused: 2 without E or W after the longitude, 1 with a
     // wrong checksum"; empty when none was refused.
     QString Summary() const;
-    // Why a read gave nothing: the file's fault, else the refusals, else that the file holds none
-    // of its records.
+    // "2 mission item lines passed over: 2 with a command that names no place (...)"; empty when
+    // none was passed over.
+    QString PassedSummary() const;
+    // Why a read gave nothing: the file's fault, else the refusals and the records passed over,
+    // else that the file holds none of its records.
     QString NothingRead() const;
 };

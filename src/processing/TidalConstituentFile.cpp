@@ -1,11 +1,26 @@
 #include "processing/TidalConstituentFile.h"
 
 #include <QList>
+#include <string_view>
 
-std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text)
+#include "foundation/FieldNumbers.h"
+
+namespace {
+
+bool ReadWhole(const QByteArray& word, double& value)
+{
+    return ReadFieldNumber(std::string_view(word.constData(), static_cast<std::size_t>(word.size())), value);
+}
+
+} // namespace
+
+std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text, std::vector<STidalConstituentRefusal>* refused)
 {
     std::vector<STidalConstituentRow> rows;
-    qsizetype at = 0;
+    // A byte-order mark would otherwise become part of the first name ("\xEF\xBB\xBFM2"), which
+    // no prediction knows.
+    qsizetype at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    int line = 1;
     while (at < text.size()) {
         // One piece: up to 255 characters, through the line end when it comes first.
         qsizetype end = text.indexOf('\n', at);
@@ -13,19 +28,36 @@ std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text)
         if (end - at > 255)
             end = at + 255;
         const QByteArray piece = text.mid(at, end - at);
+        const int pieceLine = line;
         at = end;
-        if (piece.size() <= 8 || piece.startsWith('#'))
+        if (piece.endsWith('\n'))
+            ++line;
+        const QByteArray words = piece.simplified();
+        const auto refuse = [&](const QString& reason) {
+            if (refused)
+                refused->push_back({pieceLine, QString::fromLatin1(words), reason});
+        };
+        if (words.isEmpty() || piece.startsWith('#'))
             continue;
-        const QList<QByteArray> words = piece.simplified().split(' ');
-        if (words.size() < 3)
+        if (piece.size() <= 8) {
+            refuse(QStringLiteral("a line of 8 characters or fewer is no constituent line"));
             continue;
-        bool okAmplitude = false, okPhase = false;
+        }
+        const QList<QByteArray> fields = words.split(' ');
+        if (fields.size() < 3) {
+            refuse(QStringLiteral("it holds no name, amplitude and phase"));
+            continue;
+        }
         STidalConstituentRow row;
-        row.amplitude = words[1].toDouble(&okAmplitude);
-        row.phase = words[2].toDouble(&okPhase);
-        if (!okAmplitude || !okPhase)
+        if (!ReadWhole(fields[1], row.amplitude)) {
+            refuse(QStringLiteral("the amplitude \"%1\" is no number with a decimal point").arg(QString::fromLatin1(fields[1])));
             continue;
-        row.name = QString::fromLatin1(words[0]);
+        }
+        if (!ReadWhole(fields[2], row.phase)) {
+            refuse(QStringLiteral("the phase \"%1\" is no number with a decimal point").arg(QString::fromLatin1(fields[2])));
+            continue;
+        }
+        row.name = QString::fromLatin1(fields[0]);
         rows.push_back(row);
     }
     return rows;

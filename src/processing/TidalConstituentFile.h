@@ -1,8 +1,8 @@
 #pragma once
 // Constituent list files of tidal stations: one constituent a line, name, amplitude and phase in
 // degrees separated by blanks or tabs. Lines are read in pieces of up to 255 characters; a piece
-// of 8 characters or fewer (line end included), one beginning with "#" and one without a word and
-// two numbers is skipped.
+// of 8 characters or fewer (line end included) and one beginning with "#" are no constituent. A
+// UTF-8 byte-order mark before the first line is not part of its name.
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -13,4 +13,16 @@ struct STidalConstituentRow {
     double phase = 0.0;
 };
 
-std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text);
+// A line that holds something but no constituent: its number (from 1), its text and why.
+struct STidalConstituentRefusal {
+    int line = 0;
+    QString text;
+    QString reason;
+};
+
+// The constituents of the text, in file order. Amplitude and phase are read whole, as numbers with
+// a decimal point ("0,412" and "0.0980m" are none); a line that holds something but no name,
+// amplitude and phase is refused and, when refused is given, appended there. Empty lines and
+// comments ("#") are passed over.
+std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text,
+                                                        std::vector<STidalConstituentRefusal>* refused = nullptr);

@@ -1,48 +1,91 @@
 #include "project/FileVessel.h"
 
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/Utf16.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
 namespace {
-double Number(const SaxAttributes& a, const char* key)
+// A number of the file read whole and finite; false for anything else.
+bool WholeNumber(const QString& text, double& value)
 {
-    return a.value(QString::fromLatin1(key)).trimmed().toDouble();
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return ReadFieldNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), value);
 }
-void ReadPoint(CShapeVertex& v, const SaxAttributes& a)
+bool WholeInteger(const QString& text, long& value)
 {
-    v.x = Number(a, "x");
-    v.y = Number(a, "y");
-    v.z = Number(a, "z");
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return ReadFieldInteger(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), value);
 }
-// Anchor child elements; the vessel reader takes a subset, a list read by itself all of them.
-void FillAnchor(CAnchor& anchor, const QString& element, const QString& text, bool full)
+QString NoNumber(const QString& what, const QString& element, const QString& text)
+{
+    return QStringLiteral("the %1 of <%2> is \"%3\", no number").arg(what, element, text);
+}
+// An attribute as a number: 0 when the attribute is left out; a value that is no number is a
+// problem told in 'problem' (the first one kept) and reads as 0.
+double Number(const SaxAttributes& a, const char* key, const QString& element, QString& problem)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!a.contains(name))
+        return 0.0;
+    double value = 0.0;
+    if (!WholeNumber(a.value(name), value) && problem.isEmpty())
+        problem = NoNumber(name, element, a.value(name));
+    return value;
+}
+void ReadPoint(CShapeVertex& v, const SaxAttributes& a, const QString& element, QString& problem)
+{
+    v.x = Number(a, "x", element, problem);
+    v.y = Number(a, "y", element, problem);
+    v.z = Number(a, "z", element, problem);
+}
+// Anchor child elements; the vessel reader takes a subset, a list read by itself all of them. A
+// number that is no number leaves its field as it was and is told in 'problem' (the first one).
+void FillAnchor(CAnchor& anchor, const QString& element, const QString& text, bool full, QString& problem)
 {
     const QString t = text.trimmed();
+    double real = 0.0;
+    long whole = 0;
+    const auto number = [&](double& field) {
+        if (WholeNumber(t, real))
+            field = real;
+        else if (problem.isEmpty())
+            problem = NoNumber(QStringLiteral("text"), element, t);
+    };
+    const auto integer = [&](auto& field) {
+        if (WholeInteger(t, whole) && whole >= 0)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(whole);
+        else if (problem.isEmpty())
+            problem = NoNumber(QStringLiteral("text"), element, t);
+    };
     if (element == QLatin1String("id"))
-        anchor.id = t.toUInt();
+        integer(anchor.id);
     else if (element == QLatin1String("vessel"))
-        anchor.vessel = static_cast<uint16_t>(t.toUInt());
+        integer(anchor.vessel);   // kept in 16 bits
     else if (element == QLatin1String("attachmentX"))
-        anchor.attachmentX = t.toDouble();
+        number(anchor.attachmentX);
     else if (element == QLatin1String("attachmentY"))
-        anchor.attachmentY = t.toDouble();
+        number(anchor.attachmentY);
     else if (element == QLatin1String("name"))
         anchor.name = text;
     else if (!full)
         return;
-    else if (element == QLatin1String("visible"))
-        anchor.visible = t.toLong() != 0;
-    else if (element == QLatin1String("state"))
-        anchor.state = t.toUInt();
+    else if (element == QLatin1String("visible")) {
+        long visible = anchor.visible ? 1 : 0;
+        integer(visible);
+        anchor.visible = visible != 0;
+    } else if (element == QLatin1String("state"))
+        integer(anchor.state);
     else if (element == QLatin1String("easting"))
-        anchor.easting = t.toDouble();
+        number(anchor.easting);
     else if (element == QLatin1String("northing"))
-        anchor.northing = t.toDouble();
+        number(anchor.northing);
 }
 // The text with every surrogate that is not half of a pair replaced by U+FFFD: such a unit is no
 // character and would otherwise be lost on the way through UTF-8.
@@ -123,8 +166,10 @@ void CAnchors::OnEndElement(const QString& name)
 
 void CAnchors::OnCharacters(const QString& text)
 {
+    // The list of anchors by itself keeps a field whose text is no number as it was.
+    QString ignored;
     if (m_pending)
-        FillAnchor(*m_pending, m_element, text, true);
+        FillAnchor(*m_pending, m_element, text, true, ignored);
 }
 
 CFileVessel::CFileVessel() = default;
@@ -145,8 +190,15 @@ int CFileVessel::Load(const QString& path, std::vector<CShapes*>& target)
     m_target = &target;
     m_path = path;
     m_state = State::Idle;
+    m_problem.clear();
     const int result = Parse(path);
     m_target = nullptr;
+    if (result == 0 && !m_problem.isEmpty()) {
+        // An offset read as 0 would move every sounding: the file is not taken.
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[Project] Vessel file [%1]: %2; the file was not loaded.").arg(path, m_problem));
+        return -1;
+    }
     return result == 0 ? 0 : -1;
 }
 
@@ -242,17 +294,25 @@ void CFileVessel::OnStartElement(const QString& name, SaxAttributes a)
         m_state = State::Polyline;
     } else if (name == QLatin1String("vertex")) {
         if (m_polyline)
-            m_polyline->AddPoint(Number(a, "x"), Number(a, "y"), Number(a, "z"));
+        {
+            const double x = Number(a, "x", name, m_problem);
+            const double y = Number(a, "y", name, m_problem);
+            m_polyline->AddPoint(x, y, Number(a, "z", name, m_problem));
+        }
     } else if (name == QLatin1String("units")) {
-        units = a.value(QStringLiteral("id")).trimmed().toInt();
+        long id = 0;
+        if (!a.contains(QStringLiteral("id")) || WholeInteger(a.value(QStringLiteral("id")), id))
+            units = static_cast<int32_t>(id);
+        else if (m_problem.isEmpty())
+            m_problem = NoNumber(QStringLiteral("id"), name, a.value(QStringLiteral("id")));
     } else if (name == QLatin1String("gps")) {
-        ReadPoint(gps, a);
+        ReadPoint(gps, a, name, m_problem);
     } else if (name == QLatin1String("txd")) {
-        ReadPoint(txd, a);
+        ReadPoint(txd, a, name, m_problem);
     } else if (name == QLatin1String("mot")) {
-        ReadPoint(mot, a);
+        ReadPoint(mot, a, name, m_problem);
     } else if (name == QLatin1String("piv")) {
-        ReadPoint(piv, a);
+        ReadPoint(piv, a, name, m_problem);
     }
 }
 
@@ -284,7 +344,7 @@ void CFileVessel::OnEndElement(const QString& name)
 void CFileVessel::OnCharacters(const QString& text)
 {
     if (m_state == State::Anchor && m_anchor)
-        FillAnchor(*m_anchor, m_element, text, false);
+        FillAnchor(*m_anchor, m_element, text, false, m_problem);
 }
 
 void CFileVessel::OnError(const QString& message, int line, int column, int)

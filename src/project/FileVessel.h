@@ -51,7 +51,9 @@ public:
     ~CFileVessel() override;
 
     // Empties the target list, reads the file and hands every complete shape set to it (the caller
-    // owns them). 0, or -1 when the file could not be parsed (what was read before stays).
+    // owns them). 0, or -1 when the file could not be parsed (what was read before stays) or holds
+    // a number that is no number (logged with the element and its text; attributes left out read
+    // as 0).
     int Load(const QString& path, std::vector<CShapes*>& target);
     // Writes the vessel file: the unit (when not 0), one "shapes" element per set in list order
     // with its polylines (other kinds are not written), the four reference points and the anchors.
@@ -92,6 +94,7 @@ private:
     enum class State { Idle, Shapes, Polyline, Anchor };
     QString m_element;
     QString m_path;
+    QString m_problem;   // the first number of the file that is no number
     State m_state = State::Idle;
     CAnchor* m_anchor = nullptr;
     CShapePolyline* m_polyline = nullptr;

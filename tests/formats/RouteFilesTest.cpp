@@ -503,6 +503,79 @@ TEST(RouteFilesQgc, GroundStationFilesAndRefusals)
     EXPECT_EQ(CFileQGC::WriteRoute(QStringLiteral("/nonexistent-folder/x.waypoints"), &none), -1);
 }
 
+// A ground station's mission holds items that are no place: a speed change, a return to launch,
+// a jump, a delay, a region of interest, items in a frame without latitude and longitude. They
+// are passed over and counted, never a waypoint at 0, 0; the navigation items with a position in
+// a frame of latitude and longitude (home item 0 included) become the waypoints, in order. Fields
+// are read whole: a longitude with text after it refuses its line.
+TEST(RouteFilesQgc, ItemsThatNameNoPlaceArePassedOverAndCounted)
+{
+    const QString noCommand = QStringLiteral("with a command that names no place (such as a speed change, a return to "
+                                             "launch, a jump or a delay)");
+    const QString noFrame = QStringLiteral("in a frame without latitude and longitude");
+    const QString noNumbers = QStringLiteral("without index, current flag, frame, command, four parameters, latitude "
+                                             "and longitude as numbers");
+    struct Item {
+        const char* line;
+        double lat, lon;   // the waypoint it becomes
+        QString passed;    // or why it is passed over
+        QString refused;   // or why it is refused
+    };
+    const Item items[] = {
+        {"0\t1\t0\t16\t0\t0\t0\t0\t47.397742\t8.545594\t488.0\t1", 47.397742, 8.545594, {}, {}},
+        {"1\t0\t3\t22\t15\t0\t0\t0\t47.3978\t8.5456\t20\t1", 47.3978, 8.5456, {}, {}},
+        {"2\t0\t3\t178\t1\t5\t-1\t0\t0\t0\t0\t1", 0, 0, noCommand, {}},
+        {"3\t0\t3\t16\t0\t0\t0\t0\t47.4\t8.55\t20\t1", 47.4, 8.55, {}, {}},
+        {"4\t0\t3\t20\t0\t0\t0\t0\t0\t0\t0\t1", 0, 0, noCommand, {}},
+        {"5\t0\t3\t177\t2\t3\t0\t0\t0\t0\t0\t1", 0, 0, noCommand, {}},
+        {"6\t0\t3\t93\t10\t0\t0\t0\t0\t0\t0\t1", 0, 0, noCommand, {}},
+        {"7\t0\t2\t112\t10\t0\t0\t0\t0\t0\t0\t1", 0, 0, noCommand, {}},
+        {"8\t0\t10\t17\t0\t0\t0\t0\t47.41\t8.56\t20\t1", 47.41, 8.56, {}, {}},
+        {"9 0 6 19 30 0 0 0 47.42 8.57 20 1", 47.42, 8.57, {}, {}},
+        {"10\t0\t2\t16\t0\t0\t0\t0\t0\t0\t0\t1", 0, 0, noFrame, {}},
+        {"11\t0\t1\t16\t0\t0\t0\t0\t5.0\t3.0\t-2\t1", 0, 0, noFrame, {}},
+        {"12\t0\t5\t82\t0\t0\t0\t0\t47.43\t8.58\t20\t1", 47.43, 8.58, {}, {}},
+        {"13\t0\t11\t18\t2\t0\t50\t0\t47.44\t8.59\t20\t1", 47.44, 8.59, {}, {}},
+        {"14\t0\t0\t21\t0\t0\t0\tnan\t-47.45\t-8.6\t0\t1", -47.45, -8.6, {}, {}},
+        {"15\t0\t3\t201\t0\t0\t0\t0\t47.5\t8.7\t0\t1", 0, 0, noCommand, {}},
+        {"16\t0\t3\t16\t0\t0\t0\t0\t47.46\t8.61abc\t20\t1", 0, 0, {}, noNumbers},
+        {"17\t0\t3\t16\t0\t0\t0\t0\t47.47\tinf\t20\t1", 0, 0, {}, noNumbers},
+        {"18\t0\t3\t16\t0\t0\t0\t0\t0x1p4\t8.6\t20\t1", 0, 0, {}, noNumbers},
+        {"19\t0\t3\tx16\t0\t0\t0\t0\t47.48\t8.6\t20\t1", 0, 0, {}, noNumbers},
+        {"20\t0\t3\t16\t0\t0\t0\t0\t47.49\t8.62\t20\t0", 47.49, 8.62, {}, {}},
+    };
+    QByteArray file("QGC WPL 110\r\n");
+    for (const Item& item : items)
+        file += QByteArray(item.line) + "\r\n";
+    const QString path = RouteFilePath("mission.waypoints");
+    WriteBytes(path, file);
+    CRoute read;
+    SReadRefusals refusals;
+    ASSERT_EQ(CFileQGC::ReadRoute(path, &read, &refusals), 0);
+
+    QStringList expected, got;
+    int waypoints = 0;
+    for (const Item& item : items)
+        if (item.passed.isEmpty() && item.refused.isEmpty())
+            expected << QString::asprintf("WPT%03d %.6f %.6f", ++waypoints, item.lat, item.lon);
+    for (const CWaypoint* w : read.Elements())
+        got << QString::asprintf("%s %.6f %.6f", qPrintable(w->name), w->latitude, w->longitude);
+    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(refusals.Summary().toStdString(), (QStringLiteral("4 mission item lines refused: 4 ") + noNumbers).toStdString());
+    EXPECT_EQ(refusals.PassedSummary().toStdString(),
+              (QStringLiteral("8 mission item lines passed over: 6 ") + noCommand + QStringLiteral(", 2 ") + noFrame).toStdString());
+    EXPECT_TRUE(refusals.fileFault.isEmpty());
+
+    // A mission of nothing but such items reads no waypoint and says why.
+    WriteBytes(path, QByteArray("QGC WPL 110\r\n") + items[2].line + "\r\n" + items[10].line + "\r\n");
+    CRoute none;
+    SReadRefusals nothing;
+    EXPECT_EQ(CFileQGC::ReadRoute(path, &none, &nothing), -1);
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(nothing.NothingRead().toStdString(),
+              (QStringLiteral("2 mission item lines passed over: 1 ") + noCommand + QStringLiteral(", 1 ") + noFrame).toStdString());
+}
+
 // Every sentence of a route file keeps within 82 characters with its line end, in ASCII: long
 // names are cut so that a leg's route sentence holds both, accented letters lose their accents,
 // and the waypoint and route sentences carry the same names. gpsbabel reads the waypoints back.

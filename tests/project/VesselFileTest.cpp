@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
@@ -90,6 +91,49 @@ TEST(VesselFile, NamesOutsideTheBmpAndBadFiles)
     EXPECT_EQ(list.sets.size(), 1u);
     EXPECT_EQ(broken.Load(dir + QStringLiteral("/missing.xml"), list.sets), -1);
     EXPECT_TRUE(list.sets.empty());
+}
+
+// The reference points are the antenna, transducer and motion sensor offsets the survey program
+// positions with: a number in the file that is no number (text after it, a decimal comma, NaN,
+// an empty value) fails the load with the element, the attribute and the text, never an offset
+// of 0. An attribute left out still reads as 0.
+TEST(VesselFile, NumbersThatAreNoNumbersFailTheLoad)
+{
+    const QString dir = bvtest::NewTempFolder();
+    const struct {
+        const char* body;
+        const char* problem;
+    } cases[] = {
+        {"<gps x=\"1.5m\" y=\"2\" z=\"0\"/>", "the x of <gps> is \"1.5m\", no number"},
+        {"<txd x=\"1\" y=\"0,5\" z=\"0\"/>", "the y of <txd> is \"0,5\", no number"},
+        {"<mot x=\"1\" y=\"2\" z=\"nan\"/>", "the z of <mot> is \"nan\", no number"},
+        {"<piv x=\"\" y=\"2\"/>", "the x of <piv> is \"\", no number"},
+        {"<shapes view=\"1\"><polyline><vertex x=\"1\" y=\"abc\"/></polyline></shapes>",
+         "the y of <vertex> is \"abc\", no number"},
+        {"<anchors><anchor><id>1</id><attachmentX>2.5 m</attachmentX></anchor></anchors>",
+         "the text of <attachmentX> is \"2.5 m\", no number"},
+        {"<anchors><anchor><id>x1</id></anchor></anchors>", "the text of <id> is \"x1\", no number"},
+        {"<units id=\"feet\"/>", "the id of <units> is \"feet\", no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const QString path = dir + QStringLiteral("/v.xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("<?xml version=\"1.0\"?>\n<vessel>") + c.body + "<gps x=\"0.5\"/></vessel>\n");
+        f.close();
+        bvtest::CLogCapture log;
+        CFileVessel reader;
+        SetList list;
+        EXPECT_EQ(reader.Load(path, list.sets), -1);
+        QStringList lines;
+        for (const auto& l : log.Lines(QStringLiteral("General")))
+            lines << l.text;
+        EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(),
+                  QStringLiteral("[Project] Vessel file [%1]: %2; the file was not loaded.")
+                      .arg(path, QLatin1String(c.problem))
+                      .toStdString());
+    }
 }
 
 namespace {

@@ -676,13 +676,29 @@ void CDialogRoutePlanner::OnImport(int id)
         for (const CWaypoint* p : read.Elements())
             m_route->AddRenamingDuplicate(p->Clone());
         Changed();
-        // Records left out are told where the surveyor looks, not only in the log.
-        if (refusals.Total() > 0) {
+        // Records left out are told where the surveyor looks, not only in the log: those refused
+        // and those read but passed over (mission items that name no place).
+        const int refused = refusals.Total();
+        const int passed = refusals.PassedTotal();
+        if (refused > 0 || passed > 0) {
+            QStringList told;
+            if (refused > 0)
+                told << refusals.Summary();
+            if (passed > 0)
+                told << refusals.PassedSummary();
             const QString text = QStringLiteral("%1 waypoint(s) read from [%2]; %3.")
                                      .arg(read.GetCount())
-                                     .arg(path, refusals.Summary());
-            WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), QStringLiteral("[Route] ") + text);
-            QMessageBox::warning(this, windowTitle(), text + QStringLiteral("\n\nThe refused records were left out of the route."));
+                                     .arg(path, told.join(QStringLiteral("; ")));
+            const QString tail = refused == 0 ? QStringLiteral("The records passed over were left out of the route.")
+                                 : passed == 0
+                                     ? QStringLiteral("The refused records were left out of the route.")
+                                     : QStringLiteral("The refused records and those passed over were left out of the route.");
+            WriteLogText(GetTimeSeconds(), refused > 0 ? LOG_WARNING : LOG_INFO, QStringLiteral("General"),
+                         QStringLiteral("[Route] ") + text);
+            if (refused > 0)
+                QMessageBox::warning(this, windowTitle(), text + QStringLiteral("\n\n") + tail);
+            else
+                QMessageBox::information(this, windowTitle(), text + QStringLiteral("\n\n") + tail);
         }
         return;
     }

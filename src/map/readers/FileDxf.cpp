@@ -170,21 +170,24 @@ bool DxfBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Decimal conversion that stops at the first character that does not fit; 0 when nothing fits
-// or the value is not finite.
-double DxfDouble(const std::string& s)
+// A decimal value between blanks, read whole and finite; false for anything else (an empty
+// value, text after the number, NaN, a value beyond the range of a double).
+bool DxfDouble(const std::string& s, double& value)
 {
     const char* p = s.data();
     const char* e = p + s.size();
     while (p < e && DxfBlank(*p))
         ++p;
+    while (e > p && DxfBlank(e[-1]))
+        --e;
     if (p < e && *p == '+')
         ++p;
     double v = 0.0;
     const auto r = std::from_chars(p, e, v);
-    if (r.ec != std::errc() || !std::isfinite(v))
-        return 0.0;
-    return v;
+    if (r.ec != std::errc() || r.ptr != e || p == e || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 int32_t DxfInt(const std::string& s)
@@ -386,6 +389,18 @@ void CFileDxf::Fail(const char* reason)
     m_failure = FormatText("%s (line %llu)", reason, static_cast<unsigned long long>(m_stream ? m_stream->Line() : 0));
 }
 
+double CFileDxf::Real()
+{
+    double value = 0.0;
+    if (!DxfDouble(m_value, value)) {
+        // A position, size or angle that cannot be read would put the entity somewhere else.
+        const QByteArray reason = QStringLiteral("the value of group code %1 is no number").arg(m_code).toLatin1();
+        Fail(reason.constData());
+        return 0.0;
+    }
+    return value;
+}
+
 void CFileDxf::ReportProgress()
 {
     if (!m_stream || m_stream->Size() == 0)
@@ -430,21 +445,21 @@ void CFileDxf::ReadPairs(SEntity& e, unsigned groups)
             e.layer = m_value;
             break;
         case 10: case 11: case 12: case 13:
-            e.x[c - 10] = DxfDouble(m_value);
+            e.x[c - 10] = Real();
             break;
         case 20: case 21: case 22: case 23:
-            e.y[c - 20] = DxfDouble(m_value);
+            e.y[c - 20] = Real();
             break;
         case 30: case 31: case 32: case 33:
-            e.z[c - 30] = DxfDouble(m_value);
+            e.z[c - 30] = Real();
             break;
-        case 38: e.g38 = DxfDouble(m_value); break;
-        case 40: e.g40 = DxfDouble(m_value); e.has40 = true; break;
-        case 41: e.g41 = DxfDouble(m_value); e.has41 = true; break;
-        case 42: e.g42 = DxfDouble(m_value); e.has42 = true; break;
-        case 43: e.g43 = DxfDouble(m_value); e.has43 = true; break;
-        case 50: e.g50 = DxfDouble(m_value); e.has50 = true; break;
-        case 51: e.g51 = DxfDouble(m_value); break;
+        case 38: e.g38 = Real(); break;
+        case 40: e.g40 = Real(); e.has40 = true; break;
+        case 41: e.g41 = Real(); e.has41 = true; break;
+        case 42: e.g42 = Real(); e.has42 = true; break;
+        case 43: e.g43 = Real(); e.has43 = true; break;
+        case 50: e.g50 = Real(); e.has50 = true; break;
+        case 51: e.g51 = Real(); break;
         case 62:
             if (!(groups & kDxfNoColor))
                 e.color = DxfInt(m_value);
@@ -465,7 +480,7 @@ void CFileDxf::ReadPairs(SEntity& e, unsigned groups)
             break;
         case 210: case 220: case 230:
             if (!(groups & kDxfNoExtrusion))
-                e.extrusion[(c - 210) / 10] = DxfDouble(m_value);
+                e.extrusion[(c - 210) / 10] = Real();
             break;
         default:
             break;
@@ -570,8 +585,8 @@ void CFileDxf::ReadBlock()
         case 2: block->name = DxfText(m_value); break;
         case 5: block->handle = DxfText(m_value); break;
         case 8: block->layerName = DxfText(m_value); break;
-        case 10: block->baseX = DxfDouble(m_value); break;
-        case 20: block->baseY = DxfDouble(m_value); break;
+        case 10: block->baseX = Real(); break;
+        case 20: block->baseY = Real(); break;
         case 62: block->colorNumber = DxfInt(m_value); break;
         case 67: paper = DxfInt(m_value); break;
         default: break;
@@ -878,21 +893,21 @@ void CFileDxf::ReadLwPolyline(CShapes* target)
         case 5: e.handle = m_value; break;
         case 8: e.layer = m_value; break;
         case 62: e.color = DxfInt(m_value); break;
-        case 38: e.g38 = DxfDouble(m_value); break;
+        case 38: e.g38 = Real(); break;
         case 10:
             if (hasX && hasY)
                 store();
-            x = DxfDouble(m_value);
+            x = Real();
             hasX = true;
             break;
         case 20:
             if (hasX && hasY)
                 store();
-            y = DxfDouble(m_value);
+            y = Real();
             hasY = true;
             break;
-        case 42: bulge = DxfDouble(m_value); break;
-        case 43: e.g43 = DxfDouble(m_value); break;
+        case 42: bulge = Real(); break;
+        case 43: e.g43 = Real(); break;
         case 70: e.flags = DxfInt(m_value); break;
         case 102:
             while (NextPair() && m_code != 0 && m_value.find('}') == std::string::npos) {
@@ -949,10 +964,10 @@ void CFileDxf::ReadVertex()
     CFileDxfVertex v;
     while (NextPair() && m_code != 0) {
         switch (m_code) {
-        case 10: v.x = DxfDouble(m_value); break;
-        case 20: v.y = DxfDouble(m_value); break;
-        case 30: v.z = DxfDouble(m_value); break;
-        case 42: v.bulge = DxfDouble(m_value); break;
+        case 10: v.x = Real(); break;
+        case 20: v.y = Real(); break;
+        case 30: v.z = Real(); break;
+        case 42: v.bulge = Real(); break;
         case 70: v.flags = DxfInt(m_value); break;
         default: break;
         }

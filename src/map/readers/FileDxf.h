@@ -57,6 +57,8 @@ public:
 private:
     bool NextPair();
     void Fail(const char* reason);
+    // The current pair's value as a real number; one that is no number fails the read.
+    double Real();
     void ReportProgress();
 
     void ParseSections();

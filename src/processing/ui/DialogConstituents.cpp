@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
 #include "foundation/WholeFile.h"
@@ -31,12 +32,12 @@ bool OpenStationsDb(CCfg* cfg, CSQLite& db)
     return cfg && db.Initialize() == 0 && db.Open(cfg->GetGeoDatabasePath()) == 0;
 }
 
-// A whole text as a decimal number with a point ("1.5", "-5", " 2 "); false for "1,5", "" or "1.5x".
+// A whole text as a finite decimal number with a point ("1.5", "-5", " 2 "); false for "1,5", "",
+// "1.5x" or "inf".
 bool StationNumber(const QString& text, double& value)
 {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok;
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return ReadFieldNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), value);
 }
 
 QTableWidgetItem* GridCell(const QString& text)
@@ -351,15 +352,43 @@ void CDialogConstituents::OnRemoveRow()
 int CDialogConstituents::ImportFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString message = QStringLiteral("The constituents could not be read from [%1]: %2. The grid was left as it was.")
+                                    .arg(path, file.errorString());
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Tides] ") + message);
+        QMessageBox::warning(this, windowTitle(), message);
         return 0;
-    const std::vector<STidalConstituentRow> rows = ReadTidalConstituents(file.readAll());
+    }
+    std::vector<STidalConstituentRefusal> refused;
+    const std::vector<STidalConstituentRow> rows = ReadTidalConstituents(file.readAll(), &refused);
     for (const STidalConstituentRow& row : rows) {
         const int r = m_grid->rowCount();
         m_grid->insertRow(r);
         m_grid->setItem(r, 0, GridCell(row.name));
         m_grid->setItem(r, 1, GridCell(QString::asprintf("%.4f", row.amplitude)));
         m_grid->setItem(r, 2, GridCell(QString::asprintf("%.2f", row.phase)));
+    }
+    // A line left out is told with its number and why, so that no constituent goes missing from
+    // a station's predictions unseen.
+    if (!refused.empty() || rows.empty()) {
+        QString message;
+        if (refused.empty()) {
+            message = QStringLiteral("No constituent was read from [%1]: it holds no lines of name, amplitude and phase.").arg(path);
+        } else {
+            constexpr std::size_t kListed = 10;
+            QStringList lines;
+            for (std::size_t i = 0; i < refused.size() && i < kListed; ++i)
+                lines << QStringLiteral("line %1 \"%2\": %3").arg(refused[i].line).arg(refused[i].text, refused[i].reason);
+            if (refused.size() > kListed)
+                lines << QStringLiteral("%1 more").arg(refused.size() - kListed);
+            message = QStringLiteral("%1 constituent(s) read from [%2]; %3 line(s) refused and left out of the grid: %4.")
+                          .arg(rows.size())
+                          .arg(path)
+                          .arg(refused.size())
+                          .arg(lines.join(QStringLiteral("; ")));
+        }
+        WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), QStringLiteral("[Tides] ") + message);
+        QMessageBox::warning(this, windowTitle(), message);
     }
     return static_cast<int>(rows.size());
 }
@@ -412,9 +441,28 @@ bool CDialogConstituents::Validate(double& datum, double& offset)
         problem = "Please enter the datum as a number with a decimal point, for example 1.5.";
     else if (!StationNumber(m_timezone->text(), offset))
         problem = "Please enter the time zone as a number of hours with a decimal point, for example -5.0.";
-    if (problem)
+    if (problem) {
         QMessageBox::warning(this, windowTitle(), QString::fromLatin1(problem));
-    return problem == nullptr;
+        return false;
+    }
+    // Every constituent's amplitude and phase must be a number: one stored as 0 would go into
+    // the predictions unseen.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        auto cell = [&](int c) { return m_grid->item(r, c) ? m_grid->item(r, c)->text() : QString(); };
+        double value = 0.0;
+        QString message;
+        if (!StationNumber(cell(1), value))
+            message = QStringLiteral("Please enter the amplitude of %1 (row %2) as a number with a decimal point, for "
+                                     "example 0.412.");
+        else if (!StationNumber(cell(2), value))
+            message = QStringLiteral("Please enter the phase of %1 (row %2) as a number of degrees with a decimal point, "
+                                     "for example 120.5.");
+        if (!message.isEmpty()) {
+            QMessageBox::warning(this, windowTitle(), message.arg(cell(0)).arg(r + 1));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CDialogConstituents::Save()
@@ -454,6 +502,7 @@ bool CDialogConstituents::Save()
     for (int r = 0; done && r < m_grid->rowCount(); ++r) {
         auto cell = [&](int c) { return m_grid->item(r, c) ? m_grid->item(r, c)->text() : QString(); };
         double amplitude = 0.0, phase = 0.0;
+        // Both were checked by Validate.
         StationNumber(cell(1), amplitude);
         StationNumber(cell(2), phase);
         done = db.PrepareA("INSERT INTO tblTidalConstituents ( numStation, strConstituent, dblAmplitude, dblPhase ) "

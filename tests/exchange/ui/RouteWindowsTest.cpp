@@ -466,7 +466,10 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
         QString why;         // after "Nothing was read from [path]: " or "N waypoint(s) read from [path]; "
         double lastLat = 0.0, lastLon = 0.0;   // the last waypoint read
         QStringList names = {};                // the route's names, where the case shows them
+        const char* tail = "The refused records were left out of the route.";   // the box's last line
     };
+    const QString noPlace = QStringLiteral("with a command that names no place (such as a speed change, a return to "
+                                           "launch, a jump or a delay)");
     const Case cases[] = {
         {"nmea, none", CDialogRoutePlanner::ID_IMPORT_NMEA, "none.txt",
          "$GPWPL,5230.000,N,00415.000,,A\r\n"
@@ -505,6 +508,23 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
          "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t20\t1\r\n1\t0\t3\t16\t0\t0\t0\t0\t47.6\r\n"
          "2\t0\t3\t16\t0\t0\t0\t0\t47.7\t8.7\t20\t1\r\n",
          2, QStringLiteral("1 mission item lines refused: 1 ") + qgcItem, 47.7, 8.7},
+        {"qgc, items that name no place", CDialogRoutePlanner::ID_IMPORT_QGC, "mission.waypoints",
+         "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t488\t1\r\n1\t0\t3\t178\t1\t5\t-1\t0\t0\t0\t0\t1\r\n"
+         "2\t0\t3\t16\t0\t0\t0\t0\t47.6\t8.6\t20\t1\r\n3\t0\t3\t20\t0\t0\t0\t0\t0\t0\t0\t1\r\n"
+         "4\t0\t2\t16\t0\t0\t0\t0\t0\t0\t0\t1\r\n5\t0\t3\t16\t0\t0\t0\t0\t47.7\t8.7\t20\t0\r\n",
+         3, QStringLiteral("3 mission item lines passed over: 2 ") + noPlace +
+                QStringLiteral(", 1 in a frame without latitude and longitude"),
+         47.7, 8.7, {QStringLiteral("WPT001"), QStringLiteral("WPT002"), QStringLiteral("WPT003")},
+         "The records passed over were left out of the route."},
+        {"qgc, refused and no place", CDialogRoutePlanner::ID_IMPORT_QGC, "both.waypoints",
+         "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5x\t488\t1\r\n1\t0\t3\t177\t1\t5\t0\t0\t0\t0\t0\t1\r\n"
+         "2\t0\t3\t16\t0\t0\t0\t0\t47.6\t8.6\t20\t1\r\n",
+         1, QStringLiteral("1 mission item lines refused: 1 ") + qgcItem +
+                QStringLiteral("; 1 mission item lines passed over: 1 ") + noPlace,
+         47.6, 8.6, {QStringLiteral("WPT001")}, "The refused records and those passed over were left out of the route."},
+        {"qgc, only items that name no place", CDialogRoutePlanner::ID_IMPORT_QGC, "actions.waypoints",
+         "QGC WPL 110\r\n0\t1\t3\t178\t1\t5\t-1\t0\t0\t0\t0\t1\r\n1\t0\t3\t20\t0\t0\t0\t0\t0\t0\t0\t1\r\n", 0,
+         QStringLiteral("2 mission item lines passed over: 2 ") + noPlace},
         {"qgc, no header", CDialogRoutePlanner::ID_IMPORT_QGC, "plain.waypoints", "0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t20\t1\r\n",
          0, QStringLiteral("its first line is no mission file header (\"QGC WPL\")")},
         {"gpx, none", CDialogRoutePlanner::ID_IMPORT_GPX, "none.gpx",
@@ -539,6 +559,8 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
             boxes << box->text();
             if (QByteArray(c.what) == "nmea, none")
                 bvtest::SaveScreen(box, QStringLiteral("route-import-nothing-read"));
+            if (QByteArray(c.what) == "qgc, refused and no place")
+                bvtest::SaveScreen(box, QStringLiteral("route-import-mission-no-place"));
             box->button(QMessageBox::Ok)->click();
         });
         user.start(10);
@@ -557,7 +579,7 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
             EXPECT_EQ(planner.List()->rowCount(), 2);
         } else {
             const QString text = QStringLiteral("%1 waypoint(s) read from [%2]; %3.").arg(c.read).arg(chosen, c.why);
-            EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\nThe refused records were left out of the route.")});
+            EXPECT_EQ(boxes, QStringList{text + QStringLiteral("\n\n") + QLatin1String(c.tail)});
             EXPECT_EQ(lines, QStringList{QStringLiteral("[Route] ") + text});
             ASSERT_EQ(route.GetCount(), c.read);
             if (!c.names.isEmpty()) {

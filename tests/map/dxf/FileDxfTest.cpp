@@ -507,6 +507,13 @@ TEST(FileDxf, MalformedPairsStopTheReadAndKeepNothing)
         {{"0", "POINT", "8", "", "", "5"}, 21, "holds no group code"},             // a value line lost
         {{"0", "POINT", "8", "L", "10"}, 21, "the file ends after this group code"},
         {{"0"}, 17, "the file ends after this group code"},
+        // A coordinate, size or angle that is no whole number: never a point at 0.
+        {{"0", "POINT", "8", "L", "10", "abc", "20", "5"}, 22, "the value of group code 10 is no number"},
+        {{"0", "POINT", "8", "L", "10", "5", "20", "12.5abc"}, 24, "the value of group code 20 is no number"},
+        {{"0", "POINT", "8", "L", "10", "", "20", "5"}, 22, "the value of group code 10 is no number"},
+        {{"0", "CIRCLE", "8", "L", "10", "1", "20", "1", "40", "nan"}, 26, "the value of group code 40 is no number"},
+        {{"0", "LWPOLYLINE", "8", "L", "10", "1", "20", "1", "10", "1e999", "20", "2"}, 26,
+         "the value of group code 10 is no number"},
     };
     for (const auto& c : cases) {
         CLogCapture log;
@@ -519,6 +526,18 @@ TEST(FileDxf, MalformedPairsStopTheReadAndKeepNothing)
         EXPECT_TRUE(log.Contains(expected)) << expected.toStdString() << "\n" << log.Entries().join('\n').toStdString();
         EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("[DXF] Failed to read AutoCAD DXF file")));
     }
+}
+
+// Numbers with blanks around them and a plus sign are read whole.
+TEST(FileDxf, NumbersWithBlanksAndSignsAreRead)
+{
+    auto r = Read(Drawing({"0", "POINT", "8", "P", "10", "  12.5  ", "20", "+1e2", "30", "-0.25"}));
+    ASSERT_EQ(r->result, 0);
+    ASSERT_EQ(r->Count(), 1u);
+    const auto points = Points(r->At(0));
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->x, 12.5);
+    EXPECT_EQ(points[0]->y, 100.0);
 }
 
 // Lines of any length, CR LF ends, a byte-order mark, blank lines after the end, no EOF record.

@@ -8,17 +8,22 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "support/GuiSupport.h"
+
 namespace processingtest {
 
 // While it lives, every modal message box is answered with the given button (or its first button
 // when it has not that one) and its text appended to `texts`.
 class CAnsweredBoxes {
 public:
-    explicit CAnsweredBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok)
+    // With a screen name, the first box is also saved as a picture under that name.
+    explicit CAnsweredBoxes(QMessageBox::StandardButton answer = QMessageBox::Ok, const QString& screenName = QString())
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer, screenName] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (texts.isEmpty() && !screenName.isEmpty())
+                    bvtest::SaveScreen(box, screenName);
                 texts.append(box->text());
                 QAbstractButton* button = box->button(answer);
                 (button ? button : box->buttons().value(0))->click();

@@ -22,6 +22,7 @@
 #include "platform/PlatformPaths.h"
 #include "processing/ui/DialogConstituents.h"
 #include "shell/dialogs/FileChooser.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -298,7 +299,17 @@ TEST(TidalStationManager, ImportAndExportConstituentFiles)
         EXPECT_FALSE(r.save);
         return QStringList{input};
     };
-    Click(dialog, CDialogConstituents::IDC_IMPORT);
+    {
+        processingtest::CAnsweredBoxes boxes;
+        Click(dialog, CDialogConstituents::IDC_IMPORT);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QStringLiteral("3 constituent(s) read from [%1]; 3 line(s) refused and left out of the "
+                                             "grid: line 3 \"S2 1 2\": a line of 8 characters or fewer is no "
+                                             "constituent line; line 5 \"O1 abc 12\": the amplitude \"abc\" is no "
+                                             "number with a decimal point; line 6 \"Q1 0.1\": a line of 8 characters "
+                                             "or fewer is no constituent line.")
+                                  .arg(input)});
+    }
     auto* grid = Item<QTableWidget>(dialog, CDialogConstituents::IDC_GRID);
     EXPECT_EQ(GridRows(grid), (QStringList{QStringLiteral("M2 0.5000 120.00"), QStringLiteral("K1 0.2500 300.46"),
                                            QStringLiteral("NAME-LONGER-THAN-EIGHT 1.0000 2.00")}));
@@ -319,6 +330,88 @@ TEST(TidalStationManager, ImportAndExportConstituentFiles)
     EXPECT_EQ(f.Rows(QStringLiteral("SELECT strConstituent AS a, dblAmplitude AS b, dblPhase AS c FROM "
                                     "tblTidalConstituents WHERE numStation = 4 ORDER BY dblAmplitude DESC")),
               QStringLiteral("M2|0.5|120.0|;K1|0.25|300.46|"));
+}
+
+// A constituent file read into the grid keeps every constituent (a byte-order mark does not
+// become part of the first name) and tells, in a box and the general log, which lines were
+// refused and why; a file that cannot be opened is told with its reason. Save refuses a typed
+// amplitude or phase that is no number instead of storing 0, and writes nothing.
+TEST(TidalStationManager, ImportTellsRefusedLinesAndSaveRefusesNumbersItCannotRead)
+{
+    SStationsFixture f;
+    bvtest::CLogCapture log;
+    CDialogConstituents dialog(&f.cfg, 0);
+    dialog.show();
+    SelectRow(Item<QTreeWidget>(dialog, CDialogConstituents::IDC_LIST), 0); // Bremen, no constituents
+    Click(dialog, CDialogConstituents::IDC_MODIFY);
+    const QString folder = bvtest::NewTempFolder();
+    const QString input = folder + QStringLiteral("/harmonics.txt");
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBFM2\t0.4120\t120.5\r\nS2\t0,1500\t150.25\r\nK1\t0.0980m\t300.0\r\nO1\t0.0700\t280.1\r\n");
+    }
+    QString chosen = input;
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{chosen}; };
+    const auto generalLines = [&log] {
+        QStringList lines;
+        for (const auto& l : log.Lines(QStringLiteral("General")))
+            lines << l.text;
+        return lines;
+    };
+    auto* grid = Item<QTableWidget>(dialog, CDialogConstituents::IDC_GRID);
+    const QString refusedText =
+        QStringLiteral("2 constituent(s) read from [%1]; 2 line(s) refused and left out of the grid: line 2 \"S2 0,1500 "
+                       "150.25\": the amplitude \"0,1500\" is no number with a decimal point; line 3 \"K1 0.0980m "
+                       "300.0\": the amplitude \"0.0980m\" is no number with a decimal point.")
+            .arg(input);
+    {
+        processingtest::CAnsweredBoxes boxes(QMessageBox::Ok, QStringLiteral("tidal_constituents_refused"));
+        Click(dialog, CDialogConstituents::IDC_IMPORT);
+        EXPECT_EQ(boxes.texts, QStringList{refusedText});
+    }
+    EXPECT_EQ(GridRows(grid), (QStringList{QStringLiteral("M2 0.4120 120.50"), QStringLiteral("O1 0.0700 280.10")}));
+    EXPECT_EQ(generalLines(), QStringList{QStringLiteral("[Tides] ") + refusedText});
+
+    chosen = folder + QStringLiteral("/missing.txt");
+    const QString missingText =
+        QStringLiteral("The constituents could not be read from [%1]: No such file or directory. The grid was left as "
+                       "it was.")
+            .arg(chosen);
+    {
+        processingtest::CAnsweredBoxes boxes;
+        Click(dialog, CDialogConstituents::IDC_IMPORT);
+        EXPECT_EQ(boxes.texts, QStringList{missingText});
+    }
+    EXPECT_EQ(generalLines(), (QStringList{QStringLiteral("[Tides] ") + refusedText, QStringLiteral("[Tides] ") + missingText}));
+    EXPECT_EQ(grid->rowCount(), 2);
+
+    // A typed decimal comma is refused at Save; nothing is written and the edit goes on.
+    grid->item(1, 1)->setText(QStringLiteral("0,412"));
+    {
+        processingtest::CAnsweredBoxes boxes;
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Please enter the amplitude of O1 (row 2) as a number with a "
+                                                          "decimal point, for example 0.412.")});
+    }
+    EXPECT_EQ(dialog.GetMode(), Mode::Modifying);
+    grid->item(1, 1)->setText(QStringLiteral("0.0700"));
+    grid->item(0, 2)->setText(QStringLiteral("120.5 deg"));
+    {
+        processingtest::CAnsweredBoxes boxes;
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Please enter the phase of M2 (row 1) as a number of degrees "
+                                                          "with a decimal point, for example 120.5.")});
+    }
+    EXPECT_EQ(dialog.GetMode(), Mode::Modifying);
+    EXPECT_EQ(f.Rows(QStringLiteral("SELECT COUNT(*) AS a FROM tblTidalConstituents WHERE numStation = 4")),
+              QStringLiteral("0|||"));
+    grid->item(0, 2)->setText(QStringLiteral(" 120.5 "));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    EXPECT_EQ(dialog.GetMode(), Mode::Browsing);
+    EXPECT_EQ(f.Rows(QStringLiteral("SELECT strConstituent AS a, dblAmplitude AS b, dblPhase AS c FROM "
+                                    "tblTidalConstituents WHERE numStation = 4 ORDER BY dblAmplitude DESC")),
+              QStringLiteral("M2|0.412|120.5|;O1|0.07|280.1|"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -350,6 +352,42 @@ TEST(HarmonicsLoaderWindow, UnreadableFileIsShownAndCancelWritesNothing)
                       });
     EXPECT_EQ(message, QStringLiteral("Failed to open tide file: ") + missing);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The program writes geo.db: a file-size limit or a closed pipe must fail that write with its
+// reason, never end the program. It ignores both signals from its start, even when started with
+// their default handling.
+TEST(HarmonicsLoaderProgram, IgnoresTheSignalsAWriteCanRaise)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL);
+    });
+    program.start(QStringLiteral(BV_STAGE_DIR "/Program/HarmonicsLoader"), {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    // The signals the process ignores, from the kernel's own view of it.
+    const QString status = QStringLiteral("/proc/%1/status").arg(program.processId());
+    const auto ignored = [&status] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0ULL;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("SigIgn:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16);
+        return 0ULL;
+    };
+    const unsigned long long both = (1ULL << (SIGXFSZ - 1)) | (1ULL << (SIGPIPE - 1));
+    // The window's event loop runs soon after; the wait is bounded, not slept out.
+    const bool seen = bvtest::PumpUntil([&] { return (ignored() & both) == both; }, 15000);
+    const unsigned long long mask = ignored();
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_TRUE(seen) << "SigIgn " << std::hex << mask << ": " << program.readAll().toStdString();
 }
 
 } // namespace
