@@ -278,10 +278,15 @@ void CThreadBinary::OnStop()
 
 void CThreadBinary::OnCommandDiscarded(int n, LPARAM argument)
 {
-    if (n == 2)
-        delete reinterpret_cast<QString*>(argument);
-    else if (n == 3)
-        delete reinterpret_cast<CRawData*>(argument);
-    else if (n == 4)
-        delete reinterpret_cast<SRescue*>(argument);
+    // Commands left when the worker ends (queued behind a write that outlasted the stop, or
+    // posted after it) carry the recording's echo samples and where they go: they are handled
+    // here, in order, before the stop work writes the queue, and what cannot be written is
+    // counted in the log like any other block.
+    switch (n) {
+    case 1: OnCommand1(argument); break;
+    case 2: OnCommand2(argument); break;
+    case 3: OnCommand3(argument); break;
+    case 4: OnCommand4(argument); break;
+    default: break;
+    }
 }

@@ -79,6 +79,8 @@ protected:
     void OnCommand3(LPARAM argument) override;
     void OnCommand4(LPARAM argument) override;
     void OnStop() override;
+    // Handles a command the worker did not reach before its end, as it would have (the stop work
+    // then writes the queue): no block is dropped because the stop came before it.
     void OnCommandDiscarded(int n, LPARAM argument) override;
 
 private:
