@@ -189,18 +189,18 @@ CTraceEntry SplitTraceEntry(const QByteArray& line)
 
 namespace {
 
-bool ClearNow(const QString& category)
+bool ClearNow(const QString& category, int lockWaitMs)
 {
-    CTraceLock lock;
+    CTraceLock lock(lockWaitMs);
     if (!lock.IsLocked())
         return false;
     const QString path = TraceFilePath(category);
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-bool WriteNow(const QString& category, double time, int level, const QString& text)
+bool WriteNow(const QString& category, double time, int level, const QString& text, int lockWaitMs)
 {
-    CTraceLock lock;
+    CTraceLock lock(lockWaitMs);
     if (!lock.IsLocked())
         return false;
 
@@ -238,9 +238,10 @@ bool WriteNow(const QString& category, double time, int level, const QString& te
     return true;
 }
 
-bool DoWork(const CQueuedWork& work)
+bool DoWork(const CQueuedWork& work, int lockWaitMs)
 {
-    return work.clear ? ClearNow(work.category) : WriteNow(work.category, work.time, work.level, work.text);
+    return work.clear ? ClearNow(work.category, lockWaitMs)
+                      : WriteNow(work.category, work.time, work.level, work.text, lockWaitMs);
 }
 
 // Runs the caller's own work if the turn is free, then the work the other threads queued meanwhile.
@@ -261,7 +262,11 @@ bool TakeTurnOrQueue(CQueuedWork own)
         }
         w.turnTaken = true;
     }
-    const bool done = DoWork(own);
+    const bool done = DoWork(own, kLockWaitMs);
+    // Once the lock has been missed (another program holds it) the rest of the turn only tries
+    // it: the holder may be the window's thread, and a long queue must not make it wait each
+    // entry's 50 ms.
+    int lockWaitMs = kLockWaitMs;
     bool toldThisTurn = false;
     for (;;) {
         CQueuedWork next;
@@ -286,16 +291,20 @@ bool TakeTurnOrQueue(CQueuedWork own)
                 const QString text = QStringLiteral("[Trace] %1 entries of this trace could not be written: "
                                                     "the trace writer was held up")
                                          .arg(count);
-                if (!WriteNow(category, now, LOG_WARNING, text)) {
+                if (!WriteNow(category, now, LOG_WARNING, text, lockWaitMs)) {
+                    lockWaitMs = 0;
                     std::lock_guard<std::mutex> guard(w.mutex);
                     w.unwritten[category] += count;
                 }
             }
             continue;
         }
-        if (!DoWork(next) && !next.clear) {
-            std::lock_guard<std::mutex> guard(w.mutex);
-            ++w.unwritten[next.category];
+        if (!DoWork(next, lockWaitMs)) {
+            lockWaitMs = 0;
+            if (!next.clear) {
+                std::lock_guard<std::mutex> guard(w.mutex);
+                ++w.unwritten[next.category];
+            }
         }
     }
 }
