@@ -161,18 +161,20 @@ int CPluginApp::GetPluginMask() const
 
 int CPluginApp::StartPlugin()
 {
+    // A worker left running by the last stop still uses the link and the run state: no new one
+    // starts beside it (nor its window).
+    if (started != 1) {
+        if (const int still = EndLeftWorkers(stopWaitMs)) {
+            WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     "Plugin background process (thread #%d) of the previous run has not ended (the start waited "
+                     "%.1f s for it): the plugin is not started again until it ends.",
+                     still, static_cast<double>(stopWaitMs) / 1000.0);
+            return -1;
+        }
+    }
     OnCreateWindow();
     if (started == 1)
         return -1;
-    // A worker left running by the last stop still uses the link and the run state: no new one
-    // starts beside it.
-    if (const int still = EndLeftWorkers(stopWaitMs)) {
-        WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
-                 "Plugin background process (thread #%d) of the previous run is still running %.1f s after the "
-                 "start asked for its end: the plugin is not started again until it ends.",
-                 still, static_cast<double>(stopWaitMs) / 1000.0);
-        return -1;
-    }
     ApplyPendingConfig();
 
     startStopEvent = std::make_shared<bvplatform::CSyncEvent>(true, false);

@@ -307,8 +307,8 @@ TEST(PluginRestart, AWorkerLeftRunningByTheStopIsEndedBeforeTheNextStart)
     EXPECT_EQ(app.StartPlugin(), -1);
     EXPECT_EQ(app.passes.load(), passesBefore) << "no second worker ran";
     EXPECT_EQ(app.Told(), QStringList{QStringLiteral(
-                              "Plugin background process (thread #1) of the previous run is still running "
-                              "0.2 s after the start asked for its end: the plugin is not started again until it ends.")});
+                              "Plugin background process (thread #1) of the previous run has not ended (the start "
+                              "waited 0.2 s for it): the plugin is not started again until it ends.")});
 
     // Released, the old worker ends (its stop work and end pause included) within the start's wait.
     app.release.Set();
