@@ -23,7 +23,6 @@
 namespace {
 
 constexpr unsigned kConfirmTimeoutMs = 10000;   // a worker thread must confirm its start in time
-constexpr unsigned kStopTimeoutMs = 10000;      // and end in time after the stop signal
 constexpr unsigned kThreadEndPauseMs = 500;
 constexpr unsigned kIdlePassMs = 1000;
 
@@ -79,11 +78,17 @@ CPluginApp::~CPluginApp()
         SetState(PLUGIN_STATE_STOPPED);
         if (startStopEvent)
             startStopEvent->Set();
-        EndWorker(m_thread1, kStopTimeoutMs);
-        EndWorker(m_thread2, kStopTimeoutMs);
+        EndWorker(m_thread1, stopWaitMs);
+        EndWorker(m_thread2, stopWaitMs);
     }
-    // A thread abandoned above may still use its link; the links then stay (the process is
-    // ending anyway).
+    // Workers left running by a stop get the same wait; one still running then is abandoned: it
+    // may still use its link, so the links stay (the process is ending anyway).
+    EndLeftWorkers(stopWaitMs);
+    for (Worker& worker : m_leftRunning) {
+        worker.thread.detach();
+        m_abandoned = true;
+    }
+    m_leftRunning.clear();
     if (!m_abandoned) {
         delete serial;
         delete udpLocal;
@@ -156,6 +161,17 @@ int CPluginApp::GetPluginMask() const
 
 int CPluginApp::StartPlugin()
 {
+    // A worker left running by the last stop still uses the link and the run state: no new one
+    // starts beside it (nor its window).
+    if (started != 1) {
+        if (const int still = EndLeftWorkers(stopWaitMs)) {
+            WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     "Plugin background process (thread #%d) of the previous run has not ended (the start waited "
+                     "%.1f s for it): the plugin is not started again until it ends.",
+                     still, static_cast<double>(stopWaitMs) / 1000.0);
+            return -1;
+        }
+    }
     OnCreateWindow();
     if (started == 1)
         return -1;
@@ -177,8 +193,8 @@ int CPluginApp::StartPlugin()
         // Stop what did start, so no thread keeps running for a plug-in the host thinks failed.
         SetState(PLUGIN_STATE_FAILED);
         startStopEvent->Set();
-        EndWorker(m_thread1, kStopTimeoutMs);
-        EndWorker(m_thread2, kStopTimeoutMs);
+        EndWorker(m_thread1, stopWaitMs);
+        EndWorker(m_thread2, stopWaitMs);
         return -1;
     }
     startStopEvent->Reset();
@@ -201,10 +217,10 @@ int CPluginApp::StopPlugin()
             startStopEvent->Set();
         WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
                  "Waiting for plugin background process (thread #1) to terminate.");
-        if (EndWorker(m_thread1, kStopTimeoutMs)) {
+        if (EndWorker(m_thread1, stopWaitMs)) {
             WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"),
                      "Waiting for plugin background process (thread #2) to terminate.");
-            if (EndWorker(m_thread2, kStopTimeoutMs)) {
+            if (EndWorker(m_thread2, stopWaitMs)) {
                 WriteLog(GetTimeSeconds(), LOG_SUCCESS, QStringLiteral("General"),
                          "All plugin background processes have been stopped.");
                 result = 0;
@@ -233,6 +249,7 @@ bool CPluginApp::StartWorker(Worker& worker, int number)
         return false;
     }
     worker.finished = finished;
+    worker.number = number;
     return confirm->Wait(kConfirmTimeoutMs);
 }
 
@@ -245,11 +262,25 @@ bool CPluginApp::EndWorker(Worker& worker, unsigned milliseconds)
         worker.finished.reset();
         return true;
     }
-    // Never kill a thread: it is abandoned and ends by itself when its pass returns.
-    worker.thread.detach();
-    m_abandoned = true;
-    worker.finished.reset();
+    // Never kill a thread: it is left to end by itself when its pass returns, and the next start
+    // or the end of this object waits for it.
+    m_leftRunning.push_back(std::move(worker));
+    worker = Worker();
     return false;
+}
+
+int CPluginApp::EndLeftWorkers(unsigned milliseconds)
+{
+    const std::uint64_t deadline = bvplatform::TickCount64() + milliseconds;
+    for (auto it = m_leftRunning.begin(); it != m_leftRunning.end();) {
+        const std::uint64_t now = bvplatform::TickCount64();
+        const long left = now < deadline ? static_cast<long>(deadline - now) : 0;
+        if (!it->finished->Wait(left))
+            return it->number;
+        it->thread.join();
+        it = m_leftRunning.erase(it);
+    }
+    return 0;
 }
 
 void CPluginApp::RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> confirm,

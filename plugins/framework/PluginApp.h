@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "foundation/DeviceConfig.h"
 #include "platform/Messages.h"
@@ -46,7 +47,9 @@ public:
     virtual int GetPluginMask() const;     // sensor channel bits of dredging plug-ins, 0 by default
 
     // Start and stop of the two worker threads: 0 on success, -1 on failure (already started,
-    // not started, a thread that did not confirm its start or did not end within 10 s).
+    // not started, a thread that did not confirm its start or did not end within stopWaitMs). A
+    // worker that did not end in time is left to end by itself; the next start waits up to
+    // stopWaitMs for it and refuses (logged) while it still runs, so no two workers share a link.
     int StartPlugin();
     int StopPlugin();
 
@@ -159,6 +162,9 @@ public:
     std::shared_ptr<bvplatform::CSyncEvent> wakeEvent;        // wakes worker thread 1
     int runState = PLUGIN_STATE_STOPPED;
     int started = 0;
+    // How long a stop waits for each worker thread to end, and a start for a worker left running
+    // by an earlier stop.
+    unsigned stopWaitMs = 10000;
     mutable std::mutex lock;             // guards runState, pendingCommand and the pending event
 
 protected:
@@ -184,6 +190,7 @@ private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<bvplatform::CSyncEvent> finished;
+        int number = 0;   // 1 or 2
         bool Valid() const { return thread.joinable(); }
     };
 
@@ -204,11 +211,16 @@ private:
     void RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> confirm,
                    std::shared_ptr<bvplatform::CSyncEvent> finished);
     bool StartWorker(Worker& worker, int number);
-    // Waits for a worker to end; joins it when it did, abandons (detaches) it otherwise.
+    // Waits for a worker to end; joins it when it did, otherwise leaves it to end by itself (kept
+    // in m_leftRunning). False then.
     bool EndWorker(Worker& worker, unsigned milliseconds);
+    // Waits, at most the time given in all, for the workers left running by earlier stops, and
+    // joins those that ended. 0 when none is left; otherwise the number of one still running.
+    int EndLeftWorkers(unsigned milliseconds);
 
     Worker m_thread1;
     Worker m_thread2;
+    std::vector<Worker> m_leftRunning;   // left to end by themselves by a stop
     int m_eventCode = 0;
     void* m_eventObject = nullptr;
     QString m_rawCategory;

@@ -48,7 +48,18 @@ int CThreadBinary::PostQueue(CRawData* record)
 {
     // Blocks are written at the period (or when logging stops or the file changes, which come
     // after them in the same queue): no wake-up of the worker per block.
-    return PostCommandQuiet(3, reinterpret_cast<LPARAM>(record));
+    ++m_postedUnhandled;
+    if (PostCommandQuiet(3, reinterpret_cast<LPARAM>(record)) != 0) {
+        --m_postedUnhandled;
+        return -1;
+    }
+    return 0;
+}
+
+QString CThreadBinary::GetBinPathAnyThread() const
+{
+    std::lock_guard<std::mutex> guard(m_binPathLock);
+    return m_binPathShared;
 }
 
 namespace {
@@ -90,6 +101,8 @@ int CThreadBinary::SetFilePath(const QString& rawPath)
     if (!m_binPath.isEmpty())
         LoseQueue(m_binPath);
     m_binPath = CRawDataFile::BinPathOf(rawPath);
+    std::lock_guard<std::mutex> guard(m_binPathLock);
+    m_binPathShared = m_binPath;
     return 0;
 }
 
@@ -97,10 +110,12 @@ void CThreadBinary::Queue(CRawData* record)
 {
     if (!record)
         return;
-    if (m_logging)
+    if (m_logging) {
         m_queue.push_back(record);
-    else
+        QueueChanged();
+    } else {
         delete record;
+    }
 }
 
 CThreadBinary::SAppend CThreadBinary::AppendQueue(const QString& binPath, bool wholeQueueOnly)
@@ -163,6 +178,7 @@ CThreadBinary::SAppend CThreadBinary::AppendQueue(const QString& binPath, bool w
     for (std::size_t i = 0; i < whole; ++i)
         delete m_queue[i];
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(whole));
+    QueueChanged();
     result.written = whole;
     if (!ok)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
@@ -177,6 +193,7 @@ void CThreadBinary::DeleteQueue()
     for (CRawData* r : m_queue)
         delete r;
     m_queue.clear();
+    QueueChanged();
 }
 
 void CThreadBinary::LoseQueue(const QString& binPath)
@@ -261,6 +278,7 @@ void CThreadBinary::OnCommand2(LPARAM argument)
 void CThreadBinary::OnCommand3(LPARAM argument)
 {
     Queue(reinterpret_cast<CRawData*>(argument));
+    --m_postedUnhandled;
 }
 
 void CThreadBinary::OnCommand4(LPARAM argument)
@@ -278,10 +296,15 @@ void CThreadBinary::OnStop()
 
 void CThreadBinary::OnCommandDiscarded(int n, LPARAM argument)
 {
-    if (n == 2)
-        delete reinterpret_cast<QString*>(argument);
-    else if (n == 3)
-        delete reinterpret_cast<CRawData*>(argument);
-    else if (n == 4)
-        delete reinterpret_cast<SRescue*>(argument);
+    // Commands left when the worker ends (queued behind a write that outlasted the stop, or
+    // posted after it) carry the recording's echo samples and where they go: they are handled
+    // here, in order, before the stop work writes the queue, and what cannot be written is
+    // counted in the log like any other block.
+    switch (n) {
+    case 1: OnCommand1(argument); break;
+    case 2: OnCommand2(argument); break;
+    case 3: OnCommand3(argument); break;
+    case 4: OnCommand4(argument); break;
+    default: break;
+    }
 }

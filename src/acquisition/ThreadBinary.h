@@ -11,7 +11,9 @@
 // BIN record: flags (2 bytes), word (4), time (8, double), latency (8, double), payload length n
 // (4), then the n bytes of the block; little-endian, no file header.
 #include <QString>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "acquisition/BinRecord.h"
@@ -68,6 +70,16 @@ public:
     // was not written stays queued for the next try); 0 when all were written.
     int Flush();
 
+    // Any thread, while the worker runs: the echo blocks handed to the logger and not yet written
+    // or given up (posted and not yet handled, or queued), and the BIN file they go to. For the
+    // program's end, to count what a logger left to finish still holds.
+    std::size_t GetUnwrittenBlocks() const
+    {
+        const long posted = m_postedUnhandled.load();   // never negative unless commands came another way
+        return m_queued.load() + static_cast<std::size_t>(posted > 0 ? posted : 0);
+    }
+    QString GetBinPathAnyThread() const;
+
     const QString& GetBinPath() const { return m_binPath; }
     bool IsLogging() const { return m_logging; }
     std::size_t GetQueueSize() const { return m_queue.size(); }
@@ -79,6 +91,8 @@ protected:
     void OnCommand3(LPARAM argument) override;
     void OnCommand4(LPARAM argument) override;
     void OnStop() override;
+    // Handles a command the worker did not reach before its end, as it would have (the stop work
+    // then writes the queue): no block is dropped because the stop came before it.
     void OnCommandDiscarded(int n, LPARAM argument) override;
 
 private:
@@ -96,7 +110,14 @@ private:
     // Empties the queue, logging how many blocks of the BIN file at binPath are lost.
     void LoseQueue(const QString& binPath);
 
+    // m_queued follows m_queue.size() for the other threads.
+    void QueueChanged() { m_queued.store(m_queue.size()); }
+
     std::vector<CRawData*> m_queue;
     QString m_binPath;
+    std::atomic<long> m_postedUnhandled{0};
+    std::atomic<std::size_t> m_queued{0};
+    mutable std::mutex m_binPathLock;   // m_binPathShared: m_binPath for the other threads
+    QString m_binPathShared;
     bool m_logging = false;
 };

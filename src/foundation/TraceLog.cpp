@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <unistd.h>
@@ -28,17 +29,34 @@ QByteArray LockFilePath()
     return QFile::encodeName(TraceLockFilePath());
 }
 
-// The writers of this program take turns here before they ask for the lock file, so that the
-// lock's short wait only ever runs against another program's writer. Without it a thread whose
-// rewrite takes longer than that wait (a loaded machine) made the program's other threads drop
-// their entries. The turn is bounded too: a writer stuck on a dead disk cannot hold the rest for
-// ever.
-std::timed_mutex& ProgramWriters()
+// The writers of this program take turns: one thread at a time holds the turn and writes, so that
+// the lock file's short wait only ever runs against another program's writer. A thread that finds
+// the turn taken does not wait for it (the window's thread must never wait on a log, and the holder
+// may be stuck on a dead disk): it leaves its work in the queue, and the holder does that work after
+// its own, in order, before it gives up the turn. What the queue cannot take, and queued entries the
+// holder then fails to write, are counted per trace; the count is written in that trace as soon as
+// a writer gets through.
+struct CQueuedWork {
+    bool clear = false;   // empty the trace instead of adding an entry
+    QString category;
+    double time = 0.0;
+    int level = 0;
+    QString text;
+};
+
+struct CProgramWriters {
+    std::mutex mutex;   // held only to look at the fields below, never across file work
+    bool turnTaken = false;
+    std::deque<CQueuedWork> queue;
+    std::map<QString, long> unwritten;   // entries per trace that could not be written
+};
+
+CProgramWriters& ProgramWriters()
 {
-    static std::timed_mutex turn;
-    return turn;
+    // Never destroyed: a worker still writing while the program ends must not find it gone.
+    static CProgramWriters* writers = new CProgramWriters;
+    return *writers;
 }
-constexpr auto kProgramTurnWait = std::chrono::seconds(10);
 
 // One byte per character: codes above 255 cannot be stored and become '?'.
 void AppendLatin1(QByteArray& out, const QString& text)
@@ -169,24 +187,20 @@ CTraceEntry SplitTraceEntry(const QByteArray& line)
     return entry;
 }
 
-bool ClearTraceFile(const QString& category)
+namespace {
+
+bool ClearNow(const QString& category, int lockWaitMs)
 {
-    std::unique_lock<std::timed_mutex> turn(ProgramWriters(), std::defer_lock);
-    if (!turn.try_lock_for(kProgramTurnWait))
-        return false;
-    CTraceLock lock;
+    CTraceLock lock(lockWaitMs);
     if (!lock.IsLocked())
         return false;
     const QString path = TraceFilePath(category);
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
+bool WriteNow(const QString& category, double time, int level, const QString& text, int lockWaitMs)
 {
-    std::unique_lock<std::timed_mutex> turn(ProgramWriters(), std::defer_lock);
-    if (!turn.try_lock_for(kProgramTurnWait))
-        return false;
-    CTraceLock lock;
+    CTraceLock lock(lockWaitMs);
     if (!lock.IsLocked())
         return false;
 
@@ -222,6 +236,97 @@ bool WriteTraceEntry(const QString& category, double time, int level, const QStr
         return false;
     }
     return true;
+}
+
+bool DoWork(const CQueuedWork& work, int lockWaitMs)
+{
+    return work.clear ? ClearNow(work.category, lockWaitMs)
+                      : WriteNow(work.category, work.time, work.level, work.text, lockWaitMs);
+}
+
+// Runs the caller's own work if the turn is free, then the work the other threads queued meanwhile.
+// With the turn taken the work is queued (true) or, the queue being full, counted (false).
+bool TakeTurnOrQueue(CQueuedWork own)
+{
+    CProgramWriters& w = ProgramWriters();
+    {
+        std::lock_guard<std::mutex> guard(w.mutex);
+        if (w.turnTaken) {
+            if (w.queue.size() >= static_cast<size_t>(kMaxQueuedEntries)) {
+                if (!own.clear)
+                    ++w.unwritten[own.category];
+                return false;
+            }
+            w.queue.push_back(std::move(own));
+            return true;
+        }
+        w.turnTaken = true;
+    }
+    const bool done = DoWork(own, kLockWaitMs);
+    // Once the lock has been missed (another program holds it) the rest of the turn only tries
+    // it: the holder may be the window's thread, and a long queue must not make it wait each
+    // entry's 50 ms.
+    int lockWaitMs = kLockWaitMs;
+    bool toldThisTurn = false;
+    for (;;) {
+        CQueuedWork next;
+        std::map<QString, long> untold;
+        {
+            std::lock_guard<std::mutex> guard(w.mutex);
+            if (!w.queue.empty()) {
+                next = std::move(w.queue.front());
+                w.queue.pop_front();
+            } else if (!w.unwritten.empty() && !toldThisTurn) {
+                untold.swap(w.unwritten);
+            } else {
+                w.turnTaken = false;
+                return done;
+            }
+        }
+        if (!untold.empty()) {
+            // Told once per turn: a count that cannot be written either waits for the next turn.
+            toldThisTurn = true;
+            const double now = static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
+            for (const auto& [category, count] : untold) {
+                const QString text = QStringLiteral("[Trace] %1 entries of this trace could not be written: "
+                                                    "the trace writer was held up")
+                                         .arg(count);
+                if (!WriteNow(category, now, LOG_WARNING, text, lockWaitMs)) {
+                    lockWaitMs = 0;
+                    std::lock_guard<std::mutex> guard(w.mutex);
+                    w.unwritten[category] += count;
+                }
+            }
+            continue;
+        }
+        if (!DoWork(next, lockWaitMs)) {
+            lockWaitMs = 0;
+            if (!next.clear) {
+                std::lock_guard<std::mutex> guard(w.mutex);
+                ++w.unwritten[next.category];
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool ClearTraceFile(const QString& category)
+{
+    CQueuedWork work;
+    work.clear = true;
+    work.category = category;
+    return TakeTurnOrQueue(std::move(work));
+}
+
+bool WriteTraceEntry(const QString& category, double time, int level, const QString& text)
+{
+    CQueuedWork work;
+    work.category = category;
+    work.time = time;
+    work.level = level;
+    work.text = text;
+    return TakeTurnOrQueue(std::move(work));
 }
 
 } // namespace bvtrace

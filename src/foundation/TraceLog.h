@@ -5,7 +5,8 @@
 // File layout: line 1 holds the sequence number of the newest entry; then at most 200 entries,
 // oldest first, each "seq|time|level|text". Every writer in every process takes one machine-wide
 // lock around the read-modify-rewrite of a file and waits at most 50 ms for it; when the wait
-// fails the entry is dropped.
+// fails the entry is dropped. Within one program the writers take turns without waiting: a thread
+// that finds another thread writing queues its entry, and that thread writes it after its own.
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +14,8 @@ namespace bvtrace {
 
 constexpr int kMaxEntries = 200;
 constexpr int kLockWaitMs = 50;
+// Entries of this program waiting for the writer that holds the turn (see WriteTraceEntry).
+constexpr int kMaxQueuedEntries = 500;
 
 // Folder of the trace files (<data folder>/Tracing), without a final separator.
 QString TracingFolder();
@@ -25,12 +28,16 @@ QString TraceFilePath(const QString& category);
 QString TraceLockFilePath();
 
 // Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
-// writable); callers normally ignore the result.
+// writable, or the queue behind another thread of this program that is writing is full); callers
+// normally ignore the result. With another thread of this program writing, the entry is queued for
+// that thread and true is returned at once; a queued entry that cannot be written, and one the full
+// queue refused, is counted, and the count is written in its trace when a writer next gets through.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
 
 // Empties a category's trace (removes its file) under the machine-wide lock, so that a writer busy
 // with the file cannot write the old entries back. False when the lock was not taken in time or
-// the file could not be removed; the file then stays as it was.
+// the file could not be removed; the file then stays as it was. With another thread of this program
+// writing, the clear is queued behind its work like an entry (true).
 bool ClearTraceFile(const QString& category);
 
 // One entry line of a trace file split at its first three "|": sequence number, time, level and

@@ -176,9 +176,18 @@ bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
 CThreadSideScan::CThreadSideScan(const QString& jobFolder)
     : CProcessThread(QStringLiteral("CThreadSideScan"), 250), m_jobFolder(jobFolder.isEmpty() ? GetTempFolder() : jobFolder)
 {
+    // Jobs an earlier run did not reach (it ended first) are not run now; each is named in the log.
     const QDir dir(m_jobFolder);
-    for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
+    for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        SSideScanJob job;
+        struct stat st {};
+        const bool own = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+        if (own && !name.startsWith(QLatin1Char('.')) && ReadSideScanJobFile(path, job))
+            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The side-scan job for [%1] was left by an earlier run; it is "
+                                                "dropped, not run.").arg(job.fileName));
+        QFile::remove(path);
+    }
 }
 
 CThreadSideScan::~CThreadSideScan()

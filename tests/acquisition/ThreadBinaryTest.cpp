@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "RawFileTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataFile.h"
@@ -340,76 +341,99 @@ TEST(ThreadBinary, EchoBlocksLeaveTheQueueOnlyWhenWritten)
 // The BIN file on a disk slower than the stop wait (a pipe that is drained a little at a time):
 // the logger busy with its last write does not stop in time and is terminated. That write and
 // the logger's stop work still run once, on one thread: every block reaches the file exactly once,
-// and nothing is freed twice (run under the address sanitizer).
+// and nothing is freed twice (run under the address sanitizer). Blocks the recording queued behind
+// the stuck write (logging still on: the write was the flush of a file change) are written by the
+// stop work after it, in order, not dropped.
 TEST(ThreadBinary, ATerminatedLoggerOnASlowDiskWritesEveryBlockOnce)
 {
+    struct Case {
+        const char* name;
+        bool loggingOffStartsTheWrite;   // otherwise the same file posted again (logging stays on)
+        int queuedBehind;                // blocks posted while the write is stuck
+    } cases[] = {
+        {"logging switched off", true, 0},
+        {"blocks queued behind the write", false, 5},
+    };
     constexpr int kBlocks = 40;
-    auto blocks = [] {
+    auto blocks = [](int first, int count) {
         std::vector<CRawDataBin*> out;
-        for (int i = 0; i < kBlocks; ++i)
+        for (int i = first; i < first + count; ++i)
             out.push_back(Block(1, 0x103, 1700000000.0 + i, 0.25, QByteArray(4000, static_cast<char>('A' + i % 26))));
         return out;
     };
-    const QString folder = bvtest::NewTempFolder();
-    // What the 40 blocks of 4,026 bytes are in a BIN file on a plain disk.
-    QByteArray expected;
-    {
-        CThreadBinary reference;
-        ASSERT_EQ(reference.SetFilePath(folder + QStringLiteral("/plain/RAW00001")), 0);
-        reference.SetLogging(true);
-        for (CRawDataBin* b : blocks())
-            reference.Queue(b);
-        ASSERT_EQ(reference.Flush(), 0);
-        expected = ReadAll(folder + QStringLiteral("/plain/BIN00001"));
-    }
-    ASSERT_EQ(expected.size(), 161040);
-
-    // The slow disk: a pipe of 4 KB at the BIN file's place. A second writer end held here keeps
-    // the reader from seeing the end before the logger is done.
-    const QByteArray bin = QFile::encodeName(folder + QStringLiteral("/BIN00001"));
-    ASSERT_EQ(::mkfifo(bin.constData(), 0600), 0);
-    const int in = ::open(bin.constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(in, 0);
-    ASSERT_GE(::fcntl(in, F_SETPIPE_SZ, 4096), 4096);
-    const int keep = ::open(bin.constData(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(keep, 0);
-    ASSERT_EQ(::fcntl(in, F_SETFL, 0), 0);
-    QByteArray received;
-    bvplatform::CSyncEvent flowing(true, false);
-    bvplatform::CSyncEvent drain(true, false);
-    std::thread reader([&] {
-        char buffer[4026];
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            received.append(buffer, static_cast<qsizetype>(n));
-            flowing.Set();
-            drain.Wait();
-            bvplatform::SleepMilliseconds(20);   // one block in 20 ms
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int total = kBlocks + c.queuedBehind;
+        const QString folder = bvtest::NewTempFolder();
+        // What the blocks of 4,026 bytes are in a BIN file on a plain disk.
+        QByteArray expected;
+        {
+            CThreadBinary reference;
+            ASSERT_EQ(reference.SetFilePath(folder + QStringLiteral("/plain/RAW00001")), 0);
+            reference.SetLogging(true);
+            for (CRawDataBin* b : blocks(0, total))
+                reference.Queue(b);
+            ASSERT_EQ(reference.Flush(), 0);
+            expected = ReadAll(folder + QStringLiteral("/plain/BIN00001"));
         }
-    });
+        ASSERT_EQ(expected.size(), 4026 * total);
 
-    CRawDataFile raw;
-    raw.path = folder + QStringLiteral("/RAW00001");
-    auto logger = std::make_unique<CThreadBinary>();
-    ASSERT_EQ(logger->Start(5000), 1);
-    EXPECT_EQ(logger->PostSetLogging(true), 0);
-    EXPECT_EQ(logger->PostSetFile(&raw), 0);
-    for (CRawDataBin* b : blocks())
-        EXPECT_EQ(logger->PostQueue(b), 0);
-    EXPECT_EQ(logger->PostSetLogging(false), 0);   // the write starts at once
+        // The slow disk: a pipe of 4 KB at the BIN file's place. A second writer end held here
+        // keeps the reader from seeing the end before the logger is done.
+        const QByteArray bin = QFile::encodeName(folder + QStringLiteral("/BIN00001"));
+        ASSERT_EQ(::mkfifo(bin.constData(), 0600), 0);
+        const int in = ::open(bin.constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(::fcntl(in, F_SETPIPE_SZ, 4096), 4096);
+        const int keep = ::open(bin.constData(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(keep, 0);
+        ASSERT_EQ(::fcntl(in, F_SETFL, 0), 0);
+        QByteArray received;
+        bvplatform::CSyncEvent flowing(true, false);
+        bvplatform::CSyncEvent drain(true, false);
+        std::thread reader([&] {
+            char buffer[4026];
+            for (;;) {
+                const ssize_t n = ::read(in, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                received.append(buffer, static_cast<qsizetype>(n));
+                flowing.Set();
+                drain.Wait();
+                bvplatform::SleepMilliseconds(20);   // one block in 20 ms
+            }
+        });
 
-    // The logger is in its write, the pipe full: the stop is not confirmed, as at program end.
-    EXPECT_TRUE(flowing.Wait(20000));
-    EXPECT_EQ(logger->Stop(100), -1);
-    drain.Set();
-    EXPECT_EQ(logger->Terminate(), 0);
-    EXPECT_TRUE(bvtest::PumpUntil([&] { return logger->GetState() == CProcessThread::StateIdle; }, 30000));
-    logger.reset();
-    ::close(keep);
-    reader.join();
-    ::close(in);
-    EXPECT_EQ(received.size(), 161040);
-    EXPECT_TRUE(received == expected) << "the blocks are not in the file once each, in order";
+        bvtest::CLogCapture log;
+        CRawDataFile raw;
+        raw.path = folder + QStringLiteral("/RAW00001");
+        auto logger = std::make_unique<CThreadBinary>();
+        ASSERT_EQ(logger->Start(5000), 1);
+        EXPECT_EQ(logger->PostSetLogging(true), 0);
+        EXPECT_EQ(logger->PostSetFile(&raw), 0);
+        for (CRawDataBin* b : blocks(0, kBlocks))
+            EXPECT_EQ(logger->PostQueue(b), 0);
+        // The write starts at once.
+        if (c.loggingOffStartsTheWrite)
+            EXPECT_EQ(logger->PostSetLogging(false), 0);
+        else
+            EXPECT_EQ(logger->PostSetFile(&raw), 0);
+
+        // The logger is in its write, the pipe full: the stop is not confirmed, as at program end.
+        EXPECT_TRUE(flowing.Wait(20000));
+        for (CRawDataBin* b : blocks(kBlocks, c.queuedBehind))
+            EXPECT_EQ(logger->PostQueue(b), 0);
+        EXPECT_EQ(logger->Stop(100), -1);
+        drain.Set();
+        EXPECT_EQ(logger->Terminate(), 0);
+        EXPECT_TRUE(bvtest::PumpUntil([&] { return logger->GetState() == CProcessThread::StateIdle; }, 30000));
+        logger.reset();
+        ::close(keep);
+        reader.join();
+        ::close(in);
+        EXPECT_EQ(received.size(), 4026 * total);
+        EXPECT_TRUE(received == expected) << "the blocks are not in the file once each, in order";
+        const QString text = log.Entries().join('\n');
+        EXPECT_FALSE(text.contains(QStringLiteral("echo blocks"))) << qPrintable(text);
+    }
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/AppServices.h"
 #include "support/TestSupport.h"
@@ -148,6 +149,82 @@ TEST(TraceLog, WritersOfOneProgramWaitForEachOtherInsteadOfDropping)
     EXPECT_TRUE(otherWritten);
     EXPECT_EQ(ReadLines(slowCat), (QList<QByteArray>{"8", "8|1.000|4|slow"}));
     EXPECT_EQ(ReadLines(otherCat), (QList<QByteArray>{"1", "1|2.000|4|other"}));
+}
+
+// A writer whose own write is stuck (its trace file a pipe nobody feeds, a dead disk) holds the
+// turn of this program's writers. Another thread, the window's above all, must not wait for it:
+// its entries go in a queue that the stuck writer writes after its own, in order, once it gets
+// through.
+TEST(TraceLog, AStuckWriterQueuesTheOtherThreadsEntriesInsteadOfHoldingThem)
+{
+    const QString stuckCat = QStringLiteral("StuckReader");
+    const QString windowCat = QStringLiteral("WindowThread");
+    ASSERT_TRUE(QDir().mkpath(TracingFolder()));
+    const QByteArray fifo = QFile::encodeName(TraceFilePath(stuckCat));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    bool stuckWritten = false;
+    std::thread stuck([&] { stuckWritten = WriteTraceEntry(stuckCat, 1.0, 4, QStringLiteral("stuck")); });
+    const int feed = ::open(fifo.constData(), O_WRONLY);   // returns once the writer reads the pipe
+    ASSERT_GE(feed, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<bool> accepted;
+    for (int i = 1; i <= 3; ++i)
+        accepted.push_back(WriteTraceEntry(windowCat, 10.0 + i, 4, QStringLiteral("window %1").arg(i)));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // A generous bound: each entry used to wait 10 s for the stuck writer and was then lost.
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(accepted, (std::vector<bool>{true, true, true}));
+
+    ASSERT_EQ(::write(feed, "7\r\n", 3), 3);
+    ::close(feed);
+    stuck.join();
+
+    EXPECT_TRUE(stuckWritten);
+    EXPECT_EQ(ReadLines(stuckCat), (QList<QByteArray>{"8", "8|1.000|4|stuck"}));
+    EXPECT_EQ(ReadLines(windowCat), (QList<QByteArray>{"3", "1|11.000|4|window 1", "2|12.000|4|window 2",
+                                                       "3|13.000|4|window 3"}));
+}
+
+// The queue behind a stuck writer is bounded. What does not fit is refused, counted, and the
+// count is told in the same trace once the writer gets through.
+TEST(TraceLog, EntriesBeyondTheQueueAreCountedAndTold)
+{
+    const QString stuckCat = QStringLiteral("StuckAgain");
+    const QString busyCat = QStringLiteral("Overflowing");
+    ASSERT_TRUE(QDir().mkpath(TracingFolder()));
+    const QByteArray fifo = QFile::encodeName(TraceFilePath(stuckCat));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    std::thread stuck([&] { WriteTraceEntry(stuckCat, 1.0, 4, QStringLiteral("stuck")); });
+    const int feed = ::open(fifo.constData(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+
+    int accepted = 0;
+    int refused = 0;
+    for (int i = 1; i <= kMaxQueuedEntries + 5; ++i)
+        (WriteTraceEntry(busyCat, i, 4, QStringLiteral("entry %1").arg(i)) ? accepted : refused)++;
+    EXPECT_EQ(accepted, kMaxQueuedEntries);
+    EXPECT_EQ(refused, 5);
+
+    ASSERT_EQ(::write(feed, "0\r\n", 3), 3);
+    ::close(feed);
+    stuck.join();
+
+    // The last 200 of the file: entries up to the queue's bound, then the count.
+    const QList<QByteArray> lines = ReadLines(busyCat);
+    ASSERT_EQ(lines.size(), kMaxEntries + 1);
+    const int told = kMaxQueuedEntries + 1;
+    EXPECT_EQ(lines[0], QByteArray::number(told));
+    for (int i = 1; i < kMaxEntries; ++i) {
+        const int seq = told - kMaxEntries + i;
+        EXPECT_EQ(lines[i], QStringLiteral("%1|%1.000|4|entry %1").arg(seq).toLatin1());
+    }
+    const CTraceEntry note = SplitTraceEntry(lines[kMaxEntries]);
+    EXPECT_EQ(note.sequence, QByteArray::number(told));
+    EXPECT_EQ(note.level, "2");
+    EXPECT_EQ(note.text, "[Trace] 5 entries of this trace could not be written: the trace writer was held up");
 }
 
 TEST(TraceLog, ClearingWaitsForTheLockAndTheNextEntryStartsAfresh)

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
 #include <cmath>
 #include <string>
 
+#include "foundation/AppServices.h"
 #include "framework/PluginApp.h"
 #include "framework/PluginHelpers.h"
 #include "support/TestSupport.h"
@@ -242,3 +246,77 @@ TEST(PluginTraceLog, EntryTextKeepsAPointUnderADecimalCommaLocale)
 }
 
 } // namespace
+
+// A worker thread stuck in its pass (a device call that does not return) outlasts the stop wait
+// and is left to end by itself. A start meanwhile must not run a second worker beside it on the
+// same link: it waits for the old one to end, and while it does not, refuses and says why.
+TEST(PluginRestart, AWorkerLeftRunningByTheStopIsEndedBeforeTheNextStart)
+{
+    class CStuckProbe : public CPluginApp {
+    public:
+        CStuckProbe() : CPluginApp(QStringLiteral("StuckProbe")) {}
+        bvplatform::CSyncEvent entered{true, false};
+        bvplatform::CSyncEvent release{true, false};
+        std::atomic<int> inPass{0};
+        std::atomic<int> mostInPass{0};
+        std::atomic<int> passes{0};
+        QStringList Told()
+        {
+            std::lock_guard<std::mutex> guard(m_toldLock);
+            return m_told;
+        }
+        void WriteLogText(double time, int level, const QString& category, const QString& text) override
+        {
+            {
+                std::lock_guard<std::mutex> guard(m_toldLock);
+                if (level == LOG_ERROR)
+                    m_told << text;
+            }
+            CPluginApp::WriteLogText(time, level, category, text);
+        }
+
+    protected:
+        void Process() override
+        {
+            const int now = ++inPass;
+            for (int most = mostInPass.load(); now > most && !mostInPass.compare_exchange_weak(most, now);)
+                ;
+            ++passes;
+            entered.Set();
+            if (!release.Wait(0))
+                release.Wait(20000);   // deaf to the stop until the test releases it
+            else
+                WaitForStop(50);
+            --inPass;
+        }
+
+    private:
+        std::mutex m_toldLock;
+        QStringList m_told;
+    };
+    // The host writes the trace before plug-ins run; without it their entries are dropped.
+    WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Restart test host started."));
+
+    CStuckProbe app;
+    app.stopWaitMs = 200;
+    ASSERT_EQ(app.StartPlugin(), 0);
+    ASSERT_TRUE(app.entered.Wait(20000));
+    EXPECT_EQ(app.StopPlugin(), -1);   // the worker did not end in time: left to end by itself
+
+    const int passesBefore = app.passes.load();
+    EXPECT_EQ(app.StartPlugin(), -1);
+    EXPECT_EQ(app.passes.load(), passesBefore) << "no second worker ran";
+    EXPECT_EQ(app.Told(), QStringList{QStringLiteral(
+                              "Plugin background process (thread #1) of the previous run has not ended (the start "
+                              "waited 0.2 s for it): the plugin is not started again until it ends.")});
+
+    // Released, the old worker ends (its stop work and end pause included) within the start's wait.
+    app.release.Set();
+    app.stopWaitMs = 5000;
+    app.entered.Reset();
+    ASSERT_EQ(app.StartPlugin(), 0);
+    ASSERT_TRUE(app.entered.Wait(20000));
+    EXPECT_EQ(app.StopPlugin(), 0);
+    EXPECT_EQ(app.mostInPass.load(), 1) << "two workers in their pass at once";
+    EXPECT_EQ(app.Told().size(), 1);
+}

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/ImportProgressRecord.h"
 #include "echogram/SideScanFile.h"
 #include "processing/ThreadSideScan.h"
 #include "project/MapLayerList.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -151,7 +153,7 @@ TEST(SideScanJobs, JobFileRoundTrip)
     EXPECT_FALSE(ReadSideScanJobFile(other, lower));
 }
 
-// The worker drops jobs of an earlier run at construction, runs two jobs in the order written,
+// The worker drops jobs of an earlier run at construction (and says which), runs two jobs in the order written,
 // saves ".bvs" and ".mtx" in the job's folder and posts statuses and one add-layer request per
 // job; an incomplete job file stays; a failed import adds no layer; Stop needs no forced end.
 TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
@@ -163,8 +165,12 @@ TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
     ASSERT_FALSE(stale.isEmpty());
 
     CPosted posted;
+    std::optional<bvtest::CLogCapture> log(std::in_place);
     CThreadSideScan worker(jobs);
     EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_EQ(log->Entries(), QStringList{QStringLiteral("2 General [SideScan] The side-scan job for [/stale.src] was left by an "
+                                                         "earlier run; it is dropped, not run.")});
+    log.reset();
     worker.post = posted.Poster();
     const QString a = out + QStringLiteral("/lineA.src"), b = out + QStringLiteral("/lineB.src");
     for (const QString& s : {a, b}) {

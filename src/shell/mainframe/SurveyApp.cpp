@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include "geodesy/Cfg.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
+#include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -77,16 +79,7 @@ CSurveyApp::~CSurveyApp()
 {
     m_ownedFrame.reset();
     StopPlugins();
-    if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
-        if (threadBinary->Stop(2000) != 1)
-            threadBinary->Terminate();
-    }
-    // A logger still in its last write finishes it on its own thread; it is never destroyed
-    // under that write. One that does not end in a minute is left to the end of the process.
-    if (threadBinary && !threadBinary->WaitForEnd(60000)) {
-        Log(LOG_ERROR, QStringLiteral("[Survey] The binary logger is still writing echo samples; it is left to finish."));
-        (void)threadBinary.release();
-    }
+    EndBinaryLogger();
     if (m_installed) {
         CProfile::SetNoticeHandler(nullptr);
         if (RawDataFileHost() == this)
@@ -122,14 +115,9 @@ void CSurveyApp::InitCollections()
 
 void CSurveyApp::ExitInstance()
 {
-    if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle) {
+    if (threadBinary && threadBinary->GetState() != CProcessThread::StateIdle)
         CStopSignals::SetStep(QStringLiteral("writing the last echo samples"));
-        if (threadBinary->Stop(2000) != 1) {
-            // The worker ends after the write it is in, and writes what is queued itself.
-            threadBinary->Terminate();
-            threadBinary->WaitForEnd(60000);
-        }
-    }
+    EndBinaryLogger();
     CStopSignals::SetStep(QStringLiteral("stopping the plug-ins"));
     Log(LOG_INFO, QStringLiteral("[Survey] Stopping plugins..."));
     StopPlugins();
@@ -142,6 +130,42 @@ void CSurveyApp::ExitInstance()
     CProfile::Flush();
     QFile::remove(OwnRunMarkerPath());
     CStopSignals::SetStep(QString());
+}
+
+namespace {
+// Loggers left to finish their write when the program ends: never destroyed under it.
+std::vector<std::unique_ptr<CThreadBinary>>& LoggersLeftToFinish()
+{
+    static auto* left = new std::vector<std::unique_ptr<CThreadBinary>>;
+    return *left;
+}
+} // namespace
+
+void CSurveyApp::EndBinaryLogger()
+{
+    if (!threadBinary)
+        return;
+    // One wait for the whole end, the stop's own included: the program's end (and the destructor
+    // after it) find an ended logger at once, or none at all.
+    const std::uint64_t start = bvplatform::TickCount64();
+    const long bound = binaryLoggerEndWaitMs;
+    if (threadBinary->GetState() != CProcessThread::StateIdle
+        && threadBinary->Stop(static_cast<DWORD>(std::clamp(bound, 1L, 2000L))) != 1) {
+        // The worker ends after the write it is in, and writes what is queued itself.
+        threadBinary->Terminate();
+    }
+    const long spent = static_cast<long>(bvplatform::TickCount64() - start);
+    if (threadBinary->WaitForEnd(std::max(0L, bound - spent)))
+        return;
+    // A logger still in its last write finishes it on its own thread; it is never destroyed
+    // under that write. What it still holds is lost when the process ends.
+    Log(LOG_ERROR, QStringLiteral("[Survey] The binary logger is still writing echo samples %1 s after the program's "
+                                  "end began; it is left to finish: %2 echo blocks not yet written to BIN file [%3] "
+                                  "are lost if it does not finish before the program ends.")
+                       .arg(QString::number(static_cast<double>(bound) / 1000.0, 'f', 1))
+                       .arg(threadBinary->GetUnwrittenBlocks())
+                       .arg(threadBinary->GetBinPathAnyThread()));
+    LoggersLeftToFinish().push_back(std::move(threadBinary));
 }
 
 std::function<QString()> CSurveyApp::SettingsHoldUp()

@@ -104,6 +104,10 @@ public:
     // Stops the binary logger and the plug-ins, then saves vessels and settings, and removes the
     // run marker (a clean end). Each step is named to the stop's watcher (CStopSignals::SetStep).
     void ExitInstance();
+    // Stops the binary logger and waits for its end once, at most binaryLoggerEndWaitMs all told.
+    // A logger that does not end in that time is left to finish (threadBinary null from then on)
+    // and the log names the wait, the echo blocks it still holds and their BIN file.
+    void EndBinaryLogger();
     // For a step of the orderly stop that writes the program's settings: what holds their lock
     // ("the settings lock [...] held by another process (...)"), empty when nothing does.
     static std::function<QString()> SettingsHoldUp();
@@ -230,6 +234,10 @@ public:
     std::unique_ptr<CRawDataFiles> rawDataFiles;
     std::unique_ptr<CMobiles> mobiles;
     std::unique_ptr<CThreadBinary> threadBinary;
+    // How long the program's end waits for the binary logger's last write, all told (its stop
+    // included); a logger still writing then is left to finish and the log says so.
+    static constexpr long kBinaryLoggerEndWaitMs = 60000;
+    long binaryLoggerEndWaitMs = kBinaryLoggerEndWaitMs;
     std::unique_ptr<CSections> sections;
     std::unique_ptr<CSoundings> soundings;
     std::unique_ptr<CTargets> targets;            // AIS stations heard
