@@ -1066,6 +1066,48 @@ TEST(MapLayersOpening, OtherReadersTellWhyAFileDoesNotOpen)
     app.shellSlots.clearProject = nullptr;
 }
 
+// A map picked outside the project is copied in, refused, and its copy removed: the box names the
+// file the surveyor picked (not the copy, which is gone) and says the copy was removed.
+TEST(MapLayersOpening, RefusedCopyToldByThePickedFile)
+{
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("refused"), QStringLiteral("Refused.bvp"), &project));
+    const QString picked = bvtest::NewTempFolder(QStringLiteral("picked")) + QStringLiteral("/cut.kml");
+    ASSERT_TRUE(WriteFileBytes(picked, "<?xml version=\"1.0\"?>\n<kml>\n<Placemark><Point><coordinates>4.5,52.1</coordinates></Point>\n"));
+    const QString copy = project + QStringLiteral("/Maps/cut.kml");
+    FileChooserOverride() = [&picked](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{picked};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        bvtest::RunDialog([&]() { import->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* box = qobject_cast<QMessageBox*>(dialog);
+                              ASSERT_NE(box, nullptr);
+                              QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                          });
+        EXPECT_EQ(TakeErrorBox(QStringLiteral("ImportMapRefusedCopy")),
+                  QStringLiteral("Failed to import map, file=[%1]. It cannot be read as KML: line 4, column 1: Premature "
+                                 "end of document. The copy [%2] made in the project has been removed.")
+                      .arg(picked, copy));
+        EXPECT_EQ(ErrorBoxCount(), 0);
+        EXPECT_EQ(MapContext().layers->GetCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_TRUE(QFileInfo::exists(picked));
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
 namespace {
 
 // What GDAL's own ogrinfo says is wrong with the file: the text of its first "ERROR n: " line.
