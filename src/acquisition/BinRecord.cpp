@@ -70,7 +70,35 @@ std::uint16_t EndCentimetres16(double metres)
     return cm >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(cm);
 }
 
+// The window of the header fields (host order); see ReadWindow.
+EchoWindow WindowOf(char rangeUnit, std::uint16_t rangeStart, std::uint16_t rangeSpan, std::uint16_t rangeEnd)
+{
+    EchoWindow window;
+    if (rangeUnit == 'C') {
+        window.start = rangeStart / 100.0;
+        window.end = rangeEnd / 100.0;
+        return window;
+    }
+    window.start = rangeStart / 100.0;
+    if (rangeSpan != 0 && rangeEnd > rangeSpan)
+        window.start += static_cast<double>(rangeEnd - rangeSpan);
+    window.end = static_cast<double>(rangeEnd);
+    return window;
+}
+
+// A centimetre or more apart: what the writer tells as a change. Sub-centimetre differences are
+// the resolution of the block.
+bool Moved(double written, double given)
+{
+    return std::fabs(written - given) >= 0.01 - 1e-9;
+}
+
 } // namespace
+
+EchoWindow ReadWindow(const unsigned char* header)
+{
+    return WindowOf(static_cast<char>(header[6]), Be16(header + 24), Be16(header + 34), Be16(header + 36));
+}
 
 bool PutWindowStart(unsigned char* header, double start, std::uint16_t endMetres, bool belowEnd)
 {
@@ -111,12 +139,20 @@ unsigned PutWindow(unsigned char* header, double start, double end, WindowStartF
     }
     // Centimetres where the header already counts in them or the end has a fraction that whole
     // metres would lose; whole metres otherwise, so that such windows keep their bytes.
+    const auto told = [&]() {
+        const EchoWindow back = ReadWindow(header);
+        if (!(changes & kWindowEndHeld) && Moved(back.end, end))
+            changes |= kWindowEndRounded;
+        if (Moved(back.start, start))
+            changes |= kWindowStartMoved;
+        return changes;
+    };
     if (end * 100.0 < 65536.0 && (header[6] == 'C' || end != std::floor(end))) {
         header[6] = 'C';
         PutBe16(header + 24, Centimetres16(start));
         PutBe16(header + 34, 0);
         PutBe16(header + 36, std::max(EndCentimetres16(end), Centimetres16(start)));
-        return changes;
+        return told();
     }
     if (header[6] == 'C')
         header[6] = ',';
@@ -130,7 +166,7 @@ unsigned PutWindow(unsigned char* header, double start, double end, WindowStartF
     PutWindowStart(header, std::min(start, metres), static_cast<std::uint16_t>(metres),
                    form == WindowStartForm::BelowEnd);
     PutBe16(header + 36, static_cast<std::uint16_t>(metres));
-    return changes;
+    return told();
 }
 
 QString WindowChangeText(unsigned changes)
@@ -142,6 +178,10 @@ QString WindowChangeText(unsigned changes)
         parts << QStringLiteral("an end before its start was raised to the start");
     if (changes & kWindowEndHeld)
         parts << QStringLiteral("an end beyond 65535 m was held at 65535 m");
+    if (changes & kWindowEndRounded)
+        parts << QStringLiteral("an end beyond 655.35 m was rounded to whole metres");
+    if (changes & kWindowStartMoved)
+        parts << QStringLiteral("a start the block cannot hold was moved to the nearest one it can");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -199,10 +239,12 @@ CEchoHeader CEchoHeader::FromBytes(const unsigned char* b)
 
 double CEchoHeader::WindowStart() const
 {
-    double start = rangeStart / 100.0;
-    if (rangeSpan != 0 && rangeEnd > rangeSpan)
-        start += static_cast<double>(rangeEnd - rangeSpan);
-    return start;
+    return WindowOf(rangeUnit, rangeStart, rangeSpan, rangeEnd).start;
+}
+
+double CEchoHeader::WindowEnd() const
+{
+    return WindowOf(rangeUnit, rangeStart, rangeSpan, rangeEnd).end;
 }
 
 int CEchoHeader::ChannelCode() const

@@ -40,12 +40,9 @@ struct CEchoHeader {
     std::uint16_t bytesPerSample = 0;
 
     static CEchoHeader FromBytes(const unsigned char* bytes);
-    // The start of the sampled window: the centimetres of bytes 24-25, plus, in the long-range
-    // form (a range span at bytes 34-35 below the range end), the range end less the span. A
-    // start beyond 655.35 m only has the long-range form. Metres unless the depth unit says feet.
+    // The sampled window as binrecord::ReadWindow reads it from the header's bytes.
     double WindowStart() const;
-    // The end of the sampled window: the range end, in centimetres with 'C' at byte 6.
-    double WindowEnd() const { return rangeUnit == 'C' ? rangeEnd / 100.0 : static_cast<double>(rangeEnd); }
+    double WindowEnd() const;
     bool HasTimeOfDay() const { return timeOfDay != 0 && timeOfDay != 0xFFFFFFFFu; }
     int ChannelCode() const;
 };
@@ -98,6 +95,9 @@ enum WindowChange : unsigned {
     kWindowStartRaised = 0x1, // a start above the transducer (below 0, or not a number) written as 0
     kWindowEndRaised = 0x2,   // an end before its start (or not a number) raised to the start
     kWindowEndHeld = 0x4,     // an end beyond 65,535 m held there, with a start beyond it
+    kWindowEndRounded = 0x8,  // an end beyond 655.35 m rounded to whole metres by a centimetre or more
+    kWindowStartMoved = 0x10, // a start read back a centimetre or more from where it was given (one
+                              // the whole-metre form cannot hold, such as one in the end's own metre)
 };
 
 // Writes the sampled window, start and end in metres (or the header's feet), into a 58-byte echo
@@ -105,10 +105,22 @@ enum WindowChange : unsigned {
 // 655.36 m is written with start and end in centimetres ('C' at byte 6) when it has a fraction
 // or the header already says centimetres; any other end in whole metres (rounded) with the start
 // as PutWindowStart writes it (byte 6 then no longer 'C'). Never wraps, never writes a start past
-// its end. Returns the WindowChange bits of what was changed. The form is that of the start when
-// the end is in whole metres.
+// its end. Returns the WindowChange bits of every change: the window as ReadWindow reads it back
+// is compared with the one given. The form is that of the start when the end is in whole metres.
 unsigned PutWindow(unsigned char* header, double start, double end,
                    WindowStartForm form = WindowStartForm::Centimetres);
+// The sampled window of an echo header, in metres (or the header's feet).
+struct EchoWindow {
+    double start = 0.0;
+    double end = 0.0;
+};
+
+// Reads the window that PutWindow wrote, the one reader of bytes 24-25, 34-35 and 36-37 for every
+// importer, export and view. With 'C' at byte 6 start (24-25) and end (36-37) are centimetres.
+// Otherwise the end is whole metres and the start the centimetres of bytes 24-25, plus, in the
+// long-range form (a span at bytes 34-35 below the end), the end less the span.
+EchoWindow ReadWindow(const unsigned char* header);
+
 // The changes of PutWindow as a phrase for a log line, such as "the end was raised to the
 // start"; empty for none.
 QString WindowChangeText(unsigned changes);

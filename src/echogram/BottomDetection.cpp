@@ -74,15 +74,13 @@ bool CBottomDetection::LoadColumns(const CRawDataFile& file)
             continue;
         // The search window is given in the project's unit: the range is converted without the
         // display's rounding to whole steps, and the sounder's own depth is not taken over.
-        double range = header.rangeEnd;
+        double range = header.WindowEnd();
         const bool feet = header.depthUnit == 'F';
         const bool metreProject = m_verticalUnit == 9001;
         if (feet && metreProject)
             range *= 0.3048;
         else if (!feet && !metreProject)
             range /= 0.3048;
-        if (header.rangeUnit == 'C')
-            range /= 100.0;
         column->range = range;
         column->stretch = 0.0;
         column->depth = 0.0;

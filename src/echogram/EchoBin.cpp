@@ -22,7 +22,7 @@ void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& 
     const bool feet = h.depthUnit == 'F';
     const bool metreProject = verticalUnit == 9001;
     const double s = feet ? 0.1 : 0.01;
-    const double R = h.rangeEnd;
+    const double R = h.WindowEnd();
     double range = R;
     double depth = h.depth * s;
     double draft = h.draft * s;
@@ -38,8 +38,6 @@ void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& 
         depth /= 0.3048;
         draft /= 0.3048;
     }
-    if (h.rangeUnit == 'C')
-        range /= 100.0;
     column.range = range;
     column.depth = depth;
     column.draft = draft;

@@ -201,19 +201,14 @@ long CEnvelopeExport::ExportFile(const QString& binPath, const QString& csvPath)
                 std::snprintf(number, sizeof number, "%.3lf", binrecord::Be32(h + 18) / 100.0);
                 text += number;
                 break;
-            case 6: {
-                const std::uint16_t window = binrecord::Be16(h + 34);
-                const double start = window != 0 ? static_cast<double>(binrecord::Be16(h + 36)) - window : 0.0;
-                std::snprintf(number, sizeof number, "%.3lf", start);
-                text += number;
-                break;
-            }
-            case 7:
-                std::snprintf(number, sizeof number, "%.3lf", static_cast<double>(binrecord::Be16(h + 36)));
-                text += number;
-                break;
+            case 6:
             case 8:
-                std::snprintf(number, sizeof number, "%.3lf", binrecord::Be16(h + 24) / 100.0);
+                // The start of the sampled window, which is also the offset of its first sample.
+                std::snprintf(number, sizeof number, "%.3lf", binrecord::ReadWindow(h).start);
+                text += number;
+                break;
+            case 7:
+                std::snprintf(number, sizeof number, "%.3lf", binrecord::ReadWindow(h).end);
                 text += number;
                 break;
             case 9: text += QByteArray::number(static_cast<qulonglong>(r.samples.size())); break;

@@ -252,7 +252,8 @@ int CFileCee::ImportEchoBytes(const unsigned char* data, std::size_t size, std::
         PutBe32(h.bytes + 14, static_cast<std::uint32_t>(ms));
         PutBe32(h.bytes + 18, GetBe32(ph + 18) + GetBe16(ph + 22) - GetBe16(ph + 24));
         std::memcpy(h.bytes + 22, ph + 22, 12);
-        std::memcpy(h.bytes + 36, ph + 34, 2);
+        // The window: from the start at 24-25 (centimetres) to the range at 34-35 (metres).
+        binrecord::PutWindow(h.bytes, GetBe16(ph + 24) / 100.0, GetBe16(ph + 34));
         PutBe16(h.bytes + 52, 2);
         if (bin && !WriteEcho(bin, 1, 1, t, h, samples.data(), n))
             return -1;

@@ -110,7 +110,19 @@ int CFileKng::WriteEchoRaw0(const unsigned char* data, std::size_t length)
     std::vector<std::uint16_t> samples(std::size_t(count), 0);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::uint16_t>(GetLe16(data + 72 + 2 * i) + 0x7FFF);
-    Write(GetLe16(data) == 2 ? '2' : '1', samples.data(), samples.size());
+    // The samples span offset .. offset + count samples of the datagram's interval (seconds), at
+    // half its sound speed: 1000 samples of 102.4 us at 1500 m/s reach 76.8 m. A datagram without
+    // a usable interval or sound speed gets the 30 m window of the sample datagrams that carry none.
+    const double interval = GetLeFloat(data + 24);
+    const double soundSpeed = GetLeFloat(data + 28);
+    const double first = static_cast<std::int32_t>(GetLe32(data + 64));
+    double start = 0.0, end = 30.0;
+    if (std::isfinite(interval) && interval > 0.0 && std::isfinite(soundSpeed) && soundSpeed > 0.0) {
+        const double step = interval * soundSpeed / 2.0;
+        start = first * step;
+        end = (first + count) * step;
+    }
+    Write(GetLe16(data) == 2 ? '2' : '1', samples.data(), samples.size(), start, end);
     return 0;
 }
 
@@ -132,11 +144,12 @@ int CFileKng::WriteEchoRaw3(const unsigned char* data, std::size_t length)
             samples[i] = Truncate<std::uint16_t>(static_cast<double>(magnitude));
         }
     }
-    Write('1', samples.data(), samples.size());
+    // These datagrams carry neither sample interval nor sound speed: the fixed 30 m window.
+    Write('1', samples.data(), samples.size(), 0.0, 30.0);
     return 0;
 }
 
-void CFileKng::Write(char channel, const std::uint16_t* samples, std::size_t count)
+void CFileKng::Write(char channel, const std::uint16_t* samples, std::size_t count, double start, double end)
 {
     Header h;
     h.Tag("#KNG", channel, 'M');
@@ -148,7 +161,7 @@ void CFileKng::Write(char channel, const std::uint16_t* samples, std::size_t cou
     // The time of day of the datagram, so that readers of the header place the ping at its own
     // time rather than at a ping number.
     PutBe32(h.bytes + 14, MillisecondsOfDay(m_time));
-    PutBe16(h.bytes + 36, 30);
+    binrecord::PutWindow(h.bytes, start, end);
     PutBe16(h.bytes + 52, 2);
     if (m_bin)
         WriteEcho(m_bin, 0, 0, m_time, h, samples, count);

@@ -26,7 +26,8 @@ public:
 private:
     int WriteEchoRaw0(const unsigned char* data, std::size_t length);
     int WriteEchoRaw3(const unsigned char* data, std::size_t length);
-    void Write(char channel, const std::uint16_t* samples, std::size_t count);
+    // Writes one echo record whose samples span start..end metres from the transducer.
+    void Write(char channel, const std::uint16_t* samples, std::size_t count, double start, double end);
 
     CRawDataFile* m_file = nullptr;
     std::FILE* m_bin = nullptr;

@@ -257,7 +257,7 @@ void CFileOdc::DepthEcho(const std::string& sentence, const std::vector<std::str
         refusals.Refuse(kOdcNoNumber);
         return;
     }
-    const std::uint32_t range = Truncate<std::uint32_t>(rangeField * UnitFactor());
+    const double range = rangeField * UnitFactor();
     const double depth = depthField / 100.0 * UnitFactor() + m_draft;
     auto* record = new CRawDataDepth();
     record->time = m_time;
@@ -272,7 +272,7 @@ void CFileOdc::DepthEcho(const std::string& sentence, const std::vector<std::str
     WriteEcho(sentence, layout.samplesAfterComma, channel == 1 ? 1 : 2, layout.samplesEnd, range, depth);
 }
 
-int CFileOdc::WriteEcho(const std::string& sentence, int comma, int channel, char end, std::uint32_t range,
+int CFileOdc::WriteEcho(const std::string& sentence, int comma, int channel, char end, double range,
                         double depth)
 {
     std::size_t start = 0;
@@ -293,7 +293,7 @@ int CFileOdc::WriteEcho(const std::string& sentence, int comma, int channel, cha
     h.Tag("#CEE", channel == 1 ? '2' : '1', 'M');
     PutBe32(h.bytes + 14, MillisecondsOfDay(m_time));
     PutBe32(h.bytes + 18, Truncate<std::uint32_t>(depth * 100.0));
-    PutBe16(h.bytes + 36, static_cast<std::uint16_t>(range > 0xFFFFu ? 0xFFFFu : range));
+    binrecord::PutWindow(h.bytes, 0.0, range);
     PutBe16(h.bytes + 52, 2);
     if (m_bin)
         echoout::WriteEcho(m_bin, 1, 0, m_time, h, samples.data(), n);

@@ -48,7 +48,7 @@ protected:
     };
     void SoundVelocity(const std::vector<std::string>& fields, const Layout& layout);
     void DepthEcho(const std::string& sentence, const std::vector<std::string>& fields, const Layout& layout);
-    int WriteEcho(const std::string& sentence, int comma, int channel, char end, std::uint32_t range, double depth);
+    int WriteEcho(const std::string& sentence, int comma, int channel, char end, double range, double depth);
     double UnitFactor() const { return m_unit == 9002 ? 0.3048 : 1.0; }
 
     CRawDataFile* m_file = nullptr;

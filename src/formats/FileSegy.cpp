@@ -63,14 +63,6 @@ double SegyScaled(double value, std::int16_t scalar)
     return value * (scalar == 0 ? 1 : scalar);
 }
 
-// Writes the sampled range of a trace into an echo header (in centimetres while the end fits
-// them, the header's unit). False when it could not be held as given (a start above the
-// transducer, an end beyond 65535 m) and was clamped.
-bool SegyPutRange(unsigned char* header, double start, double end)
-{
-    return binrecord::PutWindow(header, start, end) == binrecord::kWindowAsGiven;
-}
-
 } // namespace
 
 std::uint16_t CFileSeg::U16(const unsigned char* p) const
@@ -339,8 +331,11 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         echoout::PutBe32(header + 14, 0xFFFFFFFFu);   // no time of day: the prefix time holds the time
         echoout::PutBe32(header + 18, echoout::SaturateU32(trace.depth * 100.0));
         echoout::PutBe16(header + 22, echoout::Low16(trace.secondDepth * 100.0));
-        if (!SegyPutRange(header, trace.start, trace.end))
+        // The range in centimetres while the end fits them; what could not be kept is told.
+        if (const unsigned changes = binrecord::PutWindow(header, trace.start, trace.end)) {
             ++m_rangesClamped;
+            m_rangeChanges |= changes;
+        }
         echoout::PutBe16(header + 50, n);
         echoout::PutBe16(header + 52, 2);
         if (!echoout::AppendEchoRecord(bin, trace.time, header, trace.samples)) {
@@ -375,13 +370,13 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         return -1;
     m_error.clear();
     m_rangesClamped = 0;
+    m_rangeChanges = 0;
     while (ReadTrace(in, bin, file)) {
     }
     if (m_rangesClamped != 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[SEG-Y] %u traces hold a sampled range that an echo record cannot hold (a start above the transducer or "
-                  "beyond 65535 m); their ranges were clamped.",
-                  static_cast<unsigned>(m_rangesClamped));
+                  "[SEG-Y] %u traces hold a sampled range that an echo record cannot hold as read: %s.",
+                  static_cast<unsigned>(m_rangesClamped), qUtf8Printable(binrecord::WindowChangeText(m_rangeChanges)));
     if (!m_error.isEmpty())
         return Fail(m_error);
     return 0;

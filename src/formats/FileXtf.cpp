@@ -483,8 +483,8 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     LogSkippedDates(now, reader);
     if (windowsChanged != 0)
         WriteLogF(now, LOG_WARNING, "Processing",
-                  "[XTF-Import] %u echo records have a sampled window that could not be kept as read (a delay "
-                  "beyond the slant range, which is 100 m when a ping gives none): %s.",
+                  "[XTF-Import] %u echo records have a sampled window that could not be kept as read (the slant "
+                  "range is 100 m when a ping gives none): %s.",
                   static_cast<unsigned>(windowsChanged), qUtf8Printable(binrecord::WindowChangeText(windowChanges)));
     if (!read) {
         if (writeFailed)

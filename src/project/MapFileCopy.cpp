@@ -26,19 +26,9 @@ bool CMapFileCopy::CopyInto(const QString& path, const QString& folder, QString&
     if (!into.endsWith(QLatin1Char('/')))
         into += QLatin1Char('/');
     QDir().mkpath(into);
-    // The names in the folder, compared without regard to case: the readers find a side file in
-    // any case, so "coast.PRJ" there would be taken for the copy's "coast.prj" or the other way.
-    QSet<QString> present;
-    for (const QString& entry : QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        present.insert(entry.toLower());
-    const auto taken = [&](const QString& name) {
-        if (present.contains(name.toLower()))
-            return true;
-        for (const SSideFile& side : SideFiles(path, name))
-            if (present.contains(side.copyName.toLower()))
-                return true;
-        return false;
-    };
+    // A side file is found in any case, so the folder's names are compared without regard to it.
+    const QStringList entries = QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const auto taken = [&](const QString& name) { return !NameIsFree(path, name, entries); };
     QString name = source.fileName();
     for (int n = 2; taken(name); ++n)
         name = source.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
@@ -99,21 +89,13 @@ std::vector<CMapFileCopy::SSideFile> CMapFileCopy::SideFiles(const QString& path
         sides.push_back({found, copyStem + QFileInfo(found).suffix()});
         return true;
     };
-    // Without its index a shapefile does not open, without its table it has no attributes.
-    static const std::pair<const char*, std::vector<const char*>> kMembers[] = {
-        {"shp", {"shx", "dbf", "cpg", "sbn", "sbx", "qix"}},
-        {"tab", {"dat", "map", "id", "ind"}},
-        {"mif", {"mid"}},
-        {"vct", {"vdc", "adc", "avl"}},
-    };
-    for (const auto& [main, members] : kMembers)
-        if (suffix == QLatin1String(main))
-            for (const char* member : members)
-                add(QString::fromLatin1(member));
-    add(QStringLiteral("prj"));
+    const QStringList worlds = WorldFileExtensions(path);
+    for (const QString& extension : SideFileExtensions(path))
+        if (!worlds.contains(extension))
+            add(extension);
     // An image is placed by its world file (the one the image reader takes). GDAL keeps what it
     // learns of the image (placement, system, statistics) beside it in "<file>.aux.xml".
-    if (!WorldFileExtensions(path).isEmpty()) {
+    if (!worlds.isEmpty()) {
         const QString world = FindWorldFile(path);
         if (!world.isEmpty())
             sides.push_back({world, copyStem + QFileInfo(world).suffix()});
@@ -131,6 +113,53 @@ std::vector<CMapFileCopy::SSideFile> CMapFileCopy::SideFiles(const QString& path
         }
     }
     return sides;
+}
+
+QStringList CMapFileCopy::SideFileExtensions(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mtx"))
+        return {};
+    // Without its index a shapefile does not open, without its table it has no attributes.
+    static const std::pair<const char*, std::vector<const char*>> kMembers[] = {
+        {"shp", {"shx", "dbf", "cpg", "sbn", "sbx", "qix"}},
+        {"tab", {"dat", "map", "id", "ind"}},
+        {"mif", {"mid"}},
+        {"vct", {"vdc", "adc", "avl"}},
+    };
+    QStringList extensions;
+    for (const auto& [main, members] : kMembers)
+        if (suffix == QLatin1String(main))
+            for (const char* member : members)
+                extensions << QString::fromLatin1(member);
+    extensions << QStringLiteral("prj");
+    extensions << WorldFileExtensions(path);
+    return extensions;
+}
+
+bool CMapFileCopy::NameIsFree(const QString& path, const QString& name, const QStringList& entries)
+{
+    QSet<QString> present;
+    for (const QString& entry : entries)
+        present.insert(entry.toLower());
+    const QString lower = name.toLower();
+    if (present.contains(lower))
+        return false;
+    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+    const QString stem = (dot < 0 ? lower : lower.left(dot)) + QLatin1Char('.');
+    for (const QString& extension : SideFileExtensions(path))
+        if (present.contains(stem + extension))
+            return false;
+    if (!WorldFileExtensions(path).isEmpty() && present.contains(lower + QStringLiteral(".aux.xml")))
+        return false;
+    // And the copies of the map's own side files (a chart cell's later updates among them).
+    for (const SSideFile& side : SideFiles(path, name))
+        if (present.contains(side.copyName.toLower()))
+            return false;
+    // A chart cell is read with the updates beside it, from the first on.
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("000") && present.contains(stem + QStringLiteral("001")))
+        return false;
+    return true;
 }
 
 QString CMapFileCopy::FindSideFile(const QString& path, const QString& extension)

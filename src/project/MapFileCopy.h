@@ -39,6 +39,19 @@ public:
     // names of their copies beside a copy of the map named copyName. None for a matrix.
     static std::vector<SSideFile> SideFiles(const QString& path, const QString& copyName);
 
+    // The extensions (lower case, without point) of the side files a reader of the map at path
+    // looks for beside it, in the order they are copied: its format's members (a shapefile's
+    // index, table ...), the projection file, and for a picture its world files in the order the
+    // image reader tries them. None for a matrix. SideFiles copies these; a name is free for a
+    // copy only when none of them is there (NameIsFree).
+    static QStringList SideFileExtensions(const QString& path);
+
+    // Whether a copy of the map at path may be named name in the folder whose entries are given:
+    // neither the name nor any file a reader would look for beside it (SideFileExtensions, a
+    // picture's "<name>.aux.xml", a chart cell's first update) is there, in any case. A map that
+    // took another map's projection or world file would open in that map's system or place.
+    static bool NameIsFree(const QString& path, const QString& name, const QStringList& entries);
+
     // The file beside the file at path that has its name up to the last point and the extension
     // (given without point, in lower case) in any case, as GDAL finds a map's side files:
     // "ROADS.SHP" has its index in "ROADS.SHX" as well as in "ROADS.shx". Where several are there,

@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1066,6 +1068,48 @@ TEST(MapLayersOpening, OtherReadersTellWhyAFileDoesNotOpen)
     app.shellSlots.clearProject = nullptr;
 }
 
+// A map picked outside the project is copied in, refused, and its copy removed: the box names the
+// file the surveyor picked (not the copy, which is gone) and says the copy was removed.
+TEST(MapLayersOpening, RefusedCopyToldByThePickedFile)
+{
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("refused"), QStringLiteral("Refused.bvp"), &project));
+    const QString picked = bvtest::NewTempFolder(QStringLiteral("picked")) + QStringLiteral("/cut.kml");
+    ASSERT_TRUE(WriteFileBytes(picked, "<?xml version=\"1.0\"?>\n<kml>\n<Placemark><Point><coordinates>4.5,52.1</coordinates></Point>\n"));
+    const QString copy = project + QStringLiteral("/Maps/cut.kml");
+    FileChooserOverride() = [&picked](SFileRequest& request) {
+        request.filterIndex = 1;
+        return QStringList{picked};
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(800, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        bvtest::RunDialog([&]() { import->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* box = qobject_cast<QMessageBox*>(dialog);
+                              ASSERT_NE(box, nullptr);
+                              QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                          });
+        EXPECT_EQ(TakeErrorBox(QStringLiteral("ImportMapRefusedCopy")),
+                  QStringLiteral("Failed to import map, file=[%1]. It cannot be read as KML: line 4, column 1: Premature "
+                                 "end of document. The copy [%2] made in the project has been removed.")
+                      .arg(picked, copy));
+        EXPECT_EQ(ErrorBoxCount(), 0);
+        EXPECT_EQ(MapContext().layers->GetCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_TRUE(QFileInfo::exists(picked));
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
 namespace {
 
 // What GDAL's own ogrinfo says is wrong with the file: the text of its first "ERROR n: " line.
@@ -1345,6 +1389,100 @@ TEST(ImportMapInMainWindow, MapManagementShowsEachMapInItsOwnSystem)
                                       EXPECT_NEAR(list->GetItemText(row, column).toDouble(), peer[size_t(column - 1)], e.tolerance)
                                           << "column " << column;
                               }
+                          });
+    }
+    FileChooserOverride() = nullptr;
+    CWiring::UnplugAll(app, objects);
+    app.shellSlots.clearProject = nullptr;
+}
+
+// Three maps of one file name in different folders are told apart by Map Management's Folder
+// column: at the dialog's default size the column lies within the list's view, every row's
+// folder shown by its last part (the part that tells folders apart) without scrolling, also
+// beside the longest system name (which gives way, whole in its tip).
+TEST(ImportMapInMainWindow, MapManagementShowsTheFolderColumnAtItsDefaultSize)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    CSurveyApp app;
+    CProjectObjects objects(&app);
+    ASSERT_NO_FATAL_FAILURE(apptest::PlugInOnUtmGrid(app, objects));
+    app.shellSlots.clearProject = [&objects]() { objects.Clear(); };
+    QString project;
+    ASSERT_NO_FATAL_FAILURE(apptest::OpenNewProject(app, QStringLiteral("two_piers"), QStringLiteral("Piers.bvp"), &project));
+    {
+        CSQLite db;
+        ASSERT_EQ(db.Initialize(), 0);
+        ASSERT_EQ(db.Open(GetGeoDatabasePath()), 0);
+        ASSERT_EQ(db.ExecuteA("DELETE FROM tblMaps;"), 0);
+    }
+    // The third without a projection file: its system, chosen at import, has the longest name.
+    const QStringList folders{project + QStringLiteral("/Maps/north harbour"), project + QStringLiteral("/Maps/south harbour"),
+                              project + QStringLiteral("/Maps/west harbour")};
+    QStringList piers;
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        piers << WriteShapefile(folder, QStringLiteral("pier"), QStringLiteral("LINESTRING(600000 5770000,600100 5770050)"),
+                                QStringLiteral("EPSG:32631"));
+        ASSERT_FALSE(piers.last().isEmpty());
+    }
+    ASSERT_TRUE(QFile::remove(folders.last() + QStringLiteral("/pier.prj")));
+    QStringList answer;
+    FileChooserOverride() = [&answer](SFileRequest& request) {
+        request.filterIndex = 1;
+        return answer;
+    };
+    {
+        std::unique_ptr<CMainFrame> frame;
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowMainFrame(app, frame, nullptr, QSize(900, 600)));
+        QAction* import = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Import Map..."));
+        ASSERT_NE(import, nullptr);
+        for (const QString& pier : piers.mid(0, 2)) {
+            answer = {pier};
+            import->trigger();
+        }
+        answer = {piers.last()};
+        bvtest::RunDialog([&] { import->trigger(); return 0; }, [](QDialog* dialog) { ClickOk(dialog); });
+        ASSERT_EQ(MapContext().layers->GetCount(), 3);
+        QAction* management = apptest::MenuAction(frame->menuBar(), QStringLiteral("Map"), QStringLiteral("Map Management..."));
+        ASSERT_NE(management, nullptr);
+        bvtest::RunDialog([&] { management->trigger(); return 0; },
+                          [&](QDialog* dialog) {
+                              auto* list = dialog->findChild<CListCtrlEx*>(QStringLiteral("1591"));
+                              ASSERT_NE(list, nullptr);
+                              ASSERT_EQ(list->GetItemCount(), 3);
+                              shelltest::DeliverQueued();
+                              bvtest::SaveScreen(dialog, QStringLiteral("MapManagementFolderColumn"));
+                              QStringList shown, systems;
+                              for (int row = 0; row < 3; ++row) {
+                                  EXPECT_EQ(list->GetItemText(row, 0), QStringLiteral("pier.shp"));
+                                  shown << list->GetItemText(row, 6);
+                                  systems << list->GetItemText(row, 5);
+                                  // A name cut short by the column is whole in the cell's tip.
+                                  EXPECT_EQ(list->item(row, 5)->toolTip(), list->GetItemText(row, 5));
+                                  EXPECT_EQ(list->item(row, 6)->toolTip(), list->GetItemText(row, 6));
+                              }
+                              systems.sort();
+                              EXPECT_EQ(systems, (QStringList{QStringLiteral("WGS 84 / UTM zone 31N (chosen at import; the file has none)"),
+                                                              QStringLiteral("WGS 84 / UTM zone 31N (the file's own)"),
+                                                              QStringLiteral("WGS 84 / UTM zone 31N (the file's own)")}));
+                              shown.sort();
+                              EXPECT_EQ(shown, folders);
+                              EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+                              const QHeaderView* header = list->horizontalHeader();
+                              const int left = header->sectionViewportPosition(6);
+                              const int right = left + header->sectionSize(6);
+                              EXPECT_GE(left, 0);
+                              EXPECT_LE(right, list->viewport()->width())
+                                  << "the Folder column ends at " << right << " of " << list->viewport()->width();
+                              // Wide enough for the folders' last part: the names that differ.
+                              const QFontMetrics metrics(list->font());
+                              EXPECT_GE(header->sectionSize(6), metrics.horizontalAdvance(QStringLiteral("/south harbour")) + 8);
+                              // The numbers whole, as before.
+                              for (int column = 1; column < 5; ++column)
+                                  for (int row = 0; row < 3; ++row)
+                                      EXPECT_GT(header->sectionSize(column),
+                                                metrics.horizontalAdvance(list->GetItemText(row, column)))
+                                          << "column " << column;
                           });
     }
     FileChooserOverride() = nullptr;

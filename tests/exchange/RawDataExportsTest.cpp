@@ -149,8 +149,8 @@ TEST(EnvelopeExport, LinesColumnsAndSampleRanges)
         {"Ping#,Channel,Z-Value", 1, 3, false, "Ping#,Channel,Z-Value", "1,1,12.340,10,20,30", "2,2,12.340,0,4369,65535"},
         {"Ping#", 1, 5, false, "Ping#", "1,10,20,30,", "2,0,4369,65535,4368,"},
         {"Ping#, Bogus ,Range (min),Range (max),Index (offset),Number of samples", 2, 3, false,
-         "Ping#,,Range (min),Range (max),Index (offset),Number of samples", "1,,30.000,50.000,1.500,3,20,30",
-         "2,,30.000,50.000,1.500,4,4369,65535"},
+         "Ping#,,Range (min),Range (max),Index (offset),Number of samples", "1,,31.500,50.000,31.500,3,20,30",
+         "2,,31.500,50.000,31.500,4,4369,65535"},
         {"", 1, 4, false, nullptr, "10,20,30,", "0,4369,65535,4368"},
         {"", 1, 4, true, nullptr, "000", "01f0"},
     };
@@ -185,6 +185,52 @@ TEST(EnvelopeExport, LinesColumnsAndSampleRanges)
 
     // Missing BIN file: a failure.
     EXPECT_EQ(second.ExportFile(folder + QStringLiteral("/none"), folder + QStringLiteral("/x.csv")), -1);
+}
+
+// The window columns read the window as its block holds it: whole metres, centimetres ('C' at
+// byte 6) and the long-range form, each written by the one window writer.
+TEST(EnvelopeExport, WindowColumnsInMetresWhateverTheBlockCountsIn)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("envelopewindow"));
+    const QString bin = folder + QStringLiteral("/BIN00003");
+    struct Case {
+        double start, end;
+        char unit;   // byte 6 as the writer left it
+        const char* line;
+    };
+    const Case cases[] = {
+        {5.0, 50.0, '\0', "1,5.000,50.000,5.000,"},
+        {0.0, 80.7, 'C', "2,0.000,80.700,0.000,"},
+        {1.5, 80.7, 'C', "3,1.500,80.700,1.500,"},
+        {12.25, 655.35, 'C', "4,12.250,655.350,12.250,"},
+        {700.25, 800.0, '\0', "5,700.250,800.000,700.250,"},
+    };
+    QByteArray bytes;
+    for (const Case& c : cases) {
+        QByteArray record = EnvelopeRecordBytes('1', {1}, 1.0);
+        auto* header = reinterpret_cast<unsigned char*>(record.data()) + CBinRecordHeader::kSize;
+        for (int at : {24, 25, 34, 35, 36, 37})
+            header[at] = 0;
+        ASSERT_EQ(binrecord::PutWindow(header, c.start, c.end), binrecord::kWindowAsGiven);
+        ASSERT_EQ(static_cast<char>(header[6]), c.unit);
+        bytes += record;
+    }
+    {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    CEnvelopeExport exporter;
+    exporter.fields = QStringLiteral("Ping#,Range (min),Range (max),Index (offset)");
+    exporter.pingMax = 5;
+    exporter.sampleMin = 0;
+    exporter.sampleMax = 0;
+    const QString csv = folder + QStringLiteral("/window.csv");
+    ASSERT_EQ(exporter.ExportFile(bin, csv), 5);
+    QStringList expected{QStringLiteral("Ping#,Range (min),Range (max),Index (offset)")};
+    for (const Case& c : cases)
+        expected << QLatin1String(c.line);
+    EXPECT_EQ(CsvLines(csv), expected);
 }
 
 TEST(EnvelopeExport, LongAndNarrowRecordsKeepTheNextRecordInPlace)

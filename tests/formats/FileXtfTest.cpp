@@ -859,7 +859,7 @@ TEST(FileXtf, SubBottomWindowsReadBackAsRecorded)
     EXPECT_EQ(reader.Next(prefix, header, column), CBinReader::Result::End);
     EXPECT_EQ(log.Count(LOG_WARNING,
                         QStringLiteral("[XTF-Import] 2 echo records have a sampled window that could not be kept as "
-                                       "read (a delay beyond the slant range, which is 100 m when a ping gives none): "
+                                       "read (the slant range is 100 m when a ping gives none): "
                                        "an end before its start was raised to the start, an end beyond 65535 m was "
                                        "held at 65535 m.")),
               1);

@@ -11,6 +11,7 @@
 
 #include "RawFileTestSupport.h"
 #include "SounderLogFixtures.h"
+#include "acquisition/BinRecord.h"
 #include "acquisition/RawDataAnnotation.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
@@ -301,6 +302,67 @@ TEST_F(SounderLogs, KongsbergDatagramsBecomeRecordsAndEchoes)
               -1);
 }
 
+// A sample datagram's echo record spans the window its samples cover: from the first sample's
+// number to the last, each sample interval x sound speed / 2 metres. A datagram without interval
+// or sound speed, and the complex-sample datagrams (which carry neither), keep the 30 m window.
+TEST_F(SounderLogs, KongsbergEchoWindowIsTheSpanOfItsSamples)
+{
+    const std::uint64_t ft = FileTimeOf(Utc(14, 2, 2012, 23, 10, 11));
+    struct Case {
+        const char* type;
+        std::int32_t first, count;
+        float interval, soundSpeed;
+        char unit;   // byte 6
+        std::uint16_t bytes24, bytes34, bytes36;
+        double start, end;
+    };
+    const Case cases[] = {
+        {"RAW0", 0, 1000, 102.4e-6f, 1500.0f, 'C', 0, 0, 7680, 0.0, 76.8},
+        {"RAW0", 500, 500, 102.4e-6f, 1500.0f, 'C', 3840, 0, 7680, 38.4, 76.8},
+        {"RAW0", 0, 100, 256e-6f, 1450.0f, 'C', 0, 0, 1856, 0.0, 18.56},
+        {"RAW0", 0, 2000, 1e-3f, 1500.0f, ',', 0, 0, 1500, 0.0, 1500.0},
+        {"RAW0", 0, 10, 0.0f, 1500.0f, ',', 0, 0, 30, 0.0, 30.0},
+        {"RAW0", 0, 10, 102.4e-6f, 0.0f, ',', 0, 0, 30, 0.0, 30.0},
+        {"RAW3", 0, 10, 0.0f, 0.0f, ',', 0, 0, 30, 0.0, 30.0},
+    };
+    QByteArray file;
+    file.append(KngDatagram("TAG0", ft, "line"));
+    for (const Case& c : cases) {
+        QByteArray data;
+        if (std::strcmp(c.type, "RAW0") == 0) {
+            data = QByteArray(72 + 2 * c.count, '\0');
+            PutLeFloat(data, 24, c.interval);
+            PutLeFloat(data, 28, c.soundSpeed);
+            PutLe32(data, 64, static_cast<std::uint32_t>(c.first));
+            PutLe32(data, 68, static_cast<std::uint32_t>(c.count));
+        } else {
+            data = QByteArray(140, '\0');
+            PutLe32(data, 136, static_cast<std::uint32_t>(c.count));
+        }
+        file.append(KngDatagram(c.type, ft, data));
+    }
+    CRawDataFile raw;
+    CFileKng reader;
+    ASSERT_EQ(reader.ImportBytes(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()), &raw,
+                                 m_bin),
+              0);
+    const auto echoes = Echoes();
+    ASSERT_EQ(echoes.size(), std::size(cases));
+    for (std::size_t i = 0; i < echoes.size(); ++i) {
+        const Case& c = cases[i];
+        const EchoRecord& e = echoes[i];
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.first) + " + " + std::to_string(c.count));
+        EXPECT_EQ(static_cast<char>(e.header[6]), c.unit);
+        EXPECT_EQ(e.HeaderBe16(24), c.bytes24);
+        EXPECT_EQ(e.HeaderBe16(34), c.bytes34);
+        EXPECT_EQ(e.HeaderBe16(36), c.bytes36);
+        EXPECT_EQ(e.HeaderBe16(50), static_cast<std::uint16_t>(c.count));
+        const binrecord::EchoWindow window = binrecord::ReadWindow(e.header.data());
+        EXPECT_NEAR(window.start, c.start, 1e-9);
+        EXPECT_NEAR(window.end, c.end, 1e-9);
+    }
+}
+
 TEST_F(SounderLogs, DsoRecordsWithTwelveHourStamps)
 {
     QByteArray file;
@@ -465,7 +527,11 @@ TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
     const auto echoes = Echoes();
     ASSERT_EQ(echoes.size(), 1u);
     EXPECT_EQ(echoes[0].header[5], '1');
-    EXPECT_EQ(echoes[0].HeaderBe16(36), 15u);
+    // 50 feet, in centimetres: 15.24 m.
+    EXPECT_EQ(static_cast<char>(echoes[0].header[6]), 'C');
+    EXPECT_EQ(echoes[0].HeaderBe16(24), 0u);
+    EXPECT_EQ(echoes[0].HeaderBe16(34), 0u);
+    EXPECT_EQ(echoes[0].HeaderBe16(36), 1524u);
     EXPECT_EQ(echoes[0].samples, (std::vector<std::uint16_t>{std::uint16_t(65 * 255), std::uint16_t(66 * 255),
                                                              std::uint16_t(-127 * 255)}));
 

@@ -105,7 +105,20 @@ TEST(MapFileCopy, ACopyTakesTheFirstFreeNameOfItsMapAndSideFiles)
         {"coast.tif", {"coast.prj"}, {"coast.PRJ"}, "coast (2).tif", {"coast (2).tif", "coast (2).prj"}},
         {"roads.shp", {"roads.shx", "roads.dbf"}, {"ROADS.DBF"}, "roads (2).shp", {"roads (2).shp", "roads (2).shx", "roads (2).dbf"}},
         {"CELL.000", {"CELL.001"}, {"CELL.001"}, "CELL (2).000", {"CELL (2).000", "CELL (2).001"}},
-        // Files of other names are no reason for another name.
+        // Another map's side files where a reader of the copy would look (any case): roads.shp
+        // without a projection file beside roads.dxf's roads.prj would open in the DXF's system,
+        // chart.tif beside another picture's world file would be placed by it.
+        {"roads.shp", {"roads.shx", "roads.dbf"}, {"roads.dxf", "roads.prj"}, "roads (2).shp",
+         {"roads (2).shp", "roads (2).shx", "roads (2).dbf"}},
+        {"roads.shp", {"roads.shx"}, {"ROADS.CPG"}, "roads (2).shp", {"roads (2).shp", "roads (2).shx"}},
+        {"chart.tif", {}, {"chart.wld"}, "chart (2).tif", {"chart (2).tif"}},
+        {"chart.tif", {"chart.tfw"}, {"Chart.WLD", "chart (2).TFW"}, "chart (3).tif", {"chart (3).tif", "chart (3).tfw"}},
+        {"chart.tif", {}, {"chart.tif.aux.xml"}, "chart (2).tif", {"chart (2).tif"}},
+        {"CELL.000", {}, {"CELL.001"}, "CELL (2).000", {"CELL (2).000"}},
+        {"CELL.000", {"CELL.001", "CELL.002"}, {"CELL.002"}, "CELL (2).000", {"CELL (2).000", "CELL (2).001", "CELL (2).002"}},
+        // Files of other names, and files the copy's reader does not look for, are no reason for
+        // another name.
+        {"lines.dxf", {}, {"lines.tfw", "lines.shx", "lines.dxf.aux.xml"}, "lines.dxf", {"lines.dxf"}},
         {"depth.tif", {"depth.tfw"}, {"depth.shp", "depths.tif"}, "depth.tif", {"depth.tif", "depth.tfw"}},
     };
     for (const auto& c : cases) {

@@ -102,6 +102,15 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
     ASSERT_FALSE(pier.isEmpty());
     ASSERT_FALSE(tif.isEmpty());
     ASSERT_TRUE(QFile::remove(source + QStringLiteral("/pier.cpg")));
+    // A drawing of another folder with a projection file of the picture's base name: the clone's
+    // copy of the picture (which has none) must not be placed beside it under that name.
+    const QString other = bvtest::NewTempFolder(QStringLiteral("clone_other"));
+    const QString drawing = other + QStringLiteral("/soundings.dxf");
+    ASSERT_TRUE(vectortest::WriteText(drawing, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n4.5\n20\n52.1\n11\n4.51\n21\n52.11\n"
+                                               "0\nENDSEC\n0\nEOF\n"));
+    ASSERT_TRUE(vectortest::WriteText(other + QStringLiteral("/soundings.prj"),
+                                      "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]"));
     ASSERT_TRUE(QDir().mkdir(source + QStringLiteral("/pier.cpg")));
     {
         // The update moves the cell's edges: without it the cell shows other vertices.
@@ -141,6 +150,7 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
         ASSERT_TRUE(layers.AddFile(quay, LAYER_VECTOR, MAP_SHAPEFILE));
         ASSERT_TRUE(layers.AddFile(pier, LAYER_VECTOR, MAP_SHAPEFILE));
         ASSERT_TRUE(layers.AddFile(cell, LAYER_VECTOR, MAP_S57));
+        ASSERT_TRUE(layers.AddFile(drawing, LAYER_VECTOR, MAP_DXF));
         ASSERT_TRUE(layers.AddFile(tif, LAYER_RASTER, MAP_GEOTIFF));
         std::vector<SOpened> before;
         for (int i = 0; i < layers.GetCount(); ++i)
@@ -171,19 +181,23 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
                                       QStringLiteral("pier.prj"), QStringLiteral("pier.qix"), QStringLiteral("pier.shp"),
                                       QStringLiteral("pier.shx"), QStringLiteral("quay.cpg"), QStringLiteral("quay.dbf"),
                                       QStringLiteral("quay.prj"), QStringLiteral("quay.qix"), QStringLiteral("quay.shp"),
-                                      QStringLiteral("quay.shx"), QStringLiteral("soundings.tfw"), QStringLiteral("soundings.tif"),
-                                      QStringLiteral("soundings.tif.aux.xml")}));
+                                      QStringLiteral("quay.shx"), QStringLiteral("soundings (2).tfw"),
+                                      QStringLiteral("soundings (2).tif"), QStringLiteral("soundings (2).tif.aux.xml"),
+                                      QStringLiteral("soundings.dxf"), QStringLiteral("soundings.prj")}));
 
         // The clone's maps, opened by the program from the clone's folder.
         CLayers reopened;
-        for (const SOpened& map : before)
-            reopened.AddFile(maps + map.name, map.kind, map.format);
+        const QStringList cloneNames{QStringLiteral("quay.shp"), QStringLiteral("pier.shp"), QStringLiteral("AA500012.000"),
+                                     QStringLiteral("soundings.dxf"), QStringLiteral("soundings (2).tif")};
+        ASSERT_EQ(cloneNames.size(), static_cast<qsizetype>(before.size()));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            reopened.AddFile(maps + cloneNames[qsizetype(i)], before[i].kind, before[i].format);
         ASSERT_EQ(reopened.GetCount(), static_cast<int>(before.size()));
         for (int i = 0; i < reopened.GetCount(); ++i) {
             CLayer* layer = reopened.GetAt(i);
             const SOpened now = Opened(*layer);
             SCOPED_TRACE(qPrintable(before[i].name));
-            EXPECT_EQ(layer->path, maps + before[i].name);
+            EXPECT_EQ(layer->path, maps + cloneNames[i]);
             EXPECT_FALSE(now.failed) << qPrintable(layer->loadError);
             EXPECT_DOUBLE_EQ(now.minX, before[i].minX);
             EXPECT_DOUBLE_EQ(now.minY, before[i].minY);

@@ -338,7 +338,7 @@ bool DecodeEchoLine(std::string_view line, EchoLine& out)
     for (std::size_t i = 0; i < kSampleCount; ++i)
         samples[i] = static_cast<std::uint16_t>((HexField(field(kFirstSampleField + i)) & 0xFFu) << 8);
     CEchoBlockHeader header;
-    header.Channel('2').RangeUnit('C').DepthUnit('M').Depth(out.depthCm).Range(out.range);
+    header.Channel('2').RangeUnit('C').DepthUnit('M').Depth(out.depthCm).Window(0.0, out.range / 100.0);
     out.block = BuildEchoBlock(header, std::span<const std::uint16_t>(samples, kSampleCount));
     return true;
 }

@@ -272,8 +272,8 @@ std::vector<std::uint8_t> UnabaraEchoBlock(std::string_view line, const LineReco
         (steps >= 0.0 && steps <= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
             ? static_cast<std::uint32_t>(steps) : 0u;
     CEchoBlockHeader header;
-    header.Channel('5').RangeUnit('\0').DepthUnit('M').Depth(depth).Range(
-        static_cast<std::uint16_t>((records.echoCount + 19) / 20));
+    header.Channel('5').RangeUnit('\0').DepthUnit('M').Depth(depth).Window(
+        0.0, static_cast<double>((records.echoCount + 19) / 20));
     return BuildEchoBlock(header, std::span<const std::uint16_t>(samples));
 }
 

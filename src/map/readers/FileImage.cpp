@@ -29,15 +29,16 @@ bool IsWideLayout(const QImage& image)
     return image.format() == QImage::Format_Grayscale16 || image.depth() > 32;
 }
 
-const char* WorldFileExtension(int32_t format)
+// The picture formats that are placed by a world file (which one: CMapFileCopy::FindWorldFile).
+bool PlacedByWorldFile(int32_t format)
 {
     switch (format) {
-    case MAP_GEOTIFF: return ".tfw";
-    case MAP_JPEG: return ".jgw";
-    case MAP_GIF: return ".gfw";
-    case MAP_PNG: return ".pgw";
-    case MAP_BMP: return ".bpw";
-    default: return nullptr;
+    case MAP_GEOTIFF:
+    case MAP_JPEG:
+    case MAP_GIF:
+    case MAP_PNG:
+    case MAP_BMP: return true;
+    default: return false;
     }
 }
 
@@ -316,13 +317,12 @@ bool CFileImage::LoadTiles(const QString& path, int width, int height)
 
 int CFileImage::ReadWorldFile(const QString& path)
 {
-    const char* extension = WorldFileExtension(format);
-    if (!layer || !extension)
+    const QStringList extensions = CMapFileCopy::WorldFileExtensions(path);
+    if (!layer || !PlacedByWorldFile(format) || extensions.isEmpty())
         return 0;
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString wanted = info.dir().filePath(((dot < 0 ? name : name.left(dot)) + QLatin1String(extension)).toLower());
+    const QString wanted = info.dir().filePath(name.left(name.lastIndexOf(QLatin1Char('.')) + 1) + extensions.first());
     WriteLogF(GetTimeSeconds(), LOG_INFO, kImageCategory, "[Image] Trying to load georeferencing information (world file): [%s]...",
               qUtf8Printable(wanted));
     // The world files in the order copies and clones of the map take them, in any case.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "acquisition/ui/DialogText.h"
@@ -32,6 +33,20 @@
 using namespace dlgtext;
 
 namespace {
+
+// Folders are shown by their end when the column is narrower than the path: two folders of one
+// project differ in their last names, not in the start they share.
+class CFolderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 // The maps that did not open, each with its file and why, in one box.
 void ReportMapFailures(const QStringList& failures)
@@ -118,8 +133,10 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     m_list = Named(new CListCtrlEx, 1591);
     // Two maps of one file name in different folders are told apart by the last column.
     const char* const headings[] = {"File", "MinX", "MaxX", "MinY", "MaxY", "Projection", "Folder"};
-    const int shares[] = {25, 10, 10, 10, 10, 35, 35};
-    const int width = 760 - m_list->verticalScrollBar()->sizeHint().width();
+    // Shares of the list's width at the dialog's default size: the numbers and the system name
+    // widen to their text, the Folder column takes what is left (at least its share).
+    const int shares[] = {16, 9, 9, 9, 9, 26, 22};
+    const int width = 1060 - m_list->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < kColumns; ++c) {
         m_shareWidths[static_cast<size_t>(c)] = width * shares[c] / 100;
         m_list->InsertColumn(c, QString::fromLatin1(headings[c]), m_shareWidths[static_cast<size_t>(c)]);
@@ -131,6 +148,8 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     // The list is ordered by the catalogue query, not by the list's own text sort.
     QObject::disconnect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, m_list, nullptr);
     m_list->horizontalHeader()->setSectionsClickable(true);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setItemDelegateForColumn(kColumns - 1, new CFolderDelegate(m_list));
     top->addWidget(m_list, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -144,7 +163,7 @@ CDialogMapCollection::CDialogMapCollection(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {add, remove, open, close})
         bottom->addWidget(b);
     top->addLayout(bottom);
-    resize(800, 460);
+    resize(1100, 480);
 
     connect(add, &QPushButton::clicked, this, &CDialogMapCollection::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CDialogMapCollection::OnRemove);
@@ -184,7 +203,12 @@ void CDialogMapCollection::Refresh()
             m_list->SetItemText(row, 3, Format(format, own ? system.minY : r.minY));
             m_list->SetItemText(row, 4, Format(format, own ? system.maxY : r.maxY));
             m_list->SetItemText(row, 5, system.name);
-            m_list->SetItemText(row, 6, QDir::toNativeSeparators(slash >= 0 ? r.file.left(slash) : QString()));
+            if (QTableWidgetItem* item = m_list->item(row, 5))
+                item->setToolTip(system.name);
+            const QString folder = QDir::toNativeSeparators(slash >= 0 ? r.file.left(slash) : QString());
+            m_list->SetItemText(row, 6, folder);
+            if (QTableWidgetItem* item = m_list->item(row, 6))
+                item->setToolTip(folder);
             for (int c = 0; c < kColumns; ++c) {
                 m_list->SetCellTextColor(row, c, colour);
                 if (QTableWidgetItem* item = m_list->item(row, c))
@@ -196,11 +220,24 @@ void CDialogMapCollection::Refresh()
             cfg->CloseDatabase();
     }
     // Numbers and names whole: a column is as wide as its widest text when its share is less.
-    for (int c = 1; c < kColumns; ++c) {
+    // The Folder column, last, fills the rest of the list (its path cut at the start when longer);
+    // a long system name gives way down to its share so that the folder keeps its own in view
+    // (the whole name is the cell's tip).
+    for (int c = 1; c < kColumns - 1; ++c) {
         m_list->resizeColumnToContents(c);
         if (m_list->columnWidth(c) < m_shareWidths[static_cast<size_t>(c)])
             m_list->setColumnWidth(c, m_shareWidths[static_cast<size_t>(c)]);
     }
+    int listWidth = 0, used = 0;
+    for (int c = 0; c < kColumns; ++c)
+        listWidth += m_shareWidths[static_cast<size_t>(c)];
+    if (m_list->isVisible())
+        listWidth = std::max(listWidth, m_list->viewport()->width());
+    for (int c = 0; c < kColumns - 1; ++c)
+        used += m_list->columnWidth(c);
+    const int room = listWidth - m_shareWidths[kColumns - 1];
+    if (used > room)
+        m_list->setColumnWidth(5, std::max(m_shareWidths[5], m_list->columnWidth(5) - (used - room)));
     m_list->setUpdatesEnabled(true);
     if (m_list->GetItemCount() > 0)
         m_list->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);

@@ -325,14 +325,17 @@ bool CDialogCloneProject::CopyFileInto(const QString& source, const QString& fol
 {
     const QFileInfo info(source);
     const QString into = AppendBackslash(folder);
+    // A map's name is taken when this clone has put there any file a reader of the map would look
+    // for beside it (another map's projection or world file would be read as its own).
+    QStringList made;
+    if (map)
+        for (const QString& file : m_copied)
+            if (file.startsWith(into) && file.indexOf(QLatin1Char('/'), into.size()) < 0)
+                made << file.mid(into.size());
     auto taken = [&](const QString& name) {
         if (m_copied.contains(into + name))
             return true;
-        if (map)
-            for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(source, name))
-                if (m_copied.contains(into + side.copyName))
-                    return true;
-        return false;
+        return map && !CMapFileCopy::NameIsFree(source, name, made);
     };
     QString name = info.fileName();
     for (int n = 2; taken(name); ++n)

@@ -363,17 +363,27 @@ void UndoRedo(CSurveyApp* app, bool undo)
 }
 
 // Removes the files an import copied into the project for a map that was refused: the project
-// keeps no file it does not list.
-void RemoveCopies(const QStringList& copied)
+// keeps no file it does not list. What became of the copy, as a sentence for the box that tells
+// the refusal (empty when nothing was copied).
+QString RemoveCopies(const QStringList& copied)
 {
+    QStringList kept;
     for (const QString& file : copied) {
-        if (QFile::remove(file))
+        if (QFile::remove(file)) {
             Log(LOG_INFO, QStringLiteral("General"),
                 QStringLiteral("[Survey] The copy [%1] of a map that was not imported has been removed.").arg(file));
-        else
+        } else {
             Log(LOG_ERROR, QStringLiteral("General"),
                 QStringLiteral("[Survey] The copy [%1] of a map that was not imported could not be removed.").arg(file));
+            kept << file;
+        }
     }
+    if (copied.isEmpty())
+        return QString();
+    if (kept.isEmpty())
+        return QStringLiteral("The copy [%1] made in the project has been removed.").arg(copied.first());
+    return QStringLiteral("The copy [%1] made in the project could not be removed entirely; these files are left: [%2].")
+        .arg(copied.first(), kept.join(QStringLiteral("], [")));
 }
 
 void ImportMap(CSurveyApp* app, QWidget* parent)
@@ -397,6 +407,7 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
         bool confirmed = false;
         bool again = false;
         for (QString path : files) {
+            const QString picked = path;
             QStringList copied;
             app->CopyToProjectFolder(path, confirmed, &copied);
             int kind = 0, format = 0;
@@ -425,8 +436,14 @@ void ImportMap(CSurveyApp* app, QWidget* parent)
                 kind = table[index].kind;
                 format = table[index].format;
             }
-            if (CAppCommands::LoadMapLayer(app, path, kind, format, CMapCatalogue::LookupGridId(path), false) != 0)
-                RemoveCopies(copied);
+            // A refused copy is removed; the box names the file the surveyor picked, not the copy.
+            QString problem;
+            if (CAppCommands::LoadMapLayer(app, path, kind, format, CMapCatalogue::LookupGridId(path), false,
+                                           copied.isEmpty() ? nullptr : &problem) != 0
+                && !copied.isEmpty()) {
+                const QString removed = RemoveCopies(copied);
+                app->ReportError(LOG_ERROR | 8, 0, CAppCommands::MapImportFailure(picked, problem) + QLatin1Char(' ') + removed);
+            }
         }
         if (!again)
             return;
@@ -451,8 +468,9 @@ void ImportMatrix(CSurveyApp* app, QWidget* parent)
     CProjectLists& lists = ProjectLists();
     const int result = lists.openMatrix ? lists.openMatrix(path) : -1;
     if (result != 0) {
-        RemoveCopies(copied);
-        app->ReportError(9, 0, QStringLiteral("Failed to import matrix, file=[%1], result=[%2]").arg(chosen).arg(result));
+        const QString removed = RemoveCopies(copied);
+        app->ReportError(9, 0, QStringLiteral("Failed to import matrix, file=[%1], result=[%2]").arg(chosen).arg(result)
+                                   + (removed.isEmpty() ? QString() : QLatin1Char(' ') + removed));
         return;
     }
     Notify(app, UM_REDRAW_MAP);
@@ -703,7 +721,8 @@ QString CAppCommands::MapImportFailure(const QString& path, const QString& probl
     return QStringLiteral("Failed to import map, file=[%1]. %2").arg(path, problem);
 }
 
-int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace)
+int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace,
+                               QString* failure)
 {
     CProjectLists& lists = ProjectLists();
     if (!lists.layers)
@@ -724,8 +743,11 @@ int CAppCommands::LoadMapLayer(CSurveyApp* app, const QString& path, int kind, i
         lists.layers->OpenAndAddLayer(record, path);
     }
     if (result != 0) {
-        // The project stays as it was; the user is told the file and why, in this one box.
-        if (app)
+        // The project stays as it was; the user is told the file and why, in this one box (or by
+        // the caller, who has more to say).
+        if (failure)
+            *failure = problem;
+        else if (app)
             app->ReportError(LOG_ERROR | 8, 0, MapImportFailure(path, problem));
         return result;
     }

@@ -40,7 +40,10 @@ public:
     // What the user is told of a map file that was to be added and did not open: the file and why.
     static QString MapImportFailure(const QString& path, const QString& problem);
     // Opens the file as a map layer unless a layer of the same file is there already (0 then).
-    static int LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace);
+    // A file that does not open is told in a box, or, with failure given, only handed back there
+    // (why it did not open) for the caller to tell.
+    static int LoadMapLayer(CSurveyApp* app, const QString& path, int kind, int format, int grid, bool replace,
+                            QString* failure = nullptr);
     // Picks the kind and format of a map file from its name by the map file filters; false when
     // no filter names its extension.
     static bool DetectMapFormat(const QString& path, int& kind, int& format);

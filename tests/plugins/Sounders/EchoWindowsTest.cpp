@@ -189,28 +189,52 @@ TEST(EchoWindows, RangeOnlySoundersKeepTheirRange)
     ExpectWindows(ReadBack(blocks), expected);
 }
 
-// The window writer itself: what it changed, for the importers' warnings.
+// The window writer itself: every field it writes, the window read back, and what it changed
+// (for the importers' warnings): a change of a centimetre or more is always told.
 TEST(EchoWindows, WriterTellsWhatItChanged)
 {
     struct Case {
         double start, end;
+        char unit;                                 // byte 6
+        std::uint16_t bytes24, bytes34, bytes36;
+        double readStart, readEnd;
         unsigned changes;
         const char* text;
     } cases[] = {
-        {12.5, 62.5, binrecord::kWindowAsGiven, ""},
-        {700.0, 700.0, binrecord::kWindowAsGiven, ""},
-        {-3.0, 10.0, binrecord::kWindowStartRaised, "a start above the transducer was written as 0 m"},
-        {200.0, 100.0, binrecord::kWindowEndRaised, "an end before its start was raised to the start"},
-        {1000.0, 70000.0, binrecord::kWindowEndHeld, "an end beyond 65535 m was held at 65535 m"},
-        {70000.0, 100.0, binrecord::kWindowEndRaised | binrecord::kWindowEndHeld,
-         "an end before its start was raised to the start, an end beyond 65535 m was held at 65535 m"},
+        {12.5, 62.5, 'C', 1250, 0, 6250, 12.5, 62.5, binrecord::kWindowAsGiven, ""},
+        {5.0, 50.0, '\0', 500, 0, 50, 5.0, 50.0, binrecord::kWindowAsGiven, ""},
+        {700.25, 800.0, '\0', 25, 100, 800, 700.25, 800.0, binrecord::kWindowAsGiven, ""},
+        {700.0, 700.0, '\0', 0, 1, 700, 699.0, 700.0, binrecord::kWindowStartMoved,
+         "a start the block cannot hold was moved to the nearest one it can"},
+        {700.3, 700.4, '\0', 0, 1, 700, 699.0, 700.0, binrecord::kWindowEndRounded | binrecord::kWindowStartMoved,
+         "an end beyond 655.35 m was rounded to whole metres, a start the block cannot hold was moved to the nearest one "
+         "it can"},
+        {10.0, 800.6, '\0', 1000, 0, 801, 10.0, 801.0, binrecord::kWindowEndRounded,
+         "an end beyond 655.35 m was rounded to whole metres"},
+        {-3.0, 10.0, '\0', 0, 0, 10, 0.0, 10.0, binrecord::kWindowStartRaised, "a start above the transducer was written as 0 m"},
+        {200.0, 100.0, '\0', 20000, 0, 200, 200.0, 200.0, binrecord::kWindowEndRaised,
+         "an end before its start was raised to the start"},
+        {1000.0, 70000.0, '\0', 0, 64535, 65535, 1000.0, 65535.0, binrecord::kWindowEndHeld,
+         "an end beyond 65535 m was held at 65535 m"},
+        {70000.0, 100.0, '\0', 0, 1, 65535, 65534.0, 65535.0,
+         binrecord::kWindowEndRaised | binrecord::kWindowEndHeld | binrecord::kWindowStartMoved,
+         "an end before its start was raised to the start, an end beyond 65535 m was held at 65535 m, a start the block "
+         "cannot hold was moved to the nearest one it can"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " .. " + std::to_string(c.end));
         unsigned char header[CEchoHeader::kSize] = {};
         EXPECT_EQ(binrecord::PutWindow(header, c.start, c.end), c.changes);
         EXPECT_EQ(binrecord::WindowChangeText(c.changes).toStdString(), c.text);
+        EXPECT_EQ(static_cast<char>(header[6]), c.unit);
+        EXPECT_EQ(binrecord::Be16(header + 24), c.bytes24);
+        EXPECT_EQ(binrecord::Be16(header + 34), c.bytes34);
+        EXPECT_EQ(binrecord::Be16(header + 36), c.bytes36);
+        const binrecord::EchoWindow read = binrecord::ReadWindow(header);
+        EXPECT_NEAR(read.start, c.readStart, 1e-9);
+        EXPECT_NEAR(read.end, c.readEnd, 1e-9);
         const CEchoHeader back = CEchoHeader::FromBytes(header);
-        EXPECT_LE(back.WindowStart(), back.WindowEnd());
+        EXPECT_EQ(back.WindowStart(), read.start);
+        EXPECT_EQ(back.WindowEnd(), read.end);
     }
 }
