@@ -13,7 +13,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "foundation/HelperText.h"
-#include "framework/NmeaFields.h"
+#include "acquisition/NmeaFields.h"
 
 namespace {
 
