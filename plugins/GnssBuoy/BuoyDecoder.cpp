@@ -90,7 +90,7 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
         if (!voltsField.empty() && voltsField.back() == 'V')
             voltsField.pop_back();
         else if (!voltsField.empty())
-            read.Garble("battery voltage \"" + voltsField + "\" is no number of volts");
+            read.Garble("battery voltage", voltsField, "is no number of volts");
         const bool hasMode = f.size() > 1 && read.Integer(f[1], mode, "mode");
         const bool hasLevel = f.size() > 2 && read.Integer(f[2], level, "execution level");
         const bool hasVolts = !voltsField.empty() && read.Number(voltsField, volts, "battery voltage");

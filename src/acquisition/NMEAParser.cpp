@@ -272,6 +272,7 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     if (read.Garbled()) {
         ++refusedSentences;
         lastRefusal = read.Reason();
+        lastRefusalKind = read.Kind();
     }
 
     if (sentenceTime > 0.0) {

@@ -90,6 +90,7 @@ public:
     // fix without a position; the reason of the last one ("latitude \"52x30.000\" is no ...").
     int refusedSentences = 0;
     std::string lastRefusal;
+    std::string lastRefusalKind;   // the same without the value, to count by ("with a latitude that ...")
 
 private:
     using Fields = std::vector<std::string>;

@@ -16,10 +16,6 @@ bool AllDigits(std::string_view v)
     return true;
 }
 
-std::string Quoted(std::string_view v)
-{
-    return "\"" + std::string(v) + "\"";
-}
 
 } // namespace
 
@@ -45,10 +41,20 @@ bool WholeNumber(const std::string& field, double& out, bool signAllowed)
     return ReadFieldNumber(v, out, signAllowed);
 }
 
-void Reading::Garble(std::string why)
+void Reading::Garble(std::string why, std::string whyCounted)
 {
-    if (reason.empty())
+    if (reason.empty()) {
         reason = std::move(why);
+        kind = std::move(whyCounted);
+    }
+}
+
+void Reading::Garble(const char* what, std::string_view value, const char* rule)
+{
+    if (!reason.empty())
+        return;
+    reason = std::string(what) + " \"" + std::string(value) + "\" " + rule;
+    kind = std::string("with a ") + what + " that " + rule;
 }
 
 bool Reading::Number(const std::string& field, double& out, const char* what)
@@ -58,7 +64,7 @@ bool Reading::Number(const std::string& field, double& out, const char* what)
         return false;
     if (WholeNumber(field, out))
         return true;
-    Garble(std::string(what) + " " + Quoted(v) + " is no number");
+    Garble(what, v, "is no number");
     return false;
 }
 
@@ -69,7 +75,7 @@ bool Reading::Integer(const std::string& field, long& out, const char* what, boo
         return false;
     if (ReadFieldInteger(v, out, signAllowed))
         return true;
-    Garble(std::string(what) + " " + Quoted(v) + " is no whole number");
+    Garble(what, v, "is no whole number");
     return false;
 }
 
@@ -86,7 +92,7 @@ bool Reading::TimeOfDay(const std::string& field, double& seconds)
     const int hh = shape ? (v[0] - '0') * 10 + (v[1] - '0') : 0;
     const int mm = shape ? (v[2] - '0') * 10 + (v[3] - '0') : 0;
     if (!shape || hh > 23 || mm > 59 || ss >= 61.0) {
-        Garble("time " + Quoted(v) + " is no hhmmss.sss");
+        Garble("time", v, "is no hhmmss.sss");
         return false;
     }
     seconds = hh * 3600.0 + mm * 60.0 + ss;
@@ -107,7 +113,7 @@ bool Reading::Date(const std::string& field, int& day, int& month, int& year)
     if (v.empty())
         return false;
     if (v.size() != 6 || !AllDigits(v)) {
-        Garble("date " + Quoted(v) + " is no ddmmyy");
+        Garble("date", v, "is no ddmmyy");
         return false;
     }
     day = (v[0] - '0') * 10 + (v[1] - '0');
@@ -123,7 +129,7 @@ bool Reading::Position(const std::string& latitude, const std::string& northSout
     const std::string_view fields[4] = {Value(latitude), Value(northSouth), Value(longitude), Value(eastWest)};
     if (fields[0].empty() && fields[1].empty() && fields[2].empty() && fields[3].empty()) {
         if (fixClaimed)
-            Garble("a fix without a position");
+            Garble("a fix without a position", "with a fix but no position");
         return false;
     }
     auto hemisphere = [anyCase](std::string_view h, char positive, char negative) {
@@ -134,21 +140,21 @@ bool Reading::Position(const std::string& latitude, const std::string& northSout
     };
     double la = 0.0, lo = 0.0;
     if (!ReadNmeaDegrees(fields[0], 90.0, la)) {
-        Garble("latitude " + Quoted(fields[0]) + " is no ddmm.mmm of at most 90 degrees");
+        Garble("latitude", fields[0], "is no ddmm.mmm of at most 90 degrees");
         return false;
     }
     const int ns = hemisphere(fields[1], 'N', 'S');
     if (ns == 0) {
-        Garble("latitude hemisphere " + Quoted(fields[1]) + " is neither N nor S");
+        Garble("latitude hemisphere", fields[1], "is neither N nor S");
         return false;
     }
     if (!ReadNmeaDegrees(fields[2], 180.0, lo)) {
-        Garble("longitude " + Quoted(fields[2]) + " is no dddmm.mmm of at most 180 degrees");
+        Garble("longitude", fields[2], "is no dddmm.mmm of at most 180 degrees");
         return false;
     }
     const int ew = hemisphere(fields[3], 'E', 'W');
     if (ew == 0) {
-        Garble("longitude hemisphere " + Quoted(fields[3]) + " is neither E nor W");
+        Garble("longitude hemisphere", fields[3], "is neither E nor W");
         return false;
     }
     if (la == 0.0 && lo == 0.0)

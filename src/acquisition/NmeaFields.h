@@ -47,13 +47,25 @@ public:
                   const std::string& eastWest, bool anyCase, bool fixClaimed, double& lat, double& lon);
 
     // Marks the sentence garbled (for a rule a reader checks itself); the first reason is kept.
-    void Garble(std::string reason);
+    // The field's name, what it holds and the rule it breaks: "latitude", "52x30.000", "is no
+    // ddmm.mmm of at most 90 degrees".
+    void Garble(const char* what, std::string_view value, const char* rule);
+    void Garble(std::string reason, std::string counted);
     bool Garbled() const { return !reason.empty(); }
+    // 'latitude "52x30.000" is no ddmm.mmm of at most 90 degrees'.
     const std::string& Reason() const { return reason; }
-    void Clear() { reason.clear(); }
+    // The same without the value, to count sentences by reason: "with a latitude that is no
+    // ddmm.mmm of at most 90 degrees".
+    const std::string& Kind() const { return kind; }
+    void Clear()
+    {
+        reason.clear();
+        kind.clear();
+    }
 
 private:
     std::string reason;
+    std::string kind;
 };
 
 } // namespace nmeafield
