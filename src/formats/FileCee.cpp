@@ -152,6 +152,8 @@ void CFileCee::ParseLine(const std::string& line)
         const std::size_t start = f[0].size() + f[1].size() + f[2].size() + 3;
         CNMEAParser parser;
         parser.ParseToFile(line.c_str() + start, m_file, t);
+        if (parser.refusedSentences)
+            refusals.Refuse(QStringLiteral("with an NMEA sentence ") + QString::fromStdString(parser.lastRefusalKind));
     } else if (tag == "FIX") {
         if (kind != 7 || f.size() < 5)
             return;
