@@ -434,6 +434,25 @@ TEST_F(SounderLogs, CeeLinesWithFieldsThatAreNoNumbersAreRefused)
     EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("4 lines refused: 4 with a field that is no number"));
 }
 
+// A log's NMEA sentences are read the one checked way: one whose position does not read gives no
+// fix and is counted with the log's refused lines.
+TEST_F(SounderLogs, CeeSentencesWithFieldsThatDoNotReadAreRefused)
+{
+    const QByteArray log = "TME 29/03/2020\r\n"
+                           "MSG 0 1000 $GPGGA,120001.00,52x30.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,\r\n"
+                           "MSG 0 2000 $GPGGA,120002.00,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,\r\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    const auto positions = Of<CRawDataPosition>(raw, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(positions[0]->longitude, 4.25);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("1 lines refused: 1 with an NMEA sentence with a latitude that is no ddmm.mmm of at most "
+                             "90 degrees"));
+}
+
 TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
 {
     const std::string early = "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n";
