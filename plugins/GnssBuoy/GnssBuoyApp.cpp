@@ -132,11 +132,7 @@ void CGnssBuoyApp::HandleLine(const QString& received)
         WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
                  result.refusal.c_str(), result.sentence.c_str());
     if (result.nmea) {
-        const int refused = parser->refusedSentences;
         parser->ParseAndPost(result.sentence.c_str(), result.time);
-        if (parser->refusedSentences != refused)
-            WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "NMEA sentence refused (%s): %s",
-                     parser->lastRefusal.c_str(), result.sentence.c_str());
         return;
     }
     const HWND target = hostWindow.load();
