@@ -21,6 +21,7 @@
 #include "acquisition/RawDataSound.h"
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
+#include "acquisition/TimeStamping.h"
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
 #include "formats/FileKng.h"
@@ -432,6 +433,31 @@ TEST_F(SounderLogs, CeeLinesWithFieldsThatAreNoNumbersAreRefused)
     EXPECT_DOUBLE_EQ(motions[0]->time, 3.0);
     ASSERT_EQ(Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION).size(), 1u);
     EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("4 lines refused: 4 with a field that is no number"));
+}
+
+// A date line is read whole: one that is no dd/mm/yyyy is refused (counted) and the day before it
+// stays, rather than a day made of the digits it starts with.
+TEST_F(SounderLogs, CeeDateLinesAreReadWholeOrRefused)
+{
+    const QByteArray log = "TME 29/03/2020\r\n"
+                           "ECH 1 1000 5.5\r\n"
+                           "TME 30/03/20201\r\n"
+                           "ECH 1 1000 6.5\r\n"
+                           "TME 3O/03/2020\r\n"
+                           "ECH 1 1000 7.5\r\n"
+                           "TME 31/03/2020\r\n"
+                           "ECH 1 1000 8.5\r\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 4u);
+    const double day29 = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(29, 3, 2020));
+    const double day31 = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(31, 3, 2020));
+    const double times[] = {day29 + 1.0, day29 + 1.0, day29 + 1.0, day31 + 1.0};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(depths[i]->time, times[i]) << i;
+    EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("2 lines refused: 2 with a field that is no number"));
 }
 
 // A log's NMEA sentences are read the one checked way: one whose position does not read gives no
