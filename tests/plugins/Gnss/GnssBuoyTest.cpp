@@ -20,6 +20,7 @@
 #include "GnssBuoy/BuoyDecoder.h"
 #include "GnssBuoy/DialogStatus.h"
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataDepth.h"
@@ -371,6 +372,22 @@ TEST(GnssBuoyPlugin, StagedLibraryOnPseudoTerminal)
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_EQ(RowValue(grid, "File1"), QString());
     EXPECT_TRUE(ReadPeerUntil(peer, "SET RECORDING OFF\r\n", 5000).contains("SET RECORDING OFF\r\n"));
+
+    // Sentences whose fields do not read make no records; the log says which field and why.
+    sink.records.clear();
+    ASSERT_TRUE(bvtest::WriteAll(peer, "12:00:04.000$GPGGA,120004.00,52x00.0000,N,00400.0000,E,4,12,0.8,1.0,M,45.0,M,,\r\n"
+                                       "12:00:05.000$IMA852,12.34m,M\r\n"
+                                       "12:00:06.000$HMR3400,181.5,-1.5,2.25\r\n"));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000));
+    EXPECT_EQ(sink.Count(RAWDATA_POSITION) + sink.Count(RAWDATA_DEPTH), 0);
+    EXPECT_TRUE(bvtest::PumpUntil(
+        [] {
+            const QStringList log = bvtest::TraceLines(QStringLiteral("General"));
+            return bvtest::FindTrace(log, QStringLiteral("NMEA sentence refused (latitude \"52x00.0000\" is no ddmm.mmm "
+                                                         "of at most 90 degrees)")) >= 0 &&
+                   bvtest::FindTrace(log, QStringLiteral("Buoy sentence refused (depth \"12.34m\" is no number)")) >= 0;
+        },
+        5000));
 
     EXPECT_EQ(plugin->StopPlugin(), 0);
     ::close(peer);
