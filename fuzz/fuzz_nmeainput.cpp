@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "NmeaInput/NmeaSentenceParser.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataTrace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,11 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 4; ++i)
         mask = (mask << 8) | data[i];
     parser.sentenceMask = mask;
-    parser.sink = [](CRawData* record) {
+    int refusedBefore = 0;
+    bool valueRecords = false;   // records of the sentence beside its trace
+    parser.sink = [&valueRecords](CRawData* record) {
         BV_FUZZ_CHECK(record->type != 0);
+        valueRecords = valueRecords || record->type != RAWDATA_TRACE;
         if (record->type == RAWDATA_POSITION) {
             const auto* pos = static_cast<const CRawDataPosition*>(record);
             BV_FUZZ_CHECK(std::fabs(pos->latitude) <= 90.0 && std::fabs(pos->longitude) <= 180.0);
+            // Grid positions (GMP) carry no latitude and longitude; any other is never at 0, 0.
+            BV_FUZZ_CHECK(!(pos->flags & 0x1) || pos->latitude != 0.0 || pos->longitude != 0.0);
             BV_FUZZ_CHECK(std::isfinite(pos->ellipsoidHeight));
         }
         delete record;
@@ -32,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
+        valueRecords = false;
+        refusedBefore = parser.refusedSentences;
         parser.ParseSentence(1.7e9, text.substr(start, end - start).c_str());
+        // A sentence refused for a field that does not read posts nothing but its trace.
+        BV_FUZZ_CHECK(parser.refusedSentences == refusedBefore || (!valueRecords && !parser.lastRefusal.empty()));
         start = end + 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,59 +14,30 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "foundation/HelperText.h"
-#include "framework/NmeaFields.h"
+#include "acquisition/NmeaFields.h"
 
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
-// A number or 0 (the reading of an empty or unreadable field).
-double HeadingNumberOrZero(const std::string& field)
+// A number, or 0 for an empty field (one that is no number garbles the sentence).
+double NumberOrZero(nmeafield::Reading& read, const std::string& field, const char* what)
 {
     double v = 0.0;
-    return nmeafield::WholeNumber(field, v) ? v : 0.0;
+    return read.Number(field, v, what) ? v : 0.0;
 }
 
-// ddmm.mmmm with its hemisphere ("S"/"W" in either case); 0 for an empty or unreadable field.
-double HeadingCoordinate(const std::string& value, const std::string& hemisphere, bool latitude)
+double HeadingHeight(nmeafield::Reading& read, const std::string& value, const std::string& unit, const char* what)
 {
-    double v = 0.0;
-    if (!nmeafield::WholeNumber(value, v) || v < 0.0)
-        return 0.0;
-    const double d = std::floor(v / 100.0);
-    const double degrees = d + (v - 100.0 * d) / 60.0;
-    if (degrees > (latitude ? 90.0 : 180.0))
-        return 0.0;
-    const std::string_view h = nmeafield::Value(hemisphere);
-    const char c = h.size() == 1 ? static_cast<char>(h.front() & ~0x20) : '\0';
-    return c == (latitude ? 'S' : 'W') ? -degrees : degrees;
-}
-
-double HeadingHeight(const std::string& value, const std::string& unit)
-{
-    const double v = HeadingNumberOrZero(value);
+    const double v = NumberOrZero(read, value, what);
     const std::string_view u = nmeafield::Value(unit);
     return (u == "f" || u == "F") ? v * 0.3048 : v;
 }
 
-// hhmmss.sss as seconds of the day; -1 when absent or not a time.
-double HeadingTimeOfFix(const std::string& field)
+WORD HeadingWord(nmeafield::Reading& read, const std::string& field, const char* what)
 {
-    double v = 0.0;
-    if (!nmeafield::WholeNumber(field, v) || v < 0.0 || v >= 240000.0)
-        return -1.0;
-    const double hours = std::floor(v / 10000.0);
-    const double minutes = std::floor((v - hours * 10000.0) / 100.0);
-    const double seconds = v - hours * 10000.0 - minutes * 100.0;
-    if (minutes >= 60.0 || seconds >= 61.0)
-        return -1.0;
-    return hours * 3600.0 + minutes * 60.0 + seconds;
-}
-
-WORD HeadingWord(const std::string& field)
-{
-    const double v = HeadingNumberOrZero(field);
+    const double v = NumberOrZero(read, field, what);
     return v >= 0.0 && v < 65536.0 ? static_cast<WORD>(v) : 0;
 }
 
@@ -147,24 +119,44 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             delete record;
     };
 
+    // Fields are read whole or the sentence is refused and counted; an empty field reads as 0.
+    nmeafield::Reading read;
+    const auto refused = [this, &read]() {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
+        return false;
+    };
     if (code == "GGA") {
         if (f.size() < 15)
             return false;
-        const double lat = HeadingCoordinate(f[2], f[3], true);
-        const double lon = HeadingCoordinate(f[4], f[5], false);
-        // The fix quality is a whole number; an empty or unreadable field reads as 0.
-        long quality = 0;
-        const std::string_view q = nmeafield::Value(f[6]);
-        if (std::from_chars(q.data(), q.data() + q.size(), quality).ptr != q.data() + q.size())
-            quality = 0;
+        long quality = 0;   // empty: no fix
+        read.Integer(f[6], quality, "fix quality", true);
+        double lat = 0.0, lon = 0.0, timeOfFix = -1.0;
+        const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, quality > 0, lat, lon);
+        read.TimeOfDay(f[1], timeOfFix);
+        auto pos = std::make_unique<CRawDataPosition>();
+        pos->latitude = lat;
+        pos->longitude = lon;
+        pos->mslHeight = HeadingHeight(read, f[9], f[10], "height");
+        pos->geoidSeparation = HeadingHeight(read, f[11], f[12], "geoid separation");
+        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
+        auto gps = std::make_unique<CRawDataGps>();
         const int fix = FixCode(quality);
-        // An accepted fix at (0, 0) is no position: it never takes part in a heading.
-        if (fix >= minQuality && (lon != 0.0 || lat != 0.0)) {
+        gps->fixQuality = static_cast<WORD>(fix);
+        gps->satellites = HeadingWord(read, f[7], "satellites");
+        gps->correctionAge = HeadingWord(read, f[13], "correction age");
+        gps->stationId = HeadingWord(read, f[14], "station");
+        auto dop = std::make_unique<CRawDataDop>();
+        dop->hdop = NumberOrZero(read, f[8], "HDOP");
+        if (read.Garbled())
+            return refused();
+        // A sentence without a position (or at 0 N 0 E) takes no part in a heading.
+        if (hasPosition && fix >= minQuality) {
             Fix& last = antenna == 1 ? a : b;
             last.longitude = lon;
             last.latitude = lat;
             last.received = time;
-            last.timeOfFix = HeadingTimeOfFix(f[1]);
+            last.timeOfFix = timeOfFix;
             std::deque<Fix>& waiting = antenna == 1 ? waitingA : waitingB;
             waiting.push_back(last);
             while (waiting.size() > kMaxWaiting)
@@ -172,22 +164,11 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         }
         if (antenna == 2)
             return true;
-        auto* pos = new CRawDataPosition();
-        pos->latitude = lat;
-        pos->longitude = lon;
-        pos->mslHeight = HeadingHeight(f[9], f[10]);
-        pos->geoidSeparation = HeadingHeight(f[11], f[12]);
-        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
-        post(pos, 0x5);
-        auto* gps = new CRawDataGps();
-        gps->fixQuality = static_cast<WORD>(fix);
-        gps->satellites = HeadingWord(f[7]);
-        gps->correctionAge = HeadingWord(f[13]);
-        gps->stationId = HeadingWord(f[14]);
-        post(gps, 0xF);
-        auto* dop = new CRawDataDop();
-        dop->hdop = HeadingNumberOrZero(f[8]);
-        post(dop, 0x1);
+        // The receiver's state is posted with or without a position; a position only with one.
+        if (hasPosition)
+            post(pos.release(), 0x5);
+        post(gps.release(), 0xF);
+        post(dop.release(), 0x1);
         return true;
     }
     if (antenna != 1)
@@ -195,18 +176,26 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
     if (code == "VTG") {
         if (f.size() < 8)
             return false;
+        const double kmh = NumberOrZero(read, f[7], "speed");
+        if (read.Garbled())
+            return refused();
         auto* speed = new CRawDataSpeed();
-        speed->speed = HeadingNumberOrZero(f[7]);
+        speed->speed = kmh;
         post(speed, 0);
         return true;
     }
     if (code == "GSA") {
         if (f.size() < 18)
             return false;
+        const double pdop = NumberOrZero(read, f[15], "PDOP");
+        const double hdop = NumberOrZero(read, f[16], "HDOP");
+        const double vdop = NumberOrZero(read, f[17], "VDOP");
+        if (read.Garbled())
+            return refused();
         auto* dop = new CRawDataDop();
-        dop->pdop = HeadingNumberOrZero(f[15]);
-        dop->hdop = HeadingNumberOrZero(f[16]);
-        dop->vdop = HeadingNumberOrZero(f[17]);
+        dop->pdop = pdop;
+        dop->hdop = hdop;
+        dop->vdop = vdop;
         post(dop, 0x7);
         return true;
     }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <functional>
 #include <utility>
 
@@ -60,6 +61,9 @@ public:
     };
 
     int minQuality = 5;
+    // Sentences refused because a field is no number or a fix has no position; the last reason.
+    int refusedSentences = 0;
+    std::string lastRefusal;
     int smoothing = 1;
     double offset = 0.0;
     Fix a;   // the last accepted fix of each receiver

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "acquisition/NmeaFields.h"
 #include "acquisition/RawData.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataHeading.h"
@@ -15,14 +16,6 @@ namespace {
 bool BuoyStartsWith(const std::string& s, const char* lead)
 {
     return s.compare(0, std::strlen(lead), lead) == 0;
-}
-
-bool AllFinite(const double* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -78,34 +71,64 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
         }
     }
     const auto post = [&](CRawData* record, std::uint16_t flags) { result.records.emplace_back(record, flags); };
+    // The buoy's own sentences are read field by field, each field whole (the one NMEA field
+    // reading); a sentence with a field that is no number is refused and says why.
+    std::vector<std::string> f;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = s.find(',', start);
+        f.emplace_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    nmeafield::Reading read;
     if (BuoyStartsWith(s, "$STATUS")) {
+        // Fields the line does not supply keep their values.
         long mode = 0, level = 0, recording = 0, immersion = 0;
         double volts = 0.0;
-        const int n = std::sscanf(s.c_str(), "$STATUS,%ld,%ld,%lfV,%ld,%ld", &mode, &level, &volts, &recording, &immersion);
-        if (n >= 1)
-            status.mode = mode;
-        if (n >= 2)
-            status.executionLevel = level;
-        if (n >= 3 && std::isfinite(volts))
-            status.batteryVoltage = volts;
-        if (n >= 4)
-            status.recordingMode = recording;
-        if (n >= 5)
-            status.immersion = immersion;
-        result.statusChanged = n >= 1;
+        std::string voltsField = f.size() > 3 ? std::string(nmeafield::Value(f[3])) : std::string();
+        if (!voltsField.empty() && voltsField.back() == 'V')
+            voltsField.pop_back();
+        else if (!voltsField.empty())
+            read.Garble("battery voltage", voltsField, "is no number of volts");
+        const bool hasMode = f.size() > 1 && read.Integer(f[1], mode, "mode");
+        const bool hasLevel = f.size() > 2 && read.Integer(f[2], level, "execution level");
+        const bool hasVolts = !voltsField.empty() && read.Number(voltsField, volts, "battery voltage");
+        const bool hasRecording = f.size() > 4 && read.Integer(f[4], recording, "recording mode");
+        const bool hasImmersion = f.size() > 5 && read.Integer(f[5], immersion, "immersion");
+        if (!read.Garbled()) {
+            if (hasMode)
+                status.mode = mode;
+            if (hasLevel)
+                status.executionLevel = level;
+            if (hasVolts)
+                status.batteryVoltage = volts;
+            if (hasRecording)
+                status.recordingMode = recording;
+            if (hasImmersion)
+                status.immersion = immersion;
+            result.statusChanged = hasMode || hasLevel || hasVolts || hasRecording || hasImmersion;
+        }
     } else if (BuoyStartsWith(s, "$IMA852")) {
         double depth = 0.0;
-        if (std::sscanf(s.c_str(), "$IMA852,%lf", &depth) == 1 && std::isfinite(depth)) {
+        if (f.size() > 1 && read.Number(f[1], depth, "depth")) {
             auto* record = new CRawDataDepth();
             record->depthHi = depth;
             post(record, 0x2);
         }
     } else if (BuoyStartsWith(s, "$HMR3400") || BuoyStartsWith(s, "$PTNTHPR")) {
+        // Heading, pitch and roll: "$HMR3400,h,p,r" or "$PTNTHPR,h,N,p,N,r,N" (N: a normal value).
+        const bool hmr = BuoyStartsWith(s, "$HMR3400");
+        const std::size_t step = hmr ? 1 : 2;
         double v[3] = {};
-        const int n = BuoyStartsWith(s, "$HMR3400")
-                          ? std::sscanf(s.c_str(), "$HMR3400,%lf,%lf,%lf", &v[0], &v[1], &v[2])
-                          : std::sscanf(s.c_str(), "$PTNTHPR,%lf,N,%lf,N,%lf,N", &v[0], &v[1], &v[2]);
-        if (n == 3 && AllFinite(v, 3)) {
+        int n = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t at = 1 + i * step;
+            if (at < f.size() && (hmr || (at + 1 < f.size() && nmeafield::Letter(f[at + 1]) == 'N')) &&
+                read.Number(f[at], v[i], i == 0 ? "heading" : i == 1 ? "pitch" : "roll"))
+                ++n;
+        }
+        if (n == 3 && !read.Garbled()) {
             auto* motion = new CRawDataMotion();
             motion->pitch = v[1];
             motion->roll = v[2];
@@ -115,5 +138,6 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
             post(heading, 0x2);
         }
     }
+    result.refusal = read.Reason();
     return result;
 }

@@ -33,6 +33,8 @@ public:
         double time = 0.0;
         bool nmea = false;
         bool statusChanged = false;
+        // Why the buoy's own sentence was refused (a field that is no number); empty when not.
+        std::string refusal;
         // Device records of the buoy's own sentences with their flags, in posting order.
         std::vector<std::pair<std::unique_ptr<CRawData>, std::uint16_t>> records;
     };

@@ -128,6 +128,9 @@ void CGnssBuoyApp::HandleLine(const QString& received)
     auto* trace = new CRawDataTrace();
     trace->SetText(result.sentence.c_str());
     PostRecord(trace, result.time, 0);
+    if (!result.refusal.empty())
+        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
+                 result.refusal.c_str(), result.sentence.c_str());
     if (result.nmea) {
         parser->ParseAndPost(result.sentence.c_str(), result.time);
         return;

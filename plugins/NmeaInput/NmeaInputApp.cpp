@@ -53,7 +53,11 @@ void CNmeaInputApp::ParseSentence(double time, const char* text)
     parser.latency = latencySeconds.load();
     parser.sentenceMask = sentenceMask.load();
     parser.window = hostWindow.load();
+    const int refused = parser.refusedSentences;
     parser.ParseSentence(time, text);
+    if (parser.refusedSentences != refused)
+        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "NMEA sentence refused (%s; %d so far): %s",
+                 parser.lastRefusal.c_str(), parser.refusedSentences, text);
 }
 
 void CNmeaInputApp::OnStart()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "acquisition/NmeaFields.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataDop.h"
 #include "acquisition/RawDataGps.h"
@@ -14,54 +15,13 @@
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
 #include "foundation/HelperText.h"
-#include "framework/NmeaFields.h"
 
 namespace {
 
 constexpr double FEET = 0.3048;
 
-using nmeafield::Number;
+using nmeafield::Letter;
 using nmeafield::Value;
-
-bool Integer(const std::string& field, long& out)
-{
-    const std::string_view v = Value(field);
-    long value = 0;
-    if (v.empty() || std::from_chars(v.data(), v.data() + v.size(), value, 10).ec != std::errc())
-        return false;
-    out = value;
-    return true;
-}
-
-char Letter(const std::string& field)
-{
-    const std::string_view v = Value(field);
-    return v.size() == 1 ? v.front() : '\0';
-}
-
-// ddmm.mmmm with its hemisphere; false for an empty or unreadable field or a value out of range.
-bool Coordinate(const std::string& value, const std::string& hemisphere, bool latitude, bool anyCase,
-                double& out)
-{
-    std::string text(Value(value));
-    if (text.empty())
-        return false;
-    if (text[0] < '0' || text[0] > '9')
-        text[0] = '0';
-    double v = 0.0;
-    if (!Number(text, v) || v < 0.0)
-        return false;
-    const double d = std::floor(v / 100.0);
-    const double minutes = v - 100.0 * d;
-    const double degrees = d + minutes / 60.0;
-    if (minutes >= 60.0 || degrees > (latitude ? 90.0 : 180.0))
-        return false;
-    char h = Letter(hemisphere);
-    if (anyCase && h >= 'a' && h <= 'z')
-        h = static_cast<char>(h - 'a' + 'A');
-    out = (h == (latitude ? 'S' : 'W')) ? -degrees : degrees;
-    return true;
-}
 
 double Height(double value, const std::string& unit)
 {
@@ -70,15 +30,15 @@ double Height(double value, const std::string& unit)
 }
 
 // The orthometric height and geoid separation of a fix, each kept when it reads (else -9999, the
-// no-data value of heights); the ellipsoidal height needs both. False when neither reads.
+// no-data value of heights); the ellipsoidal height needs both. False when neither is given.
 // A unit field of nullptr means metres.
-bool Heights(CRawDataPosition& pos, const std::string& msl, const std::string* mslUnit, const std::string& sep,
-             const std::string* sepUnit)
+bool Heights(nmeafield::Reading& read, CRawDataPosition& pos, const std::string& msl, const std::string* mslUnit,
+             const std::string& sep, const std::string* sepUnit)
 {
     constexpr double noHeight = -9999.0;
     double m = 0.0, s = 0.0;
-    const bool hasMsl = Number(msl, m);
-    const bool hasSep = Number(sep, s);
+    const bool hasMsl = read.Number(msl, m, "height");
+    const bool hasSep = read.Number(sep, s, "geoid separation");
     if (!hasMsl && !hasSep)
         return false;
     if (mslUnit)
@@ -89,6 +49,13 @@ bool Heights(CRawDataPosition& pos, const std::string& msl, const std::string* m
     pos.geoidSeparation = hasSep ? s : noHeight;
     pos.ellipsoidHeight = hasMsl && hasSep ? pos.mslHeight + pos.geoidSeparation : noHeight;
     return true;
+}
+
+// The receiver's time field as one number (hhmmss.sss), when it is a time.
+bool UtcTime(nmeafield::Reading& read, const std::string& field, double& out)
+{
+    double seconds = 0.0;
+    return read.TimeOfDay(field, seconds) && nmeafield::WholeNumber(field, out, false);
 }
 
 } // namespace
@@ -152,6 +119,7 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
     auto code = [&](const char* c) { return copy.size() >= 6 && copy.compare(3, 3, c) == 0; };
     auto lead = [&](const char* c) { return copy.compare(0, std::strlen(c), c) == 0; };
     const std::uint32_t mask = sentenceMask;
+    read.Clear();
 
     if (code("GGA") && (mask & NMEAIN_GGA))
         DoGGA(f);
@@ -184,47 +152,63 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
         DoPashrPos(f);
     else if (lead("$PASHR") && (mask & NMEAIN_SHR))
         DoPashr(f);
+    if (read.Garbled()) {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
+    }
 }
 
 bool CNmeaSentenceParser::DoGGA(const Fields& f)
 {
     // Receivers that leave the trailing age and station fields out send 13 or 14 fields.
-    double lat = 0.0, lon = 0.0;
-    if (f.size() < 13 || !Coordinate(f[2], f[3], true, true, lat) || !Coordinate(f[4], f[5], false, true, lon))
+    if (f.size() < 13)
         return false;
+    long quality = 0, sats = 0, station = 0;
+    double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, age = 0.0;
+    CRawDataPosition fix;
+    const bool hasQuality = read.Integer(f[6], quality, "fix quality", true);
+    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
+    UtcTime(read, f[1], utc);
+    const bool hasSats = read.Integer(f[7], sats, "satellites");
+    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
+    const bool hasHeights = Heights(read, fix, f[9], &f[10], f[11], &f[12]);
+    const bool hasAge = f.size() > 13 && read.Number(f[13], age, "correction age");
+    const bool hasStation = f.size() > 14 && read.Integer(f[14], station, "station");
+    if (read.Garbled() || !hasPosition)
+        return false;
+
     auto* pos = new CRawDataPosition();
-    Number(f[1], pos->utcTime);
+    pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
-    std::uint16_t posFlags = 0x1;
-    if (Heights(*pos, f[9], &f[10], f[11], &f[12]))
-        posFlags |= 0x4;
-    Post(pos, posFlags);
+    if (hasHeights) {
+        pos->mslHeight = fix.mslHeight;
+        pos->geoidSeparation = fix.geoidSeparation;
+        pos->ellipsoidHeight = fix.ellipsoidHeight;
+    }
+    Post(pos, hasHeights ? 0x5 : 0x1);
 
     auto* gps = new CRawDataGps();
     std::uint16_t gpsFlags = 0;
-    long n = 0;
-    if (Integer(f[6], n)) {
-        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(n));
+    if (hasQuality) {
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGga(quality));
         gpsFlags |= 0x1;
     }
-    if (Integer(f[7], n) && n >= 0 && n < 0x10000) {
-        gps->satellites = static_cast<WORD>(n);
+    if (hasSats && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
-    double age = 0.0;
-    if (f.size() > 13 && Number(f[13], age) && age >= 0.0 && age < 65536.0) {
+    if (hasAge && age >= 0.0 && age < 65536.0) {
         gps->correctionAge = static_cast<WORD>(age);
         gpsFlags |= 0x8;
     }
-    if (f.size() > 14 && Integer(f[14], n) && n >= 0 && n < 0x10000) {
-        gps->stationId = static_cast<WORD>(n);
+    if (hasStation && station < 0x10000) {
+        gps->stationId = static_cast<WORD>(station);
         gpsFlags |= 0x4;
     }
     Post(gps, gpsFlags);
 
-    double hdop = 0.0;
-    if (Number(f[8], hdop)) {
+    if (hasHdop) {
         auto* dop = new CRawDataDop();
         dop->hdop = hdop;
         Post(dop, 0x1);
@@ -234,14 +218,18 @@ bool CNmeaSentenceParser::DoGGA(const Fields& f)
 
 bool CNmeaSentenceParser::DoGLL(const Fields& f)
 {
-    double lat = 0.0, lon = 0.0;
-    if (f.size() < 7 || (!f[6].empty() && f[6][0] == 'V') || !Coordinate(f[1], f[2], true, false, lat) ||
-        !Coordinate(f[3], f[4], false, false, lon))
+    // Status V: no fix, whatever the other fields hold.
+    if (f.size() < 7 || (!f[6].empty() && f[6][0] == 'V'))
+        return false;
+    double lat = 0.0, lon = 0.0, utc = 0.0;
+    const bool hasPosition = read.Position(f[1], f[2], f[3], f[4], false, Letter(f[6]) == 'A', lat, lon);
+    UtcTime(read, f[5], utc);
+    if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
     pos->latitude = lat;
     pos->longitude = lon;
-    Number(f[5], pos->utcTime);
+    pos->utcTime = utc;
     Post(pos, 0x1);
     return true;
 }
@@ -250,36 +238,52 @@ bool CNmeaSentenceParser::DoGMP(const Fields& f)
 {
     if (f.size() < 13)
         return false;
-    auto* pos = new CRawDataPosition();
+    double easting = 0.0, northing = 0.0, hdop = 0.0, age = 0.0;
+    long sats = 0, station = 0;
+    CRawDataPosition grid;
+    const bool hasEasting = read.Number(f[4], easting, "easting");
+    const bool hasNorthing = read.Number(f[5], northing, "northing");
+    const bool hasHeights = Heights(read, grid, f[9], nullptr, f[10], nullptr);
+    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
+    const bool hasSats = read.Integer(f[7], sats, "satellites");
+    const bool hasAge = read.Number(f[11], age, "correction age");
+    const bool hasStation = read.Integer(f[12], station, "station");
+    if (read.Garbled())
+        return false;
     std::uint16_t posFlags = 0;
-    if (Number(f[4], pos->easting) && Number(f[5], pos->northing))
+    if (hasEasting && hasNorthing) {
+        grid.easting = easting;
+        grid.northing = northing;
         posFlags |= 0x2;
-    if (Heights(*pos, f[9], nullptr, f[10], nullptr))
+    }
+    if (hasHeights)
         posFlags |= 0x4;
-    if (posFlags)
+    if (posFlags) {
+        auto* pos = new CRawDataPosition();
+        pos->easting = grid.easting;
+        pos->northing = grid.northing;
+        pos->mslHeight = grid.mslHeight;
+        pos->geoidSeparation = grid.geoidSeparation;
+        pos->ellipsoidHeight = grid.ellipsoidHeight;
         Post(pos, posFlags);
-    else
-        delete pos;
-    double hdop = 0.0;
-    if (Number(f[8], hdop)) {
+    }
+    if (hasHdop) {
         auto* dop = new CRawDataDop();
         dop->hdop = hdop;
         Post(dop, 0x1);
     }
     auto* gps = new CRawDataGps();
     std::uint16_t gpsFlags = 0;
-    long n = 0;
-    if (Integer(f[7], n) && n >= 0 && n < 0x10000) {
-        gps->satellites = static_cast<WORD>(n);
+    if (hasSats && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
-    double age = 0.0;
-    if (Number(f[11], age) && age >= 0.0 && age < 65536.0) {
+    if (hasAge && age >= 0.0 && age < 65536.0) {
         gps->correctionAge = static_cast<WORD>(age);
         gpsFlags |= 0x8;
     }
-    if (Integer(f[12], n) && n >= 0 && n < 0x10000) {
-        gps->stationId = static_cast<WORD>(n);
+    if (hasStation && station < 0x10000) {
+        gps->stationId = static_cast<WORD>(station);
         gpsFlags |= 0x4;
     }
     if (!f[6].empty()) {
@@ -301,22 +305,27 @@ bool CNmeaSentenceParser::DoGMP(const Fields& f)
 
 bool CNmeaSentenceParser::DoRMC(const Fields& f)
 {
-    double lat = 0.0, lon = 0.0;
-    if (f.size() < 10 || (!f[2].empty() && f[2][0] == 'V') || !Coordinate(f[3], f[4], true, false, lat) ||
-        !Coordinate(f[5], f[6], false, false, lon))
+    // Status V: no fix, whatever the other fields hold.
+    if (f.size() < 10 || (!f[2].empty() && f[2][0] == 'V'))
+        return false;
+    double lat = 0.0, lon = 0.0, utc = 0.0, knots = 0.0, course = 0.0;
+    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], false, Letter(f[2]) == 'A', lat, lon);
+    UtcTime(read, f[1], utc);
+    const bool hasSpeed = read.Number(f[7], knots, "speed");
+    const bool hasCourse = read.Number(f[8], course, "course");
+    if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
-    Number(f[1], pos->utcTime);
+    pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
     Post(pos, 0x1);
-    double knots = 0.0, course = 0.0;
-    if (Number(f[7], knots)) {
+    if (hasSpeed) {
         auto* speed = new CRawDataSpeed();
         speed->speed = knots * KMH_PER_KNOT;
         Post(speed, 0);
     }
-    if (Number(f[8], course)) {
+    if (hasCourse) {
         auto* heading = new CRawDataHeading();
         heading->trueHeading = course;
         Post(heading, 0x1);
@@ -329,12 +338,16 @@ bool CNmeaSentenceParser::DoVTG(const Fields& f)
     if (f.size() < 8)
         return false;
     double kmh = 0.0, course = 0.0;
-    if ((sentenceMask & NMEAIN_VTG_SPEED) && Number(f[7], kmh)) {
+    const bool hasSpeed = (sentenceMask & NMEAIN_VTG_SPEED) && read.Number(f[7], kmh, "speed");
+    const bool hasCourse = (sentenceMask & NMEAIN_VTG_COURSE) && read.Number(f[1], course, "course");
+    if (read.Garbled())
+        return false;
+    if (hasSpeed) {
         auto* speed = new CRawDataSpeed();
         speed->speed = kmh;
         Post(speed, 0);
     }
-    if ((sentenceMask & NMEAIN_VTG_COURSE) && Number(f[1], course)) {
+    if (hasCourse) {
         auto* heading = new CRawDataHeading();
         heading->trueHeading = course;
         Post(heading, 0x1);
@@ -346,18 +359,20 @@ bool CNmeaSentenceParser::DoGSA(const Fields& f)
 {
     if (f.size() < 18)
         return false;
-    auto* dop = new CRawDataDop();
+    double pdop = 0.0, hdop = 0.0, vdop = 0.0;
     std::uint16_t flags = 0;
-    if (Number(f[15], dop->pdop))
+    if (read.Number(f[15], pdop, "PDOP"))
         flags |= 0x4;
-    if (Number(f[16], dop->hdop))
+    if (read.Number(f[16], hdop, "HDOP"))
         flags |= 0x1;
-    if (Number(f[17], dop->vdop))
+    if (read.Number(f[17], vdop, "VDOP"))
         flags |= 0x2;
-    if (!flags) {
-        delete dop;
+    if (read.Garbled() || !flags)
         return false;
-    }
+    auto* dop = new CRawDataDop();
+    dop->pdop = pdop;
+    dop->hdop = hdop;
+    dop->vdop = vdop;
     Post(dop, flags);
     return true;
 }
@@ -367,8 +382,10 @@ bool CNmeaSentenceParser::DoDBx(const Fields& f)
     if (f.size() < 4)
         return false;
     double feet = 0.0, metres = 0.0;
-    const bool haveFeet = Number(f[1], feet) && feet != 0.0;
-    const bool haveMetres = Number(f[3], metres);
+    const bool haveFeet = read.Number(f[1], feet, "depth in feet") && feet != 0.0;
+    const bool haveMetres = read.Number(f[3], metres, "depth in metres");
+    if (read.Garbled())
+        return false;
     // Metres given with one decimal only: the feet are the finer value.
     const std::string_view m = Value(f[3]);
     const std::size_t dot = m.rfind('.');
@@ -387,10 +404,13 @@ bool CNmeaSentenceParser::DoDBx(const Fields& f)
 
 bool CNmeaSentenceParser::DoDPT(const Fields& f)
 {
-    double depth = 0.0, offset = 0.0;
-    if (f.size() < 3 || !Number(f[1], depth))
+    if (f.size() < 3)
         return false;
-    Number(f[2], offset);
+    double depth = 0.0, offset = 0.0;   // no offset given: none
+    const bool hasDepth = read.Number(f[1], depth, "depth");
+    read.Number(f[2], offset, "transducer offset");
+    if (read.Garbled() || !hasDepth)
+        return false;
     auto* record = new CRawDataDepth();
     record->depthHi = depth + offset;
     Post(record, 0x2);
@@ -400,7 +420,7 @@ bool CNmeaSentenceParser::DoDPT(const Fields& f)
 bool CNmeaSentenceParser::DoHeading(const Fields& f, bool magnetic)
 {
     double value = 0.0;
-    if (f.size() < 2 || !Number(f[1], value))
+    if (f.size() < 2 || !read.Number(f[1], value, "heading"))
         return false;
     auto* heading = new CRawDataHeading();
     (magnetic ? heading->magneticHeading : heading->trueHeading) = value;
@@ -418,7 +438,7 @@ bool CNmeaSentenceParser::DoXDR(const Fields& f)
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t i = 1 + g * 4;
         double value = 0.0;
-        if (!Number(f[i + 1], value))
+        if (!read.Number(f[i + 1], value, "measurement"))
             continue;
         const std::string& name = f[i + 3];
         if (name.find("XDHI") != std::string::npos) {
@@ -435,6 +455,9 @@ bool CNmeaSentenceParser::DoXDR(const Fields& f)
             motionFlags |= 0x4;
         }
     }
+    // Every measurement of the sentence reads, or none is taken.
+    if (read.Garbled())
+        return false;
     if (depthFlags) {
         auto* depth = new CRawDataDepth();
         depth->depthHi = hi;
@@ -452,34 +475,41 @@ bool CNmeaSentenceParser::DoXDR(const Fields& f)
 
 bool CNmeaSentenceParser::DoGGK(const Fields& f)
 {
-    double lat = 0.0, lon = 0.0;
-    if (f.size() < 12 || !Coordinate(f[4], f[5], true, false, lat) || !Coordinate(f[6], f[7], false, false, lon))
+    if (f.size() < 12)
+        return false;
+    long type = 0, sats = 0;
+    double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
+    const bool hasType = read.Integer(f[8], type, "fix type", true);
+    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
+    UtcTime(read, f[2], utc);
+    const bool hasSats = read.Integer(f[9], sats, "satellites");
+    const bool hasDop = read.Number(f[10], hdop, "DOP");
+    const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
+                           read.Number(f[11].substr(3), eht, "ellipsoidal height");
+    if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
-    Number(f[2], pos->utcTime);
+    pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
     std::uint16_t posFlags = 0x1;
-    double eht = 0.0;
-    if (f[11].compare(0, 3, "EHT") == 0 && Number(f[11].substr(3), eht)) {
+    if (hasHeight) {
         pos->ellipsoidHeight = f.size() > 12 ? Height(eht, f[12]) : eht;
         posFlags |= 0x4;
     }
     Post(pos, posFlags);
     auto* gps = new CRawDataGps();
     std::uint16_t gpsFlags = 0;
-    long n = 0;
-    if (Integer(f[8], n)) {
-        gps->fixQuality = static_cast<WORD>(FixQualityFromGgk(n));
+    if (hasType) {
+        gps->fixQuality = static_cast<WORD>(FixQualityFromGgk(type));
         gpsFlags |= 0x1;
     }
-    if (Integer(f[9], n) && n >= 0 && n < 0x10000) {
-        gps->satellites = static_cast<WORD>(n);
+    if (hasSats && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
     Post(gps, gpsFlags);
-    double hdop = 0.0;
-    if (Number(f[10], hdop)) {
+    if (hasDop) {
         auto* dop = new CRawDataDop();
         dop->hdop = hdop;
         Post(dop, 0x1);
@@ -492,13 +522,18 @@ bool CNmeaSentenceParser::DoRDI(const Fields& f)
     if (f.size() < 4)
         return false;
     double pitch = 0.0, roll = 0.0, heading = 0.0;
-    if (Number(f[1], pitch) && Number(f[2], roll)) {
+    const bool hasPitch = read.Number(f[1], pitch, "pitch");
+    const bool hasRoll = read.Number(f[2], roll, "roll");
+    const bool hasHeading = read.Number(f[3], heading, "heading");
+    if (read.Garbled())
+        return false;
+    if (hasPitch && hasRoll) {
         auto* motion = new CRawDataMotion();
         motion->pitch = pitch;
         motion->roll = roll;
         Post(motion, 0x6);
     }
-    if (Number(f[3], heading)) {
+    if (hasHeading) {
         auto* record = new CRawDataHeading();
         record->magneticHeading = heading;
         Post(record, 0x2);
@@ -508,34 +543,45 @@ bool CNmeaSentenceParser::DoRDI(const Fields& f)
 
 bool CNmeaSentenceParser::DoPashrPos(const Fields& f)
 {
-    double lat = 0.0, lon = 0.0;
-    if (f.size() < 17 || !Coordinate(f[5], f[6], true, false, lat) || !Coordinate(f[7], f[8], false, false, lon))
+    if (f.size() < 17)
+        return false;
+    long mode = 0, sats = 0;
+    double lat = 0.0, lon = 0.0, utc = 0.0, eht = 0.0, course = 0.0, knots = 0.0, pdop = 0.0, hdop = 0.0,
+           vdop = 0.0;
+    const bool hasPosition = read.Position(f[5], f[6], f[7], f[8], false, false, lat, lon);
+    UtcTime(read, f[4], utc);
+    const bool hasMode = read.Integer(f[2], mode, "position mode");
+    const bool hasSats = read.Integer(f[3], sats, "satellites");
+    const bool hasHeight = read.Number(f[9], eht, "ellipsoidal height");
+    const bool hasCourse = read.Number(f[11], course, "course");
+    const bool hasSpeed = read.Number(f[12], knots, "speed");
+    const bool hasPdop = read.Number(f[14], pdop, "PDOP");
+    const bool hasHdop = read.Number(f[15], hdop, "HDOP");
+    const bool hasVdop = read.Number(f[16], vdop, "VDOP");
+    if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
-    Number(f[4], pos->utcTime);
+    pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
-    std::uint16_t posFlags = 0x1;
-    if (Number(f[9], pos->ellipsoidHeight))
-        posFlags |= 0x4;
-    Post(pos, posFlags);
-    double value = 0.0;
-    if (Number(f[11], value)) {
+    if (hasHeight)
+        pos->ellipsoidHeight = eht;
+    Post(pos, hasHeight ? 0x5 : 0x1);
+    if (hasCourse) {
         auto* heading = new CRawDataHeading();
-        heading->trueHeading = value;
+        heading->trueHeading = course;
         Post(heading, 0x1);
     }
-    if (Number(f[12], value)) {
+    if (hasSpeed) {
         auto* speed = new CRawDataSpeed();
-        speed->speed = value * KMH_PER_KNOT;
+        speed->speed = knots * KMH_PER_KNOT;
         Post(speed, 0);
     }
     auto* gps = new CRawDataGps();
     std::uint16_t gpsFlags = 0;
-    long n = 0;
-    if (Integer(f[2], n)) {
+    if (hasMode) {
         int c = 0;
-        switch (n) {
+        switch (mode) {
         case 0: c = 1; break;
         case 1: case 9: case 10: c = 2; break;
         case 2: case 12: case 22: c = 4; break;
@@ -547,19 +593,25 @@ bool CNmeaSentenceParser::DoPashrPos(const Fields& f)
             gpsFlags |= 0x1;
         }
     }
-    if (Integer(f[3], n) && n >= 0 && n < 0x10000) {
-        gps->satellites = static_cast<WORD>(n);
+    if (hasSats && sats < 0x10000) {
+        gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
     Post(gps, gpsFlags);
     auto* dop = new CRawDataDop();
     std::uint16_t dopFlags = 0;
-    if (Number(f[14], dop->pdop) && dop->pdop > 0.0)
+    if (hasPdop && pdop > 0.0) {
+        dop->pdop = pdop;
         dopFlags |= 0x4;
-    if (Number(f[15], dop->hdop) && dop->hdop > 0.0)
+    }
+    if (hasHdop && hdop > 0.0) {
+        dop->hdop = hdop;
         dopFlags |= 0x1;
-    if (Number(f[16], dop->vdop) && dop->vdop > 0.0)
+    }
+    if (hasVdop && vdop > 0.0) {
+        dop->vdop = vdop;
         dopFlags |= 0x2;
+    }
     Post(dop, dopFlags);
     return true;
 }
@@ -575,12 +627,15 @@ bool CNmeaSentenceParser::DoPashr(const Fields& f)
     const bool att = kind == "ATT" || kind == "AT2";
     double roll = 0.0, pitch = 0.0, heave = 0.0, heading = 0.0;
     std::uint16_t flags = 0;
-    if (Number(f[4], roll))
+    if (read.Number(f[4], roll, "roll"))
         flags |= 0x4;
-    if (Number(f[5], pitch))
+    if (read.Number(f[5], pitch, "pitch"))
         flags |= 0x2;
-    if (!att && Number(f[6], heave))
+    if (!att && read.Number(f[6], heave, "heave"))
         flags |= 0x1;
+    const bool hasHeading = read.Number(f[att ? 3 : 2], heading, "heading");
+    if (read.Garbled())
+        return false;
     if (flags) {
         auto* motion = new CRawDataMotion();
         motion->roll = roll;
@@ -588,7 +643,7 @@ bool CNmeaSentenceParser::DoPashr(const Fields& f)
         motion->heave = heave;
         Post(motion, flags);
     }
-    if (Number(f[att ? 3 : 2], heading)) {
+    if (hasHeading) {
         auto* record = new CRawDataHeading();
         record->magneticHeading = heading;
         Post(record, 0x2);

@@ -2,13 +2,15 @@
 // The NMEA 0183 input plug-in's sentence parser: one sentence in, its records posted to the
 // host window at once (or handed to a sink). It has its own sentence set beside the shared
 // parser: GLL, GMP, "$PRDID" attitude and the "$PASHR" forms, no ZDA time sync. Every sentence
-// that passes its checksum is posted as a trace record as well. Empty or unreadable fields
-// are never posted as values.
+// that passes its checksum is posted as a trace record as well. Fields are read the one way every
+// NMEA reader reads them (acquisition/NmeaFields.h): an empty field is a value not given, a
+// sentence with a field that holds anything but its whole value is refused and counted.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "acquisition/NmeaFields.h"
 #include "platform/Messages.h"
 
 class CRawData;
@@ -50,6 +52,10 @@ public:
     std::uint32_t sentenceMask = 0xFFFFFFFFu;
     // When set, records go here instead of the window (the receiver owns them).
     std::function<void(CRawData*)> sink;
+    // Sentences refused because a field the parser reads is no number, out of its range, or a
+    // fix without a position; the reason of the last one.
+    int refusedSentences = 0;
+    std::string lastRefusal;
 
 private:
     using Fields = std::vector<std::string>;
@@ -68,4 +74,6 @@ private:
     bool DoRDI(const Fields& f);
     bool DoPashrPos(const Fields& f);
     bool DoPashr(const Fields& f);
+
+    nmeafield::Reading read;   // the fields of the sentence being parsed
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "acquisition/RawDataAis.h"
+#include "foundation/FieldNumbers.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -16,9 +17,16 @@ int SixBit(char c)
     return v & 0x3F;
 }
 
-std::uint8_t Low8(const std::string& field)
+// A fragment field (count, number, message id) read whole; empty is 0 (a message without an
+// id), anything that is not a whole number up to 255 is 255, which no fragment may carry.
+std::uint8_t FragmentField(const std::string& field)
 {
-    return static_cast<std::uint8_t>(std::strtol(field.c_str(), nullptr, 10) & 0xFF);
+    long value = 0;
+    if (field.empty())
+        return 0;
+    if (!ReadFieldInteger(field, value, false) || value > 0xFF)
+        return 0xFF;
+    return static_cast<std::uint8_t>(value);
 }
 
 } // namespace
@@ -91,9 +99,9 @@ void CAisDecoder::HandleLine(const std::string& raw, double now, double time, st
     if (fields.size() < 7 || fields[0].find("VDM") == std::string::npos)
         return;
     Fragment f;
-    f.count = Low8(fields[1]);
-    f.number = Low8(fields[2]);
-    f.id = Low8(fields[3]);
+    f.count = FragmentField(fields[1]);
+    f.number = FragmentField(fields[2]);
+    f.id = FragmentField(fields[3]);
     f.payload = fields[5];
     f.arrived = now;
     if (f.count < 1 || f.count > 9 || f.number < 1 || f.number > 9 || f.id > 9)

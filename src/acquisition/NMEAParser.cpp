@@ -16,6 +16,8 @@
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTimeSync.h"
 #include "acquisition/RawDataTrace.h"
+#include "acquisition/NmeaFields.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 
 namespace {
@@ -25,114 +27,8 @@ constexpr double NO_HEIGHT = -9999.0;   // the no-data value of heights
 constexpr std::size_t MIN_LENGTH = 6;
 constexpr std::size_t MAX_LENGTH = 256;
 
-// The field without its checksum suffix.
-std::string_view Value(const std::string& field)
-{
-    std::string_view v(field);
-    const std::size_t star = v.find('*');
-    if (star != std::string_view::npos)
-        v = v.substr(0, star);
-    return v;
-}
-
-// A C-locale number at the start of the field; false for an empty field or one that does not
-// begin with a number.
-bool ReadNumber(const std::string& field, double& out)
-{
-    std::string_view v = Value(field);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty())
-        return false;
-    double value = 0.0;
-    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::fixed);
-    if (res.ec != std::errc() || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
-bool ReadInt(const std::string& field, long& out)
-{
-    const std::string_view v = Value(field);
-    if (v.empty())
-        return false;
-    long value = 0;
-    const auto res = std::from_chars(v.data(), v.data() + v.size(), value, 10);
-    if (res.ec != std::errc())
-        return false;
-    out = value;
-    return true;
-}
-
-// The one-letter content of a field (0 when the field is empty or longer).
-char Letter(const std::string& field)
-{
-    const std::string_view v = Value(field);
-    return v.size() == 1 ? v.front() : '\0';
-}
-
-// Degrees from the ddmm.mmmm / dddmm.mmmm form. A first character that is not a digit is read as
-// "0". False for an empty field, one that is not a number, or minutes or degrees out of range.
-bool ReadDegrees(const std::string& field, double limit, double& out)
-{
-    std::string text(Value(field));
-    if (text.empty())
-        return false;
-    if (text[0] < '0' || text[0] > '9')
-        text[0] = '0';
-    double v = 0.0;
-    if (!ReadNumber(text, v) || v < 0.0)
-        return false;
-    const double d = std::floor(v / 100.0);
-    const double minutes = v - 100.0 * d;
-    if (minutes >= 60.0)
-        return false;
-    const double result = d + minutes / 60.0;
-    if (result > limit)
-        return false;
-    out = result;
-    return true;
-}
-
-// Latitude or longitude with its hemisphere letter; the letter must be one of the two
-// (compared without regard to case when asked).
-bool ReadCoordinate(const std::string& value, const std::string& hemisphere, bool latitude,
-                    bool anyCase, double& out)
-{
-    char h = Letter(hemisphere);
-    if (anyCase && h >= 'a' && h <= 'z')
-        h = static_cast<char>(h - 'a' + 'A');
-    const char positive = latitude ? 'N' : 'E';
-    const char negative = latitude ? 'S' : 'W';
-    if (h != positive && h != negative)
-        return false;
-    double degrees = 0.0;
-    if (!ReadDegrees(value, latitude ? 90.0 : 180.0, degrees))
-        return false;
-    out = h == negative ? -degrees : degrees;
-    return true;
-}
-
-// Seconds of the day of an hhmmss.sss field; false when it does not read as a time of day.
-bool ReadTimeOfDay(const std::string& field, double& out)
-{
-    const std::string_view v = Value(field);
-    if (v.size() < 6)
-        return false;
-    for (int i = 0; i < 6; ++i)
-        if (v[i] < '0' || v[i] > '9')
-            return false;
-    const int hh = (v[0] - '0') * 10 + (v[1] - '0');
-    const int mm = (v[2] - '0') * 10 + (v[3] - '0');
-    double ss = 0.0;
-    if (!ReadNumber(std::string(v.substr(4)), ss))
-        return false;
-    if (hh > 23 || mm > 59 || ss < 0.0 || ss >= 61.0)
-        return false;
-    out = hh * 3600.0 + mm * 60.0 + ss;
-    return true;
-}
+using nmeafield::Letter;
+using nmeafield::Value;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long DaysFromCivil(long y, long m, long d)
@@ -225,13 +121,12 @@ void CNMEAParser::Stamp(CRawData* record, WORD flags) const
     record->flags = flags;
 }
 
-bool CNMEAParser::FixTimeRule(const std::string& timeField)
+bool CNMEAParser::FixTimeRule(bool hasTime, double tod)
 {
     if (sentenceTime != 0.0)
         return true;
-    double base = DateBase();
-    double tod = 0.0;
-    if (base < 0.0 || !ReadTimeOfDay(timeField, tod))
+    const double base = DateBase();
+    if (base < 0.0 || !hasTime)
         return false;   // without a date a fix would be stamped in 1970
     double t = base + tod;
     // A date followed from the sentences moves on at midnight, before the next dated sentence.
@@ -267,11 +162,10 @@ bool CNMEAParser::DepthRule()
 
 void CNMEAParser::EvaluateTimeLine()
 {
-    unsigned long count = 0;
-    char extra = 0;
-    if (timeLine.empty() || std::sscanf(timeLine.c_str(), "Time,%lu%c", &count, &extra) < 1)
-        return;
-    if (count >= 86400000ul)
+    // "Time," and the logger's millisecond count, the whole rest of the line.
+    long count = 0;
+    if (timeLine.compare(0, 5, "Time,") != 0 ||
+        !ReadFieldInteger(TrimBlanks(std::string_view(timeLine).substr(5)), count, false) || count >= 86400000l)
         return;
     if (timeLineBase == 0.0) {
         if (lastFixTime <= 0.0)
@@ -339,6 +233,7 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
 
     Fields f;
     SplitFields(copy, f);
+    read.Clear();
     int result = -1;
     struct Kind {
         const char* code;
@@ -374,6 +269,11 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     }
     if (Matches(copy, 0, "$PTNL,GGK") && (sentenceMask & NMEA_GGK))
         result = DoGGK(f, records) ? static_cast<int>(NMEA_GGK) : -1;
+    if (read.Garbled()) {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
+        lastRefusalKind = read.Kind();
+    }
 
     if (sentenceTime > 0.0) {
         auto* trace = new CRawDataTrace();
@@ -404,28 +304,31 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 13)
         return false;
-    double lat = 0.0, lon = 0.0;
-    if (!ReadCoordinate(f[2], f[3], true, true, lat) || !ReadCoordinate(f[4], f[5], false, true, lon))
+    long quality = 0, sats = 0, station = 0;
+    double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, msl = 0.0, sep = 0.0, hdop = 0.0, age = 0.0;
+    const bool hasQuality = read.Integer(f[6], quality, "fix quality", true);
+    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
+    const bool hasTime = read.TimeOfDay(f[1], tod) && nmeafield::WholeNumber(f[1], utc, false);
+    const bool hasSats = read.Integer(f[7], sats, "satellites");
+    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
+    // Each height that reads is kept; one that is not given is -9999, and the ellipsoidal height
+    // needs both (receivers often leave the geoid separation empty).
+    const bool hasMsl = read.Number(f[9], msl, "height");
+    const bool hasSep = read.Number(f[11], sep, "geoid separation");
+    const bool hasAge = f.size() > 13 && read.Number(f[13], age, "correction age");
+    const bool hasStation = f.size() > 14 && read.Integer(f[14], station, "station");
+    if (read.Garbled() || !hasPosition)
         return false;
-    if (lat == 0.0 && lon == 0.0)
-        return false;
-    if (!FixTimeRule(f[1]))
+    if (!FixTimeRule(hasTime, tod))
         return false;
     EvaluateTimeLine();
     depthSinceFix = 0;
 
     auto* pos = new CRawDataPosition();
     WORD posFlags = 0x1;
-    double utc = 0.0;
-    ReadNumber(f[1], utc);
     pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
-    // Each height that reads is kept; one that does not is -9999, and the ellipsoidal height
-    // needs both (receivers often leave the geoid separation empty).
-    double msl = 0.0, sep = 0.0;
-    const bool hasMsl = ReadNumber(f[9], msl);
-    const bool hasSep = ReadNumber(f[11], sep);
     if (hasMsl || hasSep) {
         const char mslUnit = Letter(f[10]);
         const char sepUnit = Letter(f[12]);
@@ -443,45 +346,43 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
 
     auto* gps = new CRawDataGps();
     WORD gpsFlags = 0;
-    long quality = 0, sats = 0, number = 0;
-    if (ReadInt(f[6], quality)) {
+    if (hasQuality) {
         gps->fixQuality = static_cast<WORD>(FixQualityFromGga(quality));
         gpsFlags |= 0x1;
     }
-    if (ReadInt(f[7], sats) && sats >= 0 && sats < 0x10000) {
+    if (hasSats && sats < 0x10000) {
         gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
-    if (f.size() > 13 && ReadInt(f[13], number) && number >= 0 && number < 0x10000) {
-        gps->correctionAge = static_cast<WORD>(number);
+    // The age in whole seconds (receivers give it with a fraction).
+    if (hasAge && age >= 0.0 && age < 65536.0) {
+        gps->correctionAge = static_cast<WORD>(age);
         gpsFlags |= 0x8;
     }
-    if (f.size() > 14 && ReadInt(f[14], number) && number >= 0 && number < 0x10000) {
-        gps->stationId = static_cast<WORD>(number);
+    if (hasStation && station < 0x10000) {
+        gps->stationId = static_cast<WORD>(station);
         gpsFlags |= 0x4;
     }
     Stamp(gps, gpsFlags);
     out.push_back(gps);
 
-    AddFixTail(f[8], f[1], out);
+    AddFixTail(hasHdop, hdop, hasTime, tod, out);
     return true;
 }
 
 // The records a fix sentence adds after its position and receiver state: the HDOP when given,
 // and the receiver's time of day against the receive time once the date is known.
-void CNMEAParser::AddFixTail(const std::string& hdopField, const std::string& timeField, std::vector<CRawData*>& out)
+void CNMEAParser::AddFixTail(bool hasHdop, double hdop, bool hasTime, double tod, std::vector<CRawData*>& out)
 {
-    double hdop = 0.0;
-    if (ReadNumber(hdopField, hdop)) {
+    if (hasHdop) {
         auto* dop = new CRawDataDop();
         dop->hdop = hdop;
         Stamp(dop, 0x1);
         out.push_back(dop);
     }
 
-    double tod = 0.0;
     const double base = DateBase();
-    if (base >= 0.0 && ReadTimeOfDay(timeField, tod)) {
+    if (base >= 0.0 && hasTime) {
         auto* sync = new CRawDataTimeSync();
         sync->gnssTime = base + tod;
         sync->receiveTime = sentenceTime;
@@ -494,24 +395,27 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 12)
         return false;
-    double lat = 0.0, lon = 0.0;
-    if (!ReadCoordinate(f[4], f[5], true, false, lat) || !ReadCoordinate(f[6], f[7], false, false, lon))
+    long type = 0, sats = 0;
+    double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
+    const bool hasType = read.Integer(f[8], type, "fix type", true);
+    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
+    const bool hasTime = read.TimeOfDay(f[2], tod) && nmeafield::WholeNumber(f[2], utc, false);
+    const bool hasSats = read.Integer(f[9], sats, "satellites");
+    const bool hasDop = read.Number(f[10], hdop, "DOP");
+    const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
+                           read.Number(f[11].substr(3), eht, "ellipsoidal height");
+    if (read.Garbled() || !hasPosition)
         return false;
-    if (lat == 0.0 && lon == 0.0)
-        return false;
-    if (!FixTimeRule(f[2]))
+    if (!FixTimeRule(hasTime, tod))
         return false;
     depthSinceFix = 0;
 
     auto* pos = new CRawDataPosition();
     WORD posFlags = 0x1;
-    double utc = 0.0;
-    ReadNumber(f[2], utc);
     pos->utcTime = utc;
     pos->latitude = lat;
     pos->longitude = lon;
-    double eht = 0.0;
-    if (f[11].compare(0, 3, "EHT") == 0 && ReadNumber(f[11].substr(3), eht)) {
+    if (hasHeight) {
         const char unit = f.size() > 12 ? Letter(f[12]) : '\0';
         pos->ellipsoidHeight = (unit == 'f' || unit == 'F') ? eht * FEET : eht;
         posFlags |= 0x4;
@@ -521,19 +425,18 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
 
     auto* gps = new CRawDataGps();
     WORD gpsFlags = 0;
-    long type = 0, sats = 0;
-    if (ReadInt(f[8], type)) {
+    if (hasType) {
         gps->fixQuality = static_cast<WORD>(FixQualityFromGgk(type));
         gpsFlags |= 0x1;
     }
-    if (ReadInt(f[9], sats) && sats >= 0 && sats < 0x10000) {
+    if (hasSats && sats < 0x10000) {
         gps->satellites = static_cast<WORD>(sats);
         gpsFlags |= 0x2;
     }
     Stamp(gps, gpsFlags);
     out.push_back(gps);
 
-    AddFixTail(f[10], f[2], out);
+    AddFixTail(hasDop, hdop, hasTime, tod, out);
     return true;
 }
 
@@ -541,28 +444,25 @@ bool CNMEAParser::DoRMC(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 10)
         return false;
-    double lat = 0.0, lon = 0.0;
-    if (!ReadCoordinate(f[3], f[4], true, false, lat) || !ReadCoordinate(f[5], f[6], false, false, lon))
-        return false;
-    if (lat == 0.0 && lon == 0.0)
-        return false;
+    // Status V: the receiver has no fix, whatever the other fields hold.
     if (!f[2].empty() && f[2][0] == 'V')
         return false;
-    // The date of the sentence (ddmmyy) carries a log without a date of its own.
-    const std::string_view date = Value(f[9]);
-    if (date.size() == 6) {
-        long ddmmyy = 0;
-        if (ReadInt(f[9], ddmmyy) && ddmmyy >= 0) {
-            const int yy = static_cast<int>(ddmmyy % 100);
-            LearnDate(static_cast<int>(ddmmyy / 10000), static_cast<int>(ddmmyy / 100 % 100),
-                      yy < 80 ? 2000 + yy : 1900 + yy);
-        }
-    }
+    double lat = 0.0, lon = 0.0, tod = 0.0, knots = 0.0, course = 0.0;
+    int d = 0, m = 0, y = 0;
+    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], false, Letter(f[2]) == 'A', lat, lon);
+    const bool hasTime = read.TimeOfDay(f[1], tod);
+    const bool hasSpeed = read.Number(f[7], knots, "speed");
+    const bool hasCourse = read.Number(f[8], course, "course");
+    const bool hasDate = read.Date(f[9], d, m, y);
+    if (read.Garbled() || !hasPosition)
+        return false;
+    // The date of the sentence carries a log without a date of its own.
+    if (hasDate)
+        LearnDate(d, m, y);
     if (sentenceTime == 0.0) {
         // The fix's own time when it reads, else the last fix's.
-        double tod = 0.0;
         const double base = DateBase();
-        if (base >= 0.0 && ReadTimeOfDay(f[1], tod) && base + tod >= 1.0)
+        if (base >= 0.0 && hasTime && base + tod >= 1.0)
             sentenceTime = base + tod;
         else if (!LastFixRule())
             return false;
@@ -574,15 +474,13 @@ bool CNMEAParser::DoRMC(const Fields& f, std::vector<CRawData*>& out)
     Stamp(pos, 0x1);
     out.push_back(pos);
 
-    double knots = 0.0;
-    if (ReadNumber(f[7], knots)) {
+    if (hasSpeed) {
         auto* speed = new CRawDataSpeed();
         speed->speed = knots * KMH_PER_KNOT;
         Stamp(speed, 0);
         out.push_back(speed);
     }
-    double course = 0.0;
-    if (ReadNumber(f[8], course)) {
+    if (hasCourse) {
         auto* heading = new CRawDataHeading();
         heading->trueHeading = course;
         Stamp(heading, 0x1);
@@ -596,9 +494,9 @@ bool CNMEAParser::DoVTG(const Fields& f, std::vector<CRawData*>& out)
     if (f.size() < 8)
         return false;
     double kmh = 0.0, course = 0.0;
-    const bool haveSpeed = ReadNumber(f[7], kmh);
-    const bool haveCourse = ReadNumber(f[1], course);
-    if ((!haveSpeed && !haveCourse) || !LastFixRule())
+    const bool haveSpeed = read.Number(f[7], kmh, "speed");
+    const bool haveCourse = read.Number(f[1], course, "course");
+    if (read.Garbled() || (!haveSpeed && !haveCourse) || !LastFixRule())
         return false;
     if (haveSpeed) {
         auto* speed = new CRawDataSpeed();
@@ -619,18 +517,20 @@ bool CNMEAParser::DoGSA(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 18)
         return false;
-    auto* dop = new CRawDataDop();
+    double pdop = 0.0, hdop = 0.0, vdop = 0.0;
     WORD flags = 0;
-    if (ReadNumber(f[15], dop->pdop))
+    if (read.Number(f[15], pdop, "PDOP"))
         flags |= 0x4;
-    if (ReadNumber(f[16], dop->hdop))
+    if (read.Number(f[16], hdop, "HDOP"))
         flags |= 0x1;
-    if (ReadNumber(f[17], dop->vdop))
+    if (read.Number(f[17], vdop, "VDOP"))
         flags |= 0x2;
-    if (flags == 0 || !LastFixRule()) {
-        delete dop;
+    if (read.Garbled() || flags == 0 || !LastFixRule())
         return false;
-    }
+    auto* dop = new CRawDataDop();
+    dop->pdop = pdop;
+    dop->hdop = hdop;
+    dop->vdop = vdop;
     Stamp(dop, flags);
     out.push_back(dop);
     return true;
@@ -640,11 +540,14 @@ bool CNMEAParser::DoDBx(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 4)
         return false;
-    double metres = 0.0;
-    if (!ReadNumber(f[3], metres)) {
+    double metres = 0.0, feet = 0.0;
+    const bool hasFeet = read.Number(f[1], feet, "depth in feet");
+    const bool hasMetres = read.Number(f[3], metres, "depth in metres");
+    if (read.Garbled())
+        return false;
+    if (!hasMetres) {
         // Some sounders fill only the feet.
-        double feet = 0.0;
-        if (!ReadNumber(f[1], feet))
+        if (!hasFeet)
             return false;
         metres = feet * FEET;
     }
@@ -661,10 +564,11 @@ bool CNMEAParser::DoDPT(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 3)
         return false;
-    double depthValue = 0.0, offset = 0.0;
-    if (!ReadNumber(f[1], depthValue))
+    double depthValue = 0.0, offset = 0.0;   // no offset given: none
+    const bool hasDepth = read.Number(f[1], depthValue, "depth");
+    read.Number(f[2], offset, "transducer offset");
+    if (read.Garbled() || !hasDepth)
         return false;
-    ReadNumber(f[2], offset);   // no offset given: none
     EvaluateTimeLine();
     if (!DepthRule())
         return false;
@@ -682,7 +586,7 @@ bool CNMEAParser::DoHeading(const Fields& f, std::vector<CRawData*>& out, bool m
     if (f.size() < 2)
         return false;
     double value = 0.0;
-    if (!ReadNumber(f[1], value) || !LastFixRule())
+    if (!read.Number(f[1], value, "heading") || !LastFixRule())
         return false;
     auto* heading = new CRawDataHeading();
     if (magnetic)
@@ -698,6 +602,16 @@ bool CNMEAParser::DoXDR(const Fields& f, std::vector<CRawData*>& out)
 {
     if (f.size() < 5)
         return false;
+    // Every measurement of the sentence reads, or none is taken.
+    std::vector<double> values;
+    std::vector<bool> given;
+    for (std::size_t g = 1; g + 3 < f.size(); g += 4) {
+        double value = 0.0;
+        given.push_back(read.Number(f[g + 1], value, "measurement"));
+        values.push_back(value);
+    }
+    if (read.Garbled())
+        return false;
     EvaluateTimeLine();
     if (!DepthRule())
         return false;
@@ -705,10 +619,10 @@ bool CNMEAParser::DoXDR(const Fields& f, std::vector<CRawData*>& out)
         sentenceTime = timeLineTime;
     auto* depth = new CRawDataDepth();
     auto* motion = new CRawDataMotion();
-    for (std::size_t g = 1; g + 3 < f.size(); g += 4) {
-        double value = 0.0;
-        if (!ReadNumber(f[g + 1], value))
+    for (std::size_t g = 1, i = 0; g + 3 < f.size(); g += 4, ++i) {
+        if (!given[i])
             continue;
+        const double value = values[i];
         const double factor = (!f[g + 2].empty() && f[g + 2][0] == 'F') ? FEET : 1.0;
         const std::string& name = f[g + 3];
         if (name.find("XDHI") != std::string::npos) {
@@ -745,7 +659,11 @@ bool CNMEAParser::DoZDA(const Fields& f, std::vector<CRawData*>& out)
         return false;
     long d = 0, m = 0, y = 0;
     double tod = 0.0;
-    if (!ReadInt(f[2], d) || !ReadInt(f[3], m) || !ReadInt(f[4], y) || !ReadTimeOfDay(f[1], tod))
+    const bool hasTime = read.TimeOfDay(f[1], tod);
+    const bool hasDay = read.Integer(f[2], d, "day");
+    const bool hasMonth = read.Integer(f[3], m, "month");
+    const bool hasYear = read.Integer(f[4], y, "year");
+    if (read.Garbled() || !hasTime || !hasDay || !hasMonth || !hasYear || d > 31 || m > 12 || y > 9999)
         return false;
     LearnDate(static_cast<int>(d), static_cast<int>(m), static_cast<int>(y));
     const double base = DateBase();

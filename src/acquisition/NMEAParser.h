@@ -6,13 +6,14 @@
 // Live use passes the receive time with every sentence. File use passes 0: the parser then
 // takes times from the sentences themselves on the date set by the caller or, without one, on
 // the date the log's RMC and ZDA sentences carry, and from the "Time," lines of a logger.
-// A sentence that fails its checksum is refused; fields that are empty or not numbers are never
-// taken as zero values.
+// A sentence that fails its checksum is refused. An empty field is a value not given; a sentence
+// with a field that holds anything but its whole value is refused and counted.
 #include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "acquisition/NmeaFields.h"
 #include "acquisition/RawData.h"
 
 class CRawDataFile;
@@ -85,6 +86,11 @@ public:
     QString talkerFilter;
     std::string timeLine;
     bool dateFromCaller = false;   // SetDate was called: sentence dates do not replace it
+    // Sentences refused because a field the parser reads is no number, out of its range, or a
+    // fix without a position; the reason of the last one ("latitude \"52x30.000\" is no ...").
+    int refusedSentences = 0;
+    std::string lastRefusal;
+    std::string lastRefusalKind;   // the same without the value, to count by ("with a latitude that ...")
 
 private:
     using Fields = std::vector<std::string>;
@@ -100,12 +106,14 @@ private:
     bool DoZDA(const Fields& f, std::vector<CRawData*>& out);
 
     // Time rules when the caller gave no time.
-    bool FixTimeRule(const std::string& timeField);
+    bool FixTimeRule(bool hasTime, double tod);
     bool LastFixRule();
     bool DepthRule();
     void EvaluateTimeLine();
     double DateBase() const;
     void LearnDate(int d, int m, int y);
     void Stamp(CRawData* record, WORD flags) const;
-    void AddFixTail(const std::string& hdopField, const std::string& timeField, std::vector<CRawData*>& out);
+    void AddFixTail(bool hasHdop, double hdop, bool hasTime, double tod, std::vector<CRawData*>& out);
+
+    nmeafield::Reading read;   // the fields of the sentence being parsed
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "acquisition/NMEAParser.h"
@@ -99,9 +100,23 @@ void CFileCee::ParseLine(const std::string& line)
         return;
     const std::string tag = line.substr(0, 3);
     if (tag == "TME") {
-        unsigned short day = 0, month = 0, year = 0;
-        if (std::sscanf(line.c_str(), "TME %02hu/%02hu/%04hu", &day, &month, &year) == 3)
-            m_base = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(day, month, year));
+        // "TME dd/mm/yyyy", each number whole; a date that does not read leaves the day before.
+        long parts[3] = {};
+        std::string_view rest = line.size() > 4 && line[3] == ' ' ? std::string_view(line).substr(4) : std::string_view();
+        rest = TrimBlanks(rest);
+        bool read = !rest.empty();
+        for (int i = 0; i < 3 && read; ++i) {
+            const std::size_t slash = i < 2 ? rest.find('/') : rest.size();
+            read = slash != std::string_view::npos && ReadFieldInteger(rest.substr(0, slash), parts[i], false);
+            rest.remove_prefix(i < 2 && read ? slash + 1 : 0);
+        }
+        if (!read || parts[0] > 31 || parts[1] > 12 || parts[2] > 9999) {
+            refusals.Refuse(kCeeNoNumber);
+            return;
+        }
+        m_base = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(static_cast<int>(parts[0]),
+                                                                          static_cast<int>(parts[1]),
+                                                                          static_cast<int>(parts[2])));
         return;
     }
     if (tag == "DEV") {
@@ -152,6 +167,8 @@ void CFileCee::ParseLine(const std::string& line)
         const std::size_t start = f[0].size() + f[1].size() + f[2].size() + 3;
         CNMEAParser parser;
         parser.ParseToFile(line.c_str() + start, m_file, t);
+        if (parser.refusedSentences)
+            refusals.Refuse(QStringLiteral("with an NMEA sentence ") + QString::fromStdString(parser.lastRefusalKind));
     } else if (tag == "FIX") {
         if (kind != 7 || f.size() < 5)
             return;

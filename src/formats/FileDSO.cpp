@@ -12,6 +12,7 @@
 #include "acquisition/RawDataTrace.h"
 #include "acquisition/TimeStamping.h"
 #include "formats/EchoRecordOut.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 
 using namespace echoout;
@@ -58,6 +59,7 @@ int CFileDSO::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
         return -1;
     m_file = file;
     m_bin = bin;
+    m_refusedSentences = 0;
     std::size_t at = 0;
     while (size - at >= 4) {
         at += 4;
@@ -93,6 +95,9 @@ int CFileDSO::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
         }
         at += length;
     }
+    if (m_refusedSentences)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[DSO-Import] %d NMEA sentence(s) refused (the last: %s).",
+                  m_refusedSentences, m_lastRefusal.c_str());
     return 0;
 }
 
@@ -141,6 +146,10 @@ int CFileDSO::ReadText(const unsigned char* body, std::size_t length)
         const std::size_t before = m_file->records.size();
         CNMEAParser parser;
         parser.ParseToFile(text, m_file, m_time);
+        if (parser.refusedSentences) {
+            ++m_refusedSentences;
+            m_lastRefusal = parser.lastRefusal;
+        }
         // The parser keeps the line itself when it decoded a time; otherwise it is kept here.
         bool traced = false;
         for (std::size_t i = before; i < m_file->records.size(); ++i)

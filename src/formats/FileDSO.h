@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class CRawDataFile;
 
@@ -32,4 +33,6 @@ private:
     std::FILE* m_bin = nullptr;
     bool m_ownBin = false;
     double m_time = 0.0;
+    int m_refusedSentences = 0;   // NMEA sentences of the file whose fields did not read
+    std::string m_lastRefusal;
 };

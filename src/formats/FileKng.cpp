@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "acquisition/NMEAParser.h"
@@ -11,6 +12,8 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/TimeStamping.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "formats/EchoRecordOut.h"
 
 using namespace echoout;
@@ -40,6 +43,8 @@ int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
     m_bin = bin;
     std::size_t at = 0;
     std::vector<unsigned char> buffer;
+    int refused = 0;   // sentences whose fields did not read
+    std::string lastRefusal;
     while (size - at >= 16) {
         const unsigned char* frame = data + at;
         const std::uint32_t length = GetLe32(frame);
@@ -61,6 +66,10 @@ int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
         if (std::memcmp(frame + 4, "NME0", 4) == 0) {
             CNMEAParser parser;
             parser.ParseToFile(text, file, m_time);
+            if (parser.refusedSentences) {
+                ++refused;
+                lastRefusal = parser.lastRefusal;
+            }
         } else if (std::memcmp(frame + 4, "TAG0", 4) == 0) {
             auto* note = new CRawDataAnnotation();
             note->time = m_time;
@@ -97,6 +106,9 @@ int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
             WriteEchoRaw3(d, dataLength);
         }
     }
+    if (refused)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[KNG-Import] %d NMEA sentence(s) refused (the last: %s).",
+                  refused, lastRefusal.c_str());
     return file->GetRecordCount() == 0 ? -1 : 0;
 }
 

@@ -61,8 +61,12 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
     if (m_day != 0 || m_month != 0 || m_year != 0)
         m_parser->SetDate(m_day, m_month, m_year);
     m_parser->SetSentenceMask(m_mask);
+    m_refusals = SReadRefusals();
+    m_refusals.records = QStringLiteral("NMEA sentences");
+    QString firstRefused;   // "line 12: latitude "52x30.000" is no ..."
 
     const std::size_t first = file->records.size();
+    std::size_t lineNumber = 0;
     char line[kNmeaLogLineMax + 1];
     std::size_t at = 0;
     std::size_t nextReport = kNmeaProgressStep;
@@ -72,10 +76,18 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
         std::size_t length = end - at;
         if (length > 0 && bytes[at + length - 1] == '\r')
             --length;
+        ++lineNumber;
         if (length > 0 && length <= kNmeaLogLineMax) {
             std::memcpy(line, bytes + at, length);
             line[length] = '\0';
+            const int refused = m_parser->refusedSentences;
             m_parser->ParseToFile(line, file, 0.0);
+            if (m_parser->refusedSentences != refused) {
+                m_refusals.Refuse(QString::fromStdString(m_parser->lastRefusalKind));
+                if (firstRefused.isEmpty())
+                    firstRefused = QStringLiteral("line %1: %2").arg(lineNumber).arg(
+                        QString::fromStdString(m_parser->lastRefusal));
+            }
         }
         at = end + 1;
         if (m_progress && at >= nextReport) {
@@ -84,6 +96,9 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
                 return -1;
         }
     }
+    if (m_refusals.Total() > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[NMEA-Import] %s (the first on %s).",
+                  qUtf8Printable(m_refusals.Summary()), qUtf8Printable(firstRefused));
     if (m_draft != 0.0) {
         for (std::size_t i = first; i < file->records.size(); ++i) {
             CRawData* r = file->records[i];

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "formats/ImportProgress.h"
+#include "foundation/ReadRefusals.h"
 
 class CNMEAParser;
 class CRawDataFile;
 class CWaypoints;
-struct SReadRefusals;
 
 class CFileNmea {
 public:
@@ -33,6 +33,9 @@ public:
 
     // The same over the bytes of a log in memory.
     int ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file);
+    // The sentences of the last log the parser refused for a field that does not read, by
+    // reason (also logged as a warning, with the first such line).
+    const SReadRefusals& Refusals() const { return m_refusals; }
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
     // sentence per leg, each with its checksum, lines ended by CR LF. Names are written as
@@ -57,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<CNMEAParser> m_parser;
+    SReadRefusals m_refusals;
     std::uint32_t m_mask = 0xFFFFFFFFu;
     int m_day = 0;
     int m_month = 0;

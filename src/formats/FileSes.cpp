@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "formats/EchoRecordOut.h"
 
@@ -38,12 +40,27 @@ std::string SesText(const unsigned char* p, std::size_t width)
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+// Three whole numbers separated by 'separator', each read whole ("06.05.2024", "12:00:00").
+bool SesTriple(const std::string& text, char separator, long (&out)[3])
+{
+    std::string_view rest = TrimBlanks(text);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = i < 2 ? rest.find(separator) : rest.size();
+        if (at == std::string_view::npos || !ReadFieldInteger(rest.substr(0, at), out[i], false))
+            return false;
+        rest.remove_prefix(i < 2 ? at + 1 : at);
+    }
+    return true;
+}
+
 // Seconds since 1970 of midnight (UTC) of a "day.month.year" text; 0 when it is none.
 double SesDate(const std::string& text)
 {
-    unsigned day = 0, month = 0, year = 0;
-    if (text.size() < 8 || std::sscanf(text.c_str(), "%u.%u.%u", &day, &month, &year) != 3)
+    long parts[3] = {};
+    if (text.size() < 8 || !SesTriple(text, '.', parts) || parts[0] > 31 || parts[1] > 12 || parts[2] > 9999)
         return 0.0;
+    unsigned day = static_cast<unsigned>(parts[0]), month = static_cast<unsigned>(parts[1]),
+             year = static_cast<unsigned>(parts[2]);
     if (year < 100)
         year += 2000;
     if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1970 || year > 2199)
@@ -60,6 +77,13 @@ int SesDecimals(const std::string& text)
 
 } // namespace
 
+void CFileSes::ReportRefusedPositions() const
+{
+    if (m_refusedPositions)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[Import-SES] %u block(s) left without a position: %s",
+                  m_refusedPositions, qUtf8Printable(m_positionRefusal));
+}
+
 int CFileSes::Fail(const QString& text)
 {
     m_error = text;
@@ -69,20 +93,38 @@ int CFileSes::Fail(const QString& text)
 
 void CFileSes::AddPosition(CRawDataFile* file, const unsigned char* a, const unsigned char* b, double time)
 {
-    const std::string first = SesText(a, 12);
-    const std::string second = SesText(b, 12);
-    if (!file || first.empty() || second.empty())
+    const std::string firstText = SesText(a, 12);
+    const std::string secondText = SesText(b, 12);
+    const std::string_view first = TrimBlanks(firstText);
+    const std::string_view second = TrimBlanks(secondText);
+    // Two empty (or blank) fields: the block has no position.
+    if (!file || (first.empty() && second.empty()))
         return;
-    char* end = nullptr;
-    const double va = std::strtod(first.c_str(), &end);
-    const double vb = std::strtod(second.c_str(), &end);
-    if (!std::isfinite(va) || !std::isfinite(vb))
-        return;
+    // Each field is read whole: a field of text, a number followed by anything, or one field
+    // without the other is no position (never one at 0, 0); the block is counted.
+    double va = 0.0, vb = 0.0;
+    const auto refuse = [&](const char* why) {
+        ++m_refusedPositions;
+        m_positionRefusal = QStringLiteral("%1 (\"%2\", \"%3\")")
+                                .arg(QLatin1String(why), QString::fromLatin1(firstText.c_str()),
+                                     QString::fromLatin1(secondText.c_str()));
+    };
+    if (!ReadFieldNumber(first, va) || !ReadFieldNumber(second, vb))
+        return refuse("a position field is no number");
     auto* position = new CRawDataPosition();
     position->time = time;
-    if (SesDecimals(first) > 3 || SesDecimals(second) > 3) {
-        position->latitude = va < 0.0 ? -NmeaToDegrees(-va) : NmeaToDegrees(va);
-        position->longitude = vb < 0.0 ? -NmeaToDegrees(-vb) : NmeaToDegrees(vb);
+    if (SesDecimals(std::string(first)) > 3 || SesDecimals(std::string(second)) > 3) {
+        // Latitude and longitude in ddmm.mmmm, a minus for south and west.
+        double lat = 0.0, lon = 0.0;
+        const bool south = first.front() == '-', west = second.front() == '-';
+        if (!ReadNmeaDegrees(first.substr(south || first.front() == '+' ? 1 : 0), 90.0, lat) ||
+            !ReadNmeaDegrees(second.substr(west || second.front() == '+' ? 1 : 0), 180.0, lon) ||
+            (lat == 0.0 && lon == 0.0)) {
+            delete position;
+            return refuse("the position is no latitude and longitude in ddmm.mmmm");
+        }
+        position->latitude = south ? -lat : lat;
+        position->longitude = west ? -lon : lon;
         position->flags = 1;
     } else {
         position->easting = va;
@@ -131,12 +173,11 @@ void CFileSes::ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, 
     double lastStamp = -1.0;
     int sameStamp = 0;
     while (std::fread(h.data(), 1, h.size(), in) == h.size()) {
-        unsigned hour = 0, minute = 0, second = 0;
+        long hms[3] = {};
         const std::string clock = SesText(&h[11], 9);
         double stamp = 0.0;
-        if (clock.size() >= 8 && std::sscanf(clock.c_str(), "%u:%u:%u", &hour, &minute, &second) == 3 && hour < 24 &&
-            minute < 60 && second < 61)
-            stamp = hour * 3600.0 + minute * 60.0 + second;
+        if (clock.size() >= 8 && SesTriple(clock, ':', hms) && hms[0] < 24 && hms[1] < 60 && hms[2] < 61)
+            stamp = hms[0] * 3600.0 + hms[1] * 60.0 + hms[2];
         const double date = SesDate(SesText(&h[0], 11));
         // Blocks come about 30 per second while the clock texts hold whole seconds: blocks of
         // one stamp are spread 0.03333 s apart from it, and a new stamp is taken as it stands.
@@ -266,6 +307,8 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
 {
     const double now = GetTimeSeconds();
     m_blocks = m_echoes = 0;
+    m_refusedPositions = 0;
+    m_positionRefusal.clear();
     std::fseek(in, 0, SEEK_END);
     m_fileSize = static_cast<std::int64_t>(std::ftell(in));
     std::fseek(in, 0, SEEK_SET);
@@ -300,6 +343,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         if (std::fread(fh.data(), 1, fh.size(), in) != fh.size())
             return Fail(QStringLiteral("[Import-SES] Failed to load files header, no more bytes could be read from the selected file.."));
         ReadSes3Blocks(in, bin, file, fh.data());
+        ReportRefusedPositions();
         return 0;
     }
     unsigned char fh[kSesFileHeader];
@@ -310,6 +354,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         return Fail(QStringLiteral("[Import-SES] Failed to load files header, encountered an invalid 'BlockHeader' size (%1).")
                         .arg(headerSize));
     ReadSesBlocks(in, bin, file, headerSize);
+    ReportRefusedPositions();
     return 0;
 }
 

@@ -23,9 +23,13 @@ public:
     std::uint16_t SubFormat() const { return m_subFormat; }
     std::uint32_t Blocks() const { return m_blocks; }
     std::uint32_t EchoRecords() const { return m_echoes; }
+    // Blocks whose position fields did not read (left without a position), and why the last one.
+    std::uint32_t RefusedPositions() const { return m_refusedPositions; }
+    const QString& PositionRefusal() const { return m_positionRefusal; }
 
 private:
     int Fail(const QString& text);
+    void ReportRefusedPositions() const;
     void ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, int headerSize);
     void ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, const unsigned char* fileHeader);
     void AddPosition(CRawDataFile* file, const unsigned char* a, const unsigned char* b, double time);
@@ -36,5 +40,7 @@ private:
     std::uint16_t m_subFormat = 0;
     std::uint32_t m_blocks = 0;
     std::uint32_t m_echoes = 0;
+    std::uint32_t m_refusedPositions = 0;
+    QString m_positionRefusal;
     std::int64_t m_fileSize = 0;
 };

@@ -100,12 +100,19 @@ TEST(NMEAParserTest, GgaKeepsEachHeightThatReads)
         {",M,46.9,M,,", 5, none, 46.9, none},
         {"100,f,10,F,,", 5, 30.48, 3.048, 33.528},
         {",M,,M,,", 1, 0.0, 0.0, 0.0},
-        {"x,M,y,M,,", 1, 0.0, 0.0, 0.0},
+        {"x,M,y,M,,", -1, 0.0, 0.0, 0.0},                  // heights that are no numbers: refused
+        {"545.4,M,46.9m,M,,", -1, 0.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         const std::string sentence = std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,") + c.tail;
         CNMEAParser parser;
         Records r;
+        if (c.flags < 0) {
+            EXPECT_EQ(parser.Parse(sentence.c_str(), r.list, 1e9), -1) << sentence;
+            EXPECT_EQ(r.Count(RAWDATA_POSITION) + r.Count(RAWDATA_GPS) + r.Count(RAWDATA_DOP), 0) << sentence;
+            EXPECT_EQ(parser.refusedSentences, 1) << sentence;
+            continue;
+        }
         ASSERT_EQ(parser.Parse(sentence.c_str(), r.list, 1e9), static_cast<int>(NMEA_GGA)) << sentence;
         auto* pos = r.Find<CRawDataPosition>(RAWDATA_POSITION);
         ASSERT_NE(pos, nullptr) << sentence;

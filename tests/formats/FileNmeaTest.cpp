@@ -163,3 +163,37 @@ TEST(FileNmea, RealLogHeadingsAndDepthsEqualTheLinesGpsdRead)
         EXPECT_TRUE(IsSubsequence(got, want, 1e-9));
     }
 }
+
+// A log with sentences whose fields do not read: those are refused and counted by reason, the
+// good ones around them kept whole.
+TEST(FileNmea, SentencesWithFieldsThatDoNotReadAreRefusedAndCounted)
+{
+    const QByteArray log = "$GPGGA,120000,5230.000,N,00430.000,W,1,08,0.9,5.4,M,46.9,M,,\r\n"
+                           "$GPGGA,120001,52x30.000,N,00430.000,W,1,08,0.9,5.4,M,46.9,M,,\r\n"
+                           "$GPGGA,120002,5230.000,N,004e1,W,1,08,0.9,5.4,M,46.9,M,,\r\n"
+                           "$GPGGA,120003,-5230.000,N,00430.000,W,1,08,0.9,5.4,M,46.9,M,,\r\n"
+                           "$SDDPT,2.2m,0.5\r\n"
+                           "$GPGGA,120004,5230.060,N,00430.060,W,1,08,0.9,5.4,M,46.9,M,,\r\n"
+                           "$SDDPT,2.2,0.5\r\n";
+    CFileNmea reader;
+    reader.SetDate(14, 3, 2024);
+    CRawDataFile file;
+    ASSERT_EQ(reader.ImportBytes(log.constData(), static_cast<std::size_t>(log.size()), &file), 0);
+    constexpr double day = 1710374400.0;   // 2024-03-14
+    QStringList positions;
+    QStringList depths;
+    for (const CRawData* r : file.records) {
+        if (r->type == RAWDATA_POSITION) {
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            positions << QString::asprintf("%.0f %.6f %.6f", r->time - day, p->latitude, p->longitude);
+        } else if (r->type == RAWDATA_DEPTH) {
+            depths << QString::asprintf("%.0f %.2f", r->time - day, static_cast<const CRawDataDepth*>(r)->depthHi);
+        }
+    }
+    EXPECT_EQ(positions.join(QLatin1Char('|')), QStringLiteral("43200 52.500000 -4.500000|43204 52.501000 -4.501000"));
+    EXPECT_EQ(depths.join(QLatin1Char('|')), QStringLiteral("43204 2.70"));
+    EXPECT_EQ(reader.Refusals().Summary(),
+              QStringLiteral("4 NMEA sentences refused: 2 with a latitude that is no ddmm.mmm of at most 90 degrees, "
+                             "1 with a longitude that is no dddmm.mmm of at most 180 degrees, "
+                             "1 with a depth that is no number"));
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
@@ -221,4 +223,50 @@ TEST(FileSes, RefusedFiles)
     RunSes(skipped, bytes + bad);
     EXPECT_EQ(skipped.result, 0);
     EXPECT_EQ(skipped.reader.EchoRecords(), 0u);
+}
+
+// The position fields of a block are read whole: a field of blanks or text, a number with text
+// after it or minutes beyond 59 leave the block without a position (never one at 0, 0) and are
+// counted; blanks around a number are padding.
+TEST(FileSes, PositionFieldsAreReadWholeOrLeftOut)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* position;   // the position record, "" for none
+        unsigned refused;
+    } cases[] = {
+        {"5212.3456", "00412.7654", "LATLON 52.2057600 4.2127567", 0},
+        {"-5212.3456", "-00412.7654", "LATLON -52.2057600 -4.2127567", 0},
+        {" 5212.3456 ", "00412.7654 ", "LATLON 52.2057600 4.2127567", 0},
+        {"123456.78", "456789.01", "GRID 123456.780 456789.010 f=2", 0},
+        {"", "", "", 0},
+        {"          ", "          ", "", 0},
+        {"abc", "def", "", 1},
+        {"5212.3456x", "00412.7654", "", 1},
+        {"5212.3456", "", "", 1},
+        {"5272.3456", "00412.7654", "", 1},
+        {"123456.78", "4567 89.01", "", 1},
+        {"0x1A", "456789.01", "", 1},
+    };
+    for (const Case& c : cases) {
+        SesRun run;
+        RunSes(run, SesFileHeader(3, 320) + Ses320Block("12:00:00", c.a, c.b, 4, QByteArray("\x34\x12", 2)));
+        ASSERT_EQ(run.result, 0) << c.a << " " << c.b;
+        std::string positions;
+        for (const CRawData* r : run.file.records) {
+            if (r->type != RAWDATA_POSITION)
+                continue;
+            const auto* p = static_cast<const CRawDataPosition*>(r);
+            char text[96];
+            if (p->flags == 1)
+                std::snprintf(text, sizeof text, "LATLON %.7f %.7f", p->latitude, p->longitude);
+            else
+                std::snprintf(text, sizeof text, "GRID %.3f %.3f f=%u", p->easting, p->northing, p->flags);
+            positions += text;
+        }
+        EXPECT_EQ(positions, c.position) << c.a << " " << c.b;
+        EXPECT_EQ(run.reader.RefusedPositions(), c.refused) << c.a << " " << c.b;
+        EXPECT_EQ(run.reader.Blocks(), 1u) << c.a << " " << c.b;
+    }
 }

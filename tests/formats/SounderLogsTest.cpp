@@ -22,6 +22,7 @@
 #include "acquisition/RawDataSound.h"
 #include "acquisition/RawDataSpeed.h"
 #include "acquisition/RawDataTrace.h"
+#include "acquisition/TimeStamping.h"
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
 #include "formats/FileKng.h"
@@ -494,6 +495,50 @@ TEST_F(SounderLogs, CeeLinesWithFieldsThatAreNoNumbersAreRefused)
     EXPECT_DOUBLE_EQ(motions[0]->time, 3.0);
     ASSERT_EQ(Of<CRawDataAnnotation>(raw, RAWDATA_ANNOTATION).size(), 1u);
     EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("4 lines refused: 4 with a field that is no number"));
+}
+
+// A date line is read whole: one that is no dd/mm/yyyy is refused (counted) and the day before it
+// stays, rather than a day made of the digits it starts with.
+TEST_F(SounderLogs, CeeDateLinesAreReadWholeOrRefused)
+{
+    const QByteArray log = "TME 29/03/2020\r\n"
+                           "ECH 1 1000 5.5\r\n"
+                           "TME 30/03/20201\r\n"
+                           "ECH 1 1000 6.5\r\n"
+                           "TME 3O/03/2020\r\n"
+                           "ECH 1 1000 7.5\r\n"
+                           "TME 31/03/2020\r\n"
+                           "ECH 1 1000 8.5\r\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    const auto depths = Of<CRawDataDepth>(raw, RAWDATA_DEPTH);
+    ASSERT_EQ(depths.size(), 4u);
+    const double day29 = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(29, 3, 2020));
+    const double day31 = static_cast<double>(CTimeStamping::LocalDateToUtcSeconds(31, 3, 2020));
+    const double times[] = {day29 + 1.0, day29 + 1.0, day29 + 1.0, day31 + 1.0};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(depths[i]->time, times[i]) << i;
+    EXPECT_EQ(reader.refusals.Summary(), QStringLiteral("2 lines refused: 2 with a field that is no number"));
+}
+
+// A log's NMEA sentences are read the one checked way: one whose position does not read gives no
+// fix and is counted with the log's refused lines.
+TEST_F(SounderLogs, CeeSentencesWithFieldsThatDoNotReadAreRefused)
+{
+    const QByteArray log = "TME 29/03/2020\r\n"
+                           "MSG 0 1000 $GPGGA,120001.00,52x30.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,\r\n"
+                           "MSG 0 2000 $GPGGA,120002.00,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,\r\n";
+    CRawDataFile raw;
+    CFileCee reader;
+    ASSERT_EQ(reader.ImportLogBytes(log.constData(), std::size_t(log.size()), &raw), 0);
+    const auto positions = Of<CRawDataPosition>(raw, RAWDATA_POSITION);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_DOUBLE_EQ(positions[0]->latitude, 52.5);
+    EXPECT_DOUBLE_EQ(positions[0]->longitude, 4.25);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("1 lines refused: 1 with an NMEA sentence with a latitude that is no ddmm.mmm of at most "
+                             "90 degrees"));
 }
 
 TEST_F(SounderLogs, OdecSentencesOfBothFamilies)

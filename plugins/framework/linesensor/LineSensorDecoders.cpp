@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "acquisition/NmeaFields.h"
 #include "framework/sounder/SounderDecoders.h"
 
 namespace bvlinesensor {
@@ -257,7 +258,11 @@ Reading DecodeTotalStation(std::string_view line, long protocol, int fixQuality)
         const std::vector<std::string_view> fields = SplitCommas(line);
         if (fields.size() < 10)
             return reading;
-        if (!Number(fields[2], n) || !Number(fields[4], e) || !Number(fields[9], h))
+        // A GGA's fields are read the one NMEA way: whole, or no fix.
+        const auto whole = [](std::string_view field, double& value) {
+            return nmeafield::WholeNumber(std::string(field), value);
+        };
+        if (!whole(fields[2], n) || !whole(fields[4], e) || !whole(fields[9], h))
             return reading;
         if (fields.size() > 10 && (fields[10] == "F" || fields[10] == "f"))
             h *= kFootMetres;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/FieldNumbers.h"
 #include "framework/sounder/EchoBlock.h"
 
 namespace bvsounder::airmar {
@@ -323,15 +324,13 @@ bool DecodeEchoLine(std::string_view line, EchoLine& out)
         return line.substr(from, to - from);
     };
 
-    const std::string_view depthField = field(2);
-    const std::string depthText(depthField);
-    char* stop = nullptr;
-    const double depth = std::strtod(depthText.c_str(), &stop);
-    out.depthValid = stop != depthText.c_str() && std::isfinite(depth);
+    // The depth in centimetres, the whole field (blanks around it are padding); the header holds
+    // its whole centimetres.
+    double depth = 0.0;
+    out.depthValid = ReadFieldNumber(TrimBlanks(field(2)), depth);
     out.depthMetres = out.depthValid ? depth / 100.0 : 0.0;
-    std::size_t pos = 0;
-    long cm = 0;
-    out.depthCm = ScanLong(depthField, pos, cm) && cm > 0 ? static_cast<std::uint32_t>(std::min<long>(cm, 0xFFFFFFFFL)) : 0u;
+    out.depthCm = out.depthValid && depth >= 1.0 ? static_cast<std::uint32_t>(std::min(std::floor(depth), 4294967295.0))
+                                                  : 0u;
     out.range = RangeCode(HexField(field(6)));
 
     std::uint16_t samples[kSampleCount];

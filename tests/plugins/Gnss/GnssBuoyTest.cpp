@@ -9,15 +9,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 #include "GnssBuoy/BuoyDecoder.h"
 #include "GnssBuoy/DialogStatus.h"
 #include "LinkPeers.h"
+#include "PluginTestSupport.h"
 #include "acquisition/Plugin.h"
 #include "acquisition/PluginManager.h"
 #include "acquisition/RawDataDepth.h"
@@ -129,6 +132,64 @@ TEST(BuoyDecoderTest, FixtureLines)
     // "%" is data: the sentence keeps it as sent.
     EXPECT_EQ(CBuoyDecoder::Decode("1:2:3.4$STATUS,1,2,12.5V,1,1 100%", base, now, status).sentence,
               "$STATUS,1,2,12.5V,1,1 100%");
+}
+
+// The buoy's own sentences: every number field is read whole, or the sentence is refused with
+// its reason and changes nothing.
+TEST(BuoyDecoderTest, OwnSentencesAreReadWholeOrRefused)
+{
+    CTimeStamping base;
+    struct Case {
+        const char* line;
+        const char* records;   // the records made, field by field
+        const char* status;    // the status after the line, from mode 1, level 2, 12.57 V, 1, 1
+        const char* refusal;
+    } cases[] = {
+        {"$IMA852,12.34,M", "DEPTH 12.340 f=2\n", "1 2 12.57 1 1", ""},
+        {"$IMA852,12.34m,M", "", "1 2 12.57 1 1", "depth \"12.34m\" is no number"},
+        {"$IMA852,,M", "", "1 2 12.57 1 1", ""},
+        {"$HMR3400,181.5,-1.5,2.25", "MOTION pitch=-1.50 roll=2.25 f=6\nHEADING 181.50 f=2\n", "1 2 12.57 1 1", ""},
+        {"$HMR3400,181.5,-1.5x,2.25", "", "1 2 12.57 1 1", "pitch \"-1.5x\" is no number"},
+        {"$PTNTHPR,85.9,N,-0.9,N,0.8,N*2C", "MOTION pitch=-0.90 roll=0.80 f=6\nHEADING 85.90 f=2\n", "1 2 12.57 1 1",
+         ""},
+        {"$PTNTHPR,85.9,N,-0.9,N,0.8 deg,N", "", "1 2 12.57 1 1", "roll \"0.8 deg\" is no number"},
+        {"$STATUS,0,1,11.9V,2,0", "", "0 1 11.9 2 0", ""},
+        {"$STATUS,0,1", "", "0 1 12.57 1 1", ""},
+        {"$STATUS,0x,1,11.9V,2,0", "", "1 2 12.57 1 1", "mode \"0x\" is no whole number"},
+        {"$STATUS,0,1,11.9,2,0", "", "1 2 12.57 1 1", "battery voltage \"11.9\" is no number of volts"},
+        {"$STATUS,0,1,1l.9V,2,0", "", "1 2 12.57 1 1", "battery voltage \"1l.9\" is no number"},
+        {"$STATUS,0,1,11.9V,2,1 100%", "", "1 2 12.57 1 1", "immersion \"1 100%\" is no whole number"},
+    };
+    for (const Case& c : cases) {
+        BuoyStatus status;
+        status.mode = 1;
+        status.executionLevel = 2;
+        status.batteryVoltage = 12.57;
+        status.recordingMode = 1;
+        status.immersion = 1;
+        const CBuoyDecoder::Result r = CBuoyDecoder::Decode(c.line, base, 1e9, status);
+        std::string records;
+        for (const auto& [record, flags] : r.records) {
+            char text[128] = "";
+            if (record->type == RAWDATA_DEPTH)
+                std::snprintf(text, sizeof text, "DEPTH %.3f f=%u\n",
+                              static_cast<const CRawDataDepth*>(record.get())->depthHi, flags);
+            else if (record->type == RAWDATA_MOTION)
+                std::snprintf(text, sizeof text, "MOTION pitch=%.2f roll=%.2f f=%u\n",
+                              static_cast<const CRawDataMotion*>(record.get())->pitch,
+                              static_cast<const CRawDataMotion*>(record.get())->roll, flags);
+            else if (record->type == RAWDATA_HEADING)
+                std::snprintf(text, sizeof text, "HEADING %.2f f=%u\n",
+                              static_cast<const CRawDataHeading*>(record.get())->magneticHeading, flags);
+            records += text;
+        }
+        char state[96];
+        std::snprintf(state, sizeof state, "%ld %ld %g %ld %ld", status.mode, status.executionLevel,
+                      status.batteryVoltage, status.recordingMode, status.immersion);
+        EXPECT_EQ(records, c.records) << c.line;
+        EXPECT_EQ(std::string(state), c.status) << c.line;
+        EXPECT_EQ(r.refusal, c.refusal) << c.line;
+    }
 }
 
 TEST(BuoyDecoderTest, TimePrefixFollowsTheDayOfEachLine)
@@ -311,6 +372,22 @@ TEST(GnssBuoyPlugin, StagedLibraryOnPseudoTerminal)
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_EQ(RowValue(grid, "File1"), QString());
     EXPECT_TRUE(ReadPeerUntil(peer, "SET RECORDING OFF\r\n", 5000).contains("SET RECORDING OFF\r\n"));
+
+    // Sentences whose fields do not read make no records; the log says which field and why.
+    sink.records.clear();
+    ASSERT_TRUE(bvtest::WriteAll(peer, "12:00:04.000$GPGGA,120004.00,52x00.0000,N,00400.0000,E,4,12,0.8,1.0,M,45.0,M,,\r\n"
+                                       "12:00:05.000$IMA852,12.34m,M\r\n"
+                                       "12:00:06.000$HMR3400,181.5,-1.5,2.25\r\n"));
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000));
+    EXPECT_EQ(sink.Count(RAWDATA_POSITION) + sink.Count(RAWDATA_DEPTH), 0);
+    EXPECT_TRUE(bvtest::PumpUntil(
+        [] {
+            const QStringList log = bvtest::TraceLines(QStringLiteral("General"));
+            return bvtest::FindTrace(log, QStringLiteral("NMEA sentence refused (latitude \"52x00.0000\" is no ddmm.mmm "
+                                                         "of at most 90 degrees)")) >= 0 &&
+                   bvtest::FindTrace(log, QStringLiteral("Buoy sentence refused (depth \"12.34m\" is no number)")) >= 0;
+        },
+        5000));
 
     EXPECT_EQ(plugin->StopPlugin(), 0);
     ::close(peer);

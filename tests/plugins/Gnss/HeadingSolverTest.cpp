@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "DualAntennaHeading/HeadingSolver.h"
@@ -270,11 +271,51 @@ TEST(HeadingSolverTest, SentencesOfEachAntenna)
     EXPECT_FALSE(run.Feed(bad, 1, 1e9));
     EXPECT_FALSE(run.Feed("$GPGG", 1, 1e9));
     EXPECT_FALSE(run.Feed(Gga(52.0, 4.0, 4), 3, 1e9));
-    // A fix quality that is no whole number reads as 0 (no fix), however large it is written.
-    run.records.clear();
-    QByteArray huge = "$GPGGA,120000.00,5200.0000,N,00400.0000,E,1e56,12,0.8,10.0,M,45.0,M,1.0,0042***";
-    InsertSentenceChecksum(huge);
-    EXPECT_TRUE(run.Feed(huge, 1, 1e9));
-    ASSERT_EQ(run.records.size(), 3u);
-    EXPECT_EQ(static_cast<const CRawDataGps*>(run.records[1].get())->fixQuality, 0);
+}
+
+// Every field of A's sentences is read whole: one that is no number refuses the sentence, which
+// is counted; a sentence without a position posts the receiver's state but no position at 0 N 0 E.
+TEST(HeadingSolverTest, FieldsAreReadWholeOrTheSentenceIsRefused)
+{
+    struct Case {
+        const char* sentence;
+        const char* records;   // what A's sentence posts; nullptr: refused and counted
+    } cases[] = {
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042",
+         "POS 52.500000 -4.500000 55.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\nDOP h=0.80 f=1\n"},
+        {"$GPGGA,120000.00,,,,,0,00,,,M,,M,,", "GPS q=0 sats=0 age=0 station=0 f=15\nDOP h=0.00 f=1\n"},
+        {"$GPGGA,120000.00,5200.0000,N,00400.0000,E,1e56,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
+        {"$GPGGA,120000.00,52x30.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
+        {"$GPGGA,120000.00,5230.0000,N,004e1,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0m,M,45.0,M,1.0,0042", nullptr},
+        {"$GPGGA,12:00:00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2 km,K", nullptr},
+        {"$GPGSA,A,3,23,09,16,07,26,03,27,22,,,,,2.5,1.3x,2.1", nullptr},
+    };
+    for (const Case& c : cases) {
+        HeadingRun run;
+        run.Feed(c.sentence, 1, 1e9);
+        std::string posted;
+        for (std::size_t i = 0; i < run.records.size(); ++i) {
+            char text[160] = "";
+            const CRawData* r = run.records[i].get();
+            if (r->type == RAWDATA_POSITION) {
+                const auto* p = static_cast<const CRawDataPosition*>(r);
+                std::snprintf(text, sizeof text, "POS %.6f %.6f %.2f f=%u\n", p->latitude, p->longitude,
+                              p->ellipsoidHeight, run.flags[i]);
+            } else if (r->type == RAWDATA_GPS) {
+                const auto* g = static_cast<const CRawDataGps*>(r);
+                std::snprintf(text, sizeof text, "GPS q=%u sats=%u age=%u station=%u f=%u\n", g->fixQuality,
+                              g->satellites, g->correctionAge, g->stationId, run.flags[i]);
+            } else if (r->type == RAWDATA_DOP) {
+                std::snprintf(text, sizeof text, "DOP h=%.2f f=%u\n", static_cast<const CRawDataDop*>(r)->hdop,
+                              run.flags[i]);
+            } else {
+                std::snprintf(text, sizeof text, "type %u\n", r->type);
+            }
+            posted += text;
+        }
+        EXPECT_EQ(posted, c.records ? c.records : "") << c.sentence;
+        EXPECT_EQ(run.solver.refusedSentences, c.records ? 0 : 1) << c.sentence;
+    }
 }

@@ -307,10 +307,25 @@ TEST(AirmarEchoLine, WhichLinesTakePart)
             EXPECT_EQ(e.range, c.range);
         }
     }
-    EchoLine e;
-    ASSERT_TRUE(DecodeEchoLine(EchoLineText("deep", "00", {}), e));
-    EXPECT_FALSE(e.depthValid);   // no depth is made up; the block still carries the echoes
-    EXPECT_EQ(U32At(e.block, 18), 0u);
+    // The depth field is read whole: a field that is no number, or a number with anything after
+    // it, makes no depth (the block still carries the echoes); blanks around it are padding.
+    const struct {
+        const char* field;
+        bool valid;
+        double metres;
+        std::uint32_t headerCm;
+    } depths[] = {
+        {"deep", false, 0.0, 0}, {"1234x", false, 0.0, 0}, {"12 34", false, 0.0, 0}, {"", false, 0.0, 0},
+        {"1234", true, 12.34, 1234}, {" 1234 ", true, 12.34, 1234}, {"1234.5", true, 12.345, 1234},
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.field);
+        EchoLine e;
+        ASSERT_TRUE(DecodeEchoLine(EchoLineText(d.field, "00", {}), e));
+        EXPECT_EQ(e.depthValid, d.valid);
+        EXPECT_DOUBLE_EQ(e.depthMetres, d.metres);
+        EXPECT_EQ(U32At(e.block, 18), d.headerCm);
+    }
 }
 
 } // namespace airmartest

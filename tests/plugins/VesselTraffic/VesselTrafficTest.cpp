@@ -322,6 +322,12 @@ TEST(AisDecoderTest, SentenceRules)
         {"id 10", WithChecksum("!AIVDM,1,1,10,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 0},
         {"short payload", WithChecksum("!AIVDM,1,1,,B,13aDp<,0"), true, 0},
         {"MMSI 0", WithChecksum("!AIVDM,1,1,,B,1000000000000000000000000000,0"), true, 0},
+        // Fragment fields are read whole: none is the number at its start or its low byte.
+        {"count 1x", WithChecksum("!AIVDM,1x,1,,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 0},
+        {"number 1.0", WithChecksum("!AIVDM,1,1.0,,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 0},
+        {"count 257", WithChecksum("!AIVDM,257,1,,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 0},
+        {"id 3 with text", WithChecksum("!AIVDM,1,1,3a,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 0},
+        {"id 3", WithChecksum("!AIVDM,1,1,3,B,13aDp<PP000IwSlN?Wm@0?wN2<1T,0"), true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

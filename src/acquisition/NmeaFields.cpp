@@ -1,0 +1,167 @@
+#include "acquisition/NmeaFields.h"
+
+#include <utility>
+
+#include "foundation/FieldNumbers.h"
+
+namespace nmeafield {
+
+namespace {
+
+bool AllDigits(std::string_view v)
+{
+    for (const char c : v)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+
+} // namespace
+
+std::string_view Value(const std::string& field)
+{
+    std::string_view v(field);
+    const std::size_t star = v.find('*');
+    return star == std::string_view::npos ? v : v.substr(0, star);
+}
+
+char Letter(const std::string& field)
+{
+    const std::string_view v = Value(field);
+    return v.size() == 1 ? v.front() : '\0';
+}
+
+bool WholeNumber(const std::string& field, double& out, bool signAllowed)
+{
+    // Sentences write numbers in fixed notation: an exponent is no part of them.
+    const std::string_view v = Value(field);
+    if (v.find_first_of("eE") != std::string_view::npos)
+        return false;
+    return ReadFieldNumber(v, out, signAllowed);
+}
+
+void Reading::Garble(std::string why, std::string whyCounted)
+{
+    if (reason.empty()) {
+        reason = std::move(why);
+        kind = std::move(whyCounted);
+    }
+}
+
+void Reading::Garble(const char* what, std::string_view value, const char* rule)
+{
+    if (!reason.empty())
+        return;
+    reason = std::string(what) + " \"" + std::string(value) + "\" " + rule;
+    kind = std::string("with a ") + what + " that " + rule;
+}
+
+bool Reading::Number(const std::string& field, double& out, const char* what)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    if (WholeNumber(field, out))
+        return true;
+    Garble(what, v, "is no number");
+    return false;
+}
+
+bool Reading::Integer(const std::string& field, long& out, const char* what, bool signAllowed)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    if (ReadFieldInteger(v, out, signAllowed))
+        return true;
+    Garble(what, v, "is no whole number");
+    return false;
+}
+
+bool Reading::TimeOfDay(const std::string& field, double& seconds)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    // hhmmss, then a point and the fraction or nothing.
+    double ss = 0.0;
+    const bool shape = v.size() >= 6 && AllDigits(v.substr(0, 6)) &&
+                       (v.size() == 6 || (v[6] == '.' && AllDigits(v.substr(7)))) &&
+                       ReadFieldNumber(v.substr(4), ss, false);
+    const int hh = shape ? (v[0] - '0') * 10 + (v[1] - '0') : 0;
+    const int mm = shape ? (v[2] - '0') * 10 + (v[3] - '0') : 0;
+    if (!shape || hh > 23 || mm > 59 || ss >= 61.0) {
+        Garble("time", v, "is no hhmmss.sss");
+        return false;
+    }
+    seconds = hh * 3600.0 + mm * 60.0 + ss;
+    return true;
+}
+
+bool Reading::TimeNumber(const std::string& field, double& out)
+{
+    double seconds = 0.0;
+    if (!TimeOfDay(field, seconds))
+        return false;
+    return ReadFieldNumber(Value(field), out, false);
+}
+
+bool Reading::Date(const std::string& field, int& day, int& month, int& year)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    if (v.size() != 6 || !AllDigits(v)) {
+        Garble("date", v, "is no ddmmyy");
+        return false;
+    }
+    day = (v[0] - '0') * 10 + (v[1] - '0');
+    month = (v[2] - '0') * 10 + (v[3] - '0');
+    const int yy = (v[4] - '0') * 10 + (v[5] - '0');
+    year = yy < 80 ? 2000 + yy : 1900 + yy;
+    return true;
+}
+
+bool Reading::Position(const std::string& latitude, const std::string& northSouth, const std::string& longitude,
+                       const std::string& eastWest, bool anyCase, bool fixClaimed, double& lat, double& lon)
+{
+    const std::string_view fields[4] = {Value(latitude), Value(northSouth), Value(longitude), Value(eastWest)};
+    if (fields[0].empty() && fields[1].empty() && fields[2].empty() && fields[3].empty()) {
+        if (fixClaimed)
+            Garble("a fix without a position", "with a fix but no position");
+        return false;
+    }
+    auto hemisphere = [anyCase](std::string_view h, char positive, char negative) {
+        char c = h.size() == 1 ? h.front() : '\0';
+        if (anyCase && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        return c == positive ? 1 : c == negative ? -1 : 0;
+    };
+    double la = 0.0, lo = 0.0;
+    if (!ReadNmeaDegrees(fields[0], 90.0, la)) {
+        Garble("latitude", fields[0], "is no ddmm.mmm of at most 90 degrees");
+        return false;
+    }
+    const int ns = hemisphere(fields[1], 'N', 'S');
+    if (ns == 0) {
+        Garble("latitude hemisphere", fields[1], "is neither N nor S");
+        return false;
+    }
+    if (!ReadNmeaDegrees(fields[2], 180.0, lo)) {
+        Garble("longitude", fields[2], "is no dddmm.mmm of at most 180 degrees");
+        return false;
+    }
+    const int ew = hemisphere(fields[3], 'E', 'W');
+    if (ew == 0) {
+        Garble("longitude hemisphere", fields[3], "is neither E nor W");
+        return false;
+    }
+    if (la == 0.0 && lo == 0.0)
+        return false;
+    lat = ns * la;
+    lon = ew * lo;
+    return true;
+}
+
+} // namespace nmeafield

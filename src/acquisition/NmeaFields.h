@@ -1,0 +1,71 @@
+#pragma once
+// The one reading of the comma-separated fields of an NMEA 0183 sentence, shared by every reader
+// of sentences (the acquisition parser, the input plug-in's parser, the device plug-ins that
+// decode sentences themselves). A field may still carry the "*hh" checksum of the last field.
+//
+// A field is either empty (the value is not given), or the whole field is the value, or the
+// sentence is garbled: "52x30.000", "5230.000 junk", "-5230.000" for a latitude, "1.2.3" are
+// never read in part. A reader of one sentence notes the first garbled field, and the parser
+// refuses that sentence and counts it.
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace nmeafield {
+
+// The field without a trailing "*hh" checksum.
+std::string_view Value(const std::string& field);
+
+// The one-letter content of a field (0 when the field is empty or longer).
+char Letter(const std::string& field);
+
+// A decimal number that is the whole field (digits with at most one point, a sign, no exponent,
+// no blanks); false for an empty or any other field, out left alone.
+bool WholeNumber(const std::string& field, double& out, bool signAllowed = true);
+
+// The fields of one sentence as read. Each reader gives true with the value when the field holds
+// it whole, and false when the field is empty (not given) or holds anything else; the latter also
+// marks the sentence garbled, with the first such field named in Reason().
+class Reading {
+public:
+    // A number with a point and sign allowed (heights, depths, headings, speeds, DOPs).
+    bool Number(const std::string& field, double& out, const char* what);
+    // A whole number of decimal digits (satellites, station, day, year; a sign only when asked).
+    bool Integer(const std::string& field, long& out, const char* what, bool signAllowed = false);
+    // hhmmss or hhmmss.sss as seconds of the day.
+    bool TimeOfDay(const std::string& field, double& seconds);
+    // The time field as the receiver gave it (hhmmss.sss as one number), for the utcTime of a fix.
+    bool TimeNumber(const std::string& field, double& out);
+    // A ddmmyy date.
+    bool Date(const std::string& field, int& day, int& month, int& year);
+    // A position: ddmm.mmm latitude and dddmm.mmm longitude, each with its hemisphere letter
+    // (N/S, E/W; compared without regard to case when anyCase). False when all four fields are
+    // empty (no position given; garbled only when the sentence claims a fix), and false, garbled,
+    // when any of them does not read; a position of exactly 0 N 0 E is no fix either (receivers
+    // without one send it), though not garbled.
+    bool Position(const std::string& latitude, const std::string& northSouth, const std::string& longitude,
+                  const std::string& eastWest, bool anyCase, bool fixClaimed, double& lat, double& lon);
+
+    // Marks the sentence garbled (for a rule a reader checks itself); the first reason is kept.
+    // The field's name, what it holds and the rule it breaks: "latitude", "52x30.000", "is no
+    // ddmm.mmm of at most 90 degrees".
+    void Garble(const char* what, std::string_view value, const char* rule);
+    void Garble(std::string reason, std::string counted);
+    bool Garbled() const { return !reason.empty(); }
+    // 'latitude "52x30.000" is no ddmm.mmm of at most 90 degrees'.
+    const std::string& Reason() const { return reason; }
+    // The same without the value, to count sentences by reason: "with a latitude that is no
+    // ddmm.mmm of at most 90 degrees".
+    const std::string& Kind() const { return kind; }
+    void Clear()
+    {
+        reason.clear();
+        kind.clear();
+    }
+
+private:
+    std::string reason;
+    std::string kind;
+};
+
+} // namespace nmeafield

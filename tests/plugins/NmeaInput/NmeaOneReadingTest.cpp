@@ -1,0 +1,216 @@
+// The host's NMEA parser and the input plug-in's parser read sentence fields the same way: one
+// table of sentences, both parsers, every record they make written out field by field, and the
+// count of sentences refused for a field that is no number.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NmeaInput/NmeaSentenceParser.h"
+#include "acquisition/NMEAParser.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataDop.h"
+#include "acquisition/RawDataGps.h"
+#include "acquisition/RawDataHeading.h"
+#include "acquisition/RawDataMotion.h"
+#include "acquisition/RawDataPosition.h"
+#include "acquisition/RawDataSpeed.h"
+
+namespace {
+
+// The value records as text, in order; traces and time syncs (which only the host's parser
+// makes) are left out.
+std::string Describe(const CRawData& r)
+{
+    char text[256] = "";
+    switch (r.type) {
+    case RAWDATA_POSITION: {
+        const auto& p = static_cast<const CRawDataPosition&>(r);
+        std::snprintf(text, sizeof text, "POS %.6f %.6f utc=%.2f msl=%.1f sep=%.1f eht=%.2f f=%u", p.latitude,
+                      p.longitude, p.utcTime, p.mslHeight, p.geoidSeparation, p.ellipsoidHeight, p.flags);
+        break;
+    }
+    case RAWDATA_GPS: {
+        const auto& g = static_cast<const CRawDataGps&>(r);
+        std::snprintf(text, sizeof text, "GPS q=%u sats=%u age=%u station=%u f=%u", g.fixQuality, g.satellites,
+                      g.correctionAge, g.stationId, g.flags);
+        break;
+    }
+    case RAWDATA_DOP: {
+        const auto& d = static_cast<const CRawDataDop&>(r);
+        std::snprintf(text, sizeof text, "DOP p=%.2f h=%.2f v=%.2f f=%u", d.pdop, d.hdop, d.vdop, d.flags);
+        break;
+    }
+    case RAWDATA_SPEED:
+        std::snprintf(text, sizeof text, "SPEED %.3f", static_cast<const CRawDataSpeed&>(r).speed);
+        break;
+    case RAWDATA_HEADING: {
+        const auto& h = static_cast<const CRawDataHeading&>(r);
+        std::snprintf(text, sizeof text, "HDG true=%.2f mag=%.2f f=%u", h.trueHeading, h.magneticHeading, h.flags);
+        break;
+    }
+    case RAWDATA_DEPTH: {
+        const auto& d = static_cast<const CRawDataDepth&>(r);
+        std::snprintf(text, sizeof text, "DEPTH hi=%.3f lo=%.3f f=%u", d.depthHi, d.depthLo, d.flags);
+        break;
+    }
+    case RAWDATA_MOTION: {
+        const auto& m = static_cast<const CRawDataMotion&>(r);
+        std::snprintf(text, sizeof text, "MOTION roll=%.2f pitch=%.2f f=%u", m.roll, m.pitch, m.flags);
+        break;
+    }
+    default:
+        return {};
+    }
+    return text;
+}
+
+struct Outcome {
+    std::string records;
+    int refused = 0;
+};
+
+Outcome ByHostParser(const char* sentence)
+{
+    CNMEAParser parser;
+    std::vector<CRawData*> list;
+    parser.Parse(sentence, list, 1.7e9);
+    Outcome out;
+    for (CRawData* r : list) {
+        const std::string d = Describe(*r);
+        if (!d.empty())
+            out.records += d + "\n";
+        delete r;
+    }
+    out.refused = parser.refusedSentences;
+    return out;
+}
+
+Outcome ByInputParser(const char* sentence)
+{
+    CNmeaSentenceParser parser;
+    Outcome out;
+    parser.sink = [&out](CRawData* r) {
+        const std::string d = Describe(*r);
+        if (!d.empty())
+            out.records += d + "\n";
+        delete r;
+    };
+    parser.ParseSentence(1.7e9, sentence);
+    out.refused = parser.refusedSentences;
+    return out;
+}
+
+const char* const GGA_POS = "POS 52.500000 -4.500000 utc=123519.00 msl=545.4 sep=46.9 eht=592.30 f=5\n";
+const char* const GGA_REST = "GPS q=1 sats=8 age=0 station=0 f=3\nDOP p=0.00 h=0.90 v=0.00 f=1\n";
+const char* const REFUSED = nullptr;   // no record, counted
+
+struct Case {
+    const char* sentence;
+    const char* records;   // REFUSED: none, and the sentence counted
+    // The input parser's records where its sentence rules differ from the host's (the time
+    // of an RMC fix); nullptr when they are the same.
+    const char* inputRecords = nullptr;
+};
+
+} // namespace
+
+TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
+{
+    const std::string gga = std::string(GGA_POS) + GGA_REST;
+    const std::string ggaNoHeights = "POS 52.500000 -4.500000 utc=123519.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                     "GPS q=1 sats=8 age=0 station=0 f=3\n";
+    const std::string rmcHost = "POS 52.500000 -4.500000 utc=0.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                "SPEED 18.520\nHDG true=84.40 mag=0.00 f=1\n";
+    const std::string rmcInput = "POS 52.500000 -4.500000 utc=123520.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                 "SPEED 18.520\nHDG true=84.40 mag=0.00 f=1\n";
+    const std::string ggk = "POS 50.016221 8.460335 utc=102939.00 msl=0.0 sep=0.0 eht=150.79 f=5\n"
+                            "GPS q=2 sats=9 age=0 station=0 f=3\nDOP p=0.00 h=1.90 v=0.00 f=1\n";
+    const Case cases[] = {
+        // Fixes that read, with what is not given left out.
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", gga.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,,,M,,M,,", ggaNoHeights.c_str()},
+        {"$GPGGA,123519,,,,,0,00,,,M,,M,,", ""},                       // no fix: nothing, nothing refused
+        {"$GPGGA,123519,0000.000,N,00000.000,E,0,00,,,M,,M,,", ""},    // no fix at 0 N 0 E
+        // A position field that is no ddmm.mmm with its hemisphere.
+        {"$GPGGA,123519,52x30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000 junk,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,-5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,N230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000XYZ,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,004e1,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.0.5,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,X,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,,,,,1,08,0.9,545.4,M,46.9,M,,", REFUSED},         // a fix without a position
+        // Any other field the parsers read.
+        {"$GPGGA,12x519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1x,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,8a,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9x,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4m,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,4 6.9,M,,", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,084.4,140324,003.1,W", rmcHost.c_str(), rmcInput.c_str()},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,1O,084.4,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,84.4.1,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,004e1,W,10,084.4,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,V,52x30.000,N,00430.000,W,,,140324,,", ""},     // no fix claimed
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", "SPEED 10.200\nHDG true=54.70 mag=0.00 f=1\n"},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2x,K", REFUSED},
+        {"$GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,1.01,1.38", "DOP p=1.71 h=1.01 v=1.38 f=7\n"},
+        {"$GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,1.01,1.38.", REFUSED},
+        {"$SDDBT,7.81,f,2.38,M,1.30,F", "DEPTH hi=2.380 lo=0.000 f=2\n"},
+        {"$SDDBT,7.81,f,2.38x,M,1.30,F", REFUSED},
+        {"$INDPT,2.2,", "DEPTH hi=2.200 lo=0.000 f=2\n"},
+        {"$INDPT,2.2,0.5", "DEPTH hi=2.700 lo=0.000 f=2\n"},
+        {"$INDPT,2.2m,0.5", REFUSED},
+        {"$INDPT,2.2,0.5ft", REFUSED},
+        {"$HEHDT,274.07,T", "HDG true=274.07 mag=0.00 f=1\n"},
+        {"$HEHDT,27a,T", REFUSED},
+        {"$HCHDM,218.6deg,M", REFUSED},
+        {"$YXXDR,A,2.5,D,ROLL,A,-1.5,D,PTCH", "MOTION roll=2.50 pitch=-1.50 f=6\n"},
+        {"$YXXDR,A,2.5,D,ROLL,A,-1.5?,D,PTCH", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.790,M", ggk.c_str()},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.7x0,M", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,0082x.62010742,E,5,09,1.9,EHT150.790,M", REFUSED},
+    };
+    for (const Case& c : cases) {
+        const Outcome host = ByHostParser(c.sentence);
+        const Outcome input = ByInputParser(c.sentence);
+        const std::string expected = c.records ? c.records : "";
+        const std::string inputExpected = c.inputRecords ? c.inputRecords : expected;
+        const int refused = c.records ? 0 : 1;
+        EXPECT_EQ(host.records, expected) << "host parser: " << c.sentence;
+        EXPECT_EQ(host.refused, refused) << "host parser: " << c.sentence;
+        EXPECT_EQ(input.records, inputExpected) << "input parser: " << c.sentence;
+        EXPECT_EQ(input.refused, refused) << "input parser: " << c.sentence;
+    }
+}
+
+// The surveyor learns why: the reason names the field and what it holds, and every refused
+// sentence of a run is counted.
+TEST(NmeaOneReading, RefusalsAreCountedWithTheirReason)
+{
+    CNMEAParser host;
+    CNmeaSentenceParser input;
+    input.sink = [](CRawData* r) { delete r; };
+    const char* const lines[] = {
+        "$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,",
+        "$GPGGA,123519,52x30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,",
+        "$GPGGA,123520,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,",
+        "$GPRMC,123520,A,5230.000,N,004e1,W,10,084.4,140324,003.1,W",
+    };
+    std::vector<CRawData*> list;
+    for (const char* line : lines) {
+        host.Parse(line, list, 1.7e9);
+        input.ParseSentence(1.7e9, line);
+    }
+    for (CRawData* r : list)
+        delete r;
+    EXPECT_EQ(host.refusedSentences, 2);
+    EXPECT_EQ(input.refusedSentences, 2);
+    const std::string reason = "longitude \"004e1\" is no dddmm.mmm of at most 180 degrees";
+    EXPECT_EQ(host.lastRefusal, reason);
+    EXPECT_EQ(input.lastRefusal, reason);
+}
