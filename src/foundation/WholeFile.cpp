@@ -1,7 +1,6 @@
 #include "foundation/WholeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,38 @@ void SetWhy(QString* why, const QString& reason)
 {
     if (why)
         *why = reason;
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link): that file is
+// replaced, every link of the chain stays as it is. A link that leads nowhere yet gives the file it
+// names. Empty, with errno set, for a loop or a link that cannot be read.
+QByteArray LinkTarget(const QByteArray& path)
+{
+    QByteArray at = path;
+    for (int hop = 0;; ++hop) {
+        struct stat entry {};
+        if (::lstat(at.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return at;
+        if (hop == 40) {
+            errno = ELOOP;
+            return QByteArray();
+        }
+        QByteArray to(static_cast<qsizetype>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(at.constData(), to.data(), static_cast<std::size_t>(to.size()));
+        if (length < 0)
+            return QByteArray();
+        if (length >= to.size()) {   // the link changed under us; read it again
+            --hop;
+            continue;
+        }
+        to.truncate(length);
+        if (!to.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            if (slash >= 0)
+                to = at.left(slash + 1) + to;
+        }
+        at = to;
+    }
 }
 
 } // namespace
@@ -77,11 +108,13 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_error = QStringLiteral("no file name");
         return;
     }
-    // A link is followed: the file it leads to is replaced, the link stays.
-    const QFileInfo link(path);
-    if (link.isSymLink())
-        m_path = link.symLinkTarget();
-    const QByteArray target = QFile::encodeName(m_path);
+    // Links are followed to the end: the file the last one leads to is replaced, the links stay.
+    const QByteArray target = LinkTarget(QFile::encodeName(path));
+    if (target.isEmpty()) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_path = QFile::decodeName(target);
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -106,8 +139,16 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_temp.clear();
         return;
     }
-    if (exists)
+    if (exists) {
+        // The old file's owner and group where this process may give them (root may; another
+        // user only a group it belongs to), then its permissions (a change of owner clears the
+        // set-id bits). Where neither is allowed the new file stays the writer's, as any file it
+        // makes.
+        const bool owned =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        static_cast<void>(owned);
         ::fchmod(fd, old.st_mode & 07777);
+    }
     m_file = ::fdopen(fd, "wb+");
     if (!m_file) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));

@@ -1,8 +1,10 @@
 #pragma once
 // Files written whole. The new content goes to a temporary file in the target's folder and takes
-// the target's name in one step once every byte of it is on disk, with the old file's permissions:
-// on any failure the file that was there is left byte for byte as it was, and the reason is
-// returned. Appends (recordings, logs) do not go this way.
+// the target's name in one step once every byte of it is on disk, with the old file's permissions,
+// owner and group (as far as the process may give them): on any failure the file that was there is
+// left byte for byte as it was, and the reason is returned. A target named through symbolic links
+// is the file the last of them leads to; the links stay. Appends (recordings, logs) do not go this
+// way.
 //
 // A target that is no regular file (a device such as /dev/null, a pipe) cannot be replaced by a
 // rename: it is written in place.
