@@ -165,6 +165,7 @@ CWholeFileStream::~CWholeFileStream()
 
 void CWholeFileStream::Abandon()
 {
+    m_sealed = false;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -175,8 +176,10 @@ void CWholeFileStream::Abandon()
     }
 }
 
-bool CWholeFileStream::Finish()
+bool CWholeFileStream::Seal()
 {
+    if (m_sealed)
+        return true;
     if (!m_file) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("the file is not open");
@@ -195,17 +198,27 @@ bool CWholeFileStream::Finish()
         ok = false;
     }
     m_file = nullptr;
-    if (ok && !m_temp.isEmpty()) {
+    if (!ok) {
+        Abandon();
+        return false;
+    }
+    m_sealed = true;
+    return true;
+}
+
+bool CWholeFileStream::Finish()
+{
+    if (!Seal())
+        return false;
+    if (!m_temp.isEmpty()) {
         if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
-            ok = false;
-        } else {
-            m_temp.clear();
+            Abandon();
+            return false;
         }
+        m_temp.clear();
     }
-    if (!ok)
-        Abandon();
-    return ok;
+    return true;
 }
 
 CWholeFileDevice::CWholeFileDevice(const QString& path) : m_stream(path)

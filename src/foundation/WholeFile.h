@@ -36,6 +36,10 @@ public:
     // Flushes the stream, puts the file on disk and in the place of the old one. False with the
     // reason in Error() when a write or one of these steps failed.
     bool Finish();
+    // The first half of Finish: the new file complete on disk and closed, the old one still in
+    // place, so that several files can be made before any of them replaces its old one. Finish
+    // then only puts it in place; dropped, it is removed. False with the reason as Finish.
+    bool Seal();
     // Drops what was written; the old file stays.
     void Abandon();
     const QString& Error() const { return m_error; }
@@ -44,6 +48,7 @@ private:
     QString m_path;
     QByteArray m_temp;         // the new file's name; empty when writing in place
     std::FILE* m_file = nullptr;
+    bool m_sealed = false;
     QString m_error;
 };
 
