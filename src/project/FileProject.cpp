@@ -13,6 +13,7 @@
 #include "foundation/DamagedCopy.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/ViewPort.h"
@@ -160,23 +161,6 @@ QString FileNameOf(const QString& path)
 {
     const qsizetype i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return i < 0 ? path : path.mid(i + 1);
-}
-
-// Replaces target by a copy of source through a temporary file beside it.
-bool CopyReplacing(const QString& source, const QString& target)
-{
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    // A copy cut short (a full disk) never takes the target's place.
-    if (!QFile::copy(source, temp) || QFileInfo(temp).size() != QFileInfo(source).size()) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 // "ErrorCode = 0x00000003, Line = 12, Column = 5 [message]": a parse error and where it is.
@@ -418,9 +402,10 @@ int CFileProject::Load(const QString& path)
             return -1;
         }
     }
-    if (!CopyReplacing(backup, path)) {
+    QString why;
+    if (!CopyFileReplacing(backup, path, &why)) {
         AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be read (%2) and its backup "
-                                                       "could not be restored.").arg(path, fault)
+                                                       "could not be restored (%3).").arg(path, fault, why)
                                         + (kept.isEmpty() ? QString() : QStringLiteral(" A copy of the damaged file is kept as [%1].").arg(kept)));
         return -1;
     }
@@ -983,9 +968,11 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
     }
     const QString backup = GetBackupPath(path);
     QDir().mkpath(QFileInfo(backup).path());
-    if (!CopyReplacing(path, backup))
+    QString why;
+    if (!CopyFileReplacing(path, backup, &why))
         AppServices().ReportError(8 | LOG_WARNING, 0,
-                    QStringLiteral("[Project] The backup copy [%1] of the project file could not be written.").arg(backup));
+                    QStringLiteral("[Project] The backup copy [%1] of the project file could not be written (%2); the copy "
+                                   "that was there is left as it was.").arg(backup, why));
     return 0;
 }
 
