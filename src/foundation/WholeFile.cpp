@@ -48,7 +48,55 @@ QByteArray LinkTarget(const QByteArray& path)
     }
 }
 
+// Gives the new file behind fd the owner, group and permissions of the old file: the owner and
+// group where this process may give them (root may; another user only a group it belongs to),
+// then the permissions (a change of owner clears the set-id bits). Where neither is allowed the
+// new file stays the writer's, as any file it makes.
+void TakeOwnership(int fd, const struct stat& old)
+{
+    const bool owned =
+        ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    static_cast<void>(owned);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
+
+QString WholeFileTarget(const QString& path)
+{
+    return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
+}
+
+bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why)
+{
+    const QByteArray to = LinkTarget(QFile::encodeName(target));
+    if (to.isEmpty()) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(temp);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat old {};
+    if (::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        TakeOwnership(fd, old);
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(syncError)));
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    SetWhy(why, QString());
+    return true;
+}
 
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why)
 {
@@ -139,16 +187,8 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_temp.clear();
         return;
     }
-    if (exists) {
-        // The old file's owner and group where this process may give them (root may; another
-        // user only a group it belongs to), then its permissions (a change of owner clears the
-        // set-id bits). Where neither is allowed the new file stays the writer's, as any file it
-        // makes.
-        const bool owned =
-            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-        static_cast<void>(owned);
-        ::fchmod(fd, old.st_mode & 07777);
-    }
+    if (exists)
+        TakeOwnership(fd, old);
     m_file = ::fdopen(fd, "wb+");
     if (!m_file) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));

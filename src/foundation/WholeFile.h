@@ -17,6 +17,15 @@
 // Writes data as the whole content of path. False on failure, with the reason in why.
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);
 
+// The file a write of path replaces: the end of path's chain of symbolic links (path itself when
+// it is no link). Empty for a loop of links.
+QString WholeFileTarget(const QString& path);
+
+// Puts the complete file temp, made by the caller in WholeFileTarget(target)'s folder, in the place
+// of target as the writers here do: synced, with the old file's owner, group and permissions, the
+// end of target's links replaced. False with the reason in why; temp is then left to the caller.
+bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why = nullptr);
+
 // Replaces target by a whole copy of source in the same way. False on failure (a missing source
 // included), with the reason in why.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* why = nullptr);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/Configuration.h"
 #include "foundation/WholeFile.h"
 #include "support/TestSupport.h"
 
@@ -37,28 +38,37 @@ QByteArray LinkText(const QString& path)
 TEST(WholeFile, ALinkChainIsFollowedToItsFileWhichKeepsOwnerGroupAndMode)
 {
     const QByteArray fresh = "new text, longer than the old one\n";
+    // The settings file is written beside and put in place by the configuration itself.
+    const QString plainSettings = bvtest::NewTempFolder(QStringLiteral("settings")) + QStringLiteral("/settings.xml");
+    ASSERT_EQ(CConfiguration().SaveFile(plainSettings), 0);
+    const QByteArray settings = WholeFileBytes(plainSettings);
     const struct {
         const char* name;
         std::function<bool(const QString& path)> write;
+        const QByteArray& expected;
     } writers[] = {
-        {"WriteWholeFile", [&](const QString& path) { return WriteWholeFile(path, fresh); }},
+        {"WriteWholeFile", [&](const QString& path) { return WriteWholeFile(path, fresh); }, fresh},
         {"CopyFileReplacing",
          [&](const QString& path) {
              const QString source = bvtest::NewTempFolder(QStringLiteral("source")) + QStringLiteral("/source.txt");
              return WriteWholeFile(source, fresh) && CopyFileReplacing(source, path);
-         }},
+         },
+         fresh},
         {"CWholeFileStream",
          [&](const QString& path) {
              CWholeFileStream out(path);
              return out.File() && std::fwrite(fresh.constData(), 1, static_cast<std::size_t>(fresh.size()), out.File()) ==
                                       static_cast<std::size_t>(fresh.size()) &&
                     out.Finish();
-         }},
+         },
+         fresh},
         {"CWholeFileDevice",
          [&](const QString& path) {
              CWholeFileDevice out(path);
              return out.Device() && out.Device()->write(fresh) == fresh.size() && out.Finish();
-         }},
+         },
+         fresh},
+        {"settings file", [&](const QString& path) { return CConfiguration().SaveFile(path) == 0; }, settings},
     };
     // Root may give the file to anyone: the old file belongs to another user and group first.
     const bool root = ::geteuid() == 0;
@@ -85,7 +95,7 @@ TEST(WholeFile, ALinkChainIsFollowedToItsFileWhichKeepsOwnerGroupAndMode)
 
         EXPECT_EQ(LinkText(link1), QByteArray("../second/link2"));
         EXPECT_EQ(LinkText(link2), QByteArray("real.txt"));
-        EXPECT_EQ(WholeFileBytes(real), fresh);
+        EXPECT_EQ(WholeFileBytes(real), w.expected);
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(real).constData(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
