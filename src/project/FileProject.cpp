@@ -934,7 +934,10 @@ int CFileProject::SaveCollection(const QString& path, CProjectCollection* collec
 int CFileProject::Write(const QString& path, CProjectCollection* collection)
 {
     m_projectPath = path;
-    const QString temp = path + QStringLiteral(".saving");
+    // Written beside the file a save replaces (the end of the path's links), and put in its
+    // place with its owner, group and permissions.
+    const QString replaced = WholeFileTarget(path);
+    const QString temp = (replaced.isEmpty() ? path : replaced) + QStringLiteral(".saving");
     ResetIndent();
     // The file is collected in memory: room for about what the last save wrote.
     ReserveOutput(static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)) + 65536);
@@ -960,15 +963,15 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
         AppServices().ReportError(9, 0, QStringLiteral("Written Invalid Config ???"));
         return -1;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    QString why;
+    if (!ReplaceWithWholeFile(temp, path, &why)) {
         QFile::remove(temp);
-        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced; "
-                                         "the previous file is kept.").arg(path));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced (%2); "
+                                         "the previous file is kept.").arg(path, why));
         return -1;
     }
     const QString backup = GetBackupPath(path);
     QDir().mkpath(QFileInfo(backup).path());
-    QString why;
     if (!CopyFileReplacing(path, backup, &why))
         AppServices().ReportError(8 | LOG_WARNING, 0,
                     QStringLiteral("[Project] The backup copy [%1] of the project file could not be written (%2); the copy "
