@@ -700,11 +700,11 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
 
 namespace {
 
-// Writes every byte of the text; false with the system's reason in why when the stream takes
-// fewer (the disk filled up on the way).
+// Writes every byte of the text and hands it to the system at once, so that a write that falls
+// short (the disk filled up on the way) is seen here: false with the system's reason in why.
 bool WriteWhole(std::FILE* file, const std::string& text, QString& why)
 {
-    if (text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size())
+    if ((text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size()) && std::fflush(file) == 0)
         return true;
     why = QString::fromLocal8Bit(std::strerror(errno));
     return false;
