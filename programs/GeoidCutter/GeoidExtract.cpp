@@ -1,11 +1,11 @@
 #include "GeoidExtract.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "foundation/WholeFile.h"
 #include "geodesy/GeoidFileHeader.h"
 
 namespace egm2008 {
@@ -100,15 +100,12 @@ int Extract(const QString& input, const QString& output, SRegion& region)
     const int rowStart = 5400 - south;                       // file row of the southern edge
     const int colStart = west < 0 ? west + kColumns : west;  // file column of the western edge
 
-    // Written whole: a file of that name is replaced only by a complete grid.
-    QSaveFile out(output);
-    // Unbuffered: a row that falls short is seen at once (a buffered one would be lost at the commit).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // Written whole: a file of that name is replaced only by a complete grid (dropped unfinished,
+    // the new file goes and the one that was there stays).
+    CWholeFileDevice out(output);
+    if (!out.Device())
         return kMsgOpenOutput;
-    auto fail = [&](int message) {
-        out.cancelWriting();
-        return message;
-    };
+    auto fail = [](int message) { return message; };
 
     GeoidGridHeader header;
     header.minLon = region.minLon;
@@ -119,7 +116,7 @@ int Extract(const QString& input, const QString& output, SRegion& region)
     header.stepLat = 1.0 / 60.0;
     char bytes[GeoidGridHeader::kSize];
     header.Encode(bytes);
-    if (out.write(bytes, sizeof bytes) != static_cast<qint64>(sizeof bytes))
+    if (out.Device()->write(bytes, sizeof bytes) != static_cast<qint64>(sizeof bytes))
         return fail(kMsgWriteOutput);
 
     // One row of the region at a time, in at most two runs: from the western column to the end of
@@ -135,10 +132,10 @@ int Extract(const QString& input, const QString& output, SRegion& region)
             if (!in.seek(Offset(r, 0)) || in.read(row.data() + qint64(first) * 4, rest) != rest)
                 return fail(kMsgReadInput);
         }
-        if (out.write(row) != row.size())
+        if (out.Device()->write(row) != row.size())
             return fail(kMsgWriteOutput);
     }
-    if (!out.commit())
+    if (!out.Finish())
         return kMsgWriteOutput;
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "PositionDesk/TextConversion.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <string>
+
+#include "foundation/WholeFile.h"
 
 namespace textconversion {
 
@@ -125,19 +126,19 @@ EBatchEnd Run(const SBatchRun& run)
         return EBatchEnd::Failed;
     }
     const long long size = QFileInfo(s.sourcePath).size();
-    QSaveFile output(s.destinationPath);
-    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        run.error(QStringLiteral("Error during conversion: Failed to open output file."));
+    // Written whole: dropped unfinished, the new file goes and a file that was there stays.
+    CWholeFileDevice output(s.destinationPath);
+    if (!output.Device()) {
+        run.error(QStringLiteral("Error during conversion: Failed to open output file (%1).").arg(output.Error()));
         return EBatchEnd::Failed;
     }
     if (size == 0)
-        return output.commit() ? EBatchEnd::Completed : EBatchEnd::Failed;
+        return output.Finish() ? EBatchEnd::Completed : EBatchEnd::Failed;
 
     std::string out;
     out.reserve(1 << 17);
     auto flush = [&]() {
-        if (output.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+        if (output.Device()->write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
             return false;
         out.clear();
         return true;
@@ -158,7 +159,6 @@ EBatchEnd Run(const SBatchRun& run)
     long long lineNumber = s.headers ? 1 : 0;
 
     auto fail = [&](const QString& text) {
-        output.cancelWriting();
         run.error(text);
         return EBatchEnd::Failed;
     };
@@ -218,13 +218,11 @@ EBatchEnd Run(const SBatchRun& run)
         if (out.size() >= (1 << 16) && !flush())
             return fail(QStringLiteral("Error during conversion: Failed to write output file."));
         if (!goOn) {
-            output.cancelWriting();
             return EBatchEnd::Aborted;
         }
     }
-    if (!flush() || !output.commit()) {
-        output.cancelWriting();
-        run.error(QStringLiteral("Error during conversion: Failed to write output file."));
+    if (!flush() || !output.Finish()) {
+        run.error(QStringLiteral("Error during conversion: Failed to write output file (%1).").arg(output.Error()));
         return EBatchEnd::Failed;
     }
     return EBatchEnd::Completed;

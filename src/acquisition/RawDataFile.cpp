@@ -89,10 +89,22 @@ CRawDataFile* CRawDataFile::Clone() const
     copy->name = name;
     copy->comment = comment;
     copy->visible = visible;
+    // The header the file was recorded with, so that the copy is written with it too.
+    copy->geoidText = geoidText;
+    copy->build = build;
+    copy->version = version;
+    copy->timeZone = timeZone;
     copy->geoidModel = geoidModel;
+    copy->draft = draft;
     copy->antennaHeight = antennaHeight;
     copy->horizontalUnit = horizontalUnit;
     copy->verticalUnit = verticalUnit;
+    copy->projection = projection;
+    copy->datum = datum;
+    copy->ellipsoid = ellipsoid;
+    copy->primeMeridian = primeMeridian;
+    copy->ownHeader = ownHeader;
+    copy->deviceLines = deviceLines;
     copy->records.reserve(records.size());
     for (const CRawData* r : records) {
         if (r->type == RAWDATA_BIN)

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
@@ -43,6 +42,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/NumberScan.h"
+#include "foundation/WholeFile.h"
 #include "platform/AnsiCodec.h"
 
 namespace {
@@ -700,21 +700,14 @@ void CRawDataFile::AppendHeader(std::string& out, const QString& target)
 
 namespace {
 
-// Writes every byte of the text. A write that takes only a part (the disk filled up on the way)
-// is followed by one for the rest, which then fails with the system's reason in the file's error
-// string. False when not everything was written.
-bool WriteWhole(QFileDevice& file, const std::string& text)
+// Writes every byte of the text and hands it to the system at once, so that a write that falls
+// short (the disk filled up on the way) is seen here: false with the system's reason in why.
+bool WriteWhole(std::FILE* file, const std::string& text, QString& why)
 {
-    const char* data = text.data();
-    qint64 left = static_cast<qint64>(text.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
+    if ((text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size()) && std::fflush(file) == 0)
+        return true;
+    why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace
@@ -740,11 +733,11 @@ int CRawDataFile::Save(const QString* target)
     // the project was opened): it is made now, so a save that failed can succeed later.
     if (!where.isEmpty())
         QDir().mkpath(QFileInfo(where).absolutePath());
-    QSaveFile file(where);
-    // Unbuffered: the blocks below are large, and a failed write reports its reason at once.
-    if (where.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // A new file beside the old one takes its place once it is whole on disk.
+    CWholeFileStream file(where);
+    if (!file.File()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot create raw data file [%s]: %s",
-                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(where), qUtf8Printable(file.Error()));
         return -1;
     }
 
@@ -759,27 +752,27 @@ int CRawDataFile::Save(const QString* target)
     AddDepthStartMarkers();
 
     bool ok = true;
+    QString why;
     for (const CRawData* r : records) {
         WriteRecordLine(r, text);
         if (text.size() >= kBlock) {
-            ok = WriteWhole(file, text);
+            ok = WriteWhole(file.File(), text, why);
             text.clear();
             if (!ok)
                 break;
         }
     }
-    if (ok && !text.empty())
-        ok = WriteWhole(file, text);
+    if (ok)
+        ok = WriteWhole(file.File(), text, why);
     if (!ok) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write raw data file [%s]: %s",
-                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
-        file.cancelWriting();
-        file.commit();
+                  qUtf8Printable(where), qUtf8Printable(why));
+        file.Abandon();
         return -1;
     }
-    if (!file.commit()) {
+    if (!file.Finish()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to save raw data file [%s]: %s",
-                  qUtf8Printable(where), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(where), qUtf8Printable(file.Error()));
         return -1;
     }
     modified = 0;

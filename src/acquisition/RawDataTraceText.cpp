@@ -6,14 +6,14 @@
 #include "acquisition/RawData.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataTrace.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString& path)
 {
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return false;
-    bool ok = true;
+    QByteArray text;
     for (CRawData* r = file.GetFirstRecord(); r; r = file.GetNextRecord()) {
         if (r->type != 9)
             continue;
@@ -21,12 +21,15 @@ bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString
         QString date, time;
         cfg.FormatDateShort(static_cast<std::int64_t>(r->time), date, false);
         cfg.FormatTimeMs(r->time, time, false);
-        QByteArray line = (date + QLatin1Char('|') + time + QLatin1Char('|')).toLocal8Bit();
+        text += (date + QLatin1Char('|') + time + QLatin1Char('|')).toLocal8Bit();
         if (trace->text)
-            line += trace->text;
-        line += "\r\n";
-        ok = out.write(line) == line.size() && ok;
+            text += trace->text;
+        text += "\r\n";
     }
-    out.close();
-    return ok && out.error() == QFileDevice::NoError;
+    QString why;
+    if (WriteWholeFile(path, text, &why))
+        return true;
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The trace records could not be written to [%s] (%s).",
+              qUtf8Printable(path), qUtf8Printable(why));
+    return false;
 }

@@ -9,6 +9,7 @@ class CRawDataFile;
 
 class CRawDataTraceText {
 public:
-    // Writes (replaces) the file at path. False when it cannot be written.
+    // Writes (replaces whole) the file at path. False, told in the log with the file and the
+    // reason, when it cannot be written.
     static bool Write(CRawDataFile& file, const CCfg& cfg, const QString& path);
 };

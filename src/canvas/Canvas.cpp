@@ -1,6 +1,8 @@
 #include "canvas/Canvas.h"
 #include "canvas/GifWriter.h"
 #include "foundation/RunAtOnce.h"
+#include "foundation/WholeFile.h"
+#include <QBuffer>
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThread>
 #include <algorithm>
 #include <iterator>
@@ -1689,23 +1690,28 @@ bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorT
         errorText = QStringLiteral("Failed to save image file. The image encoder could not be created!");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = QStringLiteral("Failed to save image file. Failed to create the output file!");
-        return false;
-    }
+    // Encoded into memory first and then written whole: an image writer that writes straight into
+    // a file may stop short (a full disk) and still say it succeeded.
     const bool alpha = keepAlpha && format != "JPEG" && format != "BMP";
     const QImage picture = bitmap.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    bool written = false;
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QString why;
     if (format == "GIF") {
-        written = WriteGifImage(&file, picture);
+        if (!WriteGifImage(&buffer, picture))
+            why = QStringLiteral("the picture could not be encoded");
     } else {
-        QImageWriter writer(&file, format);
-        written = writer.write(picture);
+        QImageWriter writer(&buffer, format);
+        if (!writer.write(picture))
+            why = QStringLiteral("the picture could not be encoded: %1").arg(writer.errorString());
     }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        errorText = QStringLiteral("Failed to save image file. Failed to write the output file!");
+    buffer.close();
+    if (why.isEmpty() && !WriteWholeFile(path, encoded, &why) && why.isEmpty())
+        why = QStringLiteral("the file could not be written");
+    if (!why.isEmpty()) {
+        errorText = QStringLiteral("The image file [%1] could not be written (%2); a file that was there is left as it was.")
+                        .arg(path, why);
         return false;
     }
     return true;

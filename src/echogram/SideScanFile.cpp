@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -133,6 +134,8 @@ void CSideScanPing::PutF32(int at, float v)
 CSideScanWriter::~CSideScanWriter()
 {
     if (m_file) {
+        if (!m_failed)
+            m_why = QStringLiteral("the file was not finished");
         m_failed = true;
         Close();
     }
@@ -146,18 +149,25 @@ bool CSideScanWriter::Open(const QString& path, const std::uint8_t* headerBlock)
     m_path = path;
     if (path.isEmpty())
         return false;
-    // Written under a working name and renamed when complete: a file that was cut short by a
-    // failure or a crash never stands under the real name.
-    m_file = std::fopen(QFile::encodeName(path + QStringLiteral(".part")).constData(), "wb+");
-    if (!m_file)
+    // Written whole: a new file beside the target takes its name when complete, so a file that
+    // was cut short by a failure or a crash never stands under the real name.
+    m_out = std::make_unique<CWholeFileStream>(path);
+    m_file = m_out->File();
+    if (!m_file) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[SideScan] Writing the sidescan file failed (%s), file = [%s].",
+                  qUtf8Printable(m_out->Error()), qUtf8Printable(m_path));
+        m_out.reset();
         return false;
+    }
     std::uint8_t block[CSideScanFile::kFileHeaderSize];
     if (headerBlock)
         std::memcpy(block, headerBlock, sizeof block);
     else
         FillFileHeader(block);
-    if (std::fwrite(block, 1, sizeof block, m_file) != sizeof block)
+    if (std::fwrite(block, 1, sizeof block, m_file) != sizeof block) {
         m_failed = true;
+        m_why = QString::fromLocal8Bit(std::strerror(errno));
+    }
     return !m_failed;
 }
 
@@ -178,8 +188,10 @@ bool CSideScanWriter::AddPing(const CSideScanPing& ping)
     ok = ok && (held == 0 || std::fwrite(ping.bytes.data(), 1, held, m_file) == held);
     for (std::size_t i = held; ok && i < count; ++i)
         ok = std::fputc(0, m_file) != EOF;
-    if (!ok)
+    if (!ok && !m_failed) {
         m_failed = true;
+        m_why = QString::fromLocal8Bit(std::strerror(errno));
+    }
     return ok;
 }
 
@@ -187,20 +199,18 @@ bool CSideScanWriter::Close()
 {
     if (!m_file)
         return false;
-    const bool flushed = std::fflush(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    const QString part = m_path + QStringLiteral(".part");
-    bool ok = !m_failed && flushed && closed;
-    if (ok) {
-        const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(m_path);
-        ok = std::rename(from.constData(), to.constData()) == 0;
-    }
-    if (!ok) {
-        QFile::remove(part);
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[SideScan] Writing the sidescan file failed, file = [%s].",
-                  qUtf8Printable(m_path));
-    }
+    QString why = m_why;
+    if (m_failed)
+        m_out->Abandon();
+    else if (!m_out->Finish())
+        why = m_out->Error();
+    const bool ok = !m_failed && why.isEmpty();
+    m_out.reset();
+    m_why.clear();
+    if (!ok)
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[SideScan] Writing the sidescan file failed (%s), file = [%s].",
+                  qUtf8Printable(why.isEmpty() ? QStringLiteral("a write failed") : why), qUtf8Printable(m_path));
     return ok;
 }
 

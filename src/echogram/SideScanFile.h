@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/WholeFile.h"
 #include "geodesy/CoordSys.h"
 
 class CCfg;
@@ -121,18 +122,22 @@ public:
     CSideScanWriter(const CSideScanWriter&) = delete;
     CSideScanWriter& operator=(const CSideScanWriter&) = delete;
 
-    // Creates (or truncates) the file and writes the file header (the magic and 252 zero bytes, or
-    // the given 256-byte block). False when the file cannot be created or written.
+    // Starts the file (a new file beside path, which replaces a file of that name at Close) and
+    // writes the file header (the magic and 252 zero bytes, or the given 256-byte block). False
+    // when the file cannot be created or written.
     bool Open(const QString& path, const std::uint8_t* headerBlock = nullptr);
     bool AddPing(const SSideScanNav& nav, std::uint16_t channel, float range, const std::vector<std::uint16_t>& samples);
     bool AddPing(const CSideScanPing& ping);
-    // Flushes and closes; false when any write, the flush or the close failed. The file of a failed
-    // writer is removed, so no half-written file is mistaken for a recording.
+    // Puts the file on disk in place of a file of that name; false, logged with the file and the
+    // reason, when any write or one of these steps failed. The new file of a failed writer is
+    // removed and a file that was there stays, so no half-written file is mistaken for a recording.
     bool Close();
 
 private:
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<CWholeFileStream> m_out;
+    std::FILE* m_file = nullptr;   // m_out's stream while open
     QString m_path;
+    QString m_why;   // the reason of the first write that failed
     bool m_failed = false;
 };
 

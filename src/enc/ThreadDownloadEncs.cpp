@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -13,6 +19,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/HttpGet.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -295,8 +302,10 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
     }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
 
-    QString problem;
+    QString problem, unwritten;
     QStringList catalogues;
+    // The new files of the chart, complete beside the ones they replace (entry name, file).
+    std::vector<std::pair<QString, std::unique_ptr<CWholeFileStream>>> staged;
     archive* reader = OpenChartZip(zipPath, problem);
     if (!reader)
         return fail(problem);
@@ -322,26 +331,29 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
             Post(LOG_SUCCESS, FormatText("Created folder: [%s].", qUtf8Printable(made)));
         if (!inside)
             continue;
-        QSaveFile out(target);
-        // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        // Each file is made beside the one it replaces; none replaces its old one before every
+        // file of the chart is complete, so a chart that cannot be unpacked whole (a full disk, a
+        // damaged archive) leaves the chart that was there as it was.
+        auto out = std::make_unique<CWholeFileStream>(target);
+        if (!out->File())
             continue;
         char buffer[16384];
         la_ssize_t n = 0;
-        bool written = true;
+        QString why;
         while ((n = archive_read_data(reader, buffer, sizeof buffer)) > 0)
-            if (out.write(buffer, n) != n)
-                written = false;
+            if (why.isEmpty() && std::fwrite(buffer, 1, static_cast<std::size_t>(n), out->File()) != static_cast<std::size_t>(n))
+                why = QString::fromLocal8Bit(std::strerror(errno));
         if (n < 0) {
-            out.cancelWriting();
             problem = QString::fromUtf8(archive_error_string(reader));
             break;
         }
-        if (!written || !out.commit()) {
-            problem = FormatText("cannot write %s", qUtf8Printable(target));
+        if (why.isEmpty() && !out->Seal())
+            why = out->Error();
+        if (!why.isEmpty()) {
+            unwritten = FormatText("[%s] cannot be written (%s)", qUtf8Printable(target), qUtf8Printable(why));
             break;
         }
-        Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
+        staged.emplace_back(name, std::move(out));
         if (name.section(QLatin1Char('/'), -1).compare(kExchangeCatalogName, Qt::CaseInsensitive) == 0 &&
             !catalogues.contains(name))
             catalogues << name;
@@ -349,6 +361,27 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
     archive_read_free(reader);
     if (!problem.isEmpty())
         return fail(problem);
+    long placed = 0;
+    if (unwritten.isEmpty()) {
+        for (auto& [name, out] : staged) {
+            if (!out->Finish()) {
+                unwritten = FormatText("[%s] cannot be written (%s)", qUtf8Printable(folder + name), qUtf8Printable(out->Error()));
+                break;
+            }
+            ++placed;
+            Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
+        }
+    }
+    if (!unwritten.isEmpty()) {
+        const QString kept = placed == 0
+            ? QStringLiteral("the chart's files that were there are left as they were")
+            : FormatText("%ld of its %ld files were replaced before", placed, static_cast<long>(staged.size()));
+        const QString text = FormatText("Failed to unpack [%s]: %s; %s.", qUtf8Printable(zipPath), qUtf8Printable(unwritten),
+                                        qUtf8Printable(kept));
+        AppServices().ReportError(LOG_ERROR, 0, text);
+        Post(LOG_ERROR, text);
+        return false;
+    }
     ListChartCells(cell, folder, catalogues);
     return true;
 }

@@ -2,15 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataFile.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
 namespace {
@@ -155,13 +157,22 @@ long CEnvelopeExport::ExportFile(const QString& binPath, const QString& csvPath)
         m_error = QStringLiteral("it does not contain echo envelope data");
         return -1;
     }
-    QSaveFile out(csvPath);
-    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    CWholeFileStream out(csvPath);
+    if (!out.File()) {
         std::fclose(in);
-        m_error = QStringLiteral("the CSV file could not be opened (do you have write privileges for this folder?)");
+        m_error = QStringLiteral("the CSV file could not be opened (%1; do you have write privileges for this folder?)")
+                      .arg(out.Error());
         return -1;
     }
+    // Every block written is checked: one that falls short is seen at once, with its reason.
+    QString why;
+    const auto put = [&](const QByteArray& block) {
+        if (why.isEmpty() && !block.isEmpty() &&
+            std::fwrite(block.constData(), 1, static_cast<std::size_t>(block.size()), out.File()) !=
+                static_cast<std::size_t>(block.size()))
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        return why.isEmpty();
+    };
     const QStringList tokens = EnvelopeTokens(fields);
     std::vector<int> columns;
     for (const QString& token : tokens)
@@ -235,7 +246,7 @@ long CEnvelopeExport::ExportFile(const QString& binPath, const QString& csvPath)
         text += "\r\n";
         ++written;
         if (text.size() > (1 << 20)) {
-            if (out.write(text) != text.size()) {
+            if (!put(text)) {
                 writeFailed = true;
                 break;
             }
@@ -243,8 +254,11 @@ long CEnvelopeExport::ExportFile(const QString& binPath, const QString& csvPath)
         }
     }
     std::fclose(in);
-    if (writeFailed || out.write(text) != text.size() || !out.commit()) {
-        m_error = QStringLiteral("the CSV file could not be written completely");
+    if (!writeFailed && put(text) && !out.Finish())
+        why = out.Error();
+    if (!why.isEmpty()) {
+        out.Abandon();
+        m_error = QStringLiteral("the CSV file could not be written completely (%1)").arg(why);
         return -1;
     }
     return written;

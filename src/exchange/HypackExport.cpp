@@ -1,7 +1,6 @@
 #include "exchange/HypackExport.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "formats/FileHypack.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "processing/SoundingExport.h"
 
@@ -174,14 +174,14 @@ CHypackExport::Result CHypackExport::Export(const QString& selection)
         return result;
     }
     const QString path = CataloguePath();
-    QSaveFile out(path);
     QByteArray text;
     for (const QString& name : result.written)
         text += name.toUtf8() + "\r\n";
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(text) != text.size() || !out.commit()) {
-        HypackLog(LOG_ERROR, FormatText("[HYPACK-Export] Failed to write catalog file. Could not open file [%s] for "
-                                        "writing.",
-                                        qUtf8Printable(path)));
+    QString why;
+    if (!WriteWholeFile(path, text, &why)) {
+        HypackLog(LOG_ERROR, FormatText("[HYPACK-Export] Failed to write catalog file [%s] (%s); a file that was there is "
+                                        "left as it was.",
+                                        qUtf8Printable(path), qUtf8Printable(why)));
         result.catalogueFailed = true;
         return result;
     }

@@ -1,8 +1,13 @@
 #include "formats/EchoRecordOut.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "acquisition/RawDataFile.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
@@ -20,6 +25,7 @@ std::FILE* OpenEchoTwin(const QString& rawPath)
     if (rawPath.isEmpty())
         return nullptr;
     const QByteArray name = QFile::encodeName(CRawDataFile::BinPathOf(rawPath));
+    echoout::FailedEchoWrite() = 0;
     return std::fopen(name.constData(), "wb");
 }
 
@@ -31,4 +37,31 @@ bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteA
     bin = OpenEchoTwin(file.path);
     ownBin = true;
     return bin != nullptr;
+}
+
+bool CloseEchoTwin(std::FILE*& bin, const QString& rawPath)
+{
+    if (!bin)
+        return true;
+    // The reason of a write that fell short on the way, else that of the last step.
+    const int failed = echoout::FailedEchoWrite();
+    echoout::FailedEchoWrite() = 0;
+    errno = 0;
+    bool ok = std::fflush(bin) == 0 && !std::ferror(bin);
+    const int reason = failed ? failed : errno;
+    QString why = ok ? QString() : reason ? QString::fromLocal8Bit(std::strerror(reason)) : QStringLiteral("a write failed");
+    if (ok && ::fsync(::fileno(bin)) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (std::fclose(bin) != 0 && ok) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    bin = nullptr;
+    if (!ok)
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
+                  "[Import] The echo file [%s] could not be written (%s); the file is not imported.",
+                  qUtf8Printable(CRawDataFile::BinPathOf(rawPath)), qUtf8Printable(why));
+    return ok;
 }

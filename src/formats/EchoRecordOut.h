@@ -4,6 +4,7 @@
 // echo header and the samples as big-endian 16-bit words.
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +103,15 @@ struct Header {
     }
 };
 
+// The reason (an errno value) of the first echo write on this thread that fell short since the
+// last twin was opened or closed; 0 when none did. The stream keeps only the fact of a failed
+// write, so the reason is kept here for the one who puts the twin on disk.
+inline int& FailedEchoWrite()
+{
+    thread_local int reason = 0;
+    return reason;
+}
+
 // Writes one record; the samples are 16-bit values written big-endian. False when the stream
 // takes fewer bytes or the count does not fit the header.
 inline bool WriteEcho(std::FILE* bin, std::uint16_t flags, std::uint32_t word, double time, Header& header,
@@ -122,7 +132,11 @@ inline bool WriteEcho(std::FILE* bin, std::uint16_t flags, std::uint32_t word, d
     std::memcpy(p, header.bytes, CEchoHeader::kSize);
     for (std::size_t i = 0; i < count; ++i)
         PutBe16(p + CEchoHeader::kSize + 2 * i, samples[i]);
-    return std::fwrite(out.data(), 1, out.size(), bin) == out.size();
+    if (std::fwrite(out.data(), 1, out.size(), bin) == out.size())
+        return true;
+    if (FailedEchoWrite() == 0)
+        FailedEchoWrite() = errno;
+    return false;
 }
 
 // A non-negative value truncated to uint32, saturating at both ends (NaN gives 0).
@@ -173,3 +187,9 @@ std::FILE* OpenEchoTwin(const QString& rawPath);
 // caller owns from then on (ownBin is set even when the twin cannot be opened); false when either fails.
 bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteArray& bytes, std::FILE*& bin,
                            bool& ownBin);
+// Puts the echoes written into the BIN twin of the raw data file at rawPath on disk and closes it
+// (bin becomes null). The echoes are streamed into the new twin as they are read, each write
+// unchecked: a write that fell short (a full disk) left its mark on the stream and is found here.
+// False, with the twin and the reason in the log, when not every echo reached the disk; the
+// import then fails, and its files go. True for a null stream.
+bool CloseEchoTwin(std::FILE*& bin, const QString& rawPath);

@@ -216,7 +216,8 @@ int CFileCee::ImportEchoes(const QString& path, CRawDataFile* file)
         return -1;
     const int result = ImportEchoBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                        static_cast<std::size_t>(bytes.size()), bin);
-    std::fclose(bin);
+    if (!CloseEchoTwin(bin, file->path))
+        return -2;
     return result;
 }
 

@@ -18,7 +18,8 @@ public:
     int ImportLog(const QString& path, CRawDataFile* file);
     int ImportLogBytes(const char* data, std::size_t size, CRawDataFile* file);
     // 0 when the echo file was read to its end; -1 when a file cannot be opened or a ping record
-    // is broken (the records before it stay).
+    // is broken (the records before it stay); -2 when the echoes could not all be written into the
+    // raw data file's BIN twin (told in the log).
     int ImportEchoes(const QString& path, CRawDataFile* file);
     int ImportEchoBytes(const unsigned char* data, std::size_t size, std::FILE* bin);
     // The "HCP" line handler: 0 when a motion record was added, -2 when a motion line's number

@@ -31,8 +31,11 @@ int CFileKng::ImportRawData(const QString& path, CRawDataFile* file)
     QByteArray bytes;
     if (!ReadInputWithEchoTwin(path, *file, bytes, m_bin, m_ownBin))
         return -1;
-    return ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
-                       file, m_bin);
+    const int result = ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   static_cast<std::size_t>(bytes.size()), file, m_bin);
+    if (!CloseEchoTwin(m_bin, file->path))
+        return -1;
+    return result;
 }
 
 int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file, std::FILE* bin)

@@ -121,6 +121,8 @@ int CFileLow::ImportRawData(const QString& path, CRawDataFile* file)
               qUtf8Printable(path));
     ScanChannels(data, size);
     ReadPings(data, size, file, nullptr);
+    if (!CloseEchoTwin(m_bin, file->path))
+        return -1;
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[Lowrance-Import] Successfully imported Lowrance data file as raw data: [%s].",
               qUtf8Printable(path));
     return 0;

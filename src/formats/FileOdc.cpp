@@ -100,7 +100,10 @@ int CFileOdc::Import(const QString& path, CRawDataFile* file)
     m_ownBin = true;
     if (!m_bin)
         return -1;
-    return ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()), file, m_bin);
+    const int result = ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()), file, m_bin);
+    if (!CloseEchoTwin(m_bin, file->path))
+        return -1;
+    return result;
 }
 
 int CFileOdc::ImportBytes(const char* data, std::size_t size, CRawDataFile* file, std::FILE* bin)

@@ -112,8 +112,10 @@ int CFileSonarsuiteClient::ImportRawData(const QString& path, CRawDataFile* file
             return -1;
         }
     }
-    const int result = ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                   static_cast<std::size_t>(bytes.size()), file, m_bin);
+    int result = ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                             static_cast<std::size_t>(bytes.size()), file, m_bin);
+    if (m_ownBin && !CloseEchoTwin(m_bin, file->path))
+        result = -1;
     if (result == 0)
         WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
                   "[KEB-Import] Successfully imported SonarsuiteClient data file as raw data: [%s].",

@@ -89,7 +89,9 @@ struct ReaderTable {
             CFileCee reader;
             if (reader.ImportLog(path, file) != 0)
                 return -1;
-            reader.ImportEchoes(CFileCee::EchoPathOf(path), file);
+            // A log without its echoes is imported; echoes that could not be written are not.
+            if (reader.ImportEchoes(CFileCee::EchoPathOf(path), file) == -2)
+                return -1;
             return finish(run, file, 0);
         };
         readers[IMPORT_FORMAT_KONGSBERG] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {

@@ -845,31 +845,30 @@ double NowSeconds()
     return static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
 }
 
-// Replaces 'target' by the file 'temp' in one step; the new file gets the old file's
-// permissions (or rw-r--r-- when there was none).
-bool ReplaceFile(const QString& temp, const QString& target)
+// Replaces 'target' by the file 'temp' in one step, as the whole-file writer does (synced, links
+// followed, owner, group and permissions kept); a new file is rw-r--r--. False with the reason in
+// why.
+bool ReplaceFile(const QString& temp, const QString& target, QString* why = nullptr)
 {
-    const QFileInfo old(target);
-    const QFileDevice::Permissions permissions = old.exists()
-        ? QFile::permissions(target)
-        : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(temp, permissions);
-    // The contents reach the disk before the name is switched, so a crash leaves either file.
-    const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced)
-        return false;
-    return ::rename(tempName.constData(), QFile::encodeName(target).constData()) == 0;
+    if (!QFileInfo::exists(WholeFileTarget(target)))
+        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                        QFile::ReadGroup | QFile::ReadOther);
+    QString reason;
+    if (ReplaceWithWholeFile(temp, target, &reason))
+        return true;
+    if (why)
+        *why = reason.isEmpty() ? QStringLiteral("the file could not be replaced") : reason;
+    return false;
 }
 
-// A fresh, unique, empty file beside 'target' for writing its replacement.
+// A fresh, unique, empty file beside the file a write of 'target' replaces (the end of its links),
+// for writing its replacement.
 QString MakeTempFile(const QString& target)
 {
-    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+    const QString replaced = WholeFileTarget(target);
+    if (replaced.isEmpty())
+        return QString();
+    QByteArray pattern = QFile::encodeName(replaced) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return QString();
@@ -1224,9 +1223,11 @@ int CConfiguration::Save()
             WriteLogF(NowSeconds(), LOG_WARNING, "General", "[Config] %s is damaged and there is no backup %s; the damaged "
                       "file is kept as %s.", qUtf8Printable(path), qUtf8Printable(backup), qUtf8Printable(kept));
     }
-    if (!ReplaceFile(temp, path)) {
+    QString why;
+    if (!ReplaceFile(temp, path, &why)) {
         QFile::remove(temp);
-        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to replace %s.", qUtf8Printable(path));
+        WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to replace %s (%s); the file is left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(why));
         return -1;
     }
     return result;
@@ -1242,8 +1243,8 @@ int CConfiguration::SaveFile(const QString& path)
         why = QString::fromLocal8Bit(std::strerror(errno));
     else if (WriteTo(temp) != 0)
         why = WriteError();
-    else if (!ReplaceFile(temp, path))
-        why = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        ReplaceFile(temp, path, &why);
     if (why.isEmpty())
         return 0;
     if (!temp.isEmpty())

@@ -17,6 +17,7 @@
 #include "foundation/CurlSetUp.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ void LogRefused(const QByteArray& name, const char* reason)
 // archive itself failed.
 int ExtractEntry(struct archive* reader, const QString& path)
 {
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    // Made beside the file it replaces (the end of the path's links) and put in its place whole.
+    QByteArray temp = QFile::encodeName(WholeFileTarget(path)) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return 1;
@@ -105,7 +107,7 @@ int ExtractEntry(struct archive* reader, const QString& path)
     }
     if (::close(fd) != 0)
         ok = false;
-    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0)
+    if (ok && ReplaceWithWholeFile(QFile::decodeName(temp), path))
         return 0;
     ::unlink(temp.constData());
     return result == 0 ? 1 : result;
@@ -158,8 +160,9 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
     }
 
     // The body goes to a temporary file beside the destination and replaces it only when complete.
-    const QByteArray finalName = QFile::encodeName(destination);
-    QByteArray tempName = finalName + ".XXXXXX";
+    // Made beside the file it replaces (the end of the destination's links) and put in its place
+    // whole.
+    QByteArray tempName = QFile::encodeName(WholeFileTarget(destination)) + ".XXXXXX";
     const int fd = mkstemp(tempName.data());
     FILE* file = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
     if (!file) {
@@ -225,10 +228,11 @@ int CWebInstaller::Download(const QString& urlIn, const QString& destinationIn, 
                   urlBytes.constData(), message);
         return -1;
     }
-    if (::rename(tempName.constData(), finalName.constData()) != 0) {
+    QString why;
+    if (!ReplaceWithWholeFile(QFile::decodeName(tempName), destination, &why)) {
         discard();
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s].",
-                  qUtf8Printable(destination));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, kCategory, "Failed to download file. Failed to write destination file: [%s] (%s).",
+                  qUtf8Printable(destination), qUtf8Printable(why));
         return -1;
     }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, kCategory, "Successfully downloaded file: [%s].", urlBytes.constData());

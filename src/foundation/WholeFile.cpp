@@ -1,7 +1,6 @@
 #include "foundation/WholeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +16,87 @@ void SetWhy(QString* why, const QString& reason)
         *why = reason;
 }
 
+// The file a chain of symbolic links ends at (the path itself when it is no link): that file is
+// replaced, every link of the chain stays as it is. A link that leads nowhere yet gives the file it
+// names. Empty, with errno set, for a loop or a link that cannot be read.
+QByteArray LinkTarget(const QByteArray& path)
+{
+    QByteArray at = path;
+    for (int hop = 0;; ++hop) {
+        struct stat entry {};
+        if (::lstat(at.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return at;
+        if (hop == 40) {
+            errno = ELOOP;
+            return QByteArray();
+        }
+        QByteArray to(static_cast<qsizetype>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(at.constData(), to.data(), static_cast<std::size_t>(to.size()));
+        if (length < 0)
+            return QByteArray();
+        if (length >= to.size()) {   // the link changed under us; read it again
+            --hop;
+            continue;
+        }
+        to.truncate(length);
+        if (!to.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            if (slash >= 0)
+                to = at.left(slash + 1) + to;
+        }
+        at = to;
+    }
+}
+
+// Gives the new file behind fd the owner, group and permissions of the old file: the owner and
+// group where this process may give them (root may; another user only a group it belongs to),
+// then the permissions (a change of owner clears the set-id bits). Where neither is allowed the
+// new file stays the writer's, as any file it makes.
+void TakeOwnership(int fd, const struct stat& old)
+{
+    const bool owned =
+        ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    static_cast<void>(owned);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
+
+QString WholeFileTarget(const QString& path)
+{
+    return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
+}
+
+bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why)
+{
+    const QByteArray to = LinkTarget(QFile::encodeName(target));
+    if (to.isEmpty()) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(temp);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat old {};
+    if (::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        TakeOwnership(fd, old);
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(syncError)));
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    SetWhy(why, QString());
+    return true;
+}
 
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why)
 {
@@ -77,11 +156,13 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_error = QStringLiteral("no file name");
         return;
     }
-    // A link is followed: the file it leads to is replaced, the link stays.
-    const QFileInfo link(path);
-    if (link.isSymLink())
-        m_path = link.symLinkTarget();
-    const QByteArray target = QFile::encodeName(m_path);
+    // Links are followed to the end: the file the last one leads to is replaced, the links stay.
+    const QByteArray target = LinkTarget(QFile::encodeName(path));
+    if (target.isEmpty()) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_path = QFile::decodeName(target);
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -107,7 +188,7 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         return;
     }
     if (exists)
-        ::fchmod(fd, old.st_mode & 07777);
+        TakeOwnership(fd, old);
     m_file = ::fdopen(fd, "wb+");
     if (!m_file) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
@@ -124,6 +205,7 @@ CWholeFileStream::~CWholeFileStream()
 
 void CWholeFileStream::Abandon()
 {
+    m_sealed = false;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -134,8 +216,10 @@ void CWholeFileStream::Abandon()
     }
 }
 
-bool CWholeFileStream::Finish()
+bool CWholeFileStream::Seal()
 {
+    if (m_sealed)
+        return true;
     if (!m_file) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("the file is not open");
@@ -154,17 +238,27 @@ bool CWholeFileStream::Finish()
         ok = false;
     }
     m_file = nullptr;
-    if (ok && !m_temp.isEmpty()) {
+    if (!ok) {
+        Abandon();
+        return false;
+    }
+    m_sealed = true;
+    return true;
+}
+
+bool CWholeFileStream::Finish()
+{
+    if (!Seal())
+        return false;
+    if (!m_temp.isEmpty()) {
         if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
-            ok = false;
-        } else {
-            m_temp.clear();
+            Abandon();
+            return false;
         }
+        m_temp.clear();
     }
-    if (!ok)
-        Abandon();
-    return ok;
+    return true;
 }
 
 CWholeFileDevice::CWholeFileDevice(const QString& path) : m_stream(path)

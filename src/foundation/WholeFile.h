@@ -1,8 +1,10 @@
 #pragma once
 // Files written whole. The new content goes to a temporary file in the target's folder and takes
-// the target's name in one step once every byte of it is on disk, with the old file's permissions:
-// on any failure the file that was there is left byte for byte as it was, and the reason is
-// returned. Appends (recordings, logs) do not go this way.
+// the target's name in one step once every byte of it is on disk, with the old file's permissions,
+// owner and group (as far as the process may give them): on any failure the file that was there is
+// left byte for byte as it was, and the reason is returned. A target named through symbolic links
+// is the file the last of them leads to; the links stay. Appends (recordings, logs) do not go this
+// way.
 //
 // A target that is no regular file (a device such as /dev/null, a pipe) cannot be replaced by a
 // rename: it is written in place.
@@ -14,6 +16,15 @@
 
 // Writes data as the whole content of path. False on failure, with the reason in why.
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);
+
+// The file a write of path replaces: the end of path's chain of symbolic links (path itself when
+// it is no link). Empty for a loop of links.
+QString WholeFileTarget(const QString& path);
+
+// Puts the complete file temp, made by the caller in WholeFileTarget(target)'s folder, in the place
+// of target as the writers here do: synced, with the old file's owner, group and permissions, the
+// end of target's links replaced. False with the reason in why; temp is then left to the caller.
+bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why = nullptr);
 
 // Replaces target by a whole copy of source in the same way. False on failure (a missing source
 // included), with the reason in why.
@@ -34,6 +45,10 @@ public:
     // Flushes the stream, puts the file on disk and in the place of the old one. False with the
     // reason in Error() when a write or one of these steps failed.
     bool Finish();
+    // The first half of Finish: the new file complete on disk and closed, the old one still in
+    // place, so that several files can be made before any of them replaces its old one. Finish
+    // then only puts it in place; dropped, it is removed. False with the reason as Finish.
+    bool Seal();
     // Drops what was written; the old file stays.
     void Abandon();
     const QString& Error() const { return m_error; }
@@ -42,6 +57,7 @@ private:
     QString m_path;
     QByteArray m_temp;         // the new file's name; empty when writing in place
     std::FILE* m_file = nullptr;
+    bool m_sealed = false;
     QString m_error;
 };
 

@@ -199,11 +199,12 @@ int CColorSets::Save(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    const QString temp = path + QStringLiteral(".tmp%1").arg(static_cast<long>(::getpid()));
+    // Written whole: the file that was there stays as it is until the new one is complete.
     ResetIndent();
-    if (OpenFile(temp) != 0) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: the file cannot be created.",
-                  qUtf8Printable(path));
+    if (OpenFile(path) != 0) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Colors] Colour sets cannot be saved to [%s]: the file cannot be created (%s).", qUtf8Printable(path),
+                  qUtf8Printable(WriteError()));
         return -1;
     }
     WriteDeclaration(QStringLiteral("UTF-8"));
@@ -227,11 +228,11 @@ int CColorSets::Save(const QString& path)
         WriteEndElement(QStringLiteral("colorset"));
     }
     WriteEndElement(QStringLiteral("colorsets"));
-    const bool written = CloseFile() == 0;
-    if (!written || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        std::remove(QFile::encodeName(temp).constData());
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets cannot be saved to [%s]: writing the file failed.",
-                  qUtf8Printable(path));
+    if (CloseFile() != 0) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Colors] Colour sets cannot be saved to [%s]: writing the file failed (%s); a file that was there is "
+                  "left as it was.",
+                  qUtf8Printable(path), qUtf8Printable(WriteError()));
         return -1;
     }
     return 0;

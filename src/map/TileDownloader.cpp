@@ -1,5 +1,6 @@
 #include "map/TileDownloader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/WholeFile.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -356,16 +358,19 @@ int CTileDownloader::StitchTiles(const QString& outputPath)
             Report(QString(), m * 100 / (kBlock * kBlock));
         }
     }
-    QSaveFile out(outputPath);
+    // Encoded into memory, then written whole: an image writer writing into the file itself may
+    // stop short and still say it succeeded.
+    QByteArray encoded;
     QString reason;
-    if (!out.open(QIODevice::WriteOnly))
-        reason = out.errorString();
-    else if (!image.save(&out, "PNG"))
-        reason = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("the picture could not be encoded");
-    else if (!out.commit())
-        reason = out.errorString();
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            reason = QStringLiteral("the picture could not be encoded");
+    }
+    if (reason.isEmpty() && !WriteWholeFile(outputPath, encoded, &reason) && reason.isEmpty())
+        reason = QStringLiteral("the file could not be written");
     if (!reason.isEmpty()) {
-        out.cancelWriting();
         m_failure = QStringLiteral("The downloaded tiles could not be combined into the picture [%1]: %2.").arg(outputPath, reason);
         LogDownload(LOG_ERROR, m_failure);
         return -1;

@@ -161,17 +161,10 @@ void InsertFirstWins(std::vector<CShapeVertex>& loaded, std::set<CShapeVertex>& 
 
 int WriteMatrixFileSafely(const QString& path, CLayer* layer)
 {
-    const QString part = path + QStringLiteral(".part");
+    // The matrix writer writes whole: the target is replaced only once every value is on disk, and
+    // a failure is logged naming the target and the reason.
     CFileMatrix file;
-    if (file.Write(part, layer) != 0) {
-        QFile::remove(part);
-        return -1;
-    }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(part);
-        return -1;
-    }
-    return 0;
+    return file.Write(path, layer) == 0 ? 0 : -1;
 }
 
 CGriddingJob::~CGriddingJob()

@@ -73,8 +73,8 @@ private:
 // list is put in the set's order on the way.
 void InsertFirstWins(std::vector<CShapeVertex>& loaded, std::set<CShapeVertex>& points);
 
-// Writes the layer's matrix to a file beside the target and renames it into place, so a failed
-// write never leaves a half-written or truncated target. 0 on success, -1 otherwise.
+// Writes the layer's matrix whole (a new file beside the target takes its place once complete), so
+// a failed write never leaves a half-written or truncated target. 0 on success, -1 otherwise.
 int WriteMatrixFileSafely(const QString& path, CLayer* layer);
 
 class CGriddingJob {

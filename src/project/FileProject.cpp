@@ -13,6 +13,7 @@
 #include "foundation/DamagedCopy.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/ViewPort.h"
@@ -160,23 +161,6 @@ QString FileNameOf(const QString& path)
 {
     const qsizetype i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return i < 0 ? path : path.mid(i + 1);
-}
-
-// Replaces target by a copy of source through a temporary file beside it.
-bool CopyReplacing(const QString& source, const QString& target)
-{
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    // A copy cut short (a full disk) never takes the target's place.
-    if (!QFile::copy(source, temp) || QFileInfo(temp).size() != QFileInfo(source).size()) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 // "ErrorCode = 0x00000003, Line = 12, Column = 5 [message]": a parse error and where it is.
@@ -418,9 +402,10 @@ int CFileProject::Load(const QString& path)
             return -1;
         }
     }
-    if (!CopyReplacing(backup, path)) {
+    QString why;
+    if (!CopyFileReplacing(backup, path, &why)) {
         AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be read (%2) and its backup "
-                                                       "could not be restored.").arg(path, fault)
+                                                       "could not be restored (%3).").arg(path, fault, why)
                                         + (kept.isEmpty() ? QString() : QStringLiteral(" A copy of the damaged file is kept as [%1].").arg(kept)));
         return -1;
     }
@@ -949,7 +934,10 @@ int CFileProject::SaveCollection(const QString& path, CProjectCollection* collec
 int CFileProject::Write(const QString& path, CProjectCollection* collection)
 {
     m_projectPath = path;
-    const QString temp = path + QStringLiteral(".saving");
+    // Written beside the file a save replaces (the end of the path's links), and put in its
+    // place with its owner, group and permissions.
+    const QString replaced = WholeFileTarget(path);
+    const QString temp = (replaced.isEmpty() ? path : replaced) + QStringLiteral(".saving");
     ResetIndent();
     // The file is collected in memory: room for about what the last save wrote.
     ReserveOutput(static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)) + 65536);
@@ -975,17 +963,19 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
         AppServices().ReportError(9, 0, QStringLiteral("Written Invalid Config ???"));
         return -1;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    QString why;
+    if (!ReplaceWithWholeFile(temp, path, &why)) {
         QFile::remove(temp);
-        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced; "
-                                         "the previous file is kept.").arg(path));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced (%2); "
+                                         "the previous file is kept.").arg(path, why));
         return -1;
     }
     const QString backup = GetBackupPath(path);
     QDir().mkpath(QFileInfo(backup).path());
-    if (!CopyReplacing(path, backup))
+    if (!CopyFileReplacing(path, backup, &why))
         AppServices().ReportError(8 | LOG_WARNING, 0,
-                    QStringLiteral("[Project] The backup copy [%1] of the project file could not be written.").arg(backup));
+                    QStringLiteral("[Project] The backup copy [%1] of the project file could not be written (%2); the copy "
+                                   "that was there is left as it was.").arg(backup, why));
     return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "project/TextFile.h"
 
 #include <QFile>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -111,25 +113,29 @@ bool SaveFileAtomic(const QString& path, const QByteArray& data)
 
 CAtomicTextFile::CAtomicTextFile(const QString& path) : m_path(path), m_file(path)
 {
-    // Unbuffered: a block that falls short is seen at once (a buffered one would be lost at the commit).
-    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!m_file.File())
+        m_why = m_file.Error();
 }
 
 void CAtomicTextFile::WriteBlock()
 {
-    if (m_ok && m_file.write(m_block) != m_block.size())
-        m_ok = false;
+    // A block that falls short is seen at once, with its reason.
+    if (m_why.isEmpty() && !m_block.isEmpty() &&
+        std::fwrite(m_block.constData(), 1, static_cast<std::size_t>(m_block.size()), m_file.File()) !=
+            static_cast<std::size_t>(m_block.size()))
+        m_why = QString::fromLocal8Bit(std::strerror(errno));
     m_block.resize(0);
 }
 
 bool CAtomicTextFile::Commit()
 {
     WriteBlock();
-    if (!m_ok || !m_file.commit()) {
-        if (m_file.isOpen())
-            m_file.cancelWriting();
+    if (m_why.isEmpty() && !m_file.Finish())
+        m_why = m_file.Error();
+    if (!m_why.isEmpty()) {
+        m_file.Abandon();
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(m_path),
-                  qUtf8Printable(m_file.errorString()));
+                  qUtf8Printable(m_why));
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "foundation/NumberScan.h"
 #include "foundation/TextBuffer.h"
+#include "foundation/WholeFile.h"
 
 // The file's lines without their CR LF or LF ends; false when the file cannot be read.
 bool ReadTextLines(const QString& path, std::vector<QByteArray>& lines);
@@ -84,9 +85,9 @@ private:
     void WriteBlock();
 
     QString m_path;
-    QSaveFile m_file;
+    CWholeFileStream m_file;
     QByteArray m_block;
-    bool m_ok;
+    QString m_why;   // why a block could not be written
 };
 
 // The file block that made lines are added to; the block goes to the file when full.

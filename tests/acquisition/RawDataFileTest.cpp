@@ -96,7 +96,8 @@ TEST(RawDataFile, AddWalkPurgeAndSort)
     EXPECT_EQ(file.modified, 0);
 }
 
-TEST(RawDataFile, CloneCopiesRecordsAndTheNamedFieldsOnly)
+// A copy holds the records (not the echo blocks) and the header the file was recorded with.
+TEST(RawDataFile, CloneCopiesRecordsAndTheHeader)
 {
     CRawDataFile file;
     file.path = QStringLiteral("/p/RawData/RAW00004");
@@ -124,8 +125,8 @@ TEST(RawDataFile, CloneCopiesRecordsAndTheNamedFieldsOnly)
     EXPECT_EQ(copy->antennaHeight, 1.5);
     EXPECT_EQ(copy->horizontalUnit, 9002);
     EXPECT_EQ(copy->verticalUnit, 9003);
-    EXPECT_EQ(copy->draft, -9999.0);
-    EXPECT_TRUE(copy->build.isEmpty());
+    EXPECT_EQ(copy->draft, 0.7);
+    EXPECT_EQ(copy->build, QStringLiteral("b"));
     EXPECT_EQ(copy->modified, 1);
     ASSERT_EQ(copy->GetRecordCount(), 1u);
     EXPECT_NE(copy->records[0], file.records[0]);

@@ -12,6 +12,7 @@
 #include "acquisition/RawDataTraceText.h"
 #include "foundation/Configuration.h"
 #include "geodesy/Cfg.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 TEST(RawDataTraceText, OneLinePerTraceRecordWithItsLocalTime)
@@ -55,6 +56,22 @@ TEST(RawDataTraceText, OneLinePerTraceRecordWithItsLocalTime)
     EXPECT_EQ(text, prefix(t0) + "$GPGGA,1|2|3*00\r\n" + prefix(t1) + "caf\xe9 \x01\r\n" + prefix(t2) + "\r\n");
 
     EXPECT_FALSE(CRawDataTraceText::Write(file, cfg, bvtest::NewTempFolder(QStringLiteral("trace-text")) + QStringLiteral("/missing/trace.txt")));
+    // On a full disk (a file-size limit) the file that was there stays, and the failure is told.
+    {
+        bvtest::CLogCapture log;
+        bool written = true;
+        {
+            bvtest::CFileSizeLimit limit(40);
+            ASSERT_TRUE(limit.IsActive());
+            written = CRawDataTraceText::Write(file, cfg, path);
+        }
+        EXPECT_FALSE(written);
+        QFile again(path);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), text);
+        EXPECT_EQ(log.Texts(LOG_ERROR),
+                  QStringList{QStringLiteral("[Survey] The trace records could not be written to [%1] (File too large).").arg(path)});
+    }
     if (oldTz.isEmpty())
         unsetenv("TZ");
     else

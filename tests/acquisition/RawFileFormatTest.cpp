@@ -247,15 +247,19 @@ TEST_F(RawFileFormat, ARecordingWrittenAgainKeepsItsOwnHeader)
         const char* name;
         QString target;
         QByteArray mod;
+        bool cloned;   // a copy of the reopened file is written (as an edit's undo step keeps it)
     } cases[] = {
-        {"renamed and reopened", renamed, "MOD 0"},
-        {"its edited copy", folder + QStringLiteral("/Modified/RAW00009"), "MOD 1"},
-        {"rescued and taken back", folder + QStringLiteral("/RawData/RAW00010"), "MOD 0"},
+        {"renamed and reopened", renamed, "MOD 0", false},
+        {"its edited copy", folder + QStringLiteral("/Modified/RAW00009"), "MOD 1", false},
+        {"rescued and taken back", folder + QStringLiteral("/RawData/RAW00010"), "MOD 0", false},
+        {"a copy of it in memory", folder + QStringLiteral("/Modified/RAW00011"), "MOD 1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CRawDataFile reopened;
-        ASSERT_EQ(reopened.Load(&renamed), 0);
+        CRawDataFile loaded;
+        ASSERT_EQ(loaded.Load(&renamed), 0);
+        std::unique_ptr<CRawDataFile> copy(c.cloned ? loaded.Clone() : nullptr);
+        CRawDataFile& reopened = c.cloned ? *copy : loaded;
         ASSERT_EQ(reopened.Save(&c.target), 0);
         QByteArray expected = original;
         expected.replace("MOD 0\r\n", c.mod + "\r\n");

@@ -330,7 +330,9 @@ TEST(CanvasTest, SaveBitmapToFileByExtension)
     }
     QString error;
     EXPECT_FALSE(SaveBitmapToFile(dir + QStringLiteral("/missing/x.png"), image, error));
-    EXPECT_EQ(error, QStringLiteral("Failed to save image file. Failed to create the output file!"));
+    EXPECT_EQ(error, QStringLiteral("The image file [%1/missing/x.png] could not be written (No such file or directory); a "
+                                    "file that was there is left as it was.")
+                         .arg(dir));
     error.clear();
     EXPECT_FALSE(SaveBitmapToFile(dir + QStringLiteral("/x.png"), QImage(), error));
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/x.png")));

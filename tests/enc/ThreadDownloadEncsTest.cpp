@@ -292,3 +292,61 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
     EXPECT_EQ(warnings, 2);
     EXPECT_EQ(errors, 2);
 }
+
+// A chart unpacked over the one already in the map folder, on a nearly full disk (a file-size
+// limit: the first cell file fits, the second does not): the chart that was there stays whole, not
+// half old and half new; the failure names the file and the reason. Without the limit both files
+// are replaced.
+TEST(ThreadDownloadEncsUnpack, AChartThatCannotBeUnpackedWholeLeavesTheOldOneAsItWas)
+{
+    BV_REQUIRE_PEER("python3");
+    const QString maps = bvtest::NewTempFolder(QStringLiteral("project")) + QStringLiteral("/Maps");
+    const QString cellFolder = maps + QStringLiteral("/ENC_ROOT/AA400001");
+    ASSERT_TRUE(QDir().mkpath(cellFolder));
+    const QString base = cellFolder + QStringLiteral("/AA400001.000");
+    const QString update = cellFolder + QStringLiteral("/AA400001.001");
+    const QByteArray oldBase = QByteArray("old base cell ").repeated(40);
+    const QByteArray oldUpdate = QByteArray("old update ").repeated(30);
+    const QByteArray newBase(1000, 'b');
+    const QByteArray newUpdate(20000, 'u');
+    const QString sources = bvtest::NewTempFolder(QStringLiteral("sources"));
+    for (const auto& [path, bytes] : {std::pair{base, oldBase}, std::pair{update, oldUpdate},
+                                      std::pair{sources + QStringLiteral("/000"), newBase},
+                                      std::pair{sources + QStringLiteral("/001"), newUpdate}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const QString zip = maps + QStringLiteral("/AA400001.zip");
+    ASSERT_TRUE(bvtest::WriteZip(zip, {{QStringLiteral("ENC_ROOT/AA400001/AA400001.000"), sources + QStringLiteral("/000")},
+                                       {QStringLiteral("ENC_ROOT/AA400001/AA400001.001"), sources + QStringLiteral("/001")}}));
+    const QStringList before = QDir(cellFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    CEncCatalogCell cell = DownloadCell(QStringLiteral("AA400001"), QString());
+    cell.zipPath = zip;
+    CThreadDownloadEncs thread;
+    bvtest::CLogCapture capture;
+    bool unpacked = true;
+    {
+        bvtest::CFileSizeLimit limit(8000);
+        ASSERT_TRUE(limit.IsActive());
+        unpacked = thread.UnzipChart(&cell);
+    }
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(ReadDownloadedBytes(base), oldBase);
+    EXPECT_EQ(ReadDownloadedBytes(update), oldUpdate);
+    EXPECT_EQ(QDir(cellFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+        << "nothing is left beside the chart";
+    EXPECT_TRUE(cell.cellFiles.isEmpty());
+    const QString told = QStringLiteral("Failed to unpack [%1]: [%2] cannot be written (File too large); the chart's files "
+                                        "that were there are left as they were.")
+                             .arg(zip, update);
+    EXPECT_EQ(capture.ProgressLines().filter(QStringLiteral("Failed")),
+              QStringList{QStringLiteral("[ENC Downloader] ") + told});
+    EXPECT_EQ(capture.ProgressLines().filter(QStringLiteral("Extracted file")), QStringList{});
+
+    EXPECT_TRUE(thread.UnzipChart(&cell));
+    EXPECT_EQ(ReadDownloadedBytes(base), newBase);
+    EXPECT_EQ(ReadDownloadedBytes(update), newUpdate);
+    EXPECT_EQ(QDir(cellFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(cell.cellFiles, QStringList{base});
+}

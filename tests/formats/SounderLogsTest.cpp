@@ -34,6 +34,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using namespace sounderlogs;
@@ -701,5 +702,81 @@ TEST_F(SounderLogs, DriverImportsRecordingsWithTheirEchoes)
             EXPECT_DOUBLE_EQ(echoes[0].time, Utc(31, 5, 2021, 22, 0, 1));
         }
         file->DeleteFiles();
+    }
+}
+
+// Echoes streamed into the BIN twin of an imported recording on a nearly full disk (a file-size
+// limit the raw data file fits under and the twin does not): the import fails and says which file
+// and why, and nothing of it stays in RawData; it used to succeed with the twin cut short.
+TEST_F(SounderLogs, EchoesThatCannotAllBeWrittenFailTheImport)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("echotwins"));
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/RawData")));
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/line.8")));
+    // Eight pings of 1,000 samples: some 17,000 bytes of echoes, a raw data file of some 1,500.
+    const std::vector<std::uint16_t> samples(1000, 77);
+    QByteArray dso, cee, log("TME 01/06/2021\n");
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray stamp = QStringLiteral("14 03 2021 01 00 %1 000").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        dso.append(DsoRecord(stamp.constData(), DsoEcho('1', 'M', 1000, samples)));
+        const QByteArray ms = QByteArray::number(1000 * (i + 1));
+        log.append("ECH 1 " + ms + " 12.5\n");
+        cee.append(CeePing('1', ms.constData(), samples));
+    }
+    ASSERT_TRUE(bvtest::WriteAll(project + QStringLiteral("/line.dso"), dso));
+    ASSERT_TRUE(bvtest::WriteAll(project + QStringLiteral("/line.8.csc"), log));
+    ASSERT_TRUE(bvtest::WriteAll(project + QStringLiteral("/line.8/1.csa"), cee));
+    const struct {
+        const char* name;
+        int code;
+        QString path;
+    } cases[] = {
+        {"ODOM recording", IMPORT_FORMAT_ODOM, project + QStringLiteral("/line.dso")},
+        {"CEE log with its echo folder", IMPORT_FORMAT_CEE, project + QStringLiteral("/line.8.csc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {c.path};
+        bvtest::CLogCapture log;
+        CRawDataImport::Outcome outcome;
+        {
+            bvtest::CFileSizeLimit limit(8000);
+            ASSERT_TRUE(limit.IsActive());
+            outcome = run.ImportFiles(&files, project);
+        }
+        EXPECT_EQ(outcome.imported, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.failedPaths, QStringList{c.path});
+        EXPECT_EQ(files.GetCount(), 0u);
+        EXPECT_EQ(QDir(project + QStringLiteral("/RawData")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_EQ(log.Texts(LOG_ERROR),
+                  (QStringList{QStringLiteral("[Import] The echo file [%1/RawData/BIN00001] could not be written (File too "
+                                              "large); the file is not imported.")
+                                   .arg(project),
+                               QStringLiteral("[Import] The file [%1] could not be imported").arg(c.path)}))
+            << qPrintable(log.Texts(LOG_ERROR).join(QLatin1Char('\n')));
+
+        // Without the limit every echo is in the twin.
+        const CRawDataImport::Outcome again = run.ImportFiles(&files, project);
+        ASSERT_EQ(again.imported, 1);
+        QFile bin(project + QStringLiteral("/RawData/BIN00001"));
+        ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+        const auto echoes = ReadEchoes(bin.readAll());
+        ASSERT_EQ(echoes.size(), 8u);
+        for (const auto& echo : echoes)
+            EXPECT_EQ(echo.samples, samples);
+        files.Files()[0]->DeleteFiles();
     }
 }

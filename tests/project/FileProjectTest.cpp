@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ProjectTestSupport.h"
 #include "foundation/HelperFiles.h"
@@ -481,6 +484,45 @@ TEST(ProjectFile, SaveFailureIsReportedAndKeepsTheOldFile)
     SetProjectObjects(nullptr);
     EXPECT_EQ(CFileProject().Save(path), -1);
     EXPECT_EQ(CFileProject().Load(path), -1);
+}
+
+// A project file that is a link (a project kept elsewhere, linked into the surveyor's folder): a
+// save replaces the file the link leads to, with its owner, group and permissions, and the link
+// stays.
+TEST(ProjectFile, SavedThroughALinkTheLinkStaysAndTheFileKeepsItsOwner)
+{
+    const QString path = NewProjectFile(QStringLiteral("linked"));
+    SAppProject app;
+    app.waypoints.AddNew();
+    ASSERT_EQ(CFileProject().Save(path), 0);
+    const QByteArray saved = ReadFileBytes(path);
+    const QString elsewhere = bvtest::NewTempFolder(QStringLiteral("elsewhere")) + QStringLiteral("/kept.bvp");
+    {
+        QFile old(elsewhere);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old project\n") == 12);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0);
+    // Root may give the file to anyone: it belongs to another user and group first.
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 4321 : ::geteuid();
+    const gid_t group = root ? 8765 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0640), 0);
+    const QStringList folder = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+
+    ASSERT_EQ(CFileProject().Save(path), 0);
+
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), elsewhere);
+    EXPECT_EQ(ReadFileBytes(elsewhere), saved);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(elsewhere).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::System | QDir::Hidden), folder);
+    EXPECT_EQ(QDir(QFileInfo(elsewhere).path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{QStringLiteral("kept.bvp")});
 }
 
 TEST(ProjectFile, ReaderRules)

@@ -318,9 +318,7 @@ int CDialogExportEchograms::Export()
         QString error;
         bool saved = !picture.isNull();
         if (saved && !SaveBitmapToFile(path, picture, error)) {
-            EchogramsLog(LOG_ERROR, FormatText("[Echogram] Failed to export echogram image, could not save image file: "
-                                               "%s.",
-                                               qUtf8Printable(error)));
+            EchogramsLog(LOG_ERROR, FormatText("[Echogram] Failed to export the echogram image: %s", qUtf8Printable(error)));
             saved = false;
         }
         if (!saved) {

@@ -34,6 +34,7 @@
 #include "geodesy/Cfg.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/WholeFile.h"
 #include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Process.h"
@@ -488,30 +489,12 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
 
 namespace {
 
-// Copies source over target through a temporary file in the target's folder: the old target
-// stays whole when the copy fails.
+// Copies source over target through the whole-file writer: the old target stays whole when the
+// copy fails.
 bool CopyFileSafely(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    // Unbuffered: a write that falls short is seen here (a buffered one would be lost at the commit).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() && in.error() != QFile::NoError) {
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return CopyFileReplacing(source, target);
 }
 
 } // namespace
