@@ -598,8 +598,11 @@ TEST_F(ExplorerFixture, ArchiveHoldsTheProjectAndReplacesOnlyWhenComplete)
     no.texts.clear();
     Select(view->Root());
     view->OnCommand(33568);
-    ASSERT_TRUE(no.Sweep());
-    EXPECT_TRUE(no.texts.isEmpty()) << "no success question after a failure";
+    ASSERT_TRUE(PumpUntil([&] { return !no.texts.isEmpty(); }, 10000));
+    EXPECT_EQ(no.texts, QStringList{QStringLiteral("The project cannot be archived to [%1.zip]: [%2/Exports/link.txt] cannot be "
+                                                   "read: No such file or directory. The archive there before is left as it was.")
+                                        .arg(target, folder)})
+        << "a box that tells the failure, and no success question";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the old archive"));
     EXPECT_TRUE(QDir(QFileInfo(target).path()).entryList(QDir::Files) == QStringList({"Harbour.zip"}));

@@ -59,6 +59,11 @@ void Tell(QWidget* parent, const QString& text)
     QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
 }
 
+void Warn(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, kTitle, text, QMessageBox::Ok);
+}
+
 // A dialog's answer other than Cancel; a dialog that is not available answers nothing.
 bool NotCancelled(int result)
 {
@@ -642,11 +647,16 @@ void CViewProject::Commands::Archive()
     if (QFileInfo(target).suffix().compare(QStringLiteral("zip"), Qt::CaseInsensitive) != 0)
         target += QStringLiteral(".zip");
     int result;
+    QString failure;
     {
         CWaitCursor wait;
-        result = CProjectArchive::Write(GetProjectFolder(), target);
+        result = CProjectArchive::Write(GetProjectFolder(), target, &failure);
     }
-    if (result == 0 &&
+    if (result != 0) {
+        Warn(view, failure);
+        return;
+    }
+    if (
         AskYesNo(view, QStringLiteral("The contents of this project have been archived successfully.\nDo you want to open the "
                                       "generated archive ?")))
         bvplatform::OpenWithDesktop(target);
