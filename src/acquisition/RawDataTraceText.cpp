@@ -8,11 +8,14 @@
 #include "acquisition/RawDataTrace.h"
 #include "geodesy/Cfg.h"
 
-bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString& path)
+bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString& path, QString* error)
 {
     QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        if (error)
+            *error = out.errorString();
         return false;
+    }
     bool ok = true;
     for (CRawData* r = file.GetFirstRecord(); r; r = file.GetNextRecord()) {
         if (r->type != 9)
@@ -28,5 +31,9 @@ bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString
         ok = out.write(line) == line.size() && ok;
     }
     out.close();
-    return ok && out.error() == QFileDevice::NoError;
+    if (ok && out.error() == QFileDevice::NoError)
+        return true;
+    if (error)
+        *error = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("not every line could be written");
+    return false;
 }

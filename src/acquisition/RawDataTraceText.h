@@ -9,6 +9,7 @@ class CRawDataFile;
 
 class CRawDataTraceText {
 public:
-    // Writes (replaces) the file at path. False when it cannot be written.
-    static bool Write(CRawDataFile& file, const CCfg& cfg, const QString& path);
+    // Writes (replaces) the file at path. False when it cannot be written, with the reason in
+    // 'error' when given.
+    static bool Write(CRawDataFile& file, const CCfg& cfg, const QString& path, QString* error = nullptr);
 };

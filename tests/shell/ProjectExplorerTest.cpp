@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ShellTestHelpers.h"
+#include "support/LogCapture.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -368,6 +369,25 @@ TEST_F(ExplorerFixture, MenusFollowTheirConditions)
     EXPECT_FALSE(plainMenu.contains(QStringLiteral("&Show Trace...")));
     EXPECT_TRUE(twinMenu.contains(QStringLiteral("&Digitize Echogram...")));
     EXPECT_EQ(twinMenu.last(), QStringLiteral("&Show Trace..."));
+
+    // A trace that cannot be written is told in the log and a box, with the recording, the file and
+    // the reason.
+    const QString traceText = GetTempFolder() + QStringLiteral("trace.txt");
+    QFile::remove(traceText);
+    ASSERT_TRUE(QDir().mkpath(traceText));
+    {
+        const QString told = QStringLiteral("The trace of [%1] cannot be shown: [%2] cannot be written: Is a directory. The "
+                                            "recording is unchanged.")
+                                 .arg(twin->path, traceText);
+        bvtest::CLogCapture log;
+        CBoxAnswerer ok(QMessageBox::Ok);
+        Select(Leaf(CViewProject::kRawData, 1));
+        view->OnCommand(33539);
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.isEmpty(); }, 10000));
+        EXPECT_EQ(ok.texts, QStringList{told});
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Project] ") + told});
+    }
+    QDir(traceText).removeRecursively();
 
     // Active objects offer Deactivate, others Set Active.
     EXPECT_TRUE(MenuTexts(Leaf(CViewProject::kSections, 1)).contains(QStringLiteral("De&activate")));

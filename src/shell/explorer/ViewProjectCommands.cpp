@@ -23,6 +23,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ViewPort.h"
 #include "platform/Process.h"
@@ -669,8 +670,15 @@ void CViewProject::Commands::ShowTrace()
         return;
     CWaitCursor wait;
     const QString path = GetTempFolder() + QStringLiteral("trace.txt");
-    if (!CRawDataTraceText::Write(*file, *app->cfg, path))
+    QString error;
+    if (!CRawDataTraceText::Write(*file, *app->cfg, path, &error)) {
+        const QString text = QStringLiteral("The trace of [%1] cannot be shown: [%2] cannot be written: %3. The recording is "
+                                            "unchanged.")
+                                 .arg(file->path, path, error);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Project] ") + text);
+        Warn(view, text);
         return;
+    }
     OpenInNotepad(path);
 }
 
