@@ -67,6 +67,8 @@ void ReadNumbers(std::FILE* f, GeoidGridData& grid, bool skip, float other = 0.0
             grid.heights.push_back(static_cast<float>(v));
         else if (!skip)
             grid.heights.push_back(other);
+        else
+            ++grid.notNumbers;
     }
 }
 
@@ -116,8 +118,12 @@ int ReadPointList(const QString& path, GeoidGridData& grid, const GeoidReport& r
     while (NextLine(in.File(), line)) {
         double a, b;
         float z;
-        if (std::sscanf(line.c_str(), "%lf %lf %f", &a, &b, &z) != 3)
+        if (std::sscanf(line.c_str(), "%lf %lf %f", &a, &b, &z) != 3) {
+            // A blank line holds no point; any other line that does not read is counted.
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                ++grid.notNumbers;
             continue;
+        }
         const double lon = latFirst ? b : a;
         const double lat = latFirst ? a : b;
         grid.heights.push_back(z);
@@ -182,8 +188,12 @@ int ReadCarlsonGrid(const QString& path, GeoidGridData& grid, const GeoidReport&
     double h[6] = {0, 0, 0, 0, 0, 0};
     std::string token;
     int read = 0;
-    while (read < 6 && NextToken(in.File(), token))
-        TokenNumber(token, h[read++]);
+    while (read < 6 && NextToken(in.File(), token)) {
+        if (!TokenNumber(token, h[read++])) {
+            Say(report, kMsgNotANumber);
+            return -1;
+        }
+    }
     if (read < 6) {
         Say(report, kMsgUnexpectedEnd);
         return -1;
