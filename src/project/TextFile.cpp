@@ -1,5 +1,6 @@
 #include "project/TextFile.h"
 
+#include <cerrno>
 #include <QFile>
 #include <charconv>
 #include <cmath>
@@ -117,8 +118,12 @@ CAtomicTextFile::CAtomicTextFile(const QString& path) : m_path(path), m_file(pat
 
 void CAtomicTextFile::WriteBlock()
 {
-    if (m_ok && m_file.write(m_block) != m_block.size())
+    if (m_ok && m_file.write(m_block) != m_block.size()) {
+        // A short write can leave the file's error unset: the system's reason is taken at once.
+        const int error = errno;
         m_ok = false;
+        m_error = m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString::fromLocal8Bit(std::strerror(error));
+    }
     m_block.resize(0);
 }
 
@@ -126,10 +131,12 @@ bool CAtomicTextFile::Commit()
 {
     WriteBlock();
     if (!m_ok || !m_file.commit()) {
+        if (m_error.isEmpty())
+            m_error = m_file.errorString();
         if (m_file.isOpen())
             m_file.cancelWriting();
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Project] Failed to write file: [%s] (%s).", qUtf8Printable(m_path),
-                  qUtf8Printable(m_file.errorString()));
+                  qUtf8Printable(m_error));
         return false;
     }
     return true;

@@ -77,6 +77,8 @@ public:
             WriteBlock();
     }
     bool Commit();
+    // Why the last Commit failed.
+    const QString& Error() const { return m_error; }
 
     static constexpr qsizetype kBlockBytes = 1 << 20;
 
@@ -86,6 +88,7 @@ private:
     QString m_path;
     QSaveFile m_file;
     QByteArray m_block;
+    QString m_error;
     bool m_ok;
 };
 
