@@ -70,7 +70,8 @@ int ReadGeoidFile(int id, const QString& path, GeoidGridData& grid, const GeoidR
     // A file that ends before its grid does is refused: a writer would put the heights it has
     // at the wrong nodes or write a file shorter than its header says.
     if (grid.heights.size() < static_cast<std::size_t>(grid.count)) {
-        counting(kMsgUnexpectedEnd);
+        // Values that were no number are why heights are missing, not the file's end.
+        counting(grid.notNumbers > 0 ? kMsgNotANumber : kMsgUnexpectedEnd);
         return -1;
     }
     grid.heights.resize(static_cast<std::size_t>(grid.count));

@@ -17,6 +17,8 @@ QString GeoidMessageText(int message)
     case kMsgNoWriter: return QStringLiteral("The selected destination format can be read but not written; nothing was written.");
     case kMsgSpacingNotStorable:
         return QStringLiteral("The grid bounds or spacing cannot be stored in whole arc-seconds of the selected destination format.");
+    case kMsgNotANumber:
+        return QStringLiteral("The input file holds a value that is no number where a number belongs; nothing was written.");
     default: return QString();
     }
 }

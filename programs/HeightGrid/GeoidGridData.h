@@ -21,6 +21,8 @@ struct GeoidGridData {
     std::int32_t cols = 0;
     std::int32_t count = 0;
     std::vector<float> heights;
+    // Values of the source that are no number (a height, or a point's line), left out by the reader.
+    std::int32_t notNumbers = 0;
 };
 
 inline constexpr float kGeoidEmpty = -9999.0f;
@@ -37,6 +39,7 @@ enum : int {
     kMsgNoValues = 121,         // the source holds no heights
     kMsgNoWriter = 122,         // the chosen destination format is read-only
     kMsgSpacingNotStorable = 123, // the spacings do not fit the destination format
+    kMsgNotANumber = 124,       // a header value or a height of a text format is no number
 };
 
 using GeoidReport = std::function<void(int message)>;

@@ -97,6 +97,8 @@ void ReadNumbers(std::FILE* f, GeoidGridData& grid, bool skip, float other = 0.0
             grid.heights.push_back(static_cast<float>(v));
         else if (!skip)
             grid.heights.push_back(other);
+        else
+            ++grid.notNumbers;
     }
 }
 
@@ -144,10 +146,14 @@ int ReadPointList(const QString& path, GeoidGridData& grid, const GeoidReport& r
     double firstLat = 0.0, lastLat = 0.0;
     bool any = false;
     while (NextLine(in.File(), line)) {
-        // A line without three whole numbers (a header of words) is no point.
+        // A line without three whole numbers is no point; a blank line holds none, any other
+        // line that does not read is counted.
         double v[3];
-        if (!LineNumbers(line, v, 3))
+        if (!LineNumbers(line, v, 3)) {
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                ++grid.notNumbers;
             continue;
+        }
         const double a = v[0], b = v[1];
         const float z = static_cast<float>(v[2]);
         const double lon = latFirst ? b : a;
@@ -216,7 +222,7 @@ int ReadCarlsonGrid(const QString& path, GeoidGridData& grid, const GeoidReport&
     int read = 0;
     while (read < 6 && NextToken(in.File(), token)) {
         if (!TokenNumber(token, h[read++])) {
-            Say(report, kMsgNotThisFormat);
+            Say(report, kMsgNotANumber);
             return -1;
         }
     }

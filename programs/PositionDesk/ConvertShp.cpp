@@ -1,4 +1,7 @@
 #include "PositionDesk/ConvertShp.h"
+#include <utility>
+#include <cstring>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,33 +85,46 @@ EBatchEnd CConvertShp::Run()
         m_run.error(text);
         return EBatchEnd::Failed;
     };
+    // Each failure names the file and the reason.
+    auto failInput = [&](const QString& path, const QString& reason) {
+        return fail(QStringLiteral("Error during conversion: Failed to open input file [%1]: %2.").arg(path, reason));
+    };
+    auto failOutput = [&](const QString& path, const QString& reason) {
+        return fail(QStringLiteral("Error during conversion: Failed to write output file [%1]: %2.").arg(path, reason));
+    };
 
     const QString sourceShp = QFileInfo(s.sourcePath).absoluteFilePath();
     const QString sourceShx = SourceCompanion(sourceShp, "shx");
     const QString sourceDbf = SourceCompanion(sourceShp, "dbf");
-    if (!QFileInfo(sourceShp).isFile() || !QFileInfo(sourceShx).isFile())
-        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+    for (const QString& path : {sourceShp, sourceShx})
+        if (!QFileInfo(path).isFile())
+            return failInput(path, QFileInfo::exists(path) ? QStringLiteral("it is no file")
+                                                           : QStringLiteral("the file does not exist"));
 
     // Work folder beside the destination; shapelib reaches the source through links whose names
     // it can build itself.
     const QFileInfo destination(s.destinationPath);
     QTemporaryDir work(destination.absolutePath() + QStringLiteral("/.shpconvert-XXXXXX"));
     if (!work.isValid())
-        return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+        return failOutput(destination.absoluteFilePath(),
+                          QStringLiteral("no work folder can be made beside it: %1").arg(work.errorString()));
     const QString in = work.filePath(QStringLiteral("in"));
     const QString out = work.filePath(QStringLiteral("out"));
-    if (!QFile::link(sourceShp, in + QStringLiteral(".shp")) || !QFile::link(sourceShx, in + QStringLiteral(".shx")))
-        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+    for (const auto& [source, link] : {std::pair{sourceShp, in + QStringLiteral(".shp")}, std::pair{sourceShx, in + QStringLiteral(".shx")}}) {
+        QFile file(source);
+        if (!file.link(link))
+            return failInput(source, file.errorString());
+    }
 
     ShpHandle input(SHPOpen(Native(in).constData(), "rb"));
     if (!input)
-        return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+        return failInput(sourceShp, QStringLiteral("it is no shapefile that can be read"));
     int count = 0, type = 0;
     double minBound[4], maxBound[4];
     SHPGetInfo(input.get(), &count, &type, minBound, maxBound);
     ShpHandle output(SHPCreate(Native(out).constData(), type));
     if (!output)
-        return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+        return failOutput(destination.absoluteFilePath(), QStringLiteral("the shapefile cannot be created in the work folder"));
 
     int last = -1;
     bool goOn = true;
@@ -129,7 +145,7 @@ EBatchEnd CConvertShp::Run()
         if (shape->nSHPType != SHPT_NULL)
             SHPComputeExtents(shape.get());
         if (SHPWriteObject(output.get(), -1, shape.get()) < 0)
-            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+            return failOutput(destination.absoluteFilePath(), QStringLiteral("record %1 cannot be written").arg(i + 1));
     }
     input.reset();
     output.reset();
@@ -141,18 +157,20 @@ EBatchEnd CConvertShp::Run()
     if (haveDbf) {
         QFile from(sourceDbf), to(out + QStringLiteral(".dbf"));
         if (!from.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Error during conversion: Failed to open input file."));
+            return failInput(sourceDbf, from.errorString());
         if (!to.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("Error during conversion: Failed to open output file."));
+            return failOutput(to.fileName(), to.errorString());
         QByteArray block;
         while (!(block = from.read(1 << 16)).isEmpty()) {
             if (!m_run.keepGoing())
                 return EBatchEnd::Aborted;
             if (to.write(block) != block.size())
-                return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+                return failOutput(to.fileName(), to.errorString());
         }
-        if (from.error() != QFileDevice::NoError || !to.flush())
-            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+        if (from.error() != QFileDevice::NoError)
+            return failInput(sourceDbf, from.errorString());
+        if (!to.flush())
+            return failOutput(to.fileName(), to.errorString());
     }
 
     // The finished files take their names.
@@ -166,7 +184,7 @@ EBatchEnd CConvertShp::Run()
         if (to.isEmpty())
             continue;
         if (std::rename(Native(from).constData(), Native(to).constData()) != 0)
-            return fail(QStringLiteral("Error during conversion: Failed to write output file."));
+            return failOutput(to, QString::fromLocal8Bit(std::strerror(errno)));
     }
     m_run.Progress(100, last);
     return EBatchEnd::Completed;

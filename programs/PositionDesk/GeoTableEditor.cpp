@@ -1,5 +1,6 @@
 #include "PositionDesk/GeoTableEditor.h"
 #include "PositionDesk/PositionDeskApp.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
@@ -574,6 +575,16 @@ void CGeoTableEditor::showEvent(QShowEvent* event)
     if (m_opened)
         return;
     m_opened = true;
+    {
+        // Every step opens the database anew; one that cannot be opened is told once, here.
+        CSQLite probe;
+        QString failure;
+        if (!m_app.OpenGeoDb(probe, &failure)) {
+            failure += QStringLiteral(" The list stays empty.");
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), failure);
+            QMetaObject::invokeMethod(this, [this, failure] { Message(failure); }, Qt::QueuedConnection);
+        }
+    }
     // Column widths: shares of the list's width less a scroll bar.
     const int base = m_list->width() - m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 5;
     for (std::size_t c = 0; c + 1 < m_def.columns.size(); ++c)
@@ -1324,8 +1335,9 @@ double CGeoTableEditor::NumberOf(std::size_t field) const
 bool CGeoTableEditor::InsertRow()
 {
     CSQLite db;
-    if (!OpenEditorDb(m_app, db)) {
-        Message(QStringLiteral("The geodesy database [%1] could not be opened.").arg(m_app.GetGeoDatabasePath()));
+    QString failure;
+    if (!m_app.OpenGeoDb(db, &failure)) {
+        Message(failure + QStringLiteral(" Nothing was saved."));
         return false;
     }
     const QString table = QLatin1String(m_def.sqlTable);
@@ -1369,8 +1381,9 @@ bool CGeoTableEditor::InsertRow()
 bool CGeoTableEditor::UpdateRow()
 {
     CSQLite db;
-    if (!OpenEditorDb(m_app, db)) {
-        Message(QStringLiteral("The geodesy database [%1] could not be opened.").arg(m_app.GetGeoDatabasePath()));
+    QString failure;
+    if (!m_app.OpenGeoDb(db, &failure)) {
+        Message(failure + QStringLiteral(" Nothing was saved."));
         return false;
     }
     QStringList sets;

@@ -119,15 +119,27 @@ QString CPositionDeskApp::GetGeoDatabasePath() const
     return m_cfg.GetGeoDatabasePath();
 }
 
-bool CPositionDeskApp::OpenGeoDb(CSQLite& db) const
+bool CPositionDeskApp::OpenGeoDb(CSQLite& db, QString* failure) const
 {
     // The factory copy is put in place on first use; a missing database is never created empty.
-    QString path = GetGeoDatabasePath();
+    const QString chosen = GetGeoDatabasePath();
+    QString path = chosen;
     if (!QFileInfo(path).isFile() && path == ::GetGeoDatabasePath())
         path = bvplatform::EnsureDataFile(QStringLiteral("Database/geo.db"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return db.Initialize() == 0 && db.Open(path) == 0;
+    QString reason;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        reason = QStringLiteral("the file does not exist");
+    else if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("it is no file");
+    else if (db.Initialize() != 0)
+        reason = QStringLiteral("the SQLite library cannot be loaded");
+    else if (db.Open(path) != 0)
+        reason = db.GetErrorText();
+    else
+        return true;
+    if (failure)
+        *failure = QStringLiteral("The geodesy database [%1] cannot be opened: %2.").arg(path.isEmpty() ? chosen : path, reason);
+    return false;
 }
 
 namespace {

@@ -75,8 +75,9 @@ public:
     std::function<void(const QString&)> showMessage;
 
     // Opens geo.db on the given connection (the factory copy is put in place on first use); false
-    // when it is missing or cannot be opened.
-    bool OpenGeoDb(CSQLite& db) const;
+    // when it is missing or cannot be opened, with the sentence that names the file and the reason
+    // in 'failure' when given.
+    bool OpenGeoDb(CSQLite& db, QString* failure = nullptr) const;
 
 private:
     void Message(const QString& text);

@@ -647,8 +647,7 @@ void CPositionDeskDlg::LoadConfiguration(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         if (!path.contains(QStringLiteral("current.ccc")))
             QMessageBox::warning(this, QString::fromLatin1(CPositionDeskApp::kTitle),
-                                 QStringLiteral("Failed to open configuration file, either you have specified an "
-                                                "invalid filename, or access is denied."));
+                                 QStringLiteral("Failed to open configuration file [%1]: %2.").arg(path, file.errorString()));
         return;
     }
     SCalculatorConfig c;
@@ -694,10 +693,11 @@ void CPositionDeskDlg::SaveConfiguration(const QString& path)
     c.destinationFormat = m_format[Destination];
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written whole: a file that was there is left as it was when the new one cannot be written.
-    if (!WriteWholeFile(path, c.Encode())) {
+    QString why;
+    if (!WriteWholeFile(path, c.Encode(), &why)) {
         QMessageBox::warning(this, QString::fromLatin1(CPositionDeskApp::kTitle),
-                             QStringLiteral("Failed to save configuration file, either you have specified an "
-                                            "invalid filename, or the disk is write protected."));
+                             QStringLiteral("Failed to save configuration file [%1]: %2. A file that was there is left as it was.")
+                                 .arg(path, why));
     }
 }
 

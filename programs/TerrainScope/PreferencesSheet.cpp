@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -484,7 +485,8 @@ void CPreferencesSheet::accept()
     else if (m_current == kLighting)
         StoreLighting();
     m_app->Config()->Save();
-    m_app->SaveColorSets();
+    if (m_app->SaveColorSets() != 0)
+        QMessageBox::warning(this, windowTitle(), m_app->SaveColorSetsError());
     if (m_notify)
         m_notify();
     QDialog::accept();

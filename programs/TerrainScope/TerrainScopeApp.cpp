@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
@@ -53,16 +54,25 @@ QString CTerrainScopeApp::ShadersFolder()
     return bvplatform::CommonDataFolder() + QStringLiteral("/Shaders/");
 }
 
-void CTerrainScopeApp::LoadColorSets()
+QString CTerrainScopeApp::LoadColorSets()
 {
-    m_colorSets->RemoveAll();
-    m_colorSets->Load(ColorSetsPath());
+    // Before the first save there is no file yet: no sets, nothing to tell.
+    if (!QFileInfo::exists(ColorSetsPath())) {
+        m_colorSets->RemoveAll();
+        return QString();
+    }
+    return m_colorSets->Load(ColorSetsPath()) == 0 ? QString() : m_colorSets->LoadError();
 }
 
 int CTerrainScopeApp::SaveColorSets()
 {
     QDir().mkpath(GetColorsFolder());
     return m_colorSets->Save(ColorSetsPath());
+}
+
+QString CTerrainScopeApp::SaveColorSetsError() const
+{
+    return m_colorSets->SaveError();
 }
 
 CColorSet* CTerrainScopeApp::GetActiveColorSet()

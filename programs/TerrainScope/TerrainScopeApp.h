@@ -21,8 +21,12 @@ public:
     // backup; false when both fail and the defaults stay) and the colour sets (silently none when
     // unreadable).
     bool LoadSettings();
-    void LoadColorSets();
+    // Reads the colour sets kept for the program; empty, or the sentence to tell (file, line,
+    // column and reason) when a file there cannot be read (the sets held stay as they were).
+    QString LoadColorSets();
+    // 0, or -1 with the sentence to tell in SaveColorSetsError().
     int SaveColorSets();
+    QString SaveColorSetsError() const;
 
     // The selected colour set; when none is selected the first set becomes it. Null without sets.
     CColorSet* GetActiveColorSet();

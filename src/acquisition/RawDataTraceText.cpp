@@ -11,7 +11,7 @@
 #include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 
-bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString& path)
+bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString& path, QString* error)
 {
     QByteArray text;
     for (CRawData* r = file.GetFirstRecord(); r; r = file.GetNextRecord()) {
@@ -29,7 +29,11 @@ bool CRawDataTraceText::Write(CRawDataFile& file, const CCfg& cfg, const QString
     QString why;
     if (WriteWholeFile(path, text, &why))
         return true;
-    WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The trace records could not be written to [%s] (%s).",
-              qUtf8Printable(path), qUtf8Printable(why));
+    // A caller that asks for the reason tells the failure itself.
+    if (error)
+        *error = why;
+    else
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The trace records could not be written to [%s] (%s).",
+                  qUtf8Printable(path), qUtf8Printable(why));
     return false;
 }

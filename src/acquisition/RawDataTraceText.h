@@ -9,7 +9,7 @@ class CRawDataFile;
 
 class CRawDataTraceText {
 public:
-    // Writes (replaces whole) the file at path. False, told in the log with the file and the
-    // reason, when it cannot be written.
-    static bool Write(CRawDataFile& file, const CCfg& cfg, const QString& path);
+    // Writes (replaces whole) the file at path. False when it cannot be written: the reason goes
+    // into 'error' when given (the caller tells it), else into the log with the file.
+    static bool Write(CRawDataFile& file, const CCfg& cfg, const QString& path, QString* error = nullptr);
 };

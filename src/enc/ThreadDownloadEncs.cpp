@@ -65,8 +65,10 @@ bool IsInsideEncRoot(const QString& canonicalPath, const QString& canonicalFolde
 
 // Makes the folders of 'relative' (a folder path below 'folder' beginning with ENC_ROOT) one level
 // at a time, each made only inside a folder that resolves inside ENC_ROOT; the ones made are
-// added to 'created'. False when a folder cannot be made or leads outside ENC_ROOT.
-bool MakeChartFolders(const QString& folder, const QString& relative, const QString& canonicalRoot, QStringList& created)
+// added to 'created'. False, with the reason in 'why', when a folder cannot be made or leads
+// outside ENC_ROOT.
+bool MakeChartFolders(const QString& folder, const QString& relative, const QString& canonicalRoot, QStringList& created,
+                      QString& why)
 {
     const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path = folder;
@@ -75,13 +77,21 @@ bool MakeChartFolders(const QString& folder, const QString& relative, const QStr
         path += part;
         made += part + QLatin1Char('/');
         if (!QFileInfo::exists(path)) {
-            if (!QDir().mkdir(path))
+            if (!QDir().mkdir(path)) {
+                why = FormatText("the folder [%s] cannot be created", qUtf8Printable(made));
                 return false;
+            }
             created << made;
         }
         const QFileInfo info(path);
-        if (!info.isDir() || !IsInsideEncRoot(info.canonicalFilePath(), canonicalRoot))
+        if (!info.isDir()) {
+            why = FormatText("[%s] is a file, not a folder", qUtf8Printable(made.chopped(1)));
             return false;
+        }
+        if (!IsInsideEncRoot(info.canonicalFilePath(), canonicalRoot)) {
+            why = FormatText("the folder [%s] leads outside ENC_ROOT", qUtf8Printable(made));
+            return false;
+        }
         path += QLatin1Char('/');
     }
     return true;
@@ -189,19 +199,25 @@ int CThreadDownloadEncs::DownloadCharts(QString* folder)
             Post(LOG_ERROR, FormatText("%ld of %ld charts could not be downloaded.", failed, count));
         if (!stored.empty()) {
             Post(LOG_INFO, QStringLiteral("Decompressing files..."));
-            long broken = 0;
+            long broken = 0, partial = 0;
             for (CEncCatalogCell* cell : stored) {
                 const QString zip = cell->zipPath;
-                if (!UnzipChart(cell)) {
+                long notWritten = 0;
+                if (!UnzipChart(cell, &notWritten)) {
                     ++broken;
                     cell->zipPath.clear();
+                } else if (notWritten > 0) {
+                    ++partial;
                 }
                 QFile::remove(zip);
             }
-            if (broken == 0)
+            if (broken == 0 && partial == 0)
                 Post(LOG_SUCCESS, QStringLiteral("Decompressing done."));
-            else
+            else if (partial == 0)
                 Post(LOG_ERROR, FormatText("Decompressing done, %ld charts could not be unpacked.", broken));
+            else
+                Post(LOG_ERROR, FormatText("Decompressing done, %ld charts could not be unpacked, %ld unpacked in part.", broken,
+                                           partial));
         }
     }
     m_queue.clear();
@@ -244,8 +260,11 @@ bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
     return true;
 }
 
-bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
+bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell, long* notWritten)
 {
+    long skipped = 0;
+    if (notWritten)
+        *notWritten = 0;
     if (cell)
         cell->cellFiles.clear();
     if (!cell || cell->zipPath.isEmpty() || !IsSafeCellName(cell->name))
@@ -326,20 +345,29 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
         // The entry's folders are made below ENC_ROOT; one whose folder resolves outside ENC_ROOT
         // (through a link on disk) is never written.
         QStringList created;
-        const bool inside = MakeChartFolders(folder, name.left(name.lastIndexOf(QLatin1Char('/'))), canonicalRoot, created);
+        QString why;
+        const bool inside =
+            MakeChartFolders(folder, name.left(name.lastIndexOf(QLatin1Char('/'))), canonicalRoot, created, why);
         for (const QString& made : created)
             Post(LOG_SUCCESS, FormatText("Created folder: [%s].", qUtf8Printable(made)));
-        if (!inside)
+        // A file that cannot be made is told and counted; the chart's other files are still unpacked.
+        if (!inside) {
+            Post(LOG_ERROR, FormatText("File not written: [%s] (%s).", qUtf8Printable(name), qUtf8Printable(why)));
+            ++skipped;
             continue;
+        }
         // Each file is made beside the one it replaces; none replaces its old one before every
         // file of the chart is complete, so a chart that cannot be unpacked whole (a full disk, a
         // damaged archive) leaves the chart that was there as it was.
         auto out = std::make_unique<CWholeFileStream>(target);
-        if (!out->File())
+        if (!out->File()) {
+            Post(LOG_ERROR, FormatText("File not written: [%s] (%s).", qUtf8Printable(name), qUtf8Printable(out->Error())));
+            ++skipped;
             continue;
+        }
         char buffer[16384];
         la_ssize_t n = 0;
-        QString why;
+        why.clear();
         while ((n = archive_read_data(reader, buffer, sizeof buffer)) > 0)
             if (why.isEmpty() && std::fwrite(buffer, 1, static_cast<std::size_t>(n), out->File()) != static_cast<std::size_t>(n))
                 why = QString::fromLocal8Bit(std::strerror(errno));
@@ -382,6 +410,11 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell)
         Post(LOG_ERROR, text);
         return false;
     }
+    if (skipped > 0)
+        Post(LOG_ERROR, FormatText("Chart [%s] unpacked in part: %ld files could not be written.", qUtf8Printable(cell->name),
+                                   skipped));
+    if (notWritten)
+        *notWritten = skipped;
     ListChartCells(cell, folder, catalogues);
     return true;
 }

@@ -49,9 +49,11 @@ public:
     int DownloadCharts(QString* folder);
     // Downloads one archive to <folder>/<name>.zip; true when it was stored.
     bool DownloadChart(CEncCatalogCell* cell);
-    // Unpacks the chart's stored archive into <folder>/ENC_ROOT; true when every entry meant for
-    // ENC_ROOT was written. Nothing is written from an archive that names a path outside it.
-    bool UnzipChart(CEncCatalogCell* cell);
+    // Unpacks the chart's stored archive into <folder>/ENC_ROOT. Nothing is written from an archive
+    // that names a path outside it. False when the archive cannot be read or a file falls short;
+    // a file that cannot be made (its folder leaves ENC_ROOT or cannot be created, the file cannot
+    // be created) is told, counted in 'notWritten', and the chart's other files are unpacked.
+    bool UnzipChart(CEncCatalogCell* cell, long* notWritten = nullptr);
     // Sets the chart's cell files from the catalogues unpacked for it ('catalogues': their entry
     // names below 'folder'); listed cells that are missing or leave ENC_ROOT are logged.
     void ListChartCells(CEncCatalogCell* cell, const QString& folder, const QStringList& catalogues);

@@ -1,6 +1,7 @@
 #include "map/ColorSets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,7 @@ int CColorSets::Load(const QString& path)
     delete m_reading;
     m_reading = nullptr;
     m_parseError.clear();
+    m_loadError.clear();
     const int result = Parse(path);
     m_loaded = nullptr;
     delete m_reading;   // a set whose end tag never came
@@ -151,10 +153,15 @@ int CColorSets::Load(const QString& path)
     if (result != 0) {
         for (CColorSet* s : loaded)
             delete s;
-        if (m_parseError.isEmpty())
-            m_parseError = QStringLiteral("the file cannot be read");
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Colors] Colour sets not imported from [%s]: %s; the sets are kept.",
-                  qUtf8Printable(path), qUtf8Printable(m_parseError));
+        if (m_parseError.isEmpty()) {
+            // Not read at all: no parse error was reported.
+            QFile file(path);
+            m_parseError = !QFileInfo::exists(path)          ? QStringLiteral("the file does not exist")
+                           : !file.open(QIODevice::ReadOnly) ? file.errorString()
+                                                             : QStringLiteral("the file cannot be read");
+        }
+        m_loadError = QStringLiteral("Colour sets not imported from [%1]: %2; the sets are kept.").arg(path, m_parseError);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Colors] ") + m_loadError);
         return -1;
     }
     RemoveAll();
@@ -192,21 +199,31 @@ void CColorSets::OnEndElement(const QString& name)
 
 void CColorSets::OnError(const QString& message, int line, int column, int)
 {
-    m_parseError = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(message);
+    // The first error is where the reading stopped.
+    if (!m_parseError.isEmpty())
+        return;
+    QString reason = message.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    m_parseError = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(reason);
 }
 
 int CColorSets::Save(const QString& path)
 {
-    if (path.isEmpty())
+    m_saveError.clear();
+    const bool hadOld = QFileInfo::exists(path);
+    const auto fail = [&] {
+        m_saveError = QStringLiteral("Colour sets cannot be saved to [%1]: %2; %3.")
+                          .arg(path, WriteError().isEmpty() ? QStringLiteral("the file cannot be written") : WriteError(),
+                               hadOld ? QStringLiteral("the file there before is left as it was")
+                                      : QStringLiteral("nothing was written"));
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Colors] ") + m_saveError);
         return -1;
-    // Written whole: the file that was there stays as it is until the new one is complete.
+    };
     ResetIndent();
-    if (OpenFile(path) != 0) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
-                  "[Colors] Colour sets cannot be saved to [%s]: the file cannot be created (%s).", qUtf8Printable(path),
-                  qUtf8Printable(WriteError()));
-        return -1;
-    }
+    // The whole-file writer replaces the file only once every byte is on disk.
+    if (OpenFile(path) != 0)
+        return fail();
     WriteDeclaration(QStringLiteral("UTF-8"));
     WriteStartElement(QStringLiteral("colorsets"));
     for (const CColorSet* s : m_sets) {
@@ -228,13 +245,8 @@ int CColorSets::Save(const QString& path)
         WriteEndElement(QStringLiteral("colorset"));
     }
     WriteEndElement(QStringLiteral("colorsets"));
-    if (CloseFile() != 0) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
-                  "[Colors] Colour sets cannot be saved to [%s]: writing the file failed (%s); a file that was there is "
-                  "left as it was.",
-                  qUtf8Printable(path), qUtf8Printable(WriteError()));
-        return -1;
-    }
+    if (CloseFile() != 0)
+        return fail();
     return 0;
 }
 

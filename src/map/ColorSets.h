@@ -33,6 +33,10 @@ public:
     // Writes the whole list. The file is replaced in one step once it is complete; 0, or -1 (and a
     // log entry) when it could not be written, an existing file then being kept.
     int Save(const QString& path);
+    // The sentence the log got for the last failed Load (its reason) and Save (file, reason and
+    // what was kept).
+    const QString& LoadError() const { return m_loadError; }
+    const QString& SaveError() const { return m_saveError; }
 
     // IColorSetList (the project file).
     int GetColorSetCount() const override { return GetCount(); }
@@ -52,6 +56,8 @@ private:
     CColorSet* m_reading = nullptr;
     std::vector<CColorSet*>* m_loaded = nullptr;
     QString m_parseError;
+    QString m_loadError;
+    QString m_saveError;
 };
 
 // The colour of a "value" attribute: six characters read as three hexadecimal pairs RRGGBB (each

@@ -1,5 +1,6 @@
 #include "map/GeoReferencer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
@@ -62,6 +63,44 @@ void CGeoReferencer::AddControlPoint(double localX, double localY, double projec
 void CGeoReferencer::ClearControlPoints()
 {
     m_points.clear();
+}
+
+int CGeoReferencer::LoadControlPoints(const QString& path)
+{
+    m_path = path;
+    m_error.clear();
+    const std::size_t held = m_points.size();
+    m_element.clear();
+    m_reading.reset();
+    const int result = Parse(path);
+    m_reading.reset();
+    if (result == 0)
+        return 0;
+    // The points of a damaged file are dropped; those held before stay in use.
+    m_points.resize(held);
+    if (m_error.isEmpty()) {
+        // Not read at all: no parse error was reported.
+        QFile file(path);
+        const QString reason = !QFileInfo::exists(path)          ? QStringLiteral("the file does not exist")
+                               : !file.open(QIODevice::ReadOnly) ? file.errorString()
+                                                                 : QStringLiteral("the file cannot be read");
+        m_error = QStringLiteral("[%1] %2.").arg(path, reason);
+    }
+    WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoRefCategory,
+              "[GeoReferencer] Control points not read from %s The %d points in use are kept.", qUtf8Printable(m_error),
+              static_cast<int>(held));
+    return -1;
+}
+
+void CGeoReferencer::OnError(const QString& message, int line, int column, int)
+{
+    // The first error is where the reading stopped.
+    if (!m_error.isEmpty())
+        return;
+    QString reason = message.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    m_error = QStringLiteral("[%1] line %2, column %3: %4.").arg(m_path).arg(line).arg(column).arg(reason);
 }
 
 const CGeoControlPoint* CGeoReferencer::GetControlPoint(int index) const

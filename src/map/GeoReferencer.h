@@ -32,6 +32,11 @@ public:
     void ClearControlPoints();
     int GetControlPointCount() const { return static_cast<int>(m_points.size()); }
     const CGeoControlPoint* GetControlPoint(int index) const;
+    // Adds the control points of an XML file. 0; -1 when the file cannot be read or is no
+    // well-formed XML: then the points held before are kept as they were, and the file, the line,
+    // the column and the reason are logged and kept for Error().
+    int LoadControlPoints(const QString& path);
+    const QString& Error() const { return m_error; }
 
     // Both fits (picture to map, map to picture); false when either fails.
     bool ComputeTransformation();
@@ -76,6 +81,7 @@ protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;
     void OnEndElement(const QString& name) override;
     void OnCharacters(const QString& text) override;
+    void OnError(const QString& message, int line, int column, int code) override;
 
 private:
     // Picks the first output size that can be held, growing the pixel by quarters up to 9.75
@@ -88,4 +94,6 @@ private:
     QString m_element;
     std::unique_ptr<CGeoControlPoint> m_reading;
     std::vector<std::unique_ptr<CGeoControlPoint>> m_points;
+    QString m_path;
+    QString m_error;
 };

@@ -90,7 +90,7 @@ int CCompress::AddFile(const QString& path)
     // Read-only files are stored like any other: the file is only read.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = file.errorString();
+        m_lastError = QStringLiteral("[%1] cannot be read: %2").arg(path, file.errorString());
         return -1;
     }
     struct archive_entry* entry = archive_entry_new();
@@ -121,7 +121,7 @@ int CCompress::AddFile(const QString& path)
             break;
         }
     if (n < 0) {
-        m_lastError = file.errorString();
+        m_lastError = QStringLiteral("[%1] cannot be read: %2").arg(path, file.errorString());
         result = -1;
     }
     if (archive_write_finish_entry(m_archive) != ARCHIVE_OK) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -938,11 +939,14 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
     // place with its owner, group and permissions.
     const QString replaced = WholeFileTarget(path);
     const QString temp = (replaced.isEmpty() ? path : replaced) + QStringLiteral(".saving");
+    const QString kept = QFileInfo::exists(path) ? QStringLiteral("the previous file is kept") : QStringLiteral("no file was written");
     ResetIndent();
     // The file is collected in memory: room for about what the last save wrote.
     ReserveOutput(static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)) + 65536);
     if (OpenFile(temp) != 0) {
-        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be created.").arg(path));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] cannot be written: [%2] cannot be "
+                                                       "created: %3; %4.")
+                                            .arg(path, temp, WriteError(), kept));
         return -1;
     }
     WriteDeclaration(QStringLiteral("UTF-8"));
@@ -954,20 +958,23 @@ int CFileProject::Write(const QString& path, CProjectCollection* collection)
     WriteEndElement(QStringLiteral("project"));
     if (CloseFile() != 0) {
         QFile::remove(temp);
-        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be written completely; "
-                                         "the previous file is kept.").arg(path));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be written completely: %2; "
+                                                       "%3.")
+                                            .arg(path, WriteError(), kept));
         return -1;
     }
     if (!IsComplete(temp)) {
         QFile::remove(temp);
-        AppServices().ReportError(9, 0, QStringLiteral("Written Invalid Config ???"));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] was written without its end tag (read "
+                                                       "back from [%2]); %3.")
+                                            .arg(path, temp, kept));
         return -1;
     }
     QString why;
     if (!ReplaceWithWholeFile(temp, path, &why)) {
         QFile::remove(temp);
-        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced (%2); "
-                                         "the previous file is kept.").arg(path, why));
+        AppServices().ReportError(9, 0, QStringLiteral("[Project] The project file [%1] could not be replaced: %2; %3.")
+                                            .arg(path, why, kept));
         return -1;
     }
     const QString backup = GetBackupPath(path);

@@ -7,6 +7,7 @@
 class CProjectArchive {
 public:
     // 0 when the archive at target holds the folder; -1 (logged, an older archive left as it was)
-    // when a file could not be stored or the archive could not be put in place.
-    static int Write(const QString& projectFolder, const QString& target);
+    // when a file could not be stored or the archive could not be put in place. The text logged
+    // (the archive, the reason and what is left there) goes to failure when given.
+    static int Write(const QString& projectFolder, const QString& target, QString* failure = nullptr);
 };

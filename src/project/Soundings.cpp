@@ -149,8 +149,12 @@ int CSounding::Save(const QString& target)
     // Written in blocks: a large set's text is never held whole.
     CAtomicTextFile out(file);
     AppendText(out.Block(), [&out] { out.WriteIfFull(); });
-    if (!out.Commit())
+    saveError.clear();
+    if (!out.Commit()) {
+        saveError = QStringLiteral("The sounding file [%1] cannot be written: %2. The file there before is left as it was.")
+                        .arg(file, out.Error());
         return -1;
+    }
     modified = false;
     return 0;
 }

@@ -101,6 +101,8 @@ public:
 
     // Writes the file (to the own path when path is empty): 0, or -1 when it cannot be written.
     int Save(const QString& path = QString());
+    // After a failed Save: the file and the reason (also logged).
+    QString saveError;
     // Reads a sounding file into this set; false when it cannot be opened. Lines that do not parse
     // are dropped and logged with the file and line.
     bool Load(const QString& path);

@@ -78,6 +78,8 @@ public:
             WriteBlock();
     }
     bool Commit();
+    // Why the last Commit failed.
+    const QString& Error() const { return m_why; }
 
     static constexpr qsizetype kBlockBytes = 1 << 20;
 

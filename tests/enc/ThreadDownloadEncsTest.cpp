@@ -239,6 +239,8 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
     ASSERT_TRUE(QDir().mkpath(root));
     ASSERT_TRUE(QFile::copy(cells + QStringLiteral("/AA400005/AA400005.000"), served + QStringLiteral("/OUTSIDE.000")));
     ASSERT_TRUE(QFile::link(served, root + QStringLiteral("LINK")));
+    // A folder where the set puts a cell: that file cannot be made.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("AA400004/AA400004.000")));
 
     bvtest::CHttpFolderServer server(served);
     ASSERT_GT(server.Port(), 0);
@@ -257,8 +259,7 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
 
     EXPECT_EQ(list[0].cellFiles, QStringList{root + QStringLiteral("00400013.000")});
     EXPECT_EQ(ReadDownloadedBytes(list[0].cellFiles.value(0)), ReadDownloadedBytes(c13 + QStringLiteral("00400013.000")));
-    EXPECT_EQ(list[1].cellFiles, (QStringList{root + QStringLiteral("SETX/CELLS/AA400003.000"),
-                                              root + QStringLiteral("AA400004/AA400004.000")}));
+    EXPECT_EQ(list[1].cellFiles, QStringList{root + QStringLiteral("SETX/CELLS/AA400003.000")});
     // The catalogue names ENC_ROOT/AA400001.000, which the archive does not hold: the chart's own
     // folder is opened instead; so it is for the archive without catalogue.
     EXPECT_EQ(list[2].cellFiles, QStringList{root + QStringLiteral("AA400001/AA400001.000")});
@@ -280,16 +281,26 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
     EXPECT_TRUE(lines.contains(
         QStringLiteral("[ENC Downloader] Refused cell path listed in [ENC_ROOT/CATALOG.031]: [LINK/OUTSIDE.000].")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[ENC Downloader] Created folder: [ENC_ROOT/SETX/CELLS/].")));
-    EXPECT_EQ(lines.filter(QStringLiteral("listed in")).size(), 4) << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(lines.filter(QStringLiteral("listed in")).size(), 5) << qPrintable(lines.join(QLatin1Char('\n')));
+    // The files the set could not make: each named with its reason, the chart told as unpacked
+    // in part, and the run's last line counts it.
+    EXPECT_EQ(lines.filter(QStringLiteral("not written")),
+              QStringList({QStringLiteral("[ENC Downloader] File not written: [ENC_ROOT/AA400004/AA400004.000] (Filename "
+                                          "refers to a directory)."),
+                           QStringLiteral("[ENC Downloader] File not written: [ENC_ROOT/LINK/INJECTED.000] (the folder "
+                                          "[ENC_ROOT/LINK/] leads outside ENC_ROOT).")}))
+        << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("[ENC Downloader] Chart [SETX] unpacked in part: 2 files could not be written.")));
     EXPECT_EQ(lines.value(lines.size() - 1),
-              QStringLiteral("[ENC Downloader] Decompressing done, 1 charts could not be unpacked."));
+              QStringLiteral("[ENC Downloader] Decompressing done, 1 charts could not be unpacked, 1 unpacked in part."));
     // Missing cells are warnings, refused ones errors, in the Downloads log.
     int warnings = 0, errors = 0;
     for (const bvtest::CLogCapture::LogLine& e : capture.Lines(QStringLiteral("Downloads"))) {
         warnings += e.text.startsWith(QStringLiteral("Cell listed in")) && e.level == LOG_WARNING;
         errors += e.text.startsWith(QStringLiteral("Refused cell path")) && e.level == LOG_ERROR;
     }
-    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(warnings, 3);
     EXPECT_EQ(errors, 2);
 }
 

@@ -476,11 +476,18 @@ TEST(ProjectFile, SaveFailureIsReportedAndKeepsTheOldFile)
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".saving")));
     app.waypoints.AddNew();
     EXPECT_EQ(CFileProject().Save(path), -1);
-    EXPECT_TRUE(capture.ReportsContain(QStringLiteral("cannot be created")));
+    EXPECT_EQ(capture.Texts(9), QStringList{QStringLiteral("[Project] The project file [%1] cannot be written: [%1.saving] "
+                                                           "cannot be created: Is a directory; the previous file is kept.")
+                                                .arg(path)});
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ReadFileBytes(CFileProject::GetBackupPath(path)), before);
 
-    EXPECT_EQ(CFileProject().Save(bvtest::NewTempFolder() + QStringLiteral("/missing/x.bvp")), -1);
+    capture.Clear();
+    const QString missing = bvtest::NewTempFolder() + QStringLiteral("/missing/x.bvp");
+    EXPECT_EQ(CFileProject().Save(missing), -1);
+    EXPECT_EQ(capture.Texts(9), QStringList{QStringLiteral("[Project] The project file [%1] cannot be written: [%1.saving] "
+                                                           "cannot be created: No such file or directory; no file was written.")
+                                                .arg(missing)});
     SetProjectObjects(nullptr);
     EXPECT_EQ(CFileProject().Save(path), -1);
     EXPECT_EQ(CFileProject().Load(path), -1);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "project/ProjectArchive.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,12 +48,32 @@ TEST(ProjectArchiveWrite, ReplacesTheOldArchiveOnlyWhenComplete)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 
     // A file that cannot be read (a dangling link), and a target folder that is missing: the old
-    // archive stays as it was.
+    // archive stays as it was, and the log and the caller are told the archive chosen, the reason
+    // and what is left there.
     const QByteArray complete = FileBytes(target);
-    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.txt"), folder + QStringLiteral("/RawData/link.txt")));
-    EXPECT_EQ(CProjectArchive::Write(folder, target), -1);
+    const QString link = folder + QStringLiteral("/RawData/link.txt");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.txt"), link));
+    const QString missing = QFileInfo(target).path() + QStringLiteral("/missing/Harbour.zip");
+    const struct {
+        QString target;
+        QString told;
+    } cases[] = {
+        {target, QStringLiteral("The project cannot be archived to [%1]: [%2] cannot be read: No such file or directory. "
+                                "The archive there before is left as it was.")
+                     .arg(target, link)},
+        {missing, QStringLiteral("The project cannot be archived to [%1]: the archive cannot be written: Cannot create "
+                                 "%1.part for output: No such file or directory. No archive was written.")
+                      .arg(missing)},
+    };
+    for (const auto& c : cases) {
+        bvtest::CLogCapture log;
+        QString failure;
+        EXPECT_EQ(CProjectArchive::Write(folder, c.target, &failure), -1);
+        EXPECT_EQ(failure.toStdString(), c.told.toStdString());
+        EXPECT_EQ(log.Texts(LOG_ERROR).join(QLatin1Char('\n')).toStdString(), ("[Archive-Project] " + c.told).toStdString());
+        if (c.target == target)
+            QFile::remove(link);
+    }
     EXPECT_EQ(FileBytes(target), complete);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
-    QFile::remove(folder + QStringLiteral("/RawData/link.txt"));
-    EXPECT_EQ(CProjectArchive::Write(folder, QFileInfo(target).path() + QStringLiteral("/missing/Harbour.zip")), -1);
 }

@@ -20,6 +20,7 @@
 
 #include "ShellProjectObjects.h"
 #include "ShellTestHelpers.h"
+#include "support/LogCapture.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -293,6 +294,64 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()).mid(0, 2), QStringList({app.GetProjectPath(), QString()}));
         app.ExitInstance();
     }
+}
+
+// The demo project is installed whole or not at all: a file that cannot be copied is named with
+// its reason, the files copied are removed again (so the next start installs it anew), nothing
+// opens, and the box comes once the main window is up.
+TEST(Start, ADemoThatCannotBeInstalledWholeIsToldAndNotKept)
+{
+    const QString root = bvtest::NewTempFolder(QStringLiteral("program"));
+    WriteFile(root + QStringLiteral("/data/Demo/demo.bvp"), kUtmProject);
+    WriteFile(root + QStringLiteral("/data/Demo/RawData/RAW00001.RAW"), "NAM RAW00001\n");
+    WriteFile(root + QStringLiteral("/data/Demo/Maps/chart.tif"), "a chart");
+    const QString demo = GetDemoProjectPath();
+    const QString folder = QFileInfo(demo).absolutePath();
+    QDir(folder).removeRecursively();
+    // A folder where the chart goes: that copy fails.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Maps/chart.tif")));
+    const QString told = QStringLiteral("The demo project cannot be installed into [%1]: 1 of 3 files could not be copied: "
+                                        "[%1/Maps/chart.tif] (Destination file exists). The files copied were "
+                                        "removed; the demo project is not opened.")
+                             .arg(folder);
+
+    SetRecentOnStartup(false);
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    CStartOptions start;
+    start.projectPath = NewProject(QStringLiteral("Open"));
+    ASSERT_TRUE(app.InitInstance(start));
+    bvplatform::SetProgramRootOverride(root);
+    QString installed = QStringLiteral("<not called>");
+    {
+        bvtest::CLogCapture log;
+        installed = CSurveyApp::InstallDemoProject();
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Survey] ") + told});
+    }
+    EXPECT_EQ(installed, QString());
+    EXPECT_FALSE(QFileInfo::exists(demo));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/RawData/RAW00001.RAW")));
+    QStringList shown;
+    ASSERT_TRUE(PumpUntil(
+        [&shown] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                    shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                    d->accept();
+                }
+            return !shown.isEmpty();
+        },
+        10000));
+    EXPECT_EQ(shown, QStringList{told});
+
+    // With the way clear, the next installation is whole.
+    QDir(folder + QStringLiteral("/Maps/chart.tif")).removeRecursively();
+    EXPECT_EQ(CSurveyApp::InstallDemoProject(), demo);
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/Maps/chart.tif")), QByteArray("a chart"));
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/RawData/RAW00001.RAW")), QByteArray("NAM RAW00001\n"));
+    bvplatform::SetProgramRootOverride(bvtest::StageDir());
+    app.ExitInstance();
+    QDir(folder).removeRecursively();
 }
 
 // The run marker names its program (process, host, start time). A marker whose program still

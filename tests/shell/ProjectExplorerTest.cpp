@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ShellTestHelpers.h"
+#include "support/LogCapture.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
@@ -369,6 +370,25 @@ TEST_F(ExplorerFixture, MenusFollowTheirConditions)
     EXPECT_TRUE(twinMenu.contains(QStringLiteral("&Digitize Echogram...")));
     EXPECT_EQ(twinMenu.last(), QStringLiteral("&Show Trace..."));
 
+    // A trace that cannot be written is told in the log and a box, with the recording, the file and
+    // the reason.
+    const QString traceText = GetTempFolder() + QStringLiteral("trace.txt");
+    QFile::remove(traceText);
+    ASSERT_TRUE(QDir().mkpath(traceText));
+    {
+        const QString told = QStringLiteral("The trace of [%1] cannot be shown: [%2] cannot be written: Is a directory. The "
+                                            "recording is unchanged.")
+                                 .arg(twin->path, traceText);
+        bvtest::CLogCapture log;
+        CBoxAnswerer ok(QMessageBox::Ok);
+        Select(Leaf(CViewProject::kRawData, 1));
+        view->OnCommand(33539);
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.isEmpty(); }, 10000));
+        EXPECT_EQ(ok.texts, QStringList{told});
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Project] ") + told});
+    }
+    QDir(traceText).removeRecursively();
+
     // Active objects offer Deactivate, others Set Active.
     EXPECT_TRUE(MenuTexts(Leaf(CViewProject::kSections, 1)).contains(QStringLiteral("De&activate")));
     EXPECT_TRUE(MenuTexts(Leaf(CViewProject::kSections, 0)).contains(QStringLiteral("Set &Active")));
@@ -598,8 +618,11 @@ TEST_F(ExplorerFixture, ArchiveHoldsTheProjectAndReplacesOnlyWhenComplete)
     no.texts.clear();
     Select(view->Root());
     view->OnCommand(33568);
-    ASSERT_TRUE(no.Sweep());
-    EXPECT_TRUE(no.texts.isEmpty()) << "no success question after a failure";
+    ASSERT_TRUE(PumpUntil([&] { return !no.texts.isEmpty(); }, 10000));
+    EXPECT_EQ(no.texts, QStringList{QStringLiteral("The project cannot be archived to [%1.zip]: [%2/Exports/link.txt] cannot be "
+                                                   "read: No such file or directory. The archive there before is left as it was.")
+                                        .arg(target, folder)})
+        << "a box that tells the failure, and no success question";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the old archive"));
     EXPECT_TRUE(QDir(QFileInfo(target).path()).entryList(QDir::Files) == QStringList({"Harbour.zip"}));

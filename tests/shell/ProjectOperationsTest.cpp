@@ -3,6 +3,8 @@
 // with xmllint).
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -340,6 +342,32 @@ TEST(ProjectReprojection, AFailureHalfWayLeavesTheProjectByteIdentical)
         EXPECT_EQ(fx.app.cfg->GetMapCoordSys().gridId, fx.ed50.gridId);
         EXPECT_EQ(fx.objects.areas.GetAt(0)->GetVertex(0)->x, fx.boundary[0].first);
         EXPECT_FALSE(fx.app.soundings->GetAt(0)->modified);
+    }
+    // An original that cannot be put back is not thrown away with the stage folder: the box names
+    // it and where it is kept.
+    {
+        const QString raw = QFileInfo(fx.folder + QStringLiteral("/RawData/RAW00001")).absoluteFilePath();
+        const QByteArray original = before.at(QStringLiteral("RawData/RAW00001"));
+        auto dialog = fx.ConvertDialog(fx.wgs84);
+        dialog->failAt = [&](const QString& s) { return s == QStringLiteral("commit:") + bvp || s == QStringLiteral("restore:") + raw; };
+        CBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        ASSERT_EQ(ok.texts.size(), 1);
+        const QRegularExpression told(QStringLiteral("^Failed to convert project\\. The converted files could not be written into "
+                                                     "the project folder, and 1 original file\\(s\\) could not be put back: \\[") +
+                                      QRegularExpression::escape(raw) +
+                                      QStringLiteral("\\] is kept as \\[(.+/Replaced/\\d+)\\]\\. Put them back by hand\\.$"));
+        const QRegularExpressionMatch m = told.match(ok.texts[0]);
+        ASSERT_TRUE(m.hasMatch()) << ok.texts[0].toStdString();
+        QFile kept(m.captured(1));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), original) << "the original is kept where the box says";
+        kept.close();
+        // Put back by hand, as the box asks.
+        QFile::remove(raw);
+        ASSERT_TRUE(QFile::rename(m.captured(1), raw));
+        QDir(CProjectReprojection::StagingFolder(fx.folder)).removeRecursively();
+        EXPECT_TRUE(ProjectFolderBytes(fx.folder) == before);
     }
     // Without the fault the same conversion goes through.
     auto dialog = fx.ConvertDialog(fx.wgs84);

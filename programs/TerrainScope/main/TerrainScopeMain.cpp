@@ -37,7 +37,9 @@ int main(int argc, char** argv)
         QMessageBox::warning(nullptr, QStringLiteral("Terrain Viewer"),
                              QStringLiteral("Failed to load main configuration file. Make sure it exists, reinstall the "
                                             "application or restore the file from a backup."));
-    app.LoadColorSets();
+    const QString colours = app.LoadColorSets();
+    if (!colours.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Terrain Viewer"), colours);
     CTerrainScopeFrame frame(&app);
     QString path;
     const QStringList arguments = QApplication::arguments();

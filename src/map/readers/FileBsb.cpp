@@ -1,5 +1,7 @@
 #include "map/readers/FileBsb.h"
 
+#include <cstdarg>
+
 #include <QByteArray>
 #include <algorithm>
 #include <cctype>
@@ -128,12 +130,12 @@ int CFileBsb::ProcessRecord(const std::string& record)
         WriteLogF(GetTimeSeconds(), LOG_INFO, kBsbCategory, "[BSB] Processing Header [VER]...");
         double version = 0.0;
         if (std::sscanf(record.c_str(), "VER/%lf", &version) != 1 || !std::isfinite(version)) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory, "[BSB] Failed to parse file version, loading aborted.");
+            Fail("[BSB] Failed to parse file version, loading aborted.");
             return -1;
         }
         // Versions 1 to 3 with their minor numbers (3.07 is a version 3 chart).
         if (version < 1.0 || version >= 4.0) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory, "[BSB] BSB file version %.1lf is not supported (yet), loading aborted.",
+            Fail("[BSB] BSB file version %.1lf is not supported (yet), loading aborted.",
                       version);
             return -1;
         }
@@ -142,7 +144,7 @@ int CFileBsb::ProcessRecord(const std::string& record)
         WriteLogF(GetTimeSeconds(), LOG_INFO, kBsbCategory, "[BSB] Processing Header [BSB]...");
         const size_t ra = record.find("RA=");
         if (ra == std::string::npos) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory, "[BSB] Error processing header, raster image dimensions are missing!");
+            Fail("[BSB] Error processing header, raster image dimensions are missing!");
             return -1;
         }
         const char* text = record.c_str() + ra + 3;
@@ -156,12 +158,12 @@ int CFileBsb::ProcessRecord(const std::string& record)
         }
         ok = ok && ReadBoundedNumber(text, 65535, h) && w != 0 && h != 0;
         if (!ok) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory, "[BSB] Error processing header, failed to parse raster image dimensions!");
+            Fail("[BSB] Error processing header, failed to parse raster image dimensions!");
             return -1;
         }
         // The decoded chart and its warped copy are both held while the chart is placed.
         if (!PictureFitsInMemory(w, h * 2)) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory,
+            Fail(
                       "[BSB] Error processing header, raster image dimensions %lux%lu exceed the free memory of this computer!", w, h);
             return -1;
         }
@@ -246,8 +248,12 @@ int CFileBsb::ParseHeader()
         for (size_t j = i + 1; j < lines.size() && lines[j].rfind("    ", 0) == 0; ++j)
             record += "," + lines[j].substr(4);
         const int result = ProcessRecord(record);
-        if (result != 0)
+        if (result != 0) {
+            if (m_failure.isEmpty())
+                Fail("[BSB] Error processing header, the record [%s] cannot be read, loading aborted.",
+                     record.substr(0, 80).c_str());
             return result;
+        }
     }
     return rasterWidth == 0 || rasterHeight == 0 ? -1 : 0;
 }
@@ -275,7 +281,7 @@ int CFileBsb::DecodeRows()
     depth = static_cast<int16_t>(d);
     // Index and run bits share seven bits of a byte: a depth outside 1 .. 7 leaves no room.
     if (d < 1 || d > 7) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory, "[BSB] Error processing chart image, a color depth of %d bits is not supported.",
+        Fail("[BSB] Error processing chart image, a color depth of %d bits is not supported.",
                   d);
         return -1;
     }
@@ -336,7 +342,7 @@ int CFileBsb::GeoreferenceChart()
     if (!layer)
         return -1;
     if (georeferencer.GetControlPointCount() < 3) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory,
+        Fail(
                   "[BSB] Failed to geo-reference image. At least three control points are needed. Invalid BSB file.");
         return -1;
     }
@@ -360,15 +366,39 @@ int CFileBsb::GeoreferenceChart()
     return 0;
 }
 
+void CFileBsb::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = QString::vasprintf(format, args);
+    va_end(args);
+    WriteLogText(GetTimeSeconds(), LOG_ERROR, QString::fromLatin1(kBsbCategory), text);
+    if (m_failure.isEmpty())
+        m_failure = text;
+}
+
 int CFileBsb::Load(const QString& path, CLayer* target)
+{
+    m_failure.clear();
+    layer = target;
+    const int result = LoadChart(path);
+    if (result != 0 && layer && layer->loadError.isEmpty() && !m_failure.isEmpty()) {
+        // The reason the log gave, without its tag.
+        QString reason = m_failure;
+        reason.remove(QStringLiteral("[BSB] "));
+        layer->loadError = QStringLiteral("It cannot be read as a BSB/KAP chart: %1").arg(reason.trimmed());
+    }
+    return result;
+}
+
+int CFileBsb::LoadChart(const QString& path)
 {
     WriteLogF(GetTimeSeconds(), LOG_INFO, kBsbCategory, "[BSB] Opening BSB/KAP File = [%s]...", qUtf8Printable(path));
     georeferencer.ClearControlPoints();
-    layer = target;
     if (path.isEmpty() || !layer)
         return -1;
     if (Open(path, true) != 0) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kBsbCategory,
+        Fail(
                   "[BSB] Error opening BSB/KAP File = [%s]. The file could not be found or is empty.", qUtf8Printable(path));
         return -1;
     }
@@ -416,9 +446,16 @@ int CFileBsb::Load(const QString& path, CLayer* target)
             if (p[0] != 0.0)
                 chartCoordSys.longitudeOrigin = p[0];
             break;
-        default: systemResult = -1; break;
+        default:
+            Fail("[BSB] The chart's projection is not supported (%s), loading aborted.",
+                 projectionCode == 0 ? "none of Mercator, Transverse Mercator, Polyconic or Lambert Conformal Conic is named"
+                                     : qUtf8Printable(QString::number(projectionCode)));
+            systemResult = -1;
+            break;
         }
     }
+    if (!cfg)
+        Fail("[BSB] No geodesy settings are available to place the chart, loading aborted.");
     layer->coordinateSystem = chartCoordSys;
     if (systemResult != 0)
         return systemResult;

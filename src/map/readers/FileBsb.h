@@ -53,4 +53,9 @@ public:
 
 private:
     int ProcessRecord(const std::string& record);
+    int LoadChart(const QString& path);
+    // Logs an error of the reading and keeps its text for the layer's load error.
+    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    QString m_failure;
 };

@@ -179,7 +179,8 @@ void CDialogSchemas::OnExport()
     QString path = files.first();
     if (!path.contains(QLatin1String(".xml"), Qt::CaseInsensitive))
         path += QStringLiteral(".xml");
-    m_list->Save(path);
+    if (m_list->Save(path) != 0)
+        QMessageBox::warning(this, windowTitle(), m_list->SaveError());
 }
 
 void CDialogSchemas::OnImport()
@@ -194,7 +195,8 @@ void CDialogSchemas::OnImport()
     if (files.isEmpty() || !QFileInfo::exists(files.first()))
         return;
     // The list keeps its sets when the file cannot be read (Load replaces them only on success).
-    m_list->Load(files.first());
+    if (m_list->Load(files.first()) != 0)
+        QMessageBox::warning(this, windowTitle(), m_list->LoadError());
     FillList();
 }
 

@@ -536,7 +536,8 @@ void CDialogSounding::accept()
     if (m_sounding) {
         m_sounding->name = m_name->text();
         m_sounding->comment = m_comment->text();
-        m_sounding->Save();
+        if (m_sounding->Save() != 0)
+            QMessageBox::warning(this, windowTitle(), m_sounding->saveError);
         m_sounding->SelectRecord(nullptr);
     }
     m_redrawPending = true;

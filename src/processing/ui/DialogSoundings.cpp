@@ -381,12 +381,16 @@ void CDialogSoundings::OnCommand(int id)
         CSounding* merged = m_soundings->AddNew(m_folder);
         if (!merged)
             return;
+        int saved = 0;
         {
             ManagerWait wait;
             for (CSounding* s : sources)
                 merged->AppendRecords(*s);
-            merged->Save();
+            saved = merged->Save();
         }
+        if (saved != 0)
+            QMessageBox::warning(this, QStringLiteral("Tervaloquine Bathovista"),
+                                 merged->saveError);
         Fill();
         RedrawData();
         return;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +19,10 @@
 #include <ctime>
 
 #include "echogram/ui/MFCGraph.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "platform/PlatformPaths.h"
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/Projections.h"
@@ -44,11 +48,33 @@ double TideDialogNumber(const QString& text)
     return std::strtod(bytes.constData(), nullptr);
 }
 
-bool OpenGeoDb(CCfg* cfg, CSQLite& db)
+// Opens geo.db as the geodesy settings do: the factory copy is put in place on first use and a
+// missing database is never created empty. False, with the sentence that names the file and the
+// reason in 'failure' when given, when it cannot be opened.
+bool OpenGeoDb(CCfg* cfg, CSQLite& db, QString* failure = nullptr)
 {
     if (!cfg)
         return false;
-    return db.Initialize() == 0 && db.Open(cfg->GetGeoDatabasePath()) == 0;
+    QString path = cfg->GetGeoDatabasePath();
+    if (!QFileInfo(path).isFile() && path == ::GetGeoDatabasePath()) {
+        const QString installed = bvplatform::EnsureDataFile(QStringLiteral("Database/geo.db"));
+        if (!installed.isEmpty())
+            path = installed;
+    }
+    QString reason;
+    if (!QFileInfo::exists(path))
+        reason = QStringLiteral("the file does not exist");
+    else if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("it is no file");
+    else if (db.Initialize() != 0)
+        reason = QStringLiteral("the SQLite library cannot be loaded");
+    else if (db.Open(path) != 0)
+        reason = db.GetErrorText();
+    else
+        return true;
+    if (failure)
+        *failure = QStringLiteral("The geodesy database [%1] cannot be opened: %2.").arg(path, reason);
+    return false;
 }
 
 } // namespace
@@ -152,8 +178,17 @@ void CDialogTidePredictions::FillCountries()
 {
     m_country->clear();
     CSQLite db;
-    if (!OpenGeoDb(m_cfg, db))
+    QString failure;
+    if (!OpenGeoDb(m_cfg, db, &failure)) {
+        if (!failure.isEmpty()) {
+            failure += QStringLiteral(" No tidal stations can be listed.");
+            WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Tides] ") + failure);
+            // Shown over this window once it is up.
+            QMetaObject::invokeMethod(
+                this, [this, failure] { QMessageBox::warning(this, windowTitle(), failure); }, Qt::QueuedConnection);
+        }
         return;
+    }
     QStringList flags;
     m_cfg->LoadCountryFlags(flags);
     int selected = 0;

@@ -353,6 +353,14 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
     }
 
     // The project's files are replaced one by one; the replaced ones are kept until all are in.
+    // An original that cannot be put back stays in the stage folder and is named.
+    QStringList notPutBack;
+    const auto putBack = [&](const CStagedFile& f) {
+        if (f.original.isEmpty())
+            return;
+        if (Fails(QStringLiteral("restore:") + f.target) || !QFile::rename(f.original, f.target))
+            notPutBack << QStringLiteral("[%1] is kept as [%2]").arg(f.target, f.original);
+    };
     if (ok) {
         QDir().mkpath(stage + QStringLiteral("/Replaced"));
         std::size_t done = 0;
@@ -369,8 +377,7 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
                 }
             }
             if (!QFile::rename(f.staged, f.target)) {
-                if (!f.original.isEmpty())
-                    QFile::rename(f.original, f.target);
+                putBack(f);
                 break;
             }
         }
@@ -379,14 +386,22 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
                                            .arg(staged[done].target));
             for (std::size_t i = done; i-- > 0;) {
                 QFile::remove(staged[i].target);
-                if (!staged[i].original.isEmpty())
-                    QFile::rename(staged[i].original, staged[i].target);
+                putBack(staged[i]);
             }
             ok = false;
         }
     }
     if (!ok) {
         install(old);
+        if (!notPutBack.isEmpty()) {
+            // The stage folder holds originals that are not back in place: it stays.
+            message = QStringLiteral("Failed to convert project. The converted files could not be written into the project "
+                                     "folder, and %1 original file(s) could not be put back: %2. Put them back by hand.")
+                          .arg(notPutBack.size())
+                          .arg(notPutBack.join(QStringLiteral("; ")));
+            LogReprojection(LOG_ERROR, QStringLiteral("[Project] ") + message);
+            return -1;
+        }
         QDir(stage).removeRecursively();
         message = QStringLiteral("Failed to convert project. The converted files could not be written into the project "
                                  "folder. Nothing has been changed.");

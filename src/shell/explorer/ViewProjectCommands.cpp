@@ -24,6 +24,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ViewPort.h"
 #include "platform/Process.h"
@@ -58,6 +59,11 @@ bool AskYesNo(QWidget* parent, const QString& text)
 void Tell(QWidget* parent, const QString& text)
 {
     QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+}
+
+void Warn(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, kTitle, text, QMessageBox::Ok);
 }
 
 // A dialog's answer other than Cancel; a dialog that is not available answers nothing.
@@ -665,11 +671,16 @@ void CViewProject::Commands::Archive()
     if (QFileInfo(target).suffix().compare(QStringLiteral("zip"), Qt::CaseInsensitive) != 0)
         target += QStringLiteral(".zip");
     int result;
+    QString failure;
     {
         CWaitCursor wait;
-        result = CProjectArchive::Write(GetProjectFolder(), target);
+        result = CProjectArchive::Write(GetProjectFolder(), target, &failure);
     }
-    if (result == 0 &&
+    if (result != 0) {
+        Warn(view, failure);
+        return;
+    }
+    if (
         AskYesNo(view, QStringLiteral("The contents of this project have been archived successfully.\nDo you want to open the "
                                       "generated archive ?")))
         bvplatform::OpenWithDesktop(target);
@@ -682,8 +693,15 @@ void CViewProject::Commands::ShowTrace()
         return;
     CWaitCursor wait;
     const QString path = GetTempFolder() + QStringLiteral("trace.txt");
-    if (!CRawDataTraceText::Write(*file, *app->cfg, path))
+    QString error;
+    if (!CRawDataTraceText::Write(*file, *app->cfg, path, &error)) {
+        const QString text = QStringLiteral("The trace of [%1] cannot be shown: [%2] cannot be written: %3. The recording is "
+                                            "unchanged.")
+                                 .arg(file->path, path, error);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Project] ") + text);
+        Warn(view, text);
         return;
+    }
     OpenInNotepad(path);
 }
 

@@ -715,15 +715,51 @@ QString CSurveyApp::InstallDemoProject()
         return target;
     const QString source = bvplatform::FactoryFilePath(QStringLiteral("Demo"));
     const QString folder = QFileInfo(target).absolutePath();
+    QStringList copied, failed;
+    int files = 0;
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(file, copy);
+        ++files;
+        QFile from(file);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()))
+            failed << QStringLiteral("[%1] (its folder cannot be created)").arg(copy);
+        else if (!from.copy(copy))
+            failed << QStringLiteral("[%1] (%2)").arg(copy, from.errorString());
+        else
+            copied << copy;
     }
-    CreateProjectFolders(folder);
-    return QFileInfo::exists(target) ? target : QString();
+    QString failure;
+    if (!failed.isEmpty()) {
+        // A demo missing some of its files would open as if whole: the files copied now are removed,
+        // so the next start installs it again.
+        for (const QString& copy : copied)
+            QFile::remove(copy);
+        failure = QStringLiteral("[Survey] The demo project cannot be installed into [%1]: %2 of %3 files could not be "
+                                 "copied: %4. The files copied were removed; the demo project is not opened.")
+                      .arg(folder)
+                      .arg(failed.size())
+                      .arg(files)
+                      .arg(failed.join(QStringLiteral(", ")));
+    } else if (!CreateProjectFolders(folder)) {
+        failure = QStringLiteral("[Survey] The demo project's folders cannot be created in [%1].").arg(folder);
+    } else if (!QFileInfo::exists(target)) {
+        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] is missing from the program's files.")
+                      .arg(source + QLatin1Char('/') + QFileInfo(target).fileName());
+    }
+    if (failure.isEmpty())
+        return target;
+    AppServices().WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), failure);
+    // Told in a box once the main window is up (this runs before it exists).
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [failure] {
+            if (CSurveyApp* app = GetApp())
+                app->ShowErrorBox(LOG_ERROR, failure);
+        },
+        Qt::QueuedConnection);
+    return QString();
 }
 
 void CSurveyApp::ConfigureDemoDevice()

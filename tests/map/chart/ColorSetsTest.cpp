@@ -2,6 +2,8 @@
 // reading back, and imports that fail.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QFile>
 #include <cmath>
 #include <limits>
@@ -213,17 +215,41 @@ TEST(ColorSets, FailedImportKeepsTheSetsAndFailedSaveReports)
     const QString cut = folder + QStringLiteral("/cut.xml");
     ASSERT_TRUE(WriteAll(cut, bytes.left(bytes.indexOf("<colorset name=\"two\""))));
 
-    for (const QString& path : {cut, folder + QStringLiteral("/missing.xml")}) {
+    const QString missing = folder + QStringLiteral("/missing.xml");
+    const struct {
+        QString path, told;
+    } cases[] = {
+        {cut, QStringLiteral("Colour sets not imported from [%1]: line 6, column 1: Premature end of document; the sets "
+                             "are kept.").arg(cut)},
+        {missing, QStringLiteral("Colour sets not imported from [%1]: the file does not exist; the sets are kept.").arg(missing)},
+    };
+    for (const auto& c : cases) {
         log.Clear();
-        EXPECT_EQ(sets.Load(path), -1) << path.toStdString();
+        EXPECT_EQ(sets.Load(c.path), -1) << c.path.toStdString();
         ASSERT_EQ(sets.GetCount(), 1);
         EXPECT_EQ(sets.GetAt(0)->name, QStringLiteral("kept"));
         EXPECT_TRUE(sets.GetAt(0)->selected);
-        EXPECT_TRUE(log.Contains(QStringLiteral("not imported"))) << log.Entries().join('\n').toStdString();
+        EXPECT_EQ(sets.LoadError().toStdString(), c.told.toStdString());
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Colors] ") + c.told});
     }
 
-    // A file that cannot be created: -1, a log entry, and the file in place stays untouched.
-    EXPECT_EQ(sets.Save(folder + QStringLiteral("/no/such/folder/sets.xml")), -1);
-    EXPECT_TRUE(log.Contains(QStringLiteral("cannot be saved")));
+    // A file that cannot be created, and one whose place is taken by a folder: -1, the file, the
+    // reason and what was kept in the log, and the file in place stays untouched.
+    const QString noFolder = folder + QStringLiteral("/no/such/folder/sets.xml");
+    const QString taken = folder + QStringLiteral("/taken.xml");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    const struct {
+        QString path, told;
+    } saves[] = {
+        {noFolder, QStringLiteral("Colour sets cannot be saved to [%1]: No such file or directory; nothing was written.")},
+        {taken, QStringLiteral("Colour sets cannot be saved to [%1]: Is a directory; the file there before is left as it was.")},
+    };
+    for (const auto& c : saves) {
+        log.Clear();
+        EXPECT_EQ(sets.Save(c.path), -1);
+        const QString told = c.told.arg(c.path);
+        EXPECT_EQ(sets.SaveError().toStdString(), told.toStdString());
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Colors] ") + told});
+    }
     EXPECT_EQ(ReadAll(whole), bytes);
 }

@@ -244,14 +244,19 @@ TEST(BsbChart, MalformedHeadersAreRefusedWithTheirMessages)
         {"no RA", [](SChart&, QByteArray& b) { b.replace("RA=", "RB="); }, -1, "[BSB] Error processing header, raster image dimensions are missing!"},
         {"RA of 0", [](SChart&, QByteArray& b) { b.replace("RA=6,", "RA=0,"); }, -1, "[BSB] Error processing header, failed to parse raster image dimensions!"},
         {"RA above 65535", [](SChart&, QByteArray& b) { b.replace("RA=6,", "RA=70000,"); }, -1, "[BSB] Error processing header, failed to parse raster image dimensions!"},
-        {"depth 0", [](SChart&, QByteArray& b) { b[b.indexOf('\x1A') + 2] = 0; }, -1, "color depth of 0 bits"},
-        {"depth 8", [](SChart&, QByteArray& b) { b[b.indexOf('\x1A') + 2] = 8; }, -1, "color depth of 8 bits"},
-        {"RGB/ with three numbers", [](SChart& c, QByteArray&) { c.extra = {"RGB/3,1,2"}; }, -1, nullptr},
-        {"RGB/ value above 255", [](SChart& c, QByteArray&) { c.extra = {"RGB/3,1,2,300"}; }, -1, nullptr},
-        {"REF/ with three numbers", [](SChart& c, QByteArray&) { c.extra = {"REF/9,1,2,51.0"}; }, -1, nullptr},
+        {"depth 0", [](SChart&, QByteArray& b) { b[b.indexOf('\x1A') + 2] = 0; }, -1, "[BSB] Error processing chart image, a color depth of 0 bits is not supported."},
+        {"depth 8", [](SChart&, QByteArray& b) { b[b.indexOf('\x1A') + 2] = 8; }, -1, "[BSB] Error processing chart image, a color depth of 8 bits is not supported."},
+        {"RGB/ with three numbers", [](SChart& c, QByteArray&) { c.extra = {"RGB/3,1,2"}; }, -1,
+         "[BSB] Error processing header, the record [RGB/3,1,2] cannot be read, loading aborted."},
+        {"RGB/ value above 255", [](SChart& c, QByteArray&) { c.extra = {"RGB/3,1,2,300"}; }, -1,
+         "[BSB] Error processing header, the record [RGB/3,1,2,300] cannot be read, loading aborted."},
+        {"REF/ with three numbers", [](SChart& c, QByteArray&) { c.extra = {"REF/9,1,2,51.0"}; }, -1,
+         "[BSB] Error processing header, the record [REF/9,1,2,51.0] cannot be read, loading aborted."},
         {"two REF/ only", [](SChart& c, QByteArray&) { c.refs.resize(2); }, -1,
          "[BSB] Failed to geo-reference image. At least three control points are needed. Invalid BSB file."},
-        {"unknown projection", [](SChart& c, QByteArray&) { c.knp = "KNP/SC=1,GD=WGS84,PR=GNOMONIC"; }, -1, nullptr},
+        {"unknown projection", [](SChart& c, QByteArray&) { c.knp = "KNP/SC=1,GD=WGS84,PR=GNOMONIC"; }, -1,
+         "[BSB] The chart's projection is not supported (none of Mercator, Transverse Mercator, Polyconic or Lambert "
+         "Conformal Conic is named), loading aborted."},
     };
     for (const Case& c : cases) {
         bvtest::CLogCapture log;
@@ -266,9 +271,13 @@ TEST(BsbChart, MalformedHeadersAreRefusedWithTheirMessages)
         CLayer layer;
         CFileBsb reader;
         EXPECT_EQ(reader.Load(path, &layer), c.result) << c.what;
-        if (c.message) {
-            EXPECT_TRUE(log.Contains(QString::fromLatin1(c.message))) << c.what << "\n" << qPrintable(log.Entries().join('\n'));
-        }
+        // The log's error, and the same reason in the layer's load error the box shows.
+        const QString message = QString::fromLatin1(c.message ? c.message : "");
+        EXPECT_EQ(log.Texts(LOG_ERROR), c.message ? QStringList{message} : QStringList()) << c.what;
+        EXPECT_EQ(layer.loadError, c.message ? QStringLiteral("It cannot be read as a BSB/KAP chart: ") +
+                                                   QString(message).remove(QStringLiteral("[BSB] "))
+                                             : QString())
+            << c.what;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "map/GeoReferencer.h"
 #include "map/Layer.h"
 #include "map/Layers.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -228,4 +229,38 @@ TEST(GeoReferencer, ControlPointsAreReadFromXml)
     const CGeoControlPoint* b = g.GetControlPoint(1);
     EXPECT_EQ(b->used, 1);
     EXPECT_DOUBLE_EQ(b->projX, 4);
+}
+
+// A file that cannot be read, or that breaks off, adds none of its points: the points held before
+// stay, and the log names the file, the line, the column and the reason.
+TEST(GeoReferencer, ADamagedControlPointFileKeepsThePointsInUse)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const QByteArray good = "<points>\n <point><localX>1</localX><projX>2</projX></point>\n</points>\n";
+    const QByteArray broken = "<points>\n <point><localX>5</localX><projX>6</projX></point>\n <point><localX>7</localX>\n</points>\n";
+    ASSERT_TRUE(rastertest::WriteBytes(folder + "/good.xml", good));
+    ASSERT_TRUE(rastertest::WriteBytes(folder + "/broken.xml", broken));
+    CGeoReferencer g;
+    AddExamplePoints(g);
+    ASSERT_EQ(g.LoadControlPoints(folder + "/good.xml"), 0);
+    ASSERT_EQ(g.GetControlPointCount(), 5);
+    const struct {
+        QString file;
+        QString told;
+    } cases[] = {
+        {folder + "/broken.xml", QStringLiteral("[%1/broken.xml] line 4, column 9: Opening and ending tag mismatch")},
+        {folder + "/missing.xml", QStringLiteral("[%1/missing.xml] the file does not exist")},
+    };
+    for (const auto& c : cases) {
+        bvtest::CLogCapture log;
+        EXPECT_EQ(g.LoadControlPoints(c.file), -1);
+        const QString told = c.told.arg(folder) + QStringLiteral(".");
+        EXPECT_EQ(g.Error().toStdString(), told.toStdString());
+        EXPECT_EQ(log.Texts(LOG_ERROR),
+                  QStringList{QStringLiteral("[GeoReferencer] Control points not read from %1 The 5 points in use are kept.")
+                                  .arg(told)});
+        ASSERT_EQ(g.GetControlPointCount(), 5);
+        EXPECT_DOUBLE_EQ(g.GetControlPoint(4)->localX, 1);
+        EXPECT_DOUBLE_EQ(g.GetControlPoint(4)->projX, 2);
+    }
 }

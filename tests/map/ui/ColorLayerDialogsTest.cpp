@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -305,9 +307,41 @@ TEST(ColorDialogs, SetManagerAddsCopiesRenamesRemovesExportsAndImports)
     EXPECT_EQ(question, QStringLiteral("Are you sure you want to delete the selected color set including its colors?"));
     EXPECT_EQ(f.colorSets.GetCount(), 4);
     Click(&dialog, 1386);
-    FileChooserOverride() = FileChooserFunction();
     EXPECT_EQ(f.colorSets.GetCount(), 5);
     EXPECT_EQ(dialog.SetsList()->item(4, 0)->text(), QStringLiteral("Blank"));
+
+    // An import of a damaged file and an export that cannot be written are told in a box with the
+    // file and the reason; the sets stay.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.xml"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<colorsets>\n <colorset name=\"Cut\" selected=\"0\">\n");
+    }
+    const QString blocked = dir.filePath(QStringLiteral("blocked.xml"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const struct {
+        int button;
+        QString chosen, told;
+    } failures[] = {
+        {1386, damaged,
+         QStringLiteral("Colour sets not imported from [%1]: line 3, column 1: Premature end of document; the sets are kept.")
+             .arg(damaged)},
+        {1387, blocked,
+         QStringLiteral("Colour sets cannot be saved to [%1]: Is a directory; the file there before is left as it was.")
+             .arg(blocked)},
+    };
+    for (const auto& c : failures) {
+        FileChooserOverride() = [&](SFileRequest&) { return QStringList{c.chosen}; };
+        QString told;
+        bvtest::RunDialog([&] { Click(&dialog, c.button); return 1; }, [&](QDialog* box) {
+            told = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(f.colorSets.GetCount(), 5);
+    }
+    FileChooserOverride() = FileChooserFunction();
 }
 
 TEST(LayerDialogs, PropertiesClampShowAndMoveTheSliders)

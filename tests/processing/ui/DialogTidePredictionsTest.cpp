@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "processing/TidePredictor.h"
 #include "processing/ui/DialogTidePredictions.h"
 #include "shell/dialogs/FileChooser.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -319,6 +321,46 @@ namespace {
 
 // A database without stations: the station manager is reachable to add the first one, and the
 // boxes are filled when it ends with OK.
+// A database that cannot be opened is told in the log and in a box over the window, with the file
+// and the reason; a missing one is not created empty.
+TEST(TidePredictionsWindow, ADatabaseThatCannotBeOpenedIsTold)
+{
+    const QString folder = bvtest::NewTempFolder();
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } cases[] = {
+        {"missing", folder + QStringLiteral("/geo.db"), QStringLiteral("the file does not exist")},
+        {"a folder", folder, QStringLiteral("it is no file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCfg cfg;
+        cfg.SetDatabasePath(c.path);
+        const QString told = QStringLiteral("The geodesy database [%1] cannot be opened: %2. No tidal stations can be listed.")
+                                 .arg(c.path, c.reason);
+        bvtest::CLogCapture log;
+        QStringList messages;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages.append(box->text());
+                box->buttons().value(0)->click();
+            }
+        });
+        closer.start();
+        CDialogTidePredictions dialog(&cfg);
+        dialog.show();
+        ASSERT_TRUE(bvtest::PumpUntil([&] { return !messages.isEmpty(); }, 5000));
+        EXPECT_EQ(messages, QStringList{told});
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Tides] ") + told});
+        EXPECT_EQ(Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION)->count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/geo.db")));
+    }
+}
+
 TEST(TidePredictionsWindow, WithoutStationsTheManagerAddsTheFirst)
 {
     STideFixture f;

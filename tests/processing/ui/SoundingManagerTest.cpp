@@ -109,6 +109,29 @@ TEST(SoundingManager, MergeKeepsTheSourcesAndWritesTheNewSet)
     EXPECT_FALSE(f.mapView.empty());
 }
 
+// A merged set whose file cannot be written is told in a box with the file and the reason.
+TEST(SoundingManager, AMergeThatCannotBeWrittenIsTold)
+{
+    CAppFixture f;
+    f.AddSet(3);
+    f.AddSet(2);
+    CDialogSoundings d(f.app.soundings.get(), f.folder, nullptr);
+    SelectManagerRows(d, {0, 1});
+    QString told;
+    {
+        bvtest::CFileSizeLimit full(40);
+        ASSERT_TRUE(full.IsActive());
+        bvtest::RunDialog([&] { d.Action(CDialogSoundings::ID_MERGE)->trigger(); return 1; }, [&](QDialog* box) {
+            told = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+    }
+    CSounding* merged = f.app.soundings->Elements().back();
+    EXPECT_EQ(told.toStdString(), QStringLiteral("The sounding file [%1] cannot be written: File too large. The file there before is left "
+                                   "as it was.")
+                        .arg(merged->path).toStdString());
+}
+
 TEST(SoundingManager, NewSetIsKeptOnOkAndDroppedWithItsFileOnCancel)
 {
     CAppFixture f;

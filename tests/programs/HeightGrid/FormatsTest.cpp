@@ -275,6 +275,10 @@ TEST(GeoidFormats, ReadsThatGiveNothingAreFailures)
         {"empty .geo file", kGeoidFormatGeo, QByteArray(), kMsgUnexpectedEnd},
         {"ASCII grid one height short", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 3\n", kMsgUnexpectedEnd},
         {"XYZ with a node missing", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n", kMsgUnexpectedEnd},
+        {"ASCII grid with a height that is no number", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 x 4\n", kMsgNotANumber},
+        {"XYZ with a height that is no number", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n1 0 four\n", kMsgNotANumber},
+        {"Carlson header with a bound that is no number", kGeoidFormatCarlson, "0\nsouth\n1\n2\n1\n1\n1\n2\n3\n4\n",
+         kMsgNotANumber},
         {"unknown format id 10", 10, "1 2 3", kMsgNotThisFormat},
     };
     for (const Case& c : cases) {
@@ -283,6 +287,9 @@ TEST(GeoidFormats, ReadsThatGiveNothingAreFailures)
         EXPECT_EQ(ReadGeoidFile(c.format, WriteBytes(c.bytes, QStringLiteral("f")), g, Collect), -1) << c.what;
         EXPECT_EQ(Messages, std::vector<int>{c.message}) << c.what;
     }
+    // What the box says for a value that is no number (it was "unexpected end of file").
+    EXPECT_EQ(GeoidMessageText(kMsgNotANumber),
+              QStringLiteral("The input file holds a value that is no number where a number belongs; nothing was written."));
     Messages.clear();
     GeoidGridData g;
     EXPECT_EQ(ReadGeoidFile(kGeoidFormatGeo, bvtest::NewTempFolder() + QStringLiteral("/none.geo"), g, Collect), -1);

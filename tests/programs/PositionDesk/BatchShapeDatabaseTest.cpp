@@ -158,6 +158,43 @@ TEST_F(BatchFixture, ShapefileOnTheNationalGridConvertsAsOgr2ogr)
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
+// A conversion that cannot be done names the file and the reason; nothing is left at the
+// destination.
+TEST_F(BatchFixture, ShapefileFailuresNameTheFileAndTheReason)
+{
+    const QString shp = Write(QStringLiteral("bad.shp"), "no shapefile");
+    const QString lone = Write(QStringLiteral("lone.shp"), "no shapefile");
+    Write(QStringLiteral("bad.shx"), "no index");
+    const struct {
+        const char* name;
+        QString source, destination, told;
+    } cases[] = {
+        {"no index beside it", lone, folder + QStringLiteral("/out.shp"),
+         QStringLiteral("Error during conversion: Failed to open input file [%1/lone.shx]: the file does not exist.").arg(folder)},
+        {"no shapefile", shp, folder + QStringLiteral("/out.shp"),
+         QStringLiteral("Error during conversion: Failed to open input file [%1]: it is no shapefile that can be read.").arg(shp)},
+        {"no destination folder", shp, folder + QStringLiteral("/missing/out.shp"),
+         QStringLiteral("Error during conversion: Failed to write output file [%1/missing/out.shp]: no work folder can be made "
+                        "beside it: No such file or directory.")
+             .arg(folder)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWzdSettings s;
+        s.kind = SWzdSettings::ShapeFile;
+        s.sourceGrid = 27700;
+        s.sourceDatum = app.GetGridDatum(27700);
+        s.destinationDatum = 4326;
+        s.sourcePath = c.source;
+        s.destinationPath = c.destination;
+        ASSERT_TRUE(PrepareBatchRun(app, s));
+        errors.clear();
+        EXPECT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Failed);
+        EXPECT_EQ(errors, QStringList{c.told});
+        EXPECT_FALSE(QFileInfo::exists(c.destination));
+    }
+}
+
 TEST(BatchShapeNames, CompanionsNeverTakeTheMainFilesName)
 {
     const struct {

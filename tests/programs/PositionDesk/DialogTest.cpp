@@ -574,12 +574,13 @@ TEST_F(PositionDeskDialog, ConfigurationFilesAsPythonReadsThem)
     EXPECT_FALSE(ShowsAWindow([&] { dialog->LoadConfiguration(shortFile.fileName()); }));
     EXPECT_EQ(dialog->DatumId(0), 4277);
     EXPECT_EQ(MessageOf([&] { dialog->LoadConfiguration(folder + QStringLiteral("/none.ccc")); }),
-              QStringLiteral("Failed to open configuration file, either you have specified an invalid filename, or "
-                             "access is denied."));
+              QStringLiteral("Failed to open configuration file [%1/none.ccc]: No such file or directory.").arg(folder));
     EXPECT_FALSE(ShowsAWindow([&] { dialog->LoadConfiguration(folder + QStringLiteral("/x/current.ccc")); }));
-    EXPECT_EQ(MessageOf([&] { dialog->SaveConfiguration(saved + QStringLiteral("/inside-a-file.ccc")); }),
-              QStringLiteral("Failed to save configuration file, either you have specified an invalid filename, or "
-                             "the disk is write protected."));
+    EXPECT_EQ(MessageOf([&] { dialog->SaveConfiguration(saved + QStringLiteral("/inside-a-file.ccc")); }).toStdString(),
+              QStringLiteral("Failed to save configuration file [%1/inside-a-file.ccc]: Not a directory. A file that was there is left "
+                             "as it was.")
+                  .arg(saved)
+                  .toStdString());
 
     // Closing by the window's close box keeps the state in current.ccc.
     dialog->close();

@@ -719,9 +719,12 @@ TEST_F(GeoTableEditors, PrimeMeridianPickerNeedsARow)
     EXPECT_EQ(editor->result(), QDialog::Rejected);
 }
 
+// Opening, each editor tells that the database cannot be opened, naming it and the reason.
 TEST_F(GeoTableEditors, WithoutTheDatabaseTheListsHoldOnlyTheirFixedRows)
 {
-    app.SetDatabasePath(dir.filePath(QStringLiteral("missing/geo.db")));
+    const QString missing = dir.filePath(QStringLiteral("missing/geo.db"));
+    const QString told = QStringLiteral("The geodesy database [%1] cannot be opened: the file does not exist.").arg(missing);
+    app.SetDatabasePath(missing);
     const struct {
         Table table;
         int rows;       // the rows that stand for none or all
@@ -732,17 +735,21 @@ TEST_F(GeoTableEditors, WithoutTheDatabaseTheListsHoldOnlyTheirFixedRows)
         {Table::PrimeMeridians, 0, false},
     };
     for (const auto& c : cases) {
-        Open(c.table);
+        EXPECT_EQ(MessageOf([&] { Open(c.table); }), told + QStringLiteral(" The list stays empty."));
         EXPECT_EQ(editor->List()->topLevelItemCount(), c.rows) << static_cast<int>(c.table);
         Click(1);
         EXPECT_EQ(editor->isVisible(), !c.closes) << static_cast<int>(c.table);
         EXPECT_EQ(editor->GetSelectedId(), 0);
     }
     // A row cannot be added, and the database is not created.
-    Open(Table::Countries);
+    MessageOf([&] { Open(Table::Countries); });
     Click(1063);
     Type(1070, QStringLiteral("Nowhere"));
-    EXPECT_TRUE(MessageOf([&] { Click(1); }).startsWith(QStringLiteral("The geodesy database [")));
+    EXPECT_EQ(MessageOf([&] { Click(1); }), told + QStringLiteral(" Nothing was saved."));
     EXPECT_EQ(editor->GetMode(), Mode::Adding);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/geo.db"))));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    // A folder in the database's place.
+    app.SetDatabasePath(dir.path());
+    EXPECT_EQ(MessageOf([&] { Open(Table::Ellipsoids); }),
+              QStringLiteral("The geodesy database [%1] cannot be opened: it is no file. The list stays empty.").arg(dir.path()));
 }

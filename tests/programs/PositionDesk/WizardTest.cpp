@@ -189,7 +189,9 @@ TEST_F(BatchWizard, ShapefileRoadPickersAndChecks)
     CWzdPage10* page = sheet->ConversionPage();
     ASSERT_TRUE(bvtest::PumpUntil([&] { return !page->IsRunning() && page->StatusText().startsWith("Conversion f"); }));
     EXPECT_EQ(page->StatusText(), QStringLiteral("Conversion failed. Press 'Finish' to restart."));
-    EXPECT_EQ(messages.value(2), QStringLiteral("Error during conversion: Failed to open input file."));
+    EXPECT_EQ(messages.value(2), QStringLiteral("Error during conversion: Failed to open input file [%1.shx]: the file does "
+                                                "not exist.")
+                                     .arg(openPath.chopped(4)));
     EXPECT_TRUE(sheet->button(QWizard::BackButton)->isEnabled());
     EXPECT_FALSE(QFile::exists(saveAs));
 }

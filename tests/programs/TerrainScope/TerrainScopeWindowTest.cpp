@@ -173,6 +173,34 @@ TEST_F(TerrainScopeTest, NoFileIsNoError)
     EXPECT_FALSE(log.contains("[Matrix]")) << log.toStdString();
 }
 
+// The program's colour sets: none before the first save, nothing told; a damaged file is told
+// with its line, column and reason, and the sets held stay; a save that fails is told.
+TEST_F(TerrainScopeTest, ColourSetFileFailuresAreTold)
+{
+    const QString path = CTerrainScopeApp::ColorSetsPath();
+    QFile::remove(path);
+    EXPECT_EQ(app->LoadColorSets(), QString());
+    EXPECT_EQ(app->ColorSets()->GetCount(), 0);
+    AddSet(*app->ColorSets(), QStringLiteral("Held"), {CColorRange{0.0, 1.0, RGB(1, 2, 3)}});
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<colorsets>\n <colorset name=\"A\" selected=\"1\">\n  <color lower=\"0\" upper=\"1\" value=\"FF0000\"/>\n");
+    }
+    EXPECT_EQ(app->LoadColorSets(), QStringLiteral("Colour sets not imported from [%1]: line 4, column 1: Premature end of "
+                                                   "document; the sets are kept.").arg(path));
+    ASSERT_EQ(app->ColorSets()->GetCount(), 1);
+    EXPECT_EQ(app->ColorSets()->GetAt(0)->name, QStringLiteral("Held"));
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(app->SaveColorSets(), -1);
+    EXPECT_EQ(app->SaveColorSetsError(),
+              QStringLiteral("Colour sets cannot be saved to [%1]: Is a directory; the file there before is left as it was.")
+                  .arg(path));
+    QDir(path).removeRecursively();
+}
+
 TEST_F(TerrainScopeTest, OptionsMessageRereadsOnlyForChangedColours)
 {
     CTerrainScopeView view;
