@@ -537,6 +537,48 @@ TEST(Start, ADamagedConfigurationIsToldInABoxOnceTheWindowIsUp)
     SetRecentOnStartup(false);
 }
 
+// A box shown at start is answered before the devices open their windows: the Simulator's window
+// stays above every other window and would hide the box and its text. Once the box is answered,
+// the devices start as before.
+TEST(Start, ABoxShownAtStartIsAnsweredBeforeTheDevicesOpenTheirWindows)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("BoxFirst"))).absoluteFilePath();
+    const QString raw = QFileInfo(project).absolutePath() + QStringLiteral("/RawData/RAW00007");
+    QFile::remove(raw);
+    // A run that ended while recording: its recording is told in a box at start.
+    WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + raw.toUtf8() + '\n');
+    SetRecentOnStartup(false);
+    const auto simulatorWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    CStartOptions start;
+    start.projectPath = project;
+    start.demo = true;   // the Simulator configured as device
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    ASSERT_TRUE(app.InitInstance(start));
+    QList<CDialogError*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+            boxes << d;
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->findChild<QLabel*>(QStringLiteral("1383"))->text(),
+              QStringLiteral("Recording RAW00007 was cut short when the previous run ended: none of its records are on "
+                             "disk ([%1] was never written).").arg(raw));
+    EXPECT_TRUE(boxes[0]->isModal());
+    EXPECT_EQ(simulatorWindows(), 0) << "a device window opened over the box";
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The devices start once the message shown at start is answered.")));
+    boxes[0]->accept();
+    EXPECT_EQ(simulatorWindows(), 1) << "the devices did not start once the box was answered";
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] Plugin has been started without errors: [Bathovista Simulator Plugin].")));
+    app.StopPlugins();
+    app.ExitInstance();
+}
+
 TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;

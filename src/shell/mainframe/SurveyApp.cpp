@@ -898,7 +898,23 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     m_ownedFrame->show();
     if (!headless)
         m_ownedFrame->showMaximized();
-    StartPlugins();
+    // A device's window may stay above every other window (the Simulator's does): the boxes
+    // shown at start are answered before the devices open theirs, so none is hidden.
+    QList<CDialogError*> boxes;
+    for (CDialogError* box : m_ownedFrame->findChildren<CDialogError*>())
+        if (box->isVisible())
+            boxes << box;
+    if (boxes.isEmpty()) {
+        StartPlugins();
+    } else {
+        Log(LOG_INFO, QStringLiteral("[Survey] The devices start once the message shown at start is answered."));
+        auto waiting = std::make_shared<qsizetype>(boxes.size());
+        for (CDialogError* box : boxes)
+            QObject::connect(box, &QDialog::finished, m_ownedFrame.get(), [this, waiting]() {
+                if (--*waiting == 0)
+                    StartPlugins();
+            });
+    }
     return true;
 }
 
