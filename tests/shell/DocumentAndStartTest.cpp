@@ -338,7 +338,8 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
         {"a live program whose start time reads otherwise (clock stepped)", true, QCoreApplication::applicationPid(),
          StartedAt(QCoreApplication::applicationPid()) + 1000, host, QString()},
         {"a program that ended", false, livePid, liveStarted, host, QString()},
-        {"a program that ended on a host since renamed", false, livePid, liveStarted, QStringLiteral("vm"), QString()},
+        {"a program that ended on a host since renamed", false, livePid, liveStarted, host + QStringLiteral("-before"),
+         held},
         {"a program that ended, its number now this one's", false, QCoreApplication::applicationPid(),
          StartedAt(QCoreApplication::applicationPid()), host, QString()},
     };
@@ -402,8 +403,9 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
         } else {
             EXPECT_EQ(shown, QStringList{cutShort});
             EXPECT_EQ(app.GetProjectPath(), held);
-            EXPECT_TRUE(trace.contains(QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(held)))
-                << qPrintable(trace);
+            // Reopened when no project is named; the one named is that project here.
+            EXPECT_EQ(trace.contains(QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(held)),
+                      c.commandLine.isEmpty()) << qPrintable(trace);
             EXPECT_FALSE(trace.contains(QStringLiteral("is open in another"))) << qPrintable(trace);
             EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()), QStringList({held, QString(), self, host, selfStarted}));
             EXPECT_FALSE(QFileInfo::exists(beside));
