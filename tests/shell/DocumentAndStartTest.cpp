@@ -412,6 +412,9 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
             // This program holds the project now: another program is kept out.
             bvplatform::CFileLock second;
             EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(heldByLink)), bvplatform::CFileLock::Held);
+            // and keeps it when it opens the project again.
+            EXPECT_TRUE(app.GetDocument()->OnOpenDocument(held));
+            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Held) << "reopened";
             app.ExitInstance();
             EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
             EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Taken) << "freed at the end";

@@ -616,18 +616,18 @@ bool ParseRunMarker(const QString& path, const QByteArray& text, CRunMarker& mar
 
 // Takes the lock of the marker at path for this run; a marker there whose lock was free was left
 // by a run that did not end, and what it names comes back in left.
-bool TakeRunMarker(const QString& path, bvplatform::CFileLock& lock, CRunMarker& left)
+bvplatform::CFileLock::Result TakeRunMarker(const QString& path, bvplatform::CFileLock& lock, CRunMarker& left)
 {
     left = CRunMarker();
     const auto result = lock.Take(path);
     if (result == bvplatform::CFileLock::Unavailable)
         Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be used: %2.").arg(path, lock.Error()));
     if (result != bvplatform::CFileLock::Taken)
-        return false;
+        return result;
     const QByteArray text = lock.Read(kMarkerLimit + 1);
     if (!text.isEmpty())
         ParseRunMarker(path, text, left);
-    return true;
+    return result;
 }
 
 QString DescribeRun(const CRunIdentity& run)
@@ -680,8 +680,13 @@ QString CSurveyApp::ProjectHolder(const QString& projectPath) const
 bool CSurveyApp::LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder)
 {
     const QString lockPath = ProjectLockPath(projectPath);
-    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath))
-        return true;   // this program's already
+    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath)) {
+        // This program's already: it goes with the open (the project closed before it opens
+        // again lets go of nothing).
+        lock = std::move(m_projectLock);
+        m_projectLockFor.clear();
+        return true;
+    }
     switch (lock.Take(lockPath)) {
     case bvplatform::CFileLock::Taken:
         // Who holds it, for the message another program gives.
@@ -836,12 +841,20 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     QDir().mkpath(bvplatform::CommonDataFolder());
     m_runMarker.clear();
     CRunMarker left;
-    if (TakeRunMarker(RunMarkerPath(), m_runMarkerLock, left)) {
+    if (TakeRunMarker(RunMarkerPath(), m_runMarkerLock, left) == bvplatform::CFileLock::Taken) {
         crashed = left.project;
         cutShort = left.recording;
     } else {
-        m_runMarker = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(ThisRun().pid);
-        if (TakeRunMarker(m_runMarker, m_runMarkerLock, left) && !left.recording.isEmpty())
+        // Named after this process; the same number of a program on another host that shares
+        // the folder takes the next name.
+        auto result = bvplatform::CFileLock::Held;
+        for (int n = 0; n < 10 && result == bvplatform::CFileLock::Held; ++n) {
+            m_runMarker = bvplatform::CommonDataFolder() +
+                (n == 0 ? QStringLiteral("/Bathovista.%1.running").arg(ThisRun().pid)
+                        : QStringLiteral("/Bathovista.%1-%2.running").arg(ThisRun().pid).arg(n));
+            result = TakeRunMarker(m_runMarker, m_runMarkerLock, left);
+        }
+        if (result == bvplatform::CFileLock::Taken && !left.recording.isEmpty())
             cutShortOthers << left.recording;
     }
     for (const QString& path : OtherRunMarkers()) {

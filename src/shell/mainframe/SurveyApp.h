@@ -135,8 +135,9 @@ public:
     QString ProjectHolder(const QString& projectPath) const;
     // Takes the project's lock for this program: false (and holder named) when another program
     // holds it. A folder where no lock can be made leaves the project unlocked, as the log says.
-    // The lock comes back in lock (not yet this program's project lock: HoldProjectLock makes it
-    // that once the project is open).
+    // The lock comes back in lock (this program's project lock when it held that project
+    // already): HoldProjectLock makes it the project lock once the project is open, and it is
+    // let go of with lock when the open fails.
     bool LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder = nullptr);
     void HoldProjectLock(const QString& projectPath, bvplatform::CFileLock&& lock);
     // Why the last project asked for was not opened: another program holds it (the text of the
