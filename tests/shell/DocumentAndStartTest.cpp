@@ -481,6 +481,31 @@ TEST(Start, AMarkerThatIsNoMarkerIsNeitherWaitedOnNorReadAsARecording)
     QFile::remove(marker);
 }
 
+// A project in a folder where no lock file can be made (a read-only medium; here the lock's name
+// is taken by a folder) opens as before, and the log says it is not locked against a second
+// program.
+TEST(Start, AProjectWhereNoLockCanBeMadeOpensAndSaysSo)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("NoLock"))).absoluteFilePath();
+    const QString lockPath = CSurveyApp::ProjectLockPath(project);
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+    QFile::remove(CSurveyApp::RunMarkerPath());
+    SetRecentOnStartup(false);
+    CStartOptions start;
+    start.projectPath = project;
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    ASSERT_TRUE(app.InitInstance(start));
+    EXPECT_EQ(app.GetProjectPath(), project);
+    EXPECT_EQ(app.ProjectHolder(project), QString());
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The project [%1] is not locked against a second program: no "
+                                                    "lock file can be made in its folder ([%2]: Is a directory).")
+                                         .arg(project, lockPath))) << qPrintable(TraceText());
+    app.ExitInstance();
+    QDir(lockPath).removeRecursively();
+}
+
 // A configuration file found damaged at start is told in a box once the main window is up: the
 // file, what was loaded in its place and where the damaged file is kept.
 TEST(Start, ADamagedConfigurationIsToldInABoxOnceTheWindowIsUp)
