@@ -912,10 +912,11 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (!headless)
         m_ownedFrame->showMaximized();
     // A device's window may stay above every other window (the Simulator's does): the boxes
-    // shown at start are answered before the devices open theirs, so none is hidden.
+    // shown at start are answered before the devices open theirs, so none is hidden. Unattended,
+    // nobody answers them (what they say is in the log): the devices start at once.
     QList<CDialogError*> boxes;
     for (CDialogError* box : m_ownedFrame->findChildren<CDialogError*>())
-        if (box->isVisible())
+        if (box->isVisible() && !m_unattended)
             boxes << box;
     if (boxes.isEmpty()) {
         StartPlugins();
