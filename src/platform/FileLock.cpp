@@ -131,11 +131,17 @@ bool CFileLock::Write(const QByteArray& text)
         const ssize_t n = ::pwrite(m_fd, text.constData() + done, static_cast<size_t>(text.size() - done), done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            m_error = n < 0 ? Reason(errno) : QStringLiteral("nothing could be written");
             return false;
+        }
         done += n;
     }
-    return ::ftruncate(m_fd, static_cast<off_t>(text.size())) == 0;
+    if (::ftruncate(m_fd, static_cast<off_t>(text.size())) != 0) {
+        m_error = Reason(errno);
+        return false;
+    }
+    return true;
 }
 
 void CFileLock::Release(bool remove)

@@ -30,12 +30,14 @@ public:
     Result Take(const QString& path, bool create = true);
     bool IsTaken() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
+    // Why the last Take found no lock to take, or the last Write failed.
     QString Error() const { return m_error; }
     // The path names the file this lock is on (the same file through any link or mount).
     bool IsOn(const QString& path) const;
     // The file's text up to limit bytes.
     QByteArray Read(qint64 limit) const;
-    // Replaces the file's text in place (the lock is on the file: it is never renamed over).
+    // Replaces the file's text in place (the lock is on the file: it is never renamed over);
+    // false, with Error() saying why, when it cannot.
     bool Write(const QByteArray& text);
     // Frees the lock; remove: the file is deleted first (while it is still held, so that nobody
     // takes a lock on a file that is gone).

@@ -12,7 +12,6 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QWidget>
-#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <unistd.h>
@@ -749,7 +748,7 @@ void CSurveyApp::WriteRunMarker() const
     text += RunIdentityText(ThisRun());
     if (!m_runMarkerLock.Write(text))
         Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be written: %2.")
-                             .arg(OwnRunMarkerPath(), QString::fromLocal8Bit(std::strerror(errno))));
+                             .arg(OwnRunMarkerPath(), m_runMarkerLock.Error()));
 }
 
 void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
