@@ -39,20 +39,30 @@ check_written() {
 start() {
   "$stage/Bathovista" --offscreen --demo --start-simulator --record 0.3 --quit-after 1.4 "$@" >>"$root/out" 2>&1
 }
+# The second program of a pair keeps its own data folder (its own log: under load a log shared by
+# two programs may miss a line of one); the project and the settings are the same.
+start2() {
+  BATHOVISTA_DATA=$root/data2 start "$@"
+}
+trace2=$root/data2/Tracing/Trace_General.txt
+logs=$root/logs.txt
+both_logs() { cat "$BATHOVISTA_DATA/Tracing/Trace_General.txt" "$trace2" >"$logs" 2>/dev/null; trace=$logs; }
 
 # The demo project, installed by one run that records.
 start || fail "install: exit code $?"
 [ "$(check_written install)" -eq 1 ] || fail "install: not one recording"
 
 # Two starts in the same instant.
+own=$trace
 for try in $(seq 1 "$tries"); do
-  rm -f "$trace"
+  rm -f "$own" "$trace2"
   start & a=$!
-  start & b=$!
+  start2 & b=$!
   pids="$a $b"
   wait "$a"; ca=$?
   wait "$b"; cb=$?
   pids=
+  both_logs
   [ "$(grep -c 'Started logging raw data' "$trace")" -eq 1 ] \
     || fail "same instant $try: $(grep -c 'Started logging raw data' "$trace") recordings started (exit codes $ca $cb)"
   [ "$(check_written "same instant $try")" -eq 1 ] || fail "same instant $try: not one recording written"
@@ -61,19 +71,22 @@ for try in $(seq 1 "$tries"); do
   ! grep -qE 'did not end cleanly|cut short' "$trace" || fail "same instant $try: a live run taken for a dead one"
 done
 
-# The same project through a link to its folder.
-rm -f "$trace"
+# The same project through a link to its folder, while the first program records into it.
+trace=$own
+rm -f "$own" "$trace2"
 ln -s "$demo" "$root/link"
-start & a=$!
+"$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 4 >>"$root/out" 2>&1 & a=$!
 pids=$a
 for _ in $(seq 1 100); do
-  grep -qF "Started logging raw data" "$trace" 2>/dev/null && break
+  grep -qF "Started logging raw data" "$own" 2>/dev/null && break
   sleep 0.1
 done
-timeout 60 "$stage/Bathovista" --offscreen "$root/link/demo.bvp" --start-simulator --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1
+BATHOVISTA_DATA=$root/data2 timeout 60 "$stage/Bathovista" --offscreen "$root/link/demo.bvp" --start-simulator \
+  --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1
 cb=$?
 wait "$a"; ca=$?
 pids=
+both_logs
 [ "$ca" -eq 0 ] && [ "$cb" -eq 1 ] || fail "link: exit codes $ca (first) $cb (through the link)"
 grep -qE "The project \[$root/link/demo.bvp\] $refused" "$trace" || fail "link: the start through the link is not told"
 [ "$(check_written link)" -eq 1 ] || fail "link: not one recording written"
@@ -85,6 +98,7 @@ vm
 1700000000000" "$$
 $(uname -n)
 1000"; do
+  trace=$own
   rm -f "$trace"
   last=$(ls "$demo/RawData" | sort | tail -n 1)
   printf '%s\n%s\n%s\n' "$demo/demo.bvp" "$demo/RawData/$last" "$marker" >"$BATHOVISTA_DATA/Bathovista.running"
