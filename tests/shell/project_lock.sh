@@ -91,22 +91,22 @@ both_logs
 grep -qE "The project \[$root/link/demo.bvp\] $refused" "$trace" || fail "link: the start through the link is not told"
 [ "$(check_written link)" -eq 1 ] || fail "link: not one recording written"
 
-# Markers of programs that died recording: one on a host since renamed, one whose start time no
-# longer reads as it did (the boot time moved with a clock step).
-for marker in "4628
-vm
-1700000000000" "$$
-$(uname -n)
-1000"; do
-  trace=$own
-  rm -f "$trace"
-  last=$(ls "$demo/RawData" | sort | tail -n 1)
-  printf '%s\n%s\n%s\n' "$demo/demo.bvp" "$demo/RawData/$last" "$marker" >"$BATHOVISTA_DATA/Bathovista.running"
-  start || fail "dead marker ${marker%%$'\n'*}: exit code $?"
-  grep -qF "[Survey] Recording $last was cut short when the previous run ended: [$demo/RawData/$last] holds" "$trace" \
-    || fail "dead marker ${marker%%$'\n'*}: the recording cut short is not told"
-  ! grep -qE "$refused" "$trace" || fail "dead marker ${marker%%$'\n'*}: start refused"
-  [ "$(check_written "dead marker")" -eq 1 ] || fail "dead marker ${marker%%$'\n'*}: not one recording written"
+# Markers of programs that died recording: one on a host since renamed, one beside it naming a
+# process that runs (not the program) with a start time that does not read as that process's.
+trace=$own
+rm -f "$trace"
+first=$(ls "$demo/RawData" | sort | tail -n 2 | head -n 1)
+second=$(ls "$demo/RawData" | sort | tail -n 1)
+printf '%s\n%s\n4628\n%s\n1700000000000\n' "$demo/demo.bvp" "$demo/RawData/$first" "$(uname -n)-before" \
+  >"$BATHOVISTA_DATA/Bathovista.running"
+printf '%s\n%s\n%s\n%s\n1000\n' "$demo/demo.bvp" "$demo/RawData/$second" "$$" "$(uname -n)" \
+  >"$BATHOVISTA_DATA/Bathovista.$$.running"
+start || fail "dead markers: exit code $?"
+for raw in "$first" "$second"; do
+  grep -qF "[Survey] Recording $raw was cut short when the previous run ended: [$demo/RawData/$raw] holds" "$trace" \
+    || fail "dead markers: the recording $raw cut short is not told"
 done
-[ ! -e "$BATHOVISTA_DATA/Bathovista.running" ] || fail "run marker left after a clean end"
+! grep -qE "$refused" "$trace" || fail "dead markers: start refused"
+[ "$(check_written "dead markers")" -eq 1 ] || fail "dead markers: not one recording written"
+ls "$BATHOVISTA_DATA"/*.running >/dev/null 2>&1 && fail "run markers left after a clean end: $(ls "$BATHOVISTA_DATA"/*.running)"
 echo "project lock: $tries same-instant pairs, one recorder each; link refused; dead markers told, not refused"
