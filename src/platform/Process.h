@@ -13,9 +13,9 @@ bool StartProgram(const QString& program, const QStringList& arguments = {},
 bool OpenWithDesktop(const QString& path);
 
 // When the process with that number started, in milliseconds since 1970 (UTC), as the system
-// counts it (boot time plus the process's start in clock ticks, so the same process always gives
-// the same figure); -1 when there is no such process. Together with the number it tells a live
-// process from a later one that was given the same number.
+// counts it (boot time plus the process's start in clock ticks); -1 when there is no such process.
+// For messages only: the boot time moves with a step of the clock, so the figure never tells
+// whether a program still runs (a lock the program holds does, see platform/FileLock.h).
 qint64 ProcessStartTime(qint64 pid);
 
 // Ignores the signals a write can raise (SIGXFSZ over a file-size limit, SIGPIPE on a pipe or

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTest>
 #include <cwchar>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ShellProjectObjects.h"
@@ -29,6 +30,7 @@
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
 #include "geodesy/Cfg.h"
+#include "platform/FileLock.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
 #include "shell/dialogs/DialogError.h"
@@ -354,55 +356,68 @@ TEST(Start, ADemoThatCannotBeInstalledWholeIsToldAndNotKept)
     QDir(folder).removeRecursively();
 }
 
-// The run marker names its program (process, host, start time). A marker whose program still
-// runs is no run that did not end: nothing is reopened or called cut short, and the project it
-// names stays that program's - a start asked to open it says so, opens nothing, and writes its own
-// marker beside the other one. A marker whose number now belongs to a later process, or whose
-// program ended, is a run that did not end, as before.
+// A live program holds the lock of its run marker and of its project; what the marker says of
+// that program (process, host, start time) decides nothing. A locked marker is no run that did
+// not end: nothing is reopened or called cut short, and the project stays that program's - a
+// start asked to open it, by any path, says so, opens nothing, and writes its own marker beside
+// the other one. A marker whose lock is free is a run that did not end, whatever host or start
+// time it names: its recording is told and its project opens.
 TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
 {
     const QString held = QFileInfo(NewProject(QStringLiteral("Held"))).absoluteFilePath();
+    const QString link = QFileInfo(held).absolutePath() + QStringLiteral("-link");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(QFileInfo(held).absolutePath(), link));
+    const QString heldByLink = link + QLatin1Char('/') + QFileInfo(held).fileName();
     const QString raw = QFileInfo(held).absolutePath() + QStringLiteral("/RawData/RAW00001");
     const QString host = QSysInfo::machineHostName();
-    QProcess live;
-    live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(live.waitForStarted());
-    const qint64 livePid = live.processId();
-    const qint64 liveStarted = StartedAt(livePid);
-    ASSERT_GT(liveStarted, 0);
-    QProcess ended;
-    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
-    ASSERT_TRUE(ended.waitForFinished());
-    const qint64 endedPid = ended.readAllStandardOutput().trimmed().toLongLong();
-    ASSERT_GT(endedPid, 0);
+    const qint64 livePid = 4628;
+    const qint64 liveStarted = 1700000000000;
     const QString self = QString::number(QCoreApplication::applicationPid());
     const QString selfStarted = QString::number(StartedAt(QCoreApplication::applicationPid()));
     const QString beside = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(self);
-    const QString refusal = QStringLiteral("The project [%1] is open in another Bathovista program (pid %2 on %3, started %4): "
-                                           "it is not opened here, and nothing is recorded into it from here. Close it there first.")
-                                .arg(held).arg(livePid).arg(host,
-                                     QDateTime::fromMSecsSinceEpoch(liveStarted, Qt::UTC)
-                                         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss 'UTC'")));
+    const auto refusal = [&](const QString& path) {
+        return QStringLiteral("The project [%1] is open in another Bathovista program (pid %2 on %3, started %4): "
+                              "it is not opened here, and nothing is recorded into it from here. Close it there first.")
+            .arg(path).arg(livePid).arg(host, QDateTime::fromMSecsSinceEpoch(liveStarted, Qt::UTC)
+                                                   .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss 'UTC'")));
+    };
     const QString cutShort = QStringLiteral("Recording RAW00001 was cut short when the previous run ended: none of its records "
                                             "are on disk ([%1] was never written).").arg(raw);
     const struct {
         const char* name;
-        qint64 pid, started;
+        bool alive;              // the other program holds its marker's and its project's lock
+        qint64 pid, started;     // what its marker says of it
+        QString host;
         QString commandLine;
-        bool alive;
     } cases[] = {
-        {"a live program, no project named", livePid, liveStarted, QString(), true},
-        {"a live program, its project named", livePid, liveStarted, held, true},
-        {"its number given to a later process", livePid, liveStarted - 5000, QString(), false},
-        {"a program that ended", endedPid, liveStarted, QString(), false},
+        {"a live program, no project named", true, livePid, liveStarted, host, QString()},
+        {"a live program, its project named", true, livePid, liveStarted, host, held},
+        {"a live program, its project named through a link", true, livePid, liveStarted, host, heldByLink},
+        {"a live program whose start time reads otherwise (clock stepped)", true, QCoreApplication::applicationPid(),
+         StartedAt(QCoreApplication::applicationPid()) + 1000, host, QString()},
+        {"a program that ended", false, livePid, liveStarted, host, QString()},
+        {"a program that ended on a host since renamed", false, livePid, liveStarted, host + QStringLiteral("-before"),
+         held},
+        {"a program that ended, its number now this one's", false, QCoreApplication::applicationPid(),
+         StartedAt(QCoreApplication::applicationPid()), host, QString()},
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
         const QByteArray marker = held.toUtf8() + '\n' + raw.toUtf8() + '\n' + QByteArray::number(c.pid) + '\n' +
-            host.toUtf8() + '\n' + QByteArray::number(c.started) + '\n';
+            c.host.toUtf8() + '\n' + QByteArray::number(c.started) + '\n';
         WriteFile(CSurveyApp::RunMarkerPath(), marker);
+        // The other program: its locks on its own open files.
+        bvplatform::CFileLock otherMarker;
+        bvplatform::CFileLock otherProject;
+        if (c.alive) {
+            ASSERT_EQ(otherMarker.Take(CSurveyApp::RunMarkerPath()), bvplatform::CFileLock::Taken);
+            ASSERT_EQ(otherProject.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Taken);
+            ASSERT_TRUE(otherProject.Write(QByteArray::number(livePid) + '\n' + host.toUtf8() + '\n' +
+                                           QByteArray::number(liveStarted) + '\n'));
+        }
 
         // The reports as they come (a failed open waits until its report is answered).
         QStringList shown;
@@ -431,12 +446,13 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
         if (c.alive) {
             const QStringList told = c.commandLine.isEmpty()
                 ? QStringList{QStringLiteral("Create new project: not available yet.")}
-                : QStringList{refusal, QStringLiteral("Create new project: not available yet.")};
+                : QStringList{refusal(c.commandLine), QStringLiteral("Create new project: not available yet.")};
             EXPECT_EQ(shown, told);
             EXPECT_EQ(app.GetProjectPath(), QString());
             EXPECT_FALSE(trace.contains(QStringLiteral("did not end cleanly"))) << qPrintable(trace);
             EXPECT_FALSE(trace.contains(QStringLiteral("cut short"))) << qPrintable(trace);
-            EXPECT_EQ(trace.contains(QStringLiteral("[Survey] ") + refusal), !c.commandLine.isEmpty()) << qPrintable(trace);
+            EXPECT_EQ(trace.contains(QStringLiteral("[Survey] ") + refusal(c.commandLine)), !c.commandLine.isEmpty())
+                << qPrintable(trace);
             // The other program's marker stays as it wrote it; this run's is beside it.
             EXPECT_EQ(ReadFile(CSurveyApp::RunMarkerPath()), marker);
             EXPECT_EQ(MarkerLines(beside), QStringList({QString(), QString(), self, host, selfStarted}));
@@ -446,17 +462,107 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
         } else {
             EXPECT_EQ(shown, QStringList{cutShort});
             EXPECT_EQ(app.GetProjectPath(), held);
-            EXPECT_TRUE(trace.contains(QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(held)))
-                << qPrintable(trace);
+            // Reopened when no project is named; the one named is that project here.
+            EXPECT_EQ(trace.contains(QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(held)),
+                      c.commandLine.isEmpty()) << qPrintable(trace);
+            EXPECT_FALSE(trace.contains(QStringLiteral("is open in another"))) << qPrintable(trace);
             EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()), QStringList({held, QString(), self, host, selfStarted}));
             EXPECT_FALSE(QFileInfo::exists(beside));
+            // This program holds the project now: another program is kept out.
+            bvplatform::CFileLock second;
+            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(heldByLink)), bvplatform::CFileLock::Held);
+            // and keeps it when it opens the project again.
+            EXPECT_TRUE(app.GetDocument()->OnOpenDocument(held));
+            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Held) << "reopened";
             app.ExitInstance();
             EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
+            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Taken) << "freed at the end";
         }
     }
     QFile::remove(CSurveyApp::RunMarkerPath());
-    live.kill();
-    live.waitForFinished();
+    QFile::remove(link);
+}
+
+// A run marker that is no text this program writes (binary bytes, a pipe where the file should
+// be) never holds up the start and is never read as the name of a recording.
+TEST(Start, AMarkerThatIsNoMarkerIsNeitherWaitedOnNorReadAsARecording)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("Garbage"))).absoluteFilePath();
+    const QString marker = CSurveyApp::RunMarkerPath();
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString beside = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(self);
+    QByteArray binary = project.toUtf8() + '\n';
+    for (int i = 0; i < 300; ++i)
+        binary += static_cast<char>((i * 37 + 11) % 256);
+    const struct {
+        const char* name;
+        bool fifo;
+        QByteArray text;
+        QString logged;
+        QString ownMarker;
+    } cases[] = {
+        {"binary bytes", false, binary,
+         QStringLiteral("[Survey] The run marker [%1] left by a run that did not end cleanly is damaged (%2 bytes that are "
+                        "not the project and recording it names); it is not read, and no recording of that run can be told.")
+             .arg(marker).arg(binary.size()), marker},
+        {"a pipe", true, QByteArray(),
+         QStringLiteral("[Survey] The run marker [%1] cannot be used: it is not a regular file.").arg(marker), beside},
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+        QFile::remove(marker);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+        else
+            WriteFile(marker, c.text);
+        CStartOptions start;
+        start.projectPath = project;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                d->accept();
+            }
+        const QString trace = TraceText();
+        EXPECT_EQ(shown, QStringList());
+        EXPECT_FALSE(trace.contains(QStringLiteral("cut short"))) << qPrintable(trace);
+        EXPECT_TRUE(trace.contains(c.logged)) << qPrintable(trace);
+        EXPECT_EQ(app.GetProjectPath(), project);
+        EXPECT_EQ(MarkerLines(c.ownMarker).mid(0, 2), QStringList({project, QString()}));
+        app.ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(c.ownMarker));
+    }
+    QFile::remove(marker);
+}
+
+// A project in a folder where no lock file can be made (a read-only medium; here the lock's name
+// is taken by a folder) opens as before, and the log says it is not locked against a second
+// program.
+TEST(Start, AProjectWhereNoLockCanBeMadeOpensAndSaysSo)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("NoLock"))).absoluteFilePath();
+    const QString lockPath = CSurveyApp::ProjectLockPath(project);
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+    QFile::remove(CSurveyApp::RunMarkerPath());
+    SetRecentOnStartup(false);
+    CStartOptions start;
+    start.projectPath = project;
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    ASSERT_TRUE(app.InitInstance(start));
+    EXPECT_EQ(app.GetProjectPath(), project);
+    EXPECT_EQ(app.ProjectHolder(project), QString());
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The project [%1] is not locked against a second program: no "
+                                                    "lock file can be made in its folder ([%2]: Is a directory).")
+                                         .arg(project, lockPath))) << qPrintable(TraceText());
+    app.ExitInstance();
+    QDir(lockPath).removeRecursively();
 }
 
 // A configuration file found damaged at start is told in a box once the main window is up: the
@@ -518,6 +624,48 @@ TEST(Start, ADamagedConfigurationIsToldInABoxOnceTheWindowIsUp)
     }
     removeCopies();
     SetRecentOnStartup(false);
+}
+
+// A box shown at start is answered before the devices open their windows: the Simulator's window
+// stays above every other window and would hide the box and its text. Once the box is answered,
+// the devices start as before.
+TEST(Start, ABoxShownAtStartIsAnsweredBeforeTheDevicesOpenTheirWindows)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("BoxFirst"))).absoluteFilePath();
+    const QString raw = QFileInfo(project).absolutePath() + QStringLiteral("/RawData/RAW00007");
+    QFile::remove(raw);
+    // A run that ended while recording: its recording is told in a box at start.
+    WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + raw.toUtf8() + '\n');
+    SetRecentOnStartup(false);
+    const auto simulatorWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    CStartOptions start;
+    start.projectPath = project;
+    start.demo = true;   // the Simulator configured as device
+    CSurveyApp app;
+    CShellProjectObjects objects(app);
+    ASSERT_TRUE(app.InitInstance(start));
+    QList<CDialogError*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+            boxes << d;
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->findChild<QLabel*>(QStringLiteral("1383"))->text(),
+              QStringLiteral("Recording RAW00007 was cut short when the previous run ended: none of its records are on "
+                             "disk ([%1] was never written).").arg(raw));
+    EXPECT_TRUE(boxes[0]->isModal());
+    EXPECT_EQ(simulatorWindows(), 0) << "a device window opened over the box";
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The devices start once the message shown at start is answered.")));
+    boxes[0]->accept();
+    EXPECT_EQ(simulatorWindows(), 1) << "the devices did not start once the box was answered";
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] Plugin has been started without errors: [Bathovista Simulator Plugin].")));
+    app.StopPlugins();
+    app.ExitInstance();
 }
 
 TEST(Document, ProjectWithoutCoordinateSystem)

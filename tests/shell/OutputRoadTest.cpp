@@ -118,6 +118,7 @@ TEST(OutputRoad, SimulatorStateGoesOutAsSentencesGpsdecodeReads)
     bvplatform::CProfile::WriteBinary(section, QStringLiteral("Lon"), RoadBytes(startLon));
     bvplatform::CProfile::WriteString(section, QStringLiteral("Heading"), QStringLiteral("37.5"));
     bvplatform::CProfile::WriteString(section, QStringLiteral("Speed"), QStringLiteral("12.0"));
+    bvplatform::CProfile::WriteInt(section, QStringLiteral("Fix"), 5);   // RTK float, whatever an earlier test chose
 
     CLoopbackDatagrams receiver;
     ASSERT_GT(receiver.port, 0);

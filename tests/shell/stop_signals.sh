@@ -123,14 +123,23 @@ for signals in TERM HUP INT "TERM HUP" "HUP HUP" "INT INT"; do
     kill -"$second" $pid
   fi
   wait_gone $pid "$signals"
+  # Two different signals pending at once are delivered in the kernel's order (the lower number
+  # first), not in the order sent: one of the pair starts the stop, the other is part of it.
+  stopper=$first
+  if [ "$second" != "$first" ] &&
+     grep -qF "[Survey] SIG$second received: recording is stopped, the project saved and the program ended." "$trace"; then
+    stopper=$second
+  fi
   if [ "$signals" != "$first" ]; then
-    grep -q "SIG${signals##* } received [0-9.]* s into the orderly stop: part of that stop" "$trace" \
-      || fail "$signals: the second signal is not logged as part of the stop"
+    other=$second
+    [ "$stopper" = "$first" ] || other=$first
+    grep -q "SIG$other received [0-9.]* s into the orderly stop: part of that stop" "$trace" \
+      || fail "$signals: SIG$other (after SIG$stopper) is not logged as part of the stop"
   fi
   wait $pid
   code=$?
   [ "$code" -eq 0 ] || fail "$signals: exit code $code"
-  grep -qF "[Survey] SIG$first received: recording is stopped, the project saved and the program ended." "$trace" \
+  grep -qF "[Survey] SIG$stopper received: recording is stopped, the project saved and the program ended." "$trace" \
     || fail "$signals: not logged"
   check_kept "$signals"
   if [ -n "${after_held_up:-}" ]; then

@@ -219,8 +219,8 @@ int CMainFrame::OnToggleRecording()
         return -1;
     CGlobalOptions* options = m_app->options.get();
     if (!options->recording) {
-        // Two programs that opened the project at the same moment: the one started first records.
-        const QString holder = m_app->ProjectHolder(m_app->GetProjectPath(), true);
+        // A project another program holds (this one saved under its name) is recorded there.
+        const QString holder = m_app->ProjectHolder(m_app->GetProjectPath());
         if (!holder.isEmpty()) {
             AppServices().ReportError(LOG_ERROR | (m_app->IsUnattended() ? 0 : 8), 0,
                 QStringLiteral("[Survey] Recording not started: the project [%1] is open in %2, which records "

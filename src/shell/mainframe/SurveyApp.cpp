@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QWidget>
 #include <algorithm>
@@ -129,7 +130,10 @@ void CSurveyApp::ExitInstance()
     options->Save();
     CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
-    QFile::remove(OwnRunMarkerPath());
+    m_runMarkerLock.Release(true);
+    // The lock file stays: deleting it would let a start that opened it lock a file that is gone.
+    m_projectLock.Release();
+    m_projectLockFor.clear();
     CStopSignals::SetStep(QString());
 }
 
@@ -535,7 +539,7 @@ QString CSurveyApp::RunMarkerPath()
 
 namespace {
 
-// This program as a run marker names it.
+// This program as its run marker and its project lock name it (for the messages of others).
 struct CRunIdentity {
     qint64 pid = 0;
     QString host;
@@ -548,53 +552,94 @@ CRunIdentity ThisRun()
     return self;
 }
 
-// One run marker as read.
-struct CRunMarker {
-    bool exists = false;
-    QString project;
-    QString recording;
-    CRunIdentity run;   // pid 0: a marker that names no program (written before they did)
-};
-
-CRunMarker ReadRunMarker(const QString& path)
+QByteArray RunIdentityText(const CRunIdentity& run)
 {
-    CRunMarker marker;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return marker;
-    marker.exists = true;
-    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
-    marker.project = lines.value(0).trimmed();
-    marker.recording = lines.value(1).trimmed();
-    bool ok = false;
-    const qint64 pid = lines.value(2).trimmed().toLongLong(&ok);
-    if (ok && pid > 0) {
-        marker.run.pid = pid;
-        marker.run.host = lines.value(3).trimmed();
-        const qint64 started = lines.value(4).trimmed().toLongLong(&ok);
-        marker.run.started = ok ? started : -1;
-    }
-    return marker;
+    return QByteArray::number(run.pid) + '\n' + run.host.toUtf8() + '\n' + QByteArray::number(run.started) + '\n';
 }
 
-// True when the marker's program still runs and is not this one: the same process number on
-// this host with the same start time (a number given again to a later process does not count).
-// A program on another host cannot be looked at; its marker counts as live.
-bool IsLiveOther(const CRunMarker& marker)
+// The markers and lock files this program writes are a few lines of text.
+constexpr qint64 kMarkerLimit = 64 * 1024;
+
+// The lines of a marker or lock file this program wrote: UTF-8 text without control characters;
+// false for anything else (a damaged or foreign file is not read as names of files).
+bool TextLines(const QByteArray& text, QStringList& lines)
 {
-    if (!marker.exists || marker.run.pid <= 0)
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(text);
+    if (decoder.hasError())
         return false;
-    const CRunIdentity self = ThisRun();
-    if (marker.run.host != self.host)
-        return !marker.run.host.isEmpty();
-    if (marker.run.pid == self.pid)
-        return false;
-    const qint64 started = bvplatform::ProcessStartTime(marker.run.pid);
-    return started >= 0 && started == marker.run.started;
+    lines = decoded.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        for (const QChar c : line)
+            if (c.category() == QChar::Other_Control)
+                return false;
+    }
+    return true;
+}
+
+CRunIdentity ParseRunIdentity(const QStringList& lines, int first)
+{
+    CRunIdentity run;
+    bool ok = false;
+    const qint64 pid = lines.value(first).trimmed().toLongLong(&ok);
+    if (ok && pid > 0) {
+        run.pid = pid;
+        run.host = lines.value(first + 1).trimmed();
+        const qint64 started = lines.value(first + 2).trimmed().toLongLong(&ok);
+        run.started = ok ? started : -1;
+    }
+    return run;
+}
+
+// One run marker as read.
+struct CRunMarker {
+    QString project;
+    QString recording;
+};
+
+// What a marker left by a run that did not end names; false, and logged, when its text is not
+// what this program writes.
+bool ParseRunMarker(const QString& path, const QByteArray& text, CRunMarker& marker)
+{
+    marker = CRunMarker();
+    QStringList lines;
+    const bool sound = text.size() <= kMarkerLimit && TextLines(text, lines);
+    if (sound) {
+        marker.project = lines.value(0).trimmed();
+        marker.recording = lines.value(1).trimmed();
+    }
+    if (sound && (marker.project.isEmpty() || QDir::isAbsolutePath(marker.project)) &&
+        (marker.recording.isEmpty() || QDir::isAbsolutePath(marker.recording)))
+        return true;
+    marker = CRunMarker();
+    Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] left by a run that did not end cleanly is damaged "
+                                    "(%2 bytes that are not the project and recording it names); it is not read, and "
+                                    "no recording of that run can be told.").arg(path).arg(text.size()));
+    return false;
+}
+
+// Takes the lock of the marker at path for this run; a marker there whose lock was free was left
+// by a run that did not end, and what it names comes back in left.
+bvplatform::CFileLock::Result TakeRunMarker(const QString& path, bvplatform::CFileLock& lock, CRunMarker& left)
+{
+    left = CRunMarker();
+    const auto result = lock.Take(path);
+    if (result == bvplatform::CFileLock::Unavailable)
+        Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be used: %2.").arg(path, lock.Error()));
+    if (result != bvplatform::CFileLock::Taken)
+        return result;
+    const QByteArray text = lock.Read(kMarkerLimit + 1);
+    if (!text.isEmpty())
+        ParseRunMarker(path, text, left);
+    return result;
 }
 
 QString DescribeRun(const CRunIdentity& run)
 {
+    if (run.pid <= 0)
+        return QStringLiteral("another Bathovista program");
     const QString when = run.started >= 0
         ? QDateTime::fromMSecsSinceEpoch(run.started, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss 'UTC'"))
         : QStringLiteral("at an unknown time");
@@ -611,75 +656,106 @@ QStringList OtherRunMarkers()
     return paths;
 }
 
-QString SameProject(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath();
-}
-
 } // namespace
 
-QString CSurveyApp::ProjectHolder(const QString& projectPath, bool startedBefore) const
+QString CSurveyApp::ProjectLockPath(const QString& projectPath)
+{
+    const QFileInfo named(projectPath);
+    const QString real = named.canonicalFilePath();
+    const QFileInfo project(real.isEmpty() ? named.absoluteFilePath() : real);
+    return project.absolutePath() + QStringLiteral("/.") + project.fileName() + QStringLiteral(".lock");
+}
+
+QString CSurveyApp::ProjectHolder(const QString& projectPath) const
 {
     if (projectPath.isEmpty())
         return QString();
-    const QString wanted = SameProject(projectPath);
-    const CRunIdentity self = ThisRun();
-    QStringList markers = OtherRunMarkers();
-    markers.prepend(RunMarkerPath());
-    for (const QString& path : markers) {
-        if (path == OwnRunMarkerPath())
-            continue;
-        const CRunMarker marker = ReadRunMarker(path);
-        if (marker.project.isEmpty() || SameProject(marker.project) != wanted || !IsLiveOther(marker))
-            continue;
-        if (startedBefore && marker.run.host == self.host && self.started >= 0 &&
-            (marker.run.started > self.started || (marker.run.started == self.started && marker.run.pid > self.pid)))
-            continue;
-        return DescribeRun(marker.run);
+    const QString lockPath = ProjectLockPath(projectPath);
+    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath))
+        return QString();
+    if (!bvplatform::CFileLock::IsHeld(lockPath))
+        return QString();
+    QByteArray text;
+    QStringList lines;
+    CRunIdentity holder;
+    if (bvplatform::CFileLock::ReadSmallFile(lockPath, kMarkerLimit, text) && TextLines(text, lines))
+        holder = ParseRunIdentity(lines, 0);
+    return DescribeRun(holder);
+}
+
+bool CSurveyApp::LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder)
+{
+    const QString lockPath = ProjectLockPath(projectPath);
+    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath)) {
+        // This program's already: it goes with the open (the project closed before it opens
+        // again lets go of nothing).
+        lock = std::move(m_projectLock);
+        m_projectLockFor.clear();
+        return true;
     }
-    return QString();
+    switch (lock.Take(lockPath)) {
+    case bvplatform::CFileLock::Taken:
+        // Who holds it, for the message another program gives.
+        lock.Write(RunIdentityText(ThisRun()));
+        return true;
+    case bvplatform::CFileLock::Held:
+        if (holder)
+            *holder = ProjectHolder(projectPath);
+        if (holder && holder->isEmpty())
+            *holder = DescribeRun(CRunIdentity());
+        return false;
+    case bvplatform::CFileLock::Unavailable:
+        break;
+    }
+    Log(LOG_WARNING, QStringLiteral("[Survey] The project [%1] is not locked against a second program: no lock file can "
+                                    "be made in its folder ([%2]: %3).").arg(projectPath, lockPath, lock.Error()));
+    return true;
+}
+
+void CSurveyApp::HoldProjectLock(const QString& projectPath, bvplatform::CFileLock&& lock)
+{
+    if (lock.IsTaken()) {
+        m_projectLock = std::move(lock);
+    } else if (!(m_projectLock.IsTaken() && m_projectLock.IsOn(ProjectLockPath(projectPath)))) {
+        m_projectLock.Release();
+    }
+    m_projectLockFor = projectPath;
+}
+
+void CSurveyApp::SetProjectPath(const QString& projectPath)
+{
+    m_projectPath = projectPath;
+    if (projectPath == m_projectLockFor)
+        return;
+    // A project named anew (saved under another name, or none): its lock follows it.
+    m_projectLockFor = projectPath;
+    if (projectPath.isEmpty()) {
+        m_projectLock.Release();
+        return;
+    }
+    if (m_projectLock.IsTaken() && m_projectLock.IsOn(ProjectLockPath(projectPath)))
+        return;
+    m_projectLock.Release();
+    bvplatform::CFileLock lock;
+    QString holder;
+    if (LockProject(projectPath, lock, &holder))
+        m_projectLock = std::move(lock);
+    else
+        Log(LOG_WARNING, QStringLiteral("[Survey] The project [%1] is also open in %2: nothing is recorded into it from "
+                                        "here.").arg(projectPath, holder));
 }
 
 void CSurveyApp::WriteRunMarker() const
 {
-    if (!m_installed)
+    if (!m_installed || !m_runMarkerLock.IsTaken())
         return;
-    QDir().mkpath(bvplatform::CommonDataFolder());
     QByteArray text = m_projectPath.toUtf8() + '\n';
     const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
     text += (recording ? recording->path.toUtf8() : QByteArray()) + '\n';
-    const CRunIdentity self = ThisRun();
-    text += QByteArray::number(self.pid) + '\n' + self.host.toUtf8() + '\n' + QByteArray::number(self.started) + '\n';
-    QSaveFile marker(OwnRunMarkerPath());
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write(text);
-        marker.commit();
-    }
-}
-
-namespace {
-
-// Line `index` of the run marker, without its line end; empty when there is no such line.
-QString RunMarkerLine(int index)
-{
-    QFile marker(CSurveyApp::RunMarkerPath());
-    if (!marker.open(QIODevice::ReadOnly))
-        return QString();
-    for (int i = 0; i < index && !marker.atEnd(); ++i)
-        marker.readLine();
-    return marker.atEnd() ? QString() : QString::fromUtf8(marker.readLine()).trimmed();
-}
-
-} // namespace
-
-QString CSurveyApp::CrashedRunProject()
-{
-    return IsLiveOther(ReadRunMarker(RunMarkerPath())) ? QString() : RunMarkerLine(0);
-}
-
-QString CSurveyApp::CrashedRunRecording()
-{
-    return IsLiveOther(ReadRunMarker(RunMarkerPath())) ? QString() : RunMarkerLine(1);
+    text += RunIdentityText(ThisRun());
+    if (!m_runMarkerLock.Write(text))
+        Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be written: %2.")
+                             .arg(OwnRunMarkerPath(), m_runMarkerLock.Error()));
 }
 
 void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
@@ -799,20 +875,39 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     config->GetSystem(system);
 
     QString project = start.projectPath;
-    // The marker of a live program is that program's (it holds the project it names); this run
-    // writes its own beside it. A marker whose program is gone is a run that did not end.
-    const QString crashed = CrashedRunProject();
-    const QString cutShort = CrashedRunRecording();
+    // This run takes the lock of the run marker; a marker whose lock was free was left by a run
+    // that did not end. When a live program holds the first marker, this run's goes beside it.
+    QString crashed;
+    QString cutShort;
     QStringList cutShortOthers;
-    if (IsLiveOther(ReadRunMarker(RunMarkerPath())))
-        m_runMarker = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.%1.running").arg(ThisRun().pid);
+    QDir().mkpath(bvplatform::CommonDataFolder());
+    m_runMarker.clear();
+    CRunMarker left;
+    if (TakeRunMarker(RunMarkerPath(), m_runMarkerLock, left) == bvplatform::CFileLock::Taken) {
+        crashed = left.project;
+        cutShort = left.recording;
+    } else {
+        // Named after this process; the same number of a program on another host that shares
+        // the folder takes the next name.
+        auto result = bvplatform::CFileLock::Held;
+        for (int n = 0; n < 10 && result == bvplatform::CFileLock::Held; ++n) {
+            m_runMarker = bvplatform::CommonDataFolder() +
+                (n == 0 ? QStringLiteral("/Bathovista.%1.running").arg(ThisRun().pid)
+                        : QStringLiteral("/Bathovista.%1-%2.running").arg(ThisRun().pid).arg(n));
+            result = TakeRunMarker(m_runMarker, m_runMarkerLock, left);
+        }
+        if (result == bvplatform::CFileLock::Taken && !left.recording.isEmpty())
+            cutShortOthers << left.recording;
+    }
     for (const QString& path : OtherRunMarkers()) {
-        const CRunMarker other = ReadRunMarker(path);
-        if (path == OwnRunMarkerPath() || IsLiveOther(other))
+        bvplatform::CFileLock other;
+        if (path == OwnRunMarkerPath() || other.Take(path, false) != bvplatform::CFileLock::Taken)
             continue;
-        if (!other.recording.isEmpty())
-            cutShortOthers << other.recording;
-        QFile::remove(path);
+        CRunMarker dead;
+        const QByteArray text = other.Read(kMarkerLimit + 1);
+        if (!text.isEmpty() && ParseRunMarker(path, text, dead) && !dead.recording.isEmpty())
+            cutShortOthers << dead.recording;
+        other.Release(true);
     }
     m_heldRefusal.clear();
     if (start.demo) {
@@ -858,7 +953,24 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     m_ownedFrame->show();
     if (!headless)
         m_ownedFrame->showMaximized();
-    StartPlugins();
+    // A device's window may stay above every other window (the Simulator's does): the boxes
+    // shown at start are answered before the devices open theirs, so none is hidden. Unattended,
+    // nobody answers them (what they say is in the log): the devices start at once.
+    QList<CDialogError*> boxes;
+    for (CDialogError* box : m_ownedFrame->findChildren<CDialogError*>())
+        if (box->isVisible() && !m_unattended)
+            boxes << box;
+    if (boxes.isEmpty()) {
+        StartPlugins();
+    } else {
+        Log(LOG_INFO, QStringLiteral("[Survey] The devices start once the message shown at start is answered."));
+        auto waiting = std::make_shared<qsizetype>(boxes.size());
+        for (CDialogError* box : boxes)
+            QObject::connect(box, &QDialog::finished, m_ownedFrame.get(), [this, waiting]() {
+                if (--*waiting == 0)
+                    StartPlugins();
+            });
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "acquisition/RawDataFileHost.h"
 #include "foundation/AppServices.h"
+#include "platform/FileLock.h"
 #include "shell/mainframe/DialogSubject.h"
 
 class CCfg;
@@ -121,28 +122,32 @@ public:
 
     // The run marker: present while the program runs, naming the open project on its first line
     // and, while recording, the RAW file being recorded on its second (empty otherwise); its third
-    // to fifth lines name the program: process number, host and start time (milliseconds since
-    // 1970), which tell a live program from one that died. A marker found at start whose program
-    // is gone means the previous run did not end cleanly. Rewritten when the project or the
-    // recording changes.
+    // to fifth lines name the program for a reader (process number, host, start time in
+    // milliseconds since 1970). The program holds a kernel lock on its marker while it runs: a
+    // marker found at start whose lock is free was left by a run that did not end cleanly.
+    // Rewritten in place when the project or the recording changes.
     static QString RunMarkerPath();
     // This run's marker: RunMarkerPath(), or "Bathovista.<pid>.running" beside it when a live
     // program holds that one.
     QString OwnRunMarkerPath() const { return m_runMarker.isEmpty() ? RunMarkerPath() : m_runMarker; }
     void WriteRunMarker() const;
-    // What holds the project: "another Bathovista program (pid N on host H, started ...)" when the
-    // marker of a live program other than this one names it as its open project; empty when none
-    // does. startedBefore: only a program that started before this one counts (the one of two
-    // that opened the project at the same moment that keeps it).
-    QString ProjectHolder(const QString& projectPath, bool startedBefore = false) const;
+    // The lock file of a project: in the project's folder, beside the project file it is found
+    // through (links followed), so that every path to the project names the same lock.
+    static QString ProjectLockPath(const QString& projectPath);
+    // What holds the project: "another Bathovista program (pid N on host H, started ...)" when
+    // another program holds the project's lock; empty when none does or it is this program's.
+    QString ProjectHolder(const QString& projectPath) const;
+    // Takes the project's lock for this program: false (and holder named) when another program
+    // holds it. A folder where no lock can be made leaves the project unlocked, as the log says.
+    // The lock comes back in lock (this program's project lock when it held that project
+    // already): HoldProjectLock makes it the project lock once the project is open, and it is
+    // let go of with lock when the open fails.
+    bool LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder = nullptr);
+    void HoldProjectLock(const QString& projectPath, bvplatform::CFileLock&& lock);
     // Why the last project asked for was not opened: another program holds it (the text of the
     // report); empty when that was not the reason.
     QString HeldProjectRefusal() const { return m_heldRefusal; }
     void SetHeldProjectRefusal(const QString& text) { m_heldRefusal = text; }
-    // The project named by a marker left behind by a run that did not end; empty when none.
-    static QString CrashedRunProject();
-    // The RAW file that run was recording; empty when it was not recording.
-    static QString CrashedRunRecording();
     // Tells the user (logs it when unattended) which recording the end of a run cut short and how
     // many of its records are on disk; nothing for an empty path.
     void ReportCutShortRecording(const QString& rawPath);
@@ -211,7 +216,7 @@ public:
     // The open project (its project file path; empty when none). Opening or creating another
     // project is refused while recording: false then, and nothing changes.
     bool OpenProject(const QString& projectPath);
-    void SetProjectPath(const QString& projectPath) { m_projectPath = projectPath; }
+    void SetProjectPath(const QString& projectPath);
     QString GetProjectPath() const { return m_projectPath; }
     bool IsProjectOpen() const { return !m_projectPath.isEmpty(); }
 
@@ -267,5 +272,8 @@ private:
     bool m_installed = false;
     bool m_unattended = false;
     QString m_runMarker;      // empty: RunMarkerPath()
+    mutable bvplatform::CFileLock m_runMarkerLock;
+    bvplatform::CFileLock m_projectLock;
+    QString m_projectLockFor;   // the project path m_projectLock was taken for
     QString m_heldRefusal;
 };

@@ -178,8 +178,9 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     probe.close();
     // Two programs writing one project replace each other's recordings and project file: a
     // project another program has open stays that program's.
-    const QString holder = m_app->ProjectHolder(path);
-    if (!holder.isEmpty()) {
+    bvplatform::CFileLock lock;
+    QString holder;
+    if (!m_app->LockProject(path, lock, &holder)) {
         const QString text = QStringLiteral("[Survey] The project [%1] is open in %2: it is not opened here, and "
                                             "nothing is recorded into it from here. Close it there first.")
                                  .arg(path, holder);
@@ -199,6 +200,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         WaitForErrorReports(m_app);
         return false;
     }
+    m_app->HoldProjectLock(path, std::move(lock));
     SetPathName(path, true);
     ReportUnopenedMaps(m_app);
 

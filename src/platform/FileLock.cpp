@@ -1,0 +1,198 @@
+#include "platform/FileLock.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bvplatform {
+namespace {
+
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+CFileLock::~CFileLock()
+{
+    Release();
+}
+
+CFileLock::CFileLock(CFileLock&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+}
+
+CFileLock& CFileLock::operator=(CFileLock&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        m_error = std::move(other.m_error);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+CFileLock::Result CFileLock::Take(const QString& path, bool create)
+{
+    Release();
+    m_path = path;
+    m_error.clear();
+    const QByteArray name = QFile::encodeName(path);
+    // A file deleted by its last holder between our open and our lock is no lock: open again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0), 0644);
+        if (fd < 0) {
+            m_error = Reason(errno);
+            return Unavailable;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            const int error = errno;
+            ::close(fd);
+            m_error = S_ISREG(opened.st_mode) ? Reason(error) : QStringLiteral("it is not a regular file");
+            return Unavailable;
+        }
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EAGAIN || error == EACCES)
+                return Held;
+            m_error = Reason(error);
+            return Unavailable;
+        }
+        struct stat named {};
+        if (::stat(name.constData(), &named) == 0 && SameFile(named, opened)) {
+            // Blocking from here: reads and writes of a regular file do not wait anyway.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            m_fd = fd;
+            return Taken;
+        }
+        ::close(fd);
+        if (!create) {
+            m_error = Reason(ENOENT);
+            return Unavailable;
+        }
+    }
+    m_error = QStringLiteral("the file was replaced again and again");
+    return Unavailable;
+}
+
+bool CFileLock::IsOn(const QString& path) const
+{
+    if (m_fd < 0)
+        return false;
+    struct stat own {};
+    struct stat named {};
+    return ::fstat(m_fd, &own) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && SameFile(own, named);
+}
+
+QByteArray CFileLock::Read(qint64 limit) const
+{
+    QByteArray text;
+    if (m_fd < 0 || limit <= 0)
+        return text;
+    text.resize(static_cast<qsizetype>(limit));
+    qint64 got = 0;
+    while (got < limit) {
+        const ssize_t n = ::pread(m_fd, text.data() + got, static_cast<size_t>(limit - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    text.resize(static_cast<qsizetype>(got));
+    return text;
+}
+
+bool CFileLock::Write(const QByteArray& text)
+{
+    if (m_fd < 0)
+        return false;
+    // The new text first, then the end cut behind it: the file never stands empty.
+    qint64 done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(m_fd, text.constData() + done, static_cast<size_t>(text.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_error = n < 0 ? Reason(errno) : QStringLiteral("nothing could be written");
+            return false;
+        }
+        done += n;
+    }
+    if (::ftruncate(m_fd, static_cast<off_t>(text.size())) != 0) {
+        m_error = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+void CFileLock::Release(bool remove)
+{
+    if (m_fd < 0)
+        return;
+    if (remove && IsOn(m_path))
+        ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);   // the lock goes with the last descriptor of its open file description
+    m_fd = -1;
+}
+
+bool CFileLock::IsHeld(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 &&
+        lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+bool CFileLock::ReadSmallFile(const QString& path, qint64 limit, QByteArray& text)
+{
+    text.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
+        ::close(fd);
+        return false;
+    }
+    text.resize(static_cast<qsizetype>(limit) + 1);
+    qint64 got = 0;
+    while (got <= limit) {
+        const ssize_t n = ::read(fd, text.data() + got, static_cast<size_t>(limit + 1 - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    text.resize(static_cast<qsizetype>(got));
+    return got <= limit;
+}
+
+} // namespace bvplatform

@@ -1,0 +1,60 @@
+#pragma once
+// A lock the kernel holds for this program on one file: an open file description lock, taken
+// without waiting, freed by the kernel however the program ends (a crash, a kill, a power cut of
+// the process alike), and the same lock whatever path, link or mount names the file. Who holds a
+// project or a run marker is decided by it alone; what the file says (process, host, time) is for
+// the messages.
+#include <QByteArray>
+#include <QString>
+
+namespace bvplatform {
+
+class CFileLock {
+public:
+    enum Result {
+        Taken,        // this program holds it
+        Held,         // another program (or another lock of this one) holds it
+        Unavailable,  // no lock could be made: Error() says why
+    };
+
+    CFileLock() = default;
+    ~CFileLock();
+    CFileLock(CFileLock&& other) noexcept;
+    CFileLock& operator=(CFileLock&& other) noexcept;
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+    // Opens the file (made when create is true and it is not there) and takes its lock without
+    // waiting. Only a regular file is locked: a pipe or a device never is, and opening one never
+    // waits. A lock already held by this object is released first.
+    Result Take(const QString& path, bool create = true);
+    bool IsTaken() const { return m_fd >= 0; }
+    QString Path() const { return m_path; }
+    // Why the last Take found no lock to take, or the last Write failed.
+    QString Error() const { return m_error; }
+    // The path names the file this lock is on (the same file through any link or mount).
+    bool IsOn(const QString& path) const;
+    // The file's text up to limit bytes.
+    QByteArray Read(qint64 limit) const;
+    // Replaces the file's text in place (the lock is on the file: it is never renamed over);
+    // false, with Error() saying why, when it cannot.
+    bool Write(const QByteArray& text);
+    // Frees the lock; remove: the file is deleted first (while it is still held, so that nobody
+    // takes a lock on a file that is gone).
+    void Release(bool remove = false);
+
+    // Another open file (another program, or another lock of this one) holds the lock of the
+    // regular file at path. Looks without taking it, so that a start at the same moment is not
+    // kept out by the look.
+    static bool IsHeld(const QString& path);
+    // Reads a regular file of at most limit bytes without waiting on it (a pipe, a device, a
+    // folder give nothing). False when it cannot be read or is longer than limit.
+    static bool ReadSmallFile(const QString& path, qint64 limit, QByteArray& text);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    QString m_error;
+};
+
+} // namespace bvplatform
