@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include "acquisition/RawDataFile.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes)
 {
@@ -31,4 +33,12 @@ bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteA
     bin = OpenEchoTwin(file.path);
     ownBin = true;
     return bin != nullptr;
+}
+
+void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& count, const QString& what, const QString& note)
+{
+    if (count.Records() == 0)
+        return;
+    WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "%s %s.", qUtf8Printable(tag),
+              qUtf8Printable(count.Text(what, note)));
 }

@@ -173,3 +173,9 @@ std::FILE* OpenEchoTwin(const QString& rawPath);
 // caller owns from then on (ownBin is set even when the twin cannot be opened); false when either fails.
 bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteArray& bytes, std::FILE*& bin,
                            bool& ownBin);
+
+// Tells the echo windows of a file that could not be kept as read, in one warning of the
+// processing log for the whole file: "<tag> <count.Text(what, note)>."; nothing when none was
+// changed.
+void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& count,
+                      const QString& what = QStringLiteral("echo records"), const QString& note = QString());

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataFile;
 
 class CFileSes {
@@ -24,7 +26,11 @@ public:
     std::uint32_t Blocks() const { return m_blocks; }
     std::uint32_t EchoRecords() const { return m_echoes; }
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     int Fail(const QString& text);
     void ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, int headerSize);
     void ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, const unsigned char* fileHeader);
