@@ -744,3 +744,43 @@ TEST_F(SounderLogs, WindowsChangedByTheWriterAreToldOnceForTheFile)
         EXPECT_EQ(log.Texts(LOG_WARNING), c.logged);
     }
 }
+
+// The split-beam reader writes no log of its own: the import that runs it tells the window
+// changes of the file, once.
+TEST_F(SounderLogs, DriverTellsTheWindowChangesOfASplitBeamFile)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("kngwindows"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    const double when = Utc(14, 2, 2012, 23, 10, 11);
+    QByteArray kng = KngDatagram("TAG0", FileTimeOf(when), "line");
+    for (int i = 0; i < 3; ++i) {
+        QByteArray data(72 + 2 * 1000, '\0');
+        PutLeFloat(data, 24, 1e-3f);
+        PutLeFloat(data, 28, i == 0 ? 1500.0f : 1500.5f);   // 750 m, then 750.25 m
+        PutLe32(data, 68, 1000);
+        kng.append(KngDatagram("RAW0", FileTimeOf(when + i), data));
+    }
+    const QString path = project + QStringLiteral("/line.raw");
+    ASSERT_TRUE(bvtest::WriteAll(path, kng));
+
+    bvtest::CLogCapture log;
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_KONGSBERG;
+    run.selectedFiles = {path};
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+    EXPECT_EQ(log.Texts(LOG_WARNING),
+              QStringList{QStringLiteral("[Import] 2 echo records of [%1] hold a sampled window that an echo record "
+                                         "cannot hold as read: an end beyond 655.35 m was rounded to whole metres (2).")
+                              .arg(path)});
+    files.Files()[0]->DeleteFiles();
+}
