@@ -317,8 +317,8 @@ void CPluginApp::RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> c
     }
     binrecord::SetThreadWindowChangeCount(previousCount);
     if (windowChanges.Records() != 0)
-        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "[%s] %s.", qUtf8Printable(shortName),
-                 qUtf8Printable(windowChanges.Text(QStringLiteral("echo blocks"))));
+        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "%s (thread #%d).",
+                 qUtf8Printable(windowChanges.Text(QStringLiteral("echo blocks of this run"))), number);
     bvplatform::SleepMilliseconds(kThreadEndPauseMs);
     finished->Set();
 }
