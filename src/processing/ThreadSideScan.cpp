@@ -198,7 +198,8 @@ CThreadSideScan::~CThreadSideScan()
     m_cancel.store(true);
     if (GetState() != StateIdle)
         Stop(60000);
-    // The members go next: a job still running ends first (it sees the cancel flag).
+    // The members go next: a job still running ends first (it sees the cancel flag). The program's
+    // end never comes here with a job that does not end: EndSideScanWorker leaves that worker.
     WaitForEnd(-1);
 }
 
