@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BathovistaVersion.h"
+#include "acquisition/BinRecord.h"
 #include "foundation/AppServices.h"
 #include "platform/Clock.h"
 #include "framework/MFCSerial.h"
@@ -287,6 +288,10 @@ void CPluginApp::RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> c
                            std::shared_ptr<bvplatform::CSyncEvent> finished)
 {
     confirm->Set();
+    // The echo windows written on this thread that could not be kept as read, told once at the
+    // end of the run.
+    binrecord::WindowChangeCount windowChanges;
+    binrecord::WindowChangeCount* const previousCount = binrecord::SetThreadWindowChangeCount(&windowChanges);
     try {
         if (number == 1)
             OnStart();
@@ -310,6 +315,10 @@ void CPluginApp::RunWorker(int number, std::shared_ptr<bvplatform::CSyncEvent> c
         // An exception must not leave a plug-in thread: it would end the host.
         SetState(PLUGIN_STATE_FAILED);
     }
+    binrecord::SetThreadWindowChangeCount(previousCount);
+    if (windowChanges.Records() != 0)
+        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "%s (thread #%d).",
+                 qUtf8Printable(windowChanges.Text(QStringLiteral("echo blocks of this run"))), number);
     bvplatform::SleepMilliseconds(kThreadEndPauseMs);
     finished->Set();
 }

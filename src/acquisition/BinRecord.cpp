@@ -169,6 +169,46 @@ unsigned PutWindow(unsigned char* header, double start, double end, WindowStartF
     return told();
 }
 
+void WindowChangeCount::Add(unsigned changes)
+{
+    if (changes == kWindowAsGiven)
+        return;
+    ++m_records;
+    m_changes |= changes;
+    for (int k = 0; k < kKinds; ++k)
+        if (changes & (1u << k))
+            ++m_perKind[k];
+}
+
+QString WindowChangeCount::Text(const QString& what, const QString& note) const
+{
+    if (m_records == 0)
+        return QString();
+    QStringList parts;
+    for (int k = 0; k < kKinds; ++k)
+        if (m_perKind[k] != 0)
+            parts << QStringLiteral("%1 (%2)").arg(WindowChangeText(1u << k)).arg(m_perKind[k]);
+    return QStringLiteral("%1 %2 hold a sampled window that an echo record cannot hold as read%3: %4")
+        .arg(m_records)
+        .arg(what, note, parts.join(QStringLiteral(", ")));
+}
+
+namespace {
+thread_local WindowChangeCount* t_windowChangeCount = nullptr;
+} // namespace
+
+WindowChangeCount* SetThreadWindowChangeCount(WindowChangeCount* count)
+{
+    WindowChangeCount* previous = t_windowChangeCount;
+    t_windowChangeCount = count;
+    return previous;
+}
+
+WindowChangeCount* ThreadWindowChangeCount()
+{
+    return t_windowChangeCount;
+}
+
 QString WindowChangeText(unsigned changes)
 {
     QStringList parts;

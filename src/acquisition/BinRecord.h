@@ -124,4 +124,29 @@ EchoWindow ReadWindow(const unsigned char* header);
 // The changes of PutWindow as a phrase for a log line, such as "the end was raised to the
 // start"; empty for none.
 QString WindowChangeText(unsigned changes);
+
+// The changes PutWindow made over one imported file or one run of a plug-in, counted per kind,
+// so that they are told in one log line at its end rather than a line per echo record.
+class WindowChangeCount {
+public:
+    // The changes made to one record's window (0: none).
+    void Add(unsigned changes);
+    // Records whose window was changed, and every kind of change seen.
+    unsigned Records() const { return m_records; }
+    unsigned Changes() const { return m_changes; }
+    // "<n> <what> hold a sampled window that an echo record cannot hold as read<note>: <change>
+    // (<count>), ..." in the order of WindowChangeText; empty when no window was changed.
+    QString Text(const QString& what, const QString& note = QString()) const;
+
+private:
+    static constexpr int kKinds = 5;
+    unsigned m_records = 0;
+    unsigned m_changes = 0;
+    unsigned m_perKind[kKinds] = {};
+};
+
+// The count of the running thread, if one is installed: the echo block writers of the device
+// plug-ins add the changes of each block they write to it. Returns the one it replaces.
+WindowChangeCount* SetThreadWindowChangeCount(WindowChangeCount* count);
+WindowChangeCount* ThreadWindowChangeCount();
 } // namespace binrecord

@@ -1,5 +1,6 @@
 // The side-scan import worker: started with the program, fed by job files, posting its status
-// records and add-layer requests to the main window; stopped without forcing when the program ends.
+// records and add-layer requests to the main window; stopped without forcing when the program ends,
+// or left to end on its own, cut off from the program, when a job does not end in time.
 // The side-scan windows of the project explorer: the import wizard that writes the jobs, the file
 // manager of the side-scan layers, their display options and the waterfall display.
 #include <QCoreApplication>
@@ -33,6 +34,9 @@
 #include "shell/mainframe/SurveyApp.h"
 
 namespace {
+
+// How long the program's end waits for the side-scan worker, all told.
+constexpr long kSideScanEndWaitMs = 30000;
 
 std::unique_ptr<CThreadSideScan>& SideScanWorker()
 {
@@ -155,11 +159,9 @@ const CWiring wireSideScan(
         SideScanWorker() = std::move(worker);
     },
     [](CSurveyApp&, CProjectObjects&) {
-        if (std::unique_ptr<CThreadSideScan>& worker = SideScanWorker()) {
-            worker->Cancel();
-            worker->Stop(30000);
-            worker.reset();
-        }
+        // A job stuck on its source (a share that does not answer) is left to end on its own,
+        // cut off from the program, which it then no longer reaches.
+        EndSideScanWorker(std::move(SideScanWorker()), kSideScanEndWaitMs);
     });
 
 } // namespace

@@ -331,16 +331,30 @@ void CSideScanFile::SmoothPositions(int n)
 
 bool CSideScanFile::Import(const QString& path, int formatCode)
 {
+    if (!ReadSource(path, formatCode))
+        return false;
+    ConvertToMap(path);
+    return true;
+}
+
+bool CSideScanFile::ReadSource(const QString& path, int formatCode)
+{
     m_unconverted = 0;
     if (path.isEmpty())
         return false;
     if (const Reader reader = FindReader(formatCode); reader && !reader(*this, path))
         return false;
     FormatCode = formatCode;
+    return true;
+}
+
+void CSideScanFile::ConvertToMap(const QString& path)
+{
+    m_unconverted = 0;
     if (std::none_of(m_pings.begin(), m_pings.end(), [](const CSideScanPing& p) { return p.X() != 0.0 || p.Y() != 0.0; }))
-        return true;
+        return;
     if (!m_cfg)
-        return true;
+        return;
     for (CSideScanPing& p : m_pings) {
         if (!p.HasPosition())
             continue;
@@ -359,7 +373,6 @@ bool CSideScanFile::Import(const QString& path, int formatCode)
                   "[SideScan] %u ping position(s) could not be converted to the map projection and are not used, file = [%s].",
                   m_unconverted, qUtf8Printable(path));
     SmoothPositions(99);
-    return true;
 }
 
 bool CSideScanFile::Load(const QString& path)

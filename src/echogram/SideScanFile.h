@@ -171,6 +171,10 @@ public:
     // of the geodesy configuration (when one is set) and smooths them. False for an empty path or a
     // reader failure; true without a reader for the code.
     bool Import(const QString& path, int formatCode);
+    // The two steps of Import, for a caller that lends the geodesy configuration only for the
+    // conversion: the reader alone, then the conversion and smoothing of what it read.
+    bool ReadSource(const QString& path, int formatCode);
+    void ConvertToMap(const QString& path);
     // Appends the pings of a ".bvs" file. False when it cannot be opened, is shorter than its header
     // or does not start with "BVSS"; a cut last ping and pings without samples are dropped.
     bool Load(const QString& path);

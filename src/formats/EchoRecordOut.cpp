@@ -65,3 +65,11 @@ bool CloseEchoTwin(std::FILE*& bin, const QString& rawPath)
                   qUtf8Printable(CRawDataFile::BinPathOf(rawPath)), qUtf8Printable(why));
     return ok;
 }
+
+void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& count, const QString& what, const QString& note)
+{
+    if (count.Records() == 0)
+        return;
+    WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "%s %s.", qUtf8Printable(tag),
+              qUtf8Printable(count.Text(what, note)));
+}

@@ -193,3 +193,9 @@ bool ReadInputWithEchoTwin(const QString& path, const CRawDataFile& file, QByteA
 // False, with the twin and the reason in the log, when not every echo reached the disk; the
 // import then fails, and its files go. True for a null stream.
 bool CloseEchoTwin(std::FILE*& bin, const QString& rawPath);
+
+// Tells the echo windows of a file that could not be kept as read, in one warning of the
+// processing log for the whole file: "<tag> <count.Text(what, note)>."; nothing when none was
+// changed.
+void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& count,
+                      const QString& what = QStringLiteral("echo records"), const QString& note = QString());

@@ -223,6 +223,14 @@ int CFileCee::ImportEchoes(const QString& path, CRawDataFile* file)
 
 int CFileCee::ImportEchoBytes(const unsigned char* data, std::size_t size, std::FILE* bin)
 {
+    m_windowChanges = binrecord::WindowChangeCount();
+    const int result = ReadEchoBlocks(data, size, bin);
+    LogWindowChanges(QStringLiteral("[CEE-Import]"), m_windowChanges);
+    return result;
+}
+
+int CFileCee::ReadEchoBlocks(const unsigned char* data, std::size_t size, std::FILE* bin)
+{
     std::size_t at = 0;
     std::vector<std::uint16_t> samples;
     for (;;) {
@@ -271,7 +279,7 @@ int CFileCee::ImportEchoBytes(const unsigned char* data, std::size_t size, std::
         PutBe32(h.bytes + 18, GetBe32(ph + 18) + GetBe16(ph + 22) - GetBe16(ph + 24));
         std::memcpy(h.bytes + 22, ph + 22, 12);
         // The window: from the start at 24-25 (centimetres) to the range at 34-35 (metres).
-        binrecord::PutWindow(h.bytes, GetBe16(ph + 24) / 100.0, GetBe16(ph + 34));
+        m_windowChanges.Add(binrecord::PutWindow(h.bytes, GetBe16(ph + 24) / 100.0, GetBe16(ph + 34)));
         PutBe16(h.bytes + 52, 2);
         if (bin && !WriteEcho(bin, 1, 1, t, h, samples.data(), n))
             return -1;

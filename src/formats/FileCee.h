@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/ReadRefusals.h"
+#include "acquisition/BinRecord.h"
 
 class CRawDataFile;
 
@@ -34,7 +35,12 @@ public:
     // The lines of the last log refused by reason (a number field that is no number).
     SReadRefusals refusals;
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
+    int ReadEchoBlocks(const unsigned char* data, std::size_t size, std::FILE* bin);
     void ParseLine(const std::string& line);
 
     CRawDataFile* m_file = nullptr;

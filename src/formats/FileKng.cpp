@@ -44,6 +44,7 @@ int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
         return -1;
     m_file = file;
     m_bin = bin;
+    m_windowChanges = binrecord::WindowChangeCount();
     std::size_t at = 0;
     std::vector<unsigned char> buffer;
     int refused = 0;   // sentences whose fields did not read
@@ -176,7 +177,7 @@ void CFileKng::Write(char channel, const std::uint16_t* samples, std::size_t cou
     // The time of day of the datagram, so that readers of the header place the ping at its own
     // time rather than at a ping number.
     PutBe32(h.bytes + 14, MillisecondsOfDay(m_time));
-    binrecord::PutWindow(h.bytes, start, end);
+    m_windowChanges.Add(binrecord::PutWindow(h.bytes, start, end));
     PutBe16(h.bytes + 52, 2);
     if (m_bin)
         WriteEcho(m_bin, 0, 0, m_time, h, samples, count);

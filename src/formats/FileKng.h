@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataFile;
 
 class CFileKng {
@@ -23,7 +25,12 @@ public:
     static constexpr std::size_t kMaxSamples = 50000;
     std::uint32_t EchoCount() const { return m_ping - 1; }
 
+    // The changes made to echo windows by the last import; this reader writes no log, the import
+    // that runs it tells them.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     int WriteEchoRaw0(const unsigned char* data, std::size_t length);
     int WriteEchoRaw3(const unsigned char* data, std::size_t length);
     // Writes one echo record whose samples span start..end metres from the transducer.

@@ -133,8 +133,10 @@ int CFileLow::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
     if (!file || !data || !ReadHeader(data, size))
         return -1;
     m_bin = bin;
+    m_windowChanges = binrecord::WindowChangeCount();
     ScanChannels(data, size);
     ReadPings(data, size, file, nullptr);
+    LogWindowChanges(QStringLiteral("[Lowrance-Import]"), m_windowChanges);
     return 0;
 }
 
@@ -320,7 +322,7 @@ void CFileLow::WriteEcho(std::uint16_t channel, double time, float depthMetres, 
     h.bytes[7] = 'M';
     echoout::PutBe32(h.bytes + 18, echoout::SaturateU32(double(depthMetres) * 100.0));
     // The range in centimetres while it fits them, in whole metres beyond (no longer held at 655.35 m).
-    binrecord::PutWindow(h.bytes, 0.0, double(rangeMetres));
+    m_windowChanges.Add(binrecord::PutWindow(h.bytes, 0.0, double(rangeMetres)));
     echoout::PutBe16(h.bytes + 52, 2);
     std::vector<std::uint16_t> values(count);
     for (std::size_t i = 0; i < count; ++i)

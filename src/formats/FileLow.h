@@ -13,6 +13,7 @@
 
 #include "formats/ImportSettings.h"
 #include "formats/SonarPing.h"
+#include "acquisition/BinRecord.h"
 
 class CRawDataFile;
 
@@ -79,7 +80,11 @@ public:
     // Byte offset of a block-header field in a log of the format (2 or 3); -1 when it has none.
     static int FieldOffset(std::uint16_t format, Field field);
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     bool ReadHeader(const unsigned char* data, std::size_t size);
     void ScanChannels(const unsigned char* data, std::size_t size);
     void ReadPings(const unsigned char* data, std::size_t size, CRawDataFile* file, std::vector<CSonarPing>* pings);

@@ -114,6 +114,7 @@ int CFileOdc::ImportBytes(const char* data, std::size_t size, CRawDataFile* file
     m_bin = bin;
     refusals = SReadRefusals();
     refusals.records = QStringLiteral("records");
+    m_windowChanges = binrecord::WindowChangeCount();
     const std::string_view text(data, size);
     std::size_t start = text.find(kOdcStart);
     if (start == std::string_view::npos)
@@ -131,6 +132,7 @@ int CFileOdc::ImportBytes(const char* data, std::size_t size, CRawDataFile* file
     m_file->SortByTime();
     if (refusals.Total() > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[ODC-Import] %s.", qUtf8Printable(refusals.Summary()));
+    LogWindowChanges(QStringLiteral("[ODC-Import]"), m_windowChanges);
     return 0;
 }
 
@@ -296,7 +298,7 @@ int CFileOdc::WriteEcho(const std::string& sentence, int comma, int channel, cha
     h.Tag("#CEE", channel == 1 ? '2' : '1', 'M');
     PutBe32(h.bytes + 14, MillisecondsOfDay(m_time));
     PutBe32(h.bytes + 18, Truncate<std::uint32_t>(depth * 100.0));
-    binrecord::PutWindow(h.bytes, 0.0, range);
+    m_windowChanges.Add(binrecord::PutWindow(h.bytes, 0.0, range));
     PutBe16(h.bytes + 52, 2);
     if (m_bin)
         echoout::WriteEcho(m_bin, 1, 0, m_time, h, samples.data(), n);

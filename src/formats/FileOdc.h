@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/ReadRefusals.h"
+#include "acquisition/BinRecord.h"
 
 class CRawDataFile;
 
@@ -58,7 +59,11 @@ protected:
     double m_time = 0.0;
     double m_draft = 0.0;
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     void ParsePosition(const std::string& sentence, const std::vector<std::string>& fields);
     void Dispatch(const std::string& sentence);
 };

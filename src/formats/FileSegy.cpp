@@ -332,10 +332,7 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         echoout::PutBe32(header + 18, echoout::SaturateU32(trace.depth * 100.0));
         echoout::PutBe16(header + 22, echoout::Low16(trace.secondDepth * 100.0));
         // The range in centimetres while the end fits them; what could not be kept is told.
-        if (const unsigned changes = binrecord::PutWindow(header, trace.start, trace.end)) {
-            ++m_rangesClamped;
-            m_rangeChanges |= changes;
-        }
+        m_rangeChanges.Add(binrecord::PutWindow(header, trace.start, trace.end));
         echoout::PutBe16(header + 50, n);
         echoout::PutBe16(header + 52, 2);
         if (!echoout::AppendEchoRecord(bin, trace.time, header, trace.samples)) {
@@ -369,14 +366,10 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     if (std::fseek(in, static_cast<long>(FirstTrace()), SEEK_SET) != 0)
         return -1;
     m_error.clear();
-    m_rangesClamped = 0;
-    m_rangeChanges = 0;
+    m_rangeChanges = binrecord::WindowChangeCount();
     while (ReadTrace(in, bin, file)) {
     }
-    if (m_rangesClamped != 0)
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[SEG-Y] %u traces hold a sampled range that an echo record cannot hold as read: %s.",
-                  static_cast<unsigned>(m_rangesClamped), qUtf8Printable(binrecord::WindowChangeText(m_rangeChanges)));
+    LogWindowChanges(QStringLiteral("[SEG-Y]"), m_rangeChanges, QStringLiteral("traces"));
     if (!m_error.isEmpty())
         return Fail(m_error);
     return 0;

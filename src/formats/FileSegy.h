@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataFile;
 
 struct CSegyTrace {
@@ -70,8 +72,7 @@ private:
     std::uint16_t m_units = 9001;
     int m_sampleScale = 1;
     std::uint32_t m_traceCount = 0;
-    std::uint32_t m_rangesClamped = 0;   // traces whose range the echo header could not hold as read
-    unsigned m_rangeChanges = 0;         // what was changed (binrecord::WindowChange bits)
+    binrecord::WindowChangeCount m_rangeChanges;   // traces whose range an echo header could not hold as read
     double m_traceTime = 0.0;
     double m_timeStep = 0.0;
     std::int64_t m_fileSize = 0;

@@ -159,7 +159,8 @@ void CFileSes::AddChannel(std::FILE* bin, CRawDataFile* file, int channel, doubl
     echoout::PutBe32(header + 18, echoout::SaturateU32(depth * 100.0));
     // The window from the range start over its length; a start above the surface reads as the
     // surface.
-    binrecord::PutWindow(header, static_cast<double>(rangeStart), static_cast<double>(rangeStart + rangeLength));
+    m_windowChanges.Add(
+        binrecord::PutWindow(header, static_cast<double>(rangeStart), static_cast<double>(rangeStart + rangeLength)));
     echoout::PutBe16(header + 50, static_cast<std::uint16_t>(samples.size()));
     echoout::PutBe16(header + 52, 2);
     if (echoout::AppendEchoRecord(bin, time, header, samples))
@@ -309,6 +310,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     m_blocks = m_echoes = 0;
     m_refusedPositions = 0;
     m_positionRefusal.clear();
+    m_windowChanges = binrecord::WindowChangeCount();
     std::fseek(in, 0, SEEK_END);
     m_fileSize = static_cast<std::int64_t>(std::ftell(in));
     std::fseek(in, 0, SEEK_SET);
@@ -344,6 +346,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
             return Fail(QStringLiteral("[Import-SES] Failed to load files header, no more bytes could be read from the selected file.."));
         ReadSes3Blocks(in, bin, file, fh.data());
         ReportRefusedPositions();
+        LogWindowChanges(QStringLiteral("[Import-SES]"), m_windowChanges);
         return 0;
     }
     unsigned char fh[kSesFileHeader];
@@ -355,6 +358,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
                         .arg(headerSize));
     ReadSesBlocks(in, bin, file, headerSize);
     ReportRefusedPositions();
+    LogWindowChanges(QStringLiteral("[Import-SES]"), m_windowChanges);
     return 0;
 }
 

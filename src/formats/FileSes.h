@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataFile;
 
 class CFileSes {
@@ -27,7 +29,11 @@ public:
     std::uint32_t RefusedPositions() const { return m_refusedPositions; }
     const QString& PositionRefusal() const { return m_positionRefusal; }
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     int Fail(const QString& text);
     void ReportRefusedPositions() const;
     void ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, int headerSize);

@@ -129,6 +129,7 @@ int CFileSonarsuiteClient::ImportBytes(const unsigned char* data, std::size_t si
         return -1;
     m_file = file;
     m_bin = bin;
+    m_windowChanges = binrecord::WindowChangeCount();
     if (size < 40) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "%sThe file does not contain any data or can not be read.",
                   kKebFail);
@@ -187,6 +188,7 @@ int CFileSonarsuiteClient::ImportBytes(const unsigned char* data, std::size_t si
             ParsePing(type, body, bodyLength, annotation);
         }
     }
+    LogWindowChanges(QStringLiteral("[KEB-Import]"), m_windowChanges);
     return 0;
 }
 
@@ -297,7 +299,7 @@ void CFileSonarsuiteClient::WriteEcho(const unsigned char* samples, std::size_t 
     h.Tag("#KEB", static_cast<char>('1' + channel), 'M');
     h.bytes[6] = 0;
     PutBe32(h.bytes + 18, Truncate<std::uint32_t>(depth * 100.0));
-    binrecord::PutWindow(h.bytes, windowStart, windowEnd, binrecord::WindowStartForm::BelowEnd);
+    m_windowChanges.Add(binrecord::PutWindow(h.bytes, windowStart, windowEnd, binrecord::WindowStartForm::BelowEnd));
     PutBe16(h.bytes + 52, 2);
     std::uint16_t values[1600];
     for (std::size_t i = 0; i < count; ++i) {

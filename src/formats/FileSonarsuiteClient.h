@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "acquisition/BinRecord.h"
+
 class CRawDataFile;
 
 class CFileSonarsuiteClient {
@@ -31,7 +33,11 @@ public:
     static constexpr std::size_t kMaxBody = 6772;
     static constexpr std::size_t kBufferSize = 30000;
 
+    // The changes made to echo windows by the last import, told in its log.
+    const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+
 private:
+    binrecord::WindowChangeCount m_windowChanges;
     void WriteEcho(const unsigned char* samples, std::size_t count, int channel, double time, double windowStart,
                    double windowEnd, double depth);
 

@@ -374,8 +374,7 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     double lastX = 0.0;
     double lastY = 0.0;
     bool writeFailed = false;
-    std::uint32_t windowsChanged = 0;   // echo records whose window could not be written as read
-    unsigned windowChanges = binrecord::kWindowAsGiven;
+    binrecord::WindowChangeCount windowChanges;
     reader.onNote = [&](const CXtfNote& note) {
         auto* record = new CRawDataAnnotation();
         record->time = note.time;
@@ -466,10 +465,7 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
             // The window from the delay to the slant range (100 m when the ping gives none).
             const double end = channel.slantRange == 0.0f ? 100.0 : static_cast<double>(channel.slantRange);
             const double start = channel.timeDelay != 0.0f ? channel.timeDelay * v : 0.0;
-            if (const unsigned changes = binrecord::PutWindow(header, start, end)) {
-                ++windowsChanged;
-                windowChanges |= changes;
-            }
+            windowChanges.Add(binrecord::PutWindow(header, start, end));
             echoout::PutBe16(header + 50, static_cast<std::uint16_t>(channel.samples.size()));
             echoout::PutBe16(header + 52, 2);
             if (channel.samples.size() > 0xFFFFu || !echoout::AppendEchoRecord(bin.get(), t, header, channel.samples)) {
@@ -481,11 +477,8 @@ int CFileXtf::ImportSubBottom(const QString& path, CRawDataFile* file, bool grid
     };
     const bool read = reader.ReadRecords(in.get());
     LogSkippedDates(now, reader);
-    if (windowsChanged != 0)
-        WriteLogF(now, LOG_WARNING, "Processing",
-                  "[XTF-Import] %u echo records have a sampled window that could not be kept as read (the slant "
-                  "range is 100 m when a ping gives none): %s.",
-                  static_cast<unsigned>(windowsChanged), qUtf8Printable(binrecord::WindowChangeText(windowChanges)));
+    LogWindowChanges(QStringLiteral("[XTF-Import]"), windowChanges, QStringLiteral("echo records"),
+                     QStringLiteral(" (the slant range is 100 m when a ping gives none)"));
     if (!read) {
         if (writeFailed)
             return fail(QStringLiteral("[XTF-Import] Failed to write an echo record to [%1], aborting.").arg(binPath));

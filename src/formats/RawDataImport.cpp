@@ -96,7 +96,10 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_KONGSBERG] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileKng reader;
-            return finish(run, file, reader.ImportRawData(path, file));
+            const int read = reader.ImportRawData(path, file);
+            // The reader writes no log: its window changes are told here, once for the file.
+            LogWindowChanges(QStringLiteral("[Import]"), reader.WindowChanges(), QStringLiteral("echo records of [%1]").arg(path));
+            return finish(run, file, read);
         };
         readers[IMPORT_FORMAT_ODOM] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileDSO reader;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "canvas/ShapePolygon.h"
 #include "echogram/SideScanFile.h"
@@ -195,8 +198,74 @@ CThreadSideScan::~CThreadSideScan()
     m_cancel.store(true);
     if (GetState() != StateIdle)
         Stop(60000);
-    // The members go next: a job still running ends first (it sees the cancel flag).
+    // The members go next: a job still running ends first (it sees the cancel flag). The program's
+    // end never comes here with a job that does not end: EndSideScanWorker leaves that worker.
     WaitForEnd(-1);
+}
+
+template <typename Work>
+bool CThreadSideScan::WithHost(Work&& work)
+{
+    std::lock_guard<std::mutex> guard(m_hostLock);
+    if (!m_hostOpen)
+        return false;
+    work();
+    return true;
+}
+
+void CThreadSideScan::CloseHost()
+{
+    std::lock_guard<std::mutex> guard(m_hostLock);
+    m_hostOpen = false;
+}
+
+QString CThreadSideScan::CurrentJob() const
+{
+    std::lock_guard<std::mutex> guard(m_jobLock);
+    return m_currentJob;
+}
+
+void CThreadSideScan::SetCurrentJob(const QString& source)
+{
+    std::lock_guard<std::mutex> guard(m_jobLock);
+    m_currentJob = source;
+}
+
+namespace {
+// Workers left to end on their own when the program ends: never freed under their job.
+std::vector<std::unique_ptr<CThreadSideScan>>& WorkersLeftToEnd()
+{
+    static auto* left = new std::vector<std::unique_ptr<CThreadSideScan>>;
+    return *left;
+}
+} // namespace
+
+CThreadSideScan* EndSideScanWorker(std::unique_ptr<CThreadSideScan> worker, long boundMs)
+{
+    if (!worker)
+        return nullptr;
+    // One wait for the whole end, the stop's own included.
+    const auto start = std::chrono::steady_clock::now();
+    const long bound = std::max(0L, boundMs);
+    worker->Cancel();
+    if (worker->GetState() != CProcessThread::StateIdle)
+        worker->Stop(static_cast<DWORD>(std::max(1L, bound)));
+    const long spent =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    if (worker->WaitForEnd(std::max(0L, bound - spent))) {
+        worker.reset();
+        return nullptr;
+    }
+    worker->CloseHost();
+    const QString job = worker->CurrentJob();
+    LogJobs(LOG_ERROR, QStringLiteral("[SideScan] The side-scan import is still running %1 s after the program's end "
+                                      "began; it is left to end on its own: the import of [%2] is not done, and it "
+                                      "adds no layer.")
+                           .arg(QString::number(static_cast<double>(bound) / 1000.0, 'f', 1),
+                                job.isEmpty() ? QStringLiteral("no file") : job));
+    CThreadSideScan* left = worker.get();
+    WorkersLeftToEnd().push_back(std::move(worker));
+    return left;
 }
 
 void CThreadSideScan::SetSideScanSettings(const CSideScanSettings& settings)
@@ -263,15 +332,32 @@ bool CThreadSideScan::RunJob(const SSideScanJob& job)
     file.FilterKernel = job.filterKernel;
     file.UnitsH = job.unitsH;
     file.UnitsV = job.unitsV;
-    file.SetCfg(cfg);
+    SetCurrentJob(job.fileName);
+    struct CJobEnd {
+        CThreadSideScan* worker;
+        ~CJobEnd() { worker->SetCurrentJob(QString()); }
+    } jobEnd{this};
+    // The geodesy configuration belongs to the program: it is lent only while the host is open,
+    // never across the read of the source, which may not return before the program ends.
     if (cfg && job.projection != 0) {
-        CCoordSys system;
-        if (cfg->LoadGrid(job.projection, system) == 0)
-            file.coordinateSystem = system;
+        WithHost([&]() {
+            CCoordSys system;
+            if (cfg->LoadGrid(job.projection, system) == 0)
+                file.coordinateSystem = system;
+        });
     }
     ReportStatus(job.fileName, QStringLiteral("Starting import of file"), false, 0);
-    if (m_cancel.load() || !file.Import(job.fileName, job.format))
+    if (m_cancel.load() || !file.ReadSource(job.fileName, job.format) || m_cancel.load())
         return fail(QStringLiteral("Failed to import file !"));
+    if (cfg) {
+        WithHost([&]() {
+            file.SetCfg(cfg);
+            file.ConvertToMap(job.fileName);
+            file.SetCfg(nullptr);
+        });
+    } else {
+        file.ConvertToMap(job.fileName);
+    }
 
     ReportStatus(job.fileName, QStringLiteral("Saving Bathovista sidescan file"), false, 0);
     const QString base = AppendBackslash(m_outputFolder) + file.baseName;
@@ -282,7 +368,10 @@ bool CThreadSideScan::RunJob(const SSideScanJob& job)
     CSideScanMosaic mosaic;
     mosaic.TakeSettings(file);
     CSideScanSettings settings;
-    if (!readSettings || !readSettings(settings)) {
+    bool haveSettings = false;
+    if (readSettings)
+        WithHost([&]() { haveSettings = readSettings(settings); });
+    if (!haveSettings) {
         std::lock_guard<std::mutex> guard(m_settingsLock);
         settings = m_settings;
     }
@@ -290,7 +379,10 @@ bool CThreadSideScan::RunJob(const SSideScanJob& job)
     const QString& clipping = job.clipping;
     if (!clipping.isEmpty() && !clipping.contains(QLatin1Char('<')) && !clipping.contains(QLatin1Char('>'))) {
         CShapePolygon polygon;
-        if (!buildClipping || !buildClipping(clipping, polygon))
+        bool built = false;
+        if (buildClipping)
+            WithHost([&]() { built = buildClipping(clipping, polygon); });
+        if (!built)
             return fail(QStringLiteral("Failed to read the clipping boundaries !"));
         mosaic.SetClipping(polygon);
     }
@@ -324,6 +416,9 @@ void CThreadSideScan::ReportStatus(const QString& sourcePath, const QString& mes
 
 void CThreadSideScan::Post(unsigned code, std::intptr_t payload, void (*release)(std::intptr_t))
 {
-    if (!post || !post(code, payload))
+    bool posted = false;
+    if (post)
+        WithHost([&]() { posted = post(code, payload); });
+    if (!posted)
         release(payload);
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "foundation/ProcessThread.h"
@@ -80,16 +81,36 @@ public:
     void Cancel(bool cancel = true) { m_cancel.store(cancel); }
     bool Cancelled() const { return m_cancel.load(); }
     const QString& JobFolder() const { return m_jobFolder; }
+    // Cuts the worker off from the program: after it the worker calls none of post, readSettings
+    // and buildClipping and no longer uses cfg (what it would post is freed). A call in progress
+    // ends first. For a worker that may outlive the objects those reach.
+    void CloseHost();
+    // The source file of the job running now; empty between jobs. Any thread.
+    QString CurrentJob() const;
 
 protected:
     void OnInterval(int argument) override;
 
 private:
     void Post(unsigned code, std::intptr_t payload, void (*release)(std::intptr_t));
+    // Runs work while the host is open, holding it open until the work returns; false when closed.
+    template <typename Work>
+    bool WithHost(Work&& work);
+    void SetCurrentJob(const QString& source);
 
     QString m_jobFolder;
     QString m_outputFolder;
     std::atomic<bool> m_cancel{false};
     std::mutex m_settingsLock;
     CSideScanSettings m_settings;
+    std::mutex m_hostLock;
+    bool m_hostOpen = true;
+    mutable std::mutex m_jobLock;
+    QString m_currentJob;
 };
+
+// Ends the worker when the program ends: cancels it and waits for its end once, at most boundMs.
+// Null when it ended (and is freed). A worker still in a job after that is cut off from the
+// program (CloseHost), said in the log with the bound and the job's source, and left to end on its
+// own: it is never freed under its job. Returns that worker.
+CThreadSideScan* EndSideScanWorker(std::unique_ptr<CThreadSideScan> worker, long boundMs);

@@ -427,12 +427,13 @@ TEST(FileSegy, DelayTakesTheTimeScalarAndLongRangesDoNotWrap)
     EXPECT_EQ(echoes[1].header[6], 'C');
     EXPECT_EQ(echoes[1].HeaderBe16(24), 7500);
     // The traces whose range was changed (the two clamped ones, and two whose end beyond 655.35 m
-    // was rounded to whole metres) are named once for the whole file, with every change made.
+    // was rounded to whole metres) are named once for the whole file, with every change made and
+    // the traces it was made to (the end of one clamped trace was rounded as well).
     EXPECT_EQ(log.Count(LOG_WARNING,
-                        QStringLiteral("[SEG-Y] 4 traces hold a sampled range that an echo record cannot hold as read: a "
-                                       "start above the transducer was written as 0 m, an end beyond 65535 m was held "
-                                       "at 65535 m, an end beyond 655.35 m was rounded to whole metres, a start the "
-                                       "block cannot hold was moved to the nearest one it can.")),
+                        QStringLiteral("[SEG-Y] 4 traces hold a sampled window that an echo record cannot hold as read: a "
+                                       "start above the transducer was written as 0 m (1), an end beyond 65535 m was held "
+                                       "at 65535 m (1), an end beyond 655.35 m was rounded to whole metres (3), a start "
+                                       "the block cannot hold was moved to the nearest one it can (1).")),
               1)
         << log.Lines().size();
 }

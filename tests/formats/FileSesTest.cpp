@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/LogCapture.h"
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataDepth.h"
@@ -125,11 +126,15 @@ TEST(FileSes, EchoWindowFollowsTheRangeStartAtEveryDepth)
     struct Case {
         std::int32_t start, length;
         double windowStart, windowEnd;
+        QStringList logged;   // the window writer's changes, told once for the file
     } cases[] = {
-        {2, 20, 2.0, 22.0},
-        {655, 50, 655.0, 705.0},
-        {700, 50, 700.0, 750.0},
-        {3000, 200, 3000.0, 3200.0},
+        {2, 20, 2.0, 22.0, {}},
+        {655, 50, 655.0, 705.0, {}},
+        {700, 50, 700.0, 750.0, {}},
+        {3000, 200, 3000.0, 3200.0, {}},
+        {65000, 1000, 65000.0, 65535.0,
+         {QStringLiteral("[Import-SES] 2 echo records hold a sampled window that an echo record cannot hold as read: an "
+                         "end beyond 65535 m was held at 65535 m (2).")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -137,6 +142,7 @@ TEST(FileSes, EchoWindowFollowsTheRangeStartAtEveryDepth)
         SesPut32(block, 125, static_cast<std::uint32_t>(c.start));
         SesPut32(block, 129, static_cast<std::uint32_t>(c.length));
         SesRun run;
+        bvtest::CLogCapture log;
         RunSes(run, SesFileHeader(3, 320) + block);
         ASSERT_EQ(run.result, 0);
         ASSERT_EQ(run.reader.EchoRecords(), 2u);
@@ -144,6 +150,7 @@ TEST(FileSes, EchoWindowFollowsTheRangeStartAtEveryDepth)
         const CEchoHeader header = CEchoHeader::FromBytes(p + 26);
         EXPECT_DOUBLE_EQ(header.WindowStart(), c.windowStart);
         EXPECT_DOUBLE_EQ(header.WindowEnd(), c.windowEnd);
+        EXPECT_EQ(log.Texts(LOG_WARNING), c.logged);
     }
 }
 

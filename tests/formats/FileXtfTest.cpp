@@ -858,9 +858,9 @@ TEST(FileXtf, SubBottomWindowsReadBackAsRecorded)
     }
     EXPECT_EQ(reader.Next(prefix, header, column), CBinReader::Result::End);
     EXPECT_EQ(log.Count(LOG_WARNING,
-                        QStringLiteral("[XTF-Import] 2 echo records have a sampled window that could not be kept as "
-                                       "read (the slant range is 100 m when a ping gives none): "
-                                       "an end before its start was raised to the start, an end beyond 65535 m was "
-                                       "held at 65535 m.")),
+                        QStringLiteral("[XTF-Import] 2 echo records hold a sampled window that an echo record cannot "
+                                       "hold as read (the slant range is 100 m when a ping gives none): "
+                                       "an end before its start was raised to the start (1), an end beyond 65535 m was "
+                                       "held at 65535 m (1).")),
               1);
 }

@@ -687,6 +687,25 @@ TEST(SonarLogsLowrance, ImportRefusesWhatIsNotALogAndFixesFollowTheFlags)
     EXPECT_EQ(gps[1]->fixQuality, 0);
 }
 
+// A range beyond 655.35 m with a fraction is written in whole metres by the window writer; the
+// import tells it once for the file, with the echoes it was done to.
+TEST(SonarLogsLowrance, RangesRoundedByTheWindowWriterAreToldOnce)
+{
+    LowBlock far;
+    far.samples = {1, 2};
+    far.lowerFeet = 700.5f * 3.2808399f;
+    const QByteArray bytes = LowLog(2, 2, {far, far, far});
+    std::FILE* bin = std::tmpfile();
+    ASSERT_NE(bin, nullptr);
+    CRawDataFile file;
+    SonarLogCapture log;
+    ASSERT_EQ(CFileLow().ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file, bin), 0);
+    std::fclose(bin);
+    EXPECT_EQ(log.Texts(LOG_WARNING),
+              QStringList{QStringLiteral("[Lowrance-Import] 3 echo records hold a sampled window that an echo record "
+                                         "cannot hold as read: an end beyond 655.35 m was rounded to whole metres (3).")});
+}
+
 // ---- side-imaging recordings
 
 // A ping record: the tagged fields, the 0x21 end of the header, then the samples.

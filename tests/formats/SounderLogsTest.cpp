@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 
 #include "RawFileTestSupport.h"
@@ -779,4 +780,128 @@ TEST_F(SounderLogs, EchoesThatCannotAllBeWrittenFailTheImport)
             EXPECT_EQ(echo.samples, samples);
         files.Files()[0]->DeleteFiles();
     }
+}
+
+// A ping whose window an echo record cannot hold as read is written as the one window writer
+// writes it, and the importer tells it once for the file in the processing log, counted per kind
+// of change. The split-beam reader writes no log of its own: it keeps the count for the import.
+TEST_F(SounderLogs, WindowsChangedByTheWriterAreToldOnceForTheFile)
+{
+    const double when = Utc(14, 2, 2012, 23, 10, 11);
+    // Two datagrams of 1000 samples of 1 ms at 1500.5 m/s: the window ends at 750.25 m.
+    QByteArray kng = KngDatagram("TAG0", FileTimeOf(when), "line");
+    for (int i = 0; i < 2; ++i) {
+        QByteArray data(72 + 2 * 1000, '\0');
+        PutLeFloat(data, 24, 1e-3f);
+        PutLeFloat(data, 28, 1500.5f);
+        PutLe32(data, 68, 1000);
+        kng.append(KngDatagram("RAW0", FileTimeOf(when + i), data));
+    }
+    // A ping whose start (100 m) lies past its range (50 m).
+    QByteArray cee = CeePing('1', "1000", {1, 2, 3});
+    PutBe16(cee, 11 + 24, 10000);
+    PutBe16(cee, 11 + 34, 50);
+    // A range of 700.5 m.
+    const std::string odc = WithChecksum("$PNTI,151,07/04/15,10:20:30.5,52.25,4.5,90.5,7.5") + "\r\n"
+        + "$PNTI,111,0,2,1000,0,700.5,0,0,AB\x81,\r\n";
+    // Two channels whose window starts at 50 m and ends at 40 m.
+    QByteArray keb = KebHeader("KEB binary v1");
+    QByteArray body = KebB9Body(2, 15, 7, 2020, 12, 0, 0, 250, {1, 2, 3}, 10.0f, 20.0f);
+    PutLe16(body, 20, 50);
+    PutLe16(body, 22, 40);
+    keb.append(KebRecord(0xB9, body));
+
+    const auto bytes = [](const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); };
+    const auto size = [](const QByteArray& b) { return static_cast<std::size_t>(b.size()); };
+    const struct {
+        const char* name;
+        std::function<void(CRawDataFile&, std::FILE*)> import;
+        std::size_t echoes;
+        QStringList logged;
+    } cases[] = {
+        {"split-beam datagrams",
+         [&](CRawDataFile& raw, std::FILE* bin) {
+             CFileKng reader;
+             EXPECT_EQ(reader.ImportBytes(bytes(kng), size(kng), &raw, bin), 0);
+             EXPECT_EQ(reader.WindowChanges().Text(QStringLiteral("echo records")),
+                       QStringLiteral("2 echo records hold a sampled window that an echo record cannot hold as read: an "
+                                      "end beyond 655.35 m was rounded to whole metres (2)"));
+         },
+         2, {}},
+        {"echo file of a sounder log",
+         [&](CRawDataFile&, std::FILE* bin) {
+             CFileCee reader;
+             EXPECT_EQ(reader.ImportEchoBytes(bytes(cee), size(cee), bin), 0);
+         },
+         1,
+         {QStringLiteral("[CEE-Import] 1 echo records hold a sampled window that an echo record cannot hold as read: an "
+                         "end before its start was raised to the start (1).")}},
+        {"sentences with echoes",
+         [&](CRawDataFile& raw, std::FILE* bin) {
+             CFileOdcSyqwestSounder reader;
+             EXPECT_EQ(reader.ImportBytes(odc.data(), odc.size(), &raw, bin), 0);
+         },
+         1,
+         {QStringLiteral("[ODC-Import] 1 echo records hold a sampled window that an echo record cannot hold as read: an "
+                         "end beyond 655.35 m was rounded to whole metres (1).")}},
+        {"client recording",
+         [&](CRawDataFile& raw, std::FILE* bin) {
+             CFileSonarsuiteClient reader;
+             EXPECT_EQ(reader.ImportBytes(bytes(keb), size(keb), &raw, bin), 0);
+         },
+         2,
+         {QStringLiteral("[KEB-Import] 2 echo records hold a sampled window that an echo record cannot hold as read: an "
+                         "end before its start was raised to the start (2).")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* bin = std::tmpfile();
+        ASSERT_NE(bin, nullptr);
+        CRawDataFile raw;
+        bvtest::CLogCapture log;
+        c.import(raw, bin);
+        EXPECT_EQ(ReadEchoes(StreamBytes(bin)).size(), c.echoes);
+        std::fclose(bin);
+        EXPECT_EQ(log.Texts(LOG_WARNING), c.logged);
+    }
+}
+
+// The split-beam reader writes no log of its own: the import that runs it tells the window
+// changes of the file, once.
+TEST_F(SounderLogs, DriverTellsTheWindowChangesOfASplitBeamFile)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("kngwindows"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    const double when = Utc(14, 2, 2012, 23, 10, 11);
+    QByteArray kng = KngDatagram("TAG0", FileTimeOf(when), "line");
+    for (int i = 0; i < 3; ++i) {
+        QByteArray data(72 + 2 * 1000, '\0');
+        PutLeFloat(data, 24, 1e-3f);
+        PutLeFloat(data, 28, i == 0 ? 1500.0f : 1500.5f);   // 750 m, then 750.25 m
+        PutLe32(data, 68, 1000);
+        kng.append(KngDatagram("RAW0", FileTimeOf(when + i), data));
+    }
+    const QString path = project + QStringLiteral("/line.raw");
+    ASSERT_TRUE(bvtest::WriteAll(path, kng));
+
+    bvtest::CLogCapture log;
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_KONGSBERG;
+    run.selectedFiles = {path};
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+    EXPECT_EQ(log.Texts(LOG_WARNING),
+              QStringList{QStringLiteral("[Import] 2 echo records of [%1] hold a sampled window that an echo record "
+                                         "cannot hold as read: an end beyond 655.35 m was rounded to whole metres (2).")
+                              .arg(path)});
+    files.Files()[0]->DeleteFiles();
 }

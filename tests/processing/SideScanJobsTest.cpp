@@ -5,9 +5,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/ImportProgressRecord.h"
 #include "echogram/SideScanFile.h"
@@ -239,4 +245,68 @@ TEST(SideScanJobs, CancelledJobLeavesNoMatrix)
     EXPECT_FALSE(worker.RunJob(SideScanJobFor(a, QStringLiteral("%1/second").arg(out))));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/second/lineC.mtx")));
     CSideScanFile::RegisterReader(81, {});
+}
+
+namespace {
+
+// A source format of the tests that reads its file to the end: a source nobody writes holds it.
+bool ReadingReader(CSideScanFile& file, const QString& path)
+{
+    std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!in)
+        return false;
+    char buffer[256];
+    std::size_t read = 0;
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        read += n;
+    std::fclose(in);
+    return read > 0 && SyntheticReader(file, path);
+}
+
+} // namespace
+
+// The program ends while a job waits for its source (a pipe nobody writes; a share that does not
+// answer): the end waits once, the bound the log states with the job's file, and leaves the worker
+// to end on its own. The receiver of its posts is gone by then; the worker, once its source
+// answers, ends without reaching it (checked under the memory checker).
+TEST(SideScanJobs, AJobStuckOnItsSourceIsWaitedForOnceAndLeftToEndOnItsOwn)
+{
+    CSideScanFile::RegisterReader(82, &ReadingReader);
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("ssstuck"));
+    const QString out = bvtest::NewTempFolder(QStringLiteral("ssstuckout"));
+    const QString source = out + QStringLiteral("/stuck.src");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+
+    auto posted = std::make_unique<CPosted>();
+    auto worker = std::make_unique<CThreadSideScan>(jobs);
+    worker->post = posted->Poster();
+    SSideScanJob job = SideScanJobFor(source, out);
+    job.format = 82;
+    ASSERT_FALSE(WriteSideScanJobFile(job, jobs).isEmpty());
+    ASSERT_EQ(worker->Start(2000), 1);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return posted->Messages().size() >= 2; }, 10000));
+    EXPECT_EQ(worker->CurrentJob(), source);
+
+    bvtest::CLogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    CThreadSideScan* left = EndSideScanWorker(std::move(worker), 300);
+    // A generous bound on the end: one wait of 0.3 s, not the stop's and another after it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(log.Entries(), QStringList{QStringLiteral("1 General [SideScan] The side-scan import is still running 0.3 s "
+                                                        "after the program's end began; it is left to end on its own: "
+                                                        "the import of [%1] is not done, and it adds no layer.")
+                                             .arg(source)});
+    EXPECT_EQ(posted->Messages(), (std::vector<QString>{QStringLiteral("Starting import of file"),
+                                                        QStringLiteral("Starting import of file")}));
+    posted.reset();   // the main window is gone
+
+    // The source answers (empty): the job fails at once and the worker ends, posting nothing.
+    const int feed = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    ::close(feed);
+    EXPECT_TRUE(left->WaitForEnd(10000));
+    EXPECT_EQ(left->CurrentJob(), QString());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stuck.src")});
+    CSideScanFile::RegisterReader(82, {});
 }

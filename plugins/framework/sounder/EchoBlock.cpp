@@ -41,6 +41,9 @@ CEchoBlockHeader& CEchoBlockHeader::U32(std::size_t offset, std::uint32_t value)
 CEchoBlockHeader& CEchoBlockHeader::Window(double start, double end, binrecord::WindowStartForm form)
 {
     m_windowChanges = binrecord::PutWindow(m_bytes.data(), start, end, form);
+    // Told once for the run by the plug-in's worker that writes the block.
+    if (binrecord::WindowChangeCount* count = binrecord::ThreadWindowChangeCount())
+        count->Add(m_windowChanges);
     return *this;
 }
 

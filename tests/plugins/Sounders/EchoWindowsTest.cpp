@@ -7,14 +7,20 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Korvosound/protocol/KorvosoundStream.h"
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataBin.h"
+#include "platform/SyncEvent.h"
 #include "echogram/EchoBin.h"
 #include "echogram/EchoGramColumn.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
+#include "framework/PluginApp.h"
 #include "framework/sounder/EchoBlock.h"
 #include "framework/sounder/SounderDatagrams.h"
 #include "framework/sounder/StreamFramers.h"
@@ -237,4 +243,59 @@ TEST(EchoWindows, WriterTellsWhatItChanged)
         EXPECT_EQ(back.WindowStart(), read.start);
         EXPECT_EQ(back.WindowEnd(), read.end);
     }
+}
+
+// A plug-in whose device gives a range the window writer must round: the run tells it once, at
+// its end, with the blocks it was done to, not a line per block.
+TEST(EchoWindows, APluginRunTellsTheWindowsItsBlocksCouldNotHoldOnce)
+{
+    class CRangeProbe : public CPluginApp {
+    public:
+        CRangeProbe() : CPluginApp(QStringLiteral("RangeProbe")) {}
+        bvplatform::CSyncEvent written{true, false};
+        QStringList Warnings()
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            return m_warnings;
+        }
+        void WriteLogText(double time, int level, const QString& category, const QString& text) override
+        {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (level == LOG_WARNING)
+                    m_warnings << text;
+            }
+            CPluginApp::WriteLogText(time, level, category, text);
+        }
+
+    protected:
+        void Process() override
+        {
+            if (m_blocks < 3) {
+                bvsounder::CEchoBlockHeader header;
+                header.Tag("#PRB").Channel('1').DepthUnit('M').Window(0.0, 700.5);
+                const std::vector<std::uint16_t> samples(4, 1);
+                EXPECT_FALSE(bvsounder::BuildEchoBlock(header, std::span<const std::uint16_t>(samples)).empty());
+                if (++m_blocks == 3)
+                    written.Set();
+            }
+            WaitForStop(50);
+        }
+
+    private:
+        int m_blocks = 0;
+        std::mutex m_lock;
+        QStringList m_warnings;
+    };
+    // The host writes the trace before plug-ins run; without it their entries are dropped.
+    WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Window test host started."));
+    CRangeProbe app;
+    ASSERT_EQ(app.StartPlugin(), 0);
+    ASSERT_TRUE(app.written.Wait(20000));
+    EXPECT_EQ(app.Warnings(), QStringList());
+    EXPECT_EQ(app.StopPlugin(), 0);
+    EXPECT_EQ(app.Warnings(), QStringList{QStringLiteral("3 echo blocks of this run hold a sampled window that an echo record "
+                                                         "cannot hold as read: an end beyond 655.35 m was rounded to "
+                                                         "whole metres (3) (thread #1).")})
+        << qPrintable(app.Warnings().join(QLatin1Char('|')));
 }
