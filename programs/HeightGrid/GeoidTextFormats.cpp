@@ -446,6 +446,8 @@ int ReadFrenchGrid(const QString& path, GeoidGridData& grid, const GeoidReport& 
             ++records;
             if (LineNumbers(line, v, fields))
                 grid.heights.push_back(static_cast<float>(v[fields - 1]));
+            else if (line.find_first_not_of(" \t\r") != std::string::npos)
+                ++grid.notNumbers;
         }
     }
     if (order == 2)

@@ -285,8 +285,7 @@ TEST_F(ThreadDownloadEncsTest, OpensTheCellsTheArchivesCatalogueLists)
     // The files the set could not make: each named with its reason, the chart told as unpacked
     // in part, and the run's last line counts it.
     EXPECT_EQ(lines.filter(QStringLiteral("not written")),
-              QStringList({QStringLiteral("[ENC Downloader] File not written: [ENC_ROOT/AA400004/AA400004.000] (Filename "
-                                          "refers to a directory)."),
+              QStringList({QStringLiteral("[ENC Downloader] File not written: [ENC_ROOT/AA400004/AA400004.000] (Is a directory)."),
                            QStringLiteral("[ENC Downloader] File not written: [ENC_ROOT/LINK/INJECTED.000] (the folder "
                                           "[ENC_ROOT/LINK/] leads outside ENC_ROOT).")}))
         << qPrintable(lines.join(QLatin1Char('\n')));

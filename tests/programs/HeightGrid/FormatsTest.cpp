@@ -298,8 +298,9 @@ TEST(GeoidFormats, ReadsThatGiveNothingAreFailures)
 
 // A height or header number is read whole and finite: a number with text after it, NaN or an
 // infinity is no height. In a grid such a token stores nothing (or, in a Carlson grid, an empty
-// node), so the grid ends short and is refused instead of holding a wrong or NaN height; a line of
-// a point list with one is passed over, so its node is missing.
+// node), so the grid ends short and is refused, told as a value that is no number, instead of
+// holding a wrong or NaN height; a line of a point list with one is passed over, so its node is
+// missing.
 TEST(GeoidFormats, NumbersAreReadWholeAndFinite)
 {
     struct Case {
@@ -309,23 +310,23 @@ TEST(GeoidFormats, NumbersAreReadWholeAndFinite)
         std::vector<float> heights;   // southern row first, when read
         int message;                  // else the failure told
     } cases[] = {
-        {"ASCII grid, a height with text after it", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 3x 4\n", {}, kMsgUnexpectedEnd},
-        {"ASCII grid, a NaN height", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 nan 4\n", {}, kMsgUnexpectedEnd},
+        {"ASCII grid, a height with text after it", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 3x 4\n", {}, kMsgNotANumber},
+        {"ASCII grid, a NaN height", kGeoidFormatAscii, "10 11 0 1 1 1\n1 2 nan 4\n", {}, kMsgNotANumber},
         {"ASCII grid, a header number with text after it", kGeoidFormatAscii, "10 11 0 1 1 1deg\n1 2 3 4\n", {},
          kMsgNotThisFormat},
         {"Carlson grid, NaN and infinity are empty nodes", kGeoidFormatCarlson, "0\n0\n1\n2\n1\n1\n1\nNaN\ninf\n4\n",
          {1, kGeoidEmpty, kGeoidEmpty, 4}, 0},
         {"Carlson grid, a header number with text after it", kGeoidFormatCarlson, "0\n0\n1\n2\n1\n1x\n1\n2\n3\n4\n", {},
-         kMsgNotThisFormat},
+         kMsgNotANumber},
         {"Sideris, a height with text after it", kGeoidFormatSideris, "2 2 10.025 20 1.5 1.5\n1 2\n3 4m\n", {},
-         kMsgUnexpectedEnd},
-        {"XYZ, a height with text after it", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n1 0 4x\n", {}, kMsgUnexpectedEnd},
-        {"XYZ, a NaN height", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n1 0 nan\n", {}, kMsgUnexpectedEnd},
+         kMsgNotANumber},
+        {"XYZ, a height with text after it", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n1 0 4x\n", {}, kMsgNotANumber},
+        {"XYZ, a NaN height", kGeoidFormatXyz, "0 1 1\n1 1 2\n0 0 3\n1 0 nan\n", {}, kMsgNotANumber},
         {"XYZ, a words header and whole numbers", kGeoidFormatXyz, "x y z\n0 1 1\n1 1 2\n0 0 3\n1 0 4\n", {3, 4, 1, 2}, 0},
         {"French grid flag 0, a NaN height", kGeoidFormatFrench, "0 1 10 11 1 1 1 0\n7 0\n8 0\n5 0\nnan 0\n", {},
-         kMsgUnexpectedEnd},
+         kMsgNotANumber},
         {"French grid flag 1, a height with text after it", kGeoidFormatFrench,
-         "0 1 10 11 1 1 1 1\n0 10 7 0\n1 10 8 0\n0 11 5 0\n1 11 6m 0\n", {}, kMsgUnexpectedEnd},
+         "0 1 10 11 1 1 1 1\n0 10 7 0\n1 10 8 0\n0 11 5 0\n1 11 6m 0\n", {}, kMsgNotANumber},
     };
     for (const Case& c : cases) {
         GeoidGridData g;
