@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +49,7 @@ struct CQueuedWork {
 
 struct CProgramWriters {
     std::mutex mutex;   // held only to look at the fields below, never across file work
+    std::condition_variable turnGiven;   // the turn was given up with nothing left queued
     bool turnTaken = false;
     std::deque<CQueuedWork> queue;
     std::map<QString, long> unwritten;   // entries per trace that could not be written
@@ -280,6 +284,7 @@ bool TakeTurnOrQueue(CQueuedWork own)
                 untold.swap(w.unwritten);
             } else {
                 w.turnTaken = false;
+                w.turnGiven.notify_all();
                 return done;
             }
         }
@@ -310,6 +315,14 @@ bool TakeTurnOrQueue(CQueuedWork own)
 }
 
 } // namespace
+
+bool WaitForTraceWriters(int waitMs)
+{
+    CProgramWriters& w = ProgramWriters();
+    std::unique_lock<std::mutex> guard(w.mutex);
+    return w.turnGiven.wait_for(guard, std::chrono::milliseconds(std::max(waitMs, 0)),
+                                [&w] { return !w.turnTaken && w.queue.empty(); });
+}
 
 bool ClearTraceFile(const QString& category)
 {

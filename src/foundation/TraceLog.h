@@ -34,6 +34,10 @@ QString TraceLockFilePath();
 // queue refused, is counted, and the count is written in its trace when a writer next gets through.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
 
+// Waits at most waitMs for the writers of this program to write what they hold and what is
+// queued behind them. False when a writer is still at it (a dead disk): its work stays queued.
+bool WaitForTraceWriters(int waitMs);
+
 // Empties a category's trace (removes its file) under the machine-wide lock, so that a writer busy
 // with the file cannot write the old entries back. False when the lock was not taken in time or
 // the file could not be removed; the file then stays as it was. With another thread of this program

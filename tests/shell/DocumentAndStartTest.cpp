@@ -29,6 +29,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TraceLog.h"
 #include "geodesy/Cfg.h"
 #include "platform/FileLock.h"
 #include "platform/PlatformPaths.h"
@@ -85,6 +86,8 @@ qint64 StartedAt(qint64 pid)
 
 QString TraceText()
 {
+    // An entry may wait its turn behind another thread's trace write (a plug-in's).
+    bvtrace::WaitForTraceWriters(10000);
     return QString::fromLatin1(ReadFile(GetTracingFolder() + QStringLiteral("Trace_General.txt")));
 }
 

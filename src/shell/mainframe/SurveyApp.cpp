@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "geodesy/Cfg.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SystemSettings.h"
+#include "foundation/TraceLog.h"
 #include "foundation/WholeFile.h"
 #include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
@@ -134,6 +136,10 @@ void CSurveyApp::ExitInstance()
     // The lock file stays: deleting it would let a start that opened it lock a file that is gone.
     m_projectLock.Release();
     m_projectLockFor.clear();
+    // Entries queued behind a thread's trace write are written before the program goes.
+    CStopSignals::SetStep(QStringLiteral("writing the trace log"));
+    if (!bvtrace::WaitForTraceWriters(2000))
+        std::fprintf(stderr, "Bathovista: the trace log is still being written 2 s after the program's end; what is queued may be lost.\n");
     CStopSignals::SetStep(QString());
 }
 
