@@ -437,7 +437,7 @@ TEST(DownloadDialog, FailuresAndAMissingProjectionFileAreTold)
                         "map is downloaded.")},
         {"picture", [&] { ASSERT_TRUE(QDir().mkpath(temporary)); }, [&] { ASSERT_TRUE(QDir(temporary).removeRecursively()); },
          QStringLiteral("download-failed"),
-         QStringLiteral("The downloaded tiles could not be combined into the picture [%1]: Filename refers to a directory. "
+         QStringLiteral("The downloaded tiles could not be combined into the picture [%1]: Is a directory. "
                         "Nothing was written to [%2].")
              .arg(temporary, output)},
         {"projection file", [&] { ASSERT_TRUE(QDir().mkpath(projection)); }, [] {}, QStringLiteral("download-incomplete"),
