@@ -389,11 +389,12 @@ TEST_F(CoordSysDialog, ExportThatCannotWriteSaysWhichFileAndWhy)
         if (a->text() == QStringLiteral("To WKT..."))
             toWkt = a;
     ASSERT_NE(toWkt, nullptr);
-    // The user types the path into the save dialog and presses Save.
+    // The user types the path into the save dialog and presses Save, again while the dialog is
+    // still there: on a loaded machine the dialog stayed open after a single press (9 of 24
+    // parallel runs), and the test then waited for ever.
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&user, &path] {
+    QObject::connect(&user, &QTimer::timeout, [&path] {
         if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            user.stop();
             chooser->selectFile(path);
             QMetaObject::invokeMethod(chooser, "accept");
         }
@@ -401,6 +402,7 @@ TEST_F(CoordSysDialog, ExportThatCannotWriteSaysWhichFileAndWhy)
     user.start(10);
     shelltest::CBoxAnswerer answer(QMessageBox::Ok);
     toWkt->trigger();
+    user.stop();
     const QString text =
         QStringLiteral("The projection file [%1] could not be saved: [%2] is a file, not a folder.").arg(path, notAFolder);
     EXPECT_EQ(answer.texts, QStringList{text});
