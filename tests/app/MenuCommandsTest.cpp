@@ -42,6 +42,7 @@
 #include "app/ProjectObjects.h"
 #include "app/Wiring.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/TraceLog.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "map/ChartView.h"
@@ -629,6 +630,7 @@ TEST_F(MenuCommands, MapCommandsAreInTheMenusAndOnTheToolBarAndDoTheirWork)
     // Quick Print prints on the default printer without asking; without one it says so in the log.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         frame->Action(ID_FILE_PRINT_DIRECT)->trigger();
+        bvtrace::WaitForTraceWriters(10000);
         QFile trace(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
         ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
         EXPECT_TRUE(trace.readAll().contains("[Survey] The map was not printed: there is no default printer."));

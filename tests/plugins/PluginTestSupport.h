@@ -13,6 +13,8 @@ namespace bvtest {
 // The entries of a trace category, without the file's header line.
 inline QStringList TraceLines(const QString& category)
 {
+    // Entries may wait their turn behind another thread's trace write (a plug-in's worker).
+    bvtrace::WaitForTraceWriters(10000);
     QFile f(bvtrace::TraceFilePath(category));
     QStringList lines;
     if (!f.open(QIODevice::ReadOnly))

@@ -30,6 +30,7 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/TraceLog.h"
 #include "foundation/ui/DialogCustomize.h"
 #include "platform/Profile.h"
 #include "shell/dialogs/DialogError.h"
@@ -65,6 +66,7 @@ struct Shell {
 
 QString LastTraceLines(int n)
 {
+    bvtrace::WaitForTraceWriters(10000);
     QFile f(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
     f.open(QIODevice::ReadOnly);
     QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

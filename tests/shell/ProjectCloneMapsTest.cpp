@@ -212,6 +212,7 @@ TEST(ProjectCloning, MapsArriveWithAllTheirFilesAndOpenInTheClone)
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(info.contains(QStringLiteral("name (String) = K\u00e5de"))) << qPrintable(info);
 
+        bvtrace::WaitForTraceWriters(10000);
         QFile log(bvtrace::TraceFilePath(QStringLiteral("Processing")));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
