@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "canvas/ShapeVertex.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
-#include "foundation/NumberScan.h"
 #include "foundation/RunAtOnce.h"
 #include "foundation/TextBuffer.h"
 #include "geodesy/Cfg.h"
@@ -25,35 +25,35 @@ bool B84IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// One number at p (C locale, no leading blanks taken); false when none.
-bool B84TakeNumber(const char*& p, const char* end, double& value)
+// The field at p (up to the next blank or the line's end); p is moved past it.
+std::string_view B84Field(const char*& p, const char* end)
 {
-    char buffer[64];
-    size_t n = 0;
-    while (p + n < end && n < sizeof(buffer) - 1 && !B84IsBlank(p[n]) && p[n] != '\n')
-        buffer[n] = p[n], ++n;
-    if (n == 0)
-        return false;
-    buffer[n] = '\0';
-    char* stop = nullptr;
-    value = std::strtod(buffer, &stop);
-    if (stop == buffer)
-        return false;
-    p += stop - buffer;
-    return true;
+    const char* from = p;
+    while (p < end && !B84IsBlank(*p))
+        ++p;
+    return {from, static_cast<std::size_t>(p - from)};
 }
 
-// One number at p: a plain decimal read at once where the bytes up to 'readable' allow, any other
-// form as strtod reads it.
-bool B84Number(const char*& p, const char* end, const char* readable, double& value)
+// The pair of one line [p, end): its first two fields, each a whole number, latitude within 90 and
+// longitude within 180 degrees; what follows them after a blank is passed over. False for any other
+// line.
+bool B84Pair(const char* p, const char* end, double& lat, double& lon)
 {
-    return bvscan::ParsePlainDecimalAhead(p, end, readable, value) || B84TakeNumber(p, end, value);
+    const std::string_view latField = B84Field(p, end);
+    while (p < end && B84IsBlank(*p))
+        ++p;
+    const std::string_view lonField = B84Field(p, end);
+    return ReadFieldNumber(latField, lat) && ReadFieldNumber(lonField, lon) && std::fabs(lat) <= 90.0 &&
+           std::fabs(lon) <= 180.0;
 }
 
-// The pairs of text[begin, end); the bytes up to 'readable' may be read.
-std::vector<std::pair<double, double>> ParsePairs(const char* p, const char* end, const char* readable)
+// The pairs of text[begin, end); every line that is not blank and gives no pair is counted in refused.
+std::vector<std::pair<double, double>> ParsePairs(const char* p, const char* end, int& refused)
 {
+    refused = 0;
     std::vector<std::pair<double, double>> pairs;
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;   // a UTF-8 byte-order mark
     // Room for the lines as this system writes them ("%.8lf %.8lf" and CR LF: 22 bytes or more).
     pairs.reserve(static_cast<std::size_t>(end - p) / 22);
     while (p < end) {
@@ -64,12 +64,12 @@ std::vector<std::pair<double, double>> ParsePairs(const char* p, const char* end
         while (q < lineEnd && B84IsBlank(*q))
             ++q;
         double lat = 0.0, lon = 0.0;
-        if (B84Number(q, lineEnd, readable, lat) && q < lineEnd && B84IsBlank(*q)) {
-            while (q < lineEnd && B84IsBlank(*q))
-                ++q;
-            if (B84Number(q, lineEnd, readable, lon) && std::isfinite(lat) && std::isfinite(lon))
-                pairs.emplace_back(lat, lon);
-        }
+        if (q == lineEnd)
+            ;   // a blank line
+        else if (B84Pair(q, lineEnd, lat, lon))
+            pairs.emplace_back(lat, lon);
+        else
+            ++refused;
         p = lineEnd + 1;
     }
     return pairs;
@@ -133,18 +133,25 @@ struct CByteArrayAdd {
 
 } // namespace
 
-std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& text)
+std::vector<std::pair<double, double>> ParseWgs84BoundaryText(const QByteArray& text, int* refused)
 {
     const char* p = text.constData();
-    return ParsePairs(p, p + text.size(), p + text.size());
+    int count = 0;
+    auto pairs = ParsePairs(p, p + text.size(), count);
+    if (refused)
+        *refused = count;
+    return pairs;
 }
 
-int ReadWgs84BoundaryFile(const QString& path, std::vector<std::pair<double, double>>& pairs)
+int ReadWgs84BoundaryFile(const QString& path, std::vector<std::pair<double, double>>& pairs, int* refused)
 {
     QByteArray data;
     if (!ReadTextFile(path, data))
         return -1;
-    pairs = ParsePairs(data.constData(), TextEnd(data), data.constData() + data.size());
+    int count = 0;
+    pairs = ParsePairs(data.constData(), TextEnd(data), count);
+    if (refused)
+        *refused = count;
     return 0;
 }
 

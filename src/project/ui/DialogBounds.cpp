@@ -1,6 +1,7 @@
 #include "project/ui/DialogBounds.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -321,7 +323,8 @@ void CDialogBounds::Import()
     if (path.isEmpty())
         return;
     std::vector<std::pair<double, double>> pairs;
-    if (ReadWgs84BoundaryFile(path, pairs) != 0) {
+    int refused = 0;
+    if (ReadWgs84BoundaryFile(path, pairs, &refused) != 0) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Failed to open input file, please check filename and make sure it is "
                                             "accessible."));
@@ -336,10 +339,16 @@ void CDialogBounds::Import()
     RedrawMapView();
     RefreshProjectTree();
     Fill();
+    QStringList told;
+    if (refused > 0)
+        told << QStringLiteral("%1 lines of [%2] are not a latitude and a longitude (decimal degrees, within 90 and "
+                               "180) and were left out.")
+                    .arg(refused)
+                    .arg(QDir::toNativeSeparators(path));
     if (failed > 0)
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1 positions could not be converted to the map system and were left out.")
-                                 .arg(failed));
+        told << QStringLiteral("%1 positions could not be converted to the map system and were left out.").arg(failed);
+    if (!told.isEmpty())
+        QMessageBox::warning(this, windowTitle(), told.join(QStringLiteral("\n")));
 }
 
 void CDialogBounds::OnCommand(int id)

@@ -4,6 +4,7 @@
 // selection, exact name matching in the picker, and the comment editor's copy, switch and preview.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontComboBox>
 #include <QLabel>
@@ -94,35 +95,48 @@ protected:
 
 } // namespace
 
-TEST(Wgs84BoundaryText, LinesThatBeginWithTwoNumbersGiveOnePairEach)
+TEST(Wgs84BoundaryText, LinesThatBeginWithTwoWholeNumbersInRangeGiveOnePairEachAndTheOthersAreCounted)
 {
     struct Case {
         const char* text;
         std::vector<std::pair<double, double>> pairs;
+        int refused;
     };
     const Case cases[] = {
-        {"52.00000000 4.00000000\r\n52.10000000 4.20000000\r\n", {{52.0, 4.0}, {52.1, 4.2}}},
-        {"  -33.5\t151.25   \n", {{-33.5, 151.25}}},                   // any white space around
-        {"52 4", {{52.0, 4.0}}},                                       // last line without an end
-        {"name\n52 4 7\n\n1e1 -2e0 trailing\n", {{52.0, 4.0}, {10.0, -2.0}}},
-        {"52,4\n52;4\nnan 4\n52 inf\n5x 4\n", {}},                     // not two numbers, not finite
-        {"", {}},
-        // Numbers long and short, signs, forms the C library reads, the last line without an end.
-        {"-0.00000001 -179.99999999\r\n+51.123456789012345678 0x10\r\n1.5e1 .5\r\n7. 4.2.1\r\n52.5 4.25",
-         {{-0.00000001, -179.99999999}, {51.123456789012345678, 16.0}, {15.0, 0.5}, {7.0, 4.2}, {52.5, 4.25}}},
+        {"52.00000000 4.00000000\r\n52.10000000 4.20000000\r\n", {{52.0, 4.0}, {52.1, 4.2}}, 0},
+        {"  -33.5\t151.25   \n", {{-33.5, 151.25}}, 0},                // any white space around
+        {"52 4", {{52.0, 4.0}}, 0},                                    // last line without an end
+        {"name\n52 4 7\n\n1e1 -2e0 trailing\n", {{52.0, 4.0}, {10.0, -2.0}}, 1},
+        {"52,4\n52;4\nnan 4\n52 inf\n5x 4\n", {}, 5},                 // not two numbers, not finite
+        {"", {}, 0},
+        {"\r\n \t\r\n", {}, 0},                                      // blank lines are no records
+        // Numbers long and short, signs, exponents, the last line without an end.
+        {"-0.00000001 -179.99999999\r\n+51.123456789012345678 16\r\n1.5e1 .5\r\n7. 4.2\r\n52.5 4.25",
+         {{-0.00000001, -179.99999999}, {51.123456789012345678, 16.0}, {15.0, 0.5}, {7.0, 4.2}, {52.5, 4.25}}, 0},
+        // Each number is its whole field: a comma, trailing letters, a second point, a hexadecimal
+        // form are no number.
+        {"52.5 4,5\n52.5 4.5abc\n1.5abc 4\n7. 4.2.1\n51 0x10\n52.5 4.5\n", {{52.5, 4.5}}, 5},
+        // Latitude within 90, longitude within 180 degrees.
+        {"952.5 4.5\n52.5 1e3\n-90.000001 0\n0 180.0000001\n90 -180\n-90 180\n", {{90.0, -180.0}, {-90.0, 180.0}}, 4},
+        // A UTF-8 byte-order mark before the first line loses nothing.
+        {"\xEF\xBB\xBF" "52.5 4.5\r\n53 5\r\n", {{52.5, 4.5}, {53.0, 5.0}}, 0},
     };
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/boundary.b84");
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseWgs84BoundaryText(QByteArray(c.text)), c.pairs) << c.text;
-        // Read from a file the numbers are taken many bytes at once: the same pairs.
+        int refused = -1;
+        EXPECT_EQ(ParseWgs84BoundaryText(QByteArray(c.text), &refused), c.pairs) << c.text;
+        EXPECT_EQ(refused, c.refused) << c.text;
+        // Read from a file: the same pairs and count.
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.text);
         file.close();
         std::vector<std::pair<double, double>> read;
-        ASSERT_EQ(ReadWgs84BoundaryFile(path, read), 0);
+        refused = -1;
+        ASSERT_EQ(ReadWgs84BoundaryFile(path, read, &refused), 0);
         EXPECT_EQ(read, c.pairs) << c.text;
+        EXPECT_EQ(refused, c.refused) << c.text;
     }
     std::vector<std::pair<double, double>> none;
     EXPECT_EQ(ReadWgs84BoundaryFile(dir.path() + QStringLiteral("/missing.b84"), none), -1);
@@ -191,6 +205,33 @@ TEST_F(ProjectManagers, ImportedFileExportsAgainToEightDecimalsAndItsImportUndoe
     }
     EXPECT_EQ(areas.GetCount(), 3);
     shelltest::SaveScreen(&dialog, QStringLiteral("boundary-manager-import"));
+}
+
+// The lines of an imported file that are no position are left out and the surveyor is told how
+// many, with the file; the positions of the file, the first behind a byte-order mark, are all kept.
+TEST_F(ProjectManagers, ImportTellsTheLinesThatAreNoPositionAndKeepsTheRest)
+{
+    chosen = folder + QStringLiteral("/mixed.b84");
+    Write(chosen, "\xEF\xBB\xBF" "51.47 3.0\r\n51.48 3,01\r\n951.48 3.0\r\n51.49 3.0abc\r\n\r\n51.49 3.02\r\n");
+    CDialogBounds dialog(&areas, &cfg);
+    dialog.show();
+    {
+        shelltest::CBoxAnswerer answer(QMessageBox::Ok);
+        dialog.OnCommand(CDialogBounds::ID_IMPORT);
+        EXPECT_EQ(answer.texts, QStringList{QStringLiteral("3 lines of [%1] are not a latitude and a longitude (decimal "
+                                                           "degrees, within 90 and 180) and were left out.")
+                                                .arg(QDir::toNativeSeparators(chosen))});
+    }
+    ASSERT_EQ(areas.GetCount(), 1);
+    CArea* imported = areas.GetAt(0);
+    ASSERT_EQ(imported->GetVertexCount(), 2);
+    double lat = 0.0, lon = 0.0;
+    ASSERT_EQ(cfg.MapToWGS84(imported->GetVertex(0)->y, imported->GetVertex(0)->x, lat, lon), 0);
+    EXPECT_NEAR(lat, 51.47, 1e-8);
+    EXPECT_NEAR(lon, 3.0, 1e-8);
+    ASSERT_EQ(cfg.MapToWGS84(imported->GetVertex(1)->y, imported->GetVertex(1)->x, lat, lon), 0);
+    EXPECT_NEAR(lat, 51.49, 1e-8);
+    EXPECT_NEAR(lon, 3.02, 1e-8);
 }
 
 // A boundary large enough to be converted on several threads (in parts, rounds of them on a
