@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Korvosound/protocol/KorvosoundStream.h"
 #include "foundation/AppServices.h"
 #include "framework/PluginHelpers.h"
 
@@ -35,17 +36,12 @@ QString Key(const char* key)
     return QString::fromLatin1(key);
 }
 
-// A reply read as a number from its first character; false when it does not start with one, so
-// that a reply that is no number leaves the setting as it was rather than setting it to 0.
+// A reply read as a number from its first character; false when it does not start with a decimal
+// number, so that a reply that is no number leaves the setting as it was rather than setting it to 0.
 bool ReplyNumber(const QString& reply, double& value)
 {
     const QByteArray bytes = reply.toLatin1();
-    char* end = nullptr;
-    const double read = std::strtod(bytes.constData(), &end);
-    if (end == bytes.constData() || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
+    return ReadLeadingDecimal(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), value);
 }
 
 unsigned long ReplyUnsigned(const QString& reply)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -53,19 +54,6 @@ bool ScanU16(const std::string& text, std::uint16_t& value)
 {
     unsigned short v = 0;
     if (std::sscanf(text.c_str(), "%hu", &v) != 1)
-        return false;
-    value = v;
-    return true;
-}
-
-// A decimal number at the start of the text (white space skipped); false when none.
-bool LeadingNumber(std::string_view text, double& value)
-{
-    const std::string s = CString(text);
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin)
         return false;
     value = v;
     return true;
@@ -145,6 +133,24 @@ constexpr int kLevelRaw = 64;
 
 } // namespace
 
+bool ReadLeadingDecimal(std::string_view text, double& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    // from_chars takes a minus only; a plus is a sign as well.
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty() || (plus && text.front() == '-'))
+        return false;
+    double v = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
 std::uint16_t ExpandCompanded(std::uint8_t code)
 {
     const unsigned c = code;
@@ -183,7 +189,7 @@ void CKorvosoundStream::Line(std::string_view line, std::vector<Output>& out)
         switch (settings.protocol) {
         case 1: {
             double value = 0.0;
-            if (LeadingNumber(line, value))
+            if (ReadLeadingDecimal(line, value))
                 PostDepth(value, out);
             return;
         }
@@ -226,7 +232,7 @@ void CKorvosoundStream::AltimeterLine(std::string_view line, std::vector<Output>
         return;
     // A line that holds no number is no depth (it is not a depth of 0 m).
     double value = 0.0;
-    if (LeadingNumber(line, value))
+    if (ReadLeadingDecimal(line, value))
         PostDepth(value, out);
 }
 

@@ -16,6 +16,12 @@
 
 namespace bvkorvo {
 
+// The decimal number at the start of a line or reply the sounder sent (blanks before it skipped,
+// what follows it left): the sounder's altimeter lines and command replies carry their value
+// first, a reply its acknowledgement right after it. False, with value untouched, when the text
+// does not begin with a decimal number (a hexadecimal form is none) or the number is not finite.
+bool ReadLeadingDecimal(std::string_view text, double& value);
+
 // Output formats of the sounder (the device's protocol number).
 enum Protocol : int {
     kEu400Ascii = 0,

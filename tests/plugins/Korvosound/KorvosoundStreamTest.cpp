@@ -210,6 +210,48 @@ TEST(KorvosoundStream, LinesOfTheOtherKinds)
     EXPECT_EQ(Only(out, Output::RawLine).size(), 3u);
 }
 
+// An altimeter line is the decimal number it begins with, in metres; a line that does not begin
+// with one, or whose number is not finite, is no depth (the sounder's 400 series as well). A
+// command reply is read the same way, its acknowledgement after the value.
+TEST(KorvosoundStream, AltimeterLinesAndRepliesAreTheDecimalNumberTheyBeginWith)
+{
+    struct Case {
+        const char* line;
+        std::vector<double> depths;   // metres
+    };
+    const Case cases[] = {
+        {"12.25", {12.25}},   {"5x2.40", {5.0}},  {"12.3 junk", {12.3}}, {"12.3.4", {12.3}},
+        {"-3.5", {-3.5}},     {"+7.5m", {7.5}},   {" 1e3", {1000.0}},    {"0", {0.0}},
+        {"ABC", {}},          {"inf", {}},        {"-infinity", {}},     {"nan", {}},
+        {"0x10", {0.0}},      {"1e999", {}},      {"+-2", {}},           {".", {}},
+    };
+    for (const Case& c : cases) {
+        const std::pair<int, bool> kinds[] = {{bvkorvo::kEu400Altimeter, false}, {bvkorvo::kD24Altimeter, false}, {1, true}};
+        for (const auto& [protocol, series400] : kinds) {
+            CKorvosoundStream s;
+            s.settings.protocol = protocol;
+            s.settings.series400 = series400;
+            std::vector<double> depths;
+            for (const Output& o : Only(Feed(s, {c.line}), Output::Depth))
+                depths.push_back(o.depthHi);
+            EXPECT_EQ(depths, c.depths) << c.line << " protocol " << protocol << (series400 ? " (400)" : "");
+        }
+    }
+    const std::pair<const char*, double> replies[] = {
+        {"20000OK", 20000.0}, {"-6OK", -6.0}, {"1500.00OK", 1500.0}, {"  0.5OK", 0.5}, {"0x1AOK", 0.0},
+    };
+    for (const auto& [reply, expected] : replies) {
+        double value = -1.0;
+        EXPECT_TRUE(bvkorvo::ReadLeadingDecimal(reply, value)) << reply;
+        EXPECT_EQ(value, expected) << reply;
+    }
+    for (const char* reply : {"OK", "", "nanOK", "infOK", "ERR 3", "#OK"}) {
+        double value = -1.0;
+        EXPECT_FALSE(bvkorvo::ReadLeadingDecimal(reply, value)) << reply;
+        EXPECT_EQ(value, -1.0) << reply;
+    }
+}
+
 // A depth or motion field is read whole: an empty field or one that is no number gives no value,
 // never a depth, pitch or roll of 0 or of the digits before the fault.
 TEST(KorvosoundStream, FieldsThatAreNoNumbersGiveNoValue)
