@@ -1,5 +1,6 @@
 // WGS84 boundary files: any bytes parsed into latitude and longitude pairs, which must be those a
-// reader taking every number with strtod finds.
+// reader taking every whole decimal field with strtod finds (latitude within 90, longitude within
+// 180 degrees); every other line that is not blank is counted as refused.
 #include <QByteArray>
 #include <cmath>
 #include <cstdint>
@@ -18,25 +19,26 @@ bool Blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The number at p as strtod reads its word (at most 63 bytes up to a blank or a line end).
+// The word at p (up to a blank or the line's end) as strtod reads it: the whole word, in decimal
+// (no hexadecimal form), finite.
 bool StrtodNumber(const char*& p, const char* end, double& value)
 {
     std::string word;
-    while (p + word.size() < end && word.size() < 63 && !Blank(p[word.size()]) && p[word.size()] != '\n')
-        word += p[word.size()];
-    if (word.empty())
+    while (p < end && !Blank(*p))
+        word += *p++;
+    if (word.empty() || word.find_first_of("xX") != std::string::npos || Blank(word.front()))
         return false;
     char* stop = nullptr;
     value = std::strtod(word.c_str(), &stop);
-    if (stop == word.c_str())
-        return false;
-    p += stop - word.c_str();
-    return true;
+    return stop == word.c_str() + word.size() && std::isfinite(value);
 }
 
-std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* end)
+std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* end, int& refused)
 {
     std::vector<std::pair<double, double>> pairs;
+    refused = 0;
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
     while (p < end) {
         const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!lineEnd)
@@ -45,11 +47,15 @@ std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* en
         while (q < lineEnd && Blank(*q))
             ++q;
         double lat = 0.0, lon = 0.0;
-        if (StrtodNumber(q, lineEnd, lat) && q < lineEnd && Blank(*q)) {
+        if (q < lineEnd) {
+            bool ok = StrtodNumber(q, lineEnd, lat);
             while (q < lineEnd && Blank(*q))
                 ++q;
-            if (StrtodNumber(q, lineEnd, lon) && std::isfinite(lat) && std::isfinite(lon))
+            ok = StrtodNumber(q, lineEnd, lon) && ok;
+            if (ok && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0)
                 pairs.emplace_back(lat, lon);
+            else
+                ++refused;
         }
         p = lineEnd + 1;
     }
@@ -61,13 +67,14 @@ std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* en
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto pairs = ParseWgs84BoundaryText(text);
-    const auto expected = StrtodPairs(text.constData(), text.constData() + text.size());
-    if (pairs.size() != expected.size())
+    int refused = -1;
+    const auto pairs = ParseWgs84BoundaryText(text, &refused);
+    int expectedRefused = -1;
+    const auto expected = StrtodPairs(text.constData(), text.constData() + text.size(), expectedRefused);
+    if (pairs.size() != expected.size() || refused != expectedRefused)
         std::abort();
     for (std::size_t i = 0; i < pairs.size(); ++i)
-        if (std::memcmp(&pairs[i], &expected[i], sizeof pairs[i]) != 0 || !std::isfinite(pairs[i].first)
-            || !std::isfinite(pairs[i].second))
+        if (std::memcmp(&pairs[i], &expected[i], sizeof pairs[i]) != 0)
             std::abort();
     return 0;
 }
