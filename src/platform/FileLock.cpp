@@ -94,7 +94,10 @@ CFileLock::Result CFileLock::Take(const QString& path, bool create)
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             const int error = errno;
             ::close(fd);
-            m_error = S_ISREG(opened.st_mode) ? Reason(error) : QStringLiteral("it is not a regular file");
+            // Not a file to lock: why it could not be opened for writing (a folder) says more.
+            m_error = S_ISREG(opened.st_mode) ? Reason(error)
+                : !readOnly.isEmpty()         ? readOnly
+                                              : QStringLiteral("it is not a regular file");
             return Unavailable;
         }
         if (const int error = LockExclusive(fd)) {
