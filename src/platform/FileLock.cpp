@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Takes the lock of the open file description without waiting: 0, or why not (EWOULDBLOCK while
+// another holds it). A look (IsHeld) holds the lock shared for an instant; a take that meets
+// only looks tries again, so that a look never keeps a start out.
+int LockExclusive(int fd)
+{
+    for (int tries = 0;; ++tries) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || tries >= 1000)
+            return error;
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+            return errno == EINTR ? EWOULDBLOCK : errno;
+        ::flock(fd, LOCK_UN);
+        ::sched_yield();
+    }
+}
+
 } // namespace
 
 CFileLock::~CFileLock()
@@ -28,7 +50,8 @@ CFileLock::~CFileLock()
 }
 
 CFileLock::CFileLock(CFileLock&& other) noexcept
-    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_error(std::move(other.m_error)),
+      m_readOnly(std::move(other.m_readOnly))
 {
     other.m_fd = -1;
 }
@@ -40,6 +63,7 @@ CFileLock& CFileLock::operator=(CFileLock&& other) noexcept
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
+        m_readOnly = std::move(other.m_readOnly);
         other.m_fd = -1;
     }
     return *this;
@@ -53,27 +77,38 @@ CFileLock::Result CFileLock::Take(const QString& path, bool create)
     const QByteArray name = QFile::encodeName(path);
     // A file deleted by its last holder between our open and our lock is no lock: open again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0), 0644);
+        int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0), 0644);
+        QString readOnly;
         if (fd < 0) {
-            m_error = Reason(errno);
-            return Unavailable;
+            // A file this user may only read (made by another user, or kept read-only) is locked
+            // all the same: the lock asks for no write access.
+            const int writeError = errno;
+            fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                m_error = Reason(writeError);
+                return Unavailable;
+            }
+            readOnly = Reason(writeError);
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             const int error = errno;
             ::close(fd);
-            m_error = S_ISREG(opened.st_mode) ? Reason(error) : QStringLiteral("it is not a regular file");
+            // Not a file to lock: why it could not be opened for writing (a folder) says more.
+            m_error = S_ISREG(opened.st_mode) ? Reason(error)
+                : !readOnly.isEmpty()         ? readOnly
+                                              : QStringLiteral("it is not a regular file");
             return Unavailable;
         }
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-            const int error = errno;
+        if (const int error = LockExclusive(fd)) {
             ::close(fd);
-            if (error == EAGAIN || error == EACCES)
+            if (error == EWOULDBLOCK)
                 return Held;
-            m_error = Reason(error);
+            // A network file system may lock only files open for writing.
+            m_error = readOnly.isEmpty() || error != EBADF
+                ? Reason(error)
+                : QStringLiteral("it can only be read here (%1), and its file system locks only a file open for writing")
+                      .arg(readOnly);
             return Unavailable;
         }
         struct stat named {};
@@ -81,6 +116,7 @@ CFileLock::Result CFileLock::Take(const QString& path, bool create)
             // Blocking from here: reads and writes of a regular file do not wait anyway.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             m_fd = fd;
+            m_readOnly = readOnly;
             return Taken;
         }
         ::close(fd);
@@ -125,6 +161,10 @@ bool CFileLock::Write(const QByteArray& text)
 {
     if (m_fd < 0)
         return false;
+    if (!m_readOnly.isEmpty()) {
+        m_error = QStringLiteral("it can only be read here (%1)").arg(m_readOnly);
+        return false;
+    }
     // The new text first, then the end cut behind it: the file never stands empty.
     qint64 done = 0;
     while (done < text.size()) {
@@ -152,6 +192,7 @@ void CFileLock::Release(bool remove)
         ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);   // the lock goes with the last descriptor of its open file description
     m_fd = -1;
+    m_readOnly.clear();
 }
 
 bool CFileLock::IsHeld(const QString& path)
@@ -159,12 +200,11 @@ bool CFileLock::IsHeld(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
+    // A shared lock taken for an instant: refused while a holder has it, and a take meeting it
+    // tries again (see LockExclusive). Closing the descriptor frees it.
     struct stat info {};
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool held = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 &&
-        lock.l_type != F_UNLCK;
+    const bool held = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+        errno == EWOULDBLOCK;
     ::close(fd);
     return held;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A lock the kernel holds for this program on one file: an open file description lock, taken
+// A lock the kernel holds for this program on one file: a lock of the open file description
+// (two opens in one program exclude each other), asking only for read access to the file, taken
 // without waiting, freed by the kernel however the program ends (a crash, a kill, a power cut of
 // the process alike), and the same lock whatever path, link or mount names the file. Who holds a
 // project or a run marker is decided by it alone; what the file says (process, host, time) is for
@@ -29,6 +30,9 @@ public:
     // waits. A lock already held by this object is released first.
     Result Take(const QString& path, bool create = true);
     bool IsTaken() const { return m_fd >= 0; }
+    // The file is held through a descriptor that can only read it: the lock holds, its text cannot
+    // be rewritten.
+    bool IsReadOnly() const { return m_fd >= 0 && !m_readOnly.isEmpty(); }
     QString Path() const { return m_path; }
     // Why the last Take found no lock to take, or the last Write failed.
     QString Error() const { return m_error; }
@@ -44,8 +48,8 @@ public:
     void Release(bool remove = false);
 
     // Another open file (another program, or another lock of this one) holds the lock of the
-    // regular file at path. Looks without taking it, so that a start at the same moment is not
-    // kept out by the look.
+    // regular file at path. The look shares the lock for an instant, which a take at the same
+    // moment waits out: a start is never kept out by a look.
     static bool IsHeld(const QString& path);
     // Reads a regular file of at most limit bytes without waiting on it (a pipe, a device, a
     // folder give nothing). False when it cannot be read or is longer than limit.
@@ -55,6 +59,7 @@ private:
     int m_fd = -1;
     QString m_path;
     QString m_error;
+    QString m_readOnly;   // why the file could not be opened for writing, when it was not
 };
 
 } // namespace bvplatform

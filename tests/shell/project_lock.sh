@@ -109,4 +109,37 @@ done
 ! grep -qE "$refused" "$trace" || fail "dead markers: start refused"
 [ "$(check_written "dead markers")" -eq 1 ] || fail "dead markers: not one recording written"
 ls "$BATHOVISTA_DATA"/*.running >/dev/null 2>&1 && fail "run markers left after a clean end: $(ls "$BATHOVISTA_DATA"/*.running)"
-echo "project lock: $tries same-instant pairs, one recorder each; link refused; dead markers told, not refused"
+
+# A lock file this user may only read (root's, mode 0444) in a folder the user may write: the lock
+# holds all the same. Two programs of user nobody, the second started while the first records:
+# the second is refused, and every fix the first wrote is on disk.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  trace=$own
+  rm -f "$own" "$trace2"
+  lock=$demo/.demo.bvp.lock
+  rm -f "$lock"; : >"$lock"; chmod 0444 "$lock"
+  mkdir -p "$root/data2"; chown -R 65534:65534 "$root/home" "$root/data" "$root/data2"
+  chown 0:0 "$lock"; chmod 0755 "$root"
+  nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  nobody "$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 4 >>"$root/out" 2>&1 & a=$!
+  pids=$a
+  for _ in $(seq 1 100); do
+    grep -qF "Started logging raw data" "$own" 2>/dev/null && break
+    sleep 0.1
+  done
+  BATHOVISTA_DATA=$root/data2 nobody timeout 60 "$stage/Bathovista" --offscreen --demo --start-simulator \
+    --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1
+  cb=$?
+  wait "$a"; ca=$?
+  pids=
+  both_logs
+  ! grep -qF 'is not locked against a second program' "$trace" || fail "read-only lock file: not locked"
+  [ "$ca" -eq 0 ] && [ "$cb" -eq 1 ] || fail "read-only lock file: exit codes $ca (first) $cb (second)"
+  # The lock file's text could not be written: the holder is not named.
+  [ "$(grep -cF "The project [$demo/demo.bvp] is open in another Bathovista program: it is not opened here" "$trace")" \
+    -eq 1 ] || fail "read-only lock file: the second start is not told once"
+  [ "$(check_written "read-only lock file")" -eq 1 ] || fail "read-only lock file: not one recording written"
+  grep -qF "its lock file [$lock] cannot be rewritten (it can only be read here (Permission denied))" "$trace" \
+    || fail "read-only lock file: the text left unwritten is not told"
+fi
+echo "project lock: $tries same-instant pairs, one recorder each; link refused; dead markers told, not refused; a read-only lock file locks"

@@ -702,7 +702,10 @@ bool CSurveyApp::LockProject(const QString& projectPath, bvplatform::CFileLock& 
     switch (lock.Take(lockPath)) {
     case bvplatform::CFileLock::Taken:
         // Who holds it, for the message another program gives.
-        lock.Write(RunIdentityText(ThisRun()));
+        if (!lock.Write(RunIdentityText(ThisRun())))
+            Log(LOG_INFO, QStringLiteral("[Survey] The project [%1] is locked against a second program, but its lock "
+                                         "file [%2] cannot be rewritten (%3): a program kept out names the program "
+                                         "that wrote it last.").arg(projectPath, lockPath, lock.Error()));
         return true;
     case bvplatform::CFileLock::Held:
         if (holder)
@@ -759,9 +762,18 @@ void CSurveyApp::WriteRunMarker() const
     const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
     text += (recording ? recording->path.toUtf8() : QByteArray()) + '\n';
     text += RunIdentityText(ThisRun());
-    if (!m_runMarkerLock.Write(text))
-        Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be written: %2.")
-                             .arg(OwnRunMarkerPath(), m_runMarkerLock.Error()));
+    if (m_runMarkerLock.Write(text)) {
+        m_runMarkerWriteFailure.clear();
+        return;
+    }
+    // Told once: a marker that can only be read stays so for the whole run.
+    const QString failure = OwnRunMarkerPath() + QLatin1Char('\n') + m_runMarkerLock.Error();
+    if (failure == m_runMarkerWriteFailure)
+        return;
+    m_runMarkerWriteFailure = failure;
+    Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be written: %2. It still tells that this run "
+                                    "goes on; after a crash of this run, the project and recording it names are "
+                                    "not this run's.").arg(OwnRunMarkerPath(), m_runMarkerLock.Error()));
 }
 
 void CSurveyApp::ReportCutShortRecording(const QString& rawPath)

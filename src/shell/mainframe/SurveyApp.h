@@ -273,6 +273,7 @@ private:
     bool m_unattended = false;
     QString m_runMarker;      // empty: RunMarkerPath()
     mutable bvplatform::CFileLock m_runMarkerLock;
+    mutable QString m_runMarkerWriteFailure;   // the last failure to write it that was told
     bvplatform::CFileLock m_projectLock;
     QString m_projectLockFor;   // the project path m_projectLock was taken for
     QString m_heldRefusal;
