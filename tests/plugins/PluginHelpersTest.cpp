@@ -349,10 +349,15 @@ TEST(PluginRestart, TheEndAfterAStopThatLeftAWorkerWaitsNoMoreAndKeepsTheObjectU
     EXPECT_FALSE(app->EndPlugin()) << "the worker still runs: the object must be kept";
     EXPECT_FALSE(app->EndPlugin());
     EXPECT_LT(clock.elapsed(), 2 * bound) << "the stop and the end waited for the worker more than once";
-    const QStringList told{QStringLiteral(
-        "Plugin background process (thread #1) did not end within 0.5 s of the stop: it is left running, and the "
-        "plugin stays in memory until the program ends.")};
-    EXPECT_EQ(app->Told(), told);
+    // Thread #2 ends at the stop after its end pause; when the stop's wait for thread #1 used up
+    // the bound before that, it is named as well.
+    const QString left = QStringLiteral(
+        "Plugin background process (thread #%1) did not end within 0.5 s of the stop: it is left running, and the "
+        "plugin stays in memory until the program ends.");
+    const QStringList told = app->Told();
+    EXPECT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
+    const QString line = told.value(0);
+    EXPECT_TRUE(line == left.arg(QLatin1String("1")) || line == left.arg(QLatin1String("1, #2"))) << qPrintable(line);
 
     // Released, the worker ends inside the whole object; then the object may go.
     app->release.Set();
