@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
@@ -74,7 +75,10 @@ CPluginApp::CPluginApp(const QString& name)
 
 CPluginApp::~CPluginApp()
 {
-    // Threads still running here were never stopped; they must not outlive their events.
+    // The derived part of the object is gone already, so its workers are ended before (EndPlugin,
+    // run by ExitInstance). Threads an owner never stopped still get the stop and its wait, as
+    // they must not outlive their events; a worker a stop has left running already had its wait
+    // and gets none here. One still running is left, and it may still use its links, so they stay.
     if (m_thread1.Valid() || m_thread2.Valid()) {
         SetState(PLUGIN_STATE_STOPPED);
         if (startStopEvent)
@@ -82,9 +86,7 @@ CPluginApp::~CPluginApp()
         EndWorker(m_thread1, stopWaitMs);
         EndWorker(m_thread2, stopWaitMs);
     }
-    // Workers left running by a stop get the same wait; one still running then is abandoned: it
-    // may still use its link, so the links stay (the process is ending anyway).
-    EndLeftWorkers(stopWaitMs);
+    EndLeftWorkers(0);
     for (Worker& worker : m_leftRunning) {
         worker.thread.detach();
         m_abandoned = true;
@@ -101,6 +103,28 @@ CPluginApp::~CPluginApp()
     }
     if (s_app == this)
         s_app = nullptr;
+}
+
+bool CPluginApp::EndPlugin()
+{
+    // A running start is stopped: that is the one wait, stopWaitMs for each worker.
+    if (started)
+        StopPlugin();
+    // Workers left by a stop had their wait there; those that ended since are joined.
+    EndLeftWorkers(0);
+    if (m_leftRunning.empty())
+        return true;
+    if (!m_leftTold) {
+        m_leftTold = true;
+        QStringList numbers;
+        for (const Worker& worker : m_leftRunning)
+            numbers << QString::number(worker.number);
+        WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                 "Plugin background process (thread #%s) did not end within %.1f s of the stop: it is left "
+                 "running, and the plugin stays in memory until the program ends.",
+                 qUtf8Printable(numbers.join(QStringLiteral(", #"))), static_cast<double>(stopWaitMs) / 1000.0);
+    }
+    return false;
 }
 
 CPluginApp* CPluginApp::GetApp()
@@ -126,8 +150,7 @@ void CPluginApp::ExitInstance()
 {
     if (!m_initialised)
         return;
-    if (started)
-        StopPlugin();
+    EndPlugin();
     OnExit();
     m_initialised = false;
 }
@@ -263,8 +286,8 @@ bool CPluginApp::EndWorker(Worker& worker, unsigned milliseconds)
         worker.finished.reset();
         return true;
     }
-    // Never kill a thread: it is left to end by itself when its pass returns, and the next start
-    // or the end of this object waits for it.
+    // Never kill a thread: it is left to end by itself when its pass returns; the next start
+    // waits for it, and EndPlugin joins it once it has ended.
     m_leftRunning.push_back(std::move(worker));
     worker = Worker();
     return false;

@@ -53,6 +53,13 @@ public:
     int StartPlugin();
     int StopPlugin();
 
+    // Ends the worker threads before the object goes, while it is still whole (its destructor
+    // does not wait): a running start is stopped (the stop's one wait), workers left by a stop
+    // are joined when they have ended, without a second wait. True when no worker of this object
+    // runs any more. False when one is still running: that is traced once, with the wait it had,
+    // and the object (and its library) must be kept, never destroyed, as the worker still uses it.
+    bool EndPlugin();
+
     // Run state under the lock.
     void SetState(int state);
     int GetState() const;
@@ -140,7 +147,8 @@ public:
     virtual int Write(const char* bytes, int count);
 
     // The application object for the exported functions: runs InitInstance on first use and
-    // arranges ExitInstance for when the library goes away. Null when the library has none.
+    // arranges ExitInstance (EndPlugin, then OnExit) for when the library goes away. Null when the
+    // library has none.
     static CPluginApp* ForExport();
     void InitInstance();
     void ExitInstance();
@@ -226,6 +234,7 @@ private:
     QString m_rawCategory;
     bool m_initialised = false;
     bool m_abandoned = false;          // a worker thread was left to end by itself
+    bool m_leftTold = false;           // EndPlugin has traced the worker left running
 
     mutable std::mutex m_configLock;   // guards the pending record
     CDeviceConfig m_pendingConfig;

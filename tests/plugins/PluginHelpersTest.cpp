@@ -2,6 +2,7 @@
 // checksums and the "ET" depth line.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "framework/PluginHelpers.h"
 #include "support/TestSupport.h"
 #include "foundation/TraceLog.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -247,53 +249,60 @@ TEST(PluginTraceLog, EntryTextKeepsAPointUnderADecimalCommaLocale)
 
 } // namespace
 
+namespace {
+
+// A plug-in whose pass is deaf to the stop until the test releases it, and that keeps the error
+// entries it writes.
+class CStuckProbe : public CPluginApp {
+public:
+    CStuckProbe() : CPluginApp(QStringLiteral("StuckProbe")) {}
+    bvplatform::CSyncEvent entered{true, false};
+    bvplatform::CSyncEvent release{true, false};
+    std::atomic<int> inPass{0};
+    std::atomic<int> mostInPass{0};
+    std::atomic<int> passes{0};
+    QStringList Told()
+    {
+        std::lock_guard<std::mutex> guard(m_toldLock);
+        return m_told;
+    }
+    void WriteLogText(double time, int level, const QString& category, const QString& text) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_toldLock);
+            if (level == LOG_ERROR)
+                m_told << text;
+        }
+        CPluginApp::WriteLogText(time, level, category, text);
+    }
+
+protected:
+    void Process() override
+    {
+        const int now = ++inPass;
+        for (int most = mostInPass.load(); now > most && !mostInPass.compare_exchange_weak(most, now);)
+            ;
+        ++passes;
+        entered.Set();
+        if (!release.Wait(0))
+            release.Wait(20000);   // deaf to the stop until the test releases it
+        else
+            WaitForStop(50);
+        --inPass;
+    }
+
+private:
+    std::mutex m_toldLock;
+    QStringList m_told;
+};
+
+} // namespace
+
 // A worker thread stuck in its pass (a device call that does not return) outlasts the stop wait
 // and is left to end by itself. A start meanwhile must not run a second worker beside it on the
 // same link: it waits for the old one to end, and while it does not, refuses and says why.
 TEST(PluginRestart, AWorkerLeftRunningByTheStopIsEndedBeforeTheNextStart)
 {
-    class CStuckProbe : public CPluginApp {
-    public:
-        CStuckProbe() : CPluginApp(QStringLiteral("StuckProbe")) {}
-        bvplatform::CSyncEvent entered{true, false};
-        bvplatform::CSyncEvent release{true, false};
-        std::atomic<int> inPass{0};
-        std::atomic<int> mostInPass{0};
-        std::atomic<int> passes{0};
-        QStringList Told()
-        {
-            std::lock_guard<std::mutex> guard(m_toldLock);
-            return m_told;
-        }
-        void WriteLogText(double time, int level, const QString& category, const QString& text) override
-        {
-            {
-                std::lock_guard<std::mutex> guard(m_toldLock);
-                if (level == LOG_ERROR)
-                    m_told << text;
-            }
-            CPluginApp::WriteLogText(time, level, category, text);
-        }
-
-    protected:
-        void Process() override
-        {
-            const int now = ++inPass;
-            for (int most = mostInPass.load(); now > most && !mostInPass.compare_exchange_weak(most, now);)
-                ;
-            ++passes;
-            entered.Set();
-            if (!release.Wait(0))
-                release.Wait(20000);   // deaf to the stop until the test releases it
-            else
-                WaitForStop(50);
-            --inPass;
-        }
-
-    private:
-        std::mutex m_toldLock;
-        QStringList m_told;
-    };
     // The host writes the trace before plug-ins run; without it their entries are dropped.
     WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] Restart test host started."));
 
@@ -319,4 +328,44 @@ TEST(PluginRestart, AWorkerLeftRunningByTheStopIsEndedBeforeTheNextStart)
     EXPECT_EQ(app.StopPlugin(), 0);
     EXPECT_EQ(app.mostInPass.load(), 1) << "two workers in their pass at once";
     EXPECT_EQ(app.Told().size(), 1);
+}
+
+// The stop waits its bound for a stuck worker; the end of the plug-in after it does not wait for
+// the same worker again. It says once that the worker was left and keeps the object whole (the
+// worker waits on one of its members) until the worker has ended; only then may it go.
+TEST(PluginRestart, TheEndAfterAStopThatLeftAWorkerWaitsNoMoreAndKeepsTheObjectUntilItEnds)
+{
+    WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] End test host started."));
+
+    auto* app = new CStuckProbe;
+    const unsigned bound = 500;
+    app->stopWaitMs = bound;
+    ASSERT_EQ(app->StartPlugin(), 0);
+    ASSERT_TRUE(app->entered.Wait(20000));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(app->StopPlugin(), -1);
+    EXPECT_FALSE(app->EndPlugin()) << "the worker still runs: the object must be kept";
+    EXPECT_FALSE(app->EndPlugin());
+    EXPECT_LT(clock.elapsed(), 2 * bound) << "the stop and the end waited for the worker more than once";
+    // Thread #2 ends at the stop after its end pause; when the stop's wait for thread #1 used up
+    // the bound before that, it is named as well.
+    const QString left = QStringLiteral(
+        "Plugin background process (thread #%1) did not end within 0.5 s of the stop: it is left running, and the "
+        "plugin stays in memory until the program ends.");
+    const QStringList told = app->Told();
+    EXPECT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
+    const QString line = told.value(0);
+    EXPECT_TRUE(line == left.arg(QLatin1String("1")) || line == left.arg(QLatin1String("1, #2"))) << qPrintable(line);
+
+    // Released, the worker ends inside the whole object; then the object may go.
+    app->release.Set();
+    bool ended = false;
+    for (int i = 0; i < 400 && !(ended = app->EndPlugin()); ++i)
+        bvplatform::SleepMilliseconds(25);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(app->Told(), told);
+    EXPECT_EQ(app->mostInPass.load(), 1);
+    delete app;
 }
