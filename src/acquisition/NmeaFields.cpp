@@ -55,7 +55,8 @@ std::vector<std::string> Fields(const std::string& sentence)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = data.find(',', start);
-        fields.emplace_back(data.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        const std::size_t length = comma == std::string_view::npos ? std::string_view::npos : comma - start;
+        fields.emplace_back(data.substr(start, length));
         if (comma == std::string_view::npos)
             return fields;
         start = comma + 1;
