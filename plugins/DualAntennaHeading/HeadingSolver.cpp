@@ -30,7 +30,9 @@ double NumberOrZero(nmeafield::Reading& read, const std::string& field, const ch
 
 double HeadingHeight(nmeafield::Reading& read, const std::string& value, const std::string& unit, const char* what)
 {
-    const double v = NumberOrZero(read, value, what);
+    double v = 0.0;
+    if (!read.Number(value, v, what, true))
+        v = 0.0;
     const std::string_view u = nmeafield::Value(unit);
     return (u == "f" || u == "F") ? v * 0.3048 : v;
 }
@@ -91,26 +93,9 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
     }
     if (s.size() < 6 || (s[0] != '$' && s[0] != '!'))
         return false;
-    const std::size_t lastStar = s.rfind('*');
-    if (s.back() != '*' && lastStar != std::string::npos && s.size() - lastStar > 2) {
-        const char* hex = s.c_str() + lastStar + 1;
-        char* end = nullptr;
-        const unsigned long stated = std::strtoul(hex, &end, 16);
-        unsigned char sum = 0;
-        for (std::size_t i = 1; i < s.size() && s[i] != '*'; ++i)
-            sum ^= static_cast<unsigned char>(s[i]);
-        if (end == hex || (stated & 0xFF) != sum)
-            return false;
-    }
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = s.find(',', start);
-        f.emplace_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    if (!nmeafield::ChecksumMatches(s))
+        return false;
+    const std::vector<std::string> f = nmeafield::Fields(s);
     const std::string_view code = std::string_view(s).substr(3, 3);
     const auto post = [&](CRawData* record, std::uint16_t flags) {
         if (sink)
@@ -130,7 +115,7 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         if (f.size() < 15)
             return false;
         long quality = 0;   // empty: no fix
-        read.Integer(f[6], quality, "fix quality", true);
+        read.Integer(f[6], quality, "fix quality");
         double lat = 0.0, lon = 0.0, timeOfFix = -1.0;
         const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, quality > 0, lat, lon);
         read.TimeOfDay(f[1], timeOfFix);

@@ -73,14 +73,7 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
     const auto post = [&](CRawData* record, std::uint16_t flags) { result.records.emplace_back(record, flags); };
     // The buoy's own sentences are read field by field, each field whole (the one NMEA field
     // reading); a sentence with a field that is no number is refused and says why.
-    std::vector<std::string> f;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = s.find(',', start);
-        f.emplace_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> f = nmeafield::Fields(s);
     nmeafield::Reading read;
     if (BuoyStartsWith(s, "$STATUS")) {
         // Fields the line does not supply keep their values.
@@ -125,7 +118,7 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
         for (std::size_t i = 0; i < 3; ++i) {
             const std::size_t at = 1 + i * step;
             if (at < f.size() && (hmr || (at + 1 < f.size() && nmeafield::Letter(f[at + 1]) == 'N')) &&
-                read.Number(f[at], v[i], i == 0 ? "heading" : i == 1 ? "pitch" : "roll"))
+                read.Number(f[at], v[i], i == 0 ? "heading" : i == 1 ? "pitch" : "roll", i > 0))
                 ++n;
         }
         if (n == 3 && !read.Garbled()) {

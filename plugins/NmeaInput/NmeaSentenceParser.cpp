@@ -37,8 +37,8 @@ bool Heights(nmeafield::Reading& read, CRawDataPosition& pos, const std::string&
 {
     constexpr double noHeight = -9999.0;
     double m = 0.0, s = 0.0;
-    const bool hasMsl = read.Number(msl, m, "height");
-    const bool hasSep = read.Number(sep, s, "geoid separation");
+    const bool hasMsl = read.Number(msl, m, "height", true);
+    const bool hasSep = read.Number(sep, s, "geoid separation", true);
     if (!hasMsl && !hasSep)
         return false;
     if (mslUnit)
@@ -89,33 +89,14 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
     }
     if (copy.empty() || (copy[0] != '$' && copy[0] != '!'))
         return;
-    const std::size_t lastStar = copy.rfind('*');
-    if (copy.back() != '*' && lastStar != std::string::npos && copy.size() - lastStar > 2) {
-        const char* hex = copy.c_str() + lastStar + 1;
-        char* end = nullptr;
-        const unsigned long stated = std::strtoul(hex, &end, 16);
-        if (end == hex || *hex == '-' || *hex == '+' || *hex == ' ')
-            return;
-        unsigned char sum = 0;
-        for (std::size_t i = 1; i < copy.size() && copy[i] != '*'; ++i)
-            sum ^= static_cast<unsigned char>(copy[i]);
-        if ((stated & 0xFF) != sum)
-            return;
-    }
+    if (!nmeafield::ChecksumMatches(copy))
+        return;
 
     auto* trace = new CRawDataTrace();
     trace->SetText(copy.c_str());
     Post(trace, 0);
 
-    Fields f;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = copy.find(',', start);
-        f.emplace_back(copy.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    const Fields f = nmeafield::Fields(copy);
     auto code = [&](const char* c) { return copy.size() >= 6 && copy.compare(3, 3, c) == 0; };
     auto lead = [&](const char* c) { return copy.compare(0, std::strlen(c), c) == 0; };
     const std::uint32_t mask = sentenceMask;
@@ -166,7 +147,7 @@ bool CNmeaSentenceParser::DoGGA(const Fields& f)
     long quality = 0, sats = 0, station = 0;
     double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, age = 0.0;
     CRawDataPosition fix;
-    const bool hasQuality = read.Integer(f[6], quality, "fix quality", true);
+    const bool hasQuality = read.Integer(f[6], quality, "fix quality");
     const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
     UtcTime(read, f[1], utc);
     const bool hasSats = read.Integer(f[7], sats, "satellites");
@@ -241,8 +222,8 @@ bool CNmeaSentenceParser::DoGMP(const Fields& f)
     double easting = 0.0, northing = 0.0, hdop = 0.0, age = 0.0;
     long sats = 0, station = 0;
     CRawDataPosition grid;
-    const bool hasEasting = read.Number(f[4], easting, "easting");
-    const bool hasNorthing = read.Number(f[5], northing, "northing");
+    const bool hasEasting = read.Number(f[4], easting, "easting", true);
+    const bool hasNorthing = read.Number(f[5], northing, "northing", true);
     const bool hasHeights = Heights(read, grid, f[9], nullptr, f[10], nullptr);
     const bool hasHdop = read.Number(f[8], hdop, "HDOP");
     const bool hasSats = read.Integer(f[7], sats, "satellites");
@@ -408,7 +389,7 @@ bool CNmeaSentenceParser::DoDPT(const Fields& f)
         return false;
     double depth = 0.0, offset = 0.0;   // no offset given: none
     const bool hasDepth = read.Number(f[1], depth, "depth");
-    read.Number(f[2], offset, "transducer offset");
+    read.Number(f[2], offset, "transducer offset", true);
     if (read.Garbled() || !hasDepth)
         return false;
     auto* record = new CRawDataDepth();
@@ -438,7 +419,7 @@ bool CNmeaSentenceParser::DoXDR(const Fields& f)
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t i = 1 + g * 4;
         double value = 0.0;
-        if (!read.Number(f[i + 1], value, "measurement"))
+        if (!read.Number(f[i + 1], value, "measurement", true))
             continue;
         const std::string& name = f[i + 3];
         if (name.find("XDHI") != std::string::npos) {
@@ -479,13 +460,13 @@ bool CNmeaSentenceParser::DoGGK(const Fields& f)
         return false;
     long type = 0, sats = 0;
     double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
-    const bool hasType = read.Integer(f[8], type, "fix type", true);
+    const bool hasType = read.Integer(f[8], type, "fix type");
     const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
     UtcTime(read, f[2], utc);
     const bool hasSats = read.Integer(f[9], sats, "satellites");
     const bool hasDop = read.Number(f[10], hdop, "DOP");
     const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
-                           read.Number(f[11].substr(3), eht, "ellipsoidal height");
+                           read.Number(f[11].substr(3), eht, "ellipsoidal height", true);
     if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
@@ -522,8 +503,8 @@ bool CNmeaSentenceParser::DoRDI(const Fields& f)
     if (f.size() < 4)
         return false;
     double pitch = 0.0, roll = 0.0, heading = 0.0;
-    const bool hasPitch = read.Number(f[1], pitch, "pitch");
-    const bool hasRoll = read.Number(f[2], roll, "roll");
+    const bool hasPitch = read.Number(f[1], pitch, "pitch", true);
+    const bool hasRoll = read.Number(f[2], roll, "roll", true);
     const bool hasHeading = read.Number(f[3], heading, "heading");
     if (read.Garbled())
         return false;
@@ -552,7 +533,7 @@ bool CNmeaSentenceParser::DoPashrPos(const Fields& f)
     UtcTime(read, f[4], utc);
     const bool hasMode = read.Integer(f[2], mode, "position mode");
     const bool hasSats = read.Integer(f[3], sats, "satellites");
-    const bool hasHeight = read.Number(f[9], eht, "ellipsoidal height");
+    const bool hasHeight = read.Number(f[9], eht, "ellipsoidal height", true);
     const bool hasCourse = read.Number(f[11], course, "course");
     const bool hasSpeed = read.Number(f[12], knots, "speed");
     const bool hasPdop = read.Number(f[14], pdop, "PDOP");
@@ -627,11 +608,11 @@ bool CNmeaSentenceParser::DoPashr(const Fields& f)
     const bool att = kind == "ATT" || kind == "AT2";
     double roll = 0.0, pitch = 0.0, heave = 0.0, heading = 0.0;
     std::uint16_t flags = 0;
-    if (read.Number(f[4], roll, "roll"))
+    if (read.Number(f[4], roll, "roll", true))
         flags |= 0x4;
-    if (read.Number(f[5], pitch, "pitch"))
+    if (read.Number(f[5], pitch, "pitch", true))
         flags |= 0x2;
-    if (!att && read.Number(f[6], heave, "heave"))
+    if (!att && read.Number(f[6], heave, "heave", true))
         flags |= 0x1;
     const bool hasHeading = read.Number(f[att ? 3 : 2], heading, "heading");
     if (read.Garbled())

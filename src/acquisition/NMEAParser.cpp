@@ -54,21 +54,6 @@ void CivilFromDays(long z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-void SplitFields(const std::string& text, std::vector<std::string>& fields)
-{
-    fields.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) {
-            fields.emplace_back(text.substr(start));
-            return;
-        }
-        fields.emplace_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 bool Matches(const std::string& text, std::size_t at, const char* code)
 {
     // A line too short to hold the code does not match (compare would throw past the end).
@@ -206,21 +191,10 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     if (copy.empty() || (copy[0] != '$' && copy[0] != '!' && copy[0] != 'T'))
         return refuse();
 
-    // Checksum: the hexadecimal number after the last "*" against the XOR of the characters
-    // between the first one and the first "*".
-    const std::size_t lastStar = copy.rfind('*');
-    if (copy.back() != '*' && lastStar != std::string::npos && copy.size() - lastStar > 2) {
-        const char* hex = copy.c_str() + lastStar + 1;
-        char* end = nullptr;
-        const unsigned long stated = std::strtoul(hex, &end, 16);
-        if (end == hex || *hex == '-' || *hex == '+' || *hex == ' ')
-            return refuse();
-        unsigned char sum = 0;
-        for (std::size_t i = 1; i < copy.size() && copy[i] != '*'; ++i)
-            sum ^= static_cast<unsigned char>(copy[i]);
-        if ((stated & 0xFF) != sum)
-            return refuse();
-    }
+    // The checksum follows the last field: a sentence whose text up to it does not sum to it is
+    // damaged.
+    if (!nmeafield::ChecksumMatches(copy))
+        return refuse();
 
     if (!talkerFilter.isEmpty()) {
         const std::string filter = talkerFilter.toLocal8Bit().toStdString();
@@ -231,8 +205,7 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     if (copy.compare(0, 4, "Time") == 0)
         timeLine = copy;
 
-    Fields f;
-    SplitFields(copy, f);
+    const Fields f = nmeafield::Fields(copy);
     read.Clear();
     int result = -1;
     struct Kind {
@@ -306,15 +279,15 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
         return false;
     long quality = 0, sats = 0, station = 0;
     double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, msl = 0.0, sep = 0.0, hdop = 0.0, age = 0.0;
-    const bool hasQuality = read.Integer(f[6], quality, "fix quality", true);
+    const bool hasQuality = read.Integer(f[6], quality, "fix quality");
     const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
     const bool hasTime = read.TimeOfDay(f[1], tod) && nmeafield::WholeNumber(f[1], utc, false);
     const bool hasSats = read.Integer(f[7], sats, "satellites");
     const bool hasHdop = read.Number(f[8], hdop, "HDOP");
     // Each height that reads is kept; one that is not given is -9999, and the ellipsoidal height
     // needs both (receivers often leave the geoid separation empty).
-    const bool hasMsl = read.Number(f[9], msl, "height");
-    const bool hasSep = read.Number(f[11], sep, "geoid separation");
+    const bool hasMsl = read.Number(f[9], msl, "height", true);
+    const bool hasSep = read.Number(f[11], sep, "geoid separation", true);
     const bool hasAge = f.size() > 13 && read.Number(f[13], age, "correction age");
     const bool hasStation = f.size() > 14 && read.Integer(f[14], station, "station");
     if (read.Garbled() || !hasPosition)
@@ -397,13 +370,13 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
         return false;
     long type = 0, sats = 0;
     double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
-    const bool hasType = read.Integer(f[8], type, "fix type", true);
+    const bool hasType = read.Integer(f[8], type, "fix type");
     const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
     const bool hasTime = read.TimeOfDay(f[2], tod) && nmeafield::WholeNumber(f[2], utc, false);
     const bool hasSats = read.Integer(f[9], sats, "satellites");
     const bool hasDop = read.Number(f[10], hdop, "DOP");
     const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
-                           read.Number(f[11].substr(3), eht, "ellipsoidal height");
+                           read.Number(f[11].substr(3), eht, "ellipsoidal height", true);
     if (read.Garbled() || !hasPosition)
         return false;
     if (!FixTimeRule(hasTime, tod))
@@ -566,7 +539,7 @@ bool CNMEAParser::DoDPT(const Fields& f, std::vector<CRawData*>& out)
         return false;
     double depthValue = 0.0, offset = 0.0;   // no offset given: none
     const bool hasDepth = read.Number(f[1], depthValue, "depth");
-    read.Number(f[2], offset, "transducer offset");
+    read.Number(f[2], offset, "transducer offset", true);
     if (read.Garbled() || !hasDepth)
         return false;
     EvaluateTimeLine();
@@ -607,7 +580,7 @@ bool CNMEAParser::DoXDR(const Fields& f, std::vector<CRawData*>& out)
     std::vector<bool> given;
     for (std::size_t g = 1; g + 3 < f.size(); g += 4) {
         double value = 0.0;
-        given.push_back(read.Number(f[g + 1], value, "measurement"));
+        given.push_back(read.Number(f[g + 1], value, "measurement", true));
         values.push_back(value);
     }
     if (read.Garbled())

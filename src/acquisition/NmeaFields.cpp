@@ -19,11 +19,53 @@ bool AllDigits(std::string_view v)
 
 } // namespace
 
+bool ChecksumMatches(const std::string& sentence)
+{
+    const std::size_t lastStar = sentence.rfind('*');
+    if (lastStar == std::string::npos || sentence.size() - lastStar <= 2)
+        return true;
+    std::size_t stated = 0;
+    for (std::size_t i = lastStar + 1; i < sentence.size(); ++i) {
+        const char c = sentence[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0) {
+            if (i == lastStar + 1)
+                return false;   // no hexadecimal digit at all
+            break;
+        }
+        stated = (stated * 16 + static_cast<std::size_t>(digit)) & 0xFF;
+    }
+    unsigned char sum = 0;
+    for (std::size_t i = 1; i < lastStar; ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    return stated == sum;
+}
+
+std::vector<std::string> Fields(const std::string& sentence)
+{
+    const std::size_t lastStar = sentence.rfind('*');
+    const std::string_view data = std::string_view(sentence).substr(0, lastStar);
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = data.find(',', start);
+        const std::size_t length = comma == std::string_view::npos ? std::string_view::npos : comma - start;
+        fields.emplace_back(data.substr(start, length));
+        if (comma == std::string_view::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
 std::string_view Value(const std::string& field)
 {
-    std::string_view v(field);
-    const std::size_t star = v.find('*');
-    return star == std::string_view::npos ? v : v.substr(0, star);
+    return field;
 }
 
 char Letter(const std::string& field)
@@ -57,12 +99,12 @@ void Reading::Garble(const char* what, std::string_view value, const char* rule)
     kind = std::string("with a ") + what + " that " + rule;
 }
 
-bool Reading::Number(const std::string& field, double& out, const char* what)
+bool Reading::Number(const std::string& field, double& out, const char* what, bool signAllowed)
 {
     const std::string_view v = Value(field);
     if (v.empty())
         return false;
-    if (WholeNumber(field, out))
+    if (WholeNumber(field, out, signAllowed))
         return true;
     Garble(what, v, "is no number");
     return false;

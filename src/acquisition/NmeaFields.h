@@ -1,7 +1,8 @@
 #pragma once
 // The one reading of the comma-separated fields of an NMEA 0183 sentence, shared by every reader
 // of sentences (the acquisition parser, the input plug-in's parser, the device plug-ins that
-// decode sentences themselves). A field may still carry the "*hh" checksum of the last field.
+// decode sentences themselves). The checksum "*hh" follows the last field; the fields are the
+// text before it, so a '*' anywhere else is part of a field, which then reads as no value.
 //
 // A field is either empty (the value is not given), or the whole field is the value, or the
 // sentence is garbled: "52x30.000", "5230.000 junk", "-5230.000" for a latitude, "1.2.3" are
@@ -10,17 +11,26 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace nmeafield {
 
-// The field without a trailing "*hh" checksum.
+// Whether the hexadecimal number after the last '*' of the sentence is the XOR of every
+// character between the leading '$' or '!' and that '*'. A sentence without a checksum (no '*',
+// or fewer than two characters after the last one) passes.
+bool ChecksumMatches(const std::string& sentence);
+
+// The comma-separated fields of a sentence, the checksum (from the last '*' on) left out.
+std::vector<std::string> Fields(const std::string& sentence);
+
+// The field as read (the checksum is no part of any field: see Fields).
 std::string_view Value(const std::string& field);
 
 // The one-letter content of a field (0 when the field is empty or longer).
 char Letter(const std::string& field);
 
-// A decimal number that is the whole field (digits with at most one point, a sign, no exponent,
-// no blanks); false for an empty or any other field, out left alone.
+// A decimal number that is the whole field (digits with at most one point, a sign where allowed,
+// no exponent, no blanks); false for an empty or any other field, out left alone.
 bool WholeNumber(const std::string& field, double& out, bool signAllowed = true);
 
 // The fields of one sentence as read. Each reader gives true with the value when the field holds
@@ -28,8 +38,9 @@ bool WholeNumber(const std::string& field, double& out, bool signAllowed = true)
 // marks the sentence garbled, with the first such field named in Reason().
 class Reading {
 public:
-    // A number with a point and sign allowed (heights, depths, headings, speeds, DOPs).
-    bool Number(const std::string& field, double& out, const char* what);
+    // A number with a point (depths, headings, speeds, DOPs); a sign only when asked, for the
+    // fields that carry one (heights, geoid separation, offsets, roll and pitch).
+    bool Number(const std::string& field, double& out, const char* what, bool signAllowed = false);
     // A whole number of decimal digits (satellites, station, day, year; a sign only when asked).
     bool Integer(const std::string& field, long& out, const char* what, bool signAllowed = false);
     // hhmmss or hhmmss.sss as seconds of the day.

@@ -152,7 +152,7 @@ TEST(NmeaSentenceParserTest, FixQualityAsTheHostReadsIt)
         // differential; 12 (location RTK) is no RTK fix.
         {0, 0, 0},  {1, 1, 1},  {2, 2, 4},  {3, 1, 5},  {4, 5, 2},  {5, 4, 2},  {6, 0, 4},   {7, 1, 5},
         {8, 1, 4},  {9, 2, 5},  {10, 1, 2}, {11, 1, 2}, {12, 1, 1}, {13, 1, 2}, {14, 1, 1}, {99, 1, 1},
-        {-1, 1, 1}, {4294967298, 1, 1},   // beyond int: none of the listed values
+        {4294967298, 1, 1},   // beyond int: none of the listed values (a signed quality is refused)
     };
     Collected plugin;
     CNMEAParser host;

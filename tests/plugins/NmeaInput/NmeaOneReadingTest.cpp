@@ -128,6 +128,8 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
                                  "SPEED 18.520\nHDG true=84.40 mag=0.00 f=1\n";
     const std::string ggk = "POS 50.016221 8.460335 utc=102939.00 msl=0.0 sep=0.0 eht=150.79 f=5\n"
                             "GPS q=2 sats=9 age=0 station=0 f=3\nDOP p=0.00 h=1.90 v=0.00 f=1\n";
+    const std::string ggaBelowGeoid = "POS 52.500000 -4.500000 utc=123519.00 msl=-5.4 sep=-46.9 eht=-52.30 f=5\n" +
+                                      std::string(GGA_REST);
     const Case cases[] = {
         // Fixes that read, with what is not given left out.
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", gga.c_str()},
@@ -174,6 +176,27 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.790,M", ggk.c_str()},
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.7x0,M", REFUSED},
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,0082x.62010742,E,5,09,1.9,EHT150.790,M", REFUSED},
+        // The checksum follows the last field; a '*' anywhere else is a damaged sentence, whichever
+        // text its checksum covers.
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*54", gga.c_str()},
+        {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*5C", ""},   // checksum fails
+        {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*7E", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4*7C,M,46.9,M,,*0A", REFUSED},
+        // A sign only where the field has one: heights below the geoid, a keel offset, roll and
+        // pitch; never a speed, course, DOP, depth, heading or fix quality.
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,-5.4,M,-46.9,M,,", ggaBelowGeoid.c_str()},
+        {"$INDPT,2.2,-0.5", "DEPTH hi=1.700 lo=0.000 f=2\n"},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,-1.0,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,-1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,+1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,-1,09,1.9,EHT150.790,M", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,-5.0,084.4,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,-90.0,140324,003.1,W", REFUSED},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,-10.2,K", REFUSED},
+        {"$GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,-1.01,1.38", REFUSED},
+        {"$SDDBT,7.81,f,-2.38,M,1.30,F", REFUSED},
+        {"$INDPT,+2.2,0.5", REFUSED},
+        {"$HEHDT,-274.07,T", REFUSED},
     };
     for (const Case& c : cases) {
         const Outcome host = ByHostParser(c.sentence);
