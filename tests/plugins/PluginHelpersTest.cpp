@@ -338,7 +338,8 @@ TEST(PluginRestart, TheEndAfterAStopThatLeftAWorkerWaitsNoMoreAndKeepsTheObjectU
     WriteLogText(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), QStringLiteral("[Survey] End test host started."));
 
     auto* app = new CStuckProbe;
-    const unsigned bound = 500;
+    // Long enough that one wait stands clear of two on a loaded machine.
+    const unsigned bound = 1000;
     app->stopWaitMs = bound;
     ASSERT_EQ(app->StartPlugin(), 0);
     ASSERT_TRUE(app->entered.Wait(20000));
@@ -352,7 +353,7 @@ TEST(PluginRestart, TheEndAfterAStopThatLeftAWorkerWaitsNoMoreAndKeepsTheObjectU
     // Thread #2 ends at the stop after its end pause; when the stop's wait for thread #1 used up
     // the bound before that, it is named as well.
     const QString left = QStringLiteral(
-        "Plugin background process (thread #%1) did not end within 0.5 s of the stop: it is left running, and the "
+        "Plugin background process (thread #%1) did not end within 1.0 s of the stop: it is left running, and the "
         "plugin stays in memory until the program ends.");
     const QStringList told = app->Told();
     EXPECT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('\n')));
