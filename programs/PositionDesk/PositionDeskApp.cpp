@@ -121,25 +121,7 @@ QString CPositionDeskApp::GetGeoDatabasePath() const
 
 bool CPositionDeskApp::OpenGeoDb(CSQLite& db, QString* failure) const
 {
-    // The factory copy is put in place on first use; a missing database is never created empty.
-    const QString chosen = GetGeoDatabasePath();
-    QString path = chosen;
-    if (!QFileInfo(path).isFile() && path == ::GetGeoDatabasePath())
-        path = bvplatform::EnsureDataFile(QStringLiteral("Database/geo.db"));
-    QString reason;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        reason = QStringLiteral("the file does not exist");
-    else if (!QFileInfo(path).isFile())
-        reason = QStringLiteral("it is no file");
-    else if (db.Initialize() != 0)
-        reason = QStringLiteral("the SQLite library cannot be loaded");
-    else if (db.Open(path) != 0)
-        reason = db.GetErrorText();
-    else
-        return true;
-    if (failure)
-        *failure = QStringLiteral("The geodesy database [%1] cannot be opened: %2.").arg(path.isEmpty() ? chosen : path, reason);
-    return false;
+    return OpenGeoDatabase(db, GetGeoDatabasePath(), failure);
 }
 
 namespace {

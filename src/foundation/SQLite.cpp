@@ -1,9 +1,12 @@
 #include "foundation/SQLite.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <strings.h>
 
 #include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
 
 CSQLite::CSQLite() = default;
 
@@ -295,4 +298,28 @@ int CSQLite::GetFieldString(const char* name, QString& value) const
     const int bytes = sqlite3_column_bytes(m_stmt, index);
     value = QString::fromUtf8(text, bytes);
     return 0;
+}
+
+bool OpenGeoDatabase(CSQLite& db, const QString& chosen, QString* failure)
+{
+    QString path = chosen;
+    if (!QFileInfo(path).isFile() && path == ::GetGeoDatabasePath()) {
+        const QString installed = bvplatform::EnsureDataFile(QStringLiteral("Database/geo.db"));
+        if (!installed.isEmpty())
+            path = installed;
+    }
+    QString reason;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        reason = QStringLiteral("the file does not exist");
+    else if (!QFileInfo(path).isFile())
+        reason = QStringLiteral("it is no file");
+    else if (db.Initialize() != 0)
+        reason = QStringLiteral("the SQLite library cannot be loaded");
+    else if (db.Open(path) != 0)
+        reason = db.GetErrorText();
+    else
+        return true;
+    if (failure)
+        *failure = QStringLiteral("The geodesy database [%1] cannot be opened: %2.").arg(path, reason);
+    return false;
 }

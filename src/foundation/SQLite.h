@@ -115,3 +115,10 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_stmtDone = false;   // Step ran the prepared statement to its end
 };
+
+// Opens the geodesy database at 'path' for reading its tables: a missing database is never created
+// empty, and the factory copy is put in place on first use when 'path' is the data folder's own
+// geo.db. False, with the sentence that names the file and the reason in 'failure' when given,
+// when it cannot be opened.
+bool OpenGeoDatabase(CSQLite& db, const QString& path, QString* failure = nullptr);
+

@@ -53,28 +53,7 @@ double TideDialogNumber(const QString& text)
 // reason in 'failure' when given, when it cannot be opened.
 bool OpenGeoDb(CCfg* cfg, CSQLite& db, QString* failure = nullptr)
 {
-    if (!cfg)
-        return false;
-    QString path = cfg->GetGeoDatabasePath();
-    if (!QFileInfo(path).isFile() && path == ::GetGeoDatabasePath()) {
-        const QString installed = bvplatform::EnsureDataFile(QStringLiteral("Database/geo.db"));
-        if (!installed.isEmpty())
-            path = installed;
-    }
-    QString reason;
-    if (!QFileInfo::exists(path))
-        reason = QStringLiteral("the file does not exist");
-    else if (!QFileInfo(path).isFile())
-        reason = QStringLiteral("it is no file");
-    else if (db.Initialize() != 0)
-        reason = QStringLiteral("the SQLite library cannot be loaded");
-    else if (db.Open(path) != 0)
-        reason = db.GetErrorText();
-    else
-        return true;
-    if (failure)
-        *failure = QStringLiteral("The geodesy database [%1] cannot be opened: %2.").arg(path, reason);
-    return false;
+    return cfg && OpenGeoDatabase(db, cfg->GetGeoDatabasePath(), failure);
 }
 
 } // namespace
