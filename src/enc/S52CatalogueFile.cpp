@@ -37,8 +37,5 @@ void CS52CatalogueFile::OnError(const QString& message, int line, int column, in
     // The first error is where the reading stopped.
     if (!m_error.isEmpty())
         return;
-    QString reason = message.trimmed();
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    m_error = QStringLiteral("[%1] line %2, column %3: %4.").arg(m_path).arg(line).arg(column).arg(reason);
+    m_error = QStringLiteral("[%1] %2.").arg(m_path, ErrorPlace(message, line, column));
 }

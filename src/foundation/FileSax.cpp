@@ -296,6 +296,14 @@ void CFileSax::OnEndElement(const QString&) {}
 void CFileSax::OnCharacters(const QString&) {}
 void CFileSax::OnError(const QString&, int, int, int) {}
 
+QString CFileSax::ErrorPlace(const QString& message, int line, int column)
+{
+    QString reason = message.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(reason);
+}
+
 void CFileSax::OnStartElementView(QStringView name, const CSaxAttributeViews& attributes)
 {
     SaxAttributes map;

@@ -149,6 +149,9 @@ protected:
     virtual void OnCharacters(const QString& text);
     // Line and column are 1-based; code is the reader's error kind.
     virtual void OnError(const QString& message, int line, int column, int code);
+    // "line L, column C: reason" for an error the reader reported (its closing stops dropped),
+    // as the surveyor is told where a damaged file stopped being read.
+    static QString ErrorPlace(const QString& message, int line, int column);
 
 private:
     friend class CSaxDelivery;

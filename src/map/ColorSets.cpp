@@ -202,10 +202,7 @@ void CColorSets::OnError(const QString& message, int line, int column, int)
     // The first error is where the reading stopped.
     if (!m_parseError.isEmpty())
         return;
-    QString reason = message.trimmed();
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    m_parseError = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(reason);
+    m_parseError = ErrorPlace(message, line, column);
 }
 
 int CColorSets::Save(const QString& path)

@@ -67,10 +67,7 @@ void CFileKml::OnError(const QString& message, int line, int column, int)
 {
     if (!m_error.isEmpty())
         return;
-    QString reason = message.trimmed();
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    m_error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(reason);
+    m_error = ErrorPlace(message, line, column);
 }
 
 void CFileKml::OnStartElement(const QString& name, SaxAttributes)
