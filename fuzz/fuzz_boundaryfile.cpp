@@ -1,7 +1,8 @@
 // WGS84 boundary files: any bytes parsed into latitude and longitude pairs, which must be those a
 // reader taking every whole decimal field with strtod finds (latitude within 90, longitude within
-// 180 degrees); every other line that is not blank is counted as refused.
+// 180 degrees, no value out of a double's range); every other line that is not blank is counted as refused.
 #include <QByteArray>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -29,8 +30,10 @@ bool StrtodNumber(const char*& p, const char* end, double& value)
     if (word.empty() || word.find_first_of("xX") != std::string::npos || Blank(word.front()))
         return false;
     char* stop = nullptr;
+    errno = 0;
     value = std::strtod(word.c_str(), &stop);
-    return stop == word.c_str() + word.size() && std::isfinite(value);
+    // A value beyond the range of a double, too small as well as too large, is no number.
+    return stop == word.c_str() + word.size() && errno != ERANGE && std::isfinite(value);
 }
 
 std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* end, int& refused)
