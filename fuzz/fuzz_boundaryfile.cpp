@@ -32,8 +32,9 @@ bool StrtodNumber(const char*& p, const char* end, double& value)
     char* stop = nullptr;
     errno = 0;
     value = std::strtod(word.c_str(), &stop);
-    // A value beyond the range of a double, too small as well as too large, is no number.
-    return stop == word.c_str() + word.size() && errno != ERANGE && std::isfinite(value);
+    // A value beyond the range of a double is no number: too large, or so small that it reads as
+    // zero (a subnormal value is read as it is).
+    return stop == word.c_str() + word.size() && !(errno == ERANGE && value == 0.0) && std::isfinite(value);
 }
 
 std::vector<std::pair<double, double>> StrtodPairs(const char* p, const char* end, int& refused)
