@@ -389,13 +389,17 @@ TEST_F(CoordSysDialog, ExportThatCannotWriteSaysWhichFileAndWhy)
         if (a->text() == QStringLiteral("To WKT..."))
             toWkt = a;
     ASSERT_NE(toWkt, nullptr);
-    // The user types the path into the save dialog and presses Save, again while the dialog is
-    // still there: on a loaded machine the dialog stayed open after a single press (9 of 24
-    // parallel runs), and the test then waited for ever.
+    // The user types the path into the file name box of the save dialog and presses Save. The
+    // name box, not selectFile(): a path whose folder is a file made the dialog take "stick"
+    // itself and ask whether to replace it, depending on how far its folder view had loaded
+    // (on a loaded machine the test then waited for ever).
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&path] {
         if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            chooser->selectFile(path);
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(path);
             QMetaObject::invokeMethod(chooser, "accept");
         }
     });
