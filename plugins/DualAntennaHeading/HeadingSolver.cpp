@@ -28,19 +28,30 @@ double NumberOrZero(nmeafield::Reading& read, const std::string& field, const ch
     return read.Number(field, v, what) ? v : 0.0;
 }
 
-double HeadingHeight(nmeafield::Reading& read, const std::string& value, const std::string& unit, const char* what)
+// A height of a fix in metres, when its field reads ("f" for feet in its unit field).
+bool HeadingHeight(nmeafield::Reading& read, const std::string& value, const std::string& unit, const char* what,
+                   double& metres)
 {
     double v = 0.0;
-    if (!read.Number(value, v, what, true))
-        v = 0.0;
+    if (!read.Auxiliary(value, v, what, true))
+        return false;
     const std::string_view u = nmeafield::Value(unit);
-    return (u == "f" || u == "F") ? v * 0.3048 : v;
+    metres = (u == "f" || u == "F") ? v * 0.3048 : v;
+    return true;
 }
 
-WORD HeadingWord(nmeafield::Reading& read, const std::string& field, const char* what)
+// A count of the receiver's state that fits its record, when its field reads.
+bool HeadingWord(nmeafield::Reading& read, const std::string& field, const char* what, WORD& out, bool whole)
 {
-    const double v = NumberOrZero(read, field, what);
-    return v >= 0.0 && v < 65536.0 ? static_cast<WORD>(v) : 0;
+    double v = 0.0;
+    long n = 0;
+    const bool given = whole ? read.AuxiliaryInteger(field, n, what) : read.Auxiliary(field, v, what);
+    if (whole)
+        v = static_cast<double>(n);
+    if (!given || v < 0.0 || v >= 65536.0)
+        return false;
+    out = static_cast<WORD>(v);
+    return true;
 }
 
 } // namespace
@@ -104,7 +115,7 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             delete record;
     };
 
-    // Fields are read whole or the sentence is refused and counted; an empty field reads as 0.
+    // A field that decides a record is read whole or the sentence is refused and counted.
     nmeafield::Reading read;
     const auto refused = [this, &read]() {
         ++refusedSentences;
@@ -112,27 +123,41 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         return false;
     };
     if (code == "GGA") {
-        if (f.size() < 15)
+        // Receivers that leave the trailing age and station fields out send 13 or 14 fields.
+        if (f.size() < 13)
             return false;
+        // Position, time and fix quality decide whether there is a fix; a field of the rest that
+        // does not read (a station named in text, an age left blank) is left out.
         long quality = 0;   // empty: no fix
-        read.Integer(f[6], quality, "fix quality");
+        const bool hasQuality = read.Integer(f[6], quality, "fix quality");
         double lat = 0.0, lon = 0.0, timeOfFix = -1.0;
-        const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, quality > 0, lat, lon);
+        const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], quality > 0, lat, lon);
         read.TimeOfDay(f[1], timeOfFix);
         auto pos = std::make_unique<CRawDataPosition>();
         pos->latitude = lat;
         pos->longitude = lon;
-        pos->mslHeight = HeadingHeight(read, f[9], f[10], "height");
-        pos->geoidSeparation = HeadingHeight(read, f[11], f[12], "geoid separation");
-        pos->ellipsoidHeight = pos->mslHeight + pos->geoidSeparation;
+        double msl = 0.0, sep = 0.0;
+        const bool hasMsl = HeadingHeight(read, f[9], f[10], "height", msl);
+        const bool hasSep = HeadingHeight(read, f[11], f[12], "geoid separation", sep);
+        // A height not given is -9999, the no-data value of heights; the ellipsoidal one needs both.
+        pos->mslHeight = hasMsl ? msl : -9999.0;
+        pos->geoidSeparation = hasSep ? sep : -9999.0;
+        pos->ellipsoidHeight = hasMsl && hasSep ? msl + sep : -9999.0;
         auto gps = std::make_unique<CRawDataGps>();
         const int fix = FixCode(quality);
-        gps->fixQuality = static_cast<WORD>(fix);
-        gps->satellites = HeadingWord(read, f[7], "satellites");
-        gps->correctionAge = HeadingWord(read, f[13], "correction age");
-        gps->stationId = HeadingWord(read, f[14], "station");
+        std::uint16_t gpsFlags = 0;
+        if (hasQuality) {
+            gps->fixQuality = static_cast<WORD>(fix);
+            gpsFlags |= 0x1;
+        }
+        if (HeadingWord(read, f[7], "satellites", gps->satellites, true))
+            gpsFlags |= 0x2;
+        if (f.size() > 14 && HeadingWord(read, f[14], "station", gps->stationId, true))
+            gpsFlags |= 0x4;
+        if (f.size() > 13 && HeadingWord(read, f[13], "correction age", gps->correctionAge, false))
+            gpsFlags |= 0x8;
         auto dop = std::make_unique<CRawDataDop>();
-        dop->hdop = NumberOrZero(read, f[8], "HDOP");
+        const bool hasHdop = read.Auxiliary(f[8], dop->hdop, "HDOP");
         if (read.Garbled())
             return refused();
         // A sentence without a position (or at 0 N 0 E) takes no part in a heading.
@@ -151,9 +176,10 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             return true;
         // The receiver's state is posted with or without a position; a position only with one.
         if (hasPosition)
-            post(pos.release(), 0x5);
-        post(gps.release(), 0xF);
-        post(dop.release(), 0x1);
+            post(pos.release(), hasMsl || hasSep ? 0x5 : 0x1);
+        post(gps.release(), gpsFlags);
+        if (hasHdop)
+            post(dop.release(), 0x1);
         return true;
     }
     if (antenna != 1)

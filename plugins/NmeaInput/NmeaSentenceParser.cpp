@@ -37,8 +37,8 @@ bool Heights(nmeafield::Reading& read, CRawDataPosition& pos, const std::string&
 {
     constexpr double noHeight = -9999.0;
     double m = 0.0, s = 0.0;
-    const bool hasMsl = read.Number(msl, m, "height", true);
-    const bool hasSep = read.Number(sep, s, "geoid separation", true);
+    const bool hasMsl = read.Auxiliary(msl, m, "height", true);
+    const bool hasSep = read.Auxiliary(sep, s, "geoid separation", true);
     if (!hasMsl && !hasSep)
         return false;
     if (mslUnit)
@@ -148,13 +148,14 @@ bool CNmeaSentenceParser::DoGGA(const Fields& f)
     double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, age = 0.0;
     CRawDataPosition fix;
     const bool hasQuality = read.Integer(f[6], quality, "fix quality");
-    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
+    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], hasQuality && quality > 0, lat, lon);
     UtcTime(read, f[1], utc);
-    const bool hasSats = read.Integer(f[7], sats, "satellites");
-    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
+    // The rest is the fix's company: a field that does not read is left out, the fix kept.
+    const bool hasSats = read.AuxiliaryInteger(f[7], sats, "satellites");
+    const bool hasHdop = read.Auxiliary(f[8], hdop, "HDOP");
     const bool hasHeights = Heights(read, fix, f[9], &f[10], f[11], &f[12]);
-    const bool hasAge = f.size() > 13 && read.Number(f[13], age, "correction age");
-    const bool hasStation = f.size() > 14 && read.Integer(f[14], station, "station");
+    const bool hasAge = f.size() > 13 && read.Auxiliary(f[13], age, "correction age");
+    const bool hasStation = f.size() > 14 && read.AuxiliaryInteger(f[14], station, "station");
     if (read.Garbled() || !hasPosition)
         return false;
 
@@ -203,7 +204,7 @@ bool CNmeaSentenceParser::DoGLL(const Fields& f)
     if (f.size() < 7 || (!f[6].empty() && f[6][0] == 'V'))
         return false;
     double lat = 0.0, lon = 0.0, utc = 0.0;
-    const bool hasPosition = read.Position(f[1], f[2], f[3], f[4], false, Letter(f[6]) == 'A', lat, lon);
+    const bool hasPosition = read.Position(f[1], f[2], f[3], f[4], Letter(f[6]) == 'A', lat, lon);
     UtcTime(read, f[5], utc);
     if (read.Garbled() || !hasPosition)
         return false;
@@ -225,10 +226,10 @@ bool CNmeaSentenceParser::DoGMP(const Fields& f)
     const bool hasEasting = read.Number(f[4], easting, "easting", true);
     const bool hasNorthing = read.Number(f[5], northing, "northing", true);
     const bool hasHeights = Heights(read, grid, f[9], nullptr, f[10], nullptr);
-    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
-    const bool hasSats = read.Integer(f[7], sats, "satellites");
-    const bool hasAge = read.Number(f[11], age, "correction age");
-    const bool hasStation = read.Integer(f[12], station, "station");
+    const bool hasHdop = read.Auxiliary(f[8], hdop, "HDOP");
+    const bool hasSats = read.AuxiliaryInteger(f[7], sats, "satellites");
+    const bool hasAge = read.Auxiliary(f[11], age, "correction age");
+    const bool hasStation = read.AuxiliaryInteger(f[12], station, "station");
     if (read.Garbled())
         return false;
     std::uint16_t posFlags = 0;
@@ -290,10 +291,11 @@ bool CNmeaSentenceParser::DoRMC(const Fields& f)
     if (f.size() < 10 || (!f[2].empty() && f[2][0] == 'V'))
         return false;
     double lat = 0.0, lon = 0.0, utc = 0.0, knots = 0.0, course = 0.0;
-    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], false, Letter(f[2]) == 'A', lat, lon);
+    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], Letter(f[2]) == 'A', lat, lon);
     UtcTime(read, f[1], utc);
-    const bool hasSpeed = read.Number(f[7], knots, "speed");
-    const bool hasCourse = read.Number(f[8], course, "course");
+    // Speed and course come with the fix: one that does not read is left out, the fix kept.
+    const bool hasSpeed = read.Auxiliary(f[7], knots, "speed");
+    const bool hasCourse = read.Auxiliary(f[8], course, "course");
     if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
@@ -461,12 +463,12 @@ bool CNmeaSentenceParser::DoGGK(const Fields& f)
     long type = 0, sats = 0;
     double lat = 0.0, lon = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
     const bool hasType = read.Integer(f[8], type, "fix type");
-    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
+    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], hasType && type > 0, lat, lon);
     UtcTime(read, f[2], utc);
-    const bool hasSats = read.Integer(f[9], sats, "satellites");
-    const bool hasDop = read.Number(f[10], hdop, "DOP");
+    const bool hasSats = read.AuxiliaryInteger(f[9], sats, "satellites");
+    const bool hasDop = read.Auxiliary(f[10], hdop, "DOP");
     const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
-                           read.Number(f[11].substr(3), eht, "ellipsoidal height", true);
+                           read.Auxiliary(f[11].substr(3), eht, "ellipsoidal height", true);
     if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();
@@ -529,16 +531,18 @@ bool CNmeaSentenceParser::DoPashrPos(const Fields& f)
     long mode = 0, sats = 0;
     double lat = 0.0, lon = 0.0, utc = 0.0, eht = 0.0, course = 0.0, knots = 0.0, pdop = 0.0, hdop = 0.0,
            vdop = 0.0;
-    const bool hasPosition = read.Position(f[5], f[6], f[7], f[8], false, false, lat, lon);
+    // The sentence always states a position.
+    const bool hasPosition = read.Position(f[5], f[6], f[7], f[8], true, lat, lon);
     UtcTime(read, f[4], utc);
+    // The position mode decides the fix's quality; the rest is left out when it does not read.
     const bool hasMode = read.Integer(f[2], mode, "position mode");
-    const bool hasSats = read.Integer(f[3], sats, "satellites");
-    const bool hasHeight = read.Number(f[9], eht, "ellipsoidal height", true);
-    const bool hasCourse = read.Number(f[11], course, "course");
-    const bool hasSpeed = read.Number(f[12], knots, "speed");
-    const bool hasPdop = read.Number(f[14], pdop, "PDOP");
-    const bool hasHdop = read.Number(f[15], hdop, "HDOP");
-    const bool hasVdop = read.Number(f[16], vdop, "VDOP");
+    const bool hasSats = read.AuxiliaryInteger(f[3], sats, "satellites");
+    const bool hasHeight = read.Auxiliary(f[9], eht, "ellipsoidal height", true);
+    const bool hasCourse = read.Auxiliary(f[11], course, "course");
+    const bool hasSpeed = read.Auxiliary(f[12], knots, "speed");
+    const bool hasPdop = read.Auxiliary(f[14], pdop, "PDOP");
+    const bool hasHdop = read.Auxiliary(f[15], hdop, "HDOP");
+    const bool hasVdop = read.Auxiliary(f[16], vdop, "VDOP");
     if (read.Garbled() || !hasPosition)
         return false;
     auto* pos = new CRawDataPosition();

@@ -3,8 +3,9 @@
 // host window at once (or handed to a sink). It has its own sentence set beside the shared
 // parser: GLL, GMP, "$PRDID" attitude and the "$PASHR" forms, no ZDA time sync. Every sentence
 // that passes its checksum is posted as a trace record as well. Fields are read the one way every
-// NMEA reader reads them (acquisition/NmeaFields.h): an empty field is a value not given, a
-// sentence with a field that holds anything but its whole value is refused and counted.
+// NMEA reader reads them (acquisition/NmeaFields.h): an empty field is a value not given; a
+// position, time or fix quality that does not read refuses the sentence, which is counted; an
+// auxiliary field that does not read is left out and the fix kept.
 #include <cstdint>
 #include <functional>
 #include <string>

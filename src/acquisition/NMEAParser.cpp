@@ -280,16 +280,18 @@ bool CNMEAParser::DoGGA(const Fields& f, std::vector<CRawData*>& out)
     long quality = 0, sats = 0, station = 0;
     double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, msl = 0.0, sep = 0.0, hdop = 0.0, age = 0.0;
     const bool hasQuality = read.Integer(f[6], quality, "fix quality");
-    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], true, hasQuality && quality > 0, lat, lon);
+    const bool hasPosition = read.Position(f[2], f[3], f[4], f[5], hasQuality && quality > 0, lat, lon);
     const bool hasTime = read.TimeOfDay(f[1], tod) && nmeafield::WholeNumber(f[1], utc, false);
-    const bool hasSats = read.Integer(f[7], sats, "satellites");
-    const bool hasHdop = read.Number(f[8], hdop, "HDOP");
+    // The rest is the fix's company: a field that does not read is left out, the fix kept (a
+    // station named in text, "TSTR", or an age left blank).
+    const bool hasSats = read.AuxiliaryInteger(f[7], sats, "satellites");
+    const bool hasHdop = read.Auxiliary(f[8], hdop, "HDOP");
     // Each height that reads is kept; one that is not given is -9999, and the ellipsoidal height
     // needs both (receivers often leave the geoid separation empty).
-    const bool hasMsl = read.Number(f[9], msl, "height", true);
-    const bool hasSep = read.Number(f[11], sep, "geoid separation", true);
-    const bool hasAge = f.size() > 13 && read.Number(f[13], age, "correction age");
-    const bool hasStation = f.size() > 14 && read.Integer(f[14], station, "station");
+    const bool hasMsl = read.Auxiliary(f[9], msl, "height", true);
+    const bool hasSep = read.Auxiliary(f[11], sep, "geoid separation", true);
+    const bool hasAge = f.size() > 13 && read.Auxiliary(f[13], age, "correction age");
+    const bool hasStation = f.size() > 14 && read.AuxiliaryInteger(f[14], station, "station");
     if (read.Garbled() || !hasPosition)
         return false;
     if (!FixTimeRule(hasTime, tod))
@@ -371,12 +373,12 @@ bool CNMEAParser::DoGGK(const Fields& f, std::vector<CRawData*>& out)
     long type = 0, sats = 0;
     double lat = 0.0, lon = 0.0, tod = 0.0, utc = 0.0, hdop = 0.0, eht = 0.0;
     const bool hasType = read.Integer(f[8], type, "fix type");
-    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], false, hasType && type > 0, lat, lon);
+    const bool hasPosition = read.Position(f[4], f[5], f[6], f[7], hasType && type > 0, lat, lon);
     const bool hasTime = read.TimeOfDay(f[2], tod) && nmeafield::WholeNumber(f[2], utc, false);
-    const bool hasSats = read.Integer(f[9], sats, "satellites");
-    const bool hasDop = read.Number(f[10], hdop, "DOP");
+    const bool hasSats = read.AuxiliaryInteger(f[9], sats, "satellites");
+    const bool hasDop = read.Auxiliary(f[10], hdop, "DOP");
     const bool hasHeight = f[11].compare(0, 3, "EHT") == 0 &&
-                           read.Number(f[11].substr(3), eht, "ellipsoidal height", true);
+                           read.Auxiliary(f[11].substr(3), eht, "ellipsoidal height", true);
     if (read.Garbled() || !hasPosition)
         return false;
     if (!FixTimeRule(hasTime, tod))
@@ -422,10 +424,11 @@ bool CNMEAParser::DoRMC(const Fields& f, std::vector<CRawData*>& out)
         return false;
     double lat = 0.0, lon = 0.0, tod = 0.0, knots = 0.0, course = 0.0;
     int d = 0, m = 0, y = 0;
-    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], false, Letter(f[2]) == 'A', lat, lon);
+    const bool hasPosition = read.Position(f[3], f[4], f[5], f[6], Letter(f[2]) == 'A', lat, lon);
     const bool hasTime = read.TimeOfDay(f[1], tod);
-    const bool hasSpeed = read.Number(f[7], knots, "speed");
-    const bool hasCourse = read.Number(f[8], course, "course");
+    // Speed and course come with the fix: one that does not read is left out, the fix kept.
+    const bool hasSpeed = read.Auxiliary(f[7], knots, "speed");
+    const bool hasCourse = read.Auxiliary(f[8], course, "course");
     const bool hasDate = read.Date(f[9], d, m, y);
     if (read.Garbled() || !hasPosition)
         return false;

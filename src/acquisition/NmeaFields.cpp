@@ -121,6 +121,30 @@ bool Reading::Integer(const std::string& field, long& out, const char* what, boo
     return false;
 }
 
+bool Reading::Auxiliary(const std::string& field, double& out, const char* what, bool signAllowed)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    if (WholeNumber(field, out, signAllowed))
+        return true;
+    if (unread.empty())
+        unread = std::string(what) + " \"" + std::string(v) + "\" is no number";
+    return false;
+}
+
+bool Reading::AuxiliaryInteger(const std::string& field, long& out, const char* what, bool signAllowed)
+{
+    const std::string_view v = Value(field);
+    if (v.empty())
+        return false;
+    if (ReadFieldInteger(v, out, signAllowed))
+        return true;
+    if (unread.empty())
+        unread = std::string(what) + " \"" + std::string(v) + "\" is no whole number";
+    return false;
+}
+
 bool Reading::TimeOfDay(const std::string& field, double& seconds)
 {
     const std::string_view v = Value(field);
@@ -166,7 +190,7 @@ bool Reading::Date(const std::string& field, int& day, int& month, int& year)
 }
 
 bool Reading::Position(const std::string& latitude, const std::string& northSouth, const std::string& longitude,
-                       const std::string& eastWest, bool anyCase, bool fixClaimed, double& lat, double& lon)
+                       const std::string& eastWest, bool fixClaimed, double& lat, double& lon)
 {
     const std::string_view fields[4] = {Value(latitude), Value(northSouth), Value(longitude), Value(eastWest)};
     if (fields[0].empty() && fields[1].empty() && fields[2].empty() && fields[3].empty()) {
@@ -174,13 +198,21 @@ bool Reading::Position(const std::string& latitude, const std::string& northSout
             Garble("a fix without a position", "with a fix but no position");
         return false;
     }
-    auto hemisphere = [anyCase](std::string_view h, char positive, char negative) {
-        char c = h.size() == 1 ? h.front() : '\0';
-        if (anyCase && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    // Capitals only, in every sentence: no receiver writes "s" or "w", and a reader that took
+    // anything but "S" for north would put such a fix in the wrong hemisphere.
+    auto hemisphere = [](std::string_view h, char positive, char negative) {
+        const char c = h.size() == 1 ? h.front() : '\0';
         return c == positive ? 1 : c == negative ? -1 : 0;
     };
     double la = 0.0, lo = 0.0;
+    // A sentence that claims no fix may hold what the receiver puts there without one ("8960.0000"
+    // for a latitude): no position, and nothing damaged.
+    if (!fixClaimed) {
+        const bool reads = ReadNmeaDegrees(fields[0], 90.0, la) && hemisphere(fields[1], 'N', 'S') != 0 &&
+                           ReadNmeaDegrees(fields[2], 180.0, lo) && hemisphere(fields[3], 'E', 'W') != 0;
+        if (!reads)
+            return false;
+    }
     if (!ReadNmeaDegrees(fields[0], 90.0, la)) {
         Garble("latitude", fields[0], "is no ddmm.mmm of at most 90 degrees");
         return false;

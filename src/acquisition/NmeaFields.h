@@ -4,10 +4,13 @@
 // decode sentences themselves). The checksum "*hh" follows the last field; the fields are the
 // text before it, so a '*' anywhere else is part of a field, which then reads as no value.
 //
-// A field is either empty (the value is not given), or the whole field is the value, or the
-// sentence is garbled: "52x30.000", "5230.000 junk", "-5230.000" for a latitude, "1.2.3" are
-// never read in part. A reader of one sentence notes the first garbled field, and the parser
-// refuses that sentence and counts it.
+// A field is either empty (the value is not given), or the whole field is the value, or it does
+// not read: "52x30.000", "5230.000 junk", "-5230.000" for a latitude, "1.2.3" are never read in
+// part. What a field that does not read takes with it depends on the field: a position, time or
+// fix quality (the fields that decide whether there is a fix), a depth or heading of a sentence
+// that carries nothing else, garbles the sentence, which the parser refuses and counts; an
+// auxiliary field (a station id such as "TSTR", a correction age, a DOP, the satellites, a height
+// the fix does not need, a blank) is left unset and the rest of the sentence is kept.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,8 +44,13 @@ public:
     // A number with a point (depths, headings, speeds, DOPs); a sign only when asked, for the
     // fields that carry one (heights, geoid separation, offsets, roll and pitch).
     bool Number(const std::string& field, double& out, const char* what, bool signAllowed = false);
-    // A whole number of decimal digits (satellites, station, day, year; a sign only when asked).
+    // A whole number of decimal digits (fix quality, day, year; a sign only when asked).
     bool Integer(const std::string& field, long& out, const char* what, bool signAllowed = false);
+    // An auxiliary field: true with the value when the field holds it whole; false, and the
+    // sentence kept, when it is empty or holds anything else (the first such field is noted in
+    // Unread()).
+    bool Auxiliary(const std::string& field, double& out, const char* what, bool signAllowed = false);
+    bool AuxiliaryInteger(const std::string& field, long& out, const char* what, bool signAllowed = false);
     // hhmmss or hhmmss.sss as seconds of the day.
     bool TimeOfDay(const std::string& field, double& seconds);
     // The time field as the receiver gave it (hhmmss.sss as one number), for the utcTime of a fix.
@@ -50,12 +58,13 @@ public:
     // A ddmmyy date.
     bool Date(const std::string& field, int& day, int& month, int& year);
     // A position: ddmm.mmm latitude and dddmm.mmm longitude, each with its hemisphere letter
-    // (N/S, E/W; compared without regard to case when anyCase). False when all four fields are
-    // empty (no position given; garbled only when the sentence claims a fix), and false, garbled,
-    // when any of them does not read; a position of exactly 0 N 0 E is no fix either (receivers
-    // without one send it), though not garbled.
+    // (N or S, E or W, in capitals as every sentence writes them). False when all four fields are
+    // empty (no position given; garbled only when the sentence claims a fix), and false when any
+    // of them does not read (garbled only when the sentence claims a fix: one that claims none
+    // may hold the receiver's placeholder, "8960.0000"); a position of exactly 0 N 0 E is no fix
+    // either (receivers without one send it), though not garbled.
     bool Position(const std::string& latitude, const std::string& northSouth, const std::string& longitude,
-                  const std::string& eastWest, bool anyCase, bool fixClaimed, double& lat, double& lon);
+                  const std::string& eastWest, bool fixClaimed, double& lat, double& lon);
 
     // Marks the sentence garbled (for a rule a reader checks itself); the first reason is kept.
     // The field's name, what it holds and the rule it breaks: "latitude", "52x30.000", "is no
@@ -68,15 +77,20 @@ public:
     // The same without the value, to count sentences by reason: "with a latitude that is no
     // ddmm.mmm of at most 90 degrees".
     const std::string& Kind() const { return kind; }
+    // The first auxiliary field that did not read and was left out: 'station "TSTR" is no whole
+    // number'; empty when every one read or was not given.
+    const std::string& Unread() const { return unread; }
     void Clear()
     {
         reason.clear();
         kind.clear();
+        unread.clear();
     }
 
 private:
     std::string reason;
     std::string kind;
+    std::string unread;
 };
 
 } // namespace nmeafield

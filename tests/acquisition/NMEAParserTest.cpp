@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "support/NmeaReplay.h"
 #include "support/TestSupport.h"
 #include "acquisition/NMEAParser.h"
 #include "acquisition/RawDataDepth.h"
@@ -100,8 +101,10 @@ TEST(NMEAParserTest, GgaKeepsEachHeightThatReads)
         {",M,46.9,M,,", 5, none, 46.9, none},
         {"100,f,10,F,,", 5, 30.48, 3.048, 33.528},
         {",M,,M,,", 1, 0.0, 0.0, 0.0},
-        {"x,M,y,M,,", -1, 0.0, 0.0, 0.0},                  // heights that are no numbers: refused
-        {"545.4,M,46.9m,M,,", -1, 0.0, 0.0, 0.0},
+        // A height that does not read is left out and the fix kept: the position needs neither.
+        {"x,M,y,M,,", 1, 0.0, 0.0, 0.0},
+        {"545.4,M,46.9m,M,,", 5, 545.4, none, none},
+        {" ,M,46.9,M,,", 5, none, 46.9, none},
     };
     for (const Case& c : cases) {
         const std::string sentence = std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,") + c.tail;
@@ -512,4 +515,165 @@ TEST(NMEAParserTest, FuzzyCasesPostNothingInvalid)
     }
     EXPECT_GT(positions, 0);
     EXPECT_EQ(r.Count(RAWDATA_HEADING), r.Count(RAWDATA_SPEED));   // only from the RMC sentences
+}
+
+// Every public receiver log through the parser, live (with receive times) and as a log file is
+// imported (times from the sentences, on the dates the log's RMC and ZDA sentences carry): every
+// fix gpsd reports from a GGA or RMC is read at gpsd's place; the rest of gpsd's fixes come from
+// sentences the parser does not decode (GLL, SkyTraq's PSTI), and the file import has no fix
+// before the log has told its date.
+namespace {
+
+bvtest::ReplayReader HostReader(CNMEAParser& parser, bool live)
+{
+    return [&parser, live](const QByteArray& sentence, double received) {
+        bvtest::ReplayStep step;
+        const int before = parser.refusedSentences;
+        std::vector<CRawData*> records;
+        parser.Parse(sentence.constData(), records, live ? received : 0.0);
+        for (CRawData* r : records) {
+            if (r->type == RAWDATA_POSITION)
+                step.fixes.push_back({static_cast<CRawDataPosition*>(r)->latitude,
+                                      static_cast<CRawDataPosition*>(r)->longitude});
+            delete r;
+        }
+        if (parser.refusedSentences != before)
+            step.refusal = parser.lastRefusalKind;
+        return step;
+    };
+}
+
+} // namespace
+
+TEST(NMEAParserTest, EveryRealLogGivesGpsdsFixes)
+{
+    const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
+    BV_REQUIRE_SHARED_DATA(dir);
+    const QStringList logs = bvtest::ReplayLogs(dir);
+    ASSERT_EQ(logs.size(), 51);
+    // gpsd's fixes, those read at gpsd's place, and the reader's fixes, live and from a file.
+    const char* const live =
+        "GPSmap-76S                     1   1  12\n"
+        "ac12                           8   8  14\n"
+        "ais-18-27                      0   0   0\n"
+        "ais-nmea                     161 161 163\n"
+        "blumax-gps009                  4   4   6\n"
+        "bn-9015                        6   6  11\n"
+        "bt-q818                       11  11  11\n"
+        "bt451                         13  12  14\n"
+        "bu353-glonass                  9   9   9\n"
+        "bu353s4                       26  26  26\n"
+        "ch-4701                       27  27  54\n"
+        "ch-4711                        8   8  15\n"
+        "eXplorist110                   0   0   9\n"
+        "garmin-10x                    10  10  11\n"
+        "garmin25lp                     9   9  19\n"
+        "geos-1m                        7   7   8\n"
+        "gp-320fw-2019-03-28           20  19  20\n"
+        "gp-320fw-2019-04-06-overflow  20  19  19\n"
+        "gps-360                       13  13  14\n"
+        "gr601-w                       10   9   9\n"
+        "haicom-305N                   67  67  74\n"
+        "hemi                           6   6  21\n"
+        "holux-gm-210                   0   0  11\n"
+        "humminbird-M37                31  23  25\n"
+        "iTrek                         35  35  35\n"
+        "magellan-ec10                 21  21  21\n"
+        "motorola-t805                 16  16  17\n"
+        "mt3339                        31  31  31\n"
+        "mtk-3301                       5   5   6\n"
+        "myguide-3100                  11  11  14\n"
+        "nd-1005                       17  17  17\n"
+        "nmea-fuzzy-cases              15  15  15\n"
+        "nokia-ld-4w                   20  20  20\n"
+        "pharos-360                    21  21  21\n"
+        "pypilot                        0   0   0\n"
+        "skytraq-dgps                  97  97  97\n"
+        "skytraq-fix                   12  12  12\n"
+        "skytraq-fixB                   7   7   7\n"
+        "skytraq                        0   0   0\n"
+        "sl869                          8   8  15\n"
+        "sounder                        3   0   0\n"
+        "tn200-all                      0   0   0\n"
+        "tn200                          0   0   0\n"
+        "tnt-revolution                 0   0   0\n"
+        "tr737A+                        9   9  10\n"
+        "ublox-8                       72  72  72\n"
+        "ublox-lea-4h                   9   9   9\n"
+        "ublox-lea-5h                  19  19  20\n"
+        "ublox-lea-5q                   0   0   0\n"
+        "ublox-zed-f9p-nmea            29  29  29\n"
+        "venus634lp                     6   6   7\n";
+    const char* const file =
+        "GPSmap-76S                     1   0   0\n"
+        "ac12                           8   7  13\n"
+        "ais-18-27                      0   0   0\n"
+        "ais-nmea                     161 161 163\n"
+        "blumax-gps009                  4   3   4\n"
+        "bn-9015                        6   5   6\n"
+        "bt-q818                       11  10  10\n"
+        "bt451                         13  12  14\n"
+        "bu353-glonass                  9   9   9\n"
+        "bu353s4                       26  25  25\n"
+        "ch-4701                       27  26  53\n"
+        "ch-4711                        8   7  14\n"
+        "eXplorist110                   0   0   0\n"
+        "garmin-10x                    10   9  10\n"
+        "garmin25lp                     9   9  10\n"
+        "geos-1m                        7   6   7\n"
+        "gp-320fw-2019-03-28           20  19  20\n"
+        "gp-320fw-2019-04-06-overflow  20  19  19\n"
+        "gps-360                       13  13  14\n"
+        "gr601-w                       10   9   9\n"
+        "haicom-305N                   67  67  68\n"
+        "hemi                           6   6  21\n"
+        "holux-gm-210                   0   0   0\n"
+        "humminbird-M37                31  23  25\n"
+        "iTrek                         35  35  35\n"
+        "magellan-ec10                 21  21  21\n"
+        "motorola-t805                 16  15  16\n"
+        "mt3339                        31  30  30\n"
+        "mtk-3301                       5   3   4\n"
+        "myguide-3100                  11   8   9\n"
+        "nd-1005                       17  16  16\n"
+        "nmea-fuzzy-cases              15  14  14\n"
+        "nokia-ld-4w                   20  19  19\n"
+        "pharos-360                    21  21  21\n"
+        "pypilot                        0   0   0\n"
+        "skytraq-dgps                  97  96  96\n"
+        "skytraq-fix                   12  11  11\n"
+        "skytraq-fixB                   7   6   6\n"
+        "skytraq                        0   0   0\n"
+        "sl869                          8   8   8\n"
+        "sounder                        3   0   0\n"
+        "tn200-all                      0   0   0\n"
+        "tn200                          0   0   0\n"
+        "tnt-revolution                 0   0   0\n"
+        "tr737A+                        9   7   8\n"
+        "ublox-8                       72  72  72\n"
+        "ublox-lea-4h                   9   9   9\n"
+        "ublox-lea-5h                  19  19  20\n"
+        "ublox-lea-5q                   0   0   0\n"
+        "ublox-zed-f9p-nmea            29  29  29\n"
+        "venus634lp                     6   5   6\n";
+    std::string table, liveFigure, fileFigure, refusals;
+    for (const QString& log : logs) {
+        CNMEAParser live, file;
+        const std::set<std::string> decodes{"GGA", "RMC", "PTNL"};
+        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, HostReader(live, true), decodes);
+        const bvtest::ReplayLog f = bvtest::ReplayAgainstGpsd(dir + "/" + log, HostReader(file, false), decodes);
+        for (const std::string& miss : l.misses)
+            ADD_FAILURE() << "live: " << miss;
+        for (const std::string& miss : f.misses)
+            ADD_FAILURE() << "file: " << miss;
+        table += "live " + bvtest::ReplayLine(l) + "\nfile " + bvtest::ReplayLine(f) + "\n";
+        liveFigure += bvtest::ReplayFigure(l);
+        fileFigure += bvtest::ReplayFigure(f);
+        refusals += bvtest::ReplayRefusals(l) + bvtest::ReplayRefusals(f);
+    }
+    std::printf("%s", table.c_str());
+    EXPECT_EQ(liveFigure, live);
+    EXPECT_EQ(fileFigure, file);
+    // No sentence of a real receiver is damaged: none is refused.
+    EXPECT_EQ(refusals, "");
 }

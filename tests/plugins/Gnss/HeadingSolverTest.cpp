@@ -17,6 +17,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
 #include "framework/PluginHelpers.h"
+#include "support/NmeaReplay.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -273,9 +274,10 @@ TEST(HeadingSolverTest, SentencesOfEachAntenna)
     EXPECT_FALSE(run.Feed(Gga(52.0, 4.0, 4), 3, 1e9));
 }
 
-// Every field of A's sentences is read whole: one that is no number refuses the sentence, which
-// is counted; a sentence without a position posts the receiver's state but no position at 0 N 0 E.
-TEST(HeadingSolverTest, FieldsAreReadWholeOrTheSentenceIsRefused)
+// Every field of A's sentences is read whole: a position, time or fix quality that does not read
+// refuses the sentence, which is counted, and a field of the rest is left out; a sentence without
+// a position posts the receiver's state but no position at 0 N 0 E.
+TEST(HeadingSolverTest, FieldsAreReadWholeAndRefuseOnlyWhatDependsOnThem)
 {
     struct Case {
         const char* sentence;
@@ -283,11 +285,28 @@ TEST(HeadingSolverTest, FieldsAreReadWholeOrTheSentenceIsRefused)
     } cases[] = {
         {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042",
          "POS 52.500000 -4.500000 55.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\nDOP h=0.80 f=1\n"},
-        {"$GPGGA,120000.00,,,,,0,00,,,M,,M,,", "GPS q=0 sats=0 age=0 station=0 f=15\nDOP h=0.00 f=1\n"},
+        {"$GPGGA,120000.00,,,,,0,00,,,M,,M,,", "GPS q=0 sats=0 age=0 station=0 f=3\n"},
+        // Position, time and fix quality decide the fix; the rest is left out when it does not
+        // read: a station named in text, an age and station left blank, a receiver that sends
+        // neither, a height with its unit in the field, a DOP with a sign.
+        {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M,18,TSTR*61",
+         "POS 51.150437 -114.030678 1080.36 f=5\nGPS q=4 sats=40 age=18 station=0 f=11\nDOP h=0.50 f=1\n"},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M, , ",
+         "POS 52.500000 -4.500000 55.00 f=5\nGPS q=5 sats=12 age=0 station=0 f=3\nDOP h=0.80 f=1\n"},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M",
+         "POS 52.500000 -4.500000 55.00 f=5\nGPS q=5 sats=12 age=0 station=0 f=3\nDOP h=0.80 f=1\n"},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0m,M,45.0,M,1.0,0042",
+         "POS 52.500000 -4.500000 -9999.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\nDOP h=0.80 f=1\n"},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,-0.8,10.0,M,45.0,M,1.0,0042",
+         "POS 52.500000 -4.500000 55.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\n"},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,,0.8,,M,,M,,",
+         "POS 52.500000 -4.500000 -9999.00 f=1\nGPS q=5 sats=0 age=0 station=0 f=1\nDOP h=0.80 f=1\n"},
+        // Hemispheres in capitals, as in every sentence.
+        {"$GPGGA,120000.00,5230.0000,n,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,w,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
         {"$GPGGA,120000.00,5200.0000,N,00400.0000,E,1e56,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
         {"$GPGGA,120000.00,52x30.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
         {"$GPGGA,120000.00,5230.0000,N,004e1,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
-        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0m,M,45.0,M,1.0,0042", nullptr},
         {"$GPGGA,12:00:00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
         {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2 km,K", nullptr},
         {"$GPGSA,A,3,23,09,16,07,26,03,27,22,,,,,2.5,1.3x,2.1", nullptr},
@@ -296,7 +315,6 @@ TEST(HeadingSolverTest, FieldsAreReadWholeOrTheSentenceIsRefused)
         {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,-10.0,M,-45.0,M,1.0,0042",
          "POS 52.500000 -4.500000 -55.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\nDOP h=0.80 f=1\n"},
         {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,-4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},
-        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,-0.8,10.0,M,45.0,M,1.0,0042", nullptr},
     };
     for (const Case& c : cases) {
         HeadingRun run;
@@ -324,4 +342,93 @@ TEST(HeadingSolverTest, FieldsAreReadWholeOrTheSentenceIsRefused)
         EXPECT_EQ(posted, c.records ? c.records : "") << c.sentence;
         EXPECT_EQ(run.solver.refusedSentences, c.records ? 0 : 1) << c.sentence;
     }
+}
+
+// Every public receiver log through the solver as receiver A: every fix gpsd reports from a GGA
+// is posted at gpsd's place; gpsd's other fixes come from sentences the solver does not decode.
+TEST(HeadingSolverTest, EveryRealLogGivesGpsdsFixes)
+{
+    const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
+    BV_REQUIRE_SHARED_DATA(dir);
+    const QStringList logs = bvtest::ReplayLogs(dir);
+    ASSERT_EQ(logs.size(), 51);
+    // gpsd's fixes, those read at gpsd's place, and the reader's fixes.
+    const char* const expected =
+        "GPSmap-76S                     1   1  12\n"
+        "ac12                           8   1   7\n"
+        "ais-18-27                      0   0   0\n"
+        "ais-nmea                     161 160 163\n"
+        "blumax-gps009                  4   4   5\n"
+        "bn-9015                        6   6  10\n"
+        "bt-q818                       11  10  10\n"
+        "bt451                         13  12  13\n"
+        "bu353-glonass                  9   8   8\n"
+        "bu353s4                       26  25  25\n"
+        "ch-4701                       27  27  27\n"
+        "ch-4711                        8   7  14\n"
+        "eXplorist110                   0   0   9\n"
+        "garmin-10x                    10   9  10\n"
+        "garmin25lp                     9   9  19\n"
+        "geos-1m                        7   7   7\n"
+        "gp-320fw-2019-03-28           20  19  20\n"
+        "gp-320fw-2019-04-06-overflow  20  19  19\n"
+        "gps-360                       13  12  13\n"
+        "gr601-w                       10   9   9\n"
+        "haicom-305N                   67  67  73\n"
+        "hemi                           6   6  21\n"
+        "holux-gm-210                   0   0  11\n"
+        "humminbird-M37                31   7   8\n"
+        "iTrek                         35  23  23\n"
+        "magellan-ec10                 21   0   0\n"
+        "motorola-t805                 16  16  16\n"
+        "mt3339                        31  30  30\n"
+        "mtk-3301                       5   5   5\n"
+        "myguide-3100                  11  11  13\n"
+        "nd-1005                       17  16  16\n"
+        "nmea-fuzzy-cases              15  14  14\n"
+        "nokia-ld-4w                   20  19  19\n"
+        "pharos-360                    21  20  20\n"
+        "pypilot                        0   0   0\n"
+        "skytraq-dgps                  97  96  96\n"
+        "skytraq-fix                   12  11  11\n"
+        "skytraq-fixB                   7   6   6\n"
+        "skytraq                        0   0   0\n"
+        "sl869                          8   8  15\n"
+        "sounder                        3   0   0\n"
+        "tn200-all                      0   0   0\n"
+        "tn200                          0   0   0\n"
+        "tnt-revolution                 0   0   0\n"
+        "tr737A+                        9   9   9\n"
+        "ublox-8                       72  71  72\n"
+        "ublox-lea-4h                   9   9   9\n"
+        "ublox-lea-5h                  19  13  18\n"
+        "ublox-lea-5q                   0   0   0\n"
+        "ublox-zed-f9p-nmea            29  28  29\n"
+        "venus634lp                     6   6   6\n";
+    std::string table, figure, refusals;
+    for (const QString& log : logs) {
+        CHeadingSolver solver;
+        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, [&](const QByteArray& s, double t) {
+            bvtest::ReplayStep step;
+            const int before = solver.refusedSentences;
+            solver.ParseSentence(s.constData(), 1, t, [&step](CRawData* r, std::uint16_t) {
+                if (r->type == RAWDATA_POSITION)
+                    step.fixes.push_back({static_cast<CRawDataPosition*>(r)->latitude,
+                                          static_cast<CRawDataPosition*>(r)->longitude});
+                delete r;
+            });
+            if (solver.refusedSentences != before)
+                step.refusal = solver.lastRefusal;
+            return step;
+        }, {"GGA"});
+        for (const std::string& miss : l.misses)
+            ADD_FAILURE() << miss;
+        table += bvtest::ReplayLine(l) + "\n";
+        figure += bvtest::ReplayFigure(l);
+        refusals += bvtest::ReplayRefusals(l);
+    }
+    std::printf("%s", table.c_str());
+    EXPECT_EQ(figure, expected);
+    // No sentence of a real receiver is damaged: none is refused.
+    EXPECT_EQ(refusals, "");
 }

@@ -1,6 +1,8 @@
 // The host's NMEA parser and the input plug-in's parser read sentence fields the same way: one
 // table of sentences, both parsers, every record they make written out field by field, and the
-// count of sentences refused for a field that is no number.
+// count of sentences refused because a field that decides them does not read (a position, time
+// or fix quality of a fix; the value of a depth or heading). A field that only comes with a fix
+// is left out and the fix kept.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +19,8 @@
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataSpeed.h"
+#include "support/NmeaReplay.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -117,7 +121,7 @@ struct Case {
 
 } // namespace
 
-TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
+TEST(NmeaOneReading, BothParsersReadEveryFieldWholeAndRefuseOnlyWhatDependsOnIt)
 {
     const std::string gga = std::string(GGA_POS) + GGA_REST;
     const std::string ggaNoHeights = "POS 52.500000 -4.500000 utc=123519.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
@@ -130,6 +134,28 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
                             "GPS q=2 sats=9 age=0 station=0 f=3\nDOP p=0.00 h=1.90 v=0.00 f=1\n";
     const std::string ggaBelowGeoid = "POS 52.500000 -4.500000 utc=123519.00 msl=-5.4 sep=-46.9 eht=-52.30 f=5\n" +
                                       std::string(GGA_REST);
+    const std::string tstr = "POS 51.150437 -114.030678 utc=202530.00 msl=1097.4 sep=-17.0 eht=1080.36 f=5\n"
+                             "GPS q=4 sats=40 age=18 station=0 f=11\nDOP p=0.00 h=0.50 v=0.00 f=1\n";
+    const std::string blank = "POS 51.150437 -114.030678 utc=202530.00 msl=1097.4 sep=-17.0 eht=1080.36 f=5\n"
+                              "GPS q=4 sats=40 age=0 station=0 f=3\nDOP p=0.00 h=0.50 v=0.00 f=1\n";
+    const std::string noSats = std::string(GGA_POS) + "GPS q=1 sats=0 age=0 station=0 f=1\nDOP p=0.00 h=0.90 v=0.00 f=1\n";
+    const std::string noHdop = std::string(GGA_POS) + "GPS q=1 sats=8 age=0 station=0 f=3\n";
+    const std::string noMsl = "POS 52.500000 -4.500000 utc=123519.00 msl=-9999.0 sep=46.9 eht=-9999.00 f=5\n" +
+                              std::string(GGA_REST);
+    const std::string noSep = "POS 52.500000 -4.500000 utc=123519.00 msl=545.4 sep=-9999.0 eht=-9999.00 f=5\n" +
+                              std::string(GGA_REST);
+    const std::string rmcNoSpeedHost = "POS 52.500000 -4.500000 utc=0.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                       "HDG true=84.40 mag=0.00 f=1\n";
+    const std::string rmcNoSpeedInput = "POS 52.500000 -4.500000 utc=123520.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                        "HDG true=84.40 mag=0.00 f=1\n";
+    const std::string rmcNoCourseHost = "POS 52.500000 -4.500000 utc=0.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                        "SPEED 18.520\n";
+    const std::string rmcNoCourseInput = "POS 52.500000 -4.500000 utc=123520.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                         "SPEED 18.520\n";
+    const std::string ggkNoHeight = "POS 50.016221 8.460335 utc=102939.00 msl=0.0 sep=0.0 eht=0.00 f=1\n"
+                                    "GPS q=2 sats=9 age=0 station=0 f=3\nDOP p=0.00 h=1.90 v=0.00 f=1\n";
+    const std::string ggkNoSatsDop = "POS 50.016221 8.460335 utc=102939.00 msl=0.0 sep=0.0 eht=150.79 f=5\n"
+                                     "GPS q=2 sats=0 age=0 station=0 f=1\n";
     const Case cases[] = {
         // Fixes that read, with what is not given left out.
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", gga.c_str()},
@@ -146,16 +172,30 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
         {"$GPGGA,123519,5230.000,N,00430.0.5,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
         {"$GPGGA,123519,5230.000,X,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
         {"$GPGGA,123519,,,,,1,08,0.9,545.4,M,46.9,M,,", REFUSED},         // a fix without a position
-        // Any other field the parsers read.
+        // Hemispheres in capitals, in every sentence: "n", "w", "s", "e" are no hemisphere.
+        {"$GPGGA,123519,5230.000,n,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,w,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
+        {"$GPRMC,123520,A,5230.000,s,00430.000,W,10,084.4,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,e,10,084.4,140324,003.1,W", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,n,00827.62010742,E,5,09,1.9,EHT150.790,M", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,e,5,09,1.9,EHT150.790,M", REFUSED},
+        // Time and fix quality decide whether there is a fix as well.
         {"$GPGGA,12x519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,", REFUSED},
         {"$GPGGA,123519,5230.000,N,00430.000,W,1x,08,0.9,545.4,M,46.9,M,,", REFUSED},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,8a,0.9,545.4,M,46.9,M,,", REFUSED},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9x,545.4,M,46.9,M,,", REFUSED},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4m,M,46.9,M,,", REFUSED},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,4 6.9,M,,", REFUSED},
+        // The fix's company: a field that does not read is left out, the fix kept. A receiver
+        // that names its base station in text, an age and station left blank.
+        {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M,18,TSTR*61", tstr.c_str()},
+        {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M, , ", blank.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,8a,0.9,545.4,M,46.9,M,,", noSats.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9x,545.4,M,46.9,M,,", noHdop.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4m,M,46.9,M,,", noMsl.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,4 6.9,M,,", noSep.c_str()},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,1.5s,01x", gga.c_str()},
         {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,084.4,140324,003.1,W", rmcHost.c_str(), rmcInput.c_str()},
-        {"$GPRMC,123520,A,5230.000,N,00430.000,W,1O,084.4,140324,003.1,W", REFUSED},
-        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,84.4.1,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,1O,084.4,140324,003.1,W", rmcNoSpeedHost.c_str(),
+         rmcNoSpeedInput.c_str()},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,84.4.1,140324,003.1,W", rmcNoCourseHost.c_str(),
+         rmcNoCourseInput.c_str()},
         {"$GPRMC,123520,A,5230.000,N,004e1,W,10,084.4,140324,003.1,W", REFUSED},
         {"$GPRMC,123520,V,52x30.000,N,00430.000,W,,,140324,,", ""},     // no fix claimed
         {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", "SPEED 10.200\nHDG true=54.70 mag=0.00 f=1\n"},
@@ -174,24 +214,27 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
         {"$YXXDR,A,2.5,D,ROLL,A,-1.5,D,PTCH", "MOTION roll=2.50 pitch=-1.50 f=6\n"},
         {"$YXXDR,A,2.5,D,ROLL,A,-1.5?,D,PTCH", REFUSED},
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.790,M", ggk.c_str()},
-        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.7x0,M", REFUSED},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,09,1.9,EHT150.7x0,M", ggkNoHeight.c_str()},
+        {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,5,9 ,1.9x,EHT150.790,M", ggkNoSatsDop.c_str()},
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,0082x.62010742,E,5,09,1.9,EHT150.790,M", REFUSED},
         // The checksum follows the last field; a '*' anywhere else is a damaged sentence, whichever
         // text its checksum covers.
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*54", gga.c_str()},
         {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*5C", ""},   // checksum fails
         {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*7E", REFUSED},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4*7C,M,46.9,M,,*0A", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4*7C,M,46.9,M,,*0A", noMsl.c_str()},   // a height: left out
         // A sign only where the field has one: heights below the geoid, a keel offset, roll and
         // pitch; never a speed, course, DOP, depth, heading or fix quality.
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,-5.4,M,-46.9,M,,", ggaBelowGeoid.c_str()},
         {"$INDPT,2.2,-0.5", "DEPTH hi=1.700 lo=0.000 f=2\n"},
-        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,-1.0,545.4,M,46.9,M,,", REFUSED},
+        {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,-1.0,545.4,M,46.9,M,,", noHdop.c_str()},
         {"$GPGGA,123519,5230.000,N,00430.000,W,-1,08,0.9,545.4,M,46.9,M,,", REFUSED},
         {"$GPGGA,123519,5230.000,N,00430.000,W,+1,08,0.9,545.4,M,46.9,M,,", REFUSED},
         {"$PTNL,GGK,102939.00,051910,5000.97323841,N,00827.62010742,E,-1,09,1.9,EHT150.790,M", REFUSED},
-        {"$GPRMC,123520,A,5230.000,N,00430.000,W,-5.0,084.4,140324,003.1,W", REFUSED},
-        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,-90.0,140324,003.1,W", REFUSED},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,-5.0,084.4,140324,003.1,W", rmcNoSpeedHost.c_str(),
+         rmcNoSpeedInput.c_str()},
+        {"$GPRMC,123520,A,5230.000,N,00430.000,W,10,-90.0,140324,003.1,W", rmcNoCourseHost.c_str(),
+         rmcNoCourseInput.c_str()},
         {"$GPVTG,054.7,T,034.4,M,005.5,N,-10.2,K", REFUSED},
         {"$GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,-1.01,1.38", REFUSED},
         {"$SDDBT,7.81,f,-2.38,M,1.30,F", REFUSED},
@@ -208,6 +251,14 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeOrRefuseTheSentence)
         EXPECT_EQ(host.refused, refused) << "host parser: " << c.sentence;
         EXPECT_EQ(input.records, inputExpected) << "input parser: " << c.sentence;
         EXPECT_EQ(input.refused, refused) << "input parser: " << c.sentence;
+    }
+    // GLL is the input parser's alone; its hemispheres are capitals too.
+    EXPECT_EQ(ByInputParser("$GPGLL,5230.000,S,00430.000,W,123519,A").records,
+              "POS -52.500000 -4.500000 utc=123519.00 msl=0.0 sep=0.0 eht=0.00 f=1\n");
+    for (const char* gll : {"$GPGLL,5230.000,s,00430.000,W,123519,A", "$GPGLL,5230.000,N,00430.000,w,123519,A"}) {
+        const Outcome input = ByInputParser(gll);
+        EXPECT_EQ(input.records, "") << gll;
+        EXPECT_EQ(input.refused, 1) << gll;
     }
 }
 
@@ -236,4 +287,95 @@ TEST(NmeaOneReading, RefusalsAreCountedWithTheirReason)
     const std::string reason = "longitude \"004e1\" is no dddmm.mmm of at most 180 degrees";
     EXPECT_EQ(host.lastRefusal, reason);
     EXPECT_EQ(input.lastRefusal, reason);
+}
+
+// Every public receiver log through the input parser: every fix gpsd reports from a GGA, RMC or
+// GLL is read at gpsd's place; gpsd's other fixes come from sentences the parser does not decode.
+TEST(NmeaOneReading, EveryRealLogGivesGpsdsFixes)
+{
+    const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
+    BV_REQUIRE_SHARED_DATA(dir);
+    const QStringList logs = bvtest::ReplayLogs(dir);
+    ASSERT_EQ(logs.size(), 51);
+    // gpsd's fixes, those read at gpsd's place, and the reader's fixes.
+    const char* const expected =
+        "GPSmap-76S                     1   1  12\n"
+        "ac12                           8   8  14\n"
+        "ais-18-27                      0   0   0\n"
+        "ais-nmea                     161 161 163\n"
+        "blumax-gps009                  4   4   6\n"
+        "bn-9015                        6   6  11\n"
+        "bt-q818                       11  11  11\n"
+        "bt451                         13  13  15\n"
+        "bu353-glonass                  9   9   9\n"
+        "bu353s4                       26  26  26\n"
+        "ch-4701                       27  27  54\n"
+        "ch-4711                        8   8  15\n"
+        "eXplorist110                   0   0  16\n"
+        "garmin-10x                    10  10  11\n"
+        "garmin25lp                     9   9  19\n"
+        "geos-1m                        7   7   8\n"
+        "gp-320fw-2019-03-28           20  20  21\n"
+        "gp-320fw-2019-04-06-overflow  20  20  20\n"
+        "gps-360                       13  13  14\n"
+        "gr601-w                       10  10  10\n"
+        "haicom-305N                   67  67  74\n"
+        "hemi                           6   6  21\n"
+        "holux-gm-210                   0   0  11\n"
+        "humminbird-M37                31  31  33\n"
+        "iTrek                         35  35  35\n"
+        "magellan-ec10                 21  21  21\n"
+        "motorola-t805                 16  16  17\n"
+        "mt3339                        31  31  31\n"
+        "mtk-3301                       5   5   6\n"
+        "myguide-3100                  11  11  14\n"
+        "nd-1005                       17  17  17\n"
+        "nmea-fuzzy-cases              15  15  15\n"
+        "nokia-ld-4w                   20  20  20\n"
+        "pharos-360                    21  21  21\n"
+        "pypilot                        0   0   0\n"
+        "skytraq-dgps                  97  97  97\n"
+        "skytraq-fix                   12  12  12\n"
+        "skytraq-fixB                   7   7   7\n"
+        "skytraq                        0   0   0\n"
+        "sl869                          8   8  15\n"
+        "sounder                        3   3   3\n"
+        "tn200-all                      0   0   0\n"
+        "tn200                          0   0   0\n"
+        "tnt-revolution                 0   0   0\n"
+        "tr737A+                        9   9  10\n"
+        "ublox-8                       72  72  72\n"
+        "ublox-lea-4h                   9   9   9\n"
+        "ublox-lea-5h                  19  19  20\n"
+        "ublox-lea-5q                   0   0   0\n"
+        "ublox-zed-f9p-nmea            29  29  29\n"
+        "venus634lp                     6   6   7\n";
+    std::string table, figure, refusals;
+    for (const QString& log : logs) {
+        CNmeaSentenceParser parser;
+        bvtest::ReplayStep step;
+        parser.sink = [&step](CRawData* r) {
+            if (r->type == RAWDATA_POSITION && (r->flags & 0x1))
+                step.fixes.push_back({static_cast<CRawDataPosition*>(r)->latitude,
+                                      static_cast<CRawDataPosition*>(r)->longitude});
+            delete r;
+        };
+        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, [&](const QByteArray& s, double t) {
+            step = {};
+            const int before = parser.refusedSentences;
+            parser.ParseSentence(t, s.constData());
+            if (parser.refusedSentences != before)
+                step.refusal = parser.lastRefusal;
+            return step;
+        }, {"GGA", "GLL", "RMC", "PTNL", "PASHR"});
+        for (const std::string& miss : l.misses)
+            ADD_FAILURE() << miss;
+        table += bvtest::ReplayLine(l) + "\n";
+        figure += bvtest::ReplayFigure(l);
+        refusals += bvtest::ReplayRefusals(l);
+    }
+    std::printf("%s", table.c_str());
+    EXPECT_EQ(figure, expected);
+    // No sentence of a real receiver is damaged: none is refused.
+    EXPECT_EQ(refusals, "");
 }
