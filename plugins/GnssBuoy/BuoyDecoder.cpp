@@ -62,6 +62,13 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
     result.sentence = line.substr(dollar);
     result.time = prefix.empty() ? 0.0 : PrefixTime(prefix, timeBase, now);
     const std::string& s = result.sentence;
+    // A sentence whose text does not sum to its checksum is damaged, as every NMEA reader holds
+    // (one without a checksum passes): nothing of it is taken, not even its trace.
+    if (!nmeafield::ChecksumMatches(s)) {
+        result.damaged = true;
+        result.refusal = "its checksum does not match";
+        return result;
+    }
 
     if (s.size() >= 6) {
         const std::string code = s.substr(3, 3);

@@ -33,8 +33,11 @@ public:
         double time = 0.0;
         bool nmea = false;
         bool statusChanged = false;
-        // Why the buoy's own sentence was refused (a field that is no number); empty when not.
+        // Why the sentence was refused (a field of the buoy's own sentence that is no number, a
+        // checksum that does not match); empty when not.
         std::string refusal;
+        // The sentence fails its checksum: no trace, no records, nothing for the NMEA parser.
+        bool damaged = false;
         // Device records of the buoy's own sentences with their flags, in posting order.
         std::vector<std::pair<std::unique_ptr<CRawData>, std::uint16_t>> records;
     };

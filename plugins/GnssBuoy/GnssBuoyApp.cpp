@@ -125,6 +125,11 @@ void CGnssBuoyApp::HandleLine(const QString& received)
     }
     if (result.sentence.empty())
         return;
+    if (result.damaged) {
+        WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
+                 result.refusal.c_str(), result.sentence.c_str());
+        return;
+    }
     auto* trace = new CRawDataTrace();
     trace->SetText(result.sentence.c_str());
     PostRecord(trace, result.time, 0);

@@ -27,7 +27,9 @@
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataMotion.h"
 #include "acquisition/RawDataPosition.h"
+#include "acquisition/NMEAParser.h"
 #include "acquisition/RawDataTrace.h"
+#include "support/NmeaReplay.h"
 #include "acquisition/TimeStamping.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceConfig.h"
@@ -107,6 +109,10 @@ TEST(BuoyDecoderTest, FixtureLines)
         {"25:61:00.000$IMA852,1.0,M", "$IMA852,1.0,M", 0.0, false, 1},   // not a time of day
         {"no sentence here", "", 0.0, false, 0},
         {"12:00:08.000$ABC", "$ABC", kDay15 + 43208.0, false, 0},
+        // A damaged sentence goes to no parser: the GGA with a wrong checksum is no NMEA for it.
+        {"12:00:02.0$GPGGA,120002.00,5200.0000,N,00400.0000,E,4,12,0.8,1.0,M,45.0,M,,*61", "$GPGGA,120002.00,5200.0000,N,00400.0000,E,4,12,0.8,1.0,M,45.0,M,,*61",
+         kDay15 + 43202.0, false, 0},
+        {"12:00:04.000$HMR3400,181.5,-1.5,2.25*00", "$HMR3400,181.5,-1.5,2.25*00", kDay15 + 43204.0, false, 0},
         {"", "", 0.0, false, 0},
     };
     for (const Case& c : cases) {
@@ -153,7 +159,13 @@ TEST(BuoyDecoderTest, OwnSentencesAreReadWholeOrRefused)
         {"$PTNTHPR,85.9,N,-0.9,N,0.8,N*2C", "MOTION pitch=-0.90 roll=0.80 f=6\nHEADING 85.90 f=2\n", "1 2 12.57 1 1",
          ""},
         {"$PTNTHPR,85.9,N,-0.9,N,0.8 deg,N", "", "1 2 12.57 1 1", "roll \"0.8 deg\" is no number"},
-        {"$PTNTHPR,85.9,N,-0.9*5,N,0.8,N*2C", "", "1 2 12.57 1 1", "pitch \"-0.9*5\" is no number"},
+        {"$PTNTHPR,85.9,N,-0.9*5,N,0.8,N*33", "", "1 2 12.57 1 1", "pitch \"-0.9*5\" is no number"},
+        // The checksum is checked as every NMEA reader checks it: a sentence that does not sum to
+        // it is refused whole, one without a checksum is read.
+        {"$PTNTHPR,85.9,N,-0.9,N,0.8,N*2D", "", "1 2 12.57 1 1", "its checksum does not match"},
+        {"$PTNTHPR,85.9,N,-0.9*5,N,0.8,N*2C", "", "1 2 12.57 1 1", "its checksum does not match"},
+        {"$IMA852,12.34,M*00", "", "1 2 12.57 1 1", "its checksum does not match"},
+        {"$STATUS,0,1,11.9V,2,0*00", "", "1 2 12.57 1 1", "its checksum does not match"},
         {"$HMR3400,-181.5,-1.5,2.25", "", "1 2 12.57 1 1", "heading \"-181.5\" is no number"},
         {"$IMA852,-12.34,M", "", "1 2 12.57 1 1", "depth \"-12.34\" is no number"},
         {"$STATUS,0,1,11.9V,2,0", "", "0 1 11.9 2 0", ""},
@@ -193,6 +205,105 @@ TEST(BuoyDecoderTest, OwnSentencesAreReadWholeOrRefused)
         EXPECT_EQ(std::string(state), c.status) << c.line;
         EXPECT_EQ(r.refusal, c.refusal) << c.line;
     }
+}
+
+// Every public receiver log as a buoy sends it (each sentence behind its time of day) through
+// the decoder and, for the sentences it hands on, the NMEA parser the plug-in posts with: every
+// fix gpsd reports from a GGA is read at gpsd's place; the buoy hands on no RMC or GLL.
+TEST(BuoyDecoderTest, EveryRealLogGivesGpsdsFixes)
+{
+    const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
+    BV_REQUIRE_SHARED_DATA(dir);
+    const QStringList logs = bvtest::ReplayLogs(dir);
+    ASSERT_EQ(logs.size(), 51);
+    // gpsd's fixes, those read at gpsd's place, and the reader's fixes.
+    const char* const expected =
+        "GPSmap-76S                     1   1  12\n"
+        "ac12                           8   1   7\n"
+        "ais-18-27                      0   0   0\n"
+        "ais-nmea                     161 160 163\n"
+        "blumax-gps009                  4   4   5\n"
+        "bn-9015                        6   6  10\n"
+        "bt-q818                       11  10  10\n"
+        "bt451                         13  12  13\n"
+        "bu353-glonass                  9   8   8\n"
+        "bu353s4                       26  25  25\n"
+        "ch-4701                       27  27  27\n"
+        "ch-4711                        8   7  14\n"
+        "eXplorist110                   0   0   9\n"
+        "garmin-10x                    10   9  10\n"
+        "garmin25lp                     9   9  19\n"
+        "geos-1m                        7   7   7\n"
+        "gp-320fw-2019-03-28           20  19  20\n"
+        "gp-320fw-2019-04-06-overflow  20  19  19\n"
+        "gps-360                       13  12  13\n"
+        "gr601-w                       10   9   9\n"
+        "haicom-305N                   67  67  73\n"
+        "hemi                           6   6  21\n"
+        "holux-gm-210                   0   0  11\n"
+        "humminbird-M37                31   7   8\n"
+        "iTrek                         35  23  23\n"
+        "magellan-ec10                 21   0   0\n"
+        "motorola-t805                 16  16  16\n"
+        "mt3339                        31  30  30\n"
+        "mtk-3301                       5   5   5\n"
+        "myguide-3100                  11  11  13\n"
+        "nd-1005                       17  16  16\n"
+        "nmea-fuzzy-cases              15  14  14\n"
+        "nokia-ld-4w                   20  19  19\n"
+        "pharos-360                    21  20  20\n"
+        "pypilot                        0   0   0\n"
+        "skytraq-dgps                  97  96  96\n"
+        "skytraq-fix                   12  11  11\n"
+        "skytraq-fixB                   7   6   6\n"
+        "skytraq                        0   0   0\n"
+        "sl869                          8   8  15\n"
+        "sounder                        3   0   0\n"
+        "tn200-all                      0   0   0\n"
+        "tn200                          0   0   0\n"
+        "tnt-revolution                 0   0   0\n"
+        "tr737A+                        9   9   9\n"
+        "ublox-8                       72  71  72\n"
+        "ublox-lea-4h                   9   9   9\n"
+        "ublox-lea-5h                  19  13  18\n"
+        "ublox-lea-5q                   0   0   0\n"
+        "ublox-zed-f9p-nmea            29  28  29\n"
+        "venus634lp                     6   6   6\n";
+    std::string table, figure, refusals;
+    for (const QString& log : logs) {
+        CTimeStamping base;
+        BuoyStatus status;
+        CNMEAParser parser;
+        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, [&](const QByteArray& s, double t) {
+            bvtest::ReplayStep step;
+            const CBuoyDecoder::Result r = CBuoyDecoder::Decode("12:00:00.000" + s.toStdString(), base, t, status);
+            if (r.damaged)
+                step.refusal = r.refusal;
+            if (!r.nmea)
+                return step;
+            const int before = parser.refusedSentences;
+            std::vector<CRawData*> records;
+            parser.Parse(r.sentence.c_str(), records, r.time);
+            for (CRawData* record : records) {
+                if (record->type == RAWDATA_POSITION)
+                    step.fixes.push_back({static_cast<CRawDataPosition*>(record)->latitude,
+                                          static_cast<CRawDataPosition*>(record)->longitude});
+                delete record;
+            }
+            if (parser.refusedSentences != before)
+                step.refusal = parser.lastRefusalKind;
+            return step;
+        }, {"GGA"});
+        for (const std::string& miss : l.misses)
+            ADD_FAILURE() << miss;
+        table += bvtest::ReplayLine(l) + "\n";
+        figure += bvtest::ReplayFigure(l);
+        refusals += bvtest::ReplayRefusals(l);
+    }
+    std::printf("%s", table.c_str());
+    EXPECT_EQ(figure, expected);
+    // No sentence of a real receiver is damaged: none is refused.
+    EXPECT_EQ(refusals, "");
 }
 
 TEST(BuoyDecoderTest, TimePrefixFollowsTheDayOfEachLine)
@@ -380,15 +491,21 @@ TEST(GnssBuoyPlugin, StagedLibraryOnPseudoTerminal)
     sink.records.clear();
     ASSERT_TRUE(bvtest::WriteAll(peer, "12:00:04.000$GPGGA,120004.00,52x00.0000,N,00400.0000,E,4,12,0.8,1.0,M,45.0,M,,\r\n"
                                        "12:00:05.000$IMA852,12.34m,M\r\n"
+                                       "12:00:05.500$IMA852,9.99,M*00\r\n"
                                        "12:00:06.000$HMR3400,181.5,-1.5,2.25\r\n"));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_HEADING) >= 1; }, 10000));
     EXPECT_EQ(sink.Count(RAWDATA_POSITION) + sink.Count(RAWDATA_DEPTH), 0);
+    // The sentence with a wrong checksum leaves no trace record either.
+    for (const CRawDataTrace* trace : sink.Of<CRawDataTrace>(RAWDATA_TRACE))
+        EXPECT_STRNE(trace->text, "$IMA852,9.99,M*00");
     EXPECT_TRUE(bvtest::PumpUntil(
         [] {
             const QStringList log = bvtest::TraceLines(QStringLiteral("General"));
             return bvtest::FindTrace(log, QStringLiteral("NMEA sentence refused (latitude \"52x00.0000\" is no ddmm.mmm "
                                                          "of at most 90 degrees)")) >= 0 &&
-                   bvtest::FindTrace(log, QStringLiteral("Buoy sentence refused (depth \"12.34m\" is no number)")) >= 0;
+                   bvtest::FindTrace(log, QStringLiteral("Buoy sentence refused (depth \"12.34m\" is no number)")) >= 0 &&
+                   bvtest::FindTrace(log, QStringLiteral("Buoy sentence refused (its checksum does not match): "
+                                                         "$IMA852,9.99,M*00")) >= 0;
         },
         5000));
 
