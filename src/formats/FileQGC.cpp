@@ -36,6 +36,14 @@ bool CommandNamesAPlace(long command)
     }
 }
 
+// The commands whose latitude and longitude 0 stand for where the vehicle is when it comes to
+// the item: take-off (22), land (21) and the loiters (17, 18, 19). Ground stations write such
+// an item so when it has no place of its own; it is no waypoint at 0 N 0 E.
+bool CommandTakesPlaceWhereTheVehicleIs(long command)
+{
+    return command == 17 || command == 18 || command == 19 || command == 21 || command == 22;
+}
+
 // The frames whose latitude and longitude are degrees on the earth: global (0), relative
 // altitude (3), terrain altitude (10), and their integer forms (5, 6, 11), which the text file
 // also holds in degrees. Local and body frames hold metres; the mission frame (2) holds none.
@@ -185,6 +193,11 @@ int CFileQGC::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SRe
             !ReadParameter(FieldOf(fields[6])) || !ReadParameter(FieldOf(fields[7])) ||
             !ReadFieldNumber(FieldOf(fields[8]), latitude) || !ReadFieldNumber(FieldOf(fields[9]), longitude)) {
             told.Refuse(unreadable);
+            continue;
+        }
+        if (CommandTakesPlaceWhereTheVehicleIs(command) && latitude == 0.0 && longitude == 0.0) {
+            told.PassOver(QStringLiteral("that take off, land or loiter where the vehicle is (latitude and longitude "
+                                         "0), which names no place"));
             continue;
         }
         // A position that is no place on earth makes no waypoint.

@@ -20,7 +20,8 @@ public:
     // item 0 (a ground station's home) included. It is named "WPT%03ld" with the first number
     // whose name the list does not hold (past 999 too: "WPT1000"); the first line must name "QGC"
     // and "WPL". Fields are separated by any white space and read whole. Items that name no place
-    // (a speed change, a return to launch, a jump, a delay; a local or mission frame) are passed
+    // (a speed change, a return to launch, a jump, a delay; a local or mission frame; a take-off,
+    // landing or loiter at latitude and longitude 0, which stand for where the vehicle is) are passed
     // over, and item lines that cannot be read, are longer than 1023 bytes or at no place on
     // earth are refused, each counted by reason in refusals (when given, with a file that cannot
     // be opened or has no header); empty lines are passed over uncounted. The list is not emptied

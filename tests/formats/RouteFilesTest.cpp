@@ -576,6 +576,46 @@ TEST(RouteFilesQgc, ItemsThatNameNoPlaceArePassedOverAndCounted)
               (QStringLiteral("2 mission item lines passed over: 1 ") + noCommand + QStringLiteral(", 1 ") + noFrame).toStdString());
 }
 
+// A usual mission as a ground station writes it: home, a take-off where the vehicle stands, two
+// waypoints, a loiter in place, a landing where it is, a return to launch. Latitude and longitude
+// 0 of a take-off, landing or loiter stand for where the vehicle is: no waypoint at 0 N 0 E, but
+// an item passed over and counted; the places of the mission are every waypoint, each field as
+// read. A take-off, landing or loiter with a place of its own stays a waypoint.
+TEST(RouteFilesQgc, TakeOffLandingAndLoiterWhereTheVehicleIsNameNoPlace)
+{
+    const QByteArray mission = "QGC WPL 110\r\n"
+                               "0\t1\t0\t16\t0\t0\t0\t0\t47.397742\t8.545594\t488.0\t1\r\n"
+                               "1\t0\t3\t22\t15.000000\t0.000000\t0.000000\tnan\t0.000000\t0.000000\t20.000000\t1\r\n"
+                               "2\t0\t3\t16\t0.000000\t0.000000\t0.000000\tnan\t47.398500\t8.546000\t30.000000\t1\r\n"
+                               "3\t0\t3\t16\t0.000000\t0.000000\t0.000000\tnan\t47.399000\t8.547000\t30.000000\t1\r\n"
+                               "4\t0\t3\t19\t30.000000\t0.000000\t0.000000\tnan\t0.000000\t0.000000\t30.000000\t1\r\n"
+                               "5\t0\t3\t17\t0.000000\t0.000000\t50.000000\tnan\t0\t0\t30.000000\t1\r\n"
+                               "6\t0\t10\t18\t2.000000\t0.000000\t50.000000\tnan\t-0.0\t0.0\t30.000000\t1\r\n"
+                               "7\t0\t3\t21\t0.000000\t0.000000\t0.000000\tnan\t0.000000\t0.000000\t0.000000\t1\r\n"
+                               "8\t0\t3\t20\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t0.000000\t1\r\n"
+                               "9\t0\t3\t21\t0.000000\t0.000000\t0.000000\tnan\t47.397700\t8.545600\t0.000000\t1\r\n";
+    const QString path = RouteFilePath("usual.waypoints");
+    WriteBytes(path, mission);
+    CRoute read;
+    SReadRefusals refusals;
+    ASSERT_EQ(CFileQGC::ReadRoute(path, &read, &refusals), 0);
+    QStringList got;
+    for (const CWaypoint* w : read.Elements())
+        got << QString::asprintf("%s %.6f %.6f symbol=%d label=%d visible=%d text=%06X back=%06X \"%s\" \"%s\"",
+                                 qPrintable(w->name), w->latitude, w->longitude, w->symbol, w->label, w->visible,
+                                 w->textColor, w->backColor, qPrintable(w->description), qPrintable(w->photoFile));
+    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(),
+              "WPT001 47.397742 8.545594 symbol=18 label=1 visible=1 text=000000 back=FFFFFF \"\" \"\"\n"
+              "WPT002 47.398500 8.546000 symbol=18 label=1 visible=1 text=000000 back=FFFFFF \"\" \"\"\n"
+              "WPT003 47.399000 8.547000 symbol=18 label=1 visible=1 text=000000 back=FFFFFF \"\" \"\"\n"
+              "WPT004 47.397700 8.545600 symbol=18 label=1 visible=1 text=000000 back=FFFFFF \"\" \"\"");
+    EXPECT_EQ(refusals.Summary().toStdString(), "");
+    EXPECT_EQ(refusals.PassedSummary().toStdString(),
+              "6 mission item lines passed over: 5 that take off, land or loiter where the vehicle is (latitude and "
+              "longitude 0), which names no place, 1 with a command that names no place (such as a speed change, a "
+              "return to launch, a jump or a delay)");
+}
+
 // Every sentence of a route file keeps within 82 characters with its line end, in ASCII: long
 // names are cut so that a leg's route sentence holds both, accented letters lose their accents,
 // and the waypoint and route sentences carry the same names. gpsbabel reads the waypoints back.

@@ -516,6 +516,17 @@ TEST_F(RouteWindows, ImportTellsWhatWasRefusedAndWhy)
                 QStringLiteral(", 1 in a frame without latitude and longitude"),
          47.7, 8.7, {QStringLiteral("WPT001"), QStringLiteral("WPT002"), QStringLiteral("WPT003")},
          "The records passed over were left out of the route."},
+        {"qgc, a usual mission", CDialogRoutePlanner::ID_IMPORT_QGC, "usual.waypoints",
+         "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5\t488\t1\r\n"
+         "1\t0\t3\t22\t15\t0\t0\tnan\t0.000000\t0.000000\t20\t1\r\n"
+         "2\t0\t3\t16\t0\t0\t0\tnan\t47.6\t8.6\t30\t1\r\n3\t0\t3\t16\t0\t0\t0\tnan\t47.7\t8.7\t30\t1\r\n"
+         "4\t0\t3\t19\t30\t0\t0\tnan\t0.000000\t0.000000\t30\t1\r\n"
+         "5\t0\t3\t21\t0\t0\t0\tnan\t0.000000\t0.000000\t0\t1\r\n"
+         "6\t0\t3\t20\t0\t0\t0\t0\t0\t0\t0\t1\r\n",
+         3, QStringLiteral("4 mission item lines passed over: 3 that take off, land or loiter where the vehicle is "
+                           "(latitude and longitude 0), which names no place, 1 ") + noPlace,
+         47.7, 8.7, {QStringLiteral("WPT001"), QStringLiteral("WPT002"), QStringLiteral("WPT003")},
+         "The records passed over were left out of the route."},
         {"qgc, refused and no place", CDialogRoutePlanner::ID_IMPORT_QGC, "both.waypoints",
          "QGC WPL 110\r\n0\t1\t0\t16\t0\t0\t0\t0\t47.5\t8.5x\t488\t1\r\n1\t0\t3\t177\t1\t5\t0\t0\t0\t0\t0\t1\r\n"
          "2\t0\t3\t16\t0\t0\t0\t0\t47.6\t8.6\t20\t1\r\n",
