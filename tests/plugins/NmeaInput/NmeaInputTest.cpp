@@ -88,10 +88,17 @@ TEST(NmeaSentenceParserTest, SentenceCases)
     EXPECT_EQ(gps->fixQuality, 5);
     EXPECT_EQ(gps->flags, 0xF);
     EXPECT_EQ(gps->stationId, 133);
-    c.Parse("$GPGGA,123519,5230.5000,s,01131.000,E,5,08,0.9,545.4,M,46.9,M,,");
+    c.Parse("$GPGGA,123519,5230.5000,S,01131.000,E,5,08,0.9,545.4,M,46.9,M,,");
     EXPECT_NEAR(c.Find<CRawDataPosition>(RAWDATA_POSITION)->latitude, -52.508333333, 1e-9);
     EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->fixQuality, 4);
     EXPECT_EQ(c.Find<CRawDataGps>(RAWDATA_GPS)->flags, 3);   // empty age and station: not zero values
+
+    // Hemispheres are capitals in GGA as in every sentence: "s" is no south, the fix is refused.
+    const int refused = c.parser.refusedSentences;
+    c.Parse("$GPGGA,123519,5230.5000,s,01131.000,E,5,08,0.9,545.4,M,46.9,M,,");
+    EXPECT_EQ(c.ValueRecords(), 0u);
+    EXPECT_EQ(c.parser.refusedSentences, refused + 1);
+    EXPECT_EQ(c.parser.lastRefusal, "latitude hemisphere \"s\" is neither N nor S");
 
     // Depth below transducer: the feet when the metres have one decimal only.
     c.Parse("$SDDBT,40.4,f,12.3,M,6.7,F");
