@@ -206,8 +206,10 @@ Reading DecodeTransducerValues(std::string_view line, const TransducerNames& nam
             else if (units == "M")
                 factor = 1.0;
         }
+        // A measurement is read whole, as every NMEA reader reads a field: one that does not read
+        // ("1.5x", "12.5 m") is left out, the sentence's other measurements kept.
         double value = 0.0;
-        if (name.empty() || !Number(measurement, value))
+        if (name.empty() || !nmeafield::WholeNumber(std::string(measurement), value))
             continue;
         if (name == names.depthHi) {
             depth.depthHi = value * factor;

@@ -171,6 +171,10 @@ TEST(LineSensorDecoders, TransducerValues)
         {"$YXXDR,A,1.5,D,PTCHX,A,,D,ROLL", {}},
         {"$GPGGA,A,1.5,D,PTCH", {}},
         {"$YXXDR,A,1.5,D", {}},
+        // A measurement is read whole: one that is not is left out, the others kept.
+        {"$YXXDR,A,1.5x,D,PTCH,A,-0.7,D,ROLL", {Motion(4, 0, 0, -0.7)}},
+        {"$IIXDR,D,12.5 m,M,XDHI,D,40.1,M,XDLO", {Depth(1, 40.1, 0)}},
+        {"$IIXDR,D,12.5,M,XDHI,D,4e1,M,XDLO", {Depth(2, 0, 12.5)}},
     };
     for (const Row& row : rows)
         ExpectReading(bvlinesensor::DecodeTransducerValues(row.line, names), row);
