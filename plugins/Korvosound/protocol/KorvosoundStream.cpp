@@ -128,6 +128,25 @@ Output RawOutput(std::string_view line, bool stampNow = false)
     return o;
 }
 
+// Whether a sentence ending in "*hh" sums to its checksum (one without passes), as every NMEA
+// reader holds: a damaged depth, attitude or position sentence is read by none of them.
+bool SentenceChecksumPasses(std::string_view line)
+{
+    const std::size_t n = line.size();
+    if (n < 3 || line[n - 3] != '*')
+        return true;
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    const int high = hex(line[n - 2]), low = hex(line[n - 1]);
+    if (high < 0 || low < 0)
+        return false;
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < n - 3; ++i)
+        sum ^= static_cast<unsigned char>(line[i]);
+    return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 constexpr int kLevelWarning = 2;
 constexpr int kLevelRaw = 64;
 
@@ -280,7 +299,7 @@ bool CKorvosoundStream::HandleFrequencyLine(std::string_view line, std::vector<O
 
 bool CKorvosoundStream::HandleMotionSentence(std::string_view line, std::vector<Output>& out)
 {
-    if (!KindAt3(line, "XDR"))
+    if (!KindAt3(line, "XDR") || !SentenceChecksumPasses(line))
         return false;
     out.push_back(RawOutput(line));
     const std::vector<std::string> fields = SplitAtCommas(line);
@@ -310,7 +329,7 @@ bool CKorvosoundStream::HandleMotionSentence(std::string_view line, std::vector<
 
 bool CKorvosoundStream::HandleDepthSentence(std::string_view line, std::vector<Output>& out)
 {
-    if (!KindAt3(line, "DBT"))
+    if (!KindAt3(line, "DBT") || !SentenceChecksumPasses(line))
         return false;
     out.push_back(RawOutput(line, settings.series400));
     const std::vector<std::string> fields = SplitAtCommas(line);
@@ -323,19 +342,8 @@ bool CKorvosoundStream::HandleNmeaSentence(std::string_view line, std::vector<Ou
 {
     if (line.empty() || line.front() != '$')
         return false;
-    if (line.size() < 6)
+    if (line.size() < 6 || !SentenceChecksumPasses(line))
         return false;
-    const std::size_t n = line.size();
-    if (line[n - 3] == '*') {
-        unsigned sum = 0;
-        for (std::size_t i = 1; i < n - 3; ++i)
-            sum ^= static_cast<unsigned char>(line[i]);
-        const std::string digits(line.substr(n - 2));
-        char* end = nullptr;
-        const unsigned long given = std::strtoul(digits.c_str(), &end, 16);
-        if (end != digits.c_str() + 2 || given != sum)
-            return false;
-    }
     if (!KindAt3(line, "GGA") && !KindAt3(line, "GSA") && !KindAt3(line, "GSV") && !KindAt3(line, "VTG"))
         return false;
     out.push_back(RawOutput(line));

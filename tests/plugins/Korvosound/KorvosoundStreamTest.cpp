@@ -253,7 +253,8 @@ TEST(KorvosoundStream, AltimeterLinesAndRepliesAreTheDecimalNumberTheyBeginWith)
 }
 
 // A depth or motion field is read whole: an empty field or one that is no number gives no value,
-// never a depth, pitch or roll of 0 or of the digits before the fault.
+// never a depth, pitch or roll of 0 or of the digits before the fault; a sentence that does not
+// sum to its checksum gives none at all.
 TEST(KorvosoundStream, FieldsThatAreNoNumbersGiveNoValue)
 {
     struct Case {
@@ -270,6 +271,13 @@ TEST(KorvosoundStream, FieldsThatAreNoNumbersGiveNoValue)
         {"$YXXDR,A,1.5,D,PTCH,A,-2.0,D,ROLL", {}, 6, 1.5, -2.0},
         {"$YXXDR,A,,D,PTCH,A,-2.0,D,ROLL", {}, 4, 0, -2.0},
         {"$YXXDR,A,1.5x,D,PTCH,A,,D,ROLL", {}, 0, 0, 0},
+        // The checksum is checked as every NMEA reader checks it: a damaged sentence gives nothing.
+        {"$SDDBT,32.8,f,10.0,M,5.4,F*0F", {10.0}, 0, 0, 0},
+        {"$SDDBT,32.8,f,10.0,M,5.4,F*0E", {}, 0, 0, 0},
+        {"$SDDBT,32.8,f,19.0,M,5.4,F*0F", {}, 0, 0, 0},
+        {"$YXXDR,A,1.5,D,PTCH,A,-2.0,D,ROLL*76", {}, 6, 1.5, -2.0},
+        {"$YXXDR,A,1.5,D,PTCH,A,-2.5,D,ROLL*76", {}, 0, 0, 0},
+        {"$YXXDR,A,1.5,D,PTCH,A,-2.0,D,ROLL*G6", {}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
