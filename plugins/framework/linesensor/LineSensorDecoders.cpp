@@ -257,6 +257,13 @@ Reading DecodeTotalStation(std::string_view line, long protocol, int fixQuality)
     if (protocol == 1) {
         if (line.find("GGA") != 3)
             return reading;
+        // A sentence that does not sum to its checksum is damaged, as for every NMEA reader.
+        if (!SentenceChecksumValid(line)) {
+            reading.trace = false;
+            return reading;
+        }
+        if (line.size() >= 3 && line[line.size() - 3] == '*')
+            line.remove_suffix(3);   // the checksum is no part of the last field
         const std::vector<std::string_view> fields = SplitCommas(line);
         if (fields.size() < 10)
             return reading;
