@@ -531,8 +531,10 @@ bool CNmeaSentenceParser::DoPashrPos(const Fields& f)
     long mode = 0, sats = 0;
     double lat = 0.0, lon = 0.0, utc = 0.0, eht = 0.0, course = 0.0, knots = 0.0, pdop = 0.0, hdop = 0.0,
            vdop = 0.0;
-    // The sentence always states a position.
-    const bool hasPosition = read.Position(f[5], f[6], f[7], f[8], true, lat, lon);
+    // The sentence has no fix status of its own: a position it gives is stated, and one that does
+    // not read is damage; none at all is no fix.
+    const bool stated = !f[5].empty() || !f[6].empty() || !f[7].empty() || !f[8].empty();
+    const bool hasPosition = read.Position(f[5], f[6], f[7], f[8], stated, lat, lon);
     UtcTime(read, f[4], utc);
     // The position mode decides the fix's quality; the rest is left out when it does not read.
     const bool hasMode = read.Integer(f[2], mode, "position mode");

@@ -185,7 +185,7 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeAndRefuseOnlyWhatDependsOnIt)
         // The fix's company: a field that does not read is left out, the fix kept. A receiver
         // that names its base station in text, an age and station left blank.
         {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M,18,TSTR*61", tstr.c_str()},
-        {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M, , ", blank.c_str()},
+        {"$GPGGA,202530.00,5109.0262,N,11401.8407,W,5,40,0.5,1097.36,M,-17.00,M, , *69", blank.c_str()},
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,8a,0.9,545.4,M,46.9,M,,", noSats.c_str()},
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9x,545.4,M,46.9,M,,", noHdop.c_str()},
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4m,M,46.9,M,,", noMsl.c_str()},
@@ -259,6 +259,26 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeAndRefuseOnlyWhatDependsOnIt)
         const Outcome input = ByInputParser(gll);
         EXPECT_EQ(input.records, "") << gll;
         EXPECT_EQ(input.refused, 1) << gll;
+    }
+    // So is "$PASHR,POS", which has no fix status: a position it gives decides, the rest is left
+    // out when it does not read; no position at all is no fix and nothing damaged.
+    const struct {
+        const char* sentence;
+        const char* records;
+        int refused;
+    } pashr[] = {
+        {"$PASHR,POS,0,10,123519.00,4807.038,N,01131.000,E,545.4,,84.4,10x,0,1.5,0.9,1.2,",
+         "POS 48.117300 11.516667 utc=123519.00 msl=0.0 sep=0.0 eht=545.40 f=5\nHDG true=84.40 mag=0.00 f=1\n"
+         "GPS q=1 sats=10 age=0 station=0 f=3\nDOP p=1.50 h=0.90 v=1.20 f=7\n",
+         0},
+        {"$PASHR,POS,0,10,123519.00,48x07.038,N,01131.000,E,545.4,,84.4,10,0,1.5,0.9,1.2,", "", 1},
+        {"$PASHR,POS,0,10,123519.00,4807.038,n,01131.000,E,545.4,,84.4,10,0,1.5,0.9,1.2,", "", 1},
+        {"$PASHR,POS,0,00,123519.00,,,,,,,,,,,,,", "", 0},
+    };
+    for (const auto& p : pashr) {
+        const Outcome input = ByInputParser(p.sentence);
+        EXPECT_EQ(input.records, p.records) << p.sentence;
+        EXPECT_EQ(input.refused, p.refused) << p.sentence;
     }
 }
 
