@@ -121,28 +121,15 @@ bool Reading::Integer(const std::string& field, long& out, const char* what, boo
     return false;
 }
 
-bool Reading::Auxiliary(const std::string& field, double& out, const char* what, bool signAllowed)
+// 'what' names the field at the call, as for the fields that decide a sentence.
+bool Reading::Auxiliary(const std::string& field, double& out, const char* /*what*/, bool signAllowed)
 {
-    const std::string_view v = Value(field);
-    if (v.empty())
-        return false;
-    if (WholeNumber(field, out, signAllowed))
-        return true;
-    if (unread.empty())
-        unread = std::string(what) + " \"" + std::string(v) + "\" is no number";
-    return false;
+    return WholeNumber(field, out, signAllowed);
 }
 
-bool Reading::AuxiliaryInteger(const std::string& field, long& out, const char* what, bool signAllowed)
+bool Reading::AuxiliaryInteger(const std::string& field, long& out, const char* /*what*/, bool signAllowed)
 {
-    const std::string_view v = Value(field);
-    if (v.empty())
-        return false;
-    if (ReadFieldInteger(v, out, signAllowed))
-        return true;
-    if (unread.empty())
-        unread = std::string(what) + " \"" + std::string(v) + "\" is no whole number";
-    return false;
+    return ReadFieldInteger(Value(field), out, signAllowed);
 }
 
 bool Reading::TimeOfDay(const std::string& field, double& seconds)

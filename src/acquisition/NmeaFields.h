@@ -47,8 +47,7 @@ public:
     // A whole number of decimal digits (fix quality, day, year; a sign only when asked).
     bool Integer(const std::string& field, long& out, const char* what, bool signAllowed = false);
     // An auxiliary field: true with the value when the field holds it whole; false, and the
-    // sentence kept, when it is empty or holds anything else (the first such field is noted in
-    // Unread()).
+    // sentence kept, when it is empty or holds anything else (the field is left unset).
     bool Auxiliary(const std::string& field, double& out, const char* what, bool signAllowed = false);
     bool AuxiliaryInteger(const std::string& field, long& out, const char* what, bool signAllowed = false);
     // hhmmss or hhmmss.sss as seconds of the day.
@@ -77,20 +76,15 @@ public:
     // The same without the value, to count sentences by reason: "with a latitude that is no
     // ddmm.mmm of at most 90 degrees".
     const std::string& Kind() const { return kind; }
-    // The first auxiliary field that did not read and was left out: 'station "TSTR" is no whole
-    // number'; empty when every one read or was not given.
-    const std::string& Unread() const { return unread; }
     void Clear()
     {
         reason.clear();
         kind.clear();
-        unread.clear();
     }
 
 private:
     std::string reason;
     std::string kind;
-    std::string unread;
 };
 
 } // namespace nmeafield
