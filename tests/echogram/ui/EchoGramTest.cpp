@@ -229,6 +229,20 @@ TEST(EchoGram, DelayedWindowsDrawTheirEchoesAtTheirDepth)
             const QRgb water = window.pixel(x, qRound(plot.top() + away * plot.height()));
             EXPECT_GT(qGreen(water), 200) << away;
         }
+
+        // The detail view of the same ping draws the echo's amplitude (half of full scale, dark
+        // red from the zero line) at the same depth, and nothing a tenth of its height away.
+        CEchoGramDetail detail;
+        detail.Create(nullptr, QRect(0, 0, 100, 300));
+        detail.SetData(0.0, 65535.0, 0.0, c.depthRange, e.Columns()[0].get());
+        detail.Redraw();
+        const QImage profile = detail.Picture();
+        SaveScreen(profile, QStringLiteral("echogram_delayed_detail_%1").arg(&c - cases));
+        const QRectF area = detail.PlotRect();
+        const int px = qRound(area.left() + 0.25 * area.width());
+        EXPECT_EQ(profile.pixel(px, qRound(area.top() + middle * area.height())), qRgb(139, 0, 0));
+        for (double away : {middle - 0.1, middle + 0.1})
+            EXPECT_NE(profile.pixel(px, qRound(area.top() + away * area.height())), qRgb(139, 0, 0)) << away;
     }
 }
 
