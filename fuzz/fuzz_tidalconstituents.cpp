@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rows.size() > size / 9 + 1)
         __builtin_trap(); // every row needs a piece of more than 8 characters
     for (const STidalConstituentRow& row : rows)
-        if (row.name.isEmpty() || row.name.size() > 255)
-            __builtin_trap();
+        if (row.name.isEmpty() || row.name.size() > 255 || !(row.amplitude >= 0.0) || !std::isfinite(row.amplitude) ||
+            !std::isfinite(row.phase))
+            __builtin_trap(); // amplitudes are finite and not below 0, phases finite
     // Every refused line is a line of the text, in order, and tells why.
     const int lines = static_cast<int>(text.count('\n')) + 1;
     int previous = 0;

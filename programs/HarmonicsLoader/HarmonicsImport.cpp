@@ -87,6 +87,25 @@ std::int32_t LevelUnitCode(const QString& levelUnits)
     return 0;
 }
 
+bool IsCurrentUnit(const QString& levelUnits)
+{
+    return levelUnits.contains(QLatin1String("knots"), Qt::CaseInsensitive);
+}
+
+QString CurrentsText(const SImportResult& result)
+{
+    if (result.currents == 0)
+        return QString();
+    QString names = result.currentNames.join(QStringLiteral(", "));
+    if (result.currents > result.currentNames.size())
+        names += QStringLiteral(" and %1 more").arg(result.currents - result.currentNames.size());
+    return QStringLiteral("%1 station(s) imported. %2 current station(s) of the file were passed over: their levels are "
+                          "speeds in knots, no water levels (%3).")
+        .arg(result.stations)
+        .arg(result.currents)
+        .arg(names);
+}
+
 double ZoneOffsetHours(std::int32_t hhmm)
 {
     const std::int32_t magnitude = std::abs(hhmm);
@@ -119,7 +138,8 @@ SImportResult ImportTideFile(const QString& tidePath, const QString& geoDbPath, 
     auto fail = [&] {
         result.status = SImportResult::DatabaseFailed;
         result.error = db.GetErrorText();
-        result.stations = result.constituents = 0;
+        result.stations = result.constituents = result.currents = 0;
+        result.currentNames.clear();
         return result;
     };
     if (!transaction.IsOpen())
@@ -129,7 +149,16 @@ SImportResult ImportTideFile(const QString& tidePath, const QString& geoDbPath, 
     for (std::int32_t number = 0; read_tide_record(number, &record) >= 0; ++number) {
         if (record.header.record_type != REFERENCE_STATION)
             continue;
-        const std::int32_t units = LevelUnitCode(TcdText(get_level_units(record.level_units)));
+        const QString levelUnits = TcdText(get_level_units(record.level_units));
+        // A current station (its levels are speeds in knots) is no water level: stored as one, its
+        // knots would be predicted as metres of tide.
+        if (IsCurrentUnit(levelUnits)) {
+            ++result.currents;
+            if (result.currentNames.size() < SImportResult::kCurrentNamesKept)
+                result.currentNames << TcdText(record.header.name);
+            continue;
+        }
+        const std::int32_t units = LevelUnitCode(levelUnits);
         const auto country = countries.find(TcdText(get_country(record.country)));
         const double level = units == 9002 ? record.datum_offset * kFootMetres : record.datum_offset;
         if (db.PrepareA("INSERT INTO `tblTidalStations` ( numCountry, numUnits, strStation, dblOffset, dblLevel ) "

@@ -4,6 +4,7 @@
 // constituent of non-zero amplitude. One import is one transaction: a failure leaves the database
 // as it was.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 
@@ -29,13 +30,24 @@ struct SImportResult {
     Status status = Done;
     int stations = 0;
     int constituents = 0;
+    // Current stations passed over (a current is no water level), with the first names of them.
+    static constexpr int kCurrentNamesKept = 5;
+    int currents = 0;
+    QStringList currentNames;
     QString error;   // the message for the user when not Done
 };
 
-// Imports every reference station of the tide file. Stations whose country is not in the table go
-// to "World" (id 1); stations whose level unit is neither metres nor feet are stored in metres.
+// True for the level unit of a current station ("knots", "knots^2").
+bool IsCurrentUnit(const QString& levelUnits);
+
+// Imports every reference station of the tide file but the current stations, which are counted.
+// Stations whose country is not in the table go to "World" (id 1); stations whose level unit is
+// neither metres nor feet (nor knots) are stored in metres.
 // The datum level is stored in metres (as the tide station manager keeps it), amplitudes in the
 // station's own unit and phases in degrees, as the file has them.
 SImportResult ImportTideFile(const QString& tidePath, const QString& geoDbPath, const CountryTable& countries);
+
+// What the surveyor is told of the current stations passed over by an import; empty for none.
+QString CurrentsText(const SImportResult& result);
 
 } // namespace harmonics

@@ -157,8 +157,11 @@ int CHarmonicsLoaderDlg::Import()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const harmonics::SImportResult result = harmonics::ImportTideFile(TidePath(), GeoDbPath(), m_countries);
     QApplication::restoreOverrideCursor();
-    if (result.status == harmonics::SImportResult::Done)
+    if (result.status == harmonics::SImportResult::Done) {
+        if (result.currents > 0)
+            QMessageBox::information(this, windowTitle(), harmonics::CurrentsText(result), QMessageBox::Ok);
         return 0;
+    }
     if (result.status == harmonics::SImportResult::TideFileFailed) {
         QMessageBox::warning(this, windowTitle(), result.error, QMessageBox::Ok);
         return -1;

@@ -343,6 +343,48 @@ int WriteYxzGrid(const QString& path, GeoidGridData& grid, const GeoidReport& re
 // ---------------------------------------------------------------------------------------------
 // AusGeoid
 
+namespace {
+
+// Degrees, minutes and seconds after a hemisphere letter ("S10 30 0.0", or "S 10 30 0.0"), from
+// tokens[at] on: whole unsigned numbers, minutes and seconds below 60. Returns the tokens used, 0
+// when they do not read.
+std::size_t AusGeoidAngle(const std::vector<std::string_view>& tokens, std::size_t at, char letter, double& degrees)
+{
+    if (at >= tokens.size() || tokens[at].empty() || tokens[at].front() != letter)
+        return 0;
+    std::size_t used = 0;
+    std::string_view first = tokens[at].substr(1);
+    if (first.empty()) {
+        if (++used + at >= tokens.size())
+            return 0;
+        first = tokens[at + used];
+    }
+    double d = 0.0, m = 0.0, sec = 0.0;
+    if (at + used + 2 >= tokens.size() || !ReadFieldNumber(first, d, false) ||
+        !ReadFieldNumber(tokens[at + used + 1], m, false) || !ReadFieldNumber(tokens[at + used + 2], sec, false) ||
+        !(m < 60.0) || !(sec < 60.0))
+        return 0;
+    degrees = d + m / 60.0 + sec / 3600.0;
+    return used + 3;
+}
+
+// A data line: "GEO <height> S<deg> <min> <sec> E<deg> <min> <sec>", further columns not looked at.
+bool AusGeoidNode(const std::vector<std::string_view>& tokens, float& z, double& lat, double& lon)
+{
+    double height = 0.0, south = 0.0, east = 0.0;
+    if (tokens.size() < 2 || !ReadFieldNumber(tokens[1], height))
+        return false;
+    const std::size_t latitude = AusGeoidAngle(tokens, 2, 'S', south);
+    if (latitude == 0 || !(south <= 90.0) || AusGeoidAngle(tokens, 2 + latitude, 'E', east) == 0 || !(east <= 360.0))
+        return false;
+    z = static_cast<float>(height);
+    lat = -south;
+    lon = east;
+    return std::isfinite(z);
+}
+
+} // namespace
+
 int ReadAusGeoidGrid(const QString& path, GeoidGridData& grid, const GeoidReport& report)
 {
     CGeoidInput in(path);
@@ -357,12 +399,18 @@ int ReadAusGeoidGrid(const QString& path, GeoidGridData& grid, const GeoidReport
     }
     double prevLon = 0.0, prevLat = 0.0;
     while (NextLine(in.File(), line)) {
-        float z;
-        double latD, latM, latS, lonD, lonM, lonS;
-        if (std::sscanf(line.c_str(), "GEO %f S%lf %lf %lf E%lf %lf %lf", &z, &latD, &latM, &latS, &lonD, &lonM, &lonS) != 7)
+        // Lines other than the nodes' are passed over; a node whose height or place does not read
+        // (a height of NaN, minutes of 75) leaves the grid without it, and the grid is refused
+        // rather than drawn from the nodes around the hole.
+        const std::vector<std::string_view> tokens = LineTokens(line);
+        if (tokens.empty() || tokens.front() != "GEO")
             continue;
-        const double lon = lonD + lonM / 60.0 + lonS / 3600.0;
-        const double lat = -(latD + latM / 60.0 + latS / 3600.0);
+        float z = 0.0f;
+        double lat = 0.0, lon = 0.0;
+        if (!AusGeoidNode(tokens, z, lat, lon)) {
+            ++grid.notNumbers;
+            continue;
+        }
         grid.heights.push_back(z);
         Widen(grid, lon, lat);
         if (grid.stepLon == 0.0 && prevLon != 0.0 && prevLon != lon)
@@ -371,6 +419,10 @@ int ReadAusGeoidGrid(const QString& path, GeoidGridData& grid, const GeoidReport
             grid.stepLat = std::fabs(prevLat - lat);
         prevLon = lon;
         prevLat = lat;
+    }
+    if (grid.notNumbers > 0) {
+        Say(report, kMsgNotANumber);
+        return -1;
     }
     if (!ComputeGridDimensions(grid, report) || grid.count <= 0)
         return -1;

@@ -43,6 +43,11 @@ struct CEchoHeader {
     // The sampled window as binrecord::ReadWindow reads it from the header's bytes.
     double WindowStart() const;
     double WindowEnd() const;
+    // A length of the block (a window's start or end) in metres: a block in feet counts feet.
+    double Metres(double length) const { return depthUnit == 'F' ? length * 0.3048 : length; }
+    // Depth and draft in metres: steps of a centimetre, or of a tenth of a foot in feet.
+    double DepthMetres() const { return depthUnit == 'F' ? depth * 0.03048 : depth / 100.0; }
+    double DraftMetres() const { return depthUnit == 'F' ? draft * 0.03048 : draft / 100.0; }
     bool HasTimeOfDay() const { return timeOfDay != 0 && timeOfDay != 0xFFFFFFFFu; }
     int ChannelCode() const;
 };

@@ -13,18 +13,23 @@ CBottomDetection::~CBottomDetection() = default;
 
 double CBottomDetection::FindBottom(const CEchoGramColumn& column, const CBottomDetectionSettings& settings)
 {
+    // The samples span the sampled window, from its start (the column's offset) to its end (the
+    // range), both below the transducer: sample i lies at offset + i x (range - offset) / n, as the
+    // echogram draws it.
     const double R = column.range;
+    const double top = column.offset;
     const std::uint32_t n = column.count;
     const std::uint16_t* s = column.Samples();
-    // A ping without range has no depth scale: no window to search (and no division by zero).
-    if (!(R > 0.0) || n == 0 || !s)
+    // A ping without a window has no depth scale: nothing to search (and no division by zero).
+    if (!(R > 0.0) || !(top >= 0.0) || !(R > top) || n == 0 || !s)
         return -1.0;
-    const double start = std::max<double>(settings.bottomSearchMin, column.top);
+    const double span = R - top;
+    const double start = std::max({static_cast<double>(settings.bottomSearchMin), column.top, top});
     const double end = std::min<double>(settings.bottomSearchMax, R);
     if (!(end > start))
         return -1.0;
-    const auto i0 = static_cast<std::int64_t>(start / R * n);
-    auto i1 = static_cast<std::int64_t>(end / R * n);
+    const auto i0 = static_cast<std::int64_t>((start - top) / span * n);
+    auto i1 = static_cast<std::int64_t>((end - top) / span * n);
     // Samples hold n + 1 entries; s[i + 1] stays inside for i < n.
     i1 = std::min<std::int64_t>(i1, n);
     const double threshold = settings.bottomSearchThreshold;
@@ -32,7 +37,7 @@ double CBottomDetection::FindBottom(const CEchoGramColumn& column, const CBottom
         const double a = std::max<std::uint16_t>(s[i], 1000);
         const double b = std::max<std::uint16_t>(s[i + 1], 1000);
         if (b / a >= threshold)
-            return static_cast<double>(i + 1) / n * R;
+            return top + static_cast<double>(i + 1) / n * span;
     }
     return -1.0;
 }

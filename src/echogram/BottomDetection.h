@@ -30,7 +30,9 @@ public:
     bool Run(CRawDataFile* file);
 
     // The depth below the transducer of the bottom of one ping, or a negative value when the
-    // window holds no rise at or above the threshold. A ping without range or samples has none.
+    // window holds no rise at or above the threshold. The samples span the column's sampled window,
+    // offset to range (both below the transducer, in the project's unit). A ping without a window
+    // (an end at or above its start) or samples has none.
     static double FindBottom(const CEchoGramColumn& column, const CBottomDetectionSettings& settings);
 
     // Clears the channel's depth in every depth record and deletes the records left with no depth.

@@ -26,23 +26,28 @@ void ConvertEchoHeader(const CEchoHeader& h, int verticalUnit, CEchoGramColumn& 
     double range = R;
     double depth = h.depth * s;
     double draft = h.draft * s;
+    double offset = h.WindowStart();
     double stretch = 0.0;
+    // Every length of the block is converted alike: the window start too, which the samples are
+    // placed from (a delayed window in the block's unit would put every echo at another depth).
     if (feet && metreProject) {
         range = RoundUpToStep(R * 0.3048, 10);
         stretch = R != 0.0 ? range / 0.3048 / R : 0.0;
         depth *= 0.3048;
         draft *= 0.3048;
+        offset *= 0.3048;
     } else if (!feet && !metreProject) {
         range = RoundUpToStep(R / 0.3048, 10);
         stretch = R != 0.0 ? range * 0.3048 / R : 0.0;
         depth /= 0.3048;
         draft /= 0.3048;
+        offset /= 0.3048;
     }
     column.range = range;
     column.depth = depth;
     column.draft = draft;
     column.stretch = stretch;
-    column.offset = h.WindowStart();
+    column.offset = offset;
     column.channel = static_cast<std::uint16_t>(h.ChannelCode());
 }
 

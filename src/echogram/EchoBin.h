@@ -13,8 +13,9 @@
 class CEchoGramColumn;
 class CRawDataFile;
 
-// Sets range, depth, draft, sample offset, range stretch and channel of a column from an echo
-// header; verticalUnit 9001 is the metre, any other the international foot.
+// Sets range, depth, draft, sample offset (the window start, as binrecord::ReadWindow reads it),
+// range stretch and channel of a column from an echo header, every length in the project's unit;
+// verticalUnit 9001 is the metre, any other the international foot.
 void ConvertEchoHeader(const CEchoHeader& header, int verticalUnit, CEchoGramColumn& column);
 
 // Fills the samples of a column that has room for header.sampleCount from the bytes after the

@@ -162,7 +162,7 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     // echo header.
     const CEchoHeader& first = echoes.front().header;
     const std::uint16_t count = first.sampleCount;
-    const int interval = SegyInterval(first.WindowStart(), first.WindowEnd(), count);
+    const int interval = SegyInterval(first.Metres(first.WindowStart()), first.Metres(first.WindowEnd()), count);
     if (count == 0 || interval == 0)
         return Fail(QStringLiteral("[SEG-Y] Failed to export SEG-Y file. The echo records give no sample interval."));
 
@@ -218,9 +218,11 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         SegyPutBe16(th + 24, 1);
         SegyPutBe16(th + 28, 1);
         SegyPutBe16(th + 34, 1);
-        SegyPutBe32(th + 48, h.draft);
-        SegyPutBe32(th + 60, static_cast<std::int32_t>(h.depth));
-        SegyPutBe32(th + 64, static_cast<std::int32_t>(h.depth));
+        // Depths in centimetres (the scalar -100), whatever the unit of the block.
+        const auto centimetres = [](double metres) { return static_cast<std::int32_t>(std::lround(metres * 100.0)); };
+        SegyPutBe32(th + 48, centimetres(h.DraftMetres()));
+        SegyPutBe32(th + 60, centimetres(h.DepthMetres()));
+        SegyPutBe32(th + 64, centimetres(h.DepthMetres()));
         SegyPutBe16(th + 68, -100);
         SegyPutBe16(th + 70, -1000);
         SegyPutBe32(th + 72, x);
@@ -231,10 +233,10 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
         SegyPutBe16(th + 92, 1500);
         // The delay and the sample interval of this trace (0 there: the file's interval).
         int delay = 0, timeScalar = 0;
-        SegyDelay(h.WindowStart(), delay, timeScalar);
+        SegyDelay(h.Metres(h.WindowStart()), delay, timeScalar);
         SegyPutBe16(th + 108, delay);
         SegyPutBe16(th + 114, h.sampleCount);
-        SegyPutBe16(th + 116, SegyInterval(h.WindowStart(), h.WindowEnd(), h.sampleCount));
+        SegyPutBe16(th + 116, SegyInterval(h.Metres(h.WindowStart()), h.Metres(h.WindowEnd()), h.sampleCount));
         SegyPutBe16(th + 118, 1);
         SYSTEMTIME st{};
         WORD dayOfYear = 0;

@@ -217,7 +217,8 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
             ++withoutDate;
             continue;
         }
-        const double range = h.WindowEnd();
+        // The window and the depth in metres, whatever the unit of the block.
+        const double range = h.Metres(h.WindowEnd());
         const qsizetype length = ((320 + 2 * n + 63) / 64) * 64;
         QByteArray ping(length, '\0');
         XtfPut<std::uint16_t>(ping, 0, 0xFACE);
@@ -239,11 +240,11 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
         XtfPut<double>(ping, 136, longitude);
         XtfPut<double>(ping, 160, latitude);
         XtfPut<double>(ping, 168, longitude);
-        XtfPut<float>(ping, 196, static_cast<float>(h.depth / 100.0));
+        XtfPut<float>(ping, 196, static_cast<float>(h.DepthMetres()));
         XtfPut<std::uint16_t>(ping, 256, static_cast<std::uint16_t>(channels[e.channel]));
         XtfPut<float>(ping, 256 + 4, static_cast<float>(range));
         // The start of the window as two-way time at 750 m/s, whichever form the header holds it in.
-        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.WindowStart() / 750.0));
+        XtfPut<float>(ping, 256 + 12, static_cast<float>(h.Metres(h.WindowStart()) / 750.0));
         XtfPut<float>(ping, 256 + 16, static_cast<float>(range / 750.0));
         XtfPut<float>(ping, 256 + 20, static_cast<float>(range / 750.0));
         XtfPut<std::uint32_t>(ping, 256 + 42, static_cast<std::uint32_t>(n));

@@ -242,6 +242,18 @@ QString ChangeFileExtension(const QString& path, const QString& newExtension, co
     return copy;
 }
 
+QString SiblingWithExtension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty())
+        return path;
+    const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    const qsizetype nameStart = FileNameStart(path);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < nameStart)
+        return path + QLatin1Char('.') + ext;
+    return path.left(dot + 1) + ext;
+}
+
 bool HasExtensionInList(const QString& path, const QString& list)
 {
     if (list.isEmpty())

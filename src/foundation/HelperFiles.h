@@ -103,6 +103,10 @@ QString EnsureFileExtension(const QString& path, const QString& extension);
 // Folder names are never changed. Changes the path in place and returns it.
 QString& ChangeFileExtension(QString& path, const QString& newExtension, const QString& oldExtension = QString());
 QString ChangeFileExtension(const QString& path, const QString& newExtension, const QString& oldExtension = QString());
+// The file of the same name with another extension, beside the file: the file name's text from
+// its last point replaced by the extension, or the extension added to a name without a point
+// ("RAW00001" gives "RAW00001.bvs", never the path itself). Folder names are never changed.
+QString SiblingWithExtension(const QString& path, const QString& extension);
 
 // True when the text after the last point of the file name equals (ignoring case) an entry of the
 // ";"-separated list. An empty list matches every path; a file name without a point matches none.

@@ -259,8 +259,8 @@ void CLayers::DeleteLayer(CLayer* layer)
         for (const CMapFileCopy::SSideFile& side : sides)
             if (!shared(side.path))
                 DeleteProjectFile(side.path, folder);
-    if (layer->kind == LAYER_SIDESCAN)
-        DeleteProjectFile(ChangeFileExtension(layer->path, QStringLiteral("bvs")), folder);
+    if (layer->kind == LAYER_SIDESCAN && SiblingWithExtension(layer->path, QStringLiteral("bvs")) != layer->path)
+        DeleteProjectFile(SiblingWithExtension(layer->path, QStringLiteral("bvs")), folder);
     m_layers.erase(it);
     delete layer;
 }

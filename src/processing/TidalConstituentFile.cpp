@@ -37,7 +37,8 @@ std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text, 
             if (refused)
                 refused->push_back({pieceLine, QString::fromLatin1(words), reason});
         };
-        if (words.isEmpty() || piece.startsWith('#'))
+        // A comment may be indented.
+        if (words.isEmpty() || words.startsWith('#'))
             continue;
         if (piece.size() <= 8) {
             refuse(QStringLiteral("a line of 8 characters or fewer is no constituent line"));
@@ -53,6 +54,10 @@ std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text, 
             refuse(QStringLiteral("the amplitude \"%1\" is no number with a decimal point").arg(QString::fromLatin1(fields[1])));
             continue;
         }
+        if (row.amplitude < 0.0) {
+            refuse(QStringLiteral("the amplitude \"%1\" is negative").arg(QString::fromLatin1(fields[1])));
+            continue;
+        }
         if (!ReadWhole(fields[2], row.phase)) {
             refuse(QStringLiteral("the phase \"%1\" is no number with a decimal point").arg(QString::fromLatin1(fields[2])));
             continue;
@@ -61,4 +66,16 @@ std::vector<STidalConstituentRow> ReadTidalConstituents(const QByteArray& text, 
         rows.push_back(row);
     }
     return rows;
+}
+
+QString TidalConstituentName(const QString& stored)
+{
+    // The mark as UTF-8 bytes read as Latin-1 ("\u00EF\u00BB\u00BF"), or as the character itself.
+    static const QString kMarkAsLatin1 = QStringLiteral("\u00EF\u00BB\u00BF");
+    QString name = stored;
+    if (name.startsWith(kMarkAsLatin1))
+        name.remove(0, kMarkAsLatin1.size());
+    else if (name.startsWith(QChar(0xFEFF)))
+        name.remove(0, 1);
+    return name;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "foundation/DisplaySettings.h"
 #include "canvas/Canvas.h"
@@ -205,13 +206,30 @@ int CSection::LoadProfile(const QString& path)
     points.reserve(static_cast<std::size_t>(in.FileSize()) / 14);
     std::string_view line;
     while (in.Next(line)) {
-        if (line.starts_with(';'))
+        // A byte-order mark before the first line and blanks before a comment hide no point.
+        if (in.LineNumber() == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.remove_prefix(3);
+        const std::string_view text = TrimBlanks(line);
+        if (text.empty() || text.starts_with(';'))
             continue;
+        // Distance and depth are the first two fields, each a whole finite number ("nan", "inf"
+        // and "-8.5abc" are no depth); further fields are not looked at.
         double v[2];
-        if (ScanDoubles(line.data(), line.data() + line.size(), v, 2, nullptr, in.Readable()) < 2) {
-            if (line.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
-                WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Channel template [%s] line %d skipped: no distance and depth.",
-                          qUtf8Printable(path), in.LineNumber());
+        std::size_t at = 0;
+        int read = 0;
+        for (; read < 2; ++read) {
+            const std::size_t start = text.find_first_not_of(" \t\r\v\f", at);
+            if (start == std::string_view::npos)
+                break;
+            const std::size_t stop = std::min(text.find_first_of(" \t\r\v\f", start), text.size());
+            if (!ReadFieldNumber(text.substr(start, stop - start), v[read]))
+                break;
+            at = stop;
+        }
+        if (read < 2) {
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                      "[Project] Channel template [%s] line %d skipped: no distance and depth.", qUtf8Printable(path),
+                      in.LineNumber());
             continue;
         }
         points.push_back(new CShapeVertex(v[0], v[1], 0.0));

@@ -371,6 +371,38 @@ TEST(SideScanWaterfall, ImageWorkedOutByHand)
     EXPECT_TRUE(CWaterfall::RenderImage(empty, palette).isNull());
 }
 
+// The waterfall of a recording reads the side-scan file beside it: "RAW00002" (a recording's
+// name has no extension) has "RAW00002.bvs"; a recording without one opens no file, and never
+// reads the recording itself as one.
+TEST(SideScanWaterfall, RecordingWithoutExtensionFindsItsSideScanFile)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("waterfallbeside"));
+    const QString withFile = folder + QStringLiteral("/RAW00002");
+    const QString without = folder + QStringLiteral("/RAW00001");
+    for (const QString& path : {withFile, without}) {
+        QFile raw(path);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write("RAW");
+    }
+    {
+        CSideScanFile file;
+        file.AddPing(WaterfallPing(ECHO_CHANNEL_PORT, 50.0f, 100, [](int i) { return i * 600; }));
+        file.AddPing(WaterfallPing(ECHO_CHANNEL_STARBOARD, 25.0f, 100, [](int i) { return i * 600; }));
+        ASSERT_TRUE(file.Save(withFile + QStringLiteral(".bvs")));
+    }
+    CDialogWaterfall shown(withFile);
+    ASSERT_NE(shown.File(), nullptr);
+    ASSERT_EQ(shown.File()->GetPingCount(), 2u);
+    EXPECT_EQ(shown.File()->GetPing(0)->Channel(), ECHO_CHANNEL_PORT);
+    EXPECT_EQ(shown.File()->GetPing(0)->Range(), 50.0f);
+    EXPECT_EQ(shown.File()->GetPing(1)->Channel(), ECHO_CHANNEL_STARBOARD);
+    EXPECT_EQ(shown.File()->GetPing(1)->Range(), 25.0f);
+    EXPECT_EQ(shown.File()->GetPing(1)->SampleCount(), 100);
+    EXPECT_EQ(shown.File()->GetPing(1)->Sample(99), 99 * 600);
+    CDialogWaterfall none(without);
+    EXPECT_EQ(none.File(), nullptr);
+}
+
 // The manager: an empty list without side-scan layers; Select All pressed twice selects all and
 // then none, leaving Remove and Toggle disabled; Toggle switches a layer off; Mosaic Files shows
 // the first layer's cell size and merges at the size confirmed; removing keeps the files.

@@ -203,7 +203,8 @@ TEST(BinFile, LoggerAndPythonFixtureWriteAndLoadAlike)
     }
 }
 
-// Metres stored in a foot project round the range up and record the stretch.
+// Metres stored in a foot project round the range up and record the stretch; feet stored in a
+// metre project likewise.
 TEST(BinFile, MetresInAFootProject)
 {
     CEchoHeader h;
@@ -219,13 +220,22 @@ TEST(BinFile, MetresInAFootProject)
     EXPECT_DOUBLE_EQ(c.stretch, 100.0 * 0.3048 / 30.0);
     EXPECT_DOUBLE_EQ(c.depth, 12.34 / 0.3048);
     EXPECT_DOUBLE_EQ(c.draft, 0.5 / 0.3048);
-    EXPECT_DOUBLE_EQ(c.offset, 1.5); // stored units, unconverted
+    EXPECT_DOUBLE_EQ(c.offset, 1.5 / 0.3048); // the window start in the project's unit too
     // Feet stored in a foot project: no conversion.
     h.depthUnit = 'F';
     ConvertEchoHeader(h, 9002, c);
     EXPECT_DOUBLE_EQ(c.range, 30.0);
     EXPECT_DOUBLE_EQ(c.depth, 123.4);
+    EXPECT_DOUBLE_EQ(c.draft, 5.0);
+    EXPECT_DOUBLE_EQ(c.offset, 1.5);
     EXPECT_EQ(c.stretch, 0.0);
+    // Feet stored in a metre project: every length converted, the window start with them.
+    ConvertEchoHeader(h, 9001, c);
+    EXPECT_DOUBLE_EQ(c.range, 10.0); // 9.144 m rounded up to a multiple of 1
+    EXPECT_DOUBLE_EQ(c.stretch, 10.0 / 0.3048 / 30.0);
+    EXPECT_DOUBLE_EQ(c.depth, 123.4 * 0.3048);
+    EXPECT_DOUBLE_EQ(c.draft, 5.0 * 0.3048);
+    EXPECT_DOUBLE_EQ(c.offset, 1.5 * 0.3048);
 }
 
 // Without a depth record the first ping keeps its prefix time and the others follow it; a cut

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "acquisition/BinRecord.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "echogram/BottomDetection.h"
@@ -219,6 +220,77 @@ TEST_F(DetectionFile, RangeZeroPingIsPassedOver)
         if (r.flags == 2 && r.hi == 1.1)
             ++picks;
     EXPECT_EQ(picks, 1);
+}
+
+// A delayed window: the samples span start..end below the transducer, as the block's window
+// reader reads it (centimetres with 'C', whole metres, the span below the end of long windows),
+// in the block's unit, converted to the project's. Each case is one ping at the time of an old
+// depth of 60 (the sounder's), 80 samples with the rise into sample 40: half way down the window.
+TEST(BottomDetection, DelayedWindowsPlaceTheirSamplesBelowTheirStart)
+{
+    struct Case {
+        const char* what;
+        char unit;        // byte 7: 'M' metres, 'F' feet
+        double start;     // the window as written, in the block's unit
+        double end;
+        binrecord::WindowStartForm form;
+        std::uint16_t draftSteps; // centimetres ('M') or tenths of a foot ('F')
+        int projectUnit;
+        float searchMax;  // in the project's unit
+        double hi;        // the new depth: draft + the rise, in the project's unit
+    };
+    const Case cases[] = {
+        // 20 m + 40 / 80 of the 80 m window = 60 m (not 40 / 80 of 100 m = 50 m).
+        {"whole metres 20..100", 'M', 20.0, 100.0, binrecord::WindowStartForm::Centimetres, 50, 9001, 200, 0.5 + 60.0},
+        {"centimetres 20.5..60.5", 'M', 20.5, 60.5, binrecord::WindowStartForm::Centimetres, 50, 9001, 200, 0.5 + 40.5},
+        {"the span below the end, 700..780", 'M', 700.0, 780.0, binrecord::WindowStartForm::BelowEnd, 50, 9001, 1000,
+         0.5 + 740.0},
+        {"a window from the transducer, 0..80", 'M', 0.0, 80.0, binrecord::WindowStartForm::Centimetres, 50, 9001, 200,
+         0.5 + 40.0},
+        // 60 ft = 18.288 m, the draft 0.5 ft = 0.1524 m.
+        {"feet 20..100 in a metre project", 'F', 20.0, 100.0, binrecord::WindowStartForm::Centimetres, 5, 9001, 200,
+         0.1524 + 18.288},
+        // 60 m = 196.850... ft, the draft 0.5 m.
+        {"metres 20..100 in a foot project", 'M', 20.0, 100.0, binrecord::WindowStartForm::Centimetres, 50, 9002, 500,
+         (0.5 + 60.0) / 0.3048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        CRawDataFile file;
+        file.path = dir.filePath("RAW00001");
+        const double t0 = 1700000000.0;
+        file.AddRecord(Depth(t0, 2, 0.0, 60.0));
+        // 80 samples, 200 above the rise, 50000 from it; the window written by the one writer.
+        std::vector<quint16> samples(80, 200);
+        for (int i = 40; i < 80; ++i)
+            samples[i] = 50000;
+        QByteArray record = BinRecord('1', 36000000, c.draftSteps, 0, samples);
+        auto* header = reinterpret_cast<unsigned char*>(record.data()) + CBinRecordHeader::kSize;
+        header[7] = static_cast<unsigned char>(c.unit);
+        ASSERT_EQ(binrecord::PutWindow(header, c.start, c.end, c.form), unsigned(binrecord::kWindowAsGiven));
+        const binrecord::EchoWindow back = binrecord::ReadWindow(header);
+        ASSERT_DOUBLE_EQ(back.start, c.start);
+        ASSERT_DOUBLE_EQ(back.end, c.end);
+        {
+            QFile bin(dir.filePath("BIN00001"));
+            ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+            ASSERT_EQ(bin.write(record), record.size());
+        }
+        CBottomDetection detector;
+        detector.SetVerticalUnit(c.projectUnit);
+        CBottomDetectionSettings s = Window(1, c.searchMax, 40);
+        s.bottomSmoothing = false;
+        detector.Configure(s);
+        ASSERT_TRUE(detector.Run(&file));
+        const auto rows = Depths(file);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].time, t0);
+        EXPECT_EQ(rows[0].flags, 2);
+        EXPECT_EQ(rows[0].lo, 0.0);
+        EXPECT_NEAR(rows[0].hi, c.hi, 1e-9);
+    }
 }
 
 // ---- the digitiser's edits

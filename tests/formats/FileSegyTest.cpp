@@ -460,6 +460,10 @@ TEST(FileSegy, ExportWritesEachWindowsDelayAndIntervalAndReadsThemBack)
         {{',', 0, 750, 1500, 250}, 1000, 0, 4000, 750.0, 1500.0},         // 750 m to 1500 m
         {{',', 75, 750, 1449, 250}, 933, 0, 3996, 699.75, 1449.0},        // 699.75 m to 1449 m
         {{',', 0, 100, 30100, 100}, 4000, 10, 1333, 30000.0, 30099.975},  // 30000 m to 30100 m
+        // Blocks in feet: the window in metres. 20 ft to 100 ft is 6.096 m to 30.48 m, 80 samples;
+        // 250 ft to 1250 ft is 76.2 m to 381 m, 100 samples.
+        {{'C', 2000, 0, 10000, 80, 'F'}, 8, 0, 406, 6.0, 30.36},
+        {{',', 0, 1000, 1250, 100, 'F'}, 102, 0, 4064, 76.5, 381.3},
     };
     std::vector<sounderlogs::EchoWindow> windows;
     for (const Case& c : cases)

@@ -725,6 +725,8 @@ TEST(FileXtf, ExportWritesTheWindowStartAsDelayAndReadsItBack)
         {{',', 0, 750, 1500, 250}, 750.0, 1500.0},
         {{',', 75, 750, 1449, 250}, 699.75, 1449.0},
         {{',', 0, 100, 30100, 100}, 30000.0, 30100.0},
+        // A block in feet: 250 ft to 1250 ft is 76.2 m to 381 m.
+        {{',', 0, 1000, 1250, 100, 'F'}, 76.2, 381.0},
     };
     std::vector<sounderlogs::EchoWindow> windows;
     for (const Case& c : cases)

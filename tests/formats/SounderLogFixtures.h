@@ -262,6 +262,7 @@ struct EchoWindow {
     std::uint16_t span;
     std::uint16_t end;
     std::uint16_t samples;
+    char depthUnit = 'M'; // 'F': the window and depths in feet
 };
 
 // BIN records of high-frequency echoes, one a second from 'time' (the prefix time; the header
@@ -276,7 +277,7 @@ inline QByteArray WindowEchoes(const std::vector<EchoWindow>& windows, double ti
         PutLeDouble(prefix, 6, time);
         PutLe32(prefix, 22, 58u + 2u * w.samples);
         QByteArray header(58, '\0');
-        header.replace(0, 8, QByteArray("####,1") + w.unit + 'M');
+        header.replace(0, 8, QByteArray("####,1") + w.unit + w.depthUnit);
         PutBe32(header, 14, 0xFFFFFFFFu);
         PutBe16(header, 24, w.startCm);
         PutBe16(header, 34, w.span);

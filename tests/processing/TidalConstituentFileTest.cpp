@@ -51,6 +51,11 @@ TEST(TidalConstituentFile, EveryConstituentIsReadWholeAndEveryOtherLineIsTold)
          "6 [Q1 0.1234] it holds no name, amplitude and phase\n"
          "7 [N2 nan 12] the amplitude \"nan\" is no number with a decimal point\n"
          "8 [L2 0.01 inf] the phase \"inf\" is no number with a decimal point"},
+        {"a negative amplitude and indented comments",
+         "M2 0.5000 120.0\n  # indented comment 1 2\n\t# tabbed comment 3 4\nS2 -0.1500 150.25\n"
+         "O1 0.0700 -80.10\n",
+         "M2 0.5000 120.00\nO1 0.0700 -80.10",
+         "4 [S2 -0.1500 150.25] the amplitude \"-0.1500\" is negative"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,4 +64,19 @@ TEST(TidalConstituentFile, EveryConstituentIsReadWholeAndEveryOtherLineIsTold)
         EXPECT_EQ(Rows(rows).toStdString(), c.rows);
         EXPECT_EQ(Refusals(refused).toStdString(), c.refused);
     }
+}
+
+// A name stored by an older version with the byte-order mark of its file in front, in either
+// form, is the constituent's name; other names stay as they are.
+TEST(TidalConstituentFile, StoredNamesLoseAByteOrderMark)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("\u00EF\u00BB\u00BFM2"), QStringLiteral("M2")},
+        {QStringLiteral("\uFEFFS2"), QStringLiteral("S2")},
+        {QStringLiteral("K1"), QStringLiteral("K1")},
+        {QStringLiteral("M2\u00EF\u00BB\u00BF"), QStringLiteral("M2\u00EF\u00BB\u00BF")},
+        {QString(), QString()},
+    };
+    for (const auto& [stored, name] : cases)
+        EXPECT_EQ(TidalConstituentName(stored), name) << qPrintable(stored);
 }

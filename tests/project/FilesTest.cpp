@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "canvas/ShapeVertex.h"
 #include "project/Sections.h"
@@ -212,6 +213,40 @@ TEST(ChannelTemplate, GoldenFilesAndMissingFields)
     EXPECT_EQ(ReadAll(out2), ReadAll(out));
     EXPECT_EQ(t.LoadProfile(dir + QStringLiteral("/none.tpl")), -1);
     EXPECT_EQ(t.GetProfileCount(), 2);
+}
+
+// Distance and depth are whole finite numbers: a depth of "nan", "inf", "-8.5abc" or one beyond
+// a double's range is no point and is told; a byte-order mark, an indented comment and fields
+// after the two lose nothing.
+TEST(ChannelTemplate, DepthsThatAreNoNumbersAreRefusedAndTold)
+{
+    const QString dir = bvtest::NewTempFolder();
+    const QString path = dir + QStringLiteral("/numbers.tpl");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF" "0 -5\r\n"
+                "  ; an indented comment\r\n"
+                "5 nan\r\n"
+                "6 -8.5abc\r\n"
+                "7 inf\r\n"
+                "8 -1e999\r\n"
+                "nan -3\r\n"
+                "10\t-7.5\tleft bank\r\n"
+                "\r\n"
+                "+12.25 -6e0\r\n");
+    }
+    bvtest::CLogCapture log;
+    CSection s;
+    ASSERT_EQ(s.LoadProfile(path), 0);
+    std::vector<std::pair<double, double>> points;
+    for (CShapeVertex* p = s.GetFirstProfilePoint(); p; p = s.GetNextProfilePoint())
+        points.emplace_back(p->x, p->y);
+    EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{0, -5}, {10, -7.5}, {12.25, -6}}));
+    QStringList told;
+    for (int line : {3, 4, 5, 6, 7})
+        told << QStringLiteral("[Project] Channel template [%1] line %2 skipped: no distance and depth.").arg(path).arg(line);
+    EXPECT_EQ(log.Texts(LOG_WARNING), told);
 }
 
 // A profile far longer than the writer's line buffer is the text printf writes, line for line,

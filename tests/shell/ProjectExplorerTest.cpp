@@ -345,30 +345,55 @@ TEST_F(ExplorerFixture, MenusFollowTheirConditions)
     std::unique_ptr<QMenu> objectMenu(view->CreateContextMenu(Leaf(CViewProject::kMaps, 0)));
     EXPECT_EQ(objectMenu->defaultAction(), MenuAction(objectMenu.get(), 33088));
 
-    // Raw data: the digitiser only with a BIN twin, the trace only with a trace record.
+    // Raw data: the digitiser only with the BIN file it reads (a working copy's in RawData), the
+    // waterfall only with a side-scan file beside the recording, the trace only with a trace record.
     const QString rawFolder = GetProjectRawDataFolder();
     QDir().mkpath(rawFolder);
+    const QString modifiedFolder = QDir::cleanPath(rawFolder + QStringLiteral("/../Modified")) + QLatin1Char('/');
+    QDir().mkpath(modifiedFolder);
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
     auto* plain = new CRawDataFile;
-    plain->path = rawFolder + QStringLiteral("RAW00001.RAW");
+    plain->path = rawFolder + QStringLiteral("RAW00001");
     plain->name = QStringLiteral("RAW00001");
+    ASSERT_TRUE(touch(plain->path));
     auto* twin = new CRawDataFile;
-    twin->path = rawFolder + QStringLiteral("RAW00002.RAW");
+    twin->path = rawFolder + QStringLiteral("RAW00002");
     twin->name = QStringLiteral("RAW00002");
-    QFile bin(rawFolder + QStringLiteral("BIN00002.RAW"));
-    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
-    bin.close();
+    ASSERT_TRUE(touch(twin->path));
+    ASSERT_TRUE(touch(rawFolder + QStringLiteral("BIN00002")));
+    ASSERT_TRUE(touch(rawFolder + QStringLiteral("RAW00002.bvs")));
     auto* trace = new CRawDataTrace;
     trace->SetText("$GPGGA,1");
     twin->AddRecord(trace);
+    // A working copy: its samples stay in RawData; a BIN file of its name under Modified is none
+    // the digitiser reads.
+    auto* copy = new CRawDataFile;
+    copy->path = modifiedFolder + QStringLiteral("RAW00003");
+    copy->name = QStringLiteral("RAW00003");
+    ASSERT_TRUE(touch(copy->path));
+    ASSERT_TRUE(touch(rawFolder + QStringLiteral("BIN00003")));
+    auto* stray = new CRawDataFile;
+    stray->path = modifiedFolder + QStringLiteral("RAW00004");
+    stray->name = QStringLiteral("RAW00004");
+    ASSERT_TRUE(touch(stray->path));
+    ASSERT_TRUE(touch(modifiedFolder + QStringLiteral("BIN00004")));
     app.rawDataFiles->Add(plain);
     app.rawDataFiles->Add(twin);
+    app.rawDataFiles->Add(copy);
+    app.rawDataFiles->Add(stray);
     view->FillTree();
-    const QStringList plainMenu = MenuTexts(Leaf(CViewProject::kRawData, 0));
-    const QStringList twinMenu = MenuTexts(Leaf(CViewProject::kRawData, 1));
-    EXPECT_FALSE(plainMenu.contains(QStringLiteral("&Digitize Echogram...")));
-    EXPECT_FALSE(plainMenu.contains(QStringLiteral("&Show Trace...")));
-    EXPECT_TRUE(twinMenu.contains(QStringLiteral("&Digitize Echogram...")));
-    EXPECT_EQ(twinMenu.last(), QStringLiteral("&Show Trace..."));
+    const QStringList head{"&Zoom Data", "-", "&Analyze Data...", "-"};
+    const QStringList tail{"&Remove Data...", "-", "&Edit Comment..."};
+    const QStringList digitize{"&Digitize Echogram...", "-"};
+    const QStringList waterfall{"&Waterfall Display...", "-"};
+    EXPECT_EQ(MenuTexts(Leaf(CViewProject::kRawData, 0)), head + tail);
+    const QStringList traceItem{"-", "&Show Trace..."};
+    EXPECT_EQ(MenuTexts(Leaf(CViewProject::kRawData, 1)), head + digitize + waterfall + tail + traceItem);
+    EXPECT_EQ(MenuTexts(Leaf(CViewProject::kRawData, 2)), head + digitize + tail);
+    EXPECT_EQ(MenuTexts(Leaf(CViewProject::kRawData, 3)), head + tail);
 
     // A trace that cannot be written is told in the log and a box, with the recording, the file and
     // the reason.

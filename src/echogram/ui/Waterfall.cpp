@@ -113,8 +113,8 @@ void CDialogWaterfall::Load(const QString& path)
 {
     m_waterfall->SetSideScanFile(nullptr);
     m_file.reset();
-    const QString bvs = ChangeFileExtension(path, QStringLiteral("bvs"));
-    if (path.isEmpty() || !QFileInfo(bvs).isFile())
+    const QString bvs = SiblingWithExtension(path, QStringLiteral("bvs"));
+    if (path.isEmpty() || bvs == path || !QFileInfo(bvs).isFile())
         return;
     auto file = std::make_unique<CSideScanFile>();
     if (!file->Load(bvs))

@@ -236,7 +236,7 @@ void CDialogConstituents::ShowStation(std::int32_t station)
             db.GetFieldDouble("dblPhase", phase);
             const int r = m_grid->rowCount();
             m_grid->insertRow(r);
-            m_grid->setItem(r, 0, GridCell(name));
+            m_grid->setItem(r, 0, GridCell(TidalConstituentName(name)));
             m_grid->setItem(r, 1, GridCell(QString::asprintf("%.4f", amplitude)));
             m_grid->setItem(r, 2, GridCell(QString::asprintf("%.2f", phase)));
         }
@@ -451,9 +451,9 @@ bool CDialogConstituents::Validate(double& datum, double& offset)
         auto cell = [&](int c) { return m_grid->item(r, c) ? m_grid->item(r, c)->text() : QString(); };
         double value = 0.0;
         QString message;
-        if (!StationNumber(cell(1), value))
-            message = QStringLiteral("Please enter the amplitude of %1 (row %2) as a number with a decimal point, for "
-                                     "example 0.412.");
+        if (!StationNumber(cell(1), value) || value < 0.0)
+            message = QStringLiteral("Please enter the amplitude of %1 (row %2) as a number with a decimal point, not "
+                                     "below 0, for example 0.412.");
         else if (!StationNumber(cell(2), value))
             message = QStringLiteral("Please enter the phase of %1 (row %2) as a number of degrees with a decimal point, "
                                      "for example 120.5.");

@@ -27,6 +27,7 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/Projections.h"
 #include "platform/Profile.h"
+#include "processing/TidalConstituentFile.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Tides.h"
 #include "shell/dialogs/FileChooser.h"
@@ -297,7 +298,7 @@ bool CDialogTidePredictions::LoadStationConstituents(std::int32_t station)
             db.GetFieldString("strConstituent", name);
             db.GetFieldDouble("dblAmplitude", amplitude);
             db.GetFieldDouble("dblPhase", phase);
-            CTideConstituent* c = m_constituents.FindByName(name.toLatin1().constData());
+            CTideConstituent* c = m_constituents.FindByName(TidalConstituentName(name).toLatin1().constData());
             if (!c)
                 continue;
             c->amplitude = amplitude;

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "BathovistaVersion.h"
+#include "acquisition/BinRecord.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/Mobiles.h"
@@ -923,13 +924,13 @@ QMenu* CViewProject::CreateContextMenu(QTreeWidgetItem* node)
                     {ID_EXPLORER_ANALYZE, "&Analyze Data..."},
                     {0, nullptr}});
             if (file) {
-                // The sample file: "RAW0" of the path becomes "BIN0".
-                QString sample = file->path;
-                sample.replace(QStringLiteral("RAW0"), QStringLiteral("BIN0"));
-                if (sample != file->path && QFileInfo::exists(sample))
+                // The sample file, where the digitiser reads it (a working copy's in RawData).
+                const QString sample = BinPathOfRawFile(file->path);
+                if (sample != file->path && QFileInfo(sample).isFile())
                     addAll({{ID_EXPLORER_DIGITIZE, "&Digitize Echogram..."}, {0, nullptr}});
-                // A side-scan recording (".bvs") beside the file.
-                if (QFileInfo::exists(ChangeFileExtension(QString(file->path), QStringLiteral("bvs"))))
+                // A side-scan recording (".bvs") beside the file, where the waterfall reads it.
+                const QString sideScan = SiblingWithExtension(file->path, QStringLiteral("bvs"));
+                if (sideScan != file->path && QFileInfo(sideScan).isFile())
                     addAll({{ID_EXPLORER_WATERFALL, "&Waterfall Display..."}, {0, nullptr}});
             }
             addAll({{ID_EXPLORER_REMOVE, "&Remove Data..."},

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
 #include "EchoGramTestSupport.h"
+#include "acquisition/BinRecord.h"
+#include "acquisition/RawDataDepth.h"
+#include "acquisition/RawDataFile.h"
 #include "echogram/ui/EchoGram.h"
 #include "echogram/ui/EchoGramDetail.h"
 #include "foundation/Configuration.h"
@@ -101,6 +106,144 @@ TEST(EchoGram, ColumnImageAndWindowPixelsByHand)
     EXPECT_LT(qBlue(weak), 255);
     // Outside the plot: the light cyan background.
     EXPECT_EQ(window.pixel(4, 200), qRgb(224, 255, 255));
+}
+
+namespace {
+
+// One BIN record of channel 1 at a time of day: no draft, 80 two-byte samples, 65535 at sample
+// 40 and 0 elsewhere, the window written by the one window writer in the block's unit.
+QByteArray DelayedPing(quint32 timeOfDay, char unit, double start, double end)
+{
+    QByteArray h(58, '\0');
+    auto be16 = [&h](int at, quint16 v) { h[at] = char(v >> 8); h[at + 1] = char(v); };
+    h.replace(0, 8, "#HM8,1,M");
+    h[7] = unit;
+    for (int i = 0; i < 4; ++i)
+        h[14 + i] = char(timeOfDay >> (24 - 8 * i));
+    be16(50, 80);
+    be16(52, 2);
+    EXPECT_EQ(binrecord::PutWindow(reinterpret_cast<unsigned char*>(h.data()), start, end),
+              unsigned(binrecord::kWindowAsGiven));
+    QByteArray payload = h;
+    for (int i = 0; i < 80; ++i) {
+        const quint16 v = i == 40 ? 65535 : 0;
+        payload.append(char(v >> 8));
+        payload.append(char(v));
+    }
+    QByteArray prefix(26, '\0');
+    prefix[0] = 1;
+    prefix[2] = 3;
+    const quint32 length = static_cast<quint32>(payload.size());
+    for (int i = 0; i < 4; ++i)
+        prefix[22 + i] = char(length >> (8 * i));
+    return prefix + payload;
+}
+
+} // namespace
+
+// A window that starts below the transducer, drawn in a project whose vertical unit is the
+// block's or the other one: the echo of sample 40 lies half way down the window (60 of 20..100).
+// Worked out by hand: row r of the 500-row column image lies at r x (depth range / 500); the
+// pixel shows the mean of the samples k and k + 1 around its position in the window, so sample 40
+// colours the rows whose position is in [39, 41): half of 65535, just under the middle of the
+// palette (255, 0, 0); every other row stays transparent.
+TEST(EchoGram, DelayedWindowsDrawTheirEchoesAtTheirDepth)
+{
+    struct Case {
+        const char* what;
+        char unit;
+        double start, end; // the window in the block's unit
+        int projectUnit;
+        double depthRange; // drawn from 0, in the project's unit
+        int firstRow, lastRow;
+    };
+    const Case cases[] = {
+        // 60 ft = 18.288 m; positions 39..41 ft = 17.983..18.593 m, rows of 0.08 m: 225..232
+        // (the block's start taken as metres put it at 25.24 m, row 315).
+        {"feet 20..100 in a metre project", 'F', 20.0, 100.0, 9001, 40.0, 225, 232},
+        // 60 m = 196.85 ft; 59..61 m = 193.57..200.13 ft, rows of 0.5 ft: 388..400 (not 174.04 ft).
+        {"metres 20..100 in a foot project", 'M', 20.0, 100.0, 9002, 250.0, 388, 400},
+        // 59.25..61.25 m in rows of 0.2 m: 297..306.
+        {"centimetres 20.25..100.25 in a metre project", 'M', 20.25, 100.25, 9001, 100.0, 297, 306},
+    };
+    const QRgb echo = qRgb(255, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        CRawDataFile file;
+        file.path = dir.filePath(QStringLiteral("RAW00001"));
+        const double t0 = 1700000000.0;
+        auto* depth = new CRawDataDepth;
+        depth->time = t0;
+        depth->flags = 2;
+        file.AddRecord(depth);
+        {
+            QFile bin(dir.filePath(QStringLiteral("BIN00001")));
+            ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+            bin.write(DelayedPing(36000000, c.unit, c.start, c.end) + DelayedPing(36001000, c.unit, c.start, c.end) +
+                      DelayedPing(36002000, c.unit, c.start, c.end));
+        }
+        CConfiguration config;
+        CEchoGram e;
+        e.SetConfiguration(&config);
+        e.SetRawDataFilesAvailable(true);
+        e.SetVerticalUnit(c.projectUnit);
+        e.Create(nullptr, QRect(0, 0, 600, 400));
+        e.yLabels = false;
+        e.yReversed = true;
+        e.LoadPalette();
+        ASSERT_TRUE(e.LoadFromBin(&file, 1));
+        ASSERT_EQ(e.Columns().size(), 3u);
+        e.SetDepthRange(0.0, c.depthRange);
+        e.ZoomToExtents();
+        e.Redraw();
+        ASSERT_EQ(e.yMin, 0.0);
+        ASSERT_EQ(e.yMax, c.depthRange);
+        const QImage image = e.ColumnImage();
+        ASSERT_EQ(image.height(), 500);
+        ASSERT_EQ(image.width(), 200);
+        // Pings at t0 and t0 + 1 of t0 .. t0 + 2 over 200 columns: columns 0 and 100.
+        for (int column : {0, 100}) {
+            for (int row = 0; row < 500; ++row) {
+                const QRgb pixel = image.pixel(column, row);
+                if (row >= c.firstRow && row <= c.lastRow)
+                    EXPECT_EQ(pixel, echo) << "column " << column << " row " << row;
+                else
+                    EXPECT_EQ(qAlpha(pixel), 0) << "column " << column << " row " << row;
+            }
+        }
+        const QImage window = e.grab().toImage();
+        SaveScreen(window, QStringLiteral("echogram_delayed_%1").arg(&c - cases));
+        // On screen the echo lies at its depth within the plot (the image scaled smoothly into it,
+        // so a few units of the neighbours' colours may blend in); a tenth of the plot above and
+        // below it the water column is not drawn.
+        const QRectF plot = e.PlotRect();
+        const double middle = (c.firstRow + c.lastRow + 1) / 2.0 / 500.0;
+        const int x = static_cast<int>(plot.left() + 100.5 * plot.width() / 200.0);
+        const QRgb shown = window.pixel(x, qRound(plot.top() + middle * plot.height()));
+        EXPECT_GE(qRed(shown), 250);
+        EXPECT_LE(qGreen(shown), 16);
+        EXPECT_LE(qBlue(shown), 16);
+        for (double away : {middle - 0.1, middle + 0.1}) {
+            const QRgb water = window.pixel(x, qRound(plot.top() + away * plot.height()));
+            EXPECT_GT(qGreen(water), 200) << away;
+        }
+
+        // The detail view of the same ping draws the echo's amplitude (half of full scale, dark
+        // red from the zero line) at the same depth, and nothing a tenth of its height away.
+        CEchoGramDetail detail;
+        detail.Create(nullptr, QRect(0, 0, 100, 300));
+        detail.SetData(0.0, 65535.0, 0.0, c.depthRange, e.Columns()[0].get());
+        detail.Redraw();
+        const QImage profile = detail.Picture();
+        SaveScreen(profile, QStringLiteral("echogram_delayed_detail_%1").arg(&c - cases));
+        const QRectF area = detail.PlotRect();
+        const int px = qRound(area.left() + 0.25 * area.width());
+        EXPECT_EQ(profile.pixel(px, qRound(area.top() + middle * area.height())), qRgb(139, 0, 0));
+        for (double away : {middle - 0.1, middle + 0.1})
+            EXPECT_NE(profile.pixel(px, qRound(area.top() + away * area.height())), qRgb(139, 0, 0)) << away;
+    }
 }
 
 TEST(EchoGram, NoDataPanelAndZeroWidthExtents)

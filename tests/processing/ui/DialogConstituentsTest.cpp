@@ -392,7 +392,7 @@ TEST(TidalStationManager, ImportTellsRefusedLinesAndSaveRefusesNumbersItCannotRe
         processingtest::CAnsweredBoxes boxes;
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Please enter the amplitude of O1 (row 2) as a number with a "
-                                                          "decimal point, for example 0.412.")});
+                                                          "decimal point, not below 0, for example 0.412.")});
     }
     EXPECT_EQ(dialog.GetMode(), Mode::Modifying);
     grid->item(1, 1)->setText(QStringLiteral("0.0700"));

@@ -275,6 +275,43 @@ TEST(TidePredictionsWindow, NamesThatMatchNoConstituentGiveAnEmptyCurveAndTheDat
         EXPECT_TRUE(lines[k].endsWith(" 0.750m\r")) << lines[k].constData();
 }
 
+// A row stored by an older version with the byte-order mark of its file kept in the name
+// ("ï»¿S2", the mark's bytes read as Latin-1) is S2 to the predictions.
+TEST(TidePredictionsWindow, ANameStoredWithAByteOrderMarkIsItsConstituent)
+{
+    STideFixture f;
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(f.path), 0);
+        ASSERT_EQ(db.ExecuteA("UPDATE tblTidalConstituents SET strConstituent = '\xC3\xAF\xC2\xBB\xC2\xBFS2' "
+                              "WHERE numStation = 502;"),
+                  0);
+        db.Close();
+    }
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    auto* country = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY);
+    auto* station = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION);
+    country->setCurrentIndex(1);
+    station->setCurrentIndex(0);
+    ASSERT_EQ(dialog.SelectedStation(), 502);
+    EXPECT_TRUE(dialog.LoadStationConstituents(502));
+    // Appledore: S2 1.0 m at 10 degrees, datum 0.5 m, time zone 1 h.
+    CTideConstituents list;
+    list.LoadTables();
+    list.FindByName("S2")->amplitude = 1.0;
+    list.FindByName("S2")->phase = 10.0 * kTideUiRad;
+    CTidePredictor predictor;
+    CMFCGraph* graph = dialog.Graph();
+    ASSERT_EQ(graph->Series1().size(), 49u);
+    const int64_t midnight = dialog.DayStart();
+    for (int i = 0; i <= 48; ++i) {
+        EXPECT_DOUBLE_EQ(graph->Series1()[i].x, i / 2.0);
+        EXPECT_NEAR(graph->Series1()[i].y, predictor.GetLevel(&list, midnight + 1800 * i, 1.0) + 0.5, 1e-12) << i;
+    }
+}
+
 TEST(TidePredictionsWindow, OkKeepsTheChoiceAndTheStationManagerRedraws)
 {
     STideFixture f;

@@ -118,6 +118,8 @@ QString WriteTideFixture()
     station("St. John's", "Canada", "feet", -330, 2.5f, {1.5f, 0.5f, 0.0f, 0.25f});
     station("Knot Point", "Atlantis", "knots", 530, 0.0f, {0.75f, 0.0f, 0.0f, 0.0f});
     station("Newlyn", "United Kingdom", "meters", -500, 3.05f, {1.7f, 0.55f, 0.07f, 0.06f});
+    station("Tidal Race", "United Kingdom", "knots^2", 0, 0.0f, {2.5f, 1.0f, 0.0f, 0.0f});
+    station("Somewhere", "Atlantis", "Unknown", 100, 1.25f, {0.0f, 0.0f, 0.3f, 0.2f});
     station("Newlyn Harbour", "United Kingdom", "meters", 0, 0.0f, {}, SUBORDINATE_STATION);
     close_tide_db();
     return path;
@@ -130,14 +132,24 @@ TEST(HarmonicsImport, FixtureStationsUnitsCountriesAndZones)
     const harmonics::SImportResult result = harmonics::ImportTideFile(tide, db, harmonics::LoadCountryTable(db));
     ASSERT_EQ(result.status, harmonics::SImportResult::Done) << qPrintable(result.error);
     EXPECT_EQ(result.stations, 3);
-    EXPECT_EQ(result.constituents, 3 + 1 + 4);
+    EXPECT_EQ(result.constituents, 3 + 4 + 2);
+    // Current stations (knots) are no water levels: passed over, counted and named.
+    EXPECT_EQ(result.currents, 2);
+    EXPECT_EQ(result.currentNames, (QStringList{QStringLiteral("Knot Point"), QStringLiteral("Tidal Race")}));
+    EXPECT_EQ(harmonics::CurrentsText(result),
+              QStringLiteral("3 station(s) imported. 2 current station(s) of the file were passed over: their levels "
+                             "are speeds in knots, no water levels (Knot Point, Tidal Race)."));
 
     // The name with a quote is stored as it is; a foot station's datum level in metres; the zone
-    // offset in hours (-3:30 is -3.5); an unknown country goes to World, knots to metres.
+    // offset in hours (-3:30 is -3.5); an unknown country goes to World, an unknown unit to metres.
     EXPECT_EQ(Rows(db, "SELECT numCountry AS a, numUnits AS b, strStation AS c, printf('%.3f', dblOffset) AS d, "
                        "printf('%.3f', dblLevel) AS e FROM tblTidalStations ORDER BY numId"),
-              (QStringList{QStringLiteral("124|9002|St. John's|-3.500|0.762"), QStringLiteral("1|9001|Knot Point|5.500|0.000"),
-                           QStringLiteral("826|9001|Newlyn|-5.000|3.050")}));
+              (QStringList{QStringLiteral("124|9002|St. John's|-3.500|0.762"),
+                           QStringLiteral("826|9001|Newlyn|-5.000|3.050"),
+                           QStringLiteral("1|9001|Somewhere|1.000|1.250")}));
+    EXPECT_EQ(Rows(db, "SELECT count(*) AS a FROM tblTidalConstituents c JOIN tblTidalStations s ON s.numId = "
+                       "c.numStation WHERE s.strStation IN ('Knot Point', 'Tidal Race')"),
+              QStringList{QStringLiteral("0")});
     EXPECT_EQ(Rows(db, "SELECT s.strStation AS a, c.strConstituent AS b, printf('%.6f', c.dblAmplitude) AS c, "
                        "printf('%.2f', c.dblPhase) AS d FROM tblTidalConstituents c JOIN tblTidalStations s ON "
                        "s.numId = c.numStation WHERE s.strStation = 'St. John''s' ORDER BY c.rowid"),
@@ -213,10 +225,15 @@ TEST(HarmonicsImport, PublicHarmonicsFileEqualsLibtcdsReading)
     ASSERT_TRUE(open_tide_db(file));
     const std::int32_t count = static_cast<std::int32_t>(get_tide_db_header().constituents);
     int constituentRows = 0;
+    int currents = 0;
     TIDE_RECORD record;
     for (std::int32_t n = 0; read_tide_record(n, &record) >= 0; ++n) {
         if (record.header.record_type != REFERENCE_STATION)
             continue;
+        if (harmonics::IsCurrentUnit(QString::fromLatin1(get_level_units(record.level_units)))) {
+            ++currents;
+            continue;
+        }
         SStation s;
         s.name = QString::fromLatin1(record.header.name);
         s.zone = record.zone_offset;
@@ -231,6 +248,7 @@ TEST(HarmonicsImport, PublicHarmonicsFileEqualsLibtcdsReading)
     close_tide_db();
     ASSERT_GT(expected.size(), 100u);
     EXPECT_EQ(result.stations, static_cast<int>(expected.size()));
+    EXPECT_EQ(result.currents, currents);
     EXPECT_EQ(result.constituents, constituentRows);
     EXPECT_EQ(Rows(db, "SELECT count(*) AS a FROM tblTidalConstituents"), QStringList{QString::number(constituentRows)});
 
@@ -290,6 +308,7 @@ TEST(HarmonicsLoaderWindow, BrowseStartImportsAndCloses)
     EXPECT_TRUE(file->isReadOnly());
     EXPECT_EQ(file->text(), QStringLiteral("<Click 'Browse...' to select a file>"));
 
+    QString told;
     const int outcome = bvtest::RunDialog(
         [&] { return dialog.exec(); },
         [&](QDialog*) {
@@ -312,9 +331,20 @@ TEST(HarmonicsLoaderWindow, BrowseStartImportsAndCloses)
                 });
             EXPECT_EQ(file->text(), tide);
             bvtest::SaveScreen(&dialog, QStringLiteral("harmonicsloader-chosen"));
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            // The current stations passed over are told.
+            bvtest::RunDialog(
+                [&] {
+                    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+                    return 0;
+                },
+                [&](QDialog* box) {
+                    told = static_cast<QMessageBox*>(box)->text();
+                    box->accept();
+                });
         });
     EXPECT_EQ(outcome, QDialog::Accepted);
+    EXPECT_EQ(told, QStringLiteral("3 station(s) imported. 2 current station(s) of the file were passed over: their "
+                                   "levels are speeds in knots, no water levels (Knot Point, Tidal Race)."));
     EXPECT_EQ(Rows(geoDb, "SELECT count(*) AS a FROM tblTidalStations").constFirst().toInt(), before + 3);
     EXPECT_EQ(Rows(geoDb, "SELECT strStation AS a FROM tblTidalStations WHERE strStation LIKE 'St. John%'"),
               QStringList{QStringLiteral("St. John's")});

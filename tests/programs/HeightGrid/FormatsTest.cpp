@@ -327,6 +327,32 @@ TEST(GeoidFormats, NumbersAreReadWholeAndFinite)
          kMsgNotANumber},
         {"French grid flag 1, a height with text after it", kGeoidFormatFrench,
          "0 1 10 11 1 1 1 1\n0 10 7 0\n1 10 8 0\n0 11 5 0\n1 11 6m 0\n", {}, kMsgNotANumber},
+        // AusGeoid: a node line whose height or place does not read leaves a hole: the grid is
+        // refused; other lines are no nodes and are passed over.
+        {"AusGeoid, a NaN height", kGeoidFormatAusGeoid,
+         "AUSGEOID\nGEO -1.234 S10 30 0.0 E120 15 0.0\nGEO nan S10 30 0.0 E120 30 0.0\n"
+         "GEO 3.5 S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E120 30 0.0\n",
+         {}, kMsgNotANumber},
+        {"AusGeoid, an infinite height", kGeoidFormatAusGeoid,
+         "AUSGEOID\nGEO -1.234 S10 30 0.0 E120 15 0.0\nGEO 2.5 S10 30 0.0 E120 30 0.0\n"
+         "GEO inf S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E120 30 0.0\n",
+         {}, kMsgNotANumber},
+        {"AusGeoid, a height with text after it", kGeoidFormatAusGeoid,
+         "AUSGEOID\nGEO -1.234 S10 30 0.0 E120 15 0.0\nGEO 2.5m S10 30 0.0 E120 30 0.0\n"
+         "GEO 3.5 S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E120 30 0.0\n",
+         {}, kMsgNotANumber},
+        {"AusGeoid, minutes of 75", kGeoidFormatAusGeoid,
+         "AUSGEOID\nGEO -1.234 S10 30 0.0 E120 15 0.0\nGEO 2.5 S10 30 0.0 E120 30 0.0\n"
+         "GEO 3.5 S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E119 75 0.0\n",
+         {}, kMsgNotANumber},
+        {"AusGeoid, seconds of 60", kGeoidFormatAusGeoid,
+         "AUSGEOID\nGEO -1.234 S10 30 0.0 E120 15 0.0\nGEO 2.5 S10 30 0.0 E120 29 60\n"
+         "GEO 3.5 S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E120 30 0.0\n",
+         {}, kMsgNotANumber},
+        {"AusGeoid, letters apart from their degrees and lines of words", kGeoidFormatAusGeoid,
+         "AUSGEOID\nlat lon\nGEO -1.234 S 10 30 0.0 E 120 15 0.0 -0.9 3.0\nGEO 2.5 S10 30 0.0 E120 30 0.0\n\n"
+         "GEO 3.5 S10 45 0.0 E120 15 0.0\nGEO 4.5 S10 45 0.0 E120 30 0.0\n",
+         {3.5f, 4.5f, -1.234f, 2.5f}, 0},
     };
     for (const Case& c : cases) {
         GeoidGridData g;
