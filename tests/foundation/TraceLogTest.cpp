@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <string>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -266,6 +267,11 @@ TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     // Every entry written or counted, every count told, and the file's counter says as much.
     const CTraceTally tally = TraceTally(cat);
+    ::testing::Test::RecordProperty("window_longest_us",
+                                    std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+    ::testing::Test::RecordProperty("logged", std::to_string(workerLogged + windowLogged));
+    ::testing::Test::RecordProperty("written", std::to_string(tally.written));
+    ::testing::Test::RecordProperty("unwritten", std::to_string(tally.unwritten));
     EXPECT_EQ(tally.written + tally.unwritten, workerLogged + windowLogged)
         << tally.written << " written, " << tally.unwritten << " counted";
     EXPECT_EQ(tally.told, tally.unwritten);
