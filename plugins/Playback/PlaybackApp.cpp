@@ -1,10 +1,12 @@
 // The playback plug-in: no device link, a window that replays a recorded NMEA 0183 log.
 #include <QApplication>
+#include <QPointer>
 
 #include "BathovistaVersion.h"
 #include "Playback/PlaybackWindow.h"
 #include "framework/PluginApp.h"
 #include "framework/PluginExports.h"
+#include "framework/ui/DeviceWindow.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 
@@ -21,7 +23,7 @@ public:
     QString GetPluginVersion() const override { return QStringLiteral(BV_VERSION); }
     int GetPluginType() const override { return 0x80; }
 
-    CPlaybackWindow* window = nullptr;
+    QPointer<CPlaybackWindow> window;   // gone already when the main window that owned it went first
 
 protected:
     void OnStart() override { WriteLog(GetTimeSeconds(), LOG_INFO, QStringLiteral("General"), "Plugin started."); }
@@ -31,7 +33,8 @@ protected:
     {
         if (window || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
-        window = new CPlaybackWindow(nullptr);
+        // Owned by the main window: above it, below the program's boxes (see HostMainWindow).
+        window = new CPlaybackWindow(HostMainWindow(hostWindow.load()));
         GetConfig(window->record);
         window->parser->SetWindow(hostWindow.load());
         window->show();

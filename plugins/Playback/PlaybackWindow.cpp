@@ -29,7 +29,8 @@ CPlaybackWindow::CPlaybackWindow(QWidget* parent)
     : QDialog(parent), fileName(QString::fromLatin1(kNoFile)), parser(std::make_unique<CNMEAParser>())
 {
     setWindowTitle(QStringLiteral("Bathovista NMEA0183 Playback plugin"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A tool window of its parent (the host's main window): above it, below the program's boxes.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     const QFontMetrics metrics(font());
     const double cx = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
     const double cy = metrics.height();

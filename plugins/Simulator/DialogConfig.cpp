@@ -41,7 +41,7 @@ QByteArray DoubleBytes(double v)
 } // namespace
 
 CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_app(app)
 {
     if (m_app)

@@ -2,7 +2,8 @@
 // The simulator window: start position, movement, the simulated sensors' values and switches,
 // and the Start, Stop and Reset buttons of the simulation, which the plug-in's worker thread steps
 // every 100 ms. Every change goes to the simulation at once and is kept in the profile section
-// "Preferences/Simulator".
+// "Preferences/Simulator". With the host's main window as parent it is a tool window of it: above
+// the main window, below the program's dialogs and boxes.
 #include <QDialog>
 #include <QString>
 

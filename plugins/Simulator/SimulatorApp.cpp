@@ -6,6 +6,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "framework/PluginExports.h"
+#include "framework/ui/DeviceWindow.h"
 
 namespace {
 CSimulatorApp theApp;
@@ -53,7 +54,8 @@ void CSimulatorApp::OnCreateWindow()
 {
     if (window)
         return;
-    window = new CDialogConfig(this);
+    // Owned by the main window: above it, below the program's boxes (see HostMainWindow).
+    window = new CDialogConfig(this, HostMainWindow(hostWindow.load()));
     window->show();
 }
 
@@ -61,6 +63,7 @@ void CSimulatorApp::OnDestroyWindow()
 {
     if (!window)
         return;
+    // Gone already when the main window that owned it was destroyed first.
     CDialogConfig* w = window;
     window = nullptr;
     delete w;

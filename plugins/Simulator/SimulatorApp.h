@@ -3,6 +3,8 @@
 // simulation runs, the worker thread moves the vessel along its heading every 100 ms and posts a
 // GNSS receiver's, an echosounder's, a motion sensor's and a sound velocity probe's records to
 // the host.
+#include <QPointer>
+
 #include "Simulator/Simulation.h"
 #include "framework/PluginApp.h"
 
@@ -16,7 +18,7 @@ public:
     QString GetPluginVersion() const override;
     int GetPluginType() const override;
 
-    CDialogConfig* window = nullptr;   // the simulator window while the plug-in is started
+    QPointer<CDialogConfig> window;   // the simulator window while the plug-in is started
     CSimulation simulation;            // the vessel the window sets and the worker moves
 
 protected:

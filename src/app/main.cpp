@@ -1,7 +1,7 @@
 // Bathovista: the program a surveyor starts.
 //
 //   Bathovista [project.bvp] [--demo] [--start-simulator] [--record <s>] [--record-until <n>]
-//              [--quit-after <s>] [--offscreen]
+//              [--quit-after <s>] [--offscreen] [--help]
 //
 // --demo adds the Simulator as device when none is configured and opens the demo project;
 // --start-simulator presses Start in the Simulator's window; --record starts recording once the
@@ -81,6 +81,16 @@ int main(int argc, char** argv)
     // A file-size limit or a reader that went away makes a write fail with its reason, which the
     // recording's rescue and the reports handle; never ends the program in the middle of a write.
     bvplatform::IgnoreWriteSignals();
+    // Asked for the usage: told before anything needs a display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (CStartOptions::Parse(arguments).help) {
+            std::fputs(qPrintable(CStartOptions::Usage()), stdout);
+            return 0;
+        }
+    }
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--offscreen") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,9 +102,7 @@ int main(int argc, char** argv)
     if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
         options.unattended = true;
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "Bathovista: %s\nUsage: Bathovista [project.bvp] [--demo] [--start-simulator] "
-                             "[--record <seconds>] [--record-until <records>] [--quit-after <seconds>] [--offscreen]\n",
-                     qPrintable(options.error));
+        std::fprintf(stderr, "Bathovista: %s\n%s", qPrintable(options.error), qPrintable(CStartOptions::Usage()));
         return 2;
     }
 

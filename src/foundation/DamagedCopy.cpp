@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,24 @@ bool WriteAllBytes(int fd, const char* data, ssize_t size)
         size -= written;
     }
     return true;
+}
+
+// Reads up to size bytes, going on after short reads; the count read (less only at the end of the
+// file), or -1 when a read fails.
+ssize_t ReadFully(int fd, char* data, ssize_t size)
+{
+    ssize_t total = 0;
+    while (total < size) {
+        const ssize_t got = ::read(fd, data + total, static_cast<size_t>(size - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
 }
 
 // Copies the open file 'in' into the new file 'target' (which must not exist) with the source's
@@ -70,6 +89,29 @@ QString CopyIntoNewFile(int in, const struct stat& source, const QByteArray& tar
     return why;
 }
 
+// True when the entry 'name' is a regular file (a link is not followed) that holds exactly the bytes
+// of the open file 'in'.
+bool HoldsTheSameBytes(int in, const struct stat& source, const QByteArray& name)
+{
+    const int other = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    struct stat info {};
+    bool same = ::fstat(other, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == source.st_size &&
+                ::lseek(in, 0, SEEK_SET) == 0;
+    static constexpr ssize_t kBlock = 1 << 16;
+    std::unique_ptr<char[]> mine(same ? new char[kBlock] : nullptr);
+    std::unique_ptr<char[]> theirs(same ? new char[kBlock] : nullptr);
+    while (same) {
+        const ssize_t got = ReadFully(in, mine.get(), kBlock);
+        same = got >= 0 && ReadFully(other, theirs.get(), kBlock) == got && std::memcmp(mine.get(), theirs.get(), static_cast<size_t>(got)) == 0;
+        if (got <= 0)
+            break;
+    }
+    ::close(other);
+    return same;
+}
+
 } // namespace
 
 QString KeepDamagedCopy(const QString& file, QString* why)
@@ -86,8 +128,8 @@ QString KeepDamagedCopy(const QString& file, QString* why)
             const QString name = file + QStringLiteral(".damaged") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
             bool taken = false;
             const QString failed = CopyIntoNewFile(in, source, QFile::encodeName(name), taken);
-            if (failed.isEmpty())
-                kept = name;
+            if (failed.isEmpty() || (taken && HoldsTheSameBytes(in, source, QFile::encodeName(name))))
+                kept = name;   // a copy kept before (by an earlier start) that holds these bytes serves
             else if (!taken)
                 reason = QStringLiteral("[%1] could not be written: %2").arg(name, failed);
             else if (n == kMostCopies)

@@ -14,7 +14,10 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,12 +36,14 @@ QByteArray LockFilePath()
 }
 
 // The writers of this program take turns: one thread at a time holds the turn and writes, so that
-// the lock file's short wait only ever runs against another program's writer. A thread that finds
-// the turn taken does not wait for it (the window's thread must never wait on a log, and the holder
-// may be stuck on a dead disk): it leaves its work in the queue, and the holder does that work after
-// its own, in order, before it gives up the turn. What the queue cannot take, and queued entries the
-// holder then fails to write, are counted per trace; the count is written in that trace as soon as
-// a writer gets through.
+// the lock file's short wait only ever runs against another program's writer. A thread writes only
+// its own entry, and only when the turn is free and nothing is queued; otherwise it leaves the entry
+// in the queue and goes on at once (the window's thread must never wait on a log, nor write other
+// threads' entries: a worker logging every line it receives would hold it there for good). The
+// queue is written, in order, by a writer thread of its own, which runs while there is work and
+// ends when there is none. What the queue cannot take, and queued entries the writer then fails to
+// write, are counted per trace; the count is written in that trace by the queue's writer once it
+// gets through.
 struct CQueuedWork {
     bool clear = false;   // empty the trace instead of adding an entry
     QString category;
@@ -49,16 +54,40 @@ struct CQueuedWork {
 
 struct CProgramWriters {
     std::mutex mutex;   // held only to look at the fields below, never across file work
-    std::condition_variable turnGiven;   // the turn was given up with nothing left queued
+    std::condition_variable turnGiven;   // the turn was given up (the queue's writer waits for it too)
     bool turnTaken = false;
+    bool queueWriterRunning = false;
+    bool tellWanted = false;   // counts of unwritten entries wait to be told
     std::deque<CQueuedWork> queue;
-    std::map<QString, long> unwritten;   // entries per trace that could not be written
+    std::map<QString, long> unwritten;   // entries per trace that could not be written, not yet told
+    std::map<QString, CTraceTally> tallies;
 };
+
+CProgramWriters& ProgramWriters();
+
+// A child made by fork() has none of its parent's threads: neither the one that held the turn nor
+// the queue's writer. It starts with the turn free and nothing queued (the parent writes its own).
+void ForkPrepare() { ProgramWriters().mutex.lock(); }
+void ForkParent() { ProgramWriters().mutex.unlock(); }
+void ForkChild()
+{
+    CProgramWriters& w = ProgramWriters();
+    w.turnTaken = false;
+    w.queueWriterRunning = false;
+    w.tellWanted = false;
+    w.queue.clear();
+    w.unwritten.clear();
+    w.mutex.unlock();
+}
 
 CProgramWriters& ProgramWriters()
 {
     // Never destroyed: a worker still writing while the program ends must not find it gone.
-    static CProgramWriters* writers = new CProgramWriters;
+    static CProgramWriters* writers = [] {
+        auto* made = new CProgramWriters;
+        ::pthread_atfork(&ForkPrepare, &ForkParent, &ForkChild);
+        return made;
+    }();
     return *writers;
 }
 
@@ -248,70 +277,130 @@ bool DoWork(const CQueuedWork& work, int lockWaitMs)
                       : WriteNow(work.category, work.time, work.level, work.text, lockWaitMs);
 }
 
-// Runs the caller's own work if the turn is free, then the work the other threads queued meanwhile.
-// With the turn taken the work is queued (true) or, the queue being full, counted (false).
-bool TakeTurnOrQueue(CQueuedWork own)
+void StartQueueWriter(CProgramWriters& w);
+
+// Writes the queue, in order, and tells the counts of what could not be written; runs on the
+// queue's own writer thread while there is work, and ends when there is none.
+void WriteQueue()
 {
     CProgramWriters& w = ProgramWriters();
-    {
-        std::lock_guard<std::mutex> guard(w.mutex);
+    std::unique_lock<std::mutex> guard(w.mutex);
+    for (;;) {
+        if (w.queue.empty() && !w.tellWanted) {
+            w.queueWriterRunning = false;
+            w.turnGiven.notify_all();
+            return;
+        }
         if (w.turnTaken) {
-            if (w.queue.size() >= static_cast<size_t>(kMaxQueuedEntries)) {
-                if (!own.clear)
-                    ++w.unwritten[own.category];
-                return false;
-            }
-            w.queue.push_back(std::move(own));
-            return true;
+            w.turnGiven.wait(guard);
+            continue;
         }
         w.turnTaken = true;
-    }
-    const bool done = DoWork(own, kLockWaitMs);
-    // Once the lock has been missed (another program holds it) the rest of the turn only tries
-    // it: the holder may be the window's thread, and a long queue must not make it wait each
-    // entry's 50 ms.
-    int lockWaitMs = kLockWaitMs;
-    bool toldThisTurn = false;
-    for (;;) {
-        CQueuedWork next;
-        std::map<QString, long> untold;
-        {
-            std::lock_guard<std::mutex> guard(w.mutex);
+        w.tellWanted = false;
+        // Once the lock has been missed (another program holds it), the next entries only try it
+        // until one gets through: a long queue behind a dead lock must not take 50 ms an entry.
+        int lockWaitMs = kLockWaitMs;
+        bool toldThisTurn = false;
+        for (;;) {
+            CQueuedWork next;
+            std::map<QString, long> untold;
             if (!w.queue.empty()) {
                 next = std::move(w.queue.front());
                 w.queue.pop_front();
             } else if (!w.unwritten.empty() && !toldThisTurn) {
                 untold.swap(w.unwritten);
             } else {
-                w.turnTaken = false;
-                w.turnGiven.notify_all();
-                return done;
+                break;
             }
-        }
-        if (!untold.empty()) {
-            // Told once per turn: a count that cannot be written either waits for the next turn.
-            toldThisTurn = true;
-            const double now = static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
-            for (const auto& [category, count] : untold) {
-                const QString text = QStringLiteral("[Trace] %1 entries of this trace could not be written: "
-                                                    "the trace writer was held up")
-                                         .arg(count);
-                if (!WriteNow(category, now, LOG_WARNING, text, lockWaitMs)) {
-                    lockWaitMs = 0;
-                    std::lock_guard<std::mutex> guard(w.mutex);
-                    w.unwritten[category] += count;
+            guard.unlock();
+            if (!untold.empty()) {
+                // Told once per turn: a count that cannot be written either waits for the next one.
+                toldThisTurn = true;
+                const double now = static_cast<double>(bvplatform::UtcNowMilliseconds()) / 1000.0;
+                for (const auto& [category, count] : untold) {
+                    const QString text = QStringLiteral("[Trace] %1 entries of this trace could not be written: "
+                                                        "the trace writer was held up")
+                                             .arg(count);
+                    const bool told = WriteNow(category, now, LOG_WARNING, text, lockWaitMs);
+                    lockWaitMs = told ? kLockWaitMs : 0;
+                    std::lock_guard<std::mutex> relock(w.mutex);
+                    if (told) {
+                        ++w.tallies[category].notes;
+                        w.tallies[category].told += count;
+                    } else {
+                        w.unwritten[category] += count;
+                    }
+                }
+                guard.lock();
+                continue;
+            }
+            const bool done = DoWork(next, lockWaitMs);
+            lockWaitMs = done ? kLockWaitMs : 0;
+            guard.lock();
+            if (!next.clear) {
+                if (done) {
+                    ++w.tallies[next.category].written;
+                } else {
+                    ++w.unwritten[next.category];
+                    ++w.tallies[next.category].unwritten;
                 }
             }
-            continue;
         }
-        if (!DoWork(next, lockWaitMs)) {
-            lockWaitMs = 0;
-            if (!next.clear) {
-                std::lock_guard<std::mutex> guard(w.mutex);
-                ++w.unwritten[next.category];
-            }
-        }
+        w.turnTaken = false;
+        w.turnGiven.notify_all();
     }
+}
+
+// With w.mutex held: makes sure the queue's writer runs (it ends when it finds nothing to do).
+void StartQueueWriter(CProgramWriters& w)
+{
+    if (w.queueWriterRunning) {
+        w.turnGiven.notify_all();
+        return;
+    }
+    try {
+        std::thread(&WriteQueue).detach();
+        w.queueWriterRunning = true;
+    } catch (const std::system_error&) {
+        // No thread to be had now: the work stays queued, and the next entry tries again.
+    }
+}
+
+// Writes the caller's own work when the turn is free and nothing is queued before it; otherwise
+// queues it for the queue's writer (true) or, the queue being full, counts it (false).
+bool TakeTurnOrQueue(CQueuedWork own)
+{
+    CProgramWriters& w = ProgramWriters();
+    {
+        std::lock_guard<std::mutex> guard(w.mutex);
+        if (w.turnTaken || !w.queue.empty()) {
+            if (w.queue.size() >= static_cast<size_t>(kMaxQueuedEntries)) {
+                if (!own.clear) {
+                    ++w.unwritten[own.category];
+                    ++w.tallies[own.category].unwritten;
+                    w.tellWanted = true;
+                }
+                StartQueueWriter(w);
+                return false;
+            }
+            w.queue.push_back(std::move(own));
+            StartQueueWriter(w);
+            return true;
+        }
+        w.turnTaken = true;
+    }
+    const bool done = DoWork(own, kLockWaitMs);
+    std::lock_guard<std::mutex> guard(w.mutex);
+    if (done && !own.clear)
+        ++w.tallies[own.category].written;
+    w.turnTaken = false;
+    // Counts waiting to be told are told by the queue's writer, now that a write got through.
+    if (done && !w.unwritten.empty())
+        w.tellWanted = true;
+    if (!w.queue.empty() || w.tellWanted)
+        StartQueueWriter(w);
+    w.turnGiven.notify_all();
+    return done;
 }
 
 } // namespace
@@ -321,7 +410,15 @@ bool WaitForTraceWriters(int waitMs)
     CProgramWriters& w = ProgramWriters();
     std::unique_lock<std::mutex> guard(w.mutex);
     return w.turnGiven.wait_for(guard, std::chrono::milliseconds(std::max(waitMs, 0)),
-                                [&w] { return !w.turnTaken && w.queue.empty(); });
+                                [&w] { return !w.turnTaken && w.queue.empty() && !w.tellWanted; });
+}
+
+CTraceTally TraceTally(const QString& category)
+{
+    CProgramWriters& w = ProgramWriters();
+    std::lock_guard<std::mutex> guard(w.mutex);
+    const auto found = w.tallies.find(category);
+    return found == w.tallies.end() ? CTraceTally() : found->second;
 }
 
 bool ClearTraceFile(const QString& category)

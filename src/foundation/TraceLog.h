@@ -6,7 +6,8 @@
 // oldest first, each "seq|time|level|text". Every writer in every process takes one machine-wide
 // lock around the read-modify-rewrite of a file and waits at most 50 ms for it; when the wait
 // fails the entry is dropped. Within one program the writers take turns without waiting: a thread
-// that finds another thread writing queues its entry, and that thread writes it after its own.
+// writes its own entry when no other thread is writing and nothing is queued; otherwise it queues
+// the entry, and the program's queue writer (a thread of its own) writes it, in order.
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +15,7 @@ namespace bvtrace {
 
 constexpr int kMaxEntries = 200;
 constexpr int kLockWaitMs = 50;
-// Entries of this program waiting for the writer that holds the turn (see WriteTraceEntry).
+// Entries of this program waiting for the queue writer (see WriteTraceEntry).
 constexpr int kMaxQueuedEntries = 500;
 
 // Folder of the trace files (<data folder>/Tracing), without a final separator.
@@ -28,15 +29,30 @@ QString TraceFilePath(const QString& category);
 QString TraceLockFilePath();
 
 // Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
-// writable, or the queue behind another thread of this program that is writing is full); callers
-// normally ignore the result. With another thread of this program writing, the entry is queued for
-// that thread and true is returned at once; a queued entry that cannot be written, and one the full
-// queue refused, is counted, and the count is written in its trace when a writer next gets through.
+// writable, or the queue full); callers normally ignore the result. With another thread of this
+// program writing, or entries queued, the entry is queued and true is returned at once: the caller
+// never writes another thread's entry and never waits for one. A queued entry that cannot be
+// written, and one the full queue refused, is counted, and the count is written in its trace by the
+// queue writer once a write gets through.
 bool WriteTraceEntry(const QString& category, double time, int level, const QString& text);
 
-// Waits at most waitMs for the writers of this program to write what they hold and what is
-// queued behind them. False when a writer is still at it (a dead disk): its work stays queued.
+// Waits at most waitMs for the writers of this program to write what they hold, what is queued and
+// the counts waiting to be told. False when a writer is still at it (a dead disk): its work stays
+// queued.
 bool WaitForTraceWriters(int waitMs);
+
+// What this program's writers did with the entries of one trace so far: entries written; entries
+// that could not be written (the lock not taken in time or the file not writable once queued, or
+// the queue full) and so were counted; the notes written into the trace that told those counts,
+// and the sum of the counts they told. An entry that its calling thread wrote itself and failed to
+// write (the caller was told by false) is in none of them.
+struct CTraceTally {
+    long long written = 0;
+    long long unwritten = 0;
+    long long notes = 0;
+    long long told = 0;
+};
+CTraceTally TraceTally(const QString& category);
 
 // Empties a category's trace (removes its file) under the machine-wide lock, so that a writer busy
 // with the file cannot write the old entries back. False when the lock was not taken in time or

@@ -13,6 +13,7 @@
 
 #include "AppSetUp.h"
 
+#include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "app/ProjectObjects.h"

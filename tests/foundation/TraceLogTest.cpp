@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <string>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,6 +147,7 @@ TEST(TraceLog, WritersOfOneProgramWaitForEachOtherInsteadOfDropping)
     ::close(feed);
     slow.join();
     other.join();
+    ASSERT_TRUE(WaitForTraceWriters(10000));
 
     EXPECT_TRUE(slowWritten);
     EXPECT_TRUE(otherWritten);
@@ -153,7 +157,7 @@ TEST(TraceLog, WritersOfOneProgramWaitForEachOtherInsteadOfDropping)
 
 // A writer whose own write is stuck (its trace file a pipe nobody feeds, a dead disk) holds the
 // turn of this program's writers. Another thread, the window's above all, must not wait for it:
-// its entries go in a queue that the stuck writer writes after its own, in order, once it gets
+// its entries go in a queue that the queue writer writes, in order, once the stuck one gets
 // through.
 TEST(TraceLog, AStuckWriterQueuesTheOtherThreadsEntriesInsteadOfHoldingThem)
 {
@@ -180,6 +184,7 @@ TEST(TraceLog, AStuckWriterQueuesTheOtherThreadsEntriesInsteadOfHoldingThem)
     ASSERT_EQ(::write(feed, "7\r\n", 3), 3);
     ::close(feed);
     stuck.join();
+    ASSERT_TRUE(WaitForTraceWriters(10000));
 
     EXPECT_TRUE(stuckWritten);
     EXPECT_EQ(ReadLines(stuckCat), (QList<QByteArray>{"8", "8|1.000|4|stuck"}));
@@ -211,6 +216,7 @@ TEST(TraceLog, EntriesBeyondTheQueueAreCountedAndTold)
     ASSERT_EQ(::write(feed, "0\r\n", 3), 3);
     ::close(feed);
     stuck.join();
+    ASSERT_TRUE(WaitForTraceWriters(10000));
 
     // The last 200 of the file: entries up to the queue's bound, then the count.
     const QList<QByteArray> lines = ReadLines(busyCat);
@@ -225,6 +231,78 @@ TEST(TraceLog, EntriesBeyondTheQueueAreCountedAndTold)
     EXPECT_EQ(note.sequence, QByteArray::number(told));
     EXPECT_EQ(note.level, "2");
     EXPECT_EQ(note.text, "[Trace] 5 entries of this trace could not be written: the trace writer was held up");
+}
+
+// A worker that logs as fast as it can (a device's every line with the Monitor open) never holds
+// the window's thread: each of the window's entries takes a moment whatever the worker does, and
+// every entry of both is written or counted, the counts told in the trace. Two seconds of it.
+TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString cat = QStringLiteral("Flood");
+    std::atomic<bool> stop{false};
+    long long workerLogged = 0;
+    std::thread worker([&] {
+        while (!stop.load()) {
+            ++workerLogged;
+            WriteTraceEntry(cat, 1.0, 4, QStringLiteral("worker %1").arg(workerLogged));
+        }
+    });
+    long long windowLogged = 0;
+    Clock::duration longest{};
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        const Clock::time_point before = Clock::now();
+        ++windowLogged;
+        WriteTraceEntry(cat, 2.0, 4, QStringLiteral("window %1").arg(windowLogged));
+        longest = std::max(longest, Clock::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    worker.join();
+    ASSERT_TRUE(WaitForTraceWriters(30000));
+
+    EXPECT_LT(longest, std::chrono::milliseconds(50))
+        << "the window's longest entry took "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    // Every entry written or counted, every count told, and the file's counter says as much.
+    const CTraceTally tally = TraceTally(cat);
+    ::testing::Test::RecordProperty("window_longest_us",
+                                    std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+    ::testing::Test::RecordProperty("logged", std::to_string(workerLogged + windowLogged));
+    ::testing::Test::RecordProperty("written", std::to_string(tally.written));
+    ::testing::Test::RecordProperty("unwritten", std::to_string(tally.unwritten));
+    EXPECT_EQ(tally.written + tally.unwritten, workerLogged + windowLogged)
+        << tally.written << " written, " << tally.unwritten << " counted";
+    EXPECT_EQ(tally.told, tally.unwritten);
+    EXPECT_GT(tally.written, 0);
+    const QList<QByteArray> lines = ReadLines(cat);
+    ASSERT_EQ(lines.size(), kMaxEntries + 1);
+    const long long counter = lines[0].toLongLong();
+    EXPECT_EQ(counter, tally.written + tally.notes);
+    // The entries kept: numbered on to the counter, each thread's in the order it logged them.
+    long long lastWorker = 0;
+    long long lastWindow = 0;
+    for (int i = 1; i <= kMaxEntries; ++i) {
+        const CTraceEntry e = SplitTraceEntry(lines[i]);
+        SCOPED_TRACE(lines[i].constData());
+        EXPECT_EQ(e.sequence.toLongLong(), counter - kMaxEntries + i);
+        const QList<QByteArray> words = e.text.split(' ');
+        if (e.text.startsWith("[Trace] ")) {
+            EXPECT_EQ(e.level, "2");
+            EXPECT_EQ(e.text, "[Trace] " + words.value(1) +
+                                  " entries of this trace could not be written: the trace writer was held up");
+            EXPECT_GT(words.value(1).toLongLong(), 0);
+            continue;
+        }
+        ASSERT_EQ(words.size(), 2);
+        long long& last = words[0] == "worker" ? lastWorker : lastWindow;
+        EXPECT_TRUE(words[0] == "worker" || words[0] == "window");
+        EXPECT_EQ(e.time, words[0] == "worker" ? "1.000" : "2.000");
+        EXPECT_EQ(e.level, "4");
+        EXPECT_GT(words[1].toLongLong(), last);
+        last = words[1].toLongLong();
+    }
 }
 
 TEST(TraceLog, ClearingWaitsForTheLockAndTheNextEntryStartsAfresh)

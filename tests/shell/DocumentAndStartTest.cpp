@@ -671,6 +671,74 @@ TEST(Start, ABoxShownAtStartIsAnsweredBeforeTheDevicesOpenTheirWindows)
     app.ExitInstance();
 }
 
+// Two boxes at start (a recording cut short by the last run, a damaged configuration) open one
+// after the other at the same place, never one over the other; the devices start once the last
+// is answered. The damaged file is kept once, however often the start meets it.
+TEST(Start, BoxesAtStartComeOneAfterTheOther)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("TwoBoxes"))).absoluteFilePath();
+    const QString raw = QFileInfo(project).absolutePath() + QStringLiteral("/RawData/RAW00009");
+    const QString main = GetConfigFolder() + QStringLiteral("config.xml");
+    const QString backup = GetConfigFolder() + QStringLiteral("config.bak");
+    const auto copies = [&] {
+        return QDir(GetConfigFolder()).entryList({QStringLiteral("config.xml.damaged*")}, QDir::AllEntries | QDir::System);
+    };
+    for (const QString& name : copies())
+        QFile::remove(GetConfigFolder() + name);
+    SetRecentOnStartup(false);
+    const QByteArray sound = ReadFile(main);
+    ASSERT_TRUE(sound.contains("</configuration>"));
+    const QByteArray damaged = sound.left(sound.size() / 2);
+    const QString recordingText = QStringLiteral("Recording RAW00009 was cut short when the previous run ended: none of its "
+                                                 "records are on disk ([%1] was never written).").arg(raw);
+    const QString configText = QStringLiteral("The settings file %1 is damaged; the settings of its backup %2 were loaded "
+                                              "instead. The damaged file is kept as %1.damaged.").arg(main, backup);
+    const auto shown = [] {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible())
+                texts << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+        return texts;
+    };
+    const auto answer = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                d->accept();
+                return;
+            }
+    };
+    const QString started = QStringLiteral("[Survey] Finished starting plugins.");
+    // Two starts after runs that ended while recording, with the same damage each time.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        WriteFile(backup, sound);
+        WriteFile(main, damaged);
+        WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + raw.toUtf8() + '\n');
+        CStartOptions start;
+        start.projectPath = project;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        const qsizetype startsBefore = TraceText().count(started);
+        ASSERT_TRUE(app.InitInstance(start));
+        EXPECT_EQ(shown(), QStringList{recordingText});
+        EXPECT_EQ(TraceText().count(started), startsBefore) << "the devices started under a box";
+        answer();
+        EXPECT_EQ(shown(), QStringList{configText});
+        EXPECT_EQ(TraceText().count(started), startsBefore) << "the devices started under a box";
+        answer();
+        EXPECT_EQ(shown(), QStringList());
+        EXPECT_EQ(TraceText().count(started), startsBefore + 1) << "the devices did not start once both were answered";
+        EXPECT_EQ(copies(), QStringList{QStringLiteral("config.xml.damaged")});
+        EXPECT_EQ(ReadFile(main + QStringLiteral(".damaged")), damaged);
+        app.StopPlugins();
+        app.ExitInstance();
+    }
+    for (const QString& name : copies())
+        QFile::remove(GetConfigFolder() + name);
+    WriteFile(main, sound);
+    SetRecentOnStartup(false);
+}
+
 TEST(Document, ProjectWithoutCoordinateSystem)
 {
     CSurveyApp app;

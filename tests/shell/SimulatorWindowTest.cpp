@@ -83,7 +83,10 @@ TEST(SimulatorWindow, DefaultsWithNoSettings)
     ASSERT_NE(h.window, nullptr);
     SaveScreen(h.window, QStringLiteral("Simulator_defaults"));
     EXPECT_FALSE(h.window->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(h.window->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A tool window of the main window, not one kept above every window (it would hide the boxes).
+    EXPECT_FALSE(h.window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(h.window->windowType(), Qt::Tool);
+    EXPECT_EQ(h.window->parentWidget(), &h.frame);
     const std::pair<int, const char*> texts[] = {{1002, "0.0"}, {1003, "0.0"}, {1006, "0.00"}, {1007, "0.00"},
         {1020, "0.0"}, {1021, "0.0"}, {1022, "0.00"}, {1026, "0.00"}, {1027, "1500.00"}};
     for (const auto& t : texts)

@@ -41,3 +41,27 @@ TEST(StartOptions, ProjectNamedRelativeIsTakenFromTheStartingFolder)
     EXPECT_EQ(full.projectPath, QStringLiteral("/data/Harbour.bvp"));
     EXPECT_TRUE(full.error.isEmpty());
 }
+
+// --help (or -h) anywhere on the line asks for the usage alone: nothing is started, whatever else
+// the line names.
+TEST(StartOptions, HelpAsksForTheUsageAlone)
+{
+    const struct {
+        QStringList arguments;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"Harbour.bvp", "--demo", "--help"}, true},
+        {{"--demo"}, false},
+        {{"-help"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(QLatin1Char(' '))));
+        const CStartOptions o = CStartOptions::Parse(QStringList{QStringLiteral("Bathovista")} + c.arguments);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(o.error, QString()) << qPrintable(o.error);
+    }
+    EXPECT_TRUE(CStartOptions::Usage().startsWith(QStringLiteral("Usage: Bathovista [project.bvp] ")));
+    EXPECT_TRUE(CStartOptions::Usage().contains(QStringLiteral("\n  -h, --help             prints this text and ends\n")));
+}

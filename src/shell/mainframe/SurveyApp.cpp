@@ -409,8 +409,39 @@ void CSurveyApp::ShowErrorBox(int flags, const QString& text)
         // shows the message alone.
         static const QRegularExpression tag(QStringLiteral("^\\[[A-Za-z0-9 -]+\\] +"));
         dialog->SetExtra(QString(text).remove(tag));
+        // Boxes open at the same place: one opened over another would hide it until answered.
+        QObject::connect(dialog, &QDialog::finished, m_mainFrame, [this]() { ShowNextErrorBox(); });
+        if (m_boxShown && m_boxShown->isVisible()) {
+            m_boxesWaiting << dialog;
+            return;
+        }
+        m_boxShown = dialog;
         dialog->open();
     }
+}
+
+void CSurveyApp::ShowNextErrorBox()
+{
+    m_boxShown = nullptr;
+    while (!m_boxesWaiting.isEmpty()) {
+        const QPointer<CDialogError> next = m_boxesWaiting.takeFirst();
+        if (next) {
+            m_boxShown = next;
+            next->open();
+            return;
+        }
+    }
+}
+
+QList<CDialogError*> CSurveyApp::ErrorBoxesUnanswered() const
+{
+    QList<CDialogError*> boxes;
+    if (m_boxShown && m_boxShown->isVisible())
+        boxes << m_boxShown.data();
+    for (const QPointer<CDialogError>& box : m_boxesWaiting)
+        if (box)
+            boxes << box.data();
+    return boxes;
 }
 
 void CSurveyApp::ShowConfigurationNotice()
@@ -483,6 +514,8 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
         }
         else if (a == QLatin1String("--offscreen"))
             o.unattended = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            o.help = true;
         else if (a.startsWith(QLatin1String("--")))
             o.error = QStringLiteral("unknown option %1").arg(a);
         else if (o.projectPath.isEmpty())
@@ -495,6 +528,24 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
     if (o.recordSeconds >= 0 || o.quitAfterSeconds >= 0 || o.recordUntil > 0)
         o.unattended = true;
     return o;
+}
+
+QString CStartOptions::Usage()
+{
+    return QStringLiteral(
+        "Usage: Bathovista [project.bvp] [--demo] [--start-simulator] [--record <seconds>] [--record-until <records>]\n"
+        "                  [--quit-after <seconds>] [--offscreen] [--help]\n"
+        "  project.bvp            the project to open\n"
+        "  --demo                 the Simulator as device when none is configured; the demo project when no\n"
+        "                         project is named\n"
+        "  --start-simulator      presses Start in the Simulator's window\n"
+        "  --record <seconds>     records once the program is up and stops after that many seconds\n"
+        "  --record-until <records>\n"
+        "                         records once the program is up until the file holds that many records of\n"
+        "                         every kind it holds, then ends the program\n"
+        "  --quit-after <seconds> ends the program after that many seconds (a recording is stopped first)\n"
+        "  --offscreen            runs without a display; nobody is asked anything\n"
+        "  -h, --help             prints this text and ends\n");
 }
 
 namespace {
@@ -971,12 +1022,15 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     m_ownedFrame->show();
     if (!headless)
         m_ownedFrame->showMaximized();
-    // A device's window may stay above every other window (the Simulator's does): the boxes
-    // shown at start are answered before the devices open theirs, so none is hidden. Unattended,
-    // nobody answers them (what they say is in the log): the devices start at once.
+    // The boxes shown at start, one after the other, are answered before the devices start and
+    // open their windows. Unattended, nobody answers them (what they say is in the log): the
+    // devices start at once.
     QList<CDialogError*> boxes;
     for (CDialogError* box : m_ownedFrame->findChildren<CDialogError*>())
         if (box->isVisible() && !m_unattended)
+            boxes << box;
+    for (CDialogError* box : ErrorBoxesUnanswered())
+        if (!boxes.contains(box) && !m_unattended)
             boxes << box;
     if (boxes.isEmpty()) {
         StartPlugins();

@@ -5,6 +5,8 @@
 // raw data files' questions about settings, map system and units.
 //
 // Everything here runs on the user-interface thread.
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +28,7 @@ class CGlobalOptions;
 class CTargets;
 class IAlarmTone;
 class CMainFrame;
+class CDialogError;
 class CMobiles;
 class CPlugin;
 class CRawDataFiles;
@@ -80,9 +83,12 @@ struct CStartOptions {
     // caller for the platform) or one told when to record or end (--record, --record-until,
     // --quit-after).
     bool unattended = false;
+    bool help = false;            // --help or -h: the usage is printed and nothing started
     QString error;                // set by Parse for a bad command line
 
     static CStartOptions Parse(const QStringList& arguments);
+    // What the command line takes, one option a line, for --help and after a bad command line.
+    static QString Usage();
 };
 
 class CSurveyApp : public IRawDataFileHost, public IAppServices {
@@ -162,8 +168,11 @@ public:
 
     // Shows the message in the error dialog when flags has bit 8 and logs it in any case.
     void ReportError(int flags, int code, const QString& text) override;
-    // The box of ReportError alone, when the main window is up; nothing is logged.
+    // The box of ReportError alone, when the main window is up; nothing is logged. Boxes come one
+    // after the other: a box asked for while another is open waits until that one is answered.
     void ShowErrorBox(int flags, const QString& text);
+    // The boxes of ShowErrorBox not answered yet: the one open, then those waiting their turn.
+    QList<CDialogError*> ErrorBoxesUnanswered() const;
     // Marks the document modified (nothing without a main window or document).
     void SetModified(bool modified);
     // The recent-file list (8 places, the newest first).
@@ -265,6 +274,9 @@ public:
 
 private:
     void ClearDevices();
+    void ShowNextErrorBox();
+    QPointer<CDialogError> m_boxShown;
+    QList<QPointer<CDialogError>> m_boxesWaiting;
     QString m_projectPath;
     CMainFrame* m_mainFrame = nullptr;
     std::unique_ptr<CSurveyDoc> m_doc;

@@ -237,7 +237,10 @@ TEST(PlaybackPlugin, StagedLibraryReplaysThroughItsOwnWindow)
     };
     QWidget* window = findWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A tool window (of the main window, when the host is one), never kept above every window: it
+    // would hide the program's boxes.
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->windowType(), Qt::Tool);
     auto buttonOf = [&](const QString& label) -> QPushButton* {
         for (QPushButton* b : window->findChildren<QPushButton*>())
             if (b->text() == label)
