@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/RawData.h"
+#include "project/Lifetime.h"
 
 class CCfg;
 class CConfiguration;
@@ -190,6 +191,9 @@ public:
     std::uint8_t modified = 1;
     std::uint32_t cursor = 0;
     std::vector<CRawData*> records;
+    // Windows that show the file hold it by this across modal steps and timer ticks: a recording
+    // that stops empty leaves the project and is destroyed while they are open.
+    CLifetime lifetime;
 
 private:
     int MedianFilterDepth(unsigned window, bool high);
