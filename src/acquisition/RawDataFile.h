@@ -196,6 +196,11 @@ public:
     CLifetime lifetime;
 
 private:
+    friend class CRawDataFiles;
+    // The new file's name this file holds against every other new file of the program (a
+    // recording, an import) until it is destroyed: see CRawDataFiles::ClaimNewFile.
+    QString m_claimedPath;
+
     int MedianFilterDepth(unsigned window, bool high);
     void AppendHeader(std::string& out, const QString& target);
     bool ParseHeaderLine(const char* line, std::size_t length);
