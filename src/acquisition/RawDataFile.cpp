@@ -1,4 +1,5 @@
 #include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@ CRawDataFile::~CRawDataFile()
 {
     for (CRawData* r : records)
         delete r;
+    if (!m_claimedPath.isEmpty())
+        CRawDataFiles::ReleaseFilePath(m_claimedPath);
 }
 
 // ---------------------------------------------------------------------------------------------

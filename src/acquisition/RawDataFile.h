@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/RawData.h"
+#include "project/Lifetime.h"
 
 class CCfg;
 class CConfiguration;
@@ -190,8 +191,16 @@ public:
     std::uint8_t modified = 1;
     std::uint32_t cursor = 0;
     std::vector<CRawData*> records;
+    // Windows that show the file hold it by this across modal steps and timer ticks: a recording
+    // that stops empty leaves the project and is destroyed while they are open.
+    CLifetime lifetime;
 
 private:
+    friend class CRawDataFiles;
+    // The new file's name this file holds against every other new file of the program (a
+    // recording, an import) until it is destroyed: see CRawDataFiles::ClaimNewFile.
+    QString m_claimedPath;
+
     int MedianFilterDepth(unsigned window, bool high);
     void AppendHeader(std::string& out, const QString& target);
     bool ParseHeaderLine(const char* line, std::size_t length);

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <algorithm>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
@@ -50,17 +52,13 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No project folder: no raw data file can be created");
         return nullptr;
     }
-    const QString path = FreeFilePath(folder, [this](const QString& name, const QString& candidate) {
+    std::unique_ptr<CRawDataFile> file = ClaimNewFile(folder, [this](const QString& name, const QString& candidate) {
         return std::any_of(m_files.begin(), m_files.end(),
                            [&](const CRawDataFile* f) { return f->name == name || f->path == candidate; });
     });
-    if (!path.isEmpty()) {
-        auto* file = new CRawDataFile;
-        file->timeZone = CurrentTimeZone();
-        file->name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        file->path = path;
-        m_files.push_back(file);
-        return file;
+    if (file) {
+        m_files.push_back(file.get());
+        return file.release();
     }
     WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No free raw data file name in [%s/RawData]",
               qUtf8Printable(folder));
@@ -93,6 +91,48 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
         return path;
     }
     return QString();
+}
+
+namespace {
+
+// The paths of new files that are not on disk yet, held by the files that took them.
+struct CClaimedPaths {
+    std::mutex lock;
+    QSet<QString> paths;
+};
+
+CClaimedPaths& ClaimedPaths()
+{
+    static auto* claimed = new CClaimedPaths;
+    return *claimed;
+}
+
+} // namespace
+
+std::unique_ptr<CRawDataFile> CRawDataFiles::ClaimNewFile(const QString& projectFolder,
+                                                          const std::function<bool(const QString& name, const QString& path)>& taken)
+{
+    CClaimedPaths& claimed = ClaimedPaths();
+    std::lock_guard<std::mutex> guard(claimed.lock);
+    const QString path = FreeFilePath(projectFolder, [&](const QString& name, const QString& candidate) {
+        return (taken && taken(name, candidate)) || claimed.paths.contains(QDir::cleanPath(candidate));
+    });
+    if (path.isEmpty())
+        return nullptr;
+    auto file = std::make_unique<CRawDataFile>();
+    file->timeZone = CurrentTimeZone();
+    file->name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    file->path = path;
+    file->m_claimedPath = QDir::cleanPath(path);
+    claimed.paths.insert(file->m_claimedPath);
+    return file;
+}
+
+void CRawDataFiles::ReleaseFilePath(const QString& path)
+{
+    CClaimedPaths& claimed = ClaimedPaths();
+    std::lock_guard<std::mutex> guard(claimed.lock);
+    claimed.paths.remove(QDir::cleanPath(path));
 }
 
 void CRawDataFiles::LoadFolder(const QString& folder, bool read)

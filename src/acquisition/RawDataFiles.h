@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CRawDataFile;
@@ -32,6 +33,15 @@ public:
     // left. NewFile asks it with the files of the collection.
     static QString FreeFilePath(const QString& projectFolder,
                                 const std::function<bool(const QString& name, const QString& path)>& taken);
+    // A new file (outside any collection) under the first path FreeFilePath gives that no other
+    // new file of this program holds: a recording and an import that run at once (the import on
+    // a worker, with the names of the collection as they were when it started) never take one
+    // name. The file holds its path until it is destroyed; by then it is on disk or given up.
+    // Null when no name is free. Any thread.
+    static std::unique_ptr<CRawDataFile> ClaimNewFile(const QString& projectFolder,
+                                                      const std::function<bool(const QString& name, const QString& path)>& taken);
+    // Lets a path held by ClaimNewFile go (the file's destructor does it).
+    static void ReleaseFilePath(const QString& path);
 
     // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/"). With
     // the read flag the contents are loaded and a file that cannot be read is left out (and

@@ -317,10 +317,12 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             outcome.cancelled = true;
             break;
         }
-        const QString path = CRawDataFiles::FreeFilePath(projectFolder, [&](const QString& name, const QString& p) {
+        // The name is held against a recording that starts while the import runs: the names of
+        // the collection were taken when the import started.
+        std::unique_ptr<CRawDataFile> file = CRawDataFiles::ClaimNewFile(projectFolder, [&](const QString& name, const QString& p) {
             return taken.contains(name) || taken.contains(p) || used.contains(name);
         });
-        if (path.isEmpty()) {
+        if (!file) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                       "[Import] No free raw data file name for [%s]", qUtf8Printable(source));
             ++outcome.failed;
@@ -328,10 +330,6 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             outcome.failedReasons << QStringLiteral("no free raw data file name is left in the project.");
             continue;
         }
-        auto file = std::make_unique<CRawDataFile>();
-        file->timeZone = CRawDataFiles::CurrentTimeZone();
-        file->name = QFileInfo(path).fileName();
-        file->path = path;
         file->comment = QFileInfo(source).fileName();
         used << file->name;
         if (onText)

@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "canvas/ShapePolygon.h"
@@ -51,6 +55,78 @@ void FreeAddLayer(std::intptr_t payload)
     delete reinterpret_cast<SAddLayerRequest*>(payload);
 }
 
+// A job belongs to the program that wrote it: the writer holds the kernel's lock (flock) of the
+// job file from before the file appears under its name until its own worker takes the job. Any
+// other program meets the lock and leaves the job alone; a free lock means the writer has ended.
+// This program's own jobs, by the file's identity (device, inode: the same through any path).
+using FileId = std::pair<dev_t, ino_t>;
+
+struct COwnJobs {
+    std::mutex lock;
+    std::map<FileId, int> held;   // the descriptor that holds each job's lock
+};
+
+COwnJobs& OwnJobs()
+{
+    static auto* jobs = new COwnJobs;
+    return *jobs;
+}
+
+void HoldOwnJob(const struct stat& st, int fd)
+{
+    COwnJobs& jobs = OwnJobs();
+    std::lock_guard<std::mutex> guard(jobs.lock);
+    jobs.held[{st.st_dev, st.st_ino}] = fd;
+}
+
+bool IsOwnJob(const struct stat& st)
+{
+    COwnJobs& jobs = OwnJobs();
+    std::lock_guard<std::mutex> guard(jobs.lock);
+    return jobs.held.count({st.st_dev, st.st_ino}) != 0;
+}
+
+// Takes the job out of this program's hands: the descriptor that holds its lock, or -1 when the
+// job is not (or no longer) this program's.
+int TakeOwnJob(const struct stat& st)
+{
+    COwnJobs& jobs = OwnJobs();
+    std::lock_guard<std::mutex> guard(jobs.lock);
+    const auto it = jobs.held.find({st.st_dev, st.st_ino});
+    if (it == jobs.held.end())
+        return -1;
+    const int fd = it->second;
+    jobs.held.erase(it);
+    return fd;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The text of an open job file, read from its start; false when it is longer than a job can be.
+bool ReadJobText(int fd, QByteArray& text)
+{
+    text.clear();
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, n);
+        at += n;
+        if (text.size() > kMaxJobBytes)
+            return false;
+    }
+}
+
+bool ParseSideScanJob(const QByteArray& bytes, SSideScanJob& job);
+
 } // namespace
 
 QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder)
@@ -81,21 +157,42 @@ QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder)
 
     // Written under a hidden unique name, then renamed to the same name without the dot: the
     // worker never sees a job file half written.
-    QByteArray pattern = QFile::encodeName(AppendBackslash(folder) + QStringLiteral(".SSIXXXXXX"));
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
+    // The lock is taken on the new file before anything is written, and kept (by this program
+    // alone: the descriptor is not handed to programs it starts) until this program's worker
+    // takes the job.
+    QByteArray pattern;
+    int fd = -1;
+    struct stat st {};
+    bool ok = false;
+    // Another program's look at the folder may find the new file in the instant before its lock
+    // and drop it as left behind: a file no longer under its name is given up for another.
+    for (int attempt = 0; attempt < 8 && !ok; ++attempt) {
+        pattern = QFile::encodeName(AppendBackslash(folder) + QStringLiteral(".SSIXXXXXX"));
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return QString();
+        ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+        if (!ok)
+            ::close(fd);
+    }
+    if (!ok)
         return QString();
-    bool ok = true;
     for (qsizetype done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
         ok = n > 0;
         done += n > 0 ? n : 0;
     }
-    ok = ::close(fd) == 0 && ok;
     const QString hidden = QFile::decodeName(pattern);
     const QString final = AppendBackslash(folder) + QFileInfo(hidden).fileName().mid(1);
+    if (ok)
+        HoldOwnJob(st, fd);
     if (!ok || std::rename(pattern.constData(), QFile::encodeName(final).constData()) != 0) {
         QFile::remove(hidden);
+        if (ok)
+            TakeOwnJob(st);
+        ::close(fd);
         return QString();
     }
     return final;
@@ -103,10 +200,23 @@ QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder)
 
 bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJobBytes)
+    // The folder of jobs is one others may write into: a link there is never followed, and a
+    // pipe or device named like a job is never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
+    struct stat st {};
+    QByteArray text;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadJobText(fd, text);
+    ::close(fd);
+    return read && ParseSideScanJob(text, job);
+}
+
+namespace {
+
+bool ParseSideScanJob(const QByteArray& bytes, SSideScanJob& job)
+{
+    const QString text = QString::fromUtf8(bytes);
     bool inSection = false;
     bool haveFile = false, haveFolder = false, haveFormat = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -174,22 +284,97 @@ bool ReadSideScanJobFile(const QString& path, SSideScanJob& job)
     return haveFile && haveFolder && haveFormat;
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Claim {
+    Run,      // this program's job: read, and taken out of the folder
+    Others,   // a job of a program that runs (or one being written): left as it is
+    Gone,     // nothing to run: removed (each removal told), or taken meanwhile
+};
+
+// What the job file at path is to this program. Only a job whose writer has ended (its lock is
+// free) is dropped by another program; a file that is no job of this user is removed unread.
+// take: this program's own jobs are taken (otherwise they are left as they are).
+Claim ClaimJob(const QString& path, bool take, SSideScanJob& job)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool hidden = QFileInfo(path).fileName().startsWith(QLatin1Char('.'));
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return Claim::Gone;
+    // Only the user's own files are jobs: another account's file must not choose what is read
+    // and where files are written.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The job file [%1] %2; it is removed unread.")
+                                 .arg(path, S_ISREG(st.st_mode) ? QStringLiteral("does not belong to this user")
+                                                                : QStringLiteral("is not a regular file")));
+        ::unlink(name.constData());
+        return Claim::Gone;
+    }
+    if (IsOwnJob(st)) {
+        if (!take || hidden)
+            return Claim::Others;
+        const int fd = TakeOwnJob(st);
+        if (fd < 0)
+            return Claim::Gone;
+        QByteArray text;
+        const bool read = ReadJobText(fd, text) && ParseSideScanJob(text, job);
+        struct stat now {};
+        if (::lstat(name.constData(), &now) == 0 && SameFile(now, st))
+            ::unlink(name.constData());
+        ::close(fd);
+        if (!read) {
+            LogJobs(LOG_ERROR, QStringLiteral("[SideScan] The side-scan job file [%1] cannot be read; it is removed, not run.").arg(path));
+            return Claim::Gone;
+        }
+        return Claim::Run;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return Claim::Gone;
+    struct stat opened {};
+    // Replaced between the look and the open: the next look sees what is there now.
+    if (::fstat(fd, &opened) != 0 || !SameFile(opened, st) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return Claim::Others;
+    }
+    // The lock is free: its writer has ended, unless the writer took the job in the meantime.
+    struct stat now {};
+    if (::lstat(name.constData(), &now) != 0 || !SameFile(now, opened)) {
+        ::close(fd);
+        return Claim::Gone;
+    }
+    if (!hidden) {
+        QByteArray text;
+        SSideScanJob left;
+        if (ReadJobText(fd, text) && ParseSideScanJob(text, left))
+            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The side-scan job for [%1] was left by a program that has "
+                                                "ended; it is dropped, not run.").arg(left.fileName));
+        else
+            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The side-scan job file [%1] was left by a program that has "
+                                                "ended and cannot be read; it is removed.").arg(path));
+    }
+    // Removed while locked: nobody takes a lock on a file that is already gone.
+    ::unlink(name.constData());
+    ::close(fd);
+    return Claim::Gone;
+}
+
+} // namespace
 
 CThreadSideScan::CThreadSideScan(const QString& jobFolder)
     : CProcessThread(QStringLiteral("CThreadSideScan"), 250), m_jobFolder(jobFolder.isEmpty() ? GetTempFolder() : jobFolder)
 {
-    // Jobs an earlier run did not reach (it ended first) are not run now; each is named in the log.
+    // Jobs whose program has ended (a job file written only in part included) are not run; each
+    // is named in the log. Jobs of a program that runs stay its own.
     const QDir dir(m_jobFolder);
-    for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden)) {
-        const QString path = dir.filePath(name);
+    for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden | QDir::System)) {
         SSideScanJob job;
-        struct stat st {};
-        const bool own = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-        if (own && !name.startsWith(QLatin1Char('.')) && ReadSideScanJobFile(path, job))
-            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The side-scan job for [%1] was left by an earlier run; it is "
-                                                "dropped, not run.").arg(job.fileName));
-        QFile::remove(path);
+        ClaimJob(dir.filePath(name), false, job);
     }
 }
 
@@ -284,23 +469,13 @@ void CThreadSideScan::RunPendingJobs()
     const QDir dir(m_jobFolder);
     // Oldest first: jobs run in the order they were written.
     const QFileInfoList jobs =
-        dir.entryInfoList({QStringLiteral("SSI*")}, QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+        dir.entryInfoList({QStringLiteral("SSI*")}, QDir::Files | QDir::System, QDir::Time | QDir::Reversed);
     for (const QFileInfo& info : jobs) {
         if (m_cancel.load())
             return;
-        const QString path = info.filePath();
-        // Only the user's own files are jobs: another account's file must not choose what is read
-        // and where files are written.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
-            LogJobs(LOG_WARNING, QStringLiteral("[SideScan] The job file [%1] does not belong to this user; it is removed unread.").arg(path));
-            QFile::remove(path);
-            continue;
-        }
         SSideScanJob job;
-        if (!ReadSideScanJobFile(path, job))
+        if (ClaimJob(info.filePath(), true, job) != Claim::Run)
             continue;
-        QFile::remove(path);
         if (acceptFolder && !acceptFolder(job.folder)) {
             LogJobs(LOG_ERROR, QStringLiteral("[SideScan] The job for [%1] names the output folder [%2], which is not the "
                                               "project's side-scan folder; it is not run.")

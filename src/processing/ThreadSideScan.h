@@ -42,9 +42,12 @@ struct SSideScanJob {
 
 // Writes a job file named "SSI" + a unique suffix into the folder (made when missing); the file
 // appears complete under its name or not at all. The path, or empty when it could not be written.
+// The job belongs to this program: it holds the file's kernel lock (flock) until its own worker
+// takes the job, so that the worker of another program sharing the folder leaves it alone, and
+// drops it only once this program has ended.
 QString WriteSideScanJobFile(const SSideScanJob& job, const QString& folder);
 // Reads the section "SideScan" of a job file, each key by itself and without regard to case.
-// False when the file cannot be read or lacks FileName, Folder or Format.
+// False when the file cannot be read (a link is not followed) or lacks FileName, Folder or Format.
 bool ReadSideScanJobFile(const QString& path, SSideScanJob& job);
 
 class CThreadSideScan : public CProcessThread {
@@ -55,12 +58,14 @@ public:
     // Builds the clipping polygon of the job's boundary names; false when it cannot.
     using ClippingBuilder = std::function<bool(const QString& names, CShapePolygon& polygon)>;
 
-    // Drops every job file left in the folder (jobs of an earlier run are never run). An empty
-    // folder is the Temp data folder.
+    // Drops every job file in the folder whose writer has ended (such jobs are never run; each is
+    // named in the log); jobs of a program that runs are left to it. An empty folder is the Temp
+    // data folder.
     explicit CThreadSideScan(const QString& jobFolder = QString());
     ~CThreadSideScan() override;
 
-    // One polling pass: runs every complete job file of the folder, oldest first.
+    // One polling pass: runs every job this program wrote into the folder, oldest first, and
+    // drops (told) those whose writer has ended; jobs of another running program are left to it.
     void RunPendingJobs();
     // Runs one job; true when the matrix was written and the layer requested.
     bool RunJob(const SSideScanJob& job);

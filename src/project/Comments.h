@@ -31,6 +31,8 @@ public:
     bool selected = false;
     bool reserved = false;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // Windows that show it hold it by this across modal steps and timer ticks.
+    CLifetime lifetime;
 };
 
 class CComments : public TObjectList<CComment> {

@@ -57,6 +57,8 @@ public:
     bool active = false;
     bool visible = true;
     bool selected = false;
+    // Windows that show it hold it by this across modal steps and timer ticks.
+    CLifetime lifetime;
 
 private:
     std::vector<CShapeVertex*> m_vertices;

@@ -33,6 +33,8 @@ public:
     QString name;
     QString description;
     QString photoFile;
+    // Windows that show it hold it by this across modal steps and timer ticks.
+    CLifetime lifetime;
 };
 
 class CWaypoints : public TObjectList<CWaypoint> {

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
@@ -484,4 +486,73 @@ TEST(RawDataImport, SettingsRoundTrip)
     EXPECT_EQ(run.dateMonth, 9);
     EXPECT_EQ(run.dateYear, 2018);
     EXPECT_EQ(run.settings.separator, '?') << "ASCII settings are not stored";
+}
+
+// A timed recording starts while an import runs on its worker (the import knows the project's
+// names as they were when it started): the two new files never share a name, and each file on
+// disk holds what was written to it, every record.
+TEST(RawDataImport, ARecordingStartedWhileTheImportRunsNeverTakesItsName)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("recordimport"));
+    const QString input = WriteText(project, QStringLiteral("depths.log"),
+                                    "$GPGGA,120000.00,5206.0000,N,00430.0000,E,1,08,1.0,5.0,M,47.0,M,,*66\r\n"
+                                    "$SDDBT,10.0,f,3.05,M,1.7,F*07\r\n"
+                                    "$GPGGA,120001.00,5206.0010,N,00430.0010,E,1,08,1.0,5.0,M,47.0,M,,*67\r\n"
+                                    "$SDDBT,20.0,f,6.10,M,3.3,F*03\r\n");
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &geo.cfg;
+    run.formatCode = IMPORT_FORMAT_NMEA;
+    run.dateDay = 15;
+    run.dateMonth = 3;
+    run.dateYear = 2024;
+    run.selectedFiles = {input};
+    // The recording starts once the import has chosen its file's name, before that file is written.
+    CRawDataFile* recording = nullptr;
+    run.onText = [&](const QString&) {
+        if (!recording)
+            recording = files.NewFile(project);
+    };
+    CRawDataImport::Outcome outcome = run.Start(&files, project).get();
+    ASSERT_EQ(outcome.imported, 1) << qPrintable(outcome.Message());
+    ASSERT_NE(recording, nullptr);
+    // The recording stops with one depth and is written.
+    auto* depth = new CRawDataDepth;
+    depth->time = 1700000000.0;
+    depth->depthLo = 12.5;
+    depth->flags = 1;
+    recording->AddRecord(depth);
+    ASSERT_EQ(recording->Save(), 0);
+    CRawDataImport::AdoptInto(&files, outcome);
+
+    QStringList names;
+    for (const CRawDataFile* f : files.Files())
+        names << f->name + QLatin1Char('=') + QFileInfo(f->path).fileName();
+    EXPECT_EQ(names, (QStringList{"RAW00002=RAW00002", "RAW00001=RAW00001"}));
+    EXPECT_EQ(RawDataEntries(project), (QStringList{"RAW00001", "RAW00002"}));
+    // Read back from disk, each file holds every record of its own (the start markers a save
+    // puts before depths left out): the import's two fixes and two depths, the recording's depth.
+    const auto records = [](const CRawDataFile& f) {
+        QStringList out;
+        for (const CRawData* r : f.records)
+            if (!(r->type == RAWDATA_DEPTH && (r->flags & 0xC)))
+                out << QStringLiteral("%1@%2%3").arg(r->type).arg(r->time, 0, 'f', 3)
+                           .arg(r->type == RAWDATA_DEPTH ? QStringLiteral("=%1").arg(static_cast<const CRawDataDepth*>(r)->depthLo)
+                                                         : QString());
+        return out;
+    };
+    for (const CRawDataFile* f : files.Files()) {
+        SCOPED_TRACE(qPrintable(f->name));
+        CRawDataFile back;
+        back.path = f->path;
+        ASSERT_EQ(back.Load(), 0);
+        EXPECT_EQ(back.comment, f->comment);
+        EXPECT_EQ(records(back), records(*f));
+        EXPECT_EQ(records(back).filter(QStringLiteral("=")).size(), f == recording ? 1 : 2);
+    }
+    EXPECT_EQ(files.Files()[1]->comment, QStringLiteral("depths.log"));
+    EXPECT_EQ(records(*recording), QStringList{QStringLiteral("%1@1700000000.000=12.5").arg(RAWDATA_DEPTH)});
 }

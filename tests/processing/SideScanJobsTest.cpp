@@ -13,6 +13,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/ImportProgressRecord.h"
@@ -99,6 +100,72 @@ SSideScanJob SideScanJobFor(const QString& source, const QString& folder)
     return job;
 }
 
+// Another program sharing the job folder (a child process): it writes one job with the program's
+// writer and holds it, as a running program does, until End; then it ends.
+class COtherProgram {
+public:
+    COtherProgram(const SSideScanJob& job, const QString& folder)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const QByteArray path = QFile::encodeName(WriteSideScanJobFile(job, folder));
+            if (::write(ready[1], path.constData(), static_cast<std::size_t>(path.size())) != path.size())
+                ::_exit(1);
+            ::close(ready[1]);
+            char c;
+            while (::read(release[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        QByteArray path;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) != 0;)
+            if (n > 0)
+                path.append(buffer, n);
+            else if (errno != EINTR)
+                break;
+        ::close(ready[0]);
+        m_path = QFile::decodeName(path);
+    }
+    ~COtherProgram() { End(); }
+    // The job file the program wrote (empty when it could not).
+    const QString& JobPath() const { return m_path; }
+    void End()
+    {
+        if (m_release < 0)
+            return;
+        ::close(m_release);
+        m_release = -1;
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    QString m_path;
+};
+
+// What the workers said of jobs (the import's own lines left out).
+QStringList JobLines(const bvtest::CLogCapture& log)
+{
+    return log.Entries().filter(QStringLiteral("[SideScan]"));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Written keys come back key by key: "FileName" is found whatever its case, values holding ";"
@@ -159,24 +226,27 @@ TEST(SideScanJobs, JobFileRoundTrip)
     EXPECT_FALSE(ReadSideScanJobFile(other, lower));
 }
 
-// The worker drops jobs of an earlier run at construction (and says which), runs two jobs in the order written,
+// The worker drops jobs of a program that has ended at construction (and says which), runs two jobs in the order written,
 // saves ".bvs" and ".mtx" in the job's folder and posts statuses and one add-layer request per
-// job; an incomplete job file stays; a failed import adds no layer; Stop needs no forced end.
+// job; a job file nobody holds that cannot be read is removed and told; a failed import adds no
+// layer; Stop needs no forced end.
 TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
 {
     CSideScanFile::RegisterReader(81, &SyntheticReader);
     const QString jobs = bvtest::NewTempFolder(QStringLiteral("ssjobs"));
     const QString out = bvtest::NewTempFolder(QStringLiteral("ssout"));
-    const QString stale = WriteSideScanJobFile(SideScanJobFor(QStringLiteral("/stale.src"), out), jobs);
+    COtherProgram earlier(SideScanJobFor(QStringLiteral("/stale.src"), out), jobs);
+    const QString stale = earlier.JobPath();
     ASSERT_FALSE(stale.isEmpty());
+    earlier.End();
 
     CPosted posted;
     std::optional<bvtest::CLogCapture> log(std::in_place);
     CThreadSideScan worker(jobs);
     EXPECT_FALSE(QFile::exists(stale));
-    EXPECT_EQ(log->Entries(), QStringList{QStringLiteral("2 General [SideScan] The side-scan job for [/stale.src] was left by an "
-                                                         "earlier run; it is dropped, not run.")});
-    log.reset();
+    EXPECT_EQ(log->Entries(), QStringList{QStringLiteral("2 General [SideScan] The side-scan job for [/stale.src] was left by a "
+                                                         "program that has ended; it is dropped, not run.")});
+    log.emplace();
     worker.post = posted.Poster();
     const QString a = out + QStringLiteral("/lineA.src"), b = out + QStringLiteral("/lineB.src");
     for (const QString& s : {a, b}) {
@@ -201,7 +271,11 @@ TEST(SideScanJobs, WorkerRunsJobsAndPostsResults)
     ASSERT_TRUE(QFile::exists(out + QStringLiteral("/lineB.mtx")));
     EXPECT_EQ(QDir::cleanPath(posted.layers[0]), QDir::cleanPath(out + QStringLiteral("/lineA.mtx"))) << qPrintable(posted.layers[0]);
     EXPECT_EQ(QDir::cleanPath(posted.layers[1]), QDir::cleanPath(out + QStringLiteral("/lineB.mtx"))) << qPrintable(posted.layers[1]);
-    EXPECT_TRUE(QFile::exists(jobs + QStringLiteral("/SSIpartial")));
+    EXPECT_FALSE(QFile::exists(jobs + QStringLiteral("/SSIpartial")));
+    EXPECT_EQ(JobLines(*log), QStringList{QStringLiteral("2 General [SideScan] The side-scan job file [%1/SSIpartial] was left by a "
+                                                         "program that has ended and cannot be read; it is removed.")
+                                              .arg(jobs)});
+    log.reset();
     const std::vector<QString> expected = {
         QStringLiteral("Starting import of file"), QStringLiteral("Starting import of file"),
         QStringLiteral("Saving Bathovista sidescan file"), QStringLiteral("Starting mosaicking"),
@@ -309,4 +383,88 @@ TEST(SideScanJobs, AJobStuckOnItsSourceIsWaitedForOnceAndLeftToEndOnItsOwn)
     EXPECT_EQ(left->CurrentJob(), QString());
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stuck.src")});
     CSideScanFile::RegisterReader(82, {});
+}
+
+// Two programs share the job folder. A job belongs to the program that wrote it: the start of
+// another program leaves it, and the other program's polls neither run nor drop it (its file
+// byte-identical) while they run their own. Once its writer has ended, the job is dropped and
+// told, never run by the program that is left.
+TEST(SideScanJobs, AJobBelongsToItsProgramUntilThatProgramEnds)
+{
+    CSideScanFile::RegisterReader(81, &SyntheticReader);
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("ssshared"));
+    const QString outA = bvtest::NewTempFolder(QStringLiteral("sssharedA"));
+    const QString outB = bvtest::NewTempFolder(QStringLiteral("sssharedB"));
+    const QString sourceA = outA + QStringLiteral("/lineA.src"), sourceB = outB + QStringLiteral("/lineB.src");
+    for (const QString& s : {sourceA, sourceB}) {
+        QFile touch(s);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+
+    // Program A queued a job of its project; program B starts.
+    COtherProgram programA(SideScanJobFor(sourceA, outA), jobs);
+    const QString jobA = programA.JobPath();
+    ASSERT_FALSE(jobA.isEmpty());
+    const QByteArray jobABytes = FileBytes(jobA);
+    ASSERT_TRUE(jobABytes.startsWith("[SideScan]\nFileName=" + QFile::encodeName(sourceA) + '\n'));
+
+    std::optional<bvtest::CLogCapture> log(std::in_place);
+    CPosted posted;
+    CThreadSideScan workerB(jobs);
+    workerB.post = posted.Poster();
+    workerB.acceptFolder = [outB](const QString& folder) { return folder == outB; };
+    const QString jobB = WriteSideScanJobFile(SideScanJobFor(sourceB, outB), jobs);
+    ASSERT_FALSE(jobB.isEmpty());
+    workerB.RunPendingJobs();
+    workerB.RunPendingJobs();
+
+    // B ran its own job only; A's job is where A left it, as A wrote it; nothing was said of it.
+    EXPECT_EQ(posted.layers, std::vector<QString>{outB + QStringLiteral("/lineB.mtx")});
+    EXPECT_FALSE(QFile::exists(jobB));
+    EXPECT_EQ(FileBytes(jobA), jobABytes);
+    EXPECT_EQ(QDir(jobs).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QFileInfo(jobA).fileName()});
+    EXPECT_EQ(QDir(outA).entryList(QDir::Files), QStringList{QStringLiteral("lineA.src")});
+    EXPECT_EQ(JobLines(*log), QStringList{});
+
+    // A ends before its worker reached the job: B drops it and says so; it is never run.
+    programA.End();
+    workerB.RunPendingJobs();
+    EXPECT_EQ(posted.layers, std::vector<QString>{outB + QStringLiteral("/lineB.mtx")});
+    EXPECT_EQ(QDir(jobs).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+    EXPECT_EQ(QDir(outA).entryList(QDir::Files), QStringList{QStringLiteral("lineA.src")});
+    EXPECT_EQ(JobLines(*log), QStringList{QStringLiteral("2 General [SideScan] The side-scan job for [%1] was left by a program "
+                                                         "that has ended; it is dropped, not run.")
+                                              .arg(sourceA)});
+    CSideScanFile::RegisterReader(81, {});
+}
+
+// A job file replaced by a link is never followed: the reader refuses it, and the worker removes
+// the link unread and says so, leaving the file it pointed at as it was.
+TEST(SideScanJobs, AJobFileThatIsALinkIsNotFollowed)
+{
+    const QString jobs = bvtest::NewTempFolder(QStringLiteral("sslink"));
+    const QString out = bvtest::NewTempFolder(QStringLiteral("sslinkout"));
+    const QString target = out + QStringLiteral("/elsewhere.ini");
+    const QByteArray text = "[SideScan]\nFileName=/x/y.xtf\nFolder=" + QFile::encodeName(out) + "\nFormat=81\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    const QString link = jobs + QStringLiteral("/SSIlinked");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    SSideScanJob job;
+    EXPECT_FALSE(ReadSideScanJobFile(link, job));
+
+    bvtest::CLogCapture log;
+    CPosted posted;
+    CThreadSideScan worker(jobs);
+    worker.post = posted.Poster();
+    worker.RunPendingJobs();
+    EXPECT_EQ(log.Entries(), QStringList{QStringLiteral("2 General [SideScan] The job file [%1] is not a regular file; it is "
+                                                        "removed unread.")
+                                             .arg(link)});
+    EXPECT_EQ(QDir(jobs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(FileBytes(target), text);
+    EXPECT_TRUE(posted.Messages().empty());
 }

@@ -68,9 +68,9 @@ CDialogAnalyze::CDialogAnalyze(CRawDataFile* file, const CCfg* cfg, QWidget* par
     connect(m_next, &QPushButton::clicked, this, [this] { OnNext(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (m_file) {
-        m_name->setText(m_file->name);
-        const std::int64_t first = m_file->GetFirstTime();
+    if (const CRawDataFile* shown = m_file.Get()) {
+        m_name->setText(shown->name);
+        const std::int64_t first = shown->GetFirstTime();
         if (first > 0 && m_cfg) {
             QString text;
             m_date->setText(m_cfg->FormatDateLong(first, text, false));
@@ -103,7 +103,7 @@ void CDialogAnalyze::OnReload()
 void CDialogAnalyze::ShowKind()
 {
     m_title->setText(QString::fromLatin1(CRawDataColumns::Table()[m_index].title).toUpper());
-    m_model->Show(m_file, m_index);
+    m_model->Show(m_file.Get(), m_index);
     m_prev->setEnabled(m_index > 0);
     m_next->setEnabled(m_index < CRawDataColumns::Count - 1);
 }

@@ -3,6 +3,8 @@
 // time (Prev Data / Next Data walk the kinds). The dialog never changes the file.
 #include <QDialog>
 
+#include "project/Lifetime.h"
+
 class CCfg;
 class CRawDataAnalyzeModel;
 class CRawDataFile;
@@ -12,7 +14,8 @@ class QTableView;
 
 class CDialogAnalyze : public QDialog {
 public:
-    // file may be null (empty table, "N/A" texts); the file outlives the dialog.
+    // file may be null (empty table, "N/A" texts). A file destroyed while the dialog is open (a
+    // recording that stopped empty) leaves the table empty.
     CDialogAnalyze(CRawDataFile* file, const CCfg* cfg, QWidget* parent = nullptr);
 
     int KindIndex() const { return m_index; }
@@ -26,7 +29,7 @@ public:
 private:
     void ShowKind();
 
-    CRawDataFile* m_file;
+    CLifetimeWatch<CRawDataFile> m_file;
     const CCfg* m_cfg;
     int m_index = 0;
     CRawDataAnalyzeModel* m_model;

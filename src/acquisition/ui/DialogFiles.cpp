@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cfloat>
 
 #include "BathovistaVersion.h"
@@ -121,7 +122,69 @@ CDialogFiles::~CDialogFiles() = default;
 CRawDataFile* CDialogFiles::FileOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CRawDataFile*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    if (!item)
+        return nullptr;
+    return m_shown.At(item->data(Qt::UserRole).value<quintptr>());
+}
+
+bool CDialogFiles::Stale() const
+{
+    if (!m_files)
+        return false;
+    const auto& files = m_files->Files();
+    if (files.size() != m_shown.Size())
+        return true;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (m_shown.At(i) != files[i])
+            return true;
+    return false;
+}
+
+std::vector<CLifetimeWatch<CRawDataFile>> CDialogFiles::SelectedFiles() const
+{
+    std::vector<CLifetimeWatch<CRawDataFile>> held;
+    for (int row : SelectedRows())
+        if (CRawDataFile* file = FileOf(row))
+            held.emplace_back(file);
+    return held;
+}
+
+bool CDialogFiles::Recording() const
+{
+    if (!m_options)
+        return false;
+    m_options->Lock();
+    const bool recording = m_options->recording != 0;
+    m_options->Unlock();
+    return recording;
+}
+
+void CDialogFiles::Refill()
+{
+    const std::vector<CLifetimeWatch<CRawDataFile>> selected = SelectedFiles();
+    const CLifetimeWatch<CRawDataFile> current(m_list->currentRow() >= 0 ? FileOf(m_list->currentRow()) : nullptr);
+    const bool pending = m_selectionChanged;
+    Fill();
+    QItemSelection selection;
+    std::size_t kept = 0;
+    int currentRow = -1;
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        const CRawDataFile* file = FileOf(row);
+        if (!file)
+            continue;
+        if (std::any_of(selected.begin(), selected.end(), [file](const auto& s) { return s.Get() == file; })) {
+            selection.select(m_list->model()->index(row, 0), m_list->model()->index(row, m_list->columnCount() - 1));
+            ++kept;
+        }
+        if (current.Get() == file)
+            currentRow = row;
+    }
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (currentRow >= 0)
+        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    // The map's highlight follows the selection only when a selected file has gone.
+    m_selectionChanged = pending || kept != selected.size();
+    UpdateToolBar();
 }
 
 QAction* CDialogFiles::Action(int id) const
@@ -140,11 +203,13 @@ void CDialogFiles::Fill()
     m_list->setUpdatesEnabled(false);
     m_list->clearContents();
     m_list->setRowCount(0);
+    m_shown.Clear();
     if (m_files) {
         const auto& files = m_files->Files();
         m_list->setRowCount(static_cast<int>(files.size()));
         int row = 0;
         for (CRawDataFile* file : files) {
+            const quintptr key = m_shown.Add(file);
             QString date, time;
             const std::int64_t first = file->GetFirstTime();
             if (m_cfg && first > 0) {
@@ -160,7 +225,7 @@ void CDialogFiles::Fill()
                 FileExists(CRawDataFile::BinPathOf(file->path)) ? QStringLiteral("YES") : QStringLiteral("NO"),
                 file->HasRecordType(RAWDATA_TRACE) ? QStringLiteral("YES") : QStringLiteral("NO"),
             };
-            SetManagerRow(m_list, row, texts, kColumns, file->visible, reinterpret_cast<quintptr>(file));
+            SetManagerRow(m_list, row, texts, kColumns, file->visible, key);
             ++row;
         }
     }
@@ -207,7 +272,11 @@ void CDialogFiles::OnItemChanged(QTableWidgetItem* item)
 
 void CDialogFiles::OnTimer()
 {
-    if (!m_selectionChanged || !m_files)
+    if (!m_files)
+        return;
+    if (Stale())
+        Refill();
+    if (!m_selectionChanged)
         return;
     m_selectionChanged = false;
     m_files->SetSelected(nullptr);
@@ -257,6 +326,8 @@ void CDialogFiles::OnCommand(int id)
         CRawDataFile* file = FileOf(row);
         if (!file)
             return;
+        // The analyser holds the file by its lifetime: the recording it shows may stop empty and
+        // leave the project while it is open.
         if (runAnalyze) {
             runAnalyze(file, this);
         } else {
@@ -278,33 +349,31 @@ void CDialogFiles::OnCommand(int id)
 
 void CDialogFiles::Delete()
 {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty())
+    if (SelectedRows().empty())
         return;
-    bool recording = false;
-    if (m_options) {
-        m_options->Lock();
-        recording = m_options->recording != 0;
-        m_options->Unlock();
-    }
-    if (recording) {
+    const QString refused = QStringLiteral("Failed to remove raw data files. Please stop recording before deleting "
+                                           "any raw data files.");
+    if (Recording()) {
         // The file being recorded must survive: deleting it would lose the survey under way.
-        QMessageBox::warning(this, kFilesCaption,
-                             QStringLiteral("Failed to remove raw data files. Please stop recording before deleting "
-                                            "any raw data files."));
+        QMessageBox::warning(this, kFilesCaption, refused);
         return;
     }
+    // Held across the box by their lifetime: while it is open a timed recording may start, or
+    // stop empty and leave the project, and the list is shown anew.
+    const std::vector<CLifetimeWatch<CRawDataFile>> doomed = SelectedFiles();
     if (QMessageBox::question(this, kFilesCaption,
                               QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt "
                                              "is not possible to recover the data once it has been deleted."),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    std::vector<CRawDataFile*> doomed;
-    for (int row : rows)
-        if (CRawDataFile* file = FileOf(row))
-            doomed.push_back(file);
-    for (CRawDataFile* file : doomed)
-        m_files->DeleteFile(file);   // RAW, BIN and edited copy from disk, then the file itself
+    // A recording that started while the question was open.
+    if (Recording()) {
+        QMessageBox::warning(this, kFilesCaption, refused);
+        return;
+    }
+    for (const auto& held : doomed)
+        if (CRawDataFile* file = held.Get())
+            m_files->DeleteFile(file);   // RAW, BIN and edited copy from disk, then the file itself
     Fill();
     m_selectionChanged = false;
     UpdateToolBar();
@@ -314,23 +383,17 @@ void CDialogFiles::Delete()
 
 void CDialogFiles::Toggle()
 {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty())
+    const std::vector<CLifetimeWatch<CRawDataFile>> held = SelectedFiles();
+    if (held.empty())
         return;
-    for (int row : rows)
-        if (CRawDataFile* file = FileOf(row)) {
+    for (const auto& h : held)
+        if (CRawDataFile* file = h.Get()) {
             file->visible = file->visible ? 0 : 1;
             file->SetModified(true);
         }
-    Fill();
+    Refill();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
     AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
-    QItemSelection selection;
-    for (int row : rows)
-        selection.select(m_list->model()->index(row, 0), m_list->model()->index(row, m_list->columnCount() - 1));
-    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_list->selectionModel()->setCurrentIndex(m_list->model()->index(rows.back(), 0), QItemSelectionModel::NoUpdate);
-    UpdateToolBar();
 }
 
 void CDialogFiles::SelectAll()

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CCfg;
 class CGlobalOptions;
 class CRawDataFile;
@@ -43,14 +45,17 @@ public:
     void OnCommand(int id);
     // The actions of the context menu for the current selection (built afresh each time).
     QMenu* BuildContextMenu();
-    // The file of a row, or null.
+    // The file of a row, or null (also once the file has left the project: a recording that
+    // stopped empty is destroyed while the manager is open).
     CRawDataFile* FileOf(int row) const;
     QTableWidget* List() const { return m_list; }
     QToolBar* ToolBar() const { return m_toolBar; }
     QAction* Action(int id) const;
     // Selected rows in ascending order.
     std::vector<int> SelectedRows() const;
-    // Acts on a pending selection change now (the timer does it every 100 ms).
+    // Every 100 ms: shows the project's files again when they changed (a recording started, or
+    // one that stopped empty and left the project; the selection stays on the same files), then
+    // acts on a pending selection change.
     void OnTimer();
 
     // "<bytes / 1024 rounded up, digits grouped> KB".
@@ -70,6 +75,13 @@ protected:
 
 private:
     void Fill();
+    // The list no longer shows the project's files as they are.
+    bool Stale() const;
+    // Fill, keeping the selection and the current row on the files they were on.
+    void Refill();
+    // The files of the selected rows, held by their lifetime.
+    std::vector<CLifetimeWatch<CRawDataFile>> SelectedFiles() const;
+    bool Recording() const;
     void UpdateToolBar();
     void SizeColumns();
     void OnItemChanged(QTableWidgetItem* item);
@@ -84,6 +96,9 @@ private:
     QTableWidget* m_list;
     QToolBar* m_toolBar;
     QTimer* m_timer;
+    // The file of each row, by the key the row keeps: never the file's address, which a file
+    // destroyed while the manager is open would leave behind.
+    CLifetimeRows<CRawDataFile> m_shown;
     bool m_filling = false;
     bool m_selectionChanged = false;
 };

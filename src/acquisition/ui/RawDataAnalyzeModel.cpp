@@ -44,6 +44,7 @@ void CRawDataAnalyzeModel::Show(CRawDataFile* file, int index)
     beginResetModel();
     m_kind = std::clamp(index, 0, CRawDataColumns::Count - 1);
     m_records.clear();
+    m_file = CLifetimeWatch<CRawDataFile>(file);
     if (file) {
         const WORD type = static_cast<WORD>(CRawDataColumns::Table()[m_kind].type);
         for (const CRawData* r : file->records) {
@@ -59,7 +60,7 @@ void CRawDataAnalyzeModel::Show(CRawDataFile* file, int index)
 
 int CRawDataAnalyzeModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
+    return parent.isValid() ? 0 : static_cast<int>(RecordCount());
 }
 
 int CRawDataAnalyzeModel::columnCount(const QModelIndex& parent) const
@@ -89,7 +90,7 @@ QVariant CRawDataAnalyzeModel::data(const QModelIndex& index, int role) const
 
 QString CRawDataAnalyzeModel::CellText(int row, int column) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_records.size() || !m_cfg)
+    if (row < 0 || static_cast<std::size_t>(row) >= RecordCount() || !m_cfg)
         return {};
     const CRawData* r = m_records[row];
     if (column == 0) {

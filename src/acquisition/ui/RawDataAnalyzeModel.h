@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CCfg;
 class CRawData;
 class CRawDataFile;
@@ -14,10 +16,11 @@ public:
     explicit CRawDataAnalyzeModel(const CCfg* cfg, QObject* parent = nullptr);
 
     // Collects the records of kind 'index' (0..10 of CRawDataColumns) of the file (may be null),
-    // leaving out the depth start markers.
+    // leaving out the depth start markers. Once the file is destroyed the table is empty: its
+    // records are never read again.
     void Show(CRawDataFile* file, int index);
     int Kind() const { return m_kind; }
-    std::size_t RecordCount() const { return m_records.size(); }
+    std::size_t RecordCount() const { return m_file.Gone() ? 0 : m_records.size(); }
 
     // The text of a record's cell (column 0 the time).
     QString CellText(int row, int column) const;
@@ -30,5 +33,6 @@ public:
 private:
     const CCfg* m_cfg;
     int m_kind = 0;
+    CLifetimeWatch<CRawDataFile> m_file;
     std::vector<const CRawData*> m_records;
 };

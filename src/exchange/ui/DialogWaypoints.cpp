@@ -121,7 +121,7 @@ QAction* CDialogWaypoints::Action(int id) const
 CWaypoint* CDialogWaypoints::WaypointOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CWaypoint*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? m_rowObjects.At(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 std::vector<int> CDialogWaypoints::SelectedRows() const
@@ -151,6 +151,7 @@ void CDialogWaypoints::Fill()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_filling = true;
     m_list->setUpdatesEnabled(false);
+    m_rowObjects.Clear();
     m_list->clearContents();
     m_list->setRowCount(0);
     CUnitsSettings units;
@@ -172,7 +173,7 @@ void CDialogWaypoints::Fill()
             if (col == 0) {
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(w->visible ? Qt::Checked : Qt::Unchecked);
-                item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(w)));
+                item->setData(Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(m_rowObjects.Add(w))));
             }
             m_list->setItem(row, col, item);
         }
@@ -334,14 +335,19 @@ void CDialogWaypoints::OnCommand(int id)
     case ID_REMOVE: {
         if (rows.empty())
             return;
+        // Held by their lifetime across the question.
+        std::vector<CLifetimeWatch<CWaypoint>> held;
+        for (int row : rows)
+            if (CWaypoint* w = WaypointOf(row))
+                held.emplace_back(w);
+        std::vector<CWaypoint*> doomed;
         if (QMessageBox::question(this, windowTitle(),
                                   QStringLiteral("Are you sure you want to delete the selected waypoint(s) from the "
                                                  "waypoints list?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        std::vector<CWaypoint*> doomed;
-        for (int row : rows)
-            if (CWaypoint* w = WaypointOf(row))
+        for (const auto& h : held)
+            if (CWaypoint* w = h.Get())
                 doomed.push_back(w);
         std::unique_ptr<CWaypoints> before(m_waypoints->Clone());
         for (CWaypoint* w : doomed)

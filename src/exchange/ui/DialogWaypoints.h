@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CCfg;
 class CConfiguration;
 class CUndoRedo;
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<CUndoRedo> m_history;
     QToolBar* m_toolBar = nullptr;
     QTableWidget* m_list = nullptr;
+    // The object of each row, by the key the row keeps: never its address across a box or a tick.
+    CLifetimeRows<CWaypoint> m_rowObjects;
     QTimer* m_timer = nullptr;
     bool m_selectionPending = false;
     bool m_filling = false;

@@ -415,6 +415,9 @@ void CSurveyView::DeleteSelected()
     if (QMessageBox::question(this, QStringLiteral("Bathovista"), QString::fromLatin1(question),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
+    // Looked up again after the question: what runs while it is open may have removed it.
+    if (!SelectionIsLive())
+        return;
     CUndoRedo* history = ProjectLists().history;
     const std::uint64_t step = CUndoRedo::NewStepId();
     switch (m_selectedKind) {

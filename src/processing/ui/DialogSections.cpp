@@ -153,7 +153,7 @@ bool CDialogSections::CanRedo() const
 CSection* CDialogSections::SectionOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CSection*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? m_rowObjects.At(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 std::vector<int> CDialogSections::SelectedRows() const
@@ -170,6 +170,14 @@ std::vector<CSection*> CDialogSections::SelectedSections() const
     return sections;
 }
 
+std::vector<CLifetimeWatch<CSection>> CDialogSections::HeldSections() const
+{
+    std::vector<CLifetimeWatch<CSection>> held;
+    for (CSection* s : SelectedSections())
+        held.emplace_back(s);
+    return held;
+}
+
 int CDialogSections::MarkRow() const
 {
     return ManagerMarkRow(m_list);
@@ -180,6 +188,7 @@ void CDialogSections::Fill(bool keepSelection)
     const std::vector<int> keep = keepSelection ? SelectedRows() : std::vector<int>();
     m_filling = true;
     m_list->setUpdatesEnabled(false);
+    m_rowObjects.Clear();
     m_list->clearContents();
     m_list->setRowCount(0);
     if (m_sections) {
@@ -194,7 +203,7 @@ void CDialogSections::Fill(bool keepSelection)
                                      QString::asprintf("%.2lf", s->GetLength()),
                                      QString::asprintf("%.1lf", s->GetAzimuth()),
                                      s == active ? QStringLiteral("Yes") : QStringLiteral("No")};
-            SetManagerRow(m_list, row, texts, kSectionsColumns, s->visible, reinterpret_cast<quintptr>(s));
+            SetManagerRow(m_list, row, texts, kSectionsColumns, s->visible, static_cast<quintptr>(m_rowObjects.Add(s)));
             m_list->item(row, 0)->setIcon(
                 style()->standardIcon(s->visible ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
             ++row;
@@ -422,7 +431,8 @@ void CDialogSections::OnCommand(int id)
         }
         return;
     case ID_OFFSET: {
-        const std::vector<CSection*> selected = SelectedSections();
+        // Held by their lifetime across the offset dialog.
+        const std::vector<CLifetimeWatch<CSection>> selected = HeldSections();
         if (selected.empty())
             return;
         if (change(true, [&] {
@@ -431,15 +441,17 @@ void CDialogSections::OnCommand(int id)
                     return false;
                 double dx = 0.0, dy = 0.0;
                 dialog.GetOffset(dx, dy);
-                for (CSection* s : selected)
-                    s->Offset(dx, dy);
+                for (const auto& held : selected)
+                    if (CSection* s = held.Get())
+                        s->Offset(dx, dy);
                 return true;
             }))
             RedrawData();
         return;
     }
     case ID_REMOVE: {
-        const std::vector<CSection*> selected = SelectedSections();
+        // Held by their lifetime across the question.
+        const std::vector<CLifetimeWatch<CSection>> selected = HeldSections();
         if (selected.empty())
             return;
         if (QMessageBox::question(this, windowTitle(),
@@ -448,8 +460,9 @@ void CDialogSections::OnCommand(int id)
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         change(false, [&] {
-            for (CSection* s : selected)
-                m_sections->Remove(s);
+            for (const auto& held : selected)
+                if (CSection* s = held.Get(); s && m_sections->Contains(s))
+                    m_sections->Remove(s);
             return true;
         });
         RedrawData();

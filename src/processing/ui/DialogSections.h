@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CSection;
 class CSections;
 class CSurveyApp;
@@ -53,6 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The selected sections, held by their lifetime across a modal step.
+    std::vector<CLifetimeWatch<CSection>> HeldSections() const;
     void Fill(bool keepSelection);
     void UpdateCommands();
     std::vector<int> SelectedRows() const;
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<CUndoRedo> m_history;
     QToolBar* m_toolBar = nullptr;
     QTableWidget* m_list = nullptr;
+    // The object of each row, by the key the row keeps: never its address across a box or a tick.
+    CLifetimeRows<CSection> m_rowObjects;
     QTimer* m_timer = nullptr;
     bool m_selectionChanged = false;
     bool m_filling = false;

@@ -137,7 +137,7 @@ QAction* CDialogSoundings::Action(int id) const
 CSounding* CDialogSoundings::SoundingOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CSounding*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? m_rowObjects.At(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 std::vector<int> CDialogSoundings::SelectedRows() const
@@ -155,6 +155,7 @@ void CDialogSoundings::Fill()
     ManagerWait wait;
     m_filling = true;
     m_list->setUpdatesEnabled(false);
+    m_rowObjects.Clear();
     m_list->clearContents();
     m_list->setRowCount(0);
     CSurveyApp* app = CSurveyApp::GetApp();
@@ -177,7 +178,7 @@ void CDialogSoundings::Fill()
                                      s == active ? QStringLiteral("YES") : QStringLiteral("NO"),
                                      FormatText("%ld", static_cast<long>(s->GetRecordCount())),
                                      FormatKB(QFileInfo::exists(s->path) ? s->GetFileSize() : 0)};
-            SetManagerRow(m_list, row, texts, kManagerColumns, s->visible, reinterpret_cast<quintptr>(s));
+            SetManagerRow(m_list, row, texts, kManagerColumns, s->visible, static_cast<quintptr>(m_rowObjects.Add(s)));
             ++row;
         }
     }
@@ -327,14 +328,19 @@ void CDialogSoundings::OnCommand(int id)
     case ID_REMOVE: {
         if (rows.empty())
             return;
+        // Held by their lifetime across the question.
+        std::vector<CLifetimeWatch<CSounding>> held;
+        for (int row : rows)
+            if (CSounding* s = SoundingOf(row))
+                held.emplace_back(s);
+        std::vector<CSounding*> doomed;
         if (QMessageBox::question(this, QStringLiteral("Tervaloquine Bathovista"),
                                   QStringLiteral("Are you sure you want to delete the selected sounding(s) from the "
                                                  "sounding list?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        std::vector<CSounding*> doomed;
-        for (int row : rows)
-            if (CSounding* s = SoundingOf(row))
+        for (const auto& h : held)
+            if (CSounding* s = h.Get())
                 doomed.push_back(s);
         for (CSounding* s : doomed)
             m_soundings->Delete(s);

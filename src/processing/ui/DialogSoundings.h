@@ -6,6 +6,8 @@
 #include <QString>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CSounding;
 class CSoundings;
 class QAction;
@@ -64,6 +66,8 @@ private:
     CSoundings* m_soundings;
     QString m_folder;
     QTableWidget* m_list = nullptr;
+    // The object of each row, by the key the row keeps: never its address across a box or a tick.
+    CLifetimeRows<CSounding> m_rowObjects;
     QToolBar* m_toolBar = nullptr;
     QTimer* m_timer = nullptr;
     bool m_selectionChanged = false;

@@ -121,7 +121,7 @@ bool CDialogBounds::CanUndo() const
 CArea* CDialogBounds::AreaOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CArea*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? m_rowObjects.At(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 std::vector<int> CDialogBounds::SelectedRows() const
@@ -156,6 +156,7 @@ void CDialogBounds::SelectRows(const std::vector<int>& rows)
 void CDialogBounds::Fill()
 {
     m_filling = true;
+    m_rowObjects.Clear();
     m_list->clearContents();
     m_list->setRowCount(0);
     if (m_areas) {
@@ -172,7 +173,7 @@ void CDialogBounds::Fill()
                 if (c == 0) {
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                     item->setCheckState(a->visible ? Qt::Checked : Qt::Unchecked);
-                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(a)));
+                    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(m_rowObjects.Add(a))));
                 }
                 m_list->setItem(row, c, item);
             }
@@ -403,13 +404,18 @@ void CDialogBounds::OnCommand(int id)
     case ID_DELETE: {
         if (rows.empty())
             return;
+        // Held by their lifetime across the question.
+        std::vector<CLifetimeWatch<CArea>> held;
+        for (int row : rows)
+            if (CArea* a = AreaOf(row))
+                held.emplace_back(a);
+        std::vector<CArea*> doomed;
         if (QMessageBox::question(this, windowTitle(),
                                   QStringLiteral("Are you sure you want to remove the selected boundary from the project ?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        std::vector<CArea*> doomed;
-        for (int row : rows)
-            if (CArea* a = AreaOf(row))
+        for (const auto& h : held)
+            if (CArea* a = h.Get())
                 doomed.push_back(a);
         std::unique_ptr<CAreas> before(m_areas->Clone());
         m_areas->SetSelected(nullptr);

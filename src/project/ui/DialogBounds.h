@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CArea;
 class CAreas;
 class CCfg;
@@ -68,6 +70,8 @@ private:
     std::unique_ptr<CUndoRedo> m_history;
     QToolBar* m_toolBar = nullptr;
     QTableWidget* m_list = nullptr;
+    // The object of each row, by the key the row keeps: never its address across a box or a tick.
+    CLifetimeRows<CArea> m_rowObjects;
     QTimer* m_timer = nullptr;
     bool m_redrawPending = false;
     bool m_filling = false;

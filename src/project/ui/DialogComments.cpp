@@ -117,7 +117,7 @@ bool CDialogComments::CanUndo() const
 CComment* CDialogComments::CommentOf(int row) const
 {
     const QTableWidgetItem* item = m_list->item(row, 0);
-    return item ? reinterpret_cast<CComment*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? m_rowObjects.At(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 std::vector<int> CDialogComments::SelectedRows() const
@@ -143,6 +143,7 @@ void CDialogComments::Fill()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_filling = true;
     m_list->setUpdatesEnabled(false);
+    m_rowObjects.Clear();
     m_list->clearContents();
     m_list->setRowCount(0);
     CUnitsSettings units;
@@ -167,7 +168,7 @@ void CDialogComments::Fill()
                 if (col == 0) {
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                     item->setCheckState(c->visible ? Qt::Checked : Qt::Unchecked);
-                    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
+                    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(m_rowObjects.Add(c))));
                 }
                 m_list->setItem(row, col, item);
             }
@@ -313,13 +314,18 @@ void CDialogComments::OnCommand(int id)
     case ID_REMOVE: {
         if (rows.empty())
             return;
+        // Held by their lifetime across the question.
+        std::vector<CLifetimeWatch<CComment>> held;
+        for (int row : rows)
+            if (CComment* c = CommentOf(row))
+                held.emplace_back(c);
+        std::vector<CComment*> doomed;
         if (QMessageBox::question(this, windowTitle(),
                                   QStringLiteral("Are you sure you want to delete the selected comment from the comment list?"),
                                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        std::vector<CComment*> doomed;
-        for (int row : rows)
-            if (CComment* c = CommentOf(row))
+        for (const auto& h : held)
+            if (CComment* c = h.Get())
                 doomed.push_back(c);
         std::unique_ptr<CComments> before(m_comments->Clone());
         for (CComment* c : doomed)

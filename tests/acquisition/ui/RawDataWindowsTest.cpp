@@ -3,12 +3,16 @@
 // against the file system, and what its commands do to the files on disk.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -431,4 +435,191 @@ TEST(DialogFiles, DeleteRemovesRawBinAndEditedCopyButNeverWhileRecording)
     EXPECT_EQ(p.files.Files()[0]->name, "RAW00002");
     ASSERT_EQ(dialog.List()->rowCount(), 1);
     EXPECT_EQ(dialog.List()->item(0, 0)->text(), "RAW00002");
+}
+
+namespace {
+
+QStringList RowNames(const CDialogFiles& dialog)
+{
+    QStringList names;
+    for (int r = 0; r < dialog.List()->rowCount(); ++r)
+        names << dialog.List()->item(r, 0)->text();
+    return names;
+}
+
+std::map<QString, QByteArray> FolderBytes(const QString& folder)
+{
+    std::map<QString, QByteArray> bytes;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            bytes[name] = f.readAll();
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A timed recording (--record N) starts while the manager is open, and stops before anything
+// arrived: its empty file leaves the project and is destroyed. The manager shows the files as
+// they are at its next tick, the selection stays on the files it was on, and every command acts on
+// the files chosen, never on the one that is gone (checked under the memory checker).
+TEST(DialogFiles, ARecordingThatStartsAndStopsEmptyWhileTheManagerIsOpen)
+{
+    uitest::Geo geo;
+    Project p;
+    CGlobalOptions options;
+    CDialogFiles dialog(&p.files, &options, &geo.cfg);
+    int zooms = 0;
+    dialog.zoomToExtent = [&](double, double, double, double) { ++zooms; };
+    ASSERT_TRUE(uitest::ShowActive(&dialog));
+    const QStringList before = {"RAW00001", "RAW00002", "RAW00003"};
+    ASSERT_EQ(RowNames(dialog), before);
+
+    // The recording starts: its file is shown.
+    options.recording = 1;
+    CRawDataFile* recording = p.files.NewFile(p.folder);
+    ASSERT_NE(recording, nullptr);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return dialog.List()->rowCount() == 4; }, 5000));
+    EXPECT_EQ(RowNames(dialog), before + QStringList{"RAW00004"});
+
+    // RAW00001 and the recording are selected; the recording stops empty before the next tick.
+    SelectRows(dialog, {0, 3});
+    p.files.Remove(recording);
+    options.recording = 0;
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return dialog.List()->rowCount() == 3; }, 5000));
+    EXPECT_EQ(RowNames(dialog), before);
+    EXPECT_EQ(dialog.SelectedRows(), std::vector<int>{0});
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return zooms == 1; }, 5000));
+    const auto& files = p.files.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ((std::vector<int>{files[0]->selected, files[1]->selected, files[2]->selected}), (std::vector<int>{1, 0, 0}));
+
+    // Toggle acts on RAW00001 alone.
+    dialog.OnCommand(CDialogFiles::ID_TOGGLE);
+    EXPECT_EQ((std::vector<int>{files[0]->visible, files[1]->visible, files[2]->visible}), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(dialog.SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(dialog.List()->item(0, 0)->checkState(), Qt::Unchecked);
+}
+
+// Delete asks first; while its question is open, a timed recording starts (and, in the second
+// case, stops empty and leaves the project). A recording that runs when the answer comes refuses
+// the deletion as one running before it does; otherwise the file chosen, and only it, is deleted.
+TEST(DialogFiles, DeleteActsOnTheFilesChosenWhenARecordingComesAndGoesUnderItsQuestion)
+{
+    struct Case {
+        bool stopsEmpty;
+        QStringList boxes;
+        QStringList rows;
+        QStringList onDisk;
+    };
+    const QString question = QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt is not "
+                                            "possible to recover the data once it has been deleted.");
+    const QString refused = QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw "
+                                           "data files.");
+    const Case cases[] = {
+        {false, {question, refused}, {"RAW00001", "RAW00002", "RAW00003", "RAW00004"}, {"BIN00001", "RAW00001", "RAW00002", "RAW00003"}},
+        {true, {question}, {"RAW00001", "RAW00003"}, {"BIN00001", "RAW00001", "RAW00003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopsEmpty ? "the recording stops empty under the question" : "the recording runs on");
+        uitest::Geo geo;
+        Project p;
+        CGlobalOptions options;
+        CDialogFiles dialog(&p.files, &options, &geo.cfg);
+        ASSERT_TRUE(uitest::ShowActive(&dialog));
+        const std::map<QString, QByteArray> disk = FolderBytes(p.raw);
+        const QByteArray edited = FolderBytes(p.folder + QStringLiteral("/Modified"))[QStringLiteral("RAW00001")];
+        SelectRows(dialog, {1});
+
+        // What the timers do while the question is open, then the answer Yes.
+        QStringList boxes;
+        QStringList shownUnderBox;
+        CRawDataFile* recording = nullptr;
+        int step = 0, ticks = 0;
+        QTimer driver;
+        // Each step waits for the list to show the change for at most a second.
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++ticks;
+            if (box->text() == question && step == 0) {
+                options.recording = 1;
+                recording = p.files.NewFile(p.folder);
+                step = 1;
+                ticks = 0;
+            } else if (step == 1 && (dialog.List()->rowCount() == 4 || ticks > 50)) {
+                shownUnderBox << RowNames(dialog).join(QLatin1Char(','));
+                if (c.stopsEmpty) {
+                    p.files.Remove(recording);
+                    options.recording = 0;
+                }
+                step = 2;
+                ticks = 0;
+            } else if (step == 2 && (dialog.List()->rowCount() == (c.stopsEmpty ? 3 : 4) || ticks > 50)) {
+                shownUnderBox << RowNames(dialog).join(QLatin1Char(','));
+                step = 3;
+            } else if (step == 3 || box->text() != question) {
+                boxes << box->text();
+                (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->buttons().value(0))->click();
+            }
+        });
+        driver.start(20);
+        dialog.OnCommand(CDialogFiles::ID_DELETE);
+        driver.stop();
+
+        EXPECT_EQ(boxes, c.boxes);
+        // The list showed the files as they were while the question was open.
+        EXPECT_EQ(shownUnderBox, (QStringList{"RAW00001,RAW00002,RAW00003,RAW00004",
+                                              c.stopsEmpty ? "RAW00001,RAW00002,RAW00003" : "RAW00001,RAW00002,RAW00003,RAW00004"}));
+        EXPECT_EQ(RowNames(dialog), c.rows);
+        QStringList inProject;
+        for (const CRawDataFile* f : p.files.Files())
+            inProject << f->name;
+        EXPECT_EQ(inProject, c.rows);
+        // The files left on disk are byte for byte as they were; RAW00002 is gone only when deleted.
+        const std::map<QString, QByteArray> after = FolderBytes(p.raw);
+        QStringList names;
+        for (const auto& [name, bytes] : after) {
+            names << name;
+            EXPECT_EQ(bytes, disk.at(name)) << qPrintable(name);
+        }
+        EXPECT_EQ(names, c.onDisk);
+        EXPECT_EQ(FolderBytes(p.folder + QStringLiteral("/Modified"))[QStringLiteral("RAW00001")], edited);
+        options.recording = 0;
+    }
+}
+
+// The analyser stays open on a recording that stops empty and leaves the project: its commands
+// show an empty table instead of reading the destroyed file.
+TEST(DialogAnalyze, ARecordingThatLeavesTheProjectWhileShownLeavesTheTableEmpty)
+{
+    uitest::Geo geo;
+    Project p;
+    CRawDataFile* recording = p.files.NewFile(p.folder);
+    ASSERT_NE(recording, nullptr);
+    CDialogAnalyze dialog(recording, &geo.cfg);
+    EXPECT_EQ(dialog.Model()->RecordCount(), 0u);
+    p.files.Remove(recording);
+    dialog.OnNext();
+    dialog.OnReload();
+    dialog.OnPrev();
+    EXPECT_EQ(dialog.KindIndex(), 0);
+    EXPECT_EQ(dialog.Model()->RecordCount(), 0u);
+    EXPECT_EQ(dialog.Model()->rowCount(), 0);
+
+    // A file with records (RAW00001: one depth, 400 positions): once destroyed, its records are
+    // never read.
+    CRawDataFile* shown = p.files.Files()[0];
+    CDialogAnalyze second(shown, &geo.cfg);
+    while (second.Model()->RecordCount() < 400 && second.KindIndex() < CRawDataColumns::Count - 1)
+        second.OnNext();
+    ASSERT_EQ(second.Model()->RecordCount(), 400u);
+    p.files.Remove(shown);
+    EXPECT_EQ(second.Model()->RecordCount(), 0u);
+    EXPECT_EQ(second.Model()->rowCount(), 0);
+    EXPECT_EQ(second.Model()->CellText(0, 0), QString());
+    second.OnReload();
+    EXPECT_EQ(second.Model()->RecordCount(), 0u);
 }

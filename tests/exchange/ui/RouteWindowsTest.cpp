@@ -946,3 +946,34 @@ TEST_F(RouteWindows, WaypointManagerCommandsUndoAndVisibility)
     EXPECT_FALSE(none.Action(CDialogWaypoints::ID_EDIT)->isEnabled());
     EXPECT_FALSE(none.Action(CDialogWaypoints::ID_SELECT_ALL)->isEnabled());
 }
+
+// While the manager's question is open, something else removes one of the waypoints chosen (the
+// list is changed by more than the manager's own commands). Yes removes the chosen waypoint that
+// is still there, and nothing is done to the one already gone.
+TEST_F(RouteWindows, WaypointManagerRemovesOnlyTheChosenWaypointsThatOutliveItsQuestion)
+{
+    for (int i = 0; i < 3; ++i)
+        AddPoint(waypoints, 51.0 + i * 0.1, 3.0);
+    CDialogWaypoints dialog(&waypoints, &cfg, &config);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    SelectRows(dialog.List(), {0, 2});
+    QStringList asked;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked << box->text();
+        waypoints.Remove(waypoints.GetAt(2));
+        box->button(QMessageBox::Yes)->click();
+    });
+    driver.start(20);
+    dialog.OnCommand(CDialogWaypoints::ID_REMOVE);
+    driver.stop();
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the selected waypoint(s) from the waypoints list?"});
+    EXPECT_EQ(Names(waypoints), QStringList{"WPT002"});
+    ASSERT_EQ(dialog.List()->rowCount(), 1);
+    EXPECT_EQ(dialog.List()->item(0, 0)->text(), QStringLiteral("WPT002"));
+    EXPECT_DOUBLE_EQ(waypoints.GetAt(0)->latitude, 51.1);
+}
