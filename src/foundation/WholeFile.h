@@ -6,6 +6,9 @@
 // is the file the last of them leads to; the links stay. Appends (recordings, logs) do not go this
 // way.
 //
+// A file the user may not write (a read-only file, another user's file) is not replaced: the
+// write fails with the system's reason ("Permission denied"), as writing the file itself would.
+//
 // A target that is no regular file (a device such as /dev/null, a pipe) cannot be replaced by a
 // rename: it is written in place.
 #include <QByteArray>
@@ -52,6 +55,8 @@ public:
     // Drops what was written; the old file stays.
     void Abandon();
     const QString& Error() const { return m_error; }
+    // The file that takes the new content: the end of the path's links.
+    const QString& Target() const { return m_path; }
 
 private:
     QString m_path;
