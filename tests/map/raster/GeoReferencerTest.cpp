@@ -300,7 +300,7 @@ TEST(GeoReferencer, AWarpedMapAndItsSideFilesAreReplacedAsOneSet)
             seed = seed * 1664525u + 1013904223u;
             source.setPixel(x, y, 0xff000000u | (seed >> 8));
         }
-    const QString old = QStringLiteral("out.png=old picture;out.png.aux.xml=<PAMDataset/>;out.pgw=old world;"
+    const QString old = QStringLiteral("out.pgw=old world;out.png=old picture;out.png.aux.xml=<PAMDataset/>;"
                                        "out.prj=old projection;out.wld=older world");
     const auto prepare = [&](const QString& folder) {
         ASSERT_TRUE(source.save(folder + QStringLiteral("/in.png")));
@@ -313,7 +313,7 @@ TEST(GeoReferencer, AWarpedMapAndItsSideFilesAreReplacedAsOneSet)
             ASSERT_TRUE(rastertest::WriteBytes(path, bytes));
             ASSERT_TRUE(bvtest::HandOverToUnprivileged(path));
         }
-        ASSERT_EQ(WarpFigure(folder), old);
+        ASSERT_EQ(WarpFigure(folder).toStdString(), old.toStdString());
     };
 
     {
@@ -329,7 +329,7 @@ TEST(GeoReferencer, AWarpedMapAndItsSideFilesAreReplacedAsOneSet)
             result = g.WarpImageFile(folder + "/in.png", folder + "/out.png");
         }
         EXPECT_EQ(result, -1);
-        EXPECT_EQ(WarpFigure(folder), old);
+        EXPECT_EQ(WarpFigure(folder).toStdString(), old.toStdString());
         const QString told = QStringLiteral("[GeoReferencer] The map [%1/out.png] could not be written: [%1/out.png] could "
                                             "not be written (File too large); the map and the files beside it that were "
                                             "there are left as they were.")
@@ -358,13 +358,13 @@ TEST(GeoReferencer, AWarpedMapAndItsSideFilesAreReplacedAsOneSet)
         CGeoReferencer g;
         AddExamplePoints(g);
         ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/out.png", "PROJCS[\"new\"]"), 0);
-        EXPECT_EQ(WarpFigure(folder), QStringLiteral("out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
-                                                     "1999.500000\r\n;out.png=<png>;out.prj=PROJCS[\"new\"]"));
+        EXPECT_EQ(WarpFigure(folder).toStdString(), "out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
+                                                    "1999.500000\r\n;out.png=<png>;out.prj=PROJCS[\"new\"]");
         EXPECT_EQ(QImage(folder + "/out.png").size(), QSize(101, 51));
         // Without a projection the old projection file goes too: it would place the new picture.
         ASSERT_TRUE(rastertest::WriteBytes(folder + "/out.prj", "old projection"));
         ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/out.png"), 0);
-        EXPECT_EQ(WarpFigure(folder), QStringLiteral("out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
-                                                     "1999.500000\r\n;out.png=<png>"));
+        EXPECT_EQ(WarpFigure(folder).toStdString(), "out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
+                                                    "1999.500000\r\n;out.png=<png>");
     }
 }
