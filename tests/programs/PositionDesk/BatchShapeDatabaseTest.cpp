@@ -268,7 +268,7 @@ TEST_F(BatchFixture, AConversionReplacesTheShapefileThereAsOneSet)
     for (const char* readOnly : {"out.shx", "out.prj"}) {
         SCOPED_TRACE(readOnly);
         ASSERT_NO_FATAL_FAILURE(putOldSet());
-        ASSERT_EQ(ShapeFigure(place), oldFigure);
+        ASSERT_EQ(ShapeFigure(place).toStdString(), oldFigure.toStdString());
         const QString locked = place + QLatin1Char('/') + QLatin1String(readOnly);
         ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const std::string outcome = bvtest::RunUnprivileged([&] {
@@ -290,7 +290,8 @@ TEST_F(BatchFixture, AConversionReplacesTheShapefileThereAsOneSet)
     ASSERT_NO_FATAL_FAILURE(putOldSet());
     errors.clear();
     ASSERT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Completed) << errors.join('\n').toStdString();
-    EXPECT_EQ(ShapeFigure(place), QStringLiteral("out.shp=<8500 bytes>;out.shx=<2500 bytes>;") + before);
+    EXPECT_EQ(ShapeFigure(place).toStdString(),
+              (QStringLiteral("out.shp=<8500 bytes>;out.shx=<2500 bytes>;") + before).toStdString());
     SHPHandle out = SHPOpen(QFile::encodeName(s.destinationPath).constData(), "rb");
     ASSERT_NE(out, nullptr);
     int count = 0, type = 0;
@@ -310,9 +311,11 @@ TEST_F(BatchFixture, AConversionReplacesTheShapefileThereAsOneSet)
     }
     ASSERT_NO_FATAL_FAILURE(putOldSet());
     ASSERT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Completed) << errors.join('\n').toStdString();
-    EXPECT_EQ(ShapeFigure(place), QStringLiteral("out.cpg=ISO-8859-1;out.dbf=table of the points;out.shp=<8500 bytes>;"
-                                                 "out.shx=<2500 bytes>;points.cpg=ISO-8859-1;points.dbf=table of the points;") +
-                                      before);
+    EXPECT_EQ(ShapeFigure(place).toStdString(),
+              (QStringLiteral("out.cpg=ISO-8859-1;out.dbf=table of the points;out.shp=<8500 bytes>;out.shx=<2500 bytes>;"
+                              "points.cpg=ISO-8859-1;points.dbf=table of the points;") +
+               before)
+                  .toStdString());
 }
 
 TEST(BatchShapeNames, CompanionsNeverTakeTheMainFilesName)
