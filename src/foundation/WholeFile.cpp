@@ -76,6 +76,17 @@ QString WholeFileTarget(const QString& path)
     return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
 }
 
+QString WholeFileRefusal(const QString& path)
+{
+    const QByteArray target = LinkTarget(QFile::encodeName(path));
+    if (target.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat old {};
+    if (::stat(target.constData(), &old) != 0 || !S_ISREG(old.st_mode) || MayReplace(target))
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why)
 {
     const QByteArray to = LinkTarget(QFile::encodeName(target));

@@ -24,6 +24,11 @@ bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = 
 // it is no link). Empty for a loop of links.
 QString WholeFileTarget(const QString& path);
 
+// Why a whole-file write of path would be refused before anything is written: the system's reason
+// when the file there (at the end of its links) is one the user may not write; empty when it may
+// be replaced or is not there. For a writer that replaces files by its own steps.
+QString WholeFileRefusal(const QString& path);
+
 // Puts the complete file temp, made by the caller in WholeFileTarget(target)'s folder, in the place
 // of target as the writers here do: synced, with the old file's owner, group and permissions, the
 // end of target's links replaced. False with the reason in why; temp is then left to the caller.
