@@ -2,7 +2,8 @@
 // "Download Background Map": a web map tile service, an area (latitude/longitude or map-grid
 // eastings and northings) and an output file. OK downloads the tiles on a worker thread (with a
 // progress bar and Cancel), warps the stitched picture into the map grid, writes it with its world
-// file and loads it as a raster map layer.
+// and projection files as one set and loads it as a raster map layer. The map never takes a name
+// where another map's side files are (a "harbour.prj" of "harbour.dxf"): it gets " (n)", told.
 #include <QDialog>
 #include <QByteArray>
 #include <QString>
