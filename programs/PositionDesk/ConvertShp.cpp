@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "foundation/WholeFileSet.h"
+#include "project/MapFileCopy.h"
 #include <shapefil.h>
 #include <memory>
 
@@ -152,39 +154,43 @@ EBatchEnd CConvertShp::Run()
     if (!goOn)
         return EBatchEnd::Aborted;
 
-    // The attribute file, byte for byte.
-    const bool haveDbf = QFileInfo(sourceDbf).isFile();
-    if (haveDbf) {
-        QFile from(sourceDbf), to(out + QStringLiteral(".dbf"));
-        if (!from.open(QIODevice::ReadOnly))
-            return failInput(sourceDbf, from.errorString());
-        if (!to.open(QIODevice::WriteOnly))
-            return failOutput(to.fileName(), to.errorString());
-        QByteArray block;
-        while (!(block = from.read(1 << 16)).isEmpty()) {
-            if (!m_run.keepGoing())
-                return EBatchEnd::Aborted;
-            if (to.write(block) != block.size())
-                return failOutput(to.fileName(), to.errorString());
-        }
-        if (from.error() != QFileDevice::NoError)
-            return failInput(sourceDbf, from.errorString());
-        if (!to.flush())
-            return failOutput(to.fileName(), to.errorString());
-    }
+    if (!m_run.keepGoing())
+        return EBatchEnd::Aborted;
 
-    // The finished files take their names.
+    // The new shapefile takes the place of one that is there as one set: its geometry, index and
+    // the source's attribute table (byte for byte, with the code page it is read in) are all
+    // written whole before any of them takes its name, and the files of the old shapefile the new
+    // one lacks go with them (an old projection file would place the converted points in the old
+    // system, an old table would give them the old attributes, an old spatial index would find
+    // the old shapes). On any failure the shapefile that was there is left as it was.
     const QString destShp = destination.absoluteFilePath();
-    const std::pair<QString, QString> moves[] = {
-        {out + QStringLiteral(".shp"), destShp},
-        {out + QStringLiteral(".shx"), DestinationCompanion(destShp, "shx")},
-        {out + QStringLiteral(".dbf"), haveDbf ? DestinationCompanion(destShp, "dbf") : QString()},
-    };
-    for (const auto& [from, to] : moves) {
-        if (to.isEmpty())
-            continue;
-        if (std::rename(Native(from).constData(), Native(to).constData()) != 0)
-            return failOutput(to, QString::fromLocal8Bit(std::strerror(errno)));
+    const bool haveDbf = QFileInfo(sourceDbf).isFile();
+    const QString sourceCpg = SourceCompanion(sourceShp, "cpg");
+    const bool haveCpg = haveDbf && QFileInfo(sourceCpg).isFile();
+    CWholeFileSet set;
+    QStringList members{destShp};
+    set.Copy(out + QStringLiteral(".shp"), destShp);
+    members << DestinationCompanion(destShp, "shx");
+    set.Copy(out + QStringLiteral(".shx"), members.last());
+    if (haveDbf) {
+        members << DestinationCompanion(destShp, "dbf");
+        set.Copy(sourceDbf, members.last());
+    }
+    if (haveCpg) {
+        members << DestinationCompanion(destShp, "cpg");
+        set.Copy(sourceCpg, members.last());
+    }
+    const QString stem = destination.completeBaseName() + QLatin1Char('.');
+    const QDir folder = destination.absoluteDir();
+    for (const QString& extension : CMapFileCopy::SideFileExtensions(destShp))
+        for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            if (entry.compare(stem + extension, Qt::CaseInsensitive) == 0 && !members.contains(folder.filePath(entry)))
+                set.Drop(folder.filePath(entry));
+    if (!set.Commit()) {
+        const QString reason = set.Reason() + QStringLiteral("; the shapefile that was there is left as it was");
+        if (set.FailedFile() == sourceDbf || set.FailedFile() == sourceCpg)
+            return failInput(set.FailedFile(), reason);
+        return failOutput(set.FailedFile().startsWith(work.path()) ? destShp : set.FailedFile(), reason);
     }
     m_run.Progress(100, last);
     return EBatchEnd::Completed;

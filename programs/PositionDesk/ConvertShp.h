@@ -2,11 +2,12 @@
 // Converts the coordinates of an ESRI shapefile between the run's two systems into a new
 // shapefile: every shape is read and written again through shapelib with its X and Y converted
 // (Z and M as they were, boxes of the converted shapes), the attribute file (.dbf) is copied byte
-// for byte, and no projection file is written.
+// for byte with its code page file (.cpg), and no projection file is written.
 //
-// The three output files are made in a temporary folder beside the destination and take their
-// names only when the run completes, so a cancelled or failed run leaves no partial shapefile and
-// never touches the source.
+// The output is made in a temporary folder beside the destination and replaces a shapefile there
+// as one set only when the run completes (files of the old one that the new one lacks, such as its
+// projection file, are removed), so a cancelled or failed run leaves the shapefile that was there
+// as it was and never touches the source.
 #include "PositionDesk/WzdSettings.h"
 #include <QString>
 

@@ -9,6 +9,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WholeFileSet.h"
 #include "platform/PlatformPaths.h"
 
 namespace {
@@ -40,18 +41,6 @@ bool SameBytes(const QString& a, const QString& b)
     while (!first.atEnd())
         if (first.read(1 << 20) != second.read(1 << 20))
             return false;
-    return true;
-}
-
-bool CopyWhole(const QString& from, const QString& to)
-{
-    QFile::remove(to + QStringLiteral(".part"));
-    if (!QFile::copy(from, to + QStringLiteral(".part")))
-        return false;
-    if (!QFile::rename(to + QStringLiteral(".part"), to)) {
-        QFile::remove(to + QStringLiteral(".part"));
-        return false;
-    }
     return true;
 }
 
@@ -163,13 +152,19 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
         const QString sourceBin = CRawDataFile::BinPathOf(source);
         const bool hasBin = QFileInfo::exists(sourceBin);
         QDir().mkpath(projectFolder + QStringLiteral("/RawData"));
-        if (target.isEmpty() || !CopyWhole(source, target) ||
-            (hasBin && !CopyWhole(sourceBin, CRawDataFile::BinPathOf(target)))) {
-            if (!target.isEmpty())
-                QFile::remove(target);
+        // The recording and its echo samples arrive together or not at all.
+        CWholeFileSet copy;
+        if (!target.isEmpty()) {
+            copy.Copy(source, target);
+            if (hasBin)
+                copy.Copy(sourceBin, CRawDataFile::BinPathOf(target));
+        }
+        if (target.isEmpty() || !copy.Commit()) {
+            const QString why = target.isEmpty() ? QStringLiteral("no free name is left in it")
+                                                 : QStringLiteral("[%1] %2").arg(copy.FailedFile(), copy.Reason());
             notAdopted << QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could not be "
-                                         "brought into the project's RawData folder. Move that file there.")
-                              .arg(source);
+                                         "brought into the project's RawData folder (%2). Move that file there.")
+                              .arg(source, why);
             continue;
         }
         auto* file = new CRawDataFile;

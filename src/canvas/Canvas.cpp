@@ -1671,10 +1671,14 @@ CRectF& InflateRectF(CRectF& rect, float dx, float dy)
     return rect;
 }
 
-bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha)
+bool EncodeBitmap(const QString& path, const QImage& bitmap, QByteArray& encoded, QString& why, bool keepAlpha)
 {
-    if (bitmap.isNull() || path.isEmpty())
+    encoded.clear();
+    why.clear();
+    if (bitmap.isNull()) {
+        why = QStringLiteral("there is no picture");
         return false;
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray format = "PNG";
     if (suffix == QLatin1String("bmp"))
@@ -1687,17 +1691,13 @@ bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorT
         format = "GIF";
     // GIF goes through giflib; the other formats through Qt's image writers.
     if (format != "GIF" && !QImageWriter::supportedImageFormats().contains(format.toLower())) {
-        errorText = QStringLiteral("Failed to save image file. The image encoder could not be created!");
+        why = QStringLiteral("the image encoder could not be created");
         return false;
     }
-    // Encoded into memory first and then written whole: an image writer that writes straight into
-    // a file may stop short (a full disk) and still say it succeeded.
     const bool alpha = keepAlpha && format != "JPEG" && format != "BMP";
     const QImage picture = bitmap.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
-    QString why;
     if (format == "GIF") {
         if (!WriteGifImage(&buffer, picture))
             why = QStringLiteral("the picture could not be encoded");
@@ -1707,8 +1707,27 @@ bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorT
             why = QStringLiteral("the picture could not be encoded: %1").arg(writer.errorString());
     }
     buffer.close();
-    if (why.isEmpty() && !WriteWholeFile(path, encoded, &why) && why.isEmpty())
+    if (!why.isEmpty())
+        encoded.clear();
+    return why.isEmpty();
+}
+
+bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha)
+{
+    if (bitmap.isNull() || path.isEmpty())
+        return false;
+    // Encoded into memory first and then written whole: an image writer that writes straight into
+    // a file may stop short (a full disk) and still say it succeeded.
+    QByteArray encoded;
+    QString why;
+    if (!EncodeBitmap(path, bitmap, encoded, why, keepAlpha)) {
+        if (why == QLatin1String("the image encoder could not be created")) {
+            errorText = QStringLiteral("Failed to save image file. The image encoder could not be created!");
+            return false;
+        }
+    } else if (!WriteWholeFile(path, encoded, &why) && why.isEmpty()) {
         why = QStringLiteral("the file could not be written");
+    }
     if (!why.isEmpty()) {
         errorText = QStringLiteral("The image file [%1] could not be written (%2); a file that was there is left as it was.")
                         .arg(path, why);

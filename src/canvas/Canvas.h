@@ -355,3 +355,6 @@ CRectF& InflateRectF(CRectF& rect, float dx, float dy);
 // errorText when the file could not be written. The picture is written opaque, as it is shown,
 // unless keepAlpha is set (formats without transparency are always opaque).
 bool SaveBitmapToFile(const QString& path, const QImage& bitmap, QString& errorText, bool keepAlpha = false);
+// The bytes SaveBitmapToFile writes for a file at path, made in memory (for a writer that puts
+// the picture on disk with other files). False with the reason in why.
+bool EncodeBitmap(const QString& path, const QImage& bitmap, QByteArray& encoded, QString& why, bool keepAlpha = false);

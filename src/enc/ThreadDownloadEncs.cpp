@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/HttpGet.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WholeFileSet.h"
 
 namespace {
 
@@ -249,10 +249,9 @@ bool CThreadDownloadEncs::DownloadChart(CEncCatalogCell* cell)
         return false;
     }
     const QString path = m_folder + cell->name + QStringLiteral(".zip");
-    QSaveFile file(path);
-    if (m_folder.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(reply.body) != reply.body.size() ||
-        !file.commit()) {
-        Post(LOG_ERROR, FormatText("Failed to create output file: [%s].", qUtf8Printable(path)));
+    QString why = QStringLiteral("no map folder");
+    if (m_folder.isEmpty() || !WriteWholeFile(path, reply.body, &why)) {
+        Post(LOG_ERROR, FormatText("Failed to create output file: [%s] (%s).", qUtf8Printable(path), qUtf8Printable(why)));
         return false;
     }
     cell->zipPath = path;
@@ -324,7 +323,8 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell, long* notWritten)
     QString problem, unwritten;
     QStringList catalogues;
     // The new files of the chart, complete beside the ones they replace (entry name, file).
-    std::vector<std::pair<QString, std::unique_ptr<CWholeFileStream>>> staged;
+    CWholeFileSet staged;
+    QStringList stagedNames;
     archive* reader = OpenChartZip(zipPath, problem);
     if (!reader)
         return fail(problem);
@@ -381,7 +381,8 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell, long* notWritten)
             unwritten = FormatText("[%s] cannot be written (%s)", qUtf8Printable(target), qUtf8Printable(why));
             break;
         }
-        staged.emplace_back(name, std::move(out));
+        staged.Take(target, std::move(out));
+        stagedNames << name;
         if (name.section(QLatin1Char('/'), -1).compare(kExchangeCatalogName, Qt::CaseInsensitive) == 0 &&
             !catalogues.contains(name))
             catalogues << name;
@@ -389,27 +390,19 @@ bool CThreadDownloadEncs::UnzipChart(CEncCatalogCell* cell, long* notWritten)
     archive_read_free(reader);
     if (!problem.isEmpty())
         return fail(problem);
-    long placed = 0;
-    if (unwritten.isEmpty()) {
-        for (auto& [name, out] : staged) {
-            if (!out->Finish()) {
-                unwritten = FormatText("[%s] cannot be written (%s)", qUtf8Printable(folder + name), qUtf8Printable(out->Error()));
-                break;
-            }
-            ++placed;
-            Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
-        }
-    }
+    // Every file of the chart takes its name together; one that cannot leaves them all as they were.
+    if (unwritten.isEmpty() && !staged.Commit())
+        unwritten = FormatText("[%s] cannot be written (%s)", qUtf8Printable(staged.FailedFile()), qUtf8Printable(staged.Reason()));
     if (!unwritten.isEmpty()) {
-        const QString kept = placed == 0
-            ? QStringLiteral("the chart's files that were there are left as they were")
-            : FormatText("%ld of its %ld files were replaced before", placed, static_cast<long>(staged.size()));
-        const QString text = FormatText("Failed to unpack [%s]: %s; %s.", qUtf8Printable(zipPath), qUtf8Printable(unwritten),
-                                        qUtf8Printable(kept));
+        staged.Abandon();
+        const QString text = FormatText("Failed to unpack [%s]: %s; the chart's files that were there are left as they were.",
+                                        qUtf8Printable(zipPath), qUtf8Printable(unwritten));
         AppServices().ReportError(LOG_ERROR, 0, text);
         Post(LOG_ERROR, text);
         return false;
     }
+    for (const QString& name : stagedNames)
+        Post(LOG_INFO, FormatText("Extracted file: [%s].", qUtf8Printable(name)));
     if (skipped > 0)
         Post(LOG_ERROR, FormatText("Chart [%s] unpacked in part: %ld files could not be written.", qUtf8Printable(cell->name),
                                    skipped));

@@ -60,11 +60,31 @@ void TakeOwnership(int fd, const struct stat& old)
     ::fchmod(fd, old.st_mode & 07777);
 }
 
+// A file the user may not write is not replaced, though its folder would let a new file take its
+// name: a read-only file (0444, another user's file) is refused as the kernel would refuse
+// writing it, with the kernel's reason (root may write any file and so replaces it). False with
+// errno set.
+bool MayReplace(const QByteArray& target)
+{
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 QString WholeFileTarget(const QString& path)
 {
     return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
+}
+
+QString WholeFileRefusal(const QString& path)
+{
+    const QByteArray target = LinkTarget(QFile::encodeName(path));
+    if (target.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat old {};
+    if (::stat(target.constData(), &old) != 0 || !S_ISREG(old.st_mode) || MayReplace(target))
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* why)
@@ -81,7 +101,13 @@ bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* w
         return false;
     }
     struct stat old {};
-    if (::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    const bool replaces = ::stat(to.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replaces && !MayReplace(to)) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    if (replaces)
         TakeOwnership(fd, old);
     const bool synced = ::fsync(fd) == 0;
     const int syncError = errno;
@@ -170,6 +196,10 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_file = std::fopen(target.constData(), "wb");
         if (!m_file)
             m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    if (exists && !MayReplace(target)) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     // A new name in the same folder, made with the permissions a new file gets (the umask

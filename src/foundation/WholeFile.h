@@ -6,6 +6,9 @@
 // is the file the last of them leads to; the links stay. Appends (recordings, logs) do not go this
 // way.
 //
+// A file the user may not write (a read-only file, another user's file) is not replaced: the
+// write fails with the system's reason ("Permission denied"), as writing the file itself would.
+//
 // A target that is no regular file (a device such as /dev/null, a pipe) cannot be replaced by a
 // rename: it is written in place.
 #include <QByteArray>
@@ -20,6 +23,11 @@ bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = 
 // The file a write of path replaces: the end of path's chain of symbolic links (path itself when
 // it is no link). Empty for a loop of links.
 QString WholeFileTarget(const QString& path);
+
+// Why a whole-file write of path would be refused before anything is written: the system's reason
+// when the file there (at the end of its links) is one the user may not write; empty when it may
+// be replaced or is not there. For a writer that replaces files by its own steps.
+QString WholeFileRefusal(const QString& path);
 
 // Puts the complete file temp, made by the caller in WholeFileTarget(target)'s folder, in the place
 // of target as the writers here do: synced, with the old file's owner, group and permissions, the
@@ -52,6 +60,8 @@ public:
     // Drops what was written; the old file stays.
     void Abandon();
     const QString& Error() const { return m_error; }
+    // The file that takes the new content: the end of the path's links.
+    const QString& Target() const { return m_path; }
 
 private:
     QString m_path;

@@ -1283,8 +1283,8 @@ bool CCfg::WriteProjectionFile(const QString& dataFile, const CCoordSys& record)
 {
     if (dataFile.isEmpty())
         return false;
+    // Written whole over an earlier one: a file that cannot be written leaves that one as it was.
     const QString prj = ChangeFileExtension(dataFile, QStringLiteral("prj"));
-    QFile::remove(prj);
     CGDALSpatialRef exchange(this);
     return exchange.ExportToFile(prj, record, CGDALSpatialRef::kWkt) == 0;
 }

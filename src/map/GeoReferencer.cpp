@@ -1,17 +1,19 @@
 #include "map/GeoReferencer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "canvas/Canvas.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WholeFileSet.h"
 #include "map/Layer.h"
 #include "map/readers/FileImage.h"
 #include "map/readers/GdalPicture.h"
@@ -241,14 +243,13 @@ int CGeoReferencer::ComputeGeometry(const QString& worldFilePath, double scale)
     outputMinY = minY;
 
     if (!worldFilePath.isEmpty()) {
-        const QString text = FormatText("%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n", outputPixelWidth, 0.0, 0.0,
-                                        outputPixelHeight, outputOriginX + outputPixelWidth / 2.0,
-                                        outputOriginY - std::fabs(outputPixelHeight) / 2.0);
         QString why;
-        if (!WriteWholeFile(worldFilePath, text.toLatin1(), &why))
+        if (!WriteWholeFile(worldFilePath, WorldFileText(), &why)) {
             WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
                          QStringLiteral("[Map] The world file [%1] could not be written (%2); a file that was there is left "
                                         "as it was.").arg(worldFilePath, why));
+            return -1;
+        }
     }
     if (m_layer) {
         m_layer->sizeX = static_cast<uint16_t>(std::min(outputWidth, 65535));
@@ -263,6 +264,13 @@ int CGeoReferencer::ComputeGeometry(const QString& worldFilePath, double scale)
         m_layer->scaleY = sy * scale;
     }
     return 0;
+}
+
+QByteArray CGeoReferencer::WorldFileText() const
+{
+    return FormatText("%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n%lf\r\n", outputPixelWidth, 0.0, 0.0, outputPixelHeight,
+                      outputOriginX + outputPixelWidth / 2.0, outputOriginY - std::fabs(outputPixelHeight) / 2.0)
+        .toLatin1();
 }
 
 bool CGeoReferencer::CreateOutput(const QString& worldFilePath, QImage::Format format, QImage& out)
@@ -354,10 +362,10 @@ QString CGeoReferencer::WorldFilePath(const QString& outputPath)
     return QString();
 }
 
-int CGeoReferencer::WarpImageFile(const QString& sourcePath, const QString& outputPath)
+int CGeoReferencer::WarpImageFile(const QString& sourcePath, const QString& outputPath, const QByteArray& projection)
 {
     m_layer = nullptr;
-    // The writer first: a picture that cannot be written leaves no world file behind.
+    m_warpError.clear();
     const QString worldFile = WorldFilePath(outputPath);
     if (worldFile.isEmpty() || !ComputeTransformation())
         return -1;
@@ -375,15 +383,48 @@ int CGeoReferencer::WarpImageFile(const QString& sourcePath, const QString& outp
     sourceWidth = source.width();
     sourceHeight = source.height();
     QImage target;
-    if (!CreateOutput(worldFile, QImage::Format_ARGB32, target))
+    if (!CreateOutput(QString(), QImage::Format_ARGB32, target))
         return -1;
     if (source.bytesPerLine() / source.width() != target.bytesPerLine() / target.width())
         return -1;
     target.fill(0);
     Resample(source.constBits(), source.bytesPerLine(), target.bits(), target.bytesPerLine(), 4, true);
-    QString error;
-    if (!SaveBitmapToFile(outputPath, target, error, true)) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, kGeoRefCategory, "[GeoReferencer] %s", qUtf8Printable(error));
+
+    // The picture, its world file and its projection file are read together: they are replaced
+    // together, and a file of the old set that a reader would take beside the new picture (a world
+    // file of the other name, a projection file the new set has none for, GDAL's notes on the old
+    // picture) goes with them.
+    CWholeFileSet set;
+    QByteArray encoded;
+    QString why;
+    if (!EncodeBitmap(outputPath, target, encoded, why, true))
+        set.Fail(outputPath, why);
+    set.Put(outputPath, encoded);
+    set.Put(worldFile, WorldFileText());
+    QString projectionFile;
+    if (!projection.isEmpty()) {
+        projectionFile = CMapFileCopy::FindSideFile(outputPath, QStringLiteral("prj"));
+        if (projectionFile.isEmpty())
+            projectionFile = ChangeFileExtension(outputPath, QStringLiteral("prj"));
+        set.Put(projectionFile, projection);
+    }
+    const QFileInfo output(outputPath);
+    const QString stem = output.completeBaseName() + QLatin1Char('.');
+    QStringList lacking;
+    for (const QString& extension : CMapFileCopy::SideFileExtensions(outputPath))
+        lacking << stem + extension;
+    lacking << output.fileName() + QStringLiteral(".aux.xml");
+    for (const QString& entry : output.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = output.dir().filePath(entry);
+        if (lacking.contains(entry, Qt::CaseInsensitive) && path != worldFile && path != projectionFile)
+            set.Drop(path);
+    }
+    if (!set.Commit()) {
+        m_warpError = QStringLiteral("[%1] could not be written (%2)").arg(set.FailedFile(), set.Reason());
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QString::fromLatin1(kGeoRefCategory),
+                     QStringLiteral("[GeoReferencer] The map [%1] could not be written: %2; the map and the files beside it "
+                                    "that were there are left as they were.")
+                         .arg(outputPath, m_warpError));
         return -1;
     }
     AppServices().NotifyMainFrame(UM_PROGRESS_READY, 0);

@@ -44,13 +44,21 @@ public:
     // -1 with fewer points than terms or a singular system.
     int FitPolynomial(double* xCoefficients, double* yCoefficients, double* zCoefficients, int order);
     // Extent, pixel size (scale times the fitted one) and size of the output raster for the source
-    // size; writes the world file when the path is not empty and updates the attached layer. 0.
+    // size; writes the world file when the path is not empty and updates the attached layer. 0;
+    // -1 when the geometry cannot be had or the world file could not be written (logged, with the
+    // file and the reason; a file that was there is left as it was).
     int ComputeGeometry(const QString& worldFilePath, double scale);
     // Warps a picture held in memory into a new one for the layer (whose extent, pixel size and
     // size it sets). 0 with the new picture in out; -1 otherwise.
     int WarpBitmap(CLayer* layer, const QImage& source, QImage& out);
-    // Warps a picture file into a picture file with its world file. 0 or -1.
-    int WarpImageFile(const QString& sourcePath, const QString& outputPath);
+    // Warps a picture file into a picture file with its world file and, when projection (the
+    // text of a ".prj" file) is given, its projection file. These files are one set, replaced
+    // together with the files a reader would take beside the picture that the new set lacks
+    // (another world file, an old projection file, GDAL's "<picture>.aux.xml"): on any failure all
+    // of them are left as they were. 0, or -1 with the reason logged and in WarpError().
+    int WarpImageFile(const QString& sourcePath, const QString& outputPath, const QByteArray& projection = QByteArray());
+    // Why the last WarpImageFile failed: the file and the reason; empty when no reason is known.
+    const QString& WarpError() const { return m_warpError; }
     // The world file written beside an output picture of the extension (read without regard to
     // case) ".png", ".jpg", ".gif", ".tif" or ".bmp": the ".pgw", ".jgw", ".gfw", ".tfw" or ".bpw"
     // file that the image reader takes, in whatever case it is there, else that name in lower
@@ -87,6 +95,8 @@ private:
     // Picks the first output size that can be held, growing the pixel by quarters up to 9.75
     // times; false when none can.
     bool CreateOutput(const QString& worldFilePath, QImage::Format format, QImage& out);
+    // The world file of the output geometry.
+    QByteArray WorldFileText() const;
     void Resample(const uchar* source, qsizetype sourceStride, uchar* target, qsizetype targetStride, int bytesPerPixel,
                   bool reportProgress);
 
@@ -96,4 +106,5 @@ private:
     std::vector<std::unique_ptr<CGeoControlPoint>> m_points;
     QString m_path;
     QString m_error;
+    QString m_warpError;
 };

@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -321,9 +320,9 @@ int CTileDownloader::DownloadUrlToFile(const QString& url, const QString& path)
     else if (QImage::fromData(body).isNull())
         failure = QStringLiteral("the answer (%1 bytes) is not a picture").arg(body.size());
     reply->deleteLater();
-    QSaveFile file(path);
-    if (failure.isEmpty() && (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(body) != body.size() || !file.commit()))
-        failure = QStringLiteral("The tile file [%1] cannot be written.").arg(path);
+    QString why;
+    if (failure.isEmpty() && !WriteWholeFile(path, body, &why))
+        failure = QStringLiteral("The tile file [%1] cannot be written: %2.").arg(path, why);
     if (failure.isEmpty())
         return 0;
     const QString what = QStringLiteral("%1. %2").arg(url, failure);

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <utility>
 
 #include "foundation/AppServices.h"
@@ -139,27 +139,32 @@ QStringList CMapFileCopy::SideFileExtensions(const QString& path)
 
 bool CMapFileCopy::NameIsFree(const QString& path, const QString& name, const QStringList& entries)
 {
-    QSet<QString> present;
+    return NameTakenBy(path, name, entries).isEmpty();
+}
+
+QString CMapFileCopy::NameTakenBy(const QString& path, const QString& name, const QStringList& entries)
+{
+    QHash<QString, QString> present;   // lower case -> as the folder writes it
     for (const QString& entry : entries)
-        present.insert(entry.toLower());
+        present.insert(entry.toLower(), entry);
     const QString lower = name.toLower();
     if (present.contains(lower))
-        return false;
+        return present.value(lower);
     const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
     const QString stem = (dot < 0 ? lower : lower.left(dot)) + QLatin1Char('.');
     for (const QString& extension : SideFileExtensions(path))
         if (present.contains(stem + extension))
-            return false;
+            return present.value(stem + extension);
     if (!WorldFileExtensions(path).isEmpty() && present.contains(lower + QStringLiteral(".aux.xml")))
-        return false;
+        return present.value(lower + QStringLiteral(".aux.xml"));
     // And the copies of the map's own side files (a chart cell's later updates among them).
     for (const SSideFile& side : SideFiles(path, name))
         if (present.contains(side.copyName.toLower()))
-            return false;
+            return present.value(side.copyName.toLower());
     // A chart cell is read with the updates beside it, from the first on.
     if (QFileInfo(path).suffix().toLower() == QLatin1String("000") && present.contains(stem + QStringLiteral("001")))
-        return false;
-    return true;
+        return present.value(stem + QStringLiteral("001"));
+    return QString();
 }
 
 QString CMapFileCopy::FindSideFile(const QString& path, const QString& extension)

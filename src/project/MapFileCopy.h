@@ -51,6 +51,9 @@ public:
     // picture's "<name>.aux.xml", a chart cell's first update) is there, in any case. A map that
     // took another map's projection or world file would open in that map's system or place.
     static bool NameIsFree(const QString& path, const QString& name, const QStringList& entries);
+    // The entry that takes name for a copy of the map at path (as NameIsFree judges), spelled as
+    // the folder has it; empty when the name is free.
+    static QString NameTakenBy(const QString& path, const QString& name, const QStringList& entries);
 
     // The file beside the file at path that has its name up to the last point and the extension
     // (given without point, in lower case) in any case, as GDAL finds a map's side files:

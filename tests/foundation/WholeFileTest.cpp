@@ -4,13 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Configuration.h"
 #include "foundation/WholeFile.h"
+#include "foundation/WholeFileSet.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -119,4 +123,211 @@ TEST(WholeFile, ALinkChainIsFollowedToItsFileWhichKeepsOwnerGroupAndMode)
     EXPECT_FALSE(WriteWholeFile(folder + QStringLiteral("/a"), fresh, &why));
     EXPECT_EQ(why, QStringLiteral("Too many levels of symbolic links"));
     EXPECT_EQ(WholeFileEntries(folder), (QStringList{"a", "b", "later.txt", "link"}));
+}
+
+namespace {
+
+QString EntriesText(const QString& folder)
+{
+    return WholeFileEntries(folder).join(QLatin1Char(' '));
+}
+
+QString ModeText(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    return QString::number(st.st_mode & 07777, 8);
+}
+
+// Puts a file that belongs to the user the unprivileged checks run as.
+void PutHandedOver(const QString& path, const QByteArray& bytes, int mode)
+{
+    ASSERT_TRUE(WriteWholeFile(path, bytes));
+    ASSERT_TRUE(bvtest::HandOverToUnprivileged(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+}
+
+} // namespace
+
+// A file the user may not write (0444, the user not root) is not replaced by any of the writers,
+// though its folder lets a new file take its name: each says so with the system's reason, and the
+// file, its mode and its folder stay as they were. Root may write it and so replaces it, keeping
+// its mode.
+TEST(WholeFile, AReadOnlyFileIsNotReplacedByAUserWhoMayNotWriteIt)
+{
+    const QByteArray fresh = "new content\n";
+    const QByteArray old = "content the surveyor protected\n";
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path, QString* why)> write;
+    } writers[] = {
+        {"WriteWholeFile", [&](const QString& path, QString* why) { return WriteWholeFile(path, fresh, why); }},
+        {"CopyFileReplacing",
+         [&](const QString& path, QString* why) {
+             const QString source = path + QStringLiteral("-source");
+             const bool made = WriteWholeFile(source, fresh);
+             const bool copied = made && CopyFileReplacing(source, path, why);
+             QFile::remove(source);
+             return copied;
+         }},
+        {"ReplaceWithWholeFile",
+         [&](const QString& path, QString* why) {
+             const QString temp = path + QStringLiteral("-staged");
+             if (!WriteWholeFile(temp, fresh))
+                 return false;
+             const bool replaced = ReplaceWithWholeFile(temp, path, why);
+             QFile::remove(temp);
+             return replaced;
+         }},
+        {"CWholeFileStream",
+         [&](const QString& path, QString* why) {
+             CWholeFileStream out(path);
+             const bool done = out.File() &&
+                               std::fwrite(fresh.constData(), 1, static_cast<std::size_t>(fresh.size()), out.File()) ==
+                                   static_cast<std::size_t>(fresh.size()) &&
+                               out.Finish();
+             *why = out.Error();
+             return done;
+         }},
+        {"CWholeFileDevice",
+         [&](const QString& path, QString* why) {
+             CWholeFileDevice out(path);
+             const bool done = out.Device() && out.Device()->write(fresh) == fresh.size() && out.Finish();
+             *why = out.Error();
+             return done;
+         }},
+        {"CWholeFileSet",
+         [&](const QString& path, QString* why) {
+             CWholeFileSet set;
+             set.Put(path, fresh);
+             const bool done = set.Commit();
+             *why = QStringLiteral("[%1] %2").arg(QFileInfo(set.FailedFile()).fileName(), set.Reason());
+             return done;
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString folder = bvtest::NewUnprivilegedFolder(QStringLiteral("readonly"));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString file = folder + QStringLiteral("/chart.txt");
+        ASSERT_NO_FATAL_FAILURE(PutHandedOver(file, old, 0444));
+        const std::string outcome = bvtest::RunUnprivileged([&] {
+            QString why;
+            const bool written = w.write(file, &why);
+            return QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(written ? QStringLiteral("written") : QStringLiteral("refused"), why,
+                     QString::fromLatin1(WholeFileBytes(file)), ModeText(file), EntriesText(folder))
+                .toStdString();
+        });
+        const QString reason = QString::fromLatin1(w.name) == QLatin1String("CWholeFileSet")
+            ? QStringLiteral("[chart.txt] Permission denied")
+            : QStringLiteral("Permission denied");
+        EXPECT_EQ(outcome, QStringLiteral("refused|%1|%2|444|chart.txt").arg(reason, QString::fromLatin1(old)).toStdString());
+
+        // Root keeps the right to replace it; the file keeps its mode.
+        if (::geteuid() == 0) {
+            QString why;
+            EXPECT_TRUE(w.write(file, &why)) << qPrintable(why);
+            EXPECT_EQ(WholeFileBytes(file), fresh);
+            EXPECT_EQ(ModeText(file), QStringLiteral("444"));
+            EXPECT_EQ(EntriesText(folder), QStringLiteral("chart.txt"));
+        }
+    }
+}
+
+namespace {
+
+struct SSetFolder {
+    QString folder;
+    QString Path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    // Every file of the folder with its bytes, "name=bytes" in name order.
+    QString Figure() const
+    {
+        QStringList all;
+        for (const QString& entry : WholeFileEntries(folder))
+            all << (QFileInfo(Path(entry)).isDir() ? entry + QLatin1Char('/')
+                                                    : entry + QLatin1Char('=') + QString::fromLatin1(WholeFileBytes(Path(entry))));
+        return all.join(QLatin1Char(';'));
+    }
+};
+
+} // namespace
+
+// A set of files (a picture, its world file and its projection file; an older world file of the
+// other name that the new set lacks) is replaced whole or not at all: a member that does not fit
+// on the disk, a member or a dropped file the user may not write, a member whose place is taken
+// by a folder while the others are already in place: each leaves every file of the old set byte for
+// byte and nothing beside it, and names the file and the reason. Otherwise the new set is there
+// and the dropped file gone.
+TEST(WholeFileSet, ASetIsReplacedWholeOrLeftAsItWas)
+{
+    const QByteArray picture(3000, 'p');
+    const QByteArray world = "1\r\n0\r\n0\r\n-1\r\n1000\r\n2000\r\n";
+    const QByteArray projection = "PROJCS[\"new\"]";
+    const QString oldFigure = QStringLiteral("map.pgw=old world;map.png=old picture;map.prj=old projection;map.wld=older world");
+    const auto make = [](SSetFolder& set) {
+        for (const auto& [name, bytes] : std::vector<std::pair<QString, QByteArray>>{
+                 {"map.png", "old picture"}, {"map.pgw", "old world"}, {"map.prj", "old projection"}, {"map.wld", "older world"}})
+            PutHandedOver(set.Path(name), bytes, 0644);
+    };
+    const auto write = [&](const SSetFolder& set, const std::function<void()>& between = {}) {
+        CWholeFileSet files;
+        files.Put(set.Path(QStringLiteral("map.png")), picture);
+        files.Put(set.Path(QStringLiteral("map.pgw")), world);
+        files.Put(set.Path(QStringLiteral("map.prj")), projection);
+        files.Drop(set.Path(QStringLiteral("map.wld")));
+        files.Drop(set.Path(QStringLiteral("map.png.aux.xml")));   // not there: passed over
+        if (between)
+            between();
+        const bool done = files.Commit();
+        return QStringLiteral("%1|%2|%3")
+            .arg(done ? QStringLiteral("done") : QStringLiteral("failed"), QFileInfo(files.FailedFile()).fileName(),
+                 files.Reason());
+    };
+
+    // Too large for the disk: the picture is the member that fails.
+    {
+        SSetFolder set{bvtest::NewTempFolder(QStringLiteral("set"))};
+        ASSERT_NO_FATAL_FAILURE(make(set));
+        QString outcome;
+        {
+            bvtest::CFileSizeLimit limit(2000);
+            ASSERT_TRUE(limit.IsActive());
+            outcome = write(set);
+        }
+        EXPECT_EQ(outcome, QStringLiteral("failed|map.png|File too large"));
+        EXPECT_EQ(set.Figure(), oldFigure);
+    }
+    // A folder takes the place of the projection file once the picture and the world file are
+    // ready: the picture and the world file already put in place take their old content back.
+    {
+        SSetFolder set{bvtest::NewTempFolder(QStringLiteral("set"))};
+        ASSERT_NO_FATAL_FAILURE(make(set));
+        ASSERT_TRUE(QFile::remove(set.Path(QStringLiteral("map.prj"))));
+        const QString outcome = write(set, [&] {
+            ASSERT_TRUE(QDir().mkpath(set.Path(QStringLiteral("map.prj/inside"))));
+        });
+        EXPECT_EQ(outcome, QStringLiteral("failed|map.prj|Is a directory"));
+        EXPECT_EQ(set.Figure(), QStringLiteral("map.pgw=old world;map.png=old picture;map.prj/;map.wld=older world"));
+        EXPECT_EQ(WholeFileEntries(set.Path(QStringLiteral("map.prj"))), QStringList{QStringLiteral("inside")});
+    }
+    // A member, or a file the new set lacks, that the user may not write (as a user who is not root).
+    for (const char* readOnly : {"map.pgw", "map.wld"}) {
+        SCOPED_TRACE(readOnly);
+        SSetFolder set{bvtest::NewUnprivilegedFolder(QStringLiteral("set"))};
+        ASSERT_EQ(::chmod(QFile::encodeName(set.folder).constData(), 0777), 0);
+        ASSERT_NO_FATAL_FAILURE(make(set));
+        ASSERT_EQ(::chmod(QFile::encodeName(set.Path(QString::fromLatin1(readOnly))).constData(), 0444), 0);
+        const std::string outcome = bvtest::RunUnprivileged([&] { return (write(set) + QLatin1Char('|') + set.Figure()).toStdString(); });
+        EXPECT_EQ(outcome, QStringLiteral("failed|%1|Permission denied|%2").arg(QLatin1String(readOnly), oldFigure).toStdString());
+    }
+    // Written: the new set, the older world file gone, nothing else beside it.
+    {
+        SSetFolder set{bvtest::NewTempFolder(QStringLiteral("set"))};
+        ASSERT_NO_FATAL_FAILURE(make(set));
+        EXPECT_EQ(write(set), QStringLiteral("done||"));
+        EXPECT_EQ(set.Figure(), QStringLiteral("map.pgw=%1;map.png=%2;map.prj=%3")
+                                    .arg(QString::fromLatin1(world), QString::fromLatin1(picture), QString::fromLatin1(projection)));
+    }
 }

@@ -5,8 +5,10 @@
 #include "geodesy/CoordSys.h"
 #include "geodesy/GDALSpatialRef.h"
 #include "geodesy/Projections.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -206,6 +208,32 @@ TEST_F(SpatialRefTest, UserGridRoundTripsThroughEveryTextForm)
     ASSERT_EQ(out.ExportToText(geographic, CGDALSpatialRef::kWkt, text), 0);
     EXPECT_TRUE(text.startsWith(QStringLiteral("GEOGCS[\"WGS 84\""))) << text.toStdString();
     EXPECT_EQ(out.ExportToText(r, 2, text), -1) << "unknown type code";
+}
+
+// A projection file written over an earlier one on a nearly full disk: the earlier one stays byte
+// for byte (it was removed before the new one was written), and the file and the reason are told.
+TEST_F(SpatialRefTest, AProjectionFileThatCannotBeWrittenLeavesTheOldOne)
+{
+    CCoordSys record;
+    ASSERT_EQ(cfg.LoadGrid(32631, record), 0);
+    const QByteArray old = "PROJCS[\"Amersfoort / RD New\"]";
+    const QString prj = WriteText(folder, QStringLiteral("chart.prj"), old);
+    bvtest::CLogCapture log;
+    bool written = true;
+    {
+        bvtest::CFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsActive());
+        written = cfg.WriteProjectionFile(folder + QStringLiteral("/chart.tif"), record);
+    }
+    EXPECT_FALSE(written);
+    QFile file(prj);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"chart.prj"});
+    EXPECT_EQ(log.Texts(LOG_ERROR),
+              QStringList{QStringLiteral("[Geodesy] The projection file [%1] could not be written (File too large); a file "
+                                         "that was there is left as it was.")
+                              .arg(prj)});
 }
 
 TEST_F(SpatialRefTest, FailuresLeaveTheRecordAlone)

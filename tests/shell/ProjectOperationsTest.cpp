@@ -376,6 +376,35 @@ TEST(ProjectReprojection, AFailureHalfWayLeavesTheProjectByteIdentical)
     EXPECT_EQ(fx.app.cfg->GetMapCoordSys().gridId, fx.wgs84.gridId);
 }
 
+// A project file the surveyor keeps read-only is not replaced by a user who may not write it (the
+// check runs as a user who is not root), though the folder would let a rename through: the box
+// names the file and the reason, and every file of the project stays byte for byte.
+TEST(ProjectReprojection, AProjectFileTheUserMayNotWriteIsNotReplaced)
+{
+    bvtest::NewUnprivilegedFolder();   // the way down to the test's folders open to that user
+    CReprojectFixture fx(QStringLiteral("ReadOnly"));
+    const QString bvp = QFileInfo(fx.path).absoluteFilePath();
+    ASSERT_TRUE(bvtest::HandOverToUnprivileged(fx.folder));
+    QDirIterator it(fx.folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_TRUE(bvtest::HandOverToUnprivileged(it.next()));
+    ASSERT_TRUE(QFile::setPermissions(bvp, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto before = ProjectFolderBytes(fx.folder);
+    auto dialog = fx.ConvertDialog(fx.wgs84);
+    const std::string outcome = bvtest::RunUnprivileged([&] {
+        CBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        return (ok.texts.join(QLatin1Char('\n')) + QLatin1Char('|') +
+                (ProjectFolderBytes(fx.folder) == before ? QStringLiteral("as it was") : QStringLiteral("changed")))
+            .toStdString();
+    });
+    EXPECT_EQ(outcome, QStringLiteral("Failed to convert project: [%1] may not be written (Permission denied). Nothing has "
+                                      "been changed.|as it was")
+                           .arg(bvp)
+                           .toStdString());
+    EXPECT_TRUE(ProjectFolderBytes(fx.folder) == before);
+}
+
 TEST(ProjectReprojection, RefusalsLeaveTheDialogOpen)
 {
     CReprojectFixture fx(QStringLiteral("Refusals"));

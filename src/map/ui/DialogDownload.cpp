@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +32,6 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
-#include "foundation/WholeFile.h"
 #include "foundation/ui/EditLatLon.h"
 #include "geodesy/Cfg.h"
 #include "map/GeoReferencer.h"
@@ -41,6 +41,7 @@
 #include "map/ui/DialogSelectDownload.h"
 #include "map/ui/MapDialogHelpers.h"
 #include "platform/Profile.h"
+#include "project/MapFileCopy.h"
 #include "shell/dialogs/FileChooser.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/mainframe/MainFrame.h"
@@ -442,23 +443,44 @@ int CDialogDownload::RunDownload()
         }
         warp.AddControlPoint(corner[0], corner[1], easting, northing);
     }
-    if (warp.WarpImageFile(temporary, outputPath) != 0) {
-        failure = QStringLiteral("Warping the background map into [%1] failed; no map is made.").arg(outputPath);
+    // A name is free for the map only when no file that a reader of the picture would take as its
+    // own is beside it: a "harbour.prj" of "harbour.dxf" would otherwise be rewritten, and the
+    // DXF read in the map grid. The picture itself may be replaced (its name was chosen); a taken
+    // name gets " (n)", and the surveyor is told.
+    const QString chosen = outputPath;
+    const QFileInfo chosenInfo(chosen);
+    QStringList entries =
+        chosenInfo.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    entries.removeAll(chosenInfo.fileName());
+    const QString takenBy = CMapFileCopy::NameTakenBy(chosen, chosenInfo.fileName(), entries);
+    if (!takenBy.isEmpty()) {
+        QString name = chosenInfo.fileName();
+        for (int n = 2; !CMapFileCopy::NameIsFree(chosen, name, entries); ++n)
+            name = chosenInfo.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
+                   (chosenInfo.suffix().isEmpty() ? QString() : QLatin1Char('.') + chosenInfo.suffix());
+        SetOutputPath(chosenInfo.dir().filePath(name));
+        const QString renamed = QStringLiteral("The map is written as [%1]: [%2] beside [%3] may belong to another map and "
+                                               "is left as it was.")
+                                    .arg(outputPath, chosenInfo.dir().filePath(takenBy), chosen);
+        shortfall = shortfall.isEmpty() ? renamed : shortfall + QLatin1Char('\n') + renamed;
+    }
+    const QByteArray projection = ProjectionText(cfg->GetMapCoordSys().gridId, outputPath);
+    if (warp.WarpImageFile(temporary, outputPath, projection) != 0) {
+        failure = warp.WarpError().isEmpty()
+            ? QStringLiteral("Warping the background map into [%1] failed; no map is made.").arg(outputPath)
+            : QStringLiteral("The background map could not be written: %1; no map is made, and the files that were "
+                             "there are left as they were.")
+                  .arg(warp.WarpError());
         WriteLogText(static_cast<double>(std::time(nullptr)), LOG_ERROR, QStringLiteral("Processing"),
                      QStringLiteral("[GeoReferencer] Warping the background map into [%1] failed.").arg(outputPath));
+        SetOutputPath(chosen);
         return -1;
     }
     QFile::remove(temporary);
-    QString projection;
-    if (WriteProjectionFile(cfg->GetMapCoordSys().gridId, outputPath, &projection) != 0 && !projection.isEmpty()) {
-        const QString text =
-            QStringLiteral("The map was made, but its projection file %1 The map is shown in the project's map grid.").arg(projection);
-        shortfall = shortfall.isEmpty() ? text : shortfall + QLatin1Char('\n') + text;
-    }
     return 0;
 }
 
-int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath, QString* problem)
+QByteArray CDialogDownload::ProjectionText(int grid, const QString& imagePath)
 {
     // Grid ids of the catalogue are EPSG codes; a system of the user's own has none to write.
     OGRSpatialReference srs;
@@ -470,18 +492,9 @@ int CDialogDownload::WriteProjectionFile(int grid, const QString& imagePath, QSt
                                     "EPSG definition.")
                          .arg(imagePath)
                          .arg(grid));
-        return -1;
+        return QByteArray();
     }
     const QByteArray text(wkt);
     CPLFree(wkt);
-    const QString path = imagePath.left(imagePath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".prj");
-    QString why;
-    if (WriteWholeFile(path, text, &why))
-        return 0;
-    const QString what = QStringLiteral("[%1] could not be written: %2.").arg(path, why);
-    WriteLogText(static_cast<double>(std::time(nullptr)), LOG_ERROR, QStringLiteral("Processing"),
-                 QStringLiteral("[GeoReferencer] The projection file ") + what);
-    if (problem)
-        *problem = what;
-    return -1;
+    return text;
 }

@@ -2,8 +2,10 @@
 // "Download Background Map": a web map tile service, an area (latitude/longitude or map-grid
 // eastings and northings) and an output file. OK downloads the tiles on a worker thread (with a
 // progress bar and Cancel), warps the stitched picture into the map grid, writes it with its world
-// file and loads it as a raster map layer.
+// and projection files as one set and loads it as a raster map layer. The map never takes a name
+// where another map's side files are (a "harbour.prj" of "harbour.dxf"): it gets " (n)", told.
 #include <QDialog>
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 
@@ -52,10 +54,9 @@ public:
     // success; otherwise the message id shown (0 is never one), or -1 with the reason in
     // `failure` (empty when the run was cancelled).
     int RunDownload();
-    // The projection file (".prj", WKT) of the map grid beside the picture. 0 or -1; when the file
-    // could not be written, problem (if given) tells which file and why ("[path] could not be
-    // written: <reason>."), else it stays as it was (a grid without a definition, logged).
-    static int WriteProjectionFile(int grid, const QString& imagePath, QString* problem = nullptr);
+    // The projection file (".prj", WKT) of the map grid written with the picture; empty for a grid
+    // without a definition (logged).
+    static QByteArray ProjectionText(int grid, const QString& imagePath);
 
 private:
     void SetOutputPath(const QString& path);

@@ -21,6 +21,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
+#include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
 #include "project/Areas.h"
 #include "project/FileProject.h"
@@ -361,6 +362,21 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
         if (Fails(QStringLiteral("restore:") + f.target) || !QFile::rename(f.original, f.target))
             notPutBack << QStringLiteral("[%1] is kept as [%2]").arg(f.target, f.original);
     };
+    // A project file the user may not write (read-only, another user's) is not replaced behind
+    // his back, though the folder would let the rename through: nothing is then changed.
+    QString refused;
+    for (const CStagedFile& f : staged) {
+        const QString why = ok && refused.isEmpty() ? WholeFileRefusal(f.target) : QString();
+        if (!why.isEmpty())
+            refused = QStringLiteral("[%1] may not be written (%2)").arg(f.target, why);
+    }
+    if (!refused.isEmpty()) {
+        LogReprojection(LOG_ERROR, QStringLiteral("[Project] The converted files are not put in place: %1.").arg(refused));
+        install(old);
+        QDir(stage).removeRecursively();
+        message = QStringLiteral("Failed to convert project: %1. Nothing has been changed.").arg(refused);
+        return -1;
+    }
     if (ok) {
         QDir().mkpath(stage + QStringLiteral("/Replaced"));
         std::size_t done = 0;

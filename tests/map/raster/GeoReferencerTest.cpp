@@ -264,3 +264,107 @@ TEST(GeoReferencer, ADamagedControlPointFileKeepsThePointsInUse)
         EXPECT_DOUBLE_EQ(g.GetControlPoint(4)->projX, 2);
     }
 }
+
+namespace {
+
+// Every file of the folder but the source picture, "name=bytes" (a picture by its size).
+QString WarpFigure(const QString& folder)
+{
+    QStringList all;
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (entry == QLatin1String("in.png"))
+            continue;
+        const QByteArray bytes = ReadAll(folder + QLatin1Char('/') + entry);
+        all << entry + QLatin1Char('=') +
+                   (bytes.startsWith("\x89PNG") ? QStringLiteral("<png>") : QString::fromLatin1(bytes));
+    }
+    return all.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+// A warped map replaces the map of that name with its world file as one set: a picture too
+// large for the disk, or a world file the user may not write, leaves the old picture with its
+// own world file, projection file, older world file and GDAL's notes byte for byte (never the old
+// picture with a new world file, which would place it elsewhere), and the failure is told with
+// the file and the reason. Written, the new set is there and the files of the old one it lacks
+// are gone.
+TEST(GeoReferencer, AWarpedMapAndItsSideFilesAreReplacedAsOneSet)
+{
+    charttest::CContext context(false);
+    // Noise: the warped picture is larger than the limit below, its world file is not.
+    QImage source(100, 50, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            source.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    const QString old = QStringLiteral("out.pgw=old world;out.png=old picture;out.png.aux.xml=<PAMDataset/>;"
+                                       "out.prj=old projection;out.wld=older world");
+    const auto prepare = [&](const QString& folder) {
+        ASSERT_TRUE(source.save(folder + QStringLiteral("/in.png")));
+        for (const auto& [name, bytes] : std::vector<std::pair<const char*, QByteArray>>{{"out.png", "old picture"},
+                                                                                        {"out.png.aux.xml", "<PAMDataset/>"},
+                                                                                        {"out.pgw", "old world"},
+                                                                                        {"out.prj", "old projection"},
+                                                                                        {"out.wld", "older world"}}) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+            ASSERT_TRUE(rastertest::WriteBytes(path, bytes));
+            ASSERT_TRUE(bvtest::HandOverToUnprivileged(path));
+        }
+        ASSERT_EQ(WarpFigure(folder).toStdString(), old.toStdString());
+    };
+
+    {
+        const QString folder = bvtest::NewTempFolder();
+        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+        CGeoReferencer g;
+        AddExamplePoints(g);
+        bvtest::CLogCapture log;
+        int result = 0;
+        {
+            bvtest::CFileSizeLimit limit(8000);
+            ASSERT_TRUE(limit.IsActive());
+            result = g.WarpImageFile(folder + "/in.png", folder + "/out.png");
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(WarpFigure(folder).toStdString(), old.toStdString());
+        const QString told = QStringLiteral("[GeoReferencer] The map [%1/out.png] could not be written: [%1/out.png] could "
+                                            "not be written (File too large); the map and the files beside it that were "
+                                            "there are left as they were.")
+                                 .arg(folder);
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{told});
+    }
+    {
+        // A world file the user keeps read-only, as a user who is not root.
+        const QString folder = bvtest::NewUnprivilegedFolder(QStringLiteral("warp"));
+        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder + "/out.pgw", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const std::string outcome = bvtest::RunUnprivileged([&] {
+            CGeoReferencer g;
+            AddExamplePoints(g);
+            const int warped = g.WarpImageFile(folder + "/in.png", folder + "/out.png");
+            const int placed = g.ComputeGeometry(folder + "/out.pgw", 1.0);
+            return QStringLiteral("%1|%2|%3|%4").arg(warped).arg(placed).arg(g.WarpError(), WarpFigure(folder)).toStdString();
+        });
+        EXPECT_EQ(outcome, QStringLiteral("-1|-1|[%1/out.pgw] could not be written (Permission denied)|%2")
+                               .arg(folder, old)
+                               .toStdString());
+    }
+    {
+        const QString folder = bvtest::NewTempFolder();
+        ASSERT_NO_FATAL_FAILURE(prepare(folder));
+        CGeoReferencer g;
+        AddExamplePoints(g);
+        ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/out.png", "PROJCS[\"new\"]"), 0);
+        EXPECT_EQ(WarpFigure(folder).toStdString(), "out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
+                                                    "1999.500000\r\n;out.png=<png>;out.prj=PROJCS[\"new\"]");
+        EXPECT_EQ(QImage(folder + "/out.png").size(), QSize(101, 51));
+        // Without a projection the old projection file goes too: it would place the new picture.
+        ASSERT_TRUE(rastertest::WriteBytes(folder + "/out.prj", "old projection"));
+        ASSERT_EQ(g.WarpImageFile(folder + "/in.png", folder + "/out.png"), 0);
+        EXPECT_EQ(WarpFigure(folder).toStdString(), "out.pgw=1.000000\r\n0.000000\r\n0.000000\r\n-1.000000\r\n1000.500000\r\n"
+                                                    "1999.500000\r\n;out.png=<png>");
+    }
+}

@@ -390,7 +390,7 @@ TEST(DownloadDialog, DownloadsWarpsAndLoadsTheMapAndCancelStopsIt)
 // Every way a download ends short of a whole map is told in a box over the dialog, naming the file
 // and the reason, and in the general log: no service chosen, no geodesy configuration, tiles that
 // cannot be put into one picture (its place in the temporary folder taken by a folder), and a map
-// made whose projection file cannot be written (a folder in its place).
+// whose projection file's place is taken (a folder there), which is made under the next free name.
 TEST(DownloadDialog, FailuresAndAMissingProjectionFileAreTold)
 {
     CMapApp f;
@@ -441,9 +441,8 @@ TEST(DownloadDialog, FailuresAndAMissingProjectionFileAreTold)
                         "Nothing was written to [%2].")
              .arg(temporary, output)},
         {"projection file", [&] { ASSERT_TRUE(QDir().mkpath(projection)); }, [] {}, QStringLiteral("download-incomplete"),
-         QStringLiteral("The map was made, but its projection file [%1] could not be written: Is a directory. The map is "
-                        "shown in the project's map grid.")
-             .arg(projection)},
+         QStringLiteral("The map is written as [%1]: [%2] beside [%3] may belong to another map and is left as it was.")
+             .arg(dir.filePath(QStringLiteral("background (2).png")), projection, output)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,11 +460,71 @@ TEST(DownloadDialog, FailuresAndAMissingProjectionFileAreTold)
             EXPECT_EQ(f.layers.GetCount(), 0);
         }
     }
-    // The map itself was made and loaded.
+    // The map itself was made under the free name, with its own world and projection files, and loaded.
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(QFileInfo::exists(output));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("background.pgw"))));
-    EXPECT_EQ(f.layers.GetCount(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"background (2).pgw", "background (2).png", "background (2).prj", "background.prj"}));
+    EXPECT_TRUE(QFileInfo(projection).isDir());
+    ASSERT_EQ(f.layers.GetCount(), 1);
+    EXPECT_EQ(f.layers.GetAt(0)->path, dir.filePath(QStringLiteral("background (2).png")));
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
+}
+
+// A map downloaded under the name of another map's files ("harbour.png" beside "harbour.dxf" and
+// its "harbour.prj" in another system) never writes over them: the map, its world file and its
+// projection file take the next free name, the surveyor is told in a box and the log, and the
+// other map's files are byte for byte as they were.
+TEST(DownloadDialog, AMapNeverTakesTheProjectionFileOfAnotherMap)
+{
+    CMapApp f;
+    f.app.SetProjectPath(QStringLiteral("/nonexistent/survey.bvp"));
+    tiletest::CTileServer server;
+    ASSERT_TRUE(server.isListening());
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
+    bvplatform::CProfile::WriteString(QStringLiteral("Preferences\\Download"), QStringLiteral("ServerOpenStreetMap"),
+                                      server.Address());
+    CStubReader pngs(MAP_PNG);
+    QTemporaryDir dir;
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const QByteArray rd = "PROJCS[\"Amersfoort / RD New\",GEOGCS[\"Amersfoort\"]]";
+    for (const auto& [name, bytes] : {std::pair{"harbour.dxf", dxf}, std::pair{"harbour.prj", rd}}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QString chosen = dir.filePath(QStringLiteral("harbour.png"));
+    const QString written = dir.filePath(QStringLiteral("harbour (2).png"));
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{chosen}; };
+    CDialogDownload dialog;
+    dialog.show();
+    Click(&dialog, 1097);
+    FileChooserOverride() = FileChooserFunction();
+    bvtest::CLogCapture log;
+    QString boxName, boxText;
+    bvtest::RunDialog([&] { Click(&dialog, 1); return 1; }, [&](QDialog* box) {
+        boxName = box->objectName();
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            boxText = message->text();
+    }, 60000);
+    const QString told = QStringLiteral("The map is written as [%1]: [%2] beside [%3] may belong to another map and is left "
+                                        "as it was.")
+                             .arg(written, dir.filePath(QStringLiteral("harbour.prj")), chosen);
+    EXPECT_EQ(boxName, QStringLiteral("download-incomplete"));
+    EXPECT_EQ(boxText, told);
+    EXPECT_EQ(log.Texts(LOG_WARNING, QStringLiteral("General")), QStringList{QStringLiteral("[Download] ") + told});
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.OutputEdit()->text(), written);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"harbour (2).pgw", "harbour (2).png", "harbour (2).prj", "harbour.dxf", "harbour.prj"}));
+    const auto bytes = [&](const char* name) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(bytes("harbour.dxf"), dxf);
+    EXPECT_EQ(bytes("harbour.prj"), rd);
+    EXPECT_TRUE(bytes("harbour (2).prj").contains("UTM zone 31N"));
+    EXPECT_GT(QImage(written).width(), 2800);
+    ASSERT_EQ(f.layers.GetCount(), 1);
+    EXPECT_EQ(f.layers.GetAt(0)->path, written);
     bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\Download"));
 }
 

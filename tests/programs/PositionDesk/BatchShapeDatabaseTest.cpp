@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <shapefil.h>
 
 namespace {
 
@@ -193,6 +194,128 @@ TEST_F(BatchFixture, ShapefileFailuresNameTheFileAndTheReason)
         EXPECT_EQ(errors, QStringList{c.told});
         EXPECT_FALSE(QFileInfo::exists(c.destination));
     }
+}
+
+namespace {
+
+// A point shapefile of count points near London on the British National Grid (no table).
+void WritePoints(const QString& base, int count)
+{
+    SHPHandle shp = SHPCreate(QFile::encodeName(base).constData(), SHPT_POINT);
+    ASSERT_NE(shp, nullptr);
+    for (int i = 0; i < count; ++i) {
+        double x = 530000.0 + i * 10.0, y = 180000.0 + i * 5.0;
+        SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+        ASSERT_GE(SHPWriteObject(shp, -1, point), 0);
+        SHPDestroyObject(point);
+    }
+    SHPClose(shp);
+}
+
+// Every file of the folder, "name=bytes" (a shapefile's own by its size), in name order.
+QString ShapeFigure(const QString& folder)
+{
+    QStringList all;
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        QFile f(folder + QLatin1Char('/') + entry);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+        all << entry + QLatin1Char('=') +
+                   (bytes.startsWith(QByteArray("\x00\x00\x27\x0a", 4)) ? QStringLiteral("<%1 bytes>").arg(bytes.size())
+                                                                        : QString::fromLatin1(bytes));
+    }
+    return all.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+// A conversion into a shapefile that is there replaces it as one set: the new geometry and index
+// come with the source's table and code page, and the old shapefile's files the new one lacks
+// (its projection file in the old system, its table, its spatial index) go. A member, or a file
+// that would go, that the user may not write (as a user who is not root) stops the conversion
+// before anything is replaced: every file of the old shapefile stays byte for byte, and the
+// message names the file and the reason.
+TEST_F(BatchFixture, AConversionReplacesTheShapefileThereAsOneSet)
+{
+    const QString place = bvtest::NewUnprivilegedFolder(QStringLiteral("shapeset"));
+    ASSERT_NO_FATAL_FAILURE(WritePoints(place + QStringLiteral("/points"), 300));
+    const QString source = place + QStringLiteral("/points.shp");
+    const QString before = ShapeFigure(place);
+    const std::vector<std::pair<const char*, QByteArray>> oldSet = {
+        {"out.cpg", "UTF-8"},      {"out.dbf", "old table"},       {"out.prj", "PROJCS[\"WGS 84 / UTM zone 31N\"]"},
+        {"out.qix", "old index"},  {"out.shp", "old shapes"},      {"out.shx", "old shape index"}};
+    const auto putOldSet = [&] {
+        for (const auto& [name, bytes] : oldSet) {
+            const QString path = place + QLatin1Char('/') + QLatin1String(name);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+            f.close();
+            ASSERT_TRUE(bvtest::HandOverToUnprivileged(path));
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+    };
+    const QString oldFigure = QStringLiteral("out.cpg=UTF-8;out.dbf=old table;out.prj=PROJCS[\"WGS 84 / UTM zone 31N\"];"
+                                             "out.qix=old index;out.shp=old shapes;out.shx=old shape index;") +
+                              before;
+    SWzdSettings s;
+    s.kind = SWzdSettings::ShapeFile;
+    s.sourceGrid = 27700;
+    s.sourceDatum = app.GetGridDatum(27700);
+    s.destinationDatum = 4326;
+    s.sourcePath = source;
+    s.destinationPath = place + QStringLiteral("/out.shp");
+    ASSERT_TRUE(PrepareBatchRun(app, s));
+
+    for (const char* readOnly : {"out.shx", "out.prj"}) {
+        SCOPED_TRACE(readOnly);
+        ASSERT_NO_FATAL_FAILURE(putOldSet());
+        ASSERT_EQ(ShapeFigure(place).toStdString(), oldFigure.toStdString());
+        const QString locked = place + QLatin1Char('/') + QLatin1String(readOnly);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const std::string outcome = bvtest::RunUnprivileged([&] {
+            errors.clear();
+            const EBatchEnd end = CConvertShp(MakeRun(s)).Run();
+            return (QString::number(static_cast<int>(end)) + QLatin1Char('|') + errors.join(QLatin1Char('\n')) + QLatin1Char('|') +
+                    ShapeFigure(place))
+                .toStdString();
+        });
+        EXPECT_EQ(outcome, (QString::number(static_cast<int>(EBatchEnd::Failed)) +
+                            QStringLiteral("|Error during conversion: Failed to write output file [%1]: Permission denied; the "
+                                           "shapefile that was there is left as it was.|")
+                                .arg(locked) +
+                            oldFigure)
+                               .toStdString());
+    }
+
+    // Written: the converted points with the index, nothing of the old shapefile.
+    ASSERT_NO_FATAL_FAILURE(putOldSet());
+    errors.clear();
+    ASSERT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Completed) << errors.join('\n').toStdString();
+    EXPECT_EQ(ShapeFigure(place).toStdString(),
+              (QStringLiteral("out.shp=<8500 bytes>;out.shx=<2500 bytes>;") + before).toStdString());
+    SHPHandle out = SHPOpen(QFile::encodeName(s.destinationPath).constData(), "rb");
+    ASSERT_NE(out, nullptr);
+    int count = 0, type = 0;
+    double low[4], high[4];
+    SHPGetInfo(out, &count, &type, low, high);
+    EXPECT_EQ(count, 300);
+    EXPECT_EQ(type, SHPT_POINT);
+    EXPECT_NEAR(low[0], -0.13, 0.05);   // longitudes near London
+    EXPECT_NEAR(low[1], 51.5, 0.1);
+    SHPClose(out);
+
+    // A source with a table brings it and its code page along, byte for byte.
+    const QByteArray table = "table of the points", codePage = "ISO-8859-1";
+    for (const auto& [name, bytes] : {std::pair{"points.dbf", table}, std::pair{"points.cpg", codePage}}) {
+        QFile f(place + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    ASSERT_NO_FATAL_FAILURE(putOldSet());
+    ASSERT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Completed) << errors.join('\n').toStdString();
+    EXPECT_EQ(ShapeFigure(place).toStdString(),
+              (QStringLiteral("out.cpg=ISO-8859-1;out.dbf=table of the points;out.shp=<8500 bytes>;out.shx=<2500 bytes>;"
+                              "points.cpg=ISO-8859-1;points.dbf=table of the points;") +
+               before)
+                  .toStdString());
 }
 
 TEST(BatchShapeNames, CompanionsNeverTakeTheMainFilesName)
