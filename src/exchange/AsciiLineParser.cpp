@@ -114,7 +114,7 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
             // A field that holds no number (a name written after the coordinates) is no depth;
             // a number with something else after it is no depth either, and no 0.
             double start = 0.0;
-            if (!m_numbers.ParseNumber(p, fieldEnd, start))
+            if (!depthRequired && !m_numbers.ParseNumber(p, fieldEnd, start))
                 z = 0.0;
             else
                 badDepth = !ReadLocaleNumber(std::string_view(p, static_cast<std::size_t>(fieldEnd - p)), m_numbers.decimal, z);
