@@ -120,10 +120,13 @@ bool CFileAsciiImport::FieldNumber(const QString& field, double& value) const
     // become '-' and '.', anything else beyond ASCII makes it no number.
     const QString minus = m_locale.negativeSign();
     const QString point = m_locale.decimalPoint();
-    const char decimal = point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
+    const bool asciiPoint = point.size() == 1 && point.at(0).unicode() < 0x80;
+    const char decimal = asciiPoint ? static_cast<char>(point.at(0).unicode()) : '.';
     QString text = field;
     if (minus != QLatin1String("-"))
         text.replace(minus, QLatin1String("-"));
+    if (!asciiPoint && !point.isEmpty())
+        text.replace(point, QLatin1String("."));
     std::string narrow;
     narrow.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {
