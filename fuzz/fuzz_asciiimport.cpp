@@ -3,6 +3,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
+#include <cmath>
 
 #include "FuzzSupport.h"
 #include "formats/FileAsciiImport.h"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (reader.Points().size() > static_cast<std::size_t>(text.count(QLatin1Char('\n'))) + 1)
         __builtin_trap();   // at most one point per line
+    for (const CFileAsciiImport::Point& p : reader.Points())
+        if (!std::isfinite(p.z) || !(std::fabs(p.x) <= 180.0) || !(std::fabs(p.y) <= 90.0))
+            __builtin_trap();   // every point is a place on earth with a depth
     if (read && reader.settings.separator == '?' && !QStringLiteral("\t ,;|").contains(reader.Separator()))
         __builtin_trap();   // a found separator is one of the five
     return 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -23,6 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Texts as a user or a file gives them.
     const double lat = ParseLatitude(text, style);
     const double lon = ParseLongitude(text, style);
+    // The checked reading: what it takes is a finite angle in range, and the unchecked form
+    // gives the same; what it refuses has its reason.
+    for (const bool longitude : {false, true}) {
+        double checked = 0.0;
+        QString why;
+        if (ReadAngleText(text, style, longitude, checked, &why)) {
+            BV_FUZZ_CHECK(std::isfinite(checked) && why.isEmpty());
+            if (style >= LATLON_DEGREES && style <= LATLON_SECONDS)
+                BV_FUZZ_CHECK(std::fabs(checked) <= (longitude ? 180.0 : 90.0));
+            BV_FUZZ_CHECK(checked == (longitude ? lon : lat));
+        } else {
+            BV_FUZZ_CHECK(!why.isEmpty() && (longitude ? lon : lat) == 0.0);
+        }
+    }
     QString out;
     FormatLatitude(lat, style, out);
     FormatLongitude(lon, style, out);

@@ -2,6 +2,7 @@
 // tide column, projected and geographic coordinates in the three styles.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool got = reader.ParseLine(p, lf, point);
             // A point only once the delimiter is known (a line without both coordinates gives none).
             if (got && reader.delimiter == 0)
+                __builtin_trap();
+            // A point is finite, on earth when geographic; a line that is no point says why or
+            // holds no record.
+            if (got && (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) ||
+                        !reader.refusal.isEmpty()))
+                __builtin_trap();
+            if (got && reader.mode == CXyzReader::MODE_GEOGRAPHIC && (std::fabs(point.x) > 180.0 || std::fabs(point.y) > 90.0))
                 __builtin_trap();
             if (reader.delimiter != 0 && !std::strchr("\t ,;|", reader.delimiter))
                 __builtin_trap();

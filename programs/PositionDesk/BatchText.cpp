@@ -1,6 +1,8 @@
 #include "PositionDesk/BatchText.h"
+#include "foundation/FieldNumbers.h"
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,13 +29,8 @@ std::string_view Trimmed(std::string_view s)
 
 bool ParseNumber(std::string_view text, double& value)
 {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+    // The whole trimmed field, finite: "nan", "inf" and "1e999" are no numbers.
+    return ReadFieldNumber(Trimmed(text), value);
 }
 
 double ParseCoordinateText(std::string_view text, int format, bool& ok)
@@ -69,6 +66,9 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok)
         if (std::isalpha(static_cast<unsigned char>(u)))
             return 0.0;
         if (u == '+' || u == '-') {
+            // A sign stands before the degrees; one between the parts ("52-30") is no angle.
+            if (digits.find_first_of("0123456789.") != std::string::npos)
+                return 0.0;
             digits += ' ';
             continue;
         }
@@ -81,17 +81,25 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok)
 
     double d = 0.0, m = 0.0, t = 0.0, value = 0.0;
     int n = 0;
+    // The decimals of the minutes, as many as there are: "30.5" is 30.5 minutes, as "30.500" is.
+    int fractionStart = 0, fractionEnd = 0;
+    const auto minuteFraction = [&] {
+        const int digits = fractionEnd - fractionStart;
+        return n >= 3 && digits > 0 ? t / std::pow(10.0, digits) : 0.0;
+    };
     switch (format) {
     case 0:
-        n = std::sscanf(s.c_str(), "%lf", &d);
+        if (!ReadFieldNumber(s, d))
+            return 0.0;
+        n = 1;
         value = d;
         break;
     case 1:
         for (char& c : s)
             if (c == '.')
                 c = ' ';
-        n = std::sscanf(s.c_str(), "%3lf %2lf %3lf", &d, &m, &t);
-        value = d + m / 60.0 + t / 60000.0;
+        n = std::sscanf(s.c_str(), "%3lf %2lf %n%lf%n", &d, &m, &fractionStart, &t, &fractionEnd);
+        value = d + (m + minuteFraction()) / 60.0;
         break;
     case 2: {
         for (char& c : s)
@@ -99,10 +107,10 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok)
                 c = ' ';
         const std::size_t space = s.find(' ');
         if (space == 4)
-            n = std::sscanf(s.c_str(), "%2lf%2lf %3lf", &d, &m, &t);
+            n = std::sscanf(s.c_str(), "%2lf%2lf %n%lf%n", &d, &m, &fractionStart, &t, &fractionEnd);
         else if (space == 5)
-            n = std::sscanf(s.c_str(), "%3lf%2lf %3lf", &d, &m, &t);
-        value = d + m / 60.0 + t / 60000.0;
+            n = std::sscanf(s.c_str(), "%3lf%2lf %n%lf%n", &d, &m, &fractionStart, &t, &fractionEnd);
+        value = d + (m + minuteFraction()) / 60.0;
         break;
     }
     case 3:
@@ -121,7 +129,8 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok)
     default:
         return 0.0;
     }
-    if (n < 1)
+    // Minutes and seconds below 60.
+    if (n < 1 || !(m < 60.0) || (format >= 3 && !(t < 60.0)))
         return 0.0;
     ok = true;
     return sign * value;

@@ -312,11 +312,16 @@ double CPositionDeskDlg::GetRow(int side, int row)
     const QString hemisphere = f[3]->text().toUpper();
     if (hemisphere != f[3]->text())
         f[3]->setText(hemisphere);
-    const double sign = hemisphere == (row == 0 ? QLatin1String("S") : QLatin1String("W")) ? -1.0 : 1.0;
+    // A minus typed before the degrees covers the whole value, as the hemisphere letter does
+    // ("-4" and "15" minutes is 4°15' west); the N or E that stands in the field by default does not
+    // undo it.
+    const bool minus = degrees < 0.0 || f[0]->text().trimmed().startsWith(QLatin1Char('-'));
+    const double sign = minus || hemisphere == (row == 0 ? QLatin1String("S") : QLatin1String("W")) ? -1.0 : 1.0;
+    const double d = std::fabs(degrees);
     switch (m_format[side]) {
-    case 1: return sign * degrees;
-    case 2: return sign * (degrees + minutes / 60.0);
-    case 3: return sign * (degrees + minutes / 60.0 + seconds / 3600.0);
+    case 1: return sign * d;
+    case 2: return sign * (d + minutes / 60.0);
+    case 3: return sign * (d + minutes / 60.0 + seconds / 3600.0);
     default: return 0.0;
     }
 }

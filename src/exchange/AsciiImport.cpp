@@ -133,6 +133,7 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     parser.skipFields = skipFields;
     parser.order = order;
     parser.format = format;
+    parser.depthRequired = depths;
     parser.separator = SeparatorChar(separator);
     // "Auto": the character after the number that starts the first data line; that line is then
     // read again as data.

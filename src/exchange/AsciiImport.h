@@ -55,6 +55,9 @@ public:
     QString locale = QStringLiteral("en-US");
     CCoordSys input;        // the system of the file's coordinates
     int32_t depthUnit = 9001;
+    // The objects made keep depths (soundings, matrices): a third field that holds no number
+    // ("N/A", a name) makes the line no point rather than a depth of 0.
+    bool depths = false;
 
     // The geodesy service (map system, transformations) and the unit table.
     CCfg* cfg = nullptr;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
+
+#include <string_view>
 
 namespace {
 
@@ -20,14 +23,6 @@ int AsciiImportNarrow(const char16_t* line, qsizetype length, char* out, int cap
         --n;
     out[n] = 0;
     return n;
-}
-
-bool AsciiImportHasDigit(const char* begin, const char* end)
-{
-    for (const char* p = begin; p < end; ++p)
-        if (*p >= '0' && *p <= '9')
-            return true;
-    return false;
 }
 
 } // namespace
@@ -49,33 +44,32 @@ bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 
 bool CAsciiLineParser::ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const
 {
+    std::string_view field = TrimBlanks(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    const char decimal = m_numbers.decimal;
     if (format == ASCII_FORMAT_DECIMAL) {
-        // A hemisphere letter may stand in front of the number.
-        const char* p = begin;
-        while (p < end && (*p == ' ' || *p == '\t' || *p == 'N' || *p == 'S' || *p == 'E' || *p == 'W'))
-            ++p;
-        const char* after = m_numbers.ParseNumber(p, end, value);
-        if (!after || !std::isfinite(value))
+        // One hemisphere letter may stand before or after the number ("N 52.1", "4.25 W"); W
+        // (x) or S (y) makes it negative.
+        const auto isLetter = [](char c) { return c == 'N' || c == 'S' || c == 'E' || c == 'W'; };
+        bool negative = false;
+        if (!field.empty() && isLetter(field.back())) {
+            negative = field.back() == (isX ? 'W' : 'S');
+            field = TrimBlanks(field.substr(0, field.size() - 1));
+        } else if (!field.empty() && isLetter(field.front())) {
+            negative = field.front() == (isX ? 'W' : 'S');
+            field = TrimBlanks(field.substr(1));
+        }
+        double v = 0.0;
+        if (!ReadLocaleNumber(field, decimal, v))
             return false;
-        // After the number only blanks and a hemisphere letter ("4.25 W").
-        while (after < end && (*after == ' ' || *after == '\t' || *after == 'N' || *after == 'S' || *after == 'E' ||
-                               *after == 'W'))
-            ++after;
-        if (after != end)
-            return false;
-        for (const char* c = begin; c < end; ++c)
-            if (*c == (isX ? 'W' : 'S')) {
-                value = -value;
-                break;
-            }
+        value = negative ? -v : v;
         return true;
     }
-    if (!AsciiImportHasDigit(begin, end))
-        return false;
-    const QString field = QString::fromLatin1(begin, static_cast<int>(end - begin));
+    // Degrees and minutes (and seconds) through the one reader of angle texts.
+    QString text = QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+    if (decimal != '.')
+        text.replace(QLatin1Char(decimal), QLatin1Char('.'));
     const int style = format == ASCII_FORMAT_DDMM ? LATLON_MINUTES : LATLON_SECONDS;
-    value = isX ? ParseLongitude(field, style) : ParseLatitude(field, style);
-    return std::isfinite(value);
+    return ReadAngleText(text, style, isX, value);
 }
 
 bool CAsciiLineParser::ParseLine(const QString& line, CShapeVertex& point) const
@@ -119,13 +113,11 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
         } else if (number == 3) {
             // A field that holds no number (a name written after the coordinates) is no depth;
             // a number with something else after it is no depth either, and no 0.
-            const char* after = m_numbers.ParseNumber(p, fieldEnd, z);
-            while (after && after < fieldEnd && (*after == ' ' || *after == '\t'))
-                ++after;
-            if (!after)
+            double start = 0.0;
+            if (!depthRequired && !m_numbers.ParseNumber(p, fieldEnd, start))
                 z = 0.0;
             else
-                badDepth = after != fieldEnd || !std::isfinite(z);
+                badDepth = !ReadLocaleNumber(std::string_view(p, static_cast<std::size_t>(fieldEnd - p)), m_numbers.decimal, z);
         }
         ++number;
         p = fieldEnd;

@@ -38,6 +38,9 @@ public:
     int skipFields = 0;
     int order = ASCII_ORDER_EAST_NORTH;
     int format = ASCII_FORMAT_DECIMAL;
+    // A third field must be a depth when there is one: without it, a field that holds no number
+    // (a name written after the coordinates) gives the depth 0.
+    bool depthRequired = false;
     // The locale's decimal separator.
     void SetDecimal(char decimal) { m_numbers.decimal = decimal; }
 
@@ -49,9 +52,9 @@ public:
     bool ParseLine(const QString& line, CShapeVertex& point) const;
     bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
     // The same, with the reason a line gave no point (EAsciiLineResult). A field is read whole:
-    // a number with blanks around it and, for decimal coordinates, hemisphere letters. A third
-    // field without a number (a name) gives the depth 0; a number with more after it gives no
-    // point.
+    // a number with blanks around it and, for decimal coordinates, one hemisphere letter; degrees
+    // and minutes through the one reader of angle texts. A third field without a number (a name)
+    // gives the depth 0 unless depthRequired; a number with more after it gives no point.
     int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:

@@ -4,8 +4,11 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
+
+#include <string>
 
 namespace {
 
@@ -111,18 +114,64 @@ QChar CFileAsciiImport::FindSeparator(const QLocale& locale, const QString& line
     return QChar();
 }
 
-double CFileAsciiImport::FieldNumber(const QString& field) const
+bool CFileAsciiImport::FieldNumber(const QString& field, double& value) const
 {
-    double value = 0.0;
-    qsizetype end = 0;
-    return ReadNumber(m_locale, field, 0, value, end) ? value : 0.0;
+    // The field in the one checked reading of numbers: the locale's minus and decimal separator
+    // become '-' and '.', anything else beyond ASCII makes it no number.
+    const QString minus = m_locale.negativeSign();
+    const QString point = m_locale.decimalPoint();
+    const bool asciiPoint = point.size() == 1 && point.at(0).unicode() < 0x80;
+    const char decimal = asciiPoint ? static_cast<char>(point.at(0).unicode()) : '.';
+    QString text = field;
+    if (minus != QLatin1String("-"))
+        text.replace(minus, QLatin1String("-"));
+    if (!asciiPoint && !point.isEmpty())
+        text.replace(point, QLatin1String("."));
+    std::string narrow;
+    narrow.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+        narrow += static_cast<char>(c.unicode());
+    }
+    return ReadLocaleNumber(narrow, decimal, value);
 }
 
-bool CFileAsciiImport::HasNumber(const QString& field) const
+bool CFileAsciiImport::ReadCoordinate(const QString& field, bool isX, double& value, QString& why) const
 {
-    double value = 0.0;
-    qsizetype end = 0;
-    return ReadNumber(m_locale, field, 0, value, end);
+    if (settings.coordinateFormat != 0) {
+        // Degrees and minutes (and seconds) through the one reader of angle texts.
+        QString text = field;
+        const QString point = m_locale.decimalPoint();
+        if (point != QLatin1String("."))
+            text.replace(point, QLatin1String("."));
+        QString reason;
+        if (!ReadAngleText(text, settings.coordinateFormat, isX, value, &reason)) {
+            why = QStringLiteral("with a %1 that is no angle (%2)")
+                      .arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"), reason);
+            return false;
+        }
+        return true;
+    }
+    // A decimal number with one hemisphere letter before or after it; W (longitude) or S
+    // (latitude), in either case, flips the sign.
+    QString text = field.trimmed();
+    const QString letters = isX ? QStringLiteral("EeWw") : QStringLiteral("NnSs");
+    bool flip = false;
+    if (!text.isEmpty() && letters.contains(text.back())) {
+        flip = text.back().toUpper() == (isX ? u'W' : u'S');
+        text.chop(1);
+    } else if (!text.isEmpty() && letters.contains(text.front())) {
+        flip = text.front().toUpper() == (isX ? u'W' : u'S');
+        text.remove(0, 1);
+    }
+    if (!FieldNumber(text, value)) {
+        why = QStringLiteral("with a %1 that is no number").arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
+        return false;
+    }
+    if (flip)
+        value = -value;
+    return true;
 }
 
 bool CFileAsciiImport::Import(const QString& path, CRawDataFile* file)
@@ -204,9 +253,8 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
     const qsizetype size = text.size();
     qsizetype at = 0;
     int skipped = 0;
-    int overlong = 0;
-    int noNumber = 0;
-    Point current;
+    m_refusals = SReadRefusals();
+    m_refusals.records = QStringLiteral("lines");
     qsizetype nextReport = 1 << 16;
     while (at < size) {
         qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
@@ -227,7 +275,7 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
         if (length > 0 && text[start + length - 1] == QLatin1Char('\r'))
             --length;
         if (length > kAsciiLineMax) {
-            ++overlong;
+            m_refusals.Refuse(QStringLiteral("longer than %1 characters").arg(kAsciiLineMax));
             continue;
         }
         const QString line = text.mid(start, length);
@@ -238,48 +286,45 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
             m_separator = found;
         }
         const QStringList fields = line.split(m_separator, Qt::SkipEmptyParts);
+        // A line of nothing but separators and blanks holds no record.
+        bool blank = true;
+        for (const QString& f : fields)
+            blank = blank && f.trimmed().isEmpty();
+        if (blank)
+            continue;
         const auto field = [&](int column) -> const QString* {
             return column >= 1 && column <= fields.size() ? &fields[column - 1] : nullptr;
         };
-        // A decimal coordinate field that holds no number is no position at 0: the line is
-        // passed over and counted.
-        if (settings.coordinateFormat == 0) {
-            const QString* x = field(settings.xColumn);
-            const QString* y = field(settings.yColumn);
-            if ((x && !HasNumber(*x)) || (y && !HasNumber(*y))) {
-                ++noNumber;
-                continue;
-            }
+        // Every line gives its own point: a field missing, or one that does not read, refuses the
+        // line (no value of the line before, no position at 0, no depth of 0).
+        const QString* fx = field(settings.xColumn);
+        const QString* fy = field(settings.yColumn);
+        const QString* fz = field(settings.zColumn);
+        if (!fx || !fy || !fz) {
+            m_refusals.Refuse(QStringLiteral("without a %1 field")
+                                  .arg(!fx   ? QStringLiteral("longitude")
+                                       : !fy ? QStringLiteral("latitude")
+                                             : QStringLiteral("depth")));
+            continue;
         }
-        if (const QString* f = field(settings.xColumn)) {
-            if (settings.coordinateFormat == 0) {
-                current.x = FieldNumber(*f);
-                if (f->contains(QLatin1Char('W'), Qt::CaseInsensitive))
-                    current.x = -current.x;
-            } else {
-                current.x = ParseLongitude(*f, settings.coordinateFormat);
-            }
+        Point point;
+        QString why;
+        if (!ReadCoordinate(*fx, true, point.x, why) || !ReadCoordinate(*fy, false, point.y, why)) {
+            m_refusals.Refuse(why);
+            continue;
         }
-        if (const QString* f = field(settings.yColumn)) {
-            if (settings.coordinateFormat == 0) {
-                current.y = FieldNumber(*f);
-                if (f->contains(QLatin1Char('S'), Qt::CaseInsensitive))
-                    current.y = -current.y;
-            } else {
-                current.y = ParseLatitude(*f, settings.coordinateFormat);
-            }
+        if (!m_refusals.AcceptPosition(point.y, point.x))
+            continue;
+        if (!FieldNumber(*fz, point.z)) {
+            m_refusals.Refuse(QStringLiteral("with a depth that is no number"));
+            continue;
         }
-        if (const QString* f = field(settings.zColumn))
-            current.z = FieldNumber(*f);
-        m_points.push_back(current);
+        m_points.push_back(point);
     }
-    if (noNumber > 0)
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[ASCII-Import] %d line(s) whose coordinate field holds no number were passed over.", noNumber);
-    if (overlong > 0)
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[ASCII-Import] %d line(s) longer than %d characters were passed over.", overlong,
-                  static_cast<int>(kAsciiLineMax));
+    if (m_refusals.Total() > 0)
+        WriteLogF(GetTimeSeconds(), m_points.empty() ? LOG_ERROR : LOG_WARNING, "Processing",
+                  "[ASCII-Import] %d point(s) read; %s.", static_cast<int>(m_points.size()),
+                  qUtf8Printable(m_refusals.Summary()));
     if (m_points.empty()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] Failed to load data points from file. Failed to parse coordinates, please check "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/ImportProgress.h"
+#include "foundation/ReadRefusals.h"
 #include "formats/ImportSettings.h"
 
 class CRawDataFile;
@@ -31,7 +32,10 @@ public:
     // Checks the settings and takes the locale, the separator and the draft from them (each
     // failure logged); false for an unknown locale or coordinate format.
     bool ApplySettings();
-    // Reads the points of a text (the file's contents, decoded).
+    // Reads the points of a text (the file's contents, decoded). Every line gives its own point:
+    // a line without its x, y or depth field, or with one that does not read whole (a number of
+    // the locale with a hemisphere letter, or degrees and minutes), or at no place on earth, is
+    // refused and counted; a blank line holds no record.
     bool ReadPoints(const QString& text);
 
     // The leading number of text from position 'at' in the locale's format (optional sign,
@@ -48,9 +52,16 @@ public:
     const std::vector<Point>& Points() const { return m_points; }
     QChar Separator() const { return m_separator; }
 
+    // The lines ReadPoints refused, by reason (also logged as a warning).
+    const SReadRefusals& Refusals() const { return m_refusals; }
+
 private:
-    double FieldNumber(const QString& field) const;
-    bool HasNumber(const QString& field) const;
+    // A number field in the locale's format, read whole (blanks around it allowed).
+    bool FieldNumber(const QString& field, double& value) const;
+    // The x (longitude) or y (latitude) field in the coordinate format; why says what refused it.
+    bool ReadCoordinate(const QString& field, bool isX, double& value, QString& why) const;
+
+    SReadRefusals m_refusals;
 
     std::vector<Point> m_points;
     QChar m_separator = QLatin1Char('?');

@@ -459,63 +459,6 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
     AssignLatin1(out, buffer, n);
 }
 
-// Reads one number as scanf's "%lf" (or "%<width>lf") would: leading blanks skipped.
-bool ScanNumber(const char*& p, double& value, int width)
-{
-    while (*p == ' ')
-        ++p;
-    if (!*p)
-        return false;
-    char* end = nullptr;
-    if (width > 0) {
-        char field[16];
-        int n = 0;
-        while (n < width && n < 15 && p[n] && p[n] != ' ') {
-            field[n] = p[n];
-            ++n;
-        }
-        field[n] = '\0';
-        const double v = StrToDoubleC(field, &end);
-        if (end == field)
-            return false;
-        value = v;
-        p += end - field;
-        return true;
-    }
-    const double v = StrToDoubleC(p, &end);
-    if (end == p)
-        return false;
-    value = v;
-    p = end;
-    return true;
-}
-
-double ParseAngle(const QString& text, int style, char16_t negative, bool longitude)
-{
-    double sign = 1.0;
-    QVarLengthArray<char, 128> buffer(text.size() + 1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == negative || c == negative + 0x20)
-            sign = -1.0;
-        buffer[i] = IsNumericChar(c) ? static_cast<char>(c) : ' ';
-    }
-    buffer[text.size()] = '\0';
-
-    const char* p = buffer.constData();
-    double degrees = 0.0, minutes = 0.0, seconds = 0.0;
-    if (style == LATLON_MINUTES) {
-        if (ScanNumber(p, degrees, 0))
-            ScanNumber(p, minutes, 0);
-    } else if (style == LATLON_SECONDS) {
-        if (ScanNumber(p, degrees, 0) && ScanNumber(p, minutes, longitude ? 0 : 2))
-            ScanNumber(p, seconds, 0);
-    } else {
-        ScanNumber(p, degrees, 0);
-    }
-    return (degrees + minutes / 60.0 + seconds / 3600.0) * sign;
-}
-
 } // namespace
 
 void FormatLatitude(double value, int style, QString& out)
@@ -530,12 +473,157 @@ void FormatLongitude(double value, int style, QString& out)
 
 double ParseLatitude(const QString& text, int style)
 {
-    return ParseAngle(text, style, u'S', false);
+    double value = 0.0;
+    return ReadAngleText(text, style, false, value) ? value : 0.0;
 }
 
 double ParseLongitude(const QString& text, int style)
 {
-    return ParseAngle(text, style, u'W', true);
+    double value = 0.0;
+    return ReadAngleText(text, style, true, value) ? value : 0.0;
+}
+
+namespace {
+
+bool IsAngleSeparator(char16_t c)
+{
+    // Blanks, the degree sign (and the ordinal sign typed for it), minute and second signs as
+    // apostrophe, quote and prime, and ':'.
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xB0 || c == 0xBA || c == u'\'' || c == u'"'
+        || c == 0x2032 || c == 0x2033 || c == u':';
+}
+
+bool IsAngleDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.';
+}
+
+bool AngleRefused(QString* why, const char* reason)
+{
+    if (why)
+        *why = QString::fromLatin1(reason);
+    return false;
+}
+
+} // namespace
+
+bool ReadAngleText(QStringView text, int style, bool longitude, double& out, QString* why)
+{
+    const char16_t positive = longitude ? u'E' : u'N';
+    const char16_t negative = longitude ? u'W' : u'S';
+    if (style < LATLON_DEGREES || style > LATLON_SECONDS) {
+        // Grid coordinates: one plain number.
+        const QByteArray plain = text.trimmed().toLatin1();
+        double value = 0.0;
+        if (!ReadFieldNumber(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())), value))
+            return AngleRefused(why, "no number");
+        out = value;
+        return true;
+    }
+    const qsizetype n = text.size();
+    // The parts as they stand in the text, then the letter and the sign.
+    std::string parts[4];
+    int count = 0;
+    char16_t letter = 0;
+    bool minus = false, signSeen = false, letterAfter = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text.at(i).unicode();
+        if (IsAngleSeparator(c)) {
+            ++i;
+            continue;
+        }
+        const char16_t upper = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+        if (upper == positive || upper == negative) {
+            // One letter, before the first part (and before a sign) or after the last.
+            if (letter)
+                return AngleRefused(why, "more than one hemisphere letter");
+            if (signSeen && count == 0)
+                return AngleRefused(why, "a sign that is not before the degrees");
+            letter = upper;
+            letterAfter = count > 0;
+            ++i;
+            continue;
+        }
+        if (letterAfter)
+            return AngleRefused(why, "more after the hemisphere letter");
+        if (c == u'+' || c == u'-') {
+            // A sign stands before the degrees only, right before their digits.
+            if (count > 0 || signSeen || i + 1 >= n || !IsAngleDigit(text.at(i + 1).unicode()))
+                return AngleRefused(why, "a sign that is not before the degrees");
+            signSeen = true;
+            minus = c == u'-';
+            ++i;
+            continue;
+        }
+        if (!IsAngleDigit(c))
+            return AngleRefused(why, "a character that is no part of an angle");
+        if (count == 3)
+            return AngleRefused(why, "more parts than degrees, minutes and seconds");
+        std::string& part = parts[count++];
+        while (i < n && IsAngleDigit(text.at(i).unicode()))
+            part += static_cast<char>(text.at(i++).unicode());
+        if (i < n && !IsAngleSeparator(text.at(i).unicode()) && text.at(i).unicode() != u'+'
+            && text.at(i).unicode() != u'-') {
+            const char16_t next = text.at(i).unicode();
+            const char16_t nextUpper = (next >= u'a' && next <= u'z') ? static_cast<char16_t>(next - 0x20) : next;
+            if (nextUpper != positive && nextUpper != negative)
+                return AngleRefused(why, "a character that is no part of an angle");
+        }
+    }
+    if (count == 0)
+        return AngleRefused(why, "no angle");
+    // Latitudes in style 2 take the minutes as two digits at most: "3036" is 30 minutes 36 seconds.
+    if (!longitude && style == LATLON_SECONDS && count == 2 && parts[1].size() > 2
+        && parts[1].find('.') == std::string::npos) {
+        parts[2] = parts[1].substr(2);
+        parts[1].resize(2);
+        count = 3;
+    }
+    if (count > style + 1)
+        return AngleRefused(why, "more parts than the coordinate format has");
+    double value[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < count; ++k) {
+        const std::string& part = parts[k];
+        if (part.find('.') != part.rfind('.') || part == ".")
+            return AngleRefused(why, "a part that is no number");
+        if (k + 1 < count && part.find('.') != std::string::npos)
+            return AngleRefused(why, "a fraction in a part that another follows");
+        if (!ReadFieldNumber(part, value[k], false))
+            return AngleRefused(why, "a part that is no number");
+    }
+    if (!(value[1] < 60.0))
+        return AngleRefused(why, "minutes of 60 or more");
+    if (!(value[2] < 60.0))
+        return AngleRefused(why, "seconds of 60 or more");
+    if (minus && letter == positive)
+        return AngleRefused(why, "a minus sign with the hemisphere letter N or E");
+    const double magnitude = value[0] + value[1] / 60.0 + value[2] / 3600.0;
+    if (!(magnitude <= (longitude ? 180.0 : 90.0)))
+        return AngleRefused(why, longitude ? "beyond 180 degrees" : "beyond 90 degrees");
+    out = (minus || letter == negative) ? -magnitude : magnitude;
+    return true;
+}
+
+bool ReadLocaleNumber(std::string_view field, char decimal, double& out)
+{
+    field = TrimBlanks(field);
+    if (decimal == '.' || decimal == 0)
+        return ReadFieldNumber(field, out);
+    char stack[64];
+    std::string heap;
+    char* text = stack;
+    if (field.size() > sizeof stack) {
+        heap.resize(field.size());
+        text = heap.data();
+    }
+    for (std::size_t k = 0; k < field.size(); ++k) {
+        const char c = field[k];
+        if (c == '.')
+            return false;
+        text[k] = c == decimal ? '.' : c;
+    }
+    return ReadFieldNumber(std::string_view(text, field.size()), out);
 }
 
 double DegreesToNmea(double degrees)

@@ -86,10 +86,12 @@ void FormatLatitude(double value, int style, QString& out);
 // "E 004.25000000" / "E 004°15.00000'" / "E 004°15'00.0000\"" (W for negative values).
 void FormatLongitude(double value, int style, QString& out);
 
-// Reads a latitude text in the given style: S or s anywhere makes it negative, every character
-// other than digits, "+", "-" and "." separates fields, fields that cannot be read count as 0.
+// Reads a latitude text in the given style as ReadAngleText (foundation/FieldNumbers.h) does: the
+// sign (a minus before the degrees, or S or s) covers the whole value; a text that is no angle
+// (minutes of 60 or more, letters, a sign between the parts) gives 0. Readers of files call
+// ReadAngleText, which tells such a text from 0.
 double ParseLatitude(const QString& text, int style);
-// The same for longitudes (W or w makes it negative).
+// The same for longitudes (a minus, or W or w, makes it negative).
 double ParseLongitude(const QString& text, int style);
 
 // Degrees to the DDDMM.mmmm form of NMEA fields (of the absolute value), and back.

@@ -6,9 +6,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "canvas/ShapeVertex.h"
+#include "foundation/ReadRefusals.h"
 
 class CXyzReader {
 public:
@@ -35,12 +37,29 @@ public:
     // or null when there is none.
     const char* ParseNumber(const char* p, const char* end, double& value) const;
 
-    // One line without its line feed. True with a point; false for a line skipped (no delimiter
-    // found yet, or fewer fields than the coordinate fields need: a blank line gives no point).
+    // One line without its line feed (a CR before it is no part of it). True with a point. False
+    // for a line skipped: no delimiter found yet, or nothing but blanks and delimiters; refusal
+    // is then empty. False for a line refused, with the reason in refusal ("with a depth that is
+    // no number"): an x, y or depth field missing, empty or not read whole as a number of the
+    // locale (geographic: with a hemisphere letter, within 90 and 180 degrees; degrees and minutes
+    // through the one reader of angle texts), or a tide field that is there but no number.
+    // Runs of blanks count as one delimiter; any other delimiter ends a field each time.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
-    // Reads every line ended by a line feed. progress receives 0..100 by bytes read and returns
-    // false to stop. 0 on success, -1 when the file cannot be read, -2 when stopped.
+    // Reads every line; the last one needs no line feed. A line longer than kMaxLine ends the
+    // reading and is counted as refused. progress receives 0..100 by bytes read and returns false
+    // to stop. 0 on success, -1 when the file cannot be read, -2 when stopped. The lines refused
+    // are counted by reason in refusals (a file that cannot be read is told there too).
     int ReadFile(const QString& path, std::vector<CShapeVertex>& points,
                  const std::function<bool(int percent)>& progress = {});
+
+    // Why the last line ParseLine refused gave no point.
+    QString refusal;
+    // The lines ReadFile refused, by reason.
+    SReadRefusals refusals;
+
+private:
+    bool ReadCoordinate(const char* begin, const char* end, bool isX, double& value, QString& why) const;
+    QString FieldName(bool isX) const;
+    static QString DecodeField(std::string_view field);
 };

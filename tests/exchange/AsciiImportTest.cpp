@@ -165,6 +165,48 @@ TEST(AsciiImportLine, FieldsAreReadWholeAndTheReasonIsGiven)
     }
 }
 
+// Degrees and minutes (and seconds): the sign covers the whole value, minutes and seconds stay
+// below 60, and a field that is no angle makes the line no point; numbers beyond a double too;
+// where depths are kept, a third field that is no number is no depth of 0.
+TEST(AsciiImportLine, DegreesAreReadWholeWithTheSignOfTheWholeValue)
+{
+    struct Case {
+        const char* line;
+        int format;
+        int result;
+        double x, y, z;
+    } cases[] = {
+        {"52 30.000 N;004 15.000 W;3", ASCII_FORMAT_DDMM, ASCII_LINE_POINT, -4.25, 52.5, 3},
+        {"-52 30.000;-4 15.000;3", ASCII_FORMAT_DDMM, ASCII_LINE_POINT, -4.25, -52.5, 3},
+        {"S -52 30;4 15;3", ASCII_FORMAT_DDMM, ASCII_LINE_POINT, 4.25, -52.5, 3},
+        {"52 30 36 S;4 15 36;3", ASCII_FORMAT_DDMMSS, ASCII_LINE_POINT, 4.26, -52.51, 3},
+        {"52 75.000;4 15;3", ASCII_FORMAT_DDMM, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"52 30 60;4 15 00;3", ASCII_FORMAT_DDMMSS, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"52-30-00;4 15 00;3", ASCII_FORMAT_DDMMSS, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"52x30.000;4 15;3", ASCII_FORMAT_DDMM, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"Latitude;Longitude;Depth", ASCII_FORMAT_DDMM, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"1e999;4;3", ASCII_FORMAT_DECIMAL, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"52.5;4.25;1e999", ASCII_FORMAT_DECIMAL, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"52.5;4.25;N/A", ASCII_FORMAT_DECIMAL, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"52.5;4.25;nan", ASCII_FORMAT_DECIMAL, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"52.5;4.25;-12.5", ASCII_FORMAT_DECIMAL, ASCII_LINE_POINT, 4.25, 52.5, -12.5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        CAsciiLineParser parser;
+        parser.separator = ';';
+        parser.order = ASCII_ORDER_LAT_LON;
+        parser.format = k.format;
+        parser.depthRequired = true;   // soundings: a depth of 0 from "N/A" is none
+        const QString line = QString::fromUtf8(k.line);
+        CShapeVertex p(-1, -1, -1);
+        ASSERT_EQ(parser.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), p), k.result);
+        EXPECT_NEAR(p.x, k.result == ASCII_LINE_POINT ? k.x : -1.0, 1e-9);
+        EXPECT_NEAR(p.y, k.result == ASCII_LINE_POINT ? k.y : -1.0, 1e-9);
+        EXPECT_NEAR(p.z, k.result == ASCII_LINE_POINT ? k.z : -1.0, 1e-9);
+    }
+}
+
 TEST(AsciiImportRead, FileIntoTheMapSystemAndUnit)
 {
     SAsciiGeo geo;

@@ -31,14 +31,9 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
         {"hemisphere flips the sign", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
          {{1, 2, 3}, {-4.5, -52.1, 1}, {4.5, 52.1, 2}}},
         {"empty field not counted", "1,,2,3\n", "en-US", 0, QLatin1Char(','), {{1, 2, 3}}},
-        {"missing field keeps the last value", "1|2|3\n4|5\n", "en-US", 0, QLatin1Char('|'), {{1, 2, 3}, {4, 5, 3}}},
         {"tabs and exponent", "1.5e1\t2\t-3\n", "en-US", 0, QLatin1Char('\t'), {{15, 2, -3}}},
         {"degrees and minutes", "4 15.0 W;52 30.6 N;7\n", "en-US", 1, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
         {"degrees, minutes, seconds", "4 15 36 E;52 30 36 S;7\n", "en-US", 2, QLatin1Char(';'), {{4.26, -52.51, 7}}},
-        {"group separators are no part of a number", "1,234.5;2;3\n", "en-US", 0, QLatin1Char(','),
-         {{1, 234.5, 0}}},
-        {"a coordinate that is no number is no position at 0", "1,2,3\nEasting,Northing,Depth\n4,x,6\n,7,8\n9,10\n",
-         "en-US", 0, QLatin1Char(','), {{1, 2, 3}, {7, 8, 3}, {9, 10, 3}}},
     };
     for (const AsciiCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +59,56 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
     }
 }
 
+// Every line gives its own point or is refused with its reason: no depth of the line before, no
+// depth of 0 from a field that holds none, no repeated point for a blank line, no point at 0, 0
+// for a header line, and degrees and minutes whose sign covers the whole value.
+TEST(FileAsciiImport, LinesThatAreNoPointAreRefusedAndCounted)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int format;
+        char separator;
+        std::vector<CFileAsciiImport::Point> points;
+        const char* refused;
+    } cases[] = {
+        {"depth missing, N/A, a unit, infinity, blank lines",
+         "1|2|3\n4|5\n\n6|7|N/A\n  \n8|9|12.5m\n10|11|1e999\n12|13|nan\n14|15|16\n", 0, 0,
+         {{1, 2, 3}, {14, 15, 16}},
+         "5 lines refused: 1 without a depth field, 4 with a depth that is no number"},
+        {"header lines and coordinates that are no number",
+         "1,2,3\nEasting,Northing,Depth\n4,x,6\n,7,8\n9,10\n1,234.5;2;3\n", 0, 0, {{1, 2, 3}},
+         "5 lines refused: 1 with a longitude that is no number, 1 with a latitude that is no number, 3 without a "
+         "depth field"},
+        {"a position at no place on earth", "4.5,52.1,1\n181,52.1,2\n4.5,-90.5,3\n", 0, 0, {{4.5, 52.1, 1}},
+         "2 lines refused: 2 at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)"},
+        {"degrees and minutes: the sign covers the whole value", "-4 15.000;52 30.000;7\n4 15.000 W;S -52 30;8\n"
+         "Longitude;Latitude;Depth\n4 15.000;52 75.000;9\n4-15;52 30;10\n4x15.000;52 30;11\n",
+         1, ';', {{-4.25, 52.5, 7}, {-4.25, -52.5, 8}},
+         "4 lines refused: 2 with a longitude that is no angle (a character that is no part of an angle), 1 with a "
+         "latitude that is no angle (minutes of 60 or more), 1 with a longitude that is no angle (a sign that is not "
+         "before the degrees)"},
+        {"degrees and minutes: a header line is no point at 0, 0", "Lon;Lat;Depth\n4 15 36 E;52 30 36 S;7\n", 2, ';',
+         {{4.26, -52.51, 7}}, "1 lines refused: 1 with a longitude that is no angle (a character that is no part of an "
+                              "angle)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileAsciiImport reader;
+        reader.settings.coordinateFormat = static_cast<std::uint8_t>(c.format);
+        reader.settings.separator = static_cast<std::uint8_t>(c.separator ? c.separator : '?');
+        ASSERT_TRUE(reader.ApplySettings());
+        ASSERT_TRUE(reader.ReadPoints(QString::fromLatin1(c.text)));
+        ASSERT_EQ(reader.Points().size(), c.points.size());
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(reader.Points()[i].x, c.points[i].x, 1e-9) << i;
+            EXPECT_NEAR(reader.Points()[i].y, c.points[i].y, 1e-9) << i;
+            EXPECT_NEAR(reader.Points()[i].z, c.points[i].z, 1e-9) << i;
+        }
+        EXPECT_EQ(reader.Refusals().Summary(), QString::fromLatin1(c.refused));
+    }
+}
+
 TEST(FileAsciiImport, FailuresLeaveNoPoint)
 {
     const struct {
@@ -78,6 +123,7 @@ TEST(FileAsciiImport, FailuresLeaveNoPoint)
         {"unknown locale", "1,2,3\n", "qq-ZZ", 0, 0},
         {"coordinate format 3", "1,2,3\n", "en-US", 3, 0},
         {"fewer lines than lines to skip", "1,2,3\n4,5,6\n", "en-US", 0, 2},
+        {"no line is a point", "Easting,Northing,Depth\n1,234.5;2;3\n4,5\n", "en-US", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

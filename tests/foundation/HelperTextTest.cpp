@@ -303,16 +303,16 @@ TEST(HelperLatLon, ParsesTypedAndFormattedTexts)
     };
     const Case cases[] = {
         {false, "S 52°30.00000'", 1, -52.5},
-        {false, "-52 30", 1, -51.5},          // a typed minus negates the degrees only
+        {false, "-52 30", 1, -52.5},          // a typed minus negates the whole value
         {false, "N 52°30'36.0000\"", 2, 52.51},
         {false, "52 3036", 2, 52.0 + 30.0 / 60.0 + 36.0 / 3600.0},   // minutes take at most two digits
         {false, "s 12.5", 0, -12.5},
         {false, "", 1, 0.0},
         {false, "N", 2, 0.0},
         {false, "N 10°", 1, 10.0},
-        {false, "N 1.5e3", 0, 1.5},            // letters separate fields
+        {false, "N 1.5e3", 0, 0.0},            // a letter is no part of an angle: nothing read
         {true, "W 004°15.00000'", 1, -4.25},
-        {true, "E 123°3045.5", 2, 123.0 + 3045.5 / 60.0},   // longitude minutes of any width
+        {true, "E 123°3045.5", 2, 0.0},        // longitude minutes of any width, but below 60
         {true, "w 1 2 3", 2, -(1.0 + 2.0 / 60.0 + 3.0 / 3600.0)},
         {true, "E 4.25", 0, 4.25},
     };
@@ -320,6 +320,68 @@ TEST(HelperLatLon, ParsesTypedAndFormattedTexts)
         const QString text = QString::fromUtf8(c.text);
         const double v = c.longitude ? ParseLongitude(text, c.style) : ParseLatitude(text, c.style);
         EXPECT_NEAR(v, c.expected, 1e-12) << c.text;
+    }
+}
+
+TEST(HelperLatLon, AngleTextsReadWholeOrRefused)
+{
+    // Every text an angle reader meets in files: the sign covers the whole value, minutes and
+    // seconds stay below 60, and a text that is no angle is refused with its reason (and reads
+    // as 0 through the unchecked form).
+    struct Case {
+        bool longitude;
+        const char* text;
+        int style;
+        bool read;
+        double expected;   // the value read, or the reason of the refusal below
+        const char* reason;
+    };
+    const Case cases[] = {
+        {true, "-4 15.000", 1, true, -4.25, ""},
+        {true, "-004°15.000'", 1, true, -4.25, ""},
+        {false, "S -52 30", 1, true, -52.5, ""},
+        {false, "-52 30 S", 1, true, -52.5, ""},
+        {false, "52 30.000S", 1, true, -52.5, ""},
+        {false, "s52.5", 0, true, -52.5, ""},
+        {false, "N 52 30 15.25", 2, true, 52.0 + 30.0 / 60.0 + 15.25 / 3600.0, ""},
+        {false, "52:30:15.25N", 2, true, 52.0 + 30.0 / 60.0 + 15.25 / 3600.0, ""},
+        {false, "52 3036", 2, true, 52.0 + 30.0 / 60.0 + 36.0 / 3600.0, ""},
+        {false, "+52 30", 1, true, 52.5, ""},
+        {false, "52", 2, true, 52.0, ""},
+        {false, "90", 1, true, 90.0, ""},
+        {true, "W 180 00.000", 1, true, -180.0, ""},
+        {true, "E 004\u00B015'00.0000\"", 2, true, 4.25, ""},
+        {false, "52 75.000", 1, false, 0.0, "minutes of 60 or more"},
+        {false, "52 30 60", 2, false, 0.0, "seconds of 60 or more"},
+        {false, "52-30-00", 2, false, 0.0, "a sign that is not before the degrees"},
+        {false, "52 -30", 1, false, 0.0, "a sign that is not before the degrees"},
+        {false, "52x30.000", 1, false, 0.0, "a character that is no part of an angle"},
+        {false, "Depth", 1, false, 0.0, "a character that is no part of an angle"},
+        {false, "N/A", 1, false, 0.0, "a character that is no part of an angle"},
+        {false, "nan", 0, false, 0.0, "a character that is no part of an angle"},
+        {false, "1e999", 0, false, 0.0, "a character that is no part of an angle"},
+        {false, "", 1, false, 0.0, "no angle"},
+        {false, "N", 1, false, 0.0, "no angle"},
+        {false, "N -52 30", 1, false, 0.0, "a minus sign with the hemisphere letter N or E"},
+        {false, "N 52 30 S", 1, false, 0.0, "more than one hemisphere letter"},
+        {false, "52 30 E", 1, false, 0.0, "a character that is no part of an angle"},
+        {false, "52 30 10", 1, false, 0.0, "more parts than the coordinate format has"},
+        {false, "52.5 30", 1, false, 0.0, "a fraction in a part that another follows"},
+        {false, "52 30..5", 1, false, 0.0, "a part that is no number"},
+        {false, "90 00.001", 1, false, 0.0, "beyond 90 degrees"},
+        {true, "181", 0, false, 0.0, "beyond 180 degrees"},
+        {false, "5816546.501", 3, true, 5816546.501, ""},   // grid style: a plain number
+        {false, "12 5", 3, false, 0.0, "no number"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const double unchecked = c.longitude ? ParseLongitude(text, c.style) : ParseLatitude(text, c.style);
+        EXPECT_NEAR(unchecked, c.expected, 1e-12) << c.text;
+        double value = 1234.5;
+        QString why;
+        EXPECT_EQ(ReadAngleText(text, c.style, c.longitude, value, &why), c.read) << c.text;
+        EXPECT_NEAR(value, c.read ? c.expected : 1234.5, 1e-12) << c.text;
+        EXPECT_EQ(why, QString::fromLatin1(c.reason)) << c.text;
     }
 }
 

@@ -69,9 +69,6 @@ TEST(XyzReader, FieldsTideSignAndHemispheres)
         {"  100   200  3.5", 0, false, CXyzReader::MODE_PROJECTED, 100, 200, 3.5},
         {"5.5W 52.1N 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, -5.5, 52.1, 3},
         {"5.5w 52.1S 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, 5.5, -52.1, 3},
-        {"5.5W 52.1S 3", 0, false, CXyzReader::MODE_PROJECTED, 5.5, 52.1, 3},
-        {"1 2", 0, false, CXyzReader::MODE_PROJECTED, 1, 2, 0},
-        {"1 2 x", 0, false, CXyzReader::MODE_PROJECTED, 1, 2, 0},
         {"1e3 -2.5E-1 +4", 0, false, CXyzReader::MODE_PROJECTED, 1000, -0.25, 4},
     };
     for (const Case& c : cases) {
@@ -152,24 +149,118 @@ TEST(XyzReader, NumericLocaleDecidesTheDecimalSeparator)
     EXPECT_EQ(parsed.v.z, -4.2);
 }
 
-// Blank lines (a CRLF file's too) and lines stopping before the y field give no point at 0, 0;
-// a line with both coordinates and no depth does, with depth 0, and a point at x = 0 is kept.
-TEST(XyzReader, LinesWithoutBothCoordinatesGiveNoPoint)
+// Lines that are no point: each refused with its reason, none at 0, 0, 0, none with a depth of 0
+// that nobody measured, none with its columns shifted by an empty field.
+TEST(XyzReader, LinesThatAreNoPointAreRefusedWithTheirReason)
 {
-    const QString path = bvtest::NewTempFolder() + QStringLiteral("/blank.xyz");
+    struct Case {
+        const char* line;
+        char delimiter;
+        int mode;
+        int format;
+        int tideField;
+        char decimal;
+        bool point;
+        double x, y, z;
+        const char* refusal;
+    };
+    const int P = CXyzReader::MODE_PROJECTED, G = CXyzReader::MODE_GEOGRAPHIC;
+    const Case cases[] = {
+        {"500010.0,6000000.0,12.5", ',', P, 0, 0, '.', true, 500010.0, 6000000.0, 12.5, ""},
+        {"500010.0,6000000.0,12.5\r", ',', P, 0, 0, '.', true, 500010.0, 6000000.0, 12.5, ""},
+        {" 500010.0 , 6000000.0 , 12.5 ", ',', P, 0, 0, '.', true, 500010.0, 6000000.0, 12.5, ""},
+        {"  1   2\t 3 ", ' ', P, 0, 0, '.', true, 1, 2, 3, ""},
+        {"Easting,Northing,Depth", ',', P, 0, 0, '.', false, 0, 0, 0, "with an easting that is no number"},
+        {"500010.0,6000000.0,N/A", ',', P, 0, 0, '.', false, 0, 0, 0, "with a depth that is no number"},
+        {"500010.0,6000000.0,12.5m", ',', P, 0, 0, '.', false, 0, 0, 0, "with a depth that is no number"},
+        {"500010.0,6000000.0,1e999", ',', P, 0, 0, '.', false, 0, 0, 0, "with a depth that is no number"},
+        {"500010.0,6000000.0,nan", ',', P, 0, 0, '.', false, 0, 0, 0, "with a depth that is no number"},
+        {"500015.0,,12.5", ',', P, 0, 0, '.', false, 0, 0, 0, "without a northing field"},
+        {"500015.0,6000000.0,", ',', P, 0, 0, '.', false, 0, 0, 0, "without a depth field"},
+        {"500015.0,6000000.0", ',', P, 0, 0, '.', false, 0, 0, 0, "without a depth field"},
+        {"1 2", ' ', P, 0, 0, '.', false, 0, 0, 0, "without a depth field"},
+        {"1 2 x", ' ', P, 0, 0, '.', false, 0, 0, 0, "with a depth that is no number"},
+        {"11", ',', P, 0, 0, '.', false, 0, 0, 0, "without a northing field"},
+        {"1x,2,3", ',', P, 0, 0, '.', false, 0, 0, 0, "with an easting that is no number"},
+        {"1,2y,3", ',', P, 0, 0, '.', false, 0, 0, 0, "with a northing that is no number"},
+        {"1,2,3,", ',', P, 0, 4, '.', true, 1, 2, 3, ""},   // an empty tide is no tide
+        {"1,2,3,1.5", ',', P, 0, 4, '.', true, 1, 2, -1.5, ""},
+        {"1,2,3,N/A", ',', P, 0, 4, '.', false, 0, 0, 0, "with a tide that is no number"},
+        {"100,5;200,25;-4,2", ';', P, 0, 0, ',', true, 100.5, 200.25, -4.2, ""},
+        {"100.5;200;3", ';', P, 0, 0, ',', false, 0, 0, 0, "with an easting that is no number"},
+        {"5.5W,52.1N,3", ',', G, 0, 0, '.', true, -5.5, 52.1, 3, ""},
+        {"W5.5,S52.1,3", ',', G, 0, 0, '.', true, -5.5, -52.1, 3, ""},
+        {"5.5X,52.1,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a longitude that is no number"},
+        {"5.5W,52.1S,3", ',', P, 0, 0, '.', false, 0, 0, 0, "with an easting that is no number"},
+        {"5.5,91,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a latitude beyond 90 degrees"},
+        {"-4 15.000,52 30.000,5", ',', G, 1, 0, '.', true, -4.25, 52.5, 5, ""},
+        {"004 15.000 W,S -52 30,5", ',', G, 1, 0, '.', true, -4.25, -52.5, 5, ""},
+        {"4 15 36 E;52 30 36 S;7", ';', G, 2, 0, '.', true, 4.26, -52.51, 7, ""},
+        {"4 15,5;52 30,0;7", ';', G, 1, 0, ',', true, 4.0 + 15.5 / 60.0, 52.5, 7, ""},
+        {"4\xB0" "15.000',52\xC2\xB0" "30.000',5", ',', G, 1, 0, '.', true, 4.25, 52.5, 5, ""},
+        {"4 15.000,52 75.000,5", ',', G, 1, 0, '.', false, 0, 0, 0,
+         "with a latitude that is no angle (minutes of 60 or more)"},
+        {"4-15-00,52 30 00,5", ',', G, 2, 0, '.', false, 0, 0, 0,
+         "with a longitude that is no angle (a sign that is not before the degrees)"},
+        {"4x15.000,52 30.000,5", ',', G, 1, 0, '.', false, 0, 0, 0,
+         "with a longitude that is no angle (a character that is no part of an angle)"},
+        {"Longitude,Latitude,Depth", ',', G, 1, 0, '.', false, 0, 0, 0,
+         "with a longitude that is no angle (a character that is no part of an angle)"},
+    };
+    for (const Case& c : cases) {
+        CXyzReader reader;
+        reader.delimiter = c.delimiter;
+        reader.mode = c.mode;
+        reader.coordinateFormat = c.format;
+        reader.tideField = c.tideField;
+        reader.decimal = c.decimal;
+        CShapeVertex v(-7.0, -7.0, -7.0);
+        const bool point = reader.ParseLine(c.line, c.line + std::strlen(c.line), v);
+        EXPECT_EQ(point, c.point) << c.line;
+        // A refused line leaves the point as it was.
+        EXPECT_NEAR(v.x, c.point ? c.x : -7.0, 1e-9) << c.line;
+        EXPECT_NEAR(v.y, c.point ? c.y : -7.0, 1e-9) << c.line;
+        EXPECT_NEAR(v.z, c.point ? c.z : -7.0, 1e-9) << c.line;
+        EXPECT_EQ(reader.refusal, QString::fromLatin1(c.refusal)) << c.line;
+    }
+}
+
+// A whole file: the header is passed over before the delimiter is known, a second header, bad
+// depths and shifted columns are refused and counted by reason, blank lines (a CRLF file's too)
+// hold no record, and every point read is the file's.
+TEST(XyzReader, FileOfPointsWithLinesThatAreNoPoint)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/survey.xyz");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("10,20,3\r\n\r\n\n11\n,,\n0,21\n12,22,4\n\n");
+    file.write("Easting,Northing,Depth\r\n"
+               "500000.0,6000000.0,10.5\r\n"
+               "\r\n"
+               "500010.0,6000000.0,N/A\r\n"
+               "500015.0,,12.5\r\n"
+               ",,\r\n"
+               "Easting,Northing,Depth\r\n"
+               "500020.0,6000010.0,12.5m\r\n"
+               "500030.0,6000020.0,1e999\r\n"
+               "500040.0,6000030.0,11.25\r\n"
+               "500050.0,6000040.0\r\n"
+               "0,6000050.0,9");
     file.close();
     CXyzReader reader;
     std::vector<CShapeVertex> points;
     ASSERT_EQ(reader.ReadFile(path, points), 0);
     ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].x, 10.0);
-    EXPECT_EQ(points[1].x, 0.0);
-    EXPECT_EQ(points[1].y, 21.0);
-    EXPECT_EQ(points[1].z, 0.0);
-    EXPECT_EQ(points[2].z, 4.0);
+    const double want[3][3] = {{500000.0, 6000000.0, 10.5}, {500040.0, 6000030.0, 11.25}, {0.0, 6000050.0, 9.0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(points[i].x, want[i][0]) << i;
+        EXPECT_EQ(points[i].y, want[i][1]) << i;
+        EXPECT_EQ(points[i].z, want[i][2]) << i;
+    }
+    EXPECT_EQ(reader.refusals.Total(), 6);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("6 lines refused: 3 with a depth that is no number, 1 without a northing field, 1 with an "
+                             "easting that is no number, 1 without a depth field"));
+    EXPECT_TRUE(reader.refusals.fileFault.isEmpty());
 }
 
 TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
@@ -183,9 +274,11 @@ TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
     std::vector<CShapeVertex> points;
     int lastPercent = -1;
     EXPECT_EQ(reader.ReadFile(path, points, [&](int p) { lastPercent = p; return true; }), 0);
-    // The over-long line ends the reading.
+    // The over-long line ends the reading, and is told.
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1].z, 6.0);
+    EXPECT_EQ(reader.refusals.Summary(),
+              QStringLiteral("1 lines refused: 1 longer than 2047 characters, which ended the reading"));
 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("1 2 3\n4 5 6");

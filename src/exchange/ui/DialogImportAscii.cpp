@@ -281,6 +281,7 @@ bool CDialogImportAscii::Import()
     m_import.locale = m_numeric->text();
     m_import.input = m_input;
     m_import.depthUnit = m_units->currentIndex() >= 0 ? m_units->currentData().toInt() : 9001;
+    m_import.depths = kind == ASCII_IMPORT_SOUNDING || kind == ASCII_IMPORT_MATRIX;
     m_import.cfg = m_app ? m_app->cfg.get() : nullptr;
     m_import.units = m_app ? m_app->units.get() : nullptr;
 

@@ -442,10 +442,20 @@ void CDialogImportGrid::OnTimer()
             return;
         }
         ImportLog(LOG_INFO, QStringLiteral("[Matrix-Import] Loaded [%1] data points from the input file.").arg(m_points.size()));
+        // Lines that hold no point are left out and told, in the log now and in a box at the end.
+        m_refused.clear();
+        if (m_xyz.refusals.Total() > 0) {
+            m_refused = m_xyz.refusals.Summary();
+            ImportLog(m_points.empty() ? LOG_ERROR : LOG_WARNING,
+                      QStringLiteral("[Matrix-Import] %1 data point(s) read from [%2]; %3.")
+                          .arg(m_points.size())
+                          .arg(m_input->text(), m_refused));
+        }
         if (m_points.empty()) {
             FailRun(QStringLiteral("[Matrix-Import] Failed to generate matrix, the input file holds no data points."),
                     QStringLiteral("Failed to import ASCII data. No data points could be read from the selected file; "
-                                   "please check the field indices and the numeric format."));
+                                   "please check the field indices and the numeric format.")
+                        + (m_refused.isEmpty() ? QString() : QStringLiteral("\n\n%1.").arg(m_refused)));
             return;
         }
         CConfiguration* config = m_app ? m_app->config.get() : nullptr;
@@ -538,6 +548,10 @@ void CDialogImportGrid::OnTimer()
         AddMatrixLayer(m_job->TakeGrid());
         ImportLog(LOG_SUCCESS, QStringLiteral("[Matrix-Import] Matrix generation completed."));
         Finish(true);
+        if (!m_refused.isEmpty())
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("The matrix was made from [%1]; %2.\n\nThe refused lines were left out.")
+                                     .arg(m_input->text(), m_refused));
         accept();
         return;
     }

@@ -98,6 +98,8 @@ private:
     Step m_step = Step::Idle;
     QTimer m_timer;
     QString m_output;
+    // The lines of the file the reader refused, told when the run ends ("2 lines refused: ...").
+    QString m_refused;
     double m_spacingValue = 1.0;
     std::thread m_reader;
     std::atomic<bool> m_readerDone{false};

@@ -223,6 +223,42 @@ TEST(ImportGridWindow, DecimalCommaAndSemicolonsGiveTheSameMatrix)
     EXPECT_EQ(layer->scaleX, 0.5);
 }
 
+// Lines that are no point (a header, a depth of "N/A", "12.5m" or "1e999", an empty column) are
+// left out: the matrix is the one the good lines alone make, byte for byte, and the lines left out
+// are counted by reason in the log and in a box.
+TEST(ImportGridWindow, LinesThatAreNoPointAreLeftOutAndTold)
+{
+    SImportFixture f;
+    const QByteArray good = "500000.0,6000000.0,10.5\n500040.0,6000000.0,11.0\n500000.0,6000030.0,12.0\n"
+                            "500040.0,6000030.0,12.5\n500020.0,6000015.0,11.5\n";
+    const QByteArray bad = "Easting,Northing,Depth\n" + good.left(48) + "500010.0,6000010.0,N/A\n"
+                           "Easting,Northing,Depth\n500015.0,,12.5\n500030.0,6000020.0,12.5m\n" + good.mid(48)
+                           + "500025.0,6000025.0,1e999\n";
+    const QString clean = f.Write(QStringLiteral("clean.xyz"), good);
+    const QString dirty = f.Write(QStringLiteral("dirty.xyz"), bad);
+    QStringList told;
+    for (const QString& input : {clean, dirty}) {
+        CDialogImportGrid dialog(&f.app);
+        dialog.show();
+        ChooseInput(dialog, input);
+        TypeSpacing(dialog, QStringLiteral("1.0"));
+        CBoxAnswerer boxes(QMessageBox::Ok);
+        EXPECT_TRUE(PressOk(dialog)) << boxes.texts.join(QLatin1Char('|')).toStdString();
+        told << boxes.texts;
+    }
+    const QString refused = QStringLiteral("5 lines refused: 3 with a depth that is no number, 1 with an easting that is "
+                                           "no number, 1 without a northing field");
+    EXPECT_EQ(told, QStringList{QStringLiteral("The matrix was made from [%1]; %2.\n\nThe refused lines were left out.")
+                                    .arg(dirty, refused)});
+    EXPECT_TRUE(f.services.Contains(LOG_WARNING, QStringLiteral("[Matrix-Import] 5 data point(s) read from [%1]; %2.")
+                                                     .arg(dirty, refused)));
+    QFile a(f.matrices + QStringLiteral("/clean.mtx")), b(f.matrices + QStringLiteral("/dirty.mtx"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray cleanBytes = a.readAll();
+    EXPECT_FALSE(cleanBytes.isEmpty());
+    EXPECT_EQ(cleanBytes, b.readAll());
+}
+
 TEST(ImportGridWindow, BadInputGivesAMessageAndChangesNothing)
 {
     struct Case {

@@ -37,6 +37,24 @@ const ParseCase kParseCases[] = {
     {"", 0, false, 0.0},
     {"N/A", 3, false, 0.0},
     {"abc", 1, false, 0.0},
+    // The decimals of the minutes are the fraction of a minute, as many as there are.
+    {"52 30.5", 1, true, 52.0 + 30.5 / 60.0},
+    {"52 30.50", 1, true, 52.0 + 30.5 / 60.0},
+    {"52 30.05", 1, true, 52.0 + 30.05 / 60.0},
+    {"52 30.123456", 1, true, 52.0 + 30.123456 / 60.0},
+    {"52 30", 1, true, 52.5},
+    {"5230.5", 2, true, 52.0 + 30.5 / 60.0},
+    {"00415.25W", 2, true, -(4.0 + 15.25 / 60.0)},
+    {"S -52 30.5", 1, true, -(52.0 + 30.5 / 60.0)},
+    // No numbers, minutes or seconds of 60 or more, a sign between the parts.
+    {"nan", 0, false, 0.0},
+    {"inf", 0, false, 0.0},
+    {"-infinity", 0, false, 0.0},
+    {"1e999", 0, false, 0.0},
+    {"52 75.000", 1, false, 0.0},
+    {"05275.000", 2, false, 0.0},
+    {"52 30 60", 3, false, 0.0},
+    {"52-30.000", 1, false, 0.0},
 };
 
 QString Field(const std::vector<std::string_view>& f, std::size_t i)
@@ -53,6 +71,22 @@ TEST(BatchText, CoordinateTextsInTheFiveFormats)
         const double v = batchtext::ParseCoordinateText(c.text, c.format, ok);
         EXPECT_EQ(ok, c.ok) << c.text << " format " << c.format;
         EXPECT_NEAR(v, c.value, 1e-9) << c.text << " format " << c.format;
+    }
+}
+
+TEST(BatchText, PlainNumbersAreFiniteAndWhole)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {{" 12.5 ", true, 12.5}, {"+3", true, 3.0}, {"-1e2", true, -100.0}, {"nan", false, 0.0},
+                 {"inf", false, 0.0},    {"-infinity", false, 0.0}, {"1e999", false, 0.0}, {"12.5m", false, 0.0},
+                 {"", false, 0.0}};
+    for (const auto& c : cases) {
+        double v = 0.0;
+        EXPECT_EQ(batchtext::ParseNumber(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
     }
 }
 

@@ -177,6 +177,16 @@ TEST_F(PositionDeskDialog, RowsAreReadAndWrittenInEachFormat)
     Type(1024, QStringLiteral("s"));
     EXPECT_NEAR(dialog->GetSourceLatitude(), -(52.0 + 30.5 / 60.0), 1e-12);
     EXPECT_EQ(Text(1024), QStringLiteral("S"));
+    // A minus before the degrees covers the whole value, with or without the hemisphere letter.
+    Type(1021, QStringLiteral("-52"));
+    Type(1022, QStringLiteral("30.5"));
+    EXPECT_NEAR(dialog->GetSourceLatitude(), -(52.0 + 30.5 / 60.0), 1e-12);
+    Type(1024, QStringLiteral("N"));
+    EXPECT_NEAR(dialog->GetSourceLatitude(), -(52.0 + 30.5 / 60.0), 1e-12);
+    Type(1021, QStringLiteral("-0"));
+    EXPECT_NEAR(dialog->GetSourceLatitude(), -30.5 / 60.0, 1e-12);
+    Type(1021, QStringLiteral("052"));
+    Type(1024, QStringLiteral("S"));
     // Unreadable texts read as 0.
     Type(1025, QStringLiteral("abc"));
     Type(1026, QStringLiteral("x1"));
