@@ -120,7 +120,7 @@ TEST(Profile, ALockOfAProcessThatStillRunsTakenOverIsTold)
         {"a process that has ended", endedPid, 0, -1, false},
     };
     QStringList notices;
-    CProfile::SetNoticeHandler([&notices](const QString& text) { notices << text; });
+    CProfile::SetNoticeHandler([&notices](const QString& text, bool) { notices << text; });
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -303,13 +303,18 @@ void CDialogFiles::Delete()
     for (int row : rows)
         if (CRawDataFile* file = FileOf(row))
             doomed.push_back(file);
+    // RAW, BIN and edited copy from disk, then the file itself; a file that cannot be deleted stays.
+    QStringList failures;
     for (CRawDataFile* file : doomed)
-        m_files->DeleteFile(file);   // RAW, BIN and edited copy from disk, then the file itself
+        if (QString why; !m_files->DeleteFile(file, &why))
+            failures << why;
     Fill();
     m_selectionChanged = false;
     UpdateToolBar();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
     AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
+    if (!failures.isEmpty())
+        QMessageBox::warning(this, kFilesCaption, failures.join(QLatin1Char('\n')));
 }
 
 void CDialogFiles::Toggle()
