@@ -136,7 +136,11 @@ void CSurveyApp::ExitInstance()
     Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
     CStopSignals::SetStep(QStringLiteral("writing the configuration"));
     mobiles->SaveToConfig(config.get());
-    config->Save();
+    // No window is left for a box; a run nobody watches says it on standard error.
+    if (config->Save() != 0)
+        ReportError(LOG_ERROR | (m_unattended ? 8 : 0), 0,
+                    QStringLiteral("[Survey] The settings could not be saved to [%1]: %2. The file keeps the settings it "
+                                   "had.").arg(config->FilePath(), config->LastError()));
     options->Save();
     CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
