@@ -111,7 +111,12 @@ void Tell(const QString& text, bool failure)
 QString WriteFailure(const QString& file)
 {
     const QFileInfo info(file);
-    const QString folder = info.absolutePath();
+    // The folder, or the first of its parents that is there (the write makes the missing ones).
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("[%1] is no folder").arg(folder);
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return QStringLiteral("the folder [%1] cannot be written: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     if (info.exists() && !info.isFile())
