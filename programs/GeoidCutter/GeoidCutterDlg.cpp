@@ -16,7 +16,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 
 namespace {
 
@@ -201,9 +203,16 @@ void CGeoidCutterDlg::TakeTexts()
     m_region.maxLat = egm2008::BoundValue(m_maxLat->text());
 }
 
-void CGeoidCutterDlg::ShowMessage(int message)
+void CGeoidCutterDlg::ShowMessage(int message, const QString& why)
 {
-    QMessageBox::warning(this, windowTitle(), egm2008::MessageText(message), QMessageBox::Ok);
+    QString text = egm2008::MessageText(message);
+    if (!why.isEmpty()) {
+        const bool input = message == egm2008::kMsgOpenInput || message == egm2008::kMsgReadInput;
+        text += QStringLiteral("\n[%1]: %2").arg(input ? InputPath() : OutputPath(), why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[GeoidCutter] ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
 }
 
 int CGeoidCutterDlg::OnStart()
@@ -212,10 +221,11 @@ int CGeoidCutterDlg::OnStart()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TakeTexts();
     int message = egm2008::Validate(InputPath(), OutputPath(), m_region);
+    QString why;
     if (message == 0)
-        message = egm2008::Extract(InputPath(), OutputPath(), m_region);
+        message = egm2008::Extract(InputPath(), OutputPath(), m_region, &why);
     QApplication::restoreOverrideCursor();
-    ShowMessage(message == 0 ? egm2008::kMsgDone : message);
+    ShowMessage(message == 0 ? egm2008::kMsgDone : message, why);
     m_start->setEnabled(true);
     return message;
 }

@@ -34,7 +34,9 @@ protected:
 private:
     void TakeTexts();
     void SaveSettings();
-    void ShowMessage(int message);
+    // The message; a failure of the input or output file names the file and the system's reason
+    // (why) and is logged too.
+    void ShowMessage(int message, const QString& why = QString());
 
     QLineEdit* m_input = nullptr;    // 1001
     QLineEdit* m_output = nullptr;   // 1002

@@ -75,11 +75,17 @@ int Minutes(double degrees, bool up)
 
 } // namespace
 
-int Extract(const QString& input, const QString& output, SRegion& region)
+int Extract(const QString& input, const QString& output, SRegion& region, QString* why)
 {
+    const auto reason = [why](const QString& text) {
+        if (why)
+            *why = text;
+    };
     QFile in(input);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        reason(in.errorString());
         return kMsgOpenInput;
+    }
     if (in.size() != kFileSize)
         return kMsgNotEgm2008;
 
@@ -103,9 +109,16 @@ int Extract(const QString& input, const QString& output, SRegion& region)
     // Written whole: a file of that name is replaced only by a complete grid (dropped unfinished,
     // the new file goes and the one that was there stays).
     CWholeFileDevice out(output);
-    if (!out.Device())
+    if (!out.Device()) {
+        reason(out.Error());
         return kMsgOpenOutput;
-    auto fail = [](int message) { return message; };
+    }
+    auto fail = [&](int message) {
+        reason(message == kMsgReadInput ? (in.error() != QFileDevice::NoError ? in.errorString()
+                                                                               : QStringLiteral("the file ends early"))
+                                        : out.Device()->errorString());
+        return message;
+    };
 
     GeoidGridHeader header;
     header.minLon = region.minLon;
@@ -135,8 +148,10 @@ int Extract(const QString& input, const QString& output, SRegion& region)
         if (out.Device()->write(row) != row.size())
             return fail(kMsgWriteOutput);
     }
-    if (!out.Finish())
+    if (!out.Finish()) {
+        reason(out.Error());
         return kMsgWriteOutput;
+    }
     return 0;
 }
 

@@ -50,7 +50,8 @@ int Validate(const QString& input, const QString& output, const SRegion& region)
 
 // Snaps the region outwards to whole minutes (clamped to the globe) and writes it from 'input'
 // to 'output'. A region crossing longitude 0 continues at the start of each row. 0 on success,
-// else the message number; a failed extraction leaves no output file.
-int Extract(const QString& input, const QString& output, SRegion& region);
+// else the message number; a failed extraction leaves no output file. Where the input could not be
+// read or the output written, the system's reason goes to why.
+int Extract(const QString& input, const QString& output, SRegion& region, QString* why = nullptr);
 
 } // namespace egm2008

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,10 @@
 #include <QVBoxLayout>
 
 #include "GeoidConversion.h"
+#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
+#include "foundation/WriteFailure.h"
 
 namespace {
 
@@ -214,7 +218,23 @@ void CHeightGridDlg::SetOutputPath(const QString& path)
 
 void CHeightGridDlg::ShowMessage(int message)
 {
-    QMessageBox::warning(this, windowTitle(), GeoidMessageText(message), QMessageBox::Ok);
+    QString text = GeoidMessageText(message);
+    // A file that could not be opened or written is named, with the system's reason.
+    QString file, why;
+    if (message == kMsgOpenInput) {
+        file = InputPath();
+        QFile input(file);
+        why = input.open(QIODevice::ReadOnly) ? QStringLiteral("it could not be read") : input.errorString();
+    } else if (message == kMsgWriteOutput) {
+        file = OutputPath();
+        why = WriteFailureReason(file) + QStringLiteral("; a file that was there is left as it was");
+    }
+    if (!file.isEmpty()) {
+        text += QStringLiteral("\n[%1]: %2.").arg(file, why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[HeightGrid] ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
 }
 
 int CHeightGridDlg::OnStart()

@@ -321,12 +321,15 @@ bool CHullShaperApp::Move(double dx, double dy)
     return true;
 }
 
-int CHullShaperApp::ImportDxf(const QString& path, int* added)
+int CHullShaperApp::ImportDxf(const QString& path, int* added, QString* why)
 {
     CShapes read;
     CFileDxf reader;
-    if (reader.LoadShapes(path, &read) != 0)
+    if (reader.LoadShapes(path, &read) != 0) {
+        if (why)
+            *why = reader.LastError();
         return -1;
+    }
     CShapes* list = FindOrCreateShapes(currentView);
     if (!list)
         return -1;

@@ -106,7 +106,7 @@ public:
     // Reads a drawing and appends all its shapes to the current view's list; 0, or -1 when the
     // drawing cannot be read (the design is then unchanged). The count of shapes added goes to
     // added when given.
-    int ImportDxf(const QString& path, int* added = nullptr);
+    int ImportDxf(const QString& path, int* added = nullptr, QString* why = nullptr);
 
 private:
     bool m_unitsReported = false;

@@ -497,14 +497,21 @@ void CMainFrame::OnImportDxf()
     dialog.setDefaultSuffix(QStringLiteral("dxf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = m_app.ImportDxf(dialog.selectedFiles().first());
+    QString why;
+    const int result = m_app.ImportDxf(path, nullptr, &why);
     QApplication::restoreOverrideCursor();
-    if (result == 0) {
-        m_app.MarkModified();
-        m_app.Notify(UM_DESIGN_REDRAW);
-        m_app.Notify(UM_DESIGN_TREE);
+    if (result != 0) {
+        // The reader has logged it; the user learns it here.
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The AutoCAD DXF file [%1] could not be read: %2. Nothing of it was imported; "
+                                            "the design is left as it was.").arg(path, why));
+        return;
     }
+    m_app.MarkModified();
+    m_app.Notify(UM_DESIGN_REDRAW);
+    m_app.Notify(UM_DESIGN_TREE);
 }
 
 void CMainFrame::UpdateRecentFiles()

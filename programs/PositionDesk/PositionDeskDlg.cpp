@@ -5,6 +5,8 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/WzdSheet.h"
 #include "BathovistaVersion.h"
+#include "foundation/AppServices.h"
+#include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -700,9 +702,10 @@ void CPositionDeskDlg::SaveConfiguration(const QString& path)
     // Written whole: a file that was there is left as it was when the new one cannot be written.
     QString why;
     if (!WriteWholeFile(path, c.Encode(), &why)) {
-        QMessageBox::warning(this, QString::fromLatin1(CPositionDeskApp::kTitle),
-                             QStringLiteral("Failed to save configuration file [%1]: %2. A file that was there is left as it was.")
-                                 .arg(path, why));
+        const QString text =
+            QStringLiteral("Failed to save configuration file [%1]: %2. A file that was there is left as it was.").arg(path, why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[PositionDesk] ") + text);
+        QMessageBox::warning(this, QString::fromLatin1(CPositionDeskApp::kTitle), text);
     }
 }
 

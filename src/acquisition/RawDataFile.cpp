@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
 
@@ -252,17 +254,29 @@ int CRawDataFile::CopyToBackups()
     return 0;
 }
 
-bool CRawDataFile::DeleteFiles()
+bool CRawDataFile::DeleteFiles(QString* why)
 {
-    const QString bin = BinPathOf(path);
-    if (bin != path)
-        QFile::remove(bin);
-    const QString edited = SiblingPathOf(path, QStringLiteral("RawData"), QStringLiteral("Modified"));
-    if (!edited.isEmpty() && edited != path)
-        QFile::remove(edited);
-    const bool removed = !path.isEmpty() && QFile::remove(path);
+    if (why)
+        why->clear();
+    // The RAW file goes first: while it stays, its echo samples and edited copy stay with it.
+    QString reason;
+    if (!RemoveFile(path, &reason)) {
+        if (why)
+            *why = QStringLiteral("[%1] could not be deleted: %2").arg(path, reason);
+        return false;
+    }
     modified = 0;
-    return removed;
+    QStringList left;
+    const QString bin = BinPathOf(path);
+    const QString edited = SiblingPathOf(path, QStringLiteral("RawData"), QStringLiteral("Modified"));
+    for (const QString& companion : {bin, edited})
+        if (!companion.isEmpty() && companion != path && !RemoveFile(companion, &reason))
+            left << QStringLiteral("[%1] (%2)").arg(companion, reason);
+    if (why && !left.isEmpty())
+        *why = QStringLiteral("[%1] was deleted, but %2 could not be deleted and %3 left on disk")
+                   .arg(path, left.join(QStringLiteral(" and ")),
+                        QLatin1String(left.size() == 1 ? "is" : "are"));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,9 +91,12 @@ public:
     // Copies the RAW file into the project's Backups folder (replacing an older copy, never a
     // rescued recording). 0 or -1.
     int CopyToBackups();
-    // Deletes the BIN file, the edited copy and the RAW file; clears modified. True when the RAW
-    // file was deleted.
-    bool DeleteFiles();
+    // Deletes the RAW file, then its BIN file and edited copy; clears modified. True when the RAW
+    // file is gone (deleted, or never written). A RAW file that cannot be deleted is left whole:
+    // false, its BIN file and edited copy untouched, and why names the file and the system's
+    // reason. A BIN file or edited copy left behind is named in why with the reason (the result
+    // is then still true).
+    bool DeleteFiles(QString* why = nullptr);
 
     // The BIN file of a RAW file: "RAW" replaced by "BIN" in the file name (never in folders).
     static QString BinPathOf(const QString& rawPath);
@@ -119,6 +122,8 @@ public:
     // file host) or the file cannot be written completely; the reason is logged. Clears modified
     // on success.
     int Save(const QString* path = nullptr);
+    // Why the last Save failed ("File too large", "there are no records"); empty after a success.
+    const QString& SaveError() const { return m_saveError; }
     // Inserts the depth start markers that Save writes before the records.
     void AddDepthStartMarkers();
     // Replaces the records by those of a RAW file (null: its own path) and sorts them by time.
@@ -200,6 +205,7 @@ private:
     // The new file's name this file holds against every other new file of the program (a
     // recording, an import) until it is destroyed: see CRawDataFiles::ClaimNewFile.
     QString m_claimedPath;
+    QString m_saveError;
 
     int MedianFilterDepth(unsigned window, bool high);
     void AppendHeader(std::string& out, const QString& target);

@@ -715,7 +715,9 @@ bool WriteWhole(std::FILE* file, const std::string& text, QString& why)
 int CRawDataFile::Save(const QString* target)
 {
     const QString where = target ? *target : path;
+    m_saveError.clear();
     if (records.empty()) {
+        m_saveError = QStringLiteral("there are no records");
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Raw data file [%s] has no records: not saved",
                   qUtf8Printable(where));
         return -1;
@@ -726,6 +728,7 @@ int CRawDataFile::Save(const QString* target)
     if (!host || !host->GetSettings(calibration, rtk)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] No settings store: raw data file [%s] not saved",
                   qUtf8Printable(where));
+        m_saveError = QStringLiteral("no settings store");
         return -1;
     }
 
@@ -738,6 +741,7 @@ int CRawDataFile::Save(const QString* target)
     if (!file.File()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot create raw data file [%s]: %s",
                   qUtf8Printable(where), qUtf8Printable(file.Error()));
+        m_saveError = file.Error();
         return -1;
     }
 
@@ -768,11 +772,13 @@ int CRawDataFile::Save(const QString* target)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to write raw data file [%s]: %s",
                   qUtf8Printable(where), qUtf8Printable(why));
         file.Abandon();
+        m_saveError = why;
         return -1;
     }
     if (!file.Finish()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Failed to save raw data file [%s]: %s",
                   qUtf8Printable(where), qUtf8Printable(file.Error()));
+        m_saveError = file.Error();
         return -1;
     }
     modified = 0;

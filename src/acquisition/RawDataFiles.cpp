@@ -195,11 +195,27 @@ bool CRawDataFiles::Contains(const CRawDataFile* file) const
     });
 }
 
-void CRawDataFiles::DeleteFile(CRawDataFile* file)
+bool CRawDataFiles::DeleteFile(CRawDataFile* file, QString* why)
 {
-    if (file)
-        file->DeleteFiles();
-    Remove(file);
+    if (why)
+        why->clear();
+    if (!file)
+        return true;
+    QString failure;
+    const bool gone = file->DeleteFiles(&failure);
+    if (failure.isEmpty()) {
+        Remove(file);
+        return true;
+    }
+    const QString text = gone ? QStringLiteral("The raw data file %1.").arg(failure)
+                              : QStringLiteral("The raw data file %1. It stays in the project as it was, with its BIN "
+                                               "file and edited copy.").arg(failure);
+    WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Survey] ") + text);
+    if (gone)
+        Remove(file);
+    if (why)
+        *why = text;
+    return false;
 }
 
 void CRawDataFiles::Remove(CRawDataFile* file)
@@ -210,13 +226,19 @@ void CRawDataFiles::Remove(CRawDataFile* file)
     delete file;
 }
 
-void CRawDataFiles::RemoveAll(bool deleteFromDisk)
+void CRawDataFiles::RemoveAll(bool deleteFromDisk, QStringList* failures)
 {
-    for (CRawDataFile* f : m_files) {
-        if (deleteFromDisk)
-            f->DeleteFiles();
-        delete f;
+    if (deleteFromDisk) {
+        const std::vector<CRawDataFile*> files = m_files;
+        for (CRawDataFile* f : files) {
+            QString why;
+            if (!DeleteFile(f, &why) && failures)
+                *failures << why;
+        }
+        return;
     }
+    for (CRawDataFile* f : m_files)
+        delete f;
     m_files.clear();
 }
 

@@ -4,6 +4,7 @@
 // loads a folder, finds, saves and deletes files and answers extent and selection questions.
 // Owns its files (the files on disk stay when the collection goes).
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,13 +56,17 @@ public:
     CRawDataFile* GetLast() const;
     // True for the very object or a file with the same name or path.
     bool Contains(const CRawDataFile* file) const;
-    // Takes the file out of the list, removes its RAW, BIN and edited files from disk and
-    // destroys it.
-    void DeleteFile(CRawDataFile* file);
+    // Removes the file's RAW, BIN and edited files from disk, takes it out of the list and
+    // destroys it. A file whose RAW file cannot be deleted stays in the list as it was. True when
+    // everything was deleted; otherwise the failure is logged and its text (the file, the
+    // system's reason and what stays) is in why.
+    bool DeleteFile(CRawDataFile* file, QString* why = nullptr);
     // Takes the file out of the list and destroys it; nothing on disk is touched.
     void Remove(CRawDataFile* file);
-    // Destroys every file (first removing it from disk when the flag is set).
-    void RemoveAll(bool deleteFromDisk);
+    // Destroys every file. With the flag each file is first deleted from disk as DeleteFile
+    // does: those that cannot be deleted stay in the list, and the text of every failure is
+    // appended to failures.
+    void RemoveAll(bool deleteFromDisk, QStringList* failures = nullptr);
     // Saves every modified file to its own path. 0, or -1 when any save failed (each failure is
     // logged by the file). A file without records that was never written is left for later.
     int SaveModified();

@@ -91,19 +91,25 @@ bool CRawDataRescue::IsRescued(const QString& path)
     return QFileInfo(parent).fileName() == QLatin1String("Rescued");
 }
 
-QString CRawDataRescue::Rescue(CRawDataFile& file, const QString& projectName)
+QString CRawDataRescue::Rescue(CRawDataFile& file, const QString& projectName, QStringList* refused)
 {
     for (const QString& place : PlacesOf(file.path, projectName)) {
         // Whatever lies there already (an earlier rescue, a backup copy) stays as it is.
         if (QFileInfo::exists(place) || QFileInfo::exists(CRawDataFile::BinPathOf(place)))
             continue;
-        if (file.Save(&place) != 0)
+        if (file.Save(&place) != 0) {
+            if (refused)
+                *refused << QStringLiteral("[%1]: %2").arg(place, file.SaveError());
             continue;
+        }
         // The marker names the place the recording belongs to: a Rescued folder is shared by every
         // project of that name.
-        if (!WriteWholeFile(MarkerOf(place), file.path.toUtf8() + '\n')) {
+        QString why;
+        if (!WriteWholeFile(MarkerOf(place), file.path.toUtf8() + '\n', &why)) {
             // An unmarked file in Backups would pass for a backup copy: the next place is tried.
             QFile::remove(place);
+            if (refused)
+                *refused << QStringLiteral("[%1]: %2").arg(MarkerOf(place), why);
             continue;
         }
         // Its own place still waits for it.
@@ -111,6 +117,12 @@ QString CRawDataRescue::Rescue(CRawDataFile& file, const QString& projectName)
         return place;
     }
     return QString();
+}
+
+bool CRawDataRescue::InTemporaryFolder(const QString& path)
+{
+    const QString temp = QFileInfo(QDir::tempPath()).absoluteFilePath() + QLatin1Char('/');
+    return QFileInfo(path).absoluteFilePath().startsWith(temp);
 }
 
 QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& files)

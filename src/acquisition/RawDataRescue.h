@@ -27,8 +27,12 @@ public:
     static QStringList FoldersOf(const QString& projectFolder);
 
     // Writes the file into the first rescue place that takes it and holds no file of that name
-    // yet, and marks it there. The path written, empty when no place took it.
-    static QString Rescue(CRawDataFile& file, const QString& projectName);
+    // yet, and marks it there. The path written, empty when no place took it. Each place that was
+    // tried and refused it is appended to refused as "[place]: reason".
+    static QString Rescue(CRawDataFile& file, const QString& projectName, QStringList* refused = nullptr);
+    // True when the path lies in the system's temporary folder (the last rescue place), which a
+    // restart of the computer may clear.
+    static bool InTemporaryFolder(const QString& path);
     // True when the file is a rescued recording (a marked file, or a file in a Rescued folder).
     static bool IsRescued(const QString& path);
     // The marker of a file in Backups.

@@ -369,8 +369,11 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
         } else {
             PostImportProgress(job, cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Failed"),
                                ImportProgressRecord::kCompleted, 100);
-            // Nothing of a failed or cancelled file stays on disk.
-            file->DeleteFiles();
+            // Nothing of a failed or cancelled file stays on disk; what cannot be deleted is told,
+            // since the project would list it when it opens next.
+            if (QString why; !file->DeleteFiles(&why) || !why.isEmpty())
+                WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] What was written of [%s]: %s.",
+                          qUtf8Printable(source), qUtf8Printable(why));
             if (cancelled) {
                 outcome.cancelled = true;
                 break;

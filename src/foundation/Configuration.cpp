@@ -1168,6 +1168,7 @@ int CConfiguration::Save()
 {
     const QString path = FilePath();
     const QString backup = BackupPath();
+    m_lastError.clear();
     QDir().mkpath(GetConfigFolder());
 
     int result = 0;
@@ -1182,6 +1183,8 @@ int CConfiguration::Save()
         if (credentials.Get(owner) != password && credentials.Set(owner, password) != 0) {
             WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to write the credentials file %s.",
                       qUtf8Printable(credentials.Path()));
+            m_lastError = QStringLiteral("the proxy password could not be kept in the credentials file %1")
+                              .arg(credentials.Path());
             result = -1;
         }
     }
@@ -1193,6 +1196,7 @@ int CConfiguration::Save()
             QFile::remove(temp);
         WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to write %s (%s); the file is left as it was.",
                   qUtf8Printable(path), qUtf8Printable(why));
+        m_lastError = why;
         return -1;
     }
     // The previous file becomes the backup only when it is sound: a damaged file that Load had
@@ -1214,6 +1218,7 @@ int CConfiguration::Save()
                       "[Config] %s is damaged and no copy of it could be kept (%s); it is left as it is and the "
                       "settings were not saved.",
                       qUtf8Printable(path), qUtf8Printable(why));
+            m_lastError = QStringLiteral("the file is damaged and no copy of it could be kept (%1)").arg(why);
             return -1;
         }
         if (QFileInfo::exists(backup))
@@ -1228,6 +1233,7 @@ int CConfiguration::Save()
         QFile::remove(temp);
         WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] Failed to replace %s (%s); the file is left as it was.",
                   qUtf8Printable(path), qUtf8Printable(why));
+        m_lastError = why;
         return -1;
     }
     return result;
@@ -1235,8 +1241,11 @@ int CConfiguration::Save()
 
 int CConfiguration::SaveFile(const QString& path)
 {
-    if (path.isEmpty())
+    m_lastError.clear();
+    if (path.isEmpty()) {
+        m_lastError = QStringLiteral("no file was named");
         return -1;
+    }
     const QString temp = MakeTempFile(path);
     QString why;
     if (temp.isEmpty())
@@ -1251,6 +1260,7 @@ int CConfiguration::SaveFile(const QString& path)
         QFile::remove(temp);
     WriteLogF(NowSeconds(), LOG_ERROR, "General", "[Config] The settings could not be written to %s (%s); a file that was "
               "there is left as it was.", qUtf8Printable(path), qUtf8Printable(why));
+    m_lastError = why;
     return -1;
 }
 
@@ -1343,6 +1353,7 @@ int CConfiguration::LoadFile(const QString& path)
 {
     QStringList warnings;
     int result;
+    m_lastError.clear();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ResetReader();
@@ -1357,7 +1368,21 @@ int CConfiguration::LoadFile(const QString& path)
     }
     for (const QString& warning : warnings)
         WriteLogText(NowSeconds(), LOG_WARNING, QStringLiteral("General"), warning);
+    if (result != 0 && m_lastError.isEmpty()) {
+        // Not even opened: the system's reason.
+        QFile file(path);
+        m_lastError = !file.open(QIODevice::ReadOnly) ? file.errorString() : QStringLiteral("it could not be read");
+    }
+    if (result == 0)
+        m_lastError.clear();
     return result;
+}
+
+void CConfiguration::OnError(const QString& message, int line, int column, int)
+{
+    // The first error is where the reader stopped.
+    if (m_lastError.isEmpty())
+        m_lastError = ErrorPlace(message, line, column);
 }
 
 void CConfiguration::OnStartElement(const QString& name, SaxAttributes)

@@ -61,6 +61,9 @@ public:
     // Writes the whole configuration to a file, replacing it in one step (configuration export).
     // 0, or -1 when the file could not be written completely (an existing file is then kept).
     int SaveFile(const QString& path);
+    // Why the last Save, SaveFile or LoadFile failed: the system's or the reader's reason ("No
+    // space left on device", "line 3, column 7: ..."); empty after a success.
+    const QString& LastError() const { return m_lastError; }
 
     // The full paths of this store's file and backup.
     QString FilePath() const;
@@ -143,6 +146,7 @@ public:
 
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;
+    void OnError(const QString& message, int line, int column, int code) override;
     void OnEndElement(const QString& name) override;
     void OnCharacters(const QString& text) override;
 
@@ -169,6 +173,7 @@ private:
     QString m_loadNotice;           // what Load told about a damaged file
     int m_loadNoticeLevel = 0;
     QString m_damagedCopy;          // the copy of the damaged file Load kept; empty when none
+    QString m_lastError;            // why the last Save, SaveFile or LoadFile failed
     std::unique_ptr<CDeviceConfig> m_device;   // device being read
     std::unique_ptr<CMobileConfig> m_mobile;   // vessel being read
 

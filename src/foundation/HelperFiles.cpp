@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -368,6 +369,21 @@ bool IsFileWritable(const QString& path)
     return true;
 }
 
+bool RemoveFile(const QString& path, QString* why)
+{
+    if (path.isEmpty())
+        return true;
+    if (::unlink(QFile::encodeName(path).constData()) == 0)
+        return true;
+    const int error = errno;
+    // A file that is not there (nor the folder it would be in) is gone already.
+    if (error == ENOENT || error == ENOTDIR)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+
 std::uint64_t GetFileSizeByName(const QString& path)
 {
     // Only regular files: opening a named pipe or a device for reading could block or consume data.
@@ -505,9 +521,16 @@ bool WriteProfileWindowPlacement(const QString& section, const QString& entry, c
 // ---------------------------------------------------------------------------------------------
 // Shell
 
-bool OpenInNotepad(const QString& path)
+bool OpenInNotepad(const QString& path, QString* why)
 {
+    QString reason;
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return bvplatform::OpenWithDesktop(path);
+        reason = QStringLiteral("the file does not exist");
+    else if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        reason = QStringLiteral("no program to show text files is installed (xdg-open was not found)");
+    else if (!bvplatform::OpenWithDesktop(path))
+        reason = QStringLiteral("the program to show text files (xdg-open) could not be started");
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
 }

@@ -139,6 +139,10 @@ bool FolderExists(const QString& path);
 bool IsFileWritable(const QString& path);
 // Size in bytes of a regular file; 0 when it is missing, not a regular file or cannot be opened.
 std::uint64_t GetFileSizeByName(const QString& path);
+// Deletes the file at path (a link itself, never what it leads to). True when it is gone, also
+// when it was never there (or the path is empty); false with the system's reason in why ("Is a
+// directory", "Permission denied") when it is still there.
+bool RemoveFile(const QString& path, QString* why = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Registry stand-in
@@ -195,5 +199,5 @@ bool WriteProfileWindowPlacement(const QString& section, const QString& entry, c
 // Shell
 
 // Opens a text file in the desktop's text viewer. False for a missing or empty path or when no
-// viewer could be started; callers show their own message.
-bool OpenInNotepad(const QString& path);
+// viewer could be started, with the reason in why; callers tell it with the file.
+bool OpenInNotepad(const QString& path, QString* why = nullptr);

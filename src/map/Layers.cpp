@@ -5,6 +5,7 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -135,8 +136,9 @@ void ReportForeignRaster(const CLayer& layer, bool shown)
         AppServices().WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), text);
 }
 
-// True when the file was deleted.
-bool DeleteProjectFile(const QString& file, const QString& projectFolder)
+// True when the file was deleted. A file inside the project that cannot be deleted gives false
+// with the system's reason in why; one that is not there or lies outside gives false alone.
+bool DeleteProjectFile(const QString& file, const QString& projectFolder, QString* why = nullptr)
 {
     if (!QFileInfo::exists(file))
         return false;
@@ -145,8 +147,10 @@ bool DeleteProjectFile(const QString& file, const QString& projectFolder)
                   qUtf8Printable(file));
         return false;
     }
-    if (!QFile::remove(file)) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Map] The map file [%s] could not be deleted.", qUtf8Printable(file));
+    QString reason;
+    if (!RemoveFile(file, &reason)) {
+        if (why)
+            *why = reason;
         return false;
     }
     return true;
@@ -237,11 +241,11 @@ void CLayers::Remove(const QString& path)
     m_layers.erase(it);
 }
 
-void CLayers::DeleteLayer(CLayer* layer)
+bool CLayers::DeleteLayer(CLayer* layer)
 {
     auto it = std::find(m_layers.begin(), m_layers.end(), layer);
     if (!layer || it == m_layers.end())
-        return;
+        return true;
     const QString folder = GetProjectFolder();
     // The files that belong to the map (a shapefile's index and table, a picture's world file,
     // its projection file, a chart cell's updates) go with it, as they came with it; one that
@@ -255,14 +259,29 @@ void CLayers::DeleteLayer(CLayer* layer)
                         return true;
         return false;
     };
-    if (DeleteProjectFile(layer->path, folder))
-        for (const CMapFileCopy::SSideFile& side : sides)
-            if (!shared(side.path))
-                DeleteProjectFile(side.path, folder);
-    if (layer->kind == LAYER_SIDESCAN && SiblingWithExtension(layer->path, QStringLiteral("bvs")) != layer->path)
-        DeleteProjectFile(SiblingWithExtension(layer->path, QStringLiteral("bvs")), folder);
+    QString why;
+    if (!DeleteProjectFile(layer->path, folder, &why) && !why.isEmpty()) {
+        AppServices().ReportError(LOG_ERROR | 8, 0,
+            QStringLiteral("[Map] The map file [%1] could not be deleted: %2. It stays in the project as it was, with the "
+                           "files that belong to it.").arg(layer->path, why));
+        return false;
+    }
+    QStringList left;
+    for (const CMapFileCopy::SSideFile& side : sides)
+        if (!shared(side.path) && !DeleteProjectFile(side.path, folder, &why) && !why.isEmpty())
+            left << QStringLiteral("[%1] (%2)").arg(side.path, why);
+    if (layer->kind == LAYER_SIDESCAN && SiblingWithExtension(layer->path, QStringLiteral("bvs")) != layer->path) {
+        const QString data = SiblingWithExtension(layer->path, QStringLiteral("bvs"));
+        if (!DeleteProjectFile(data, folder, &why) && !why.isEmpty())
+            left << QStringLiteral("[%1] (%2)").arg(data, why);
+    }
+    if (!left.isEmpty())
+        AppServices().ReportError(LOG_ERROR | 8, 0,
+            QStringLiteral("[Map] The map file [%1] was deleted, but %2 could not be deleted and %3 left on disk.")
+                .arg(layer->path, left.join(QStringLiteral(" and ")), QLatin1String(left.size() == 1 ? "is" : "are")));
     m_layers.erase(it);
     delete layer;
+    return true;
 }
 
 bool CLayers::Contains(const QString& text) const

@@ -36,8 +36,10 @@ public:
     void Remove(const QString& path);
     // Removes the layer from the list and deletes it. Its file (and a side-scan layer's ".bvs"
     // data file) is deleted from disk only when it lies inside the open project's folder; a map
-    // kept elsewhere only leaves the list.
-    void DeleteLayer(CLayer* layer);
+    // kept elsewhere only leaves the list. A file that cannot be deleted keeps its layer in the
+    // list as it was: false, and the failure is reported (ReportError) with the file and the
+    // reason; a side file left behind is reported too.
+    bool DeleteLayer(CLayer* layer);
     // True when a layer's path or name equals the text.
     bool Contains(const QString& text) const;
     // Drawn one later (in front) / one earlier (behind).

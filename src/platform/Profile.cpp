@@ -9,6 +9,7 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -17,9 +18,10 @@ namespace {
 
 std::recursive_mutex g_profileMutex;
 std::mutex g_noticeMutex;
-std::function<void(const QString&)> g_notice;
+std::function<void(const QString&, bool)> g_notice;
+QString g_toldFailure;   // the write failure last told, until a write succeeds
 
-void FlushLocked();
+bool FlushLocked();
 
 // The settings write themselves from the event loop some time after a change; that write takes
 // the same road as Flush, so a lock taken over there is told too.
@@ -93,7 +95,38 @@ bool HeldByOther(const CLockOwner& owner)
         (owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()) && OwnerRuns(owner);
 }
 
-void FlushLocked()
+void Tell(const QString& text, bool failure)
+{
+    std::function<void(const QString&, bool)> notice;
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        notice = g_notice;
+    }
+    if (notice)
+        notice(text, failure);
+}
+
+// Why the settings file could not be written: the system's reason for its folder or for the file
+// where one of them refuses it, else that the write itself failed (a full disk, a size limit).
+QString WriteFailure(const QString& file)
+{
+    const QFileInfo info(file);
+    // The folder, or the first of its parents that is there (the write makes the missing ones).
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("[%1] is no folder").arg(folder);
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("the folder [%1] cannot be written: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("it is no regular file");
+    if (info.exists() && ::access(QFile::encodeName(file).constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QStringLiteral("the new file could not be written whole (is the disk full?)");
+}
+
+bool FlushLocked()
 {
     QSettings& settings = UserSettings();
     const QString lockPath = settings.fileName() + QStringLiteral(".lock");
@@ -120,8 +153,19 @@ void FlushLocked()
         ::usleep(100 * 1000);
     }
     settings.sync();
+    // The settings keep the first error they met; it is told once while it lasts.
+    const bool written = settings.status() == QSettings::NoError;
+    if (!written) {
+        const QString text = QStringLiteral("The program's settings could not be written to [%1]: %2. The settings "
+                                            "changed since are in use until the program ends; the file keeps what it had.")
+                                 .arg(settings.fileName(), WriteFailure(settings.fileName()));
+        if (text != g_toldFailure) {
+            g_toldFailure = text;
+            Tell(text, true);
+        }
+    }
     if (!takenOver)
-        return;
+        return written;
     const QString process = owner.name.isEmpty() ? QStringLiteral("process %1").arg(owner.pid)
                                                   : QStringLiteral("process %1 (%2)").arg(owner.pid).arg(owner.name);
     const QString text =
@@ -133,13 +177,8 @@ void FlushLocked()
             .arg(settings.fileName())
             .arg(static_cast<double>(unchanged) / 1000.0, 0, 'f', 1)
             .arg(CProfile::kStaleLockMs / 1000);
-    std::function<void(const QString&)> notice;
-    {
-        std::lock_guard<std::mutex> lock(g_noticeMutex);
-        notice = g_notice;
-    }
-    if (notice)
-        notice(text);
+    Tell(text, false);
+    return written;
 }
 
 QString Key(const QString& section, const QString& value)
@@ -227,13 +266,13 @@ QString CProfile::GetSystemString(const QString& value)
     return v.isValid() ? v.toString() : QString();
 }
 
-void CProfile::Flush()
+bool CProfile::Flush()
 {
     std::lock_guard<std::recursive_mutex> lock(g_profileMutex);
-    FlushLocked();
+    return FlushLocked();
 }
 
-void CProfile::SetNoticeHandler(std::function<void(const QString&)> handler)
+void CProfile::SetNoticeHandler(std::function<void(const QString&, bool)> handler)
 {
     std::lock_guard<std::mutex> lock(g_noticeMutex);
     g_notice = std::move(handler);

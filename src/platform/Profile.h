@@ -29,10 +29,12 @@ public:
     // Writes pending changes to disk. While another process holds the profile's lock file this
     // waits until the lock is freed or counts as stale (about half a minute). A lock of a process
     // that still runs taken over as stale is told to the notice handler, with the process and why.
-    static void Flush();
+    // False when the file could not be written: that is told to the notice handler as a failure,
+    // with the file and the reason (once for as long as the same failure lasts).
+    static bool Flush();
     // Receives what a write of the profile did that the user should learn of (a lock of another
-    // process taken over); any thread. Empty: nobody is told.
-    static void SetNoticeHandler(std::function<void(const QString& text)> handler);
+    // process taken over; a write that failed, with failure set); any thread. Empty: nobody is told.
+    static void SetNoticeHandler(std::function<void(const QString& text, bool failure)> handler);
     // How long a lock file may stay unchanged before it counts as stale (the settings' own
     // locking's figure).
     static constexpr int kStaleLockMs = 30000;

@@ -408,6 +408,8 @@ CSoundingExporter::Result CSoundingExporter::Export(const CSoundings& soundings,
                          QStringLiteral("[Soundings] The export file [%1] could not be written (%2); a file that was there is "
                                         "left as it was.").arg(path, why));
         (ok ? result.written : result.failed) << path;
+        if (!ok)
+            result.reasons << why;
     };
     if (m_settings.merge) {
         writeFile(files.first(), sets);

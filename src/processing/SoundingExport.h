@@ -85,6 +85,7 @@ public:
     struct Result {
         QStringList written;   // file paths
         QStringList failed;    // file paths that could not be written completely
+        QStringList reasons;   // why, one for each of failed
     };
     // Writes the files of the selection into the folder. Sets whose safe names coincide go to
     // "NAME_2.csv", "NAME_3.csv"... so that none overwrites another.

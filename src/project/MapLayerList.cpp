@@ -50,16 +50,21 @@ int RemoveLayersOfKind(IMapLayerList& layers, int kindA, int kindB, const std::f
     if (!remove)
         return 0;
     int removed = 0;
+    int stayed = 0;   // layers of the kind that remove left in the list (a file that could not be deleted)
     for (bool again = true; again;) {
         again = false;
+        int seen = 0;
         for (int i = 0; i < layers.GetLayerCount(); ++i) {
             const int kind = layers.GetLayer(i).kind;
-            if (kind != kindA && kind != kindB)
+            if ((kind != kindA && kind != kindB) || seen++ < stayed)
                 continue;
             const int before = layers.GetLayerCount();
             remove(i);
-            again = layers.GetLayerCount() < before;
-            removed += again ? 1 : 0;
+            if (layers.GetLayerCount() < before)
+                ++removed;
+            else
+                ++stayed;
+            again = true;
             break;
         }
     }

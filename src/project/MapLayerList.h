@@ -101,6 +101,6 @@ public:
 
 // Takes every layer of kind kindA or kindB out of the list, one at a time: remove is called with
 // the index of the first such layer (it unloads the layer, or deletes its files and the layer),
-// and the search starts again at the first layer. Stops when none is left or a call leaves the
-// list as long as it was. The number of layers taken out.
+// and the search starts again at the first layer. A layer that a call leaves in the list (a file
+// that could not be deleted) is passed over from then on. The number of layers taken out.
 int RemoveLayersOfKind(IMapLayerList& layers, int kindA, int kindB, const std::function<void(int index)>& remove);

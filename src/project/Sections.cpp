@@ -243,7 +243,7 @@ int CSection::LoadProfile(const QString& path)
     return 0;
 }
 
-int CSection::SaveProfile(const QString& path) const
+int CSection::SaveProfile(const QString& path, QString* why) const
 {
     CAtomicTextFile file(path);
     file.Block().append(";DISTANCE\t\tDEPTH\r\n");
@@ -258,7 +258,11 @@ int CSection::SaveProfile(const QString& path) const
             lines.Advance(at + 2);
         }
     }
-    return file.Commit() ? 0 : -1;
+    if (file.Commit())
+        return 0;
+    if (why)
+        *why = file.Error();
+    return -1;
 }
 
 void CSection::FitProfileToLength()

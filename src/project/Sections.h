@@ -46,9 +46,10 @@ public:
 
     CSection* Clone() const;
 
-    // Channel template files (".tpl"): 0, or -1 when the file cannot be opened or written.
+    // Channel template files (".tpl"): 0, or -1 when the file cannot be opened or written (a
+    // file that was there is then left as it was; the reason of a failed save in why).
     int LoadProfile(const QString& path);
-    int SaveProfile(const QString& path) const;
+    int SaveProfile(const QString& path, QString* why = nullptr) const;
     void FitProfileToLength();
 
     void Draw(CViewPort* viewport, const CSectionsSettings* settings);

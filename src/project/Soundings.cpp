@@ -14,6 +14,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "canvas/Canvas.h"
 #include "canvas/ViewPort.h"
@@ -870,27 +871,39 @@ bool CSoundings::SaveModified()
     return ok;
 }
 
-void CSoundings::Delete(CSounding* set)
+bool CSoundings::Delete(CSounding* set, QString* why)
 {
+    if (why)
+        why->clear();
     if (!set)
-        return;
+        return true;
+    QString reason;
+    if (!RemoveFile(set->path, &reason)) {
+        const QString text = QStringLiteral("The sounding file [%1] could not be deleted: %2. The sounding \"%3\" stays "
+                                            "in the project as it was.").arg(set->path, reason, set->name);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Project] ") + text);
+        if (why)
+            *why = text;
+        return false;
+    }
     auto it = std::find(m_elements.begin(), m_elements.end(), set);
     if (it != m_elements.end())
         m_elements.erase(it);
-    set->modified = false;
-    if (!set->path.isEmpty())
-        QFile::remove(set->path);
     delete set;
+    return true;
 }
 
-void CSoundings::RemoveAll(bool deleteFiles)
+void CSoundings::RemoveAll(bool deleteFiles, QStringList* failures)
 {
-    if (deleteFiles)
-        for (CSounding* s : m_elements) {
-            s->modified = false;
-            if (!s->path.isEmpty())
-                QFile::remove(s->path);
+    if (deleteFiles) {
+        const std::vector<CSounding*> sets = m_elements;
+        for (CSounding* s : sets) {
+            QString why;
+            if (!Delete(s, &why) && failures)
+                *failures << why;
         }
+        return;
+    }
     DeleteAll();
 }
 

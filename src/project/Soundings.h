@@ -1,6 +1,7 @@
 #pragma once
 // Sounding sets: survey lines of depth soundings, each kept in its own "SNDG%05ld" file.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -167,8 +168,14 @@ public:
     int LoadFolder(const QString& folder);
     // Writes every modified set; false when one could not be written (it stays modified).
     bool SaveModified();
-    void Delete(CSounding* set);
-    void RemoveAll(bool deleteFiles);
+    // Deletes the set's file, takes the set out of the list and destroys it. A set whose file
+    // cannot be deleted stays in the list as it was: false, the failure logged and its text (the
+    // file, the system's reason, what stays) in why.
+    bool Delete(CSounding* set, QString* why = nullptr);
+    // Destroys every set. With the flag each set's file is first deleted as Delete does: the
+    // sets whose files cannot be deleted stay, and the text of every failure is appended to
+    // failures.
+    void RemoveAll(bool deleteFiles, QStringList* failures = nullptr);
     CSounding* FindByRecord(const CSoundingRecord* record) const;
     CSounding* GetNextOf(const CSounding* set) const;
     CSounding* GetPreviousOf(const CSounding* set) const;

@@ -229,7 +229,10 @@ TEST(RawDataFile, BackupsAndDeletionOnDisk)
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/RawData/BIN00001")));
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/Modified/RAW00001")));
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/Backups/RAW00001")));
-    EXPECT_FALSE(file.DeleteFiles());
+    // A file that is gone already is gone: nothing to tell.
+    QString why = QStringLiteral("unset");
+    EXPECT_TRUE(file.DeleteFiles(&why));
+    EXPECT_EQ(why, QString());
 }
 
 TEST(RawDataFile, AFailedBackupCopySaysWhy)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <ctime>
 
 #include "RawFileTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataPosition.h"
@@ -174,6 +176,100 @@ TEST_F(RawDataFilesTest, ContainsSelectionAndDeletion)
     files.Add(c);
     files.RemoveAll(true);
     EXPECT_FALSE(QFileInfo::exists(rawData + QStringLiteral("RAW00002")));
+}
+
+// A file that cannot be deleted from disk stays in the project whole (its BIN file and edited
+// copy with it), and the failure names the file and the system's reason, in the log and to the
+// caller; a companion left behind after its RAW file went is told too. Failures made for real:
+// a folder where a file is expected, and a RawData folder its user may not write.
+TEST_F(RawDataFilesTest, DeletionThatFailsKeepsTheFileAndSaysWhy)
+{
+    const QString raw = rawData + QStringLiteral("RAW00001");
+    const QString bin = rawData + QStringLiteral("BIN00001");
+    const QString edited = project + QStringLiteral("/Modified/RAW00001");
+    const struct {
+        const char* what;
+        bool rawIsFolder;      // else the BIN file is a folder
+        bool kept;             // the file stays in the list
+        QStringList onDisk;    // what is there afterwards
+        QString why;
+    } cases[] = {
+        {"RAW file is a folder", true, true, {raw, bin, edited},
+         QStringLiteral("The raw data file [%1] could not be deleted: Is a directory. It stays in the project as it was, "
+                        "with its BIN file and edited copy.").arg(raw)},
+        {"BIN file is a folder", false, false, {bin},
+         QStringLiteral("The raw data file [%1] was deleted, but [%2] (Is a directory) could not be deleted and is left "
+                        "on disk.").arg(raw, bin)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& path : {raw, bin, edited})
+            ASSERT_TRUE(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : (!QFileInfo::exists(path) || QFile::remove(path)));
+        const QString folder = c.rawIsFolder ? raw : bin;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteAll(folder + QStringLiteral("/inside"), "x"));
+        for (const QString& path : {raw, bin, edited}) {
+            if (path != folder) {
+                ASSERT_TRUE(WriteAll(path, "x"));
+            }
+        }
+        CRawDataFiles files;
+        CRawDataFile* file = Named(QStringLiteral("RAW00001"));
+        files.Add(file);
+        bvtest::CLogCapture log;
+        QString why;
+        EXPECT_FALSE(files.DeleteFile(file, &why));
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")), QStringList{QStringLiteral("[Survey] ") + c.why});
+        EXPECT_EQ(files.GetCount(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(files.FindByName(QStringLiteral("RAW00001")), file);
+        }
+        QStringList there;
+        for (const QString& path : {raw, bin, edited})
+            if (QFileInfo::exists(path))
+                there << path;
+        EXPECT_EQ(there, c.onDisk);
+    }
+
+    // Delete all: the files that can go, go; the one that cannot stays, told.
+    ASSERT_TRUE(QDir(bin).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(raw));
+    ASSERT_TRUE(WriteAll(raw + QStringLiteral("/inside"), "x"));
+    ASSERT_TRUE(WriteAll(rawData + QStringLiteral("RAW00002"), "x"));
+    CRawDataFiles files;
+    files.Add(Named(QStringLiteral("RAW00001")));
+    files.Add(Named(QStringLiteral("RAW00002")));
+    QStringList failures;
+    files.RemoveAll(true, &failures);
+    EXPECT_EQ(failures, QStringList{cases[0].why});
+    ASSERT_EQ(files.GetCount(), 1u);
+    EXPECT_EQ(files.Files()[0]->name, QStringLiteral("RAW00001"));
+    EXPECT_FALSE(QFileInfo::exists(rawData + QStringLiteral("RAW00002")));
+
+    // A RawData folder its user may not write.
+    const QString shared = bvtest::NewUnprivilegedFolder(QStringLiteral("rawdelete"));
+    const QString locked = shared + QStringLiteral("/RawData/RAW00003");
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/RawData")));
+    ASSERT_TRUE(WriteAll(locked, "x"));
+    ASSERT_TRUE(bvtest::HandOverToUnprivileged(shared + QStringLiteral("/RawData")));
+    ASSERT_TRUE(QFile::setPermissions(shared + QStringLiteral("/RawData"),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const std::string outcome = bvtest::RunUnprivileged([&] {
+        CRawDataFiles mine;
+        auto* f = new CRawDataFile;
+        f->name = QStringLiteral("RAW00003");
+        f->path = locked;
+        mine.Add(f);
+        QString text;
+        const bool deleted = mine.DeleteFile(f, &text);
+        return (deleted ? std::string("deleted") : std::string("kept")) + ", listed " + std::to_string(mine.GetCount()) +
+            ", on disk " + (QFileInfo::exists(locked) ? "yes" : "no") + ": " + text.toStdString();
+    });
+    EXPECT_EQ(outcome, "kept, listed 1, on disk yes: The raw data file [" + locked.toStdString() +
+                           "] could not be deleted: Permission denied. It stays in the project as it was, with its BIN "
+                           "file and edited copy.");
+    QFile::setPermissions(shared + QStringLiteral("/RawData"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(RawDataFilesTest, ExtentSkipsZeroCoordinatesAndHiddenFiles)

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <chrono>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "platform/AnsiCodec.h"
@@ -120,7 +122,7 @@ TEST(Profile, ALockOfAProcessThatStillRunsTakenOverIsTold)
         {"a process that has ended", endedPid, 0, -1, false},
     };
     QStringList notices;
-    CProfile::SetNoticeHandler([&notices](const QString& text) { notices << text; });
+    CProfile::SetNoticeHandler([&notices](const QString& text, bool) { notices << text; });
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +174,39 @@ TEST(Profile, ALockOfAProcessThatStillRunsTakenOverIsTold)
     CProfile::Flush();
     live.kill();
     live.waitForFinished();
+}
+
+// A write of the settings that fails (a file stands where their folder belongs) is told once as a
+// failure, with the file and the reason. Run last of the settings' tests: the settings keep
+// their first error for the rest of the process.
+TEST(Profile, AWriteThatFailsIsToldWithTheFile)
+{
+    const QString ini = CProfile::LockFilePath().chopped(5);
+    const QString folder = QFileInfo(ini).absolutePath();
+    ASSERT_TRUE(CProfile::WriteString(QStringLiteral("FailTest"), QStringLiteral("Small"), QStringLiteral("kept")));
+    ASSERT_TRUE(CProfile::Flush());
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    std::vector<std::pair<QString, bool>> notices;
+    CProfile::SetNoticeHandler([&notices](const QString& text, bool failure) { notices.emplace_back(text, failure); });
+    CProfile::WriteString(QStringLiteral("FailTest"), QStringLiteral("Later"), QStringLiteral("lost"));
+    const bool flushed = CProfile::Flush();
+    CProfile::WriteString(QStringLiteral("FailTest"), QStringLiteral("Later"), QStringLiteral("lost again"));
+    CProfile::Flush();   // the same failure again: told once
+    CProfile::SetNoticeHandler(nullptr);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+    EXPECT_FALSE(flushed);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, QStringLiteral("The program's settings could not be written to [%1]: [%2] is no folder. The "
+                                               "settings changed since are in use until the program ends; the file keeps what "
+                                               "it had.").arg(ini, folder));
+    EXPECT_TRUE(notices[0].second);
+    QSettings file(ini, QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("FailTest/Small")).toString(), QStringLiteral("kept"));
 }
 
 TEST(SyncEvent, AutoAndManualReset)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -194,6 +195,37 @@ TEST(SoundingFile, NewNamesAndDuplicateNamesOnLoad)
     EXPECT_EQ(list.GetNextOf(fresh), fresh);
     list.Delete(fresh);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/SNDG00002")));
+}
+
+// A set whose file cannot be deleted (here a folder stands where the file is expected) stays in
+// the list as it was; the failure names the file and the reason, in the log and to the caller.
+TEST(SoundingFile, DeletionThatFailsKeepsTheSet)
+{
+    const QString dir = bvtest::NewTempFolder();
+    CSoundings list;
+    CSounding* good = list.AddNew(dir);
+    CSounding* stuck = list.AddNew(dir);
+    ASSERT_TRUE(good && stuck);
+    ASSERT_TRUE(QFile::remove(stuck->path));
+    ASSERT_TRUE(QDir().mkpath(stuck->path + QStringLiteral("/inside")));
+    stuck->modified = true;
+    const QString why = QStringLiteral("The sounding file [%1] could not be deleted: Is a directory. The sounding "
+                                       "\"SNDG00002\" stays in the project as it was.").arg(stuck->path);
+    bvtest::CLogCapture log;
+    QString told;
+    EXPECT_FALSE(list.Delete(stuck, &told));
+    EXPECT_EQ(told, why);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_TRUE(stuck->modified) << "its changes are still to be saved";
+    QStringList failures;
+    list.RemoveAll(true, &failures);
+    EXPECT_EQ(failures, QStringList{why});
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0), stuck);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/SNDG00001")));
+    EXPECT_TRUE(QFileInfo(stuck->path).isDir());
+    EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")), QStringList({QStringLiteral("[Project] ") + why,
+                                                                             QStringLiteral("[Project] ") + why}));
 }
 
 TEST(ChannelTemplate, GoldenFilesAndMissingFields)

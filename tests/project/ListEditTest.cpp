@@ -135,10 +135,13 @@ TEST(ListEdit, LayersOfAKindAreTakenOutOneAtATime)
     ASSERT_EQ(layers.GetLayerCount(), 3);
     EXPECT_EQ(layers.GetLayer(0).kind, 3);
     EXPECT_EQ(layers.GetLayer(1).kind, 4);
-    // A removal that takes nothing out ends the loop instead of spinning on the same layer.
+    // A layer that a removal leaves (its file could not be deleted) is passed over: each is tried
+    // once, and the loop ends instead of spinning on the same layer.
     calls.clear();
+    layers.layers.push_back(SMapLayerRecord{QStringLiteral("L6"), QString(), 3});
     EXPECT_EQ(RemoveLayersOfKind(layers, 3, 3, [&](int index) { calls.push_back(index); }), 0);
-    EXPECT_EQ(calls, std::vector<int>{0});
+    EXPECT_EQ(calls, (std::vector<int>{0, 2, 3}));
+    layers.layers.pop_back();
     EXPECT_EQ(RemoveLayersOfKind(layers, 4, 4, nullptr), 0);
     EXPECT_EQ(layers.GetLayerCount(), 3);
 }

@@ -2,6 +2,8 @@
 // configuration export and import, the map catalogue, and the project waypoint dialog.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include "acquisition/Mobiles.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
+#include "support/LogCapture.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/MobileConfig.h"
@@ -311,6 +314,78 @@ TEST_F(AppCommandsFixture, ConfigurationExportAndImport)
     EXPECT_EQ(vessels.size(), vesselCount);
     for (CMobileConfig* v : vessels)
         delete v;
+}
+
+// An export that cannot be written and an import that cannot be read are told in a box and the
+// log, with the file and the reason; the file that was there and the settings in use stay as they
+// were.
+TEST_F(AppCommandsFixture, ConfigurationExportAndImportFailuresAreTold)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("export-fail"));
+    const QString kept = folder + QStringLiteral("/kept.xml");
+    const QByteArray before = "<configuration/>\n";
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    const QString plain = folder + QStringLiteral("/plain");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* what;
+        QString path;
+        std::uint64_t sizeLimit;   // 0: none
+        QString reason;
+    } cases[] = {
+        {"a disk that is nearly full", kept, 2000, QStringLiteral("File too large")},
+        {"a folder that is a file", plain + QStringLiteral("/settings.xml"), 0, QStringLiteral("Not a directory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileChooserOverride() = [&c](SFileRequest&) { return QStringList{c.path}; };
+        bvtest::CLogCapture log;
+        CBoxAnswerer ok(QMessageBox::Ok);
+        {
+            std::optional<bvtest::CFileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            CAppCommands::Run(&app, 33659, nullptr);
+        }
+        ASSERT_TRUE(ok.Sweep());
+        const QString text = QStringLiteral("The configuration could not be exported to [%1]: %2. A file that was there is "
+                                            "left as it was.").arg(c.path, c.reason);
+        EXPECT_EQ(ok.texts, QStringList{text});
+        EXPECT_TRUE(log.Texts(LOG_ERROR, QStringLiteral("General")).contains(QStringLiteral("[Survey] ") + text));
+    }
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(QFileInfo(plain).isFile());
+
+    // A damaged file: nothing of it is taken.
+    CGlobalSettings globals;
+    app.config->GetGlobals(globals);
+    const int size = globals.projectViewSize;
+    const QString damaged = folder + QStringLiteral("/damaged.xml");
+    {
+        QFile d(damaged);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("<configuration>\n <globals>\n  <projectViewSize>77</projectViewSize>\n <globals>\n");
+    }
+    FileChooserOverride() = [&damaged](SFileRequest&) { return QStringList{damaged}; };
+    bvtest::CLogCapture log;
+    CBoxAnswerer ok(QMessageBox::Ok);
+    CAppCommands::Run(&app, 33660, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ok.texts.size() >= 2; }, 10000));
+    const QString text = QStringLiteral("The configuration could not be imported from [%1]: line 5, column 1: Premature end "
+                                        "of document. The current configuration is left as it was.").arg(damaged);
+    EXPECT_EQ(ok.texts.value(1), text);
+    EXPECT_TRUE(log.Texts(LOG_ERROR, QStringLiteral("General")).contains(QStringLiteral("[Survey] ") + text));
+    app.config->GetGlobals(globals);
+    EXPECT_EQ(globals.projectViewSize, size);
 }
 
 TEST_F(AppCommandsFixture, MapCatalogueLookups)

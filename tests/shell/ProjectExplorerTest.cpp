@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
@@ -414,6 +415,25 @@ TEST_F(ExplorerFixture, MenusFollowTheirConditions)
     }
     QDir(traceText).removeRecursively();
 
+    // A trace written that no program can show is told too, with the file and why.
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bvtest::NewTempFolder(QStringLiteral("no-programs")).toLocal8Bit());
+        const QString told = QStringLiteral("The file [%1] cannot be shown: no program to show text files is installed "
+                                            "(xdg-open was not found). The file is kept as it is.").arg(traceText);
+        bvtest::CLogCapture log;
+        CBoxAnswerer ok(QMessageBox::Ok);
+        Select(Leaf(CViewProject::kRawData, 1));
+        view->OnCommand(33539);
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.isEmpty(); }, 10000));
+        qputenv("PATH", path);
+        EXPECT_EQ(ok.texts, QStringList{told});
+        EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{QStringLiteral("[Project] ") + told});
+        QFile written(traceText);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("$GPGGA,1"));
+    }
+
     // Active objects offer Deactivate, others Set Active.
     EXPECT_TRUE(MenuTexts(Leaf(CViewProject::kSections, 1)).contains(QStringLiteral("De&activate")));
     EXPECT_TRUE(MenuTexts(Leaf(CViewProject::kSections, 0)).contains(QStringLiteral("Set &Active")));
@@ -475,6 +495,66 @@ TEST_F(ExplorerFixture, RemovalsAndTheirUndo)
     EXPECT_EQ(history.GetUndoCount(), steps);
     EXPECT_TRUE(yes.texts.contains(QStringLiteral("Are you sure you want to delete the selected route from the project?")));
     EXPECT_TRUE(app.GetDocument()->IsModified());
+}
+
+// A raw data file or sounding whose file cannot be deleted (a folder stands where the file is
+// expected) stays in the project and in the tree; the box and the log name the file and why.
+TEST_F(ExplorerFixture, DeletionsThatFailOnDiskAreToldAndKept)
+{
+    const QString stuckRaw = GetProjectRawDataFolder() + QStringLiteral("RAW00001");
+    const QString goodRaw = GetProjectRawDataFolder() + QStringLiteral("RAW00002");
+    ASSERT_TRUE(QDir().mkpath(stuckRaw + QStringLiteral("/inside")));
+    {
+        QFile good(goodRaw);
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    }
+    for (const QString& path : {stuckRaw, goodRaw}) {
+        auto* raw = new CRawDataFile;
+        raw->path = path;
+        raw->name = QFileInfo(path).fileName();
+        app.rawDataFiles->Add(raw);
+    }
+    CSounding* set = app.soundings->GetAt(0);
+    set->path = folder + QStringLiteral("/Soundings/SNDG00001");
+    ASSERT_TRUE(QDir().mkpath(set->path + QStringLiteral("/inside")));
+    view->FillTree();
+    const QString rawWhy = QStringLiteral("The raw data file [%1] could not be deleted: Is a directory. It stays in the "
+                                          "project as it was, with its BIN file and edited copy.").arg(stuckRaw);
+    const QString soundingWhy = QStringLiteral("The sounding file [%1] could not be deleted: Is a directory. The sounding "
+                                               "\"Soundings 1\" stays in the project as it was.").arg(set->path);
+    bvtest::CLogCapture log;
+    CBoxAnswerer yes(QMessageBox::Yes);
+    Select(Leaf(CViewProject::kRawData, 0));
+    PressKey(Qt::Key_Delete);
+    ASSERT_TRUE(yes.Sweep());
+    Select(view->GroupNode(CViewProject::kRawData));
+    view->OnCommand(33086);
+    ASSERT_TRUE(yes.Sweep());
+    Select(Leaf(CViewProject::kSoundings, 0));
+    PressKey(Qt::Key_Delete);
+    ASSERT_TRUE(yes.Sweep());
+    EXPECT_EQ(yes.texts, QStringList({QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt is not "
+                                                     "possible to recover the data once it has been deleted."),
+                                      rawWhy,
+                                      QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible "
+                                                     "to recover the data once it has been deleted."),
+                                      rawWhy,
+                                      QStringLiteral("Are you sure you want to delete the selected sounding(s) from the sounding "
+                                                     "list?"),
+                                      soundingWhy}));
+    EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")),
+              QStringList({QStringLiteral("[Survey] ") + rawWhy, QStringLiteral("[Survey] ") + rawWhy,
+                           QStringLiteral("[Project] ") + soundingWhy}));
+    // What could not be deleted is still listed, and still on disk; what could, is gone.
+    ASSERT_EQ(app.rawDataFiles->GetCount(), 1u);
+    EXPECT_EQ(app.rawDataFiles->Files()[0]->path, stuckRaw);
+    EXPECT_EQ(Labels(CViewProject::kRawData), QStringList{QStringLiteral("RAW00001")});
+    EXPECT_FALSE(QFileInfo::exists(goodRaw));
+    EXPECT_TRUE(QFileInfo(stuckRaw).isDir());
+    ASSERT_EQ(app.soundings->GetCount(), 1);
+    EXPECT_EQ(app.soundings->GetAt(0), set);
+    EXPECT_EQ(Labels(CViewProject::kSoundings).size(), 1);
+    EXPECT_TRUE(QFileInfo(set->path).isDir());
 }
 
 TEST_F(ExplorerFixture, NoAnswersNoRemoval)

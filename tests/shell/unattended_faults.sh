@@ -160,4 +160,28 @@ for n in 1 2 3 4; do
 done
 grep -qF "[Survey] Rescued recording [$third] brought into the project as [$demo/RawData/RAW00003]." "$trace" \
   || fail "taken back: not logged"
+
+# Neither the project nor the data folder can be written: the recording goes to the temporary
+# folder, and standard error says where it is, why, and that a restart may clear it; the data
+# folder's trace cannot hold it.
+fresh
+rm -rf "$demo/RawData" "$demo/Backups"
+echo "not a folder" >"$demo/RawData"
+echo "not a folder" >"$demo/Backups"
+echo "not a folder" >"$root/plain"
+mkdir -p "$root/tmp"
+BATHOVISTA_DATA=$root/plain/data TMPDIR=$root/tmp timeout 60 "$stage/Bathovista" --offscreen --demo --start-simulator \
+  --record 2 --quit-after 4 >"$root/out" 2>"$root/err"
+code=$?
+[ "$code" -eq 1 ] || fail "nowhere to write: exit code $code, not 1"
+kept=$root/tmp/Bathovista/Rescued/demo/RAW00001
+[ "$(fixes "$kept")" -ge 1 ] || fail "nowhere to write: no fix in [$kept]"
+said=$(grep -F "Bathovista: Raw data file [$demo/RawData/RAW00001] could not be written; its " "$root/err")
+for part in "records are kept in [$kept]." \
+            "It could not be written there: Not a directory. Refused as well: [$demo/Backups/RAW00001]: Not a directory; [$root/plain/data/Rescued/demo/RAW00001]: Not a directory." \
+            "That is the system's temporary folder, which a restart of the computer may clear: move the file into the project's RawData folder before then."; do
+  case $said in *"$part"*) ;; *) cat "$root/err"; fail "nowhere to write: standard error does not say: $part" ;; esac
+done
+grep -qF "Bathovista: The settings could not be saved to [$root/plain/data/Config/config.xml]: Not a directory. The file keeps the settings it had." "$root/err" \
+  || { cat "$root/err"; fail "nowhere to write: the settings not saved are not told on standard error"; }
 echo "unattended faults: ok"

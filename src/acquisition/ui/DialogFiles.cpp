@@ -371,14 +371,19 @@ void CDialogFiles::Delete()
         QMessageBox::warning(this, kFilesCaption, refused);
         return;
     }
+    // RAW, BIN and edited copy from disk, then the file itself; a file that cannot be deleted stays.
+    QStringList failures;
     for (const auto& held : doomed)
         if (CRawDataFile* file = held.Get())
-            m_files->DeleteFile(file);   // RAW, BIN and edited copy from disk, then the file itself
+            if (QString why; !m_files->DeleteFile(file, &why))
+                failures << why;
     Fill();
     m_selectionChanged = false;
     UpdateToolBar();
     AppServices().NotifyMainFrame(UM_REDRAW_MAP, 0);
     AppServices().NotifyMainFrame(UM_REFRESH_PROJECT, 0);
+    if (!failures.isEmpty())
+        QMessageBox::warning(this, kFilesCaption, failures.join(QLatin1Char('\n')));
 }
 
 void CDialogFiles::Toggle()

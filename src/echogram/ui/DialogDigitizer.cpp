@@ -543,7 +543,9 @@ void CDialogDigitizer::accept()
             QDir().mkpath(QFileInfo(target).absolutePath());
             m_file.SortByTime();
             if (m_file.Save(&target) != 0) {
-                tell(QStringLiteral("The edited depths could not be saved to %1.").arg(QDir::toNativeSeparators(target)));
+                tell(QStringLiteral("The edited depths could not be saved to [%1]: %2. The recording [%3] is left as it "
+                                    "was; the edits stay in this window.")
+                         .arg(QDir::toNativeSeparators(target), m_file.SaveError(), QDir::toNativeSeparators(m_file.path)));
                 return;
             }
         }

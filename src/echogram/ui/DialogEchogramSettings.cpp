@@ -23,6 +23,7 @@
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperText.h"
 #include "foundation/ui/ListCtrlEx.h"
+#include "foundation/ui/FailureBox.h"
 #include "geodesy/Cfg.h"
 #include "shell/mainframe/SurveyApp.h"
 
@@ -377,9 +378,7 @@ void CDialogEchogramSettings::accept()
         std::reverse(colours.begin(), colours.end());
         config->SetEchoGram(s);
         config->SetHeatmapColors(colours);
-        if (config->Save() != 0)
-            AppServices().WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
-                                   QStringLiteral("[EchoGram] The echogram display settings could not be saved."));
+        SaveConfigurationTold(*config, this, QStringLiteral("echogram display settings"));
     }
     AppServices().NotifyMainFrame(1118, 0);
     QDialog::accept();

@@ -221,10 +221,7 @@ void CDialogImportAscii::OnView()
     const QString path = m_file->text();
     if (path.contains(QLatin1Char('<')))
         return;
-    if (!OpenInNotepad(path)) {
-        const QString why = QFileInfo(path).isFile()
-                                ? QStringLiteral("no program to show text files could be started (xdg-open)")
-                                : QStringLiteral("the file does not exist");
+    if (QString why; !OpenInNotepad(path, &why)) {
         const QString text = QStringLiteral("Failed to display ASCII file [%1]: %2.").arg(path, why);
         WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[ASCII-Import] ") + text);
         QMessageBox::warning(this, windowTitle(), text);

@@ -13,6 +13,7 @@
 #include "acquisition/ui/DialogText.h"
 #include "acquisition/ui/DisplayOptionControls.h"
 #include "foundation/Configuration.h"
+#include "foundation/ui/FailureBox.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Waypoints.h"
 
@@ -168,7 +169,7 @@ void CDialogRouteOptions::accept()
     s.sizeArrow = m_arrow->currentData().toInt();
     s.lineWidth = m_width->currentData().toInt();
     m_config->SetRoute(s);
-    m_config->Save();
+    SaveConfigurationTold(*m_config, this, QStringLiteral("route display settings"));
     QDialog::accept();
 }
 

@@ -21,6 +21,7 @@
 #include "geodesy/GDALSpatialRef.h"
 #include "geodesy/ui/DialogCoordSystem.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/FailureBox.h"
 #include "foundation/WriteFailure.h"
 #include "geodesy/ui/DialogImages.h"
 #include "platform/Profile.h"
@@ -522,5 +523,5 @@ void CDialogCoordSys::OnExport(int command)
         return;
     }
     QMessageBox::information(this, windowTitle(), QStringLiteral("Projection file has been saved successfuly."));
-    OpenInNotepad(path);
+    ShowTextFile(this, path, QStringLiteral("Geodesy"));
 }

@@ -16,6 +16,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/FailureBox.h"
 #include "foundation/HelperText.h"
 #include "foundation/SystemSettings.h"
 #include "geodesy/Cfg.h"
@@ -246,7 +247,7 @@ void CDialogFindAddress::OnReply(const CHttpReply& reply)
 
 void CDialogFindAddress::ShowLog()
 {
-    OpenInNotepad(m_logPath);
+    ShowTextFile(this, m_logPath, QStringLiteral("Geocoding"));
 }
 
 void CDialogFindAddress::accept()

@@ -22,7 +22,9 @@
 #include <atomic>
 #include <thread>
 
+#include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
 #include "foundation/WebInstaller.h"
 #include "geodesy/Cfg.h"
@@ -490,9 +492,17 @@ void CDialogSelectGeoid::OnUninstall()
     if (AskGeoid(this, QStringLiteral("Are you sure you want to uninstall this model? It can be reinstalled at any time, "
                                       "assuming you have an internet connection.")) != QMessageBox::Yes)
         return;
-    QFile::remove(GetGeoidsFolder() + file);
+    const QString path = GetGeoidsFolder() + file;
+    QString why;
+    const bool removed = RemoveFile(path, &why);
     FillList();
     Reselect(model);
+    if (!removed) {
+        const QString text = QStringLiteral("The geoid model file [%1] could not be deleted: %2. The model stays installed.")
+                                 .arg(path, why);
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Geoid] ") + text);
+        TellGeoid(this, text);
+    }
 }
 
 QMenu* CDialogSelectGeoid::BuildContextMenu(QTreeWidgetItem* item)

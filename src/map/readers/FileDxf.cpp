@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1189,8 +1190,13 @@ void CFileDxf::StripTextCodes(CShapeText* shape)
 int CFileDxf::LoadShapes(const QString& path, CShapes* target)
 {
     m_stream = std::make_unique<CDxfLineStream>();
-    if (!m_stream->Open(path) || m_stream->Size() == 0) {
+    m_failure.clear();
+    const bool opened = m_stream->Open(path);
+    const int openError = errno;
+    if (!opened || m_stream->Size() == 0) {
         m_stream.reset();
+        m_failure = opened ? QStringLiteral("the file is empty")
+                           : QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(openError)));
         DxfLog(LOG_ERROR, "General",
                FormatText("[DXF] Failed to open AutoCAD DXF file. Either the file does not exist, or it is empty: [%s].",
                           qUtf8Printable(path)));

@@ -35,6 +35,9 @@ public:
     int Load(const QString& path, CLayer* layer);
     // The same into a shape list only (no extent, no layer).
     int LoadShapes(const QString& path, CShapes* target);
+    // Why the last Load or LoadShapes failed ("the file does not exist or is empty", "holds no
+    // group code (line 21)"); empty after a success.
+    const QString& LastError() const { return m_failure; }
 
     // The drawing's layers by name, after Load (owned by the reader; Clone gives a copy).
     const std::map<QString, CFileDxfLayer*>& GetLayerTable() const { return m_layers; }

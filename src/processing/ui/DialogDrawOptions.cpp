@@ -13,6 +13,7 @@
 #include "acquisition/ui/DialogText.h"
 #include "acquisition/ui/DisplayOptionControls.h"
 #include "foundation/Configuration.h"
+#include "foundation/ui/FailureBox.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Areas.h"
 #include "project/Sections.h"
@@ -174,7 +175,7 @@ void CDialogSectionOptions::accept()
     s.lineWidth = m_width->currentData().toInt();
     if (m_config) {
         m_config->SetSections(s);
-        m_config->Save();
+        SaveConfigurationTold(*m_config, this, QStringLiteral("section display settings"));
     }
     QDialog::accept();
 }
@@ -282,7 +283,7 @@ void CDialogBoundaryOptions::accept()
     s.displayCoordinates = m_points->isChecked() ? 1 : 0;
     if (m_config) {
         m_config->SetBoundaries(s);
-        m_config->Save();
+        SaveConfigurationTold(*m_config, this, QStringLiteral("boundary display settings"));
     }
     QDialog::accept();
 }

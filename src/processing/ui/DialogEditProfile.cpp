@@ -14,6 +14,7 @@
 #include "echogram/ui/MFCGraph.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/ui/FailureBox.h"
 #include "processing/ui/ProcessingUi.h"
 #include "project/Sections.h"
 #include "shell/dialogs/FileChooser.h"
@@ -253,11 +254,13 @@ void CDialogEditProfile::OnSaveTemplate()
     const QStringList paths = ChooseFiles(this, request);
     if (paths.isEmpty())
         return;
-    if (rows.SaveProfile(paths.front()) == 0)
+    QString why;
+    if (rows.SaveProfile(paths.front(), &why) == 0)
         QMessageBox::information(this, windowTitle(), QStringLiteral("Template Saved"));
     else
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The template could not be written to %1.").arg(paths.front()));
+        TellFailure(this, QStringLiteral("Sections"),
+                    QStringLiteral("The template could not be written to [%1]: %2. A file that was there is left as it "
+                                   "was.").arg(paths.front(), why));
 }
 
 void CDialogEditProfile::accept()

@@ -235,10 +235,11 @@ int CDialogExportSoundings::Export()
     const CSoundingExporter::Result result = exporter.Export(*m_context.soundings, selection);
     if (!result.failed.isEmpty()) {
         QStringList names;
-        for (const QString& path : result.failed)
-            names << QDir::toNativeSeparators(path);
+        for (qsizetype i = 0; i < result.failed.size(); ++i)
+            names << QStringLiteral("[%1]: %2").arg(QDir::toNativeSeparators(result.failed[i]), result.reasons.value(i));
         ExportSoundingsAsk(this,
-                           QStringLiteral("%1 of %2 file(s) could not be written:\n%3")
+                           QStringLiteral("%1 of %2 file(s) could not be written:\n%3\nA file that was there is left as it "
+                                          "was.")
                                .arg(result.failed.size())
                                .arg(result.failed.size() + result.written.size())
                                .arg(names.join(QLatin1Char('\n'))),

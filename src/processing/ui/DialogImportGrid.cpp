@@ -21,6 +21,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/FailureBox.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
@@ -243,8 +244,7 @@ void CDialogImportGrid::OnView()
     const QString path = m_input->text();
     if (path.contains(QLatin1Char('<')))
         return;
-    if (!OpenInNotepad(path))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Failed to display ASCII file"));
+    ShowTextFile(this, path, QStringLiteral("Grid-Import"));
 }
 
 void CDialogImportGrid::OnSelectNumericFormat()

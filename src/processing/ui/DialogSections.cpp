@@ -19,6 +19,7 @@
 #include "canvas/ViewPort.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/FailureBox.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
 #include "map/ChartView.h"
@@ -369,8 +370,8 @@ void CDialogSections::ExportWgs84()
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("These sections have no start and end point and were left out: %1")
                                  .arg(skipped.join(QStringLiteral(", "))));
-    OpenInNotepad(paths.front());
     QMessageBox::information(this, windowTitle(), QStringLiteral("Data has been exported successfuly"));
+    ShowTextFile(this, paths.front(), QStringLiteral("Sections"));
 }
 
 void CDialogSections::OnCommand(int id)

@@ -320,8 +320,11 @@ void CDialogSoundings::OnCommand(int id)
             m_soundings->SetActive(s);
             Fill();
         } else {
-            m_soundings->Delete(s);
+            QString why;
+            m_soundings->Delete(s, &why);
             Fill();
+            if (!why.isEmpty())
+                QMessageBox::warning(this, QStringLiteral("Tervaloquine Bathovista"), why);
         }
         return;
     }
@@ -342,10 +345,14 @@ void CDialogSoundings::OnCommand(int id)
         for (const auto& h : held)
             if (CSounding* s = h.Get())
                 doomed.push_back(s);
+        QStringList failures;
         for (CSounding* s : doomed)
-            m_soundings->Delete(s);
+            if (QString why; !m_soundings->Delete(s, &why))
+                failures << why;
         Fill();
         RedrawData();
+        if (!failures.isEmpty())
+            QMessageBox::warning(this, QStringLiteral("Tervaloquine Bathovista"), failures.join(QLatin1Char('\n')));
         return;
     }
     case ID_ACTIVATE:

@@ -20,6 +20,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/ui/EditLatLon.h"
+#include "foundation/ui/FailureBox.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/CoordSys.h"
 #include "geodesy/ui/DialogFindAddress.h"
@@ -295,7 +296,7 @@ void CDialogComment::OnProjectionClicked()
         m_configuration->GetGlobals(globals);
         globals.useProjection = m_useProjection ? 1 : 0;
         m_configuration->SetGlobals(globals);
-        m_configuration->Save();
+        SaveConfigurationTold(*m_configuration, this, QStringLiteral("choice of grid or geographic coordinates"));
     }
     // The text typed so far stays; the position shown is the comment's again.
     m_work.text = m_text->text();

@@ -15,6 +15,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/DisplaySettings.h"
 #include "foundation/ui/EditLatLon.h"
+#include "foundation/ui/FailureBox.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/ui/DialogImages.h"
 #include "project/FileProject.h"
@@ -216,7 +217,7 @@ void CDialogVertex::OnModeClicked()
     m_configuration->GetGlobals(globals);
     globals.useProjection = m_mapMode ? 1 : 0;
     m_configuration->SetGlobals(globals);
-    m_configuration->Save();
+    SaveConfigurationTold(*m_configuration, this, QStringLiteral("choice of grid or geographic coordinates"));
     ShowPosition();
 }
 

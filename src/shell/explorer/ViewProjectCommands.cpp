@@ -25,6 +25,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/ui/FailureBox.h"
 #include "foundation/HelperText.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ViewPort.h"
@@ -396,7 +397,10 @@ void CViewProject::Commands::Remove()
     const std::optional<QString> layerFile = layerLeaf ? LayerFile(layer) : std::nullopt;
     if (!AskYesNo(view, QString::fromLatin1(questions[group])))
         return;
-    CWaitCursor wait;
+    // What could not be deleted from disk, told once the tree no longer shows what went.
+    QString failure;
+    std::optional<CWaitCursor> wait;
+    wait.emplace();
     switch (group) {
     case kMaps:
     case kMatrices:
@@ -408,7 +412,7 @@ void CViewProject::Commands::Remove()
             lists.deleteLayerFiles(now);
         break;
     case kSoundings:
-        app->soundings->Delete(static_cast<CSounding*>(object));
+        app->soundings->Delete(static_cast<CSounding*>(object), &failure);
         break;
     case kComments: {
         CListEdit<CComments>::Remove(lists.history, lists.comments, static_cast<CComment*>(object));
@@ -427,7 +431,7 @@ void CViewProject::Commands::Remove()
         break;
     }
     case kRawData:
-        app->rawDataFiles->DeleteFile(static_cast<CRawDataFile*>(object));
+        app->rawDataFiles->DeleteFile(static_cast<CRawDataFile*>(object), &failure);
         break;
     case kRoutes:
         lists.routes->Remove(static_cast<CRoute*>(object));
@@ -438,12 +442,17 @@ void CViewProject::Commands::Remove()
     Modified();
     Rebuild();
     Redraw();
+    wait.reset();
+    if (!failure.isEmpty())
+        Warn(view, failure);
 }
 
 void CViewProject::Commands::RemoveAll()
 {
     if (leaf || group < 0 || !node || node->childCount() == 0)
         return;
+    // What could not be deleted from disk, told once the tree no longer shows what went.
+    QStringList failures;
     auto removeLayers = [this](int kindA, int kindB, bool deleteFiles) {
         if (lists.layers)
             RemoveLayersOfKind(*lists.layers, kindA, kindB, deleteFiles ? lists.deleteLayerFiles : lists.removeLayer);
@@ -469,7 +478,7 @@ void CViewProject::Commands::RemoveAll()
         if (app->soundings->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to delete all soundings from the sounding list?")))
             return;
-        app->soundings->RemoveAll(true);
+        app->soundings->RemoveAll(true, &failures);
         break;
     case kComments: {
         if (lists.comments->GetCount() == 0 ||
@@ -508,7 +517,7 @@ void CViewProject::Commands::RemoveAll()
             !AskYesNo(view, QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible to recover "
                                            "the data once it has been deleted.")))
             return;
-        app->rawDataFiles->RemoveAll(true);
+        app->rawDataFiles->RemoveAll(true, &failures);
         break;
     case kRoutes: {
         // An open route planner edits one of these routes: they stay while it is open.
@@ -526,6 +535,8 @@ void CViewProject::Commands::RemoveAll()
     Modified();
     Rebuild();
     Redraw();
+    if (!failures.isEmpty())
+        Warn(view, failures.join(QLatin1Char('\n')));
 }
 
 void CViewProject::Commands::Duplicate()
@@ -703,7 +714,7 @@ void CViewProject::Commands::ShowTrace()
         Warn(view, text);
         return;
     }
-    OpenInNotepad(path);
+    ShowTextFile(view, path, QStringLiteral("Project"));
 }
 
 void CViewProject::OnCommand(int id)

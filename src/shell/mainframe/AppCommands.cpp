@@ -23,6 +23,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/ui/FailureBox.h"
 #include "geodesy/Cfg.h"
 #include "canvas/ShapeVertex.h"
 #include "canvas/ViewPort.h"
@@ -226,8 +227,9 @@ void ExportConfiguration(CSurveyApp* app, QWidget* parent)
     if (app->config->SaveFile(chosen.first()) == 0)
         QMessageBox::information(parent, kTitle, QStringLiteral("The current configuration has been exported successfuly."));
     else
-        Log(LOG_ERROR, QStringLiteral("General"),
-            QStringLiteral("[Survey] Failed to export the configuration, file=[%1]").arg(chosen.first()));
+        TellFailure(parent, QStringLiteral("Survey"),
+                    QStringLiteral("The configuration could not be exported to [%1]: %2. A file that was there is left as "
+                                   "it was.").arg(chosen.first(), app->config->LastError()));
 }
 
 void ImportConfiguration(CSurveyApp* app, QWidget* parent)
@@ -251,8 +253,9 @@ void ImportConfiguration(CSurveyApp* app, QWidget* parent)
     {
         CConfiguration probe;
         if (probe.LoadFile(path) != 0) {
-            Log(LOG_ERROR, QStringLiteral("General"),
-                QStringLiteral("[Survey] Failed to import the configuration, file=[%1]").arg(path));
+            TellFailure(parent, QStringLiteral("Survey"),
+                        QStringLiteral("The configuration could not be imported from [%1]: %2. The current configuration "
+                                       "is left as it was.").arg(path, probe.LastError()));
             return;
         }
     }
@@ -260,7 +263,9 @@ void ImportConfiguration(CSurveyApp* app, QWidget* parent)
     app->config->SetDevices({});
     app->config->SetMobiles({});
     if (app->config->LoadFile(path) != 0) {
-        Log(LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Survey] Failed to import the configuration, file=[%1]").arg(path));
+        TellFailure(parent, QStringLiteral("Survey"),
+                    QStringLiteral("The configuration could not be imported from [%1]: %2. The settings read before the "
+                                   "failure are in use.").arg(path, app->config->LastError()));
         return;
     }
     // The running program takes the imported vessels and devices over, so that shutting down does

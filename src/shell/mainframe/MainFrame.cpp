@@ -316,6 +316,8 @@ int CMainFrame::StopRecordingUnattended()
         return 0;
     CGlobalOptions* options = m_app->options.get();
     QString failedPath;
+    QString failedWhy;
+    QStringList refused;
     QString keptAt;
     std::uint32_t records = 0;
     bool failed = false;
@@ -324,7 +326,8 @@ int CMainFrame::StopRecordingUnattended()
         if (options->recording && ToggleRecordingLocked(failedPath) == -2) {
             failed = true;
             records = m_activeFile->GetRecordCount();
-            keptAt = RescueRecording(*m_activeFile);
+            failedWhy = m_activeFile->SaveError();
+            keptAt = RescueRecording(*m_activeFile, &refused);
             // The echo samples follow the recording (or are written where they belong).
             m_app->threadBinary->PostRescue(failedPath, keptAt);
             options->recording = 0;
@@ -338,25 +341,37 @@ int CMainFrame::StopRecordingUnattended()
     UpdateCommandUI();
     if (!failed)
         return 0;
+    // Told as every failure is: in the log, and on standard error when nobody watches (the log
+    // itself may be in a folder that cannot be written).
+    const QString why = QStringLiteral(" It could not be written there: %1.").arg(failedWhy) +
+                        (refused.isEmpty() ? QString()
+                                           : QStringLiteral(" Refused as well: %1.").arg(refused.join(QStringLiteral("; "))));
     if (keptAt.isEmpty()) {
-        Log(LOG_ERROR, QStringLiteral("[Survey] Raw data file [%1] could not be written anywhere: its %2 records are lost.")
-                           .arg(failedPath)
-                           .arg(records));
+        AppServices().ReportError(LOG_ERROR | 8, 0,
+            QStringLiteral("[Survey] Raw data file [%1] could not be written anywhere: its %2 records are lost.%3")
+                .arg(failedPath)
+                .arg(records)
+                .arg(why));
         return -1;
     }
-    Log(LOG_ERROR, QStringLiteral("[Survey] Raw data file [%1] could not be written; its %2 records are kept in [%3]. "
-                                  "The project takes it back into its RawData folder when it is opened next; else "
-                                  "move that file there.")
-                       .arg(failedPath)
-                       .arg(records)
-                       .arg(keptAt));
+    const QString temporary = CRawDataRescue::InTemporaryFolder(keptAt)
+                                  ? QStringLiteral(" That is the system's temporary folder, which a restart of the computer "
+                                                   "may clear: move the file into the project's RawData folder before then.")
+                                  : QString();
+    AppServices().ReportError(LOG_ERROR | 8, 0,
+        QStringLiteral("[Survey] Raw data file [%1] could not be written; its %2 records are kept in [%3]. "
+                       "The project takes it back into its RawData folder when it is opened next; else "
+                       "move that file there.%4%5")
+            .arg(failedPath)
+            .arg(records)
+            .arg(keptAt, why, temporary));
     return 1;
 }
 
-QString CMainFrame::RescueRecording(CRawDataFile& file) const
+QString CMainFrame::RescueRecording(CRawDataFile& file, QStringList* refused) const
 {
     const QString project = QFileInfo(m_app ? m_app->GetProjectPath() : QString()).completeBaseName();
-    return CRawDataRescue::Rescue(file, project);
+    return CRawDataRescue::Rescue(file, project, refused);
 }
 
 bool CMainFrame::OnTogglePause()

@@ -125,7 +125,7 @@ private:
     int ToggleRecordingLocked(QString& failedPath);
     // Writes the recording file into the first rescue place that takes it: that file's path,
     // empty when none did.
-    QString RescueRecording(CRawDataFile& file) const;
+    QString RescueRecording(CRawDataFile& file, QStringList* refused = nullptr) const;
     // Points the router at the application's collections and the recording file.
     void LinkRouter();
     // The echogram pane (caption id) of an echo channel; 0 for none.

@@ -33,6 +33,7 @@
 #include "foundation/HelperText.h"
 #include "foundation/ui/DialogCustomize.h"
 #include "foundation/ui/UserToolBars.h"
+#include "foundation/ui/FailureBox.h"
 #include "platform/Profile.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/DialogFactorySettings.h"
@@ -619,7 +620,7 @@ void CMainFrame::OnPreferences(int startTab)
         m_app->mobiles->SaveToConfig(m_app->config.get());
     if (m_app->config) {
         m_app->config->SetDevices(m_app->devices);
-        m_app->config->Save();
+        SaveConfigurationTold(*m_app->config, this, QStringLiteral("preferences"));
     }
     OnUser(UM_REDRAW_MAP, 0);
 }

@@ -106,8 +106,16 @@ void CSurveyApp::InitCollections()
     SetRawDataFileHost(this);
     SetAppServices(this);
     m_installed = true;
-    // A settings lock of another program taken over is said in the log.
-    CProfile::SetNoticeHandler([](const QString& text) { Log(LOG_WARNING, QStringLiteral("[Survey] ") + text); });
+    // A settings lock of another program taken over is said in the log; a write of the settings
+    // that failed is told as every failure is (on the window's thread: the write may run on another).
+    CProfile::SetNoticeHandler([](const QString& text, bool failure) {
+        if (!failure) {
+            Log(LOG_WARNING, QStringLiteral("[Survey] ") + text);
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [text]() { AppServices().ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] ") + text); });
+    });
     units->Load();
     options->Load();
     config->Load();
@@ -128,7 +136,11 @@ void CSurveyApp::ExitInstance()
     Log(LOG_INFO, QStringLiteral("[Survey] Finished stopping plugins."));
     CStopSignals::SetStep(QStringLiteral("writing the configuration"));
     mobiles->SaveToConfig(config.get());
-    config->Save();
+    // No window is left for a box; a run nobody watches says it on standard error.
+    if (config->Save() != 0)
+        ReportError(LOG_ERROR | (m_unattended ? 8 : 0), 0,
+                    QStringLiteral("[Survey] The settings could not be saved to [%1]: %2. The file keeps the settings it "
+                                   "had.").arg(config->FilePath(), config->LastError()));
     options->Save();
     CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
@@ -392,8 +404,15 @@ void CSurveyApp::PostProgressEnd()
 
 void CSurveyApp::ReportError(int flags, int, const QString& text)
 {
-    if (flags & 0x8)
+    if ((flags & 0x8) && m_unattended) {
+        // Nobody is there to read a box: what it would say goes to standard error, where whoever
+        // started the run looks (the log may be what could not be written).
+        static const QRegularExpression tag(QStringLiteral("^\\[[A-Za-z0-9 -]+\\] +"));
+        std::fprintf(stderr, "Bathovista: %s\n", qUtf8Printable(QString(text).remove(tag)));
+        std::fflush(stderr);
+    } else if (flags & 0x8) {
         ShowErrorBox(flags, text);
+    }
     // The message is logged as text, never used as a format.
     WriteLog(GetTimeSeconds(), flags, QStringLiteral("General"), text);
 }

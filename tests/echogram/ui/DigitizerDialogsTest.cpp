@@ -278,6 +278,8 @@ TEST_F(DigitizerDialog, OkThatCannotSaveSaysSoAndStaysOpen)
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    const auto bytesOf = [](const QString& path) { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); };
+    const QByteArray recorded = bytesOf(raw);
     CDialogDigitizer d(raw, nullptr, nullptr, 9001);
     QStringList told;
     d.tell = [&told](const QString& text) { told << text; };
@@ -285,9 +287,13 @@ TEST_F(DigitizerDialog, OkThatCannotSaveSaysSoAndStaysOpen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The edited depths could not be saved"))) << qPrintable(told[0]);
+    // The file, the system's reason and what was kept.
+    EXPECT_EQ(told[0], QStringLiteral("The edited depths could not be saved to [%1]: Not a directory. The recording [%2] is "
+                                      "left as it was; the edits stay in this window.").arg(modified, raw));
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+    EXPECT_EQ(bytesOf(raw), recorded);
 }
 
 } // namespace

@@ -455,9 +455,16 @@ TEST_F(CoordSystemEditor, SelectionDialogImportsModifiesCopiesAndExports)
         PickFile(f, out);
     });
     {
+        // Without a program to show text files, the file saved is told not to be shown.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bvtest::NewTempFolder(QStringLiteral("no-programs")).toLocal8Bit());
         shelltest::CBoxAnswerer ok(QMessageBox::Ok);
         d.OnExport(33716);
-        EXPECT_EQ(ok.texts, QStringList{"Projection file has been saved successfuly."});
+        qputenv("PATH", path);
+        EXPECT_EQ(ok.texts, QStringList({QStringLiteral("Projection file has been saved successfuly."),
+                                         QStringLiteral("The file [%1] cannot be shown: no program to show text files is "
+                                                        "installed (xdg-open was not found). The file is kept as it is.")
+                                             .arg(out)}));
     }
     int rc = -1;
     const QString info = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("gdalsrsinfo"),

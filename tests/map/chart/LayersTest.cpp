@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 #include "ChartTestSupport.h"
@@ -204,6 +205,33 @@ TEST(MapLayers, DeleteLayerRemovesFilesOnlyInsideTheProjectFolder)
     layers.Add(MakeLayer(outside, 1, 0, 0, 1, 1));
     layers.DeleteLayer(layers.GetAt(0));
     EXPECT_TRUE(QFile::exists(outside));
+}
+
+// A side-scan image whose file cannot be deleted (a folder stands where the file is expected)
+// stays in the list with its data file, and the user is told the file and the reason.
+TEST(MapLayers, DeleteLayerThatCannotDeleteItsFileKeepsTheLayer)
+{
+    bvtest::CLogCapture log;
+    const QString project = bvtest::NewTempFolder() + QStringLiteral("/Harbour");
+    const QString matrix = project + QStringLiteral("/SideScan/run1.mtx");
+    const QString data = project + QStringLiteral("/SideScan/run1.bvs");
+    ASSERT_TRUE(QDir().mkpath(matrix + QStringLiteral("/inside")));
+    ASSERT_TRUE(Touch(data));
+    log.SetDocument(project + QStringLiteral("/Harbour.bvp"));
+    CLayers layers;
+    CLayer* scan = MakeLayer(matrix, 4, 0, 0, 1, 1);
+    layers.Add(scan);
+    EXPECT_FALSE(layers.DeleteLayer(scan));
+    ASSERT_EQ(layers.GetCount(), 1);
+    EXPECT_EQ(layers.GetAt(0), scan);
+    EXPECT_TRUE(QFileInfo(matrix).isDir());
+    EXPECT_TRUE(QFileInfo::exists(data));
+    const QString text = QStringLiteral("[Map] The map file [%1] could not be deleted: Is a directory. It stays in the "
+                                        "project as it was, with the files that belong to it.").arg(matrix);
+    ASSERT_EQ(log.Reports().size(), 1u);
+    EXPECT_EQ(log.Reports()[0].text, text);
+    EXPECT_EQ(log.Reports()[0].flags, LOG_ERROR | 8);
+    EXPECT_TRUE(log.Texts(LOG_ERROR | 8, QStringLiteral("General")).contains(text));
 }
 
 // A map deleted with its file takes the files that belong to it along (a shapefile's index, table

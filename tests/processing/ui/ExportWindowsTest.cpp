@@ -305,6 +305,10 @@ TEST(SoundingExportWindow, FailedFileIsReported)
     processingtest::CAnsweredBoxes boxes;
     QTest::mouseClick(ExportChild<QPushButton>(&d, "IDOK"), Qt::LeftButton);
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("1 of 1 file(s) could not be written:"))) << qPrintable(boxes.texts[0]);
+    // The file, the system's reason, and what was kept.
+    EXPECT_EQ(boxes.texts[0].toStdString(),
+              QStringLiteral("1 of 1 file(s) could not be written:\n[%1/L1.csv]: Is a directory\nA file that was there is "
+                             "left as it was.").arg(folder).toStdString());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/L1.csv")).isDir());
     EXPECT_TRUE(d.isVisible());
 }

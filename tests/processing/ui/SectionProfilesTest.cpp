@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <functional>
+#include <memory>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include "project/Sections.h"
 #include "shell/dialogs/FileChooser.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 using dlgtext::Find;
@@ -422,8 +425,10 @@ TEST(SectionProfiles, TemplateFilesRoundTripByteExact)
         CAnsweredBoxes boxes;
         Click(&dialog, CDialogEditProfile::IDC_SAVE);
         ASSERT_EQ(boxes.texts.size(), 1);
-        EXPECT_NE(boxes.texts.front(), QStringLiteral("Template Saved"));
+        EXPECT_EQ(boxes.texts.front(), QStringLiteral("The template could not be written to [%1]: No such file or directory. "
+                                                      "A file that was there is left as it was.").arg(answer));
     }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/missing")));
     EXPECT_EQ(s->GetProfileCount(), 0);   // nothing reaches the section before OK
 }
 
@@ -618,6 +623,56 @@ TEST(SectionProfiles, BoundaryEditorMeasuresEditsUndoesAndCancels)
         Click(&dialog, 1);
     }
     EXPECT_EQ(fresh.GetVertexCount(), 0);
+}
+
+// Display options whose configuration file cannot be written (a disk that is nearly full): OK
+// still takes them for this run, and the box and the log say which file, why, and that the file
+// keeps what it had.
+TEST(SectionProfiles, DisplayOptionsThatCannotBeSavedAreTold)
+{
+    SProfileFixture f;
+    CAreas areas;
+    ASSERT_EQ(f.app.config->Save(), 0);
+    const QString file = f.app.config->FilePath();
+    const auto bytesOf = [](const QString& path) { QFile b(path); return b.open(QIODevice::ReadOnly) ? b.readAll() : QByteArray(); };
+    const QByteArray before = bytesOf(file);
+    ASSERT_FALSE(before.isEmpty());
+    const struct {
+        const char* what;
+        std::function<QDialog*()> make;
+        int fontOrWidth;   // the control changed
+        std::function<int()> taken;
+    } cases[] = {
+        {"section display settings", [&] { return new CDialogSectionOptions(f.app.config.get(), f.app.sections.get()); },
+         CDialogSectionOptions::IDC_LINE_WIDTH,
+         [&] { CSectionsSettings s; f.app.config->GetSections(s); return s.lineWidth; }},
+        {"boundary display settings", [&] { return new CDialogBoundaryOptions(f.app.config.get(), &areas); },
+         CDialogBoundaryOptions::IDC_LINE_WIDTH,
+         [&] { CBoundariesSettings s; f.app.config->GetBoundaries(s); return s.lineWidth; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog(c.make());
+        dialog->show();
+        auto* width = Find<QComboBox>(dialog.get(), c.fontOrWidth);
+        width->setCurrentIndex(width->count() - 1);
+        const int chosen = width->currentData().toInt();
+        ASSERT_NE(c.taken(), chosen);
+        bvtest::CLogCapture log;
+        CAnsweredBoxes boxes;
+        {
+            bvtest::CFileSizeLimit nearlyFull(100);
+            Click(dialog.get(), 1);
+        }
+        const QString text = QStringLiteral("The %1 could not be saved to [%2]: File too large. They are in use until the "
+                                            "program ends; the file keeps the settings it had.")
+                                 .arg(QLatin1String(c.what), file);
+        EXPECT_EQ(boxes.texts, QStringList{text});
+        EXPECT_TRUE(log.Texts(LOG_ERROR, QStringLiteral("General")).contains(QStringLiteral("[Config] ") + text));
+        EXPECT_EQ(c.taken(), chosen);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(bytesOf(file), before);
+    }
 }
 
 TEST(SectionProfiles, DisplayOptionsDefaultsCancelAndOk)

@@ -2,6 +2,7 @@
 // and record markers at their offsets; the ".geo" files read back by GDAL through a raw VRT band
 // and by the main program's geoid grid reader; and the window as a user drives it.
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "GeoidExtract.h"
 #include "geodesy/GeoidGrid.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -348,4 +350,51 @@ TEST(GeoidCutterWindow, BrowseTypeStartAndCloseKeepsTheTexts)
     EXPECT_EQ(next.OutputPath(), output);
     EXPECT_EQ(next.findChild<QLineEdit*>(QStringLiteral("1003"))->text(), QStringLiteral("-0.5"));
     EXPECT_DOUBLE_EQ(next.Region().maxLat, -19.5);
+}
+
+// A geoid file that cannot be written whole (a disk that is nearly full) is told with the file and
+// the system's reason, in the box and the log; the file that was there stays as it was.
+TEST(GeoidCutterWindow, AnOutputThatCannotBeWrittenIsToldAndTheOldFileKept)
+{
+    BV_REQUIRE_PEER("truncate");
+    const QString input = SparseEgm2008();
+    const QString output = bvtest::NewTempFolder() + QStringLiteral("/cut.geo");
+    {
+        QFile old(output);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier grid");
+    }
+    CGeoidCutterDlg dialog;
+    dialog.SetInputPath(input);
+    dialog.SetOutputPath(output);
+    const char* const bounds[] = {"-0.5", "0.5", "-20", "-19.5"};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = dialog.findChild<QLineEdit*>(QString::number(1003 + i));
+        ASSERT_TRUE(edit);
+        edit->setText(QString::fromLatin1(bounds[i]));
+    }
+    dialog.show();
+    bvtest::CLogCapture log;
+    QString message;
+    {
+        bvtest::CFileSizeLimit nearlyFull(1000);
+        bvtest::RunDialog(
+            [&] {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+                return 0;
+            },
+            [&](QDialog* box) {
+                message = static_cast<QMessageBox*>(box)->text();
+                box->accept();
+            });
+    }
+    const QString text = QStringLiteral("Failed to write the geoid output file; no geoid file was written.\n[%1]: File too large")
+                             .arg(output);
+    EXPECT_EQ(message, text);
+    EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")),
+              QStringList{QStringLiteral("[GeoidCutter] ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))});
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "an earlier grid");
+    EXPECT_EQ(QDir(QFileInfo(output).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("cut.geo")});
 }

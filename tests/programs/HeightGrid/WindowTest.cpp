@@ -93,8 +93,10 @@ TEST(HeightGridWindow, UnreadableSourceWritesNothing)
                           texts = StartAndRead(dialog);
                           QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
                       });
-    EXPECT_EQ(texts, QStringList{QStringLiteral(
-                         "Failed to open the specified input file. Make sure the file exists and is accessible.")});
+    // The file and the system's reason.
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Failed to open the specified input file. Make sure the file exists and is "
+                                                "accessible.\n[%1]: No such file or directory.")
+                                     .arg(CHeightGridDlg::DefaultPathText())});
     EXPECT_FALSE(QFileInfo::exists(output));
     Stored().sync();
     EXPECT_EQ(Stored().value(QStringLiteral("HeightGrid/FileO")).toString(), output) << "kept after a failed conversion";

@@ -504,6 +504,8 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     b.write("0\nSECTION\nnot a code\n");
     b.close();
+    QString told;
+    AnswerNextMessageBox(QMessageBox::Ok, &told);
     f.Command(32772, [&broken](QDialog* d) {
         auto* typed = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(typed);
@@ -512,6 +514,11 @@ TEST(HullShaperFrame, DxfImportMatchesOgrinfo)
     });
     EXPECT_EQ(f.app.FindShapes(VIEW_TOP), nullptr);
     EXPECT_FALSE(f.app.doc.IsModified());
+    // The user is told which file, why, and that nothing changed.
+    EXPECT_EQ(told.toStdString(), QStringLiteral("The AutoCAD DXF file [%1] could not be read: the line holds no group code "
+                                                 "(line 3). Nothing of it was imported; the design is left as it was.")
+                                      .arg(broken)
+                                      .toStdString());
     // The reader's failure reaches the shared trace file.
     const QString tracePath = bvplatform::CommonDataFolder() + QStringLiteral("/Tracing/Trace_General.txt");
     EXPECT_TRUE(bvtest::PumpUntil(
