@@ -735,7 +735,6 @@ QString CSurveyApp::ClaimProjectForRecording()
         return QString();
     switch (m_project.Lock(path, RunIdentityText(ThisRun()))) {
     case bvplatform::CFileLock::Taken:
-        Log(LOG_INFO, QStringLiteral("[Survey] The project [%1] is locked against a second program now.").arg(path));
         return QString();
     case bvplatform::CFileLock::Held: {
         const QString holder = ProjectHolder(path);
