@@ -66,8 +66,9 @@ bool StartCompanionProgram(const QString& fileName, const QStringList& arguments
 bool CreateProjectFolders(const QString& folder);
 
 // The folder the open project writes (AppServices().ActiveProjectFolder(): the folder of the
-// project file the document's path reaches, without a final "/"); with no open project, the folder of the fallback path (the whole fallback when it
-// has no "/" past its first character); empty when neither is available.
+// project file the document's path reaches, without a final "/"); with no open project, the
+// folder of the fallback path (the whole fallback when it has no "/" past its first character);
+// empty when neither is available.
 // Call from the user-interface thread.
 QString GetProjectFolder(const QString& fallback = QString());
 
