@@ -65,7 +65,7 @@ QStringList CRawDataRescue::FoldersOf(const QString& projectFolder)
         return {};
     QStringList names;
     const QString open = AppServices().ActiveDocumentPath();
-    if (!open.isEmpty() && QFileInfo(open).absolutePath() == QFileInfo(folder).absoluteFilePath())
+    if (!open.isEmpty() && AppServices().ActiveProjectFolder() == QFileInfo(folder).absoluteFilePath())
         names << QFileInfo(open).completeBaseName();
     for (const QFileInfo& project : QDir(folder).entryInfoList({QStringLiteral("*.bvp")}, QDir::Files))
         if (!names.contains(project.completeBaseName()))

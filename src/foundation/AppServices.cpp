@@ -42,6 +42,15 @@ void IAppServices::NotifyMainFrame(unsigned, std::intptr_t) {}
 void IAppServices::NotifyMainFrameText(unsigned, const QString&) {}
 QString IAppServices::ActiveDocumentPath() const { return QString(); }
 
+QString IAppServices::ActiveProjectFolder() const
+{
+    const QString document = ActiveDocumentPath();
+    QString folder = document.left(document.lastIndexOf(QLatin1Char('/')) + 1);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
 IAppServices& AppServices()
 {
     IAppServices* s = g_services.load(std::memory_order_acquire);

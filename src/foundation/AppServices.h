@@ -49,6 +49,9 @@ public:
 
     // Path of the open project file; empty when none.
     virtual QString ActiveDocumentPath() const;
+    // The folder the open project writes (without a final "/"); by default the folder of
+    // ActiveDocumentPath(). Empty when no project is open.
+    virtual QString ActiveProjectFolder() const;
 };
 
 // The services in force. Never null.

@@ -140,13 +140,8 @@ bool CreateProjectFolders(const QString& folder)
 
 QString GetProjectFolder(const QString& fallback)
 {
-    const QString document = AppServices().ActiveDocumentPath();
-    if (!document.isEmpty()) {
-        QString folder = document.left(document.lastIndexOf(QLatin1Char('/')) + 1);
-        while (folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
-        return folder;
-    }
+    if (!AppServices().ActiveDocumentPath().isEmpty())
+        return AppServices().ActiveProjectFolder();
     if (fallback.isEmpty())
         return QString();
     const qsizetype slash = fallback.lastIndexOf(QLatin1Char('/'));

@@ -65,9 +65,10 @@ bool StartCompanionProgram(const QString& fileName, const QStringList& arguments
 // True when all of them exist afterwards; a failure does not stop the remaining ones.
 bool CreateProjectFolders(const QString& folder);
 
-// The folder of the open project (the active document's path without its file name and without
-// a final "/"); with no open project, the folder of the fallback path (the whole fallback when it
-// has no "/" past its first character); empty when neither is available.
+// The folder the open project writes (AppServices().ActiveProjectFolder(): the folder of the
+// project file the document's path reaches, without a final "/"); with no open project, the
+// folder of the fallback path (the whole fallback when it has no "/" past its first character);
+// empty when neither is available.
 // Call from the user-interface thread.
 QString GetProjectFolder(const QString& fallback = QString());
 

@@ -14,6 +14,9 @@ namespace {
 
 QString Reason(int error)
 {
+    // A name others can write may be turned into a link to any file: it is never followed.
+    if (error == ELOOP)
+        return QStringLiteral("it is a symbolic link, which is not followed");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -77,13 +80,17 @@ CFileLock::Result CFileLock::Take(const QString& path, bool create)
     const QByteArray name = QFile::encodeName(path);
     // A file deleted by its last holder between our open and our lock is no lock: open again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0), 0644);
+        int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
         QString readOnly;
         if (fd < 0) {
             // A file this user may only read (made by another user, or kept read-only) is locked
             // all the same: the lock asks for no write access.
             const int writeError = errno;
-            fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (writeError == ELOOP) {
+                m_error = Reason(writeError);
+                return Unavailable;
+            }
+            fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
             if (fd < 0) {
                 m_error = Reason(writeError);
                 return Unavailable;
@@ -112,7 +119,7 @@ CFileLock::Result CFileLock::Take(const QString& path, bool create)
             return Unavailable;
         }
         struct stat named {};
-        if (::stat(name.constData(), &named) == 0 && SameFile(named, opened)) {
+        if (::lstat(name.constData(), &named) == 0 && SameFile(named, opened)) {
             // Blocking from here: reads and writes of a regular file do not wait anyway.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             m_fd = fd;
@@ -135,7 +142,7 @@ bool CFileLock::IsOn(const QString& path) const
         return false;
     struct stat own {};
     struct stat named {};
-    return ::fstat(m_fd, &own) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && SameFile(own, named);
+    return ::fstat(m_fd, &own) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && SameFile(own, named);
 }
 
 QByteArray CFileLock::Read(qint64 limit) const
@@ -197,7 +204,7 @@ void CFileLock::Release(bool remove)
 
 bool CFileLock::IsHeld(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     // A shared lock taken for an instant: refused while a holder has it, and a take meeting it
@@ -212,7 +219,7 @@ bool CFileLock::IsHeld(const QString& path)
 bool CFileLock::ReadSmallFile(const QString& path, qint64 limit, QByteArray& text)
 {
     text.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -233,6 +240,81 @@ bool CFileLock::ReadSmallFile(const QString& path, qint64 limit, QByteArray& tex
     ::close(fd);
     text.resize(static_cast<qsizetype>(got));
     return got <= limit;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CFolderLock::~CFolderLock()
+{
+    Release();
+}
+
+CFolderLock::CFolderLock(CFolderLock&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+}
+
+CFolderLock& CFolderLock::operator=(CFolderLock&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        m_error = std::move(other.m_error);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+CFileLock::Result CFolderLock::Take(const QString& folder)
+{
+    Release();
+    m_path = folder;
+    m_error.clear();
+    // Reading is all the lock asks for: every user who may list the folder meets the same lock,
+    // whatever the first one's umask made of the files in it.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return CFileLock::Unavailable;
+    }
+    if (const int error = LockExclusive(fd)) {
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return CFileLock::Held;
+        m_error = QString::fromLocal8Bit(std::strerror(error));
+        return CFileLock::Unavailable;
+    }
+    m_fd = fd;
+    return CFileLock::Taken;
+}
+
+bool CFolderLock::IsOn(const QString& folder) const
+{
+    if (m_fd < 0)
+        return false;
+    struct stat own {};
+    struct stat named {};
+    return ::fstat(m_fd, &own) == 0 && ::stat(QFile::encodeName(folder).constData(), &named) == 0 && SameFile(own, named);
+}
+
+void CFolderLock::Release()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CFolderLock::IsHeld(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 } // namespace bvplatform

@@ -1,4 +1,6 @@
 #pragma once
+// Locks the kernel holds for this program: CFileLock on one file, CFolderLock on one folder.
+//
 // A lock the kernel holds for this program on one file: a lock of the open file description
 // (two opens in one program exclude each other), asking only for read access to the file, taken
 // without waiting, freed by the kernel however the program ends (a crash, a kill, a power cut of
@@ -27,7 +29,8 @@ public:
 
     // Opens the file (made when create is true and it is not there) and takes its lock without
     // waiting. Only a regular file is locked: a pipe or a device never is, and opening one never
-    // waits. A lock already held by this object is released first.
+    // waits. A symbolic link at path is never followed (nothing is made or written where it
+    // points): the lock is unavailable. A lock already held by this object is released first.
     Result Take(const QString& path, bool create = true);
     bool IsTaken() const { return m_fd >= 0; }
     // The file is held through a descriptor that can only read it: the lock holds, its text cannot
@@ -60,6 +63,38 @@ private:
     QString m_path;
     QString m_error;
     QString m_readOnly;   // why the file could not be opened for writing, when it was not
+};
+
+// A lock the kernel holds for this program on a folder (flock on a descriptor of the folder
+// itself): every path, link or mount that reaches the folder, and every user who may read it,
+// meets the same lock. Nothing is made or written in the folder. Taken without waiting, freed
+// by the kernel however the program ends.
+class CFolderLock {
+public:
+    CFolderLock() = default;
+    ~CFolderLock();
+    CFolderLock(CFolderLock&& other) noexcept;
+    CFolderLock& operator=(CFolderLock&& other) noexcept;
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+    // Takes the lock of the folder (links to it followed) without waiting; a lock already held by
+    // this object is released first. Unavailable, with Error() saying why, when the folder cannot
+    // be opened for reading or its file system keeps no such lock.
+    CFileLock::Result Take(const QString& folder);
+    bool IsTaken() const { return m_fd >= 0; }
+    QString Path() const { return m_path; }
+    QString Error() const { return m_error; }
+    // The path reaches the folder this lock is on.
+    bool IsOn(const QString& folder) const;
+    void Release();
+    // Another open of the folder (another program, or another lock of this one) holds its lock.
+    static bool IsHeld(const QString& folder);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    QString m_error;
 };
 
 } // namespace bvplatform

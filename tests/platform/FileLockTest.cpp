@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <grp.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ QString LockFigure(const QString& path)
 }
 
 // The figure as user nobody sees it, from a child process that gives up root's rights.
-QString FigureAsNobody(const QString& path)
+QString FigureAsNobody(const std::function<QString()>& figure)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -50,7 +52,7 @@ QString FigureAsNobody(const QString& path)
         ::close(pipeFds[0]);
         QByteArray text = "cannot become nobody";
         if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
-            text = LockFigure(path).toUtf8();
+            text = figure().toUtf8();
         const bool sent = ::write(pipeFds[1], text.constData(), static_cast<size_t>(text.size())) == text.size();
         ::_exit(sent ? 0 : 1);
     }
@@ -99,7 +101,7 @@ TEST(FileLock, ALockFileThatCanOnlyBeReadStillLocks)
     for (const auto& c : cases) {
         QTemporaryDir folder(QStringLiteral("/tmp/bv-lock-XXXXXX"));
         ASSERT_TRUE(folder.isValid());
-        const QString path = folder.filePath(QStringLiteral(".demo.bvp.lock"));
+        const QString path = folder.filePath(QStringLiteral("Bathovista.running"));
         if (c.fileMode >= 0) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -108,9 +110,122 @@ TEST(FileLock, ALockFileThatCanOnlyBeReadStillLocks)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.fileMode)), 0);
         }
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
-        EXPECT_EQ(FigureAsNobody(path).toStdString(), c.figure.toStdString()) << c.name;
+        EXPECT_EQ(FigureAsNobody([&] { return LockFigure(path); }).toStdString(), c.figure.toStdString()) << c.name;
         // Root's own locks of it: unchanged.
         CFileLock own;
         EXPECT_EQ(own.Take(path), CFileLock::Taken) << c.name;
     }
+}
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A lock file or run marker whose name someone replaced by a symbolic link is never followed:
+// the lock is unavailable and says why, the file the link points to stays byte-identical (or
+// is not made when missing), and neither a look nor a read goes through the link.
+TEST(FileLock, ALinkAtALockFileNameIsNeverFollowed)
+{
+    QTemporaryDir folder(QStringLiteral("/tmp/bv-lock-XXXXXX"));
+    QTemporaryDir outside(QStringLiteral("/tmp/bv-outside-XXXXXX"));
+    ASSERT_TRUE(folder.isValid() && outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("precious"));
+    const QByteArray precious = "precious text\n";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(precious);
+    }
+    const QString missing = outside.filePath(QStringLiteral("missing"));
+    const struct {
+        const char* name;
+        QString pointsTo;
+        bool create;
+    } cases[] = {
+        {"a link to a file", target, true},
+        {"a link to a file, opened without making", target, false},
+        {"a link to a missing file", missing, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral(".lock"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(c.pointsTo, path)) << c.name;
+        CFileLock lock;
+        EXPECT_EQ(ResultName(lock.Take(path, c.create)), QStringLiteral("unavailable")) << c.name;
+        EXPECT_EQ(lock.Error(), QStringLiteral("it is a symbolic link, which is not followed")) << c.name;
+        EXPECT_FALSE(lock.Write("1\nhost\n0\n")) << c.name;
+        EXPECT_FALSE(CFileLock::IsHeld(path)) << c.name;
+        QByteArray text = "left";
+        EXPECT_FALSE(CFileLock::ReadSmallFile(path, 1024, text)) << c.name;
+        EXPECT_EQ(text, QByteArray()) << c.name;
+        EXPECT_EQ(Bytes(target), precious) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(missing)) << c.name;
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << c.name;
+    }
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString(),
+              "precious");
+}
+
+// The lock of a folder is one lock for every path that reaches the folder (a link to it, its
+// name with a "." in it) and for every user who may read it, whatever files are in it and
+// whoever made them; a user who may not read the folder is told why. The folder is left as it
+// was: nothing is made in it.
+TEST(FileLock, AFolderLockIsOneLockForEveryPathAndUser)
+{
+    QTemporaryDir root(QStringLiteral("/tmp/bv-folder-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("project"));
+    const QString link = root.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(folder, link));
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+
+    CFolderLock first;
+    ASSERT_EQ(ResultName(first.Take(folder)), QStringLiteral("taken"));
+    EXPECT_TRUE(first.IsOn(link));
+    EXPECT_TRUE(first.IsOn(link + QStringLiteral("/.")));
+    EXPECT_FALSE(first.IsOn(root.path()));
+    QStringList figure;
+    for (const QString& path : {folder, link, link + QStringLiteral("/."), folder + QStringLiteral("/../project")}) {
+        CFolderLock second;
+        figure << QStringLiteral("%1 %2%3").arg(QDir(root.path()).relativeFilePath(path),
+                                                 ResultName(second.Take(path)),
+                                                 CFolderLock::IsHeld(path) ? QStringLiteral(" looked held") : QString());
+    }
+    CFolderLock none;
+    const QString missing = ResultName(none.Take(root.filePath(QStringLiteral("gone"))));
+    figure << QStringLiteral("missing %1 (%2)").arg(missing, none.Error());
+    EXPECT_EQ(figure.join(QLatin1Char('\n')).toStdString(),
+              "project held looked held\nlink held looked held\nlink held looked held\nproject held looked held\n"
+              "missing unavailable (No such file or directory)");
+
+    if (::geteuid() == 0) {
+        // Another user: held while this program holds it, the folder open to all (the files in it
+        // made under any umask); a folder that user may not read cannot be locked, and says why.
+        const auto asNobody = [&] {
+            CFolderLock other;
+            QString text = ResultName(other.Take(link));
+            if (!other.Error().isEmpty())
+                text += QStringLiteral(" (%1)").arg(other.Error());
+            return text;
+        };
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        EXPECT_EQ(FigureAsNobody(asNobody).toStdString(), "held");
+        first.Release();
+        EXPECT_EQ(FigureAsNobody(asNobody).toStdString(), "taken");
+        ::chmod(QFile::encodeName(folder).constData(), 0711);
+        EXPECT_EQ(FigureAsNobody(asNobody).toStdString(), "unavailable (Permission denied)");
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    first.Release();
+    CFolderLock again;
+    EXPECT_EQ(ResultName(again.Take(link)), QStringLiteral("taken"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString(),
+              "");
 }

@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <QTest>
 #include <cwchar>
+#include <cstring>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ShellProjectObjects.h"
@@ -34,6 +37,7 @@
 #include "platform/FileLock.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
+#include "project/ProjectFolder.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/dialogs/DialogProgress.h"
 #include "shell/mainframe/MainFrame.h"
@@ -83,6 +87,35 @@ qint64 StartedAt(qint64 pid)
         return -1;
     return boot * 1000 + fields[19].toLongLong() * 1000 / ::sysconf(_SC_CLK_TCK);
 }
+
+// While it lives, the thread that made it works without root's right to read and write any
+// folder (effective capabilities belong to a thread), so that a folder's mode bites as it does
+// for any user. Nothing for a user who is not root.
+class CWithoutFolderOverride {
+public:
+    CWithoutFolderOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_reduced = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~CWithoutFolderOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (m_reduced)
+            ::syscall(SYS_capset, &header, m_saved);
+    }
+    CWithoutFolderOverride(const CWithoutFolderOverride&) = delete;
+    CWithoutFolderOverride& operator=(const CWithoutFolderOverride&) = delete;
+
+private:
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+};
 
 QString TraceText()
 {
@@ -414,12 +447,13 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
         WriteFile(CSurveyApp::RunMarkerPath(), marker);
         // The other program: its locks on its own open files.
         bvplatform::CFileLock otherMarker;
-        bvplatform::CFileLock otherProject;
+        CProjectFolder otherProject;
         if (c.alive) {
             ASSERT_EQ(otherMarker.Take(CSurveyApp::RunMarkerPath()), bvplatform::CFileLock::Taken);
-            ASSERT_EQ(otherProject.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Taken);
-            ASSERT_TRUE(otherProject.Write(QByteArray::number(livePid) + '\n' + host.toUtf8() + '\n' +
-                                           QByteArray::number(liveStarted) + '\n'));
+            ASSERT_EQ(otherProject.Lock(held, QByteArray::number(livePid) + '\n' + host.toUtf8() + '\n' +
+                                                  QByteArray::number(liveStarted) + '\n'),
+                      bvplatform::CFileLock::Taken);
+            ASSERT_EQ(otherProject.NoteError(), QString());
         }
 
         // The reports as they come (a failed open waits until its report is answered).
@@ -472,17 +506,120 @@ TEST(Start, TheMarkerOfALiveProgramIsNoCrashAndItsProjectStaysItsOwn)
             EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()), QStringList({held, QString(), self, host, selfStarted}));
             EXPECT_FALSE(QFileInfo::exists(beside));
             // This program holds the project now: another program is kept out.
-            bvplatform::CFileLock second;
-            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(heldByLink)), bvplatform::CFileLock::Held);
+            CProjectFolder second;
+            EXPECT_EQ(second.Lock(heldByLink, "second\n"), bvplatform::CFileLock::Held);
             // and keeps it when it opens the project again.
             EXPECT_TRUE(app.GetDocument()->OnOpenDocument(held));
-            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Held) << "reopened";
+            EXPECT_EQ(second.Lock(held, "second\n"), bvplatform::CFileLock::Held) << "reopened";
             app.ExitInstance();
             EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
-            EXPECT_EQ(second.Take(CSurveyApp::ProjectLockPath(held)), bvplatform::CFileLock::Taken) << "freed at the end";
+            EXPECT_EQ(second.Lock(held, "second\n"), bvplatform::CFileLock::Taken) << "freed at the end";
         }
     }
     QFile::remove(CSurveyApp::RunMarkerPath());
+    QFile::remove(link);
+}
+
+// A project is its folder. Another program holds the folder of demo.bvp: a copy of the project
+// file beside it, a hard link to it and a link to it from another folder are all refused, and
+// the refusal names that program. With the folder free, the project opened through the link is
+// the file the link reaches: its path, its folder and the recording's place are that folder's,
+// and the lock is on it, not on the link's folder. A lock file an older version left beside the
+// project file blocks nothing.
+TEST(Start, AProjectIsItsFolderWhateverFileOrLinkNamesIt)
+{
+    // Named as the system names it (a link reaches the file by that path).
+    const QString demo = QFileInfo(NewProject(QStringLiteral("Demo"))).canonicalFilePath();
+    const QString folder = QFileInfo(demo).absolutePath();
+    const QString copy = folder + QStringLiteral("/copy.bvp");
+    const QString hard = folder + QStringLiteral("/hard.bvp");
+    const QString elsewhere = QFileInfo(QFileInfo(NewProject(QStringLiteral("Elsewhere"))).canonicalFilePath()).absolutePath();
+    const QString link = elsewhere + QStringLiteral("/link.bvp");
+    QFile::remove(copy);
+    QFile::remove(hard);
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::copy(demo, copy));
+    ASSERT_EQ(::link(QFile::encodeName(demo).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(QDir(elsewhere).relativeFilePath(demo)).constData(),
+                        QFile::encodeName(link).constData()), 0);
+    // What an older version leaves: its lock file beside the project file, readable by its owner.
+    const QString oldLock = folder + QStringLiteral("/.Demo.bvp.lock");
+    WriteFile(oldLock, "4628\nsomewhere\n1700000000000\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(oldLock).constData(), 0600), 0);
+    QDir(folder + QStringLiteral("/RawData")).removeRecursively();
+    QDir(elsewhere + QStringLiteral("/RawData")).removeRecursively();
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray otherNote = "4628\n" + host.toUtf8() + "\n1700000000000\n";
+    SetRecentOnStartup(false);
+
+    const struct {
+        const char* name;
+        QString named;
+        bool held;
+    } cases[] = {
+        {"a copy of the project file, held", copy, true},
+        {"a hard link to it, held", hard, true},
+        {"a link to it from another folder, held", link, true},
+        {"the link, the folder free", link, false},
+        {"the copy, the folder free", copy, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        CProjectFolder other;
+        if (c.held) {
+            ASSERT_EQ(other.Lock(demo, otherNote), bvplatform::CFileLock::Taken);
+        }
+        CStartOptions start;
+        start.projectPath = c.named;
+        start.unattended = true;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        const QString trace = TraceText();
+        const QString refusal =
+            QStringLiteral("[Survey] The project [%1] is open in another Bathovista program (pid 4628 on %2, started "
+                           "2023-11-14 22:13:20 UTC): it is not opened here, and nothing is recorded into it from here. "
+                           "Close it there first.").arg(c.named, host);
+        if (c.held) {
+            EXPECT_TRUE(trace.contains(refusal)) << qPrintable(trace);
+            EXPECT_EQ(app.HeldProjectRefusal(), refusal);
+            EXPECT_EQ(app.GetProjectPath(), QString());
+            EXPECT_FALSE(app.Project().IsLocked());
+            EXPECT_EQ(ReadFile(CProjectFolder::NotePath(folder)), otherNote);
+            app.ExitInstance();
+            EXPECT_EQ(ReadFile(CProjectFolder::NotePath(folder)), otherNote) << "the holder's note stays";
+            continue;
+        }
+        const QString expected = c.named == link ? demo : copy;
+        EXPECT_FALSE(trace.contains(QStringLiteral("is open in"))) << qPrintable(trace);
+        EXPECT_EQ(app.HeldProjectRefusal(), QString());
+        EXPECT_EQ(app.GetProjectPath(), expected);
+        EXPECT_EQ(app.Project().Folder(), folder);
+        EXPECT_EQ(GetProjectFolder(), folder);
+        EXPECT_EQ(GetProjectRawDataFolder(), folder + QStringLiteral("/RawData/"));
+        CRawDataFile* recording = app.rawDataFiles->NewFile();
+        ASSERT_NE(recording, nullptr);
+        EXPECT_EQ(recording->path, folder + QStringLiteral("/RawData/RAW00001"));
+        app.rawDataFiles->Remove(recording);
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/RawData")).isDir());
+        EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/RawData"))) << "nothing made in the link's folder";
+        // The folder is held by this program through any file in it; the link's folder is free.
+        EXPECT_TRUE(app.Project().IsLocked());
+        EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()).value(0), expected);
+        EXPECT_EQ(MarkerLines(CProjectFolder::NotePath(folder)),
+                  MarkerLines(CSurveyApp::RunMarkerPath()).mid(2));
+        CProjectFolder second;
+        for (const QString& path : {demo, copy, hard, link})
+            EXPECT_EQ(second.Lock(path, "second\n"), bvplatform::CFileLock::Held) << qPrintable(path);
+        EXPECT_EQ(second.Lock(elsewhere + QStringLiteral("/Elsewhere.bvp"), "second\n"), bvplatform::CFileLock::Taken);
+        second.Unlock();
+        app.ExitInstance();
+        EXPECT_FALSE(QFileInfo::exists(CProjectFolder::NotePath(folder))) << "the note goes with the lock";
+        EXPECT_EQ(second.Lock(link, "second\n"), bvplatform::CFileLock::Taken) << "freed at the end";
+        EXPECT_EQ(ReadFile(oldLock), QByteArray("4628\nsomewhere\n1700000000000\n"));
+    }
     QFile::remove(link);
 }
 
@@ -543,29 +680,36 @@ TEST(Start, AMarkerThatIsNoMarkerIsNeitherWaitedOnNorReadAsARecording)
     QFile::remove(marker);
 }
 
-// A project in a folder where no lock file can be made (a read-only medium; here the lock's name
-// is taken by a folder) opens as before, and the log says it is not locked against a second
-// program.
+// A project in a folder that cannot be locked (this user may write it and open its files, but
+// not read the folder itself) opens as before, and the log says it is not locked against a
+// second program.
 TEST(Start, AProjectWhereNoLockCanBeMadeOpensAndSaysSo)
 {
     const QString project = QFileInfo(NewProject(QStringLiteral("NoLock"))).absoluteFilePath();
-    const QString lockPath = CSurveyApp::ProjectLockPath(project);
-    ASSERT_TRUE(QDir().mkpath(lockPath));
+    const QString folder = QFileInfo(project).absolutePath();
+    ASSERT_TRUE(CreateProjectFolders(folder));
     QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
     QFile::remove(CSurveyApp::RunMarkerPath());
     SetRecentOnStartup(false);
-    CStartOptions start;
-    start.projectPath = project;
-    CSurveyApp app;
-    CShellProjectObjects objects(app);
-    ASSERT_TRUE(app.InitInstance(start));
-    EXPECT_EQ(app.GetProjectPath(), project);
-    EXPECT_EQ(app.ProjectHolder(project), QString());
-    EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The project [%1] is not locked against a second program: no "
-                                                    "lock file can be made in its folder ([%2]: Is a directory).")
-                                         .arg(project, lockPath))) << qPrintable(TraceText());
-    app.ExitInstance();
-    QDir(lockPath).removeRecursively();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
+    {
+        // As root, this thread gives up the right to read any folder while it opens the project.
+        CWithoutFolderOverride asAnyone;
+        CStartOptions start;
+        start.projectPath = project;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        EXPECT_EQ(app.GetProjectPath(), project);
+        EXPECT_FALSE(app.Project().IsLocked());
+        EXPECT_EQ(app.ProjectHolder(project), QString());
+        EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] The project [%1] is not locked against a second program: "
+                                                        "its folder [%2] cannot be locked (Permission denied).")
+                                             .arg(project, folder))) << qPrintable(TraceText());
+        app.ExitInstance();
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_FALSE(QFileInfo::exists(CProjectFolder::NotePath(folder)));
 }
 
 // A configuration file found damaged at start is told in a box once the main window is up: the

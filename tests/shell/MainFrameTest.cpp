@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QProgressBar>
+#include <QSysInfo>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "foundation/TraceLog.h"
 #include "foundation/ui/DialogCustomize.h"
 #include "platform/Profile.h"
+#include "project/ProjectFolder.h"
 #include "shell/dialogs/DialogError.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StatusBarEx.h"
@@ -312,6 +314,31 @@ TEST(MainFrame, ProgressCodes)
         s.frame->OnUser(code, reinterpret_cast<LPARAM>(wcsdup(L"100% done\tnow")));
         EXPECT_TRUE(LastTraceLines(1).endsWith(QStringLiteral("|%1|100% done<TAB>now").arg(level))) << code;
     }
+}
+
+// A recording starts only into a folder this program holds. A project named while another
+// program held its folder is refused, with that program named; once the other lets go, the
+// recording takes the folder's lock first, and another program is kept out while it runs.
+TEST(MainFrame, RecordingTakesTheProjectFolderFirst)
+{
+    Shell s;
+    const QString project = s.folder + QStringLiteral("/Survey.bvp");
+    const QString host = QSysInfo::machineHostName();
+    CProjectFolder other;
+    ASSERT_EQ(other.Lock(project, "4628\n" + host.toUtf8() + "\n1700000000000\n"), bvplatform::CFileLock::Taken);
+    EXPECT_EQ(s.frame->OnToggleRecording(), -1);
+    EXPECT_EQ(s.app.options->recording, 0);
+    EXPECT_TRUE(LastTraceLines(1).endsWith(
+        QStringLiteral("[Survey] Recording not started: the project [%1] is open in another Bathovista program (pid 4628 "
+                       "on %2, started 2023-11-14 22:13:20 UTC), which records into it.").arg(project, host)))
+        << qPrintable(LastTraceLines(3));
+    EXPECT_FALSE(s.app.Project().IsLocked());
+    other.Unlock();
+    EXPECT_EQ(s.frame->OnToggleRecording(), 1);
+    EXPECT_TRUE(s.app.Project().IsLocked());
+    EXPECT_EQ(other.Lock(project, "second\n"), bvplatform::CFileLock::Held);
+    EXPECT_EQ(s.frame->OnToggleRecording(), 0);
+    EXPECT_EQ(s.app.options->recording, 0);
 }
 
 TEST(MainFrame, ClosingWhileRecordingIsRefused)

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Who records into a project is decided by the lock the running program holds, not by what its
-# run marker says. Two programs started in the same instant on one project: exactly one records,
-# the other is told and ends with a failure, and every fix the recorder says it wrote is on disk.
-# A second program naming the project through a link to its folder stays out the same way. A run
-# marker left by a program that died (on a host since renamed, or with a start time that no
-# longer reads as it did) is a run that did not end: its recording is told, nothing is refused.
+# Who records into a project is decided by the lock the running program holds on the project's
+# folder, not by what a marker or a file name says. Two programs started in the same instant on
+# one project: exactly one records, the other is told and ends with a failure, and every fix the
+# recorder says it wrote is on disk. One folder under many names - a copy of the project file
+# beside it, a hard link to it, a link to its folder, a link to the file from another folder,
+# another user while the first one's umask is 077 - is one project: one program records into it,
+# the others are told and stay out, and a project opened through a link to its file records into
+# the folder of the file it reaches. A link put where the holder's note or a run marker goes is
+# replaced or passed by, never written through. A run marker left by a program that died (on a
+# host since renamed, or with a start time that no longer reads as it did) is a run that did not
+# end: its recording is told, nothing is refused.
 set -u
 stage=$1
 tries=${2:-10}
@@ -45,6 +50,28 @@ start2() {
   BATHOVISTA_DATA=$root/data2 start "$@"
 }
 trace2=$root/data2/Tracing/Trace_General.txt
+# A program run as another user must reach the program: the staged program may lie in a
+# checkout inside a folder that user cannot enter (a private temporary folder). Its files are
+# linked (or, on another file system, copied) into this test's folder, which every user may
+# enter, and removed with it. False, and said, when the user cannot run it from there either.
+others_stage=
+stage_for_others() {
+  others_stage=$root/stage
+  chmod 0755 "$root"
+  mkdir -p "$others_stage"
+  if ! cp -al "$stage/." "$others_stage/" 2>/dev/null; then
+    rm -rf "$others_stage"; mkdir -p "$others_stage"
+    cp -a "$stage/." "$others_stage/" 2>/dev/null || {
+      echo "note: the staged program cannot be copied where another user can reach it: the case of another user is not run"
+      return 1
+    }
+  fi
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$others_stage/Bathovista" || {
+    echo "note: user nobody cannot run [$others_stage/Bathovista]: the case of another user is not run"
+    return 1
+  }
+}
+
 logs=$root/logs.txt
 both_logs() { cat "$BATHOVISTA_DATA/Tracing/Trace_General.txt" "$trace2" >"$logs" 2>/dev/null; trace=$logs; }
 
@@ -71,26 +98,95 @@ for try in $(seq 1 "$tries"); do
   ! grep -qE 'did not end cleanly|cut short' "$trace" || fail "same instant $try: a live run taken for a dead one"
 done
 
-# The same project through a link to its folder, while the first program records into it.
-trace=$own
+# One folder under many names, while the first program records into it (opened through a link
+# to its file from another folder, under umask 077, with links put at the names of its holder's
+# note and of its run marker): a copy of the project file beside it, a hard link to it and a link
+# to its folder are each refused; so is another user with a home of its own, where it can run the
+# program. A program on a project of its own in the link's folder records there.
 rm -f "$own" "$trace2"
+lfolder=$root/L
+mkdir -p "$lfolder" "$root/outside"
+cp "$demo/demo.bvp" "$demo/copy.bvp"
+ln "$demo/demo.bvp" "$demo/hard.bvp"
+ln -s "$demo/demo.bvp" "$lfolder/link.bvp"
+cp "$demo/demo.bvp" "$lfolder/other.bvp"
 ln -s "$demo" "$root/link"
-"$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 4 >>"$root/out" 2>&1 & a=$!
+# What an older version left: a lock file beside a project file, made under umask 077; none
+# beside the project file itself yet.
+(umask 077; printf '4628\nsomewhere\n1700000000000\n' >"$demo/.copy.bvp.lock")
+rm -f "$demo/.demo.bvp.lock"
+printf 'precious\n' >"$root/outside/precious"
+ln -s "$root/outside/precious" "$demo/.bathovista-holder"
+ln -s "$root/outside/marker" "$BATHOVISTA_DATA/Bathovista.running"
+precious=$(sha256sum <"$root/outside/precious")
+raw_before=$(ls "$demo/RawData" | grep -c '^RAW')
+# Another user reaches the project (a folder shared by the survey team) and the program.
+other_user=
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  if stage_for_others; then
+    other_user=1
+    chmod 0755 "$root" "$root/home" "$root/home/Documents" "$root/home/Documents/Bathovista"
+    chmod -R a+rwX "$demo"
+    mkdir -p "$root/home6" "$root/data6"
+    chown -R 65534:65534 "$root/home6" "$root/data6"
+  fi
+else
+  echo "note: not run as root (or no setpriv): the case of another user is not run"
+fi
+(umask 077; exec "$stage/Bathovista" --offscreen "$lfolder/link.bvp" --demo --start-simulator --record 4 --quit-after 5 \
+  >>"$root/out" 2>&1) & a=$!
 pids=$a
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
   grep -qF "Started logging raw data" "$own" 2>/dev/null && break
   sleep 0.1
 done
-BATHOVISTA_DATA=$root/data2 timeout 60 "$stage/Bathovista" --offscreen "$root/link/demo.bvp" --start-simulator \
-  --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1
-cb=$?
+names=4
+n=2
+others=
+for named in "$demo/copy.bvp" "$demo/hard.bvp" "$root/link/demo.bvp" "$lfolder/other.bvp"; do
+  BATHOVISTA_DATA=$root/data$n timeout 60 "$stage/Bathovista" --offscreen "$named" --demo --start-simulator \
+    --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1 & others="$others $!"
+  n=$((n + 1))
+done
+if [ -n "$other_user" ]; then
+  names=5
+  HOME=$root/home6 XDG_CONFIG_HOME=$root/home6/.config BATHOVISTA_DATA=$root/data6 \
+    setpriv --reuid=65534 --regid=65534 --clear-groups timeout 60 "$others_stage/Bathovista" --offscreen \
+    "$demo/demo.bvp" --demo --start-simulator --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1 & others="$others $!"
+fi
+pids="$a $others"
+codes=
+for p in $others; do wait "$p"; codes="$codes $?"; done
 wait "$a"; ca=$?
 pids=
-both_logs
-[ "$ca" -eq 0 ] && [ "$cb" -eq 1 ] || fail "link: exit codes $ca (first) $cb (through the link)"
-grep -qE "The project \[$root/link/demo.bvp\] $refused" "$trace" || fail "link: the start through the link is not told"
-[ "$(check_written link)" -eq 1 ] || fail "link: not one recording written"
-
+cat "$own" "$root"/data[2-9]/Tracing/Trace_General.txt >"$logs" 2>/dev/null
+trace=$logs
+expected_codes=" 1 1 1 0"
+[ -n "$other_user" ] && expected_codes="$expected_codes 1"
+[ "$ca" -eq 0 ] && [ "$codes" = "$expected_codes" ] \
+  || fail "one folder: exit codes $ca (first)$codes (copy, hard link, folder link, other project, other user), not 0$expected_codes"
+for named in "$demo/copy.bvp" "$demo/hard.bvp" "$root/link/demo.bvp" ${other_user:+"$demo/demo.bvp"}; do
+  [ "$(grep -cE "The project \[$named\] $refused" "$trace")" -eq 1 ] || fail "one folder: [$named] is not refused once"
+done
+# Two recordings: the first program's in the folder of the file its link reaches, the other
+# project's in its own folder.
+[ "$(grep -c 'Started logging raw data' "$trace")" -eq 2 ] \
+  || fail "one folder: $(grep -c 'Started logging raw data' "$trace") recordings started, not 2"
+grep -qE "Started logging raw data to file: \[$demo/RawData/RAW[0-9]+\]" "$own" \
+  || fail "one folder: the project opened through a link does not record into the folder of its file"
+grep -qE "Started logging raw data to file: \[$lfolder/RawData/RAW00001\]" "$trace" \
+  || fail "one folder: the project beside the link does not record into its own folder"
+[ "$(check_written "one folder")" -eq 2 ] || fail "one folder: not two recordings written"
+[ "$(ls "$demo/RawData" | grep -c '^RAW')" -eq $((raw_before + 1)) ] || fail "one folder: not one new recording in [$demo/RawData]"
+# The links at the note's and the marker's names: nothing written through them.
+[ "$(sha256sum <"$root/outside/precious")" = "$precious" ] || fail "one folder: the file behind the note's link was written"
+[ ! -e "$root/outside/marker" ] || fail "one folder: the marker's link made [$root/outside/marker]"
+[ "$(ls -A "$root/outside")" = "precious" ] || fail "one folder: files made outside: $(ls -A "$root/outside")"
+[ ! -e "$demo/.bathovista-holder" ] || fail "one folder: the holder's note is left after the end"
+[ -L "$BATHOVISTA_DATA/Bathovista.running" ] || fail "one folder: the marker's link was replaced"
+grep -qF "The run marker [$BATHOVISTA_DATA/Bathovista.running] cannot be used: it is a symbolic link, which is not followed." "$own" \
+  || fail "one folder: the marker's link is not told"
+rm -f "$BATHOVISTA_DATA/Bathovista.running"
 # Markers of programs that died recording: one on a host since renamed, one beside it naming a
 # process that runs (not the program) with a start time that does not read as that process's.
 trace=$own
@@ -110,36 +206,4 @@ done
 [ "$(check_written "dead markers")" -eq 1 ] || fail "dead markers: not one recording written"
 ls "$BATHOVISTA_DATA"/*.running >/dev/null 2>&1 && fail "run markers left after a clean end: $(ls "$BATHOVISTA_DATA"/*.running)"
 
-# A lock file this user may only read (root's, mode 0444) in a folder the user may write: the lock
-# holds all the same. Two programs of user nobody, the second started while the first records:
-# the second is refused, and every fix the first wrote is on disk.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  trace=$own
-  rm -f "$own" "$trace2"
-  lock=$demo/.demo.bvp.lock
-  rm -f "$lock"; : >"$lock"; chmod 0444 "$lock"
-  mkdir -p "$root/data2"; chown -R 65534:65534 "$root/home" "$root/data" "$root/data2"
-  chown 0:0 "$lock"; chmod 0755 "$root"
-  nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-  nobody "$stage/Bathovista" --offscreen --demo --start-simulator --record 3 --quit-after 4 >>"$root/out" 2>&1 & a=$!
-  pids=$a
-  for _ in $(seq 1 100); do
-    grep -qF "Started logging raw data" "$own" 2>/dev/null && break
-    sleep 0.1
-  done
-  BATHOVISTA_DATA=$root/data2 nobody timeout 60 "$stage/Bathovista" --offscreen --demo --start-simulator \
-    --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1
-  cb=$?
-  wait "$a"; ca=$?
-  pids=
-  both_logs
-  ! grep -qF 'is not locked against a second program' "$trace" || fail "read-only lock file: not locked"
-  [ "$ca" -eq 0 ] && [ "$cb" -eq 1 ] || fail "read-only lock file: exit codes $ca (first) $cb (second)"
-  # The lock file's text could not be written: the holder is not named.
-  [ "$(grep -cF "The project [$demo/demo.bvp] is open in another Bathovista program: it is not opened here" "$trace")" \
-    -eq 1 ] || fail "read-only lock file: the second start is not told once"
-  [ "$(check_written "read-only lock file")" -eq 1 ] || fail "read-only lock file: not one recording written"
-  grep -qF "its lock file [$lock] cannot be rewritten (it can only be read here (Permission denied))" "$trace" \
-    || fail "read-only lock file: the text left unwritten is not told"
-fi
-echo "project lock: $tries same-instant pairs, one recorder each; link refused; dead markers told, not refused; a read-only lock file locks"
+echo "project lock: $tries same-instant pairs, one recorder each; one folder under $names names, one recorder; links at the note and the marker not followed; dead markers told, not refused"

@@ -220,7 +220,7 @@ int CMainFrame::OnToggleRecording()
     CGlobalOptions* options = m_app->options.get();
     if (!options->recording) {
         // A project another program holds (this one saved under its name) is recorded there.
-        const QString holder = m_app->ProjectHolder(m_app->GetProjectPath());
+        const QString holder = m_app->ClaimProjectForRecording();
         if (!holder.isEmpty()) {
             AppServices().ReportError(LOG_ERROR | (m_app->IsUnattended() ? 0 : 8), 0,
                 QStringLiteral("[Survey] Recording not started: the project [%1] is open in %2, which records "

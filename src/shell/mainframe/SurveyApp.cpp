@@ -145,8 +145,7 @@ void CSurveyApp::ExitInstance()
     CStopSignals::SetStep(QStringLiteral("writing the program's settings"), SettingsHoldUp());
     CProfile::Flush();
     m_runMarkerLock.Release(true);
-    // The lock file stays: deleting it would let a start that opened it lock a file that is gone.
-    m_projectLock.Release();
+    m_project.Unlock();
     m_projectLockFor.clear();
     // Entries queued behind a thread's trace write are written before the program goes.
     CStopSignals::SetStep(QStringLiteral("writing the trace log"));
@@ -303,7 +302,9 @@ bool CSurveyApp::OpenProject(const QString& projectPath)
         Log(LOG_WARNING, QStringLiteral("[Survey] Cannot open or create a project while recording; stop recording first."));
         return false;
     }
-    m_projectPath = projectPath;
+    // Named without its lock (the callers set up a project in a test folder of their own).
+    m_project.SetProject(projectPath);
+    m_projectLockFor = m_project.ProjectFile();
     rawDataFiles->RemoveAll(false);
     return true;
 }
@@ -359,7 +360,12 @@ std::vector<CRawDataFileDevice> CSurveyApp::GetRunningDevices() const
 
 QString CSurveyApp::ActiveDocumentPath() const
 {
-    return m_projectPath;
+    return m_project.ProjectFile();
+}
+
+QString CSurveyApp::ActiveProjectFolder() const
+{
+    return m_project.Folder();
 }
 
 void CSurveyApp::NotifyMainFrame(unsigned code, std::intptr_t value)
@@ -734,101 +740,107 @@ QStringList OtherRunMarkers()
 
 } // namespace
 
-QString CSurveyApp::ProjectLockPath(const QString& projectPath)
-{
-    const QFileInfo named(projectPath);
-    const QString real = named.canonicalFilePath();
-    const QFileInfo project(real.isEmpty() ? named.absoluteFilePath() : real);
-    return project.absolutePath() + QStringLiteral("/.") + project.fileName() + QStringLiteral(".lock");
-}
-
 QString CSurveyApp::ProjectHolder(const QString& projectPath) const
 {
-    if (projectPath.isEmpty())
+    if (projectPath.isEmpty() || m_project.IsLockOn(projectPath) || !CProjectFolder::IsHeld(projectPath))
         return QString();
-    const QString lockPath = ProjectLockPath(projectPath);
-    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath))
-        return QString();
-    if (!bvplatform::CFileLock::IsHeld(lockPath))
-        return QString();
-    QByteArray text;
     QStringList lines;
     CRunIdentity holder;
-    if (bvplatform::CFileLock::ReadSmallFile(lockPath, kMarkerLimit, text) && TextLines(text, lines))
+    if (TextLines(CProjectFolder::HolderNote(projectPath), lines))
         holder = ParseRunIdentity(lines, 0);
     return DescribeRun(holder);
 }
 
-bool CSurveyApp::LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder)
+bool CSurveyApp::LockProject(const QString& projectPath, CProjectFolder& project, QString* holder)
 {
-    const QString lockPath = ProjectLockPath(projectPath);
-    if (m_projectLock.IsTaken() && m_projectLock.IsOn(lockPath)) {
+    if (m_project.IsLockOn(projectPath)) {
         // This program's already: it goes with the open (the project closed before it opens
         // again lets go of nothing).
-        lock = std::move(m_projectLock);
+        project = std::move(m_project);
+        m_project = CProjectFolder();
+        project.SetProject(projectPath);
         m_projectLockFor.clear();
         return true;
     }
-    switch (lock.Take(lockPath)) {
+    switch (project.Lock(projectPath, RunIdentityText(ThisRun()))) {
     case bvplatform::CFileLock::Taken:
-        // Who holds it, for the message another program gives.
-        if (!lock.Write(RunIdentityText(ThisRun())))
-            Log(LOG_INFO, QStringLiteral("[Survey] The project [%1] is locked against a second program, but its lock "
-                                         "file [%2] cannot be rewritten (%3): a program kept out names the program "
-                                         "that wrote it last.").arg(projectPath, lockPath, lock.Error()));
+        if (!project.NoteError().isEmpty())
+            Log(LOG_INFO, QStringLiteral("[Survey] The project [%1] is locked against a second program, but the note "
+                                         "naming this program cannot be written into its folder ([%2]: %3): a program "
+                                         "kept out names the program that wrote it last, or none.")
+                              .arg(projectPath, CProjectFolder::NotePath(project.Folder()), project.NoteError()));
         return true;
     case bvplatform::CFileLock::Held:
-        if (holder)
+        if (holder) {
+            // The holder writes its note just after it takes the lock: a start in the same
+            // instant waits a moment for it.
+            for (int n = 0; n < 25 && CProjectFolder::HolderNote(projectPath).isEmpty(); ++n)
+                ::usleep(10 * 1000);
             *holder = ProjectHolder(projectPath);
-        if (holder && holder->isEmpty())
-            *holder = DescribeRun(CRunIdentity());
+            if (holder->isEmpty())
+                *holder = DescribeRun(CRunIdentity());
+        }
         return false;
     case bvplatform::CFileLock::Unavailable:
         break;
     }
-    Log(LOG_WARNING, QStringLiteral("[Survey] The project [%1] is not locked against a second program: no lock file can "
-                                    "be made in its folder ([%2]: %3).").arg(projectPath, lockPath, lock.Error()));
+    Log(LOG_WARNING, QStringLiteral("[Survey] The project [%1] is not locked against a second program: its folder [%2] "
+                                    "cannot be locked (%3).").arg(projectPath, project.Folder(), project.Error()));
     return true;
 }
 
-void CSurveyApp::HoldProjectLock(const QString& projectPath, bvplatform::CFileLock&& lock)
+void CSurveyApp::HoldProjectLock(CProjectFolder&& project)
 {
-    if (lock.IsTaken()) {
-        m_projectLock = std::move(lock);
-    } else if (!(m_projectLock.IsTaken() && m_projectLock.IsOn(ProjectLockPath(projectPath)))) {
-        m_projectLock.Release();
+    m_projectLockFor = project.ProjectFile();
+    if (project.IsLocked())
+        m_project = std::move(project);
+    else
+        m_project.SetProject(project.ProjectFile());
+}
+
+QString CSurveyApp::ClaimProjectForRecording()
+{
+    const QString path = GetProjectPath();
+    if (path.isEmpty() || m_project.IsLocked())
+        return QString();
+    switch (m_project.Lock(path, RunIdentityText(ThisRun()))) {
+    case bvplatform::CFileLock::Taken:
+        return QString();
+    case bvplatform::CFileLock::Held: {
+        const QString holder = ProjectHolder(path);
+        return holder.isEmpty() ? DescribeRun(CRunIdentity()) : holder;
     }
-    m_projectLockFor = projectPath;
+    case bvplatform::CFileLock::Unavailable:
+        break;
+    }
+    return QString();
 }
 
 void CSurveyApp::SetProjectPath(const QString& projectPath)
 {
-    m_projectPath = projectPath;
-    if (projectPath == m_projectLockFor)
+    const QString file = CProjectFolder::FileReached(projectPath);
+    if (file == m_projectLockFor && file == m_project.ProjectFile())
         return;
-    // A project named anew (saved under another name, or none): its lock follows it.
-    m_projectLockFor = projectPath;
-    if (projectPath.isEmpty()) {
-        m_projectLock.Release();
+    // A project named anew (saved under another name, or none): its lock follows its folder.
+    m_projectLockFor = file;
+    if (file.isEmpty() || m_project.IsLockOn(file)) {
+        m_project.SetProject(file);
         return;
     }
-    if (m_projectLock.IsTaken() && m_projectLock.IsOn(ProjectLockPath(projectPath)))
-        return;
-    m_projectLock.Release();
-    bvplatform::CFileLock lock;
+    m_project.Unlock();
+    CProjectFolder project;
     QString holder;
-    if (LockProject(projectPath, lock, &holder))
-        m_projectLock = std::move(lock);
-    else
+    if (!LockProject(file, project, &holder))
         Log(LOG_WARNING, QStringLiteral("[Survey] The project [%1] is also open in %2: nothing is recorded into it from "
-                                        "here.").arg(projectPath, holder));
+                                        "here.").arg(file, holder));
+    m_project = std::move(project);
 }
 
 void CSurveyApp::WriteRunMarker() const
 {
     if (!m_installed || !m_runMarkerLock.IsTaken())
         return;
-    QByteArray text = m_projectPath.toUtf8() + '\n';
+    QByteArray text = GetProjectPath().toUtf8() + '\n';
     const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
     text += (recording ? recording->path.toUtf8() : QByteArray()) + '\n';
     text += RunIdentityText(ThisRun());

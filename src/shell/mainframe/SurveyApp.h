@@ -17,6 +17,7 @@
 #include "acquisition/RawDataFileHost.h"
 #include "foundation/AppServices.h"
 #include "platform/FileLock.h"
+#include "project/ProjectFolder.h"
 #include "shell/mainframe/DialogSubject.h"
 
 class CCfg;
@@ -137,19 +138,22 @@ public:
     // program holds that one.
     QString OwnRunMarkerPath() const { return m_runMarker.isEmpty() ? RunMarkerPath() : m_runMarker; }
     void WriteRunMarker() const;
-    // The lock file of a project: in the project's folder, beside the project file it is found
-    // through (links followed), so that every path to the project names the same lock.
-    static QString ProjectLockPath(const QString& projectPath);
     // What holds the project: "another Bathovista program (pid N on host H, started ...)" when
-    // another program holds the project's lock; empty when none does or it is this program's.
+    // another program holds the lock of the project's folder; empty when none does or it is this
+    // program's.
     QString ProjectHolder(const QString& projectPath) const;
-    // Takes the project's lock for this program: false (and holder named) when another program
-    // holds it. A folder where no lock can be made leaves the project unlocked, as the log says.
-    // The lock comes back in lock (this program's project lock when it held that project
-    // already): HoldProjectLock makes it the project lock once the project is open, and it is
-    // let go of with lock when the open fails.
-    bool LockProject(const QString& projectPath, bvplatform::CFileLock& lock, QString* holder = nullptr);
-    void HoldProjectLock(const QString& projectPath, bvplatform::CFileLock&& lock);
+    // Takes the lock of the project's folder for this program: false (and holder named) when
+    // another program holds it. A folder that cannot be locked leaves the project unlocked, as
+    // the log says. The project (the file the path reaches, its folder and the lock) comes back
+    // in project (this program's own when it held that folder already): HoldProjectLock makes it
+    // the open project, and the lock is let go of with project when the open fails.
+    bool LockProject(const QString& projectPath, CProjectFolder& project, QString* holder = nullptr);
+    void HoldProjectLock(CProjectFolder&& project);
+    // Before a recording starts: the open project's folder locked for this program when it is not
+    // yet (it was held by another program when the project was named). Empty, or what holds it.
+    QString ClaimProjectForRecording();
+    // The open project's folder: the file, the folder, its sub-folders and its lock.
+    const CProjectFolder& Project() const { return m_project; }
     // Why the last project asked for was not opened: another program holds it (the text of the
     // report); empty when that was not the reason.
     QString HeldProjectRefusal() const { return m_heldRefusal; }
@@ -226,8 +230,9 @@ public:
     // project is refused while recording: false then, and nothing changes.
     bool OpenProject(const QString& projectPath);
     void SetProjectPath(const QString& projectPath);
-    QString GetProjectPath() const { return m_projectPath; }
-    bool IsProjectOpen() const { return !m_projectPath.isEmpty(); }
+    // The project file the path named reaches (a link to it followed).
+    QString GetProjectPath() const { return m_project.ProjectFile(); }
+    bool IsProjectOpen() const { return !m_project.ProjectFile().isEmpty(); }
 
     // True for an unattended start (CStartOptions::unattended): nothing then waits on a dialog.
     // Without a project named, the most recent project, else the demo project, is opened
@@ -266,6 +271,7 @@ public:
 
     // IAppServices
     QString ActiveDocumentPath() const override;
+    QString ActiveProjectFolder() const override;
     void NotifyMainFrame(unsigned code, std::intptr_t value) override;
     void NotifyMainFrameText(unsigned code, const QString& text) override;
     void PostProgressLine(const QString& text) override;
@@ -277,7 +283,6 @@ private:
     void ShowNextErrorBox();
     QPointer<CDialogError> m_boxShown;
     QList<QPointer<CDialogError>> m_boxesWaiting;
-    QString m_projectPath;
     CMainFrame* m_mainFrame = nullptr;
     std::unique_ptr<CSurveyDoc> m_doc;
     std::unique_ptr<CMainFrame> m_ownedFrame;
@@ -286,7 +291,7 @@ private:
     QString m_runMarker;      // empty: RunMarkerPath()
     mutable bvplatform::CFileLock m_runMarkerLock;
     mutable QString m_runMarkerWriteFailure;   // the last failure to write it that was told
-    bvplatform::CFileLock m_projectLock;
-    QString m_projectLockFor;   // the project path m_projectLock was taken for
+    CProjectFolder m_project;   // the open project, its folder and the folder's lock
+    QString m_projectLockFor;   // the project file the lock was asked for
     QString m_heldRefusal;
 };

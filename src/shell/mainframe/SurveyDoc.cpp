@@ -21,6 +21,7 @@
 #include "geodesy/Cfg.h"
 #include "project/FileProject.h"
 #include "project/MapLayerList.h"
+#include "project/ProjectFolder.h"
 #include "project/ProjectBackups.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
@@ -178,9 +179,9 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     probe.close();
     // Two programs writing one project replace each other's recordings and project file: a
     // project another program has open stays that program's.
-    bvplatform::CFileLock lock;
+    CProjectFolder project;
     QString holder;
-    if (!m_app->LockProject(path, lock, &holder)) {
+    if (!m_app->LockProject(path, project, &holder)) {
         const QString text = QStringLiteral("[Survey] The project [%1] is open in %2: it is not opened here, and "
                                             "nothing is recorded into it from here. Close it there first.")
                                  .arg(path, holder);
@@ -189,19 +190,23 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
         WaitForErrorReports(m_app);
         return false;
     }
+    // Opened through a link to the project file: the project is the file it reaches, and its
+    // folder is what is locked and what is written.
+    const QString file = project.ProjectFile();
+    const QString folder = project.Folder();
     DeleteContents();
     if (!frame)
         return false;
     Send(UM_PROGRESS_LINE, "Loading project file, please wait...");
-    if (CFileProject().Load(path) != 0) {
+    if (CFileProject().Load(file) != 0) {
         // Nothing of a file read in part stays; the reports are answered before the caller goes on.
         DeleteContents();
         Send(UM_PROGRESS_READY);
         WaitForErrorReports(m_app);
         return false;
     }
-    m_app->HoldProjectLock(path, std::move(lock));
-    SetPathName(path, true);
+    m_app->HoldProjectLock(std::move(project));
+    SetPathName(file, true);
     ReportUnopenedMaps(m_app);
 
     // A project without coordinate system needs one; Cancel abandons the open (asking again and
@@ -209,7 +214,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     while (m_app->cfg->GetMapCoordSys().gridId == 0) {
         if (m_app->IsUnattended()) {
             LogDocument(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, it has no coordinate system and "
-                                            "nobody is there to choose one: [%1].").arg(path));
+                                            "nobody is there to choose one: [%1].").arg(file));
             DeleteContents();
             Send(UM_PROGRESS_READY);
             return false;
@@ -220,7 +225,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
                            "information. It is required to set the correct projection now."),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok) {
-            LogDocument(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(path));
+            LogDocument(LOG_WARNING, QStringLiteral("[Survey] Opening of project abandoned, no coordinate system chosen: [%1].").arg(file));
             DeleteContents();
             Send(UM_PROGRESS_READY);
             return false;
@@ -231,7 +236,6 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
             m_app->GetMainFrame()->NotAvailableYet(QStringLiteral("Coordinate System"), QStringLiteral("CDialogCoordSys"));
     }
 
-    const QString folder = QFileInfo(path).absolutePath();
     if (folder.isEmpty()) {
         Send(UM_PROGRESS_READY);
         return false;
@@ -244,7 +248,7 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     // Recordings that could not be written here when they stopped come back into the project;
     // the user is told once where each one that cannot come back lies.
     if (m_app->rawDataFiles)
-        for (const QString& text : CRawDataRescue::Adopt(path, *m_app->rawDataFiles))
+        for (const QString& text : CRawDataRescue::Adopt(file, *m_app->rawDataFiles))
             m_app->ReportError(LOG_WARNING | 8, 0, text);
     Send(UM_PROGRESS_LINE, "Loading sounding file(s), please wait...");
     if (m_app->soundings)

@@ -1,0 +1,197 @@
+#include "project/ProjectFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The holder's note: a few lines of text.
+constexpr qint64 kNoteLimit = 4096;
+
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+CProjectFolder::~CProjectFolder()
+{
+    Unlock();
+}
+
+CProjectFolder::CProjectFolder(CProjectFolder&& other) noexcept
+    : m_file(std::move(other.m_file)), m_folder(std::move(other.m_folder)), m_lock(std::move(other.m_lock)),
+      m_noteError(std::move(other.m_noteError)), m_noteDevice(other.m_noteDevice), m_noteInode(other.m_noteInode),
+      m_noteText(std::move(other.m_noteText))
+{
+    other.m_noteDevice = other.m_noteInode = -1;
+}
+
+CProjectFolder& CProjectFolder::operator=(CProjectFolder&& other) noexcept
+{
+    if (this != &other) {
+        Unlock();
+        m_file = std::move(other.m_file);
+        m_folder = std::move(other.m_folder);
+        m_lock = std::move(other.m_lock);
+        m_noteError = std::move(other.m_noteError);
+        m_noteDevice = other.m_noteDevice;
+        m_noteInode = other.m_noteInode;
+        m_noteText = std::move(other.m_noteText);
+        other.m_noteDevice = other.m_noteInode = -1;
+    }
+    return *this;
+}
+
+QString CProjectFolder::FileReached(const QString& projectPath)
+{
+    if (projectPath.isEmpty())
+        return QString();
+    const QFileInfo named(projectPath);
+    if (!named.isSymLink())
+        return projectPath;
+    // The link's folder is not the project's: what is written goes where the file is.
+    const QString reached = named.canonicalFilePath();
+    return reached.isEmpty() ? projectPath : reached;
+}
+
+QString CProjectFolder::FolderOf(const QString& projectPath)
+{
+    const QString file = FileReached(projectPath);
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+QString CProjectFolder::NotePath(const QString& folder)
+{
+    return folder + QStringLiteral("/.bathovista-holder");
+}
+
+void CProjectFolder::SetProject(const QString& projectPath)
+{
+    m_file = FileReached(projectPath);
+    m_folder = m_file.isEmpty() ? QString() : QFileInfo(m_file).absolutePath();
+    if (m_lock.IsTaken() && (m_folder.isEmpty() || !m_lock.IsOn(m_folder)))
+        Unlock();
+}
+
+CProjectFolder::Result CProjectFolder::Lock(const QString& projectPath, const QByteArray& identity)
+{
+    SetProject(projectPath);
+    if (m_lock.IsTaken())
+        return bvplatform::CFileLock::Taken;
+    m_noteError.clear();
+    const Result result = m_lock.Take(m_folder);
+    if (result == bvplatform::CFileLock::Taken)
+        WriteNote(identity);
+    return result;
+}
+
+void CProjectFolder::Unlock()
+{
+    if (!m_lock.IsTaken())
+        return;
+    // Removed while the folder is still held: the next holder's note is never the one removed.
+    RemoveNote();
+    m_lock.Release();
+}
+
+QString CProjectFolder::SubFolder(const QString& name) const
+{
+    return m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/') + name;
+}
+
+bool CProjectFolder::IsLockOn(const QString& projectPath) const
+{
+    const QString folder = FolderOf(projectPath);
+    return m_lock.IsTaken() && !folder.isEmpty() && m_lock.IsOn(folder);
+}
+
+bool CProjectFolder::IsHeld(const QString& projectPath)
+{
+    const QString folder = FolderOf(projectPath);
+    return !folder.isEmpty() && bvplatform::CFolderLock::IsHeld(folder);
+}
+
+QByteArray CProjectFolder::HolderNote(const QString& projectPath)
+{
+    const QString folder = FolderOf(projectPath);
+    QByteArray text;
+    if (folder.isEmpty() || !bvplatform::CFileLock::ReadSmallFile(NotePath(folder), kNoteLimit, text))
+        return QByteArray();
+    return text;
+}
+
+bool CProjectFolder::WriteNote(const QByteArray& identity)
+{
+    // A new file of its own beside the note, renamed over it: whatever stands at the note's name
+    // (a link to another file, a file of another user) is replaced, never written through.
+    const QString folder = m_folder;
+    int fd = -1;
+    QByteArray temp;
+    int error = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(NotePath(folder)) + ".new-" +
+            QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate64()), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        m_noteError = Reason(error);
+        return false;
+    }
+    // Readable by every user who meets the lock, whatever this user's umask.
+    ::fchmod(fd, 0644);
+    qint64 done = 0;
+    while (done < identity.size() && error == 0) {
+        const ssize_t n = ::write(fd, identity.constData() + done, static_cast<size_t>(identity.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += n;
+    }
+    struct stat written {};
+    if (error == 0 && ::fstat(fd, &written) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.constData(), QFile::encodeName(NotePath(folder)).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.constData());
+        m_noteError = Reason(error);
+        return false;
+    }
+    m_noteDevice = static_cast<qint64>(written.st_dev);
+    m_noteInode = static_cast<qint64>(written.st_ino);
+    m_noteText = identity;
+    return true;
+}
+
+void CProjectFolder::RemoveNote()
+{
+    if (m_noteInode < 0)
+        return;
+    // The folder the lock was taken on (the project may be named anew already).
+    const QByteArray note = QFile::encodeName(NotePath(m_lock.Path()));
+    // Still the file this holder wrote, with its text (a file put there since may have been
+    // given the same number).
+    struct stat now {};
+    QByteArray text;
+    if (::lstat(note.constData(), &now) == 0 && static_cast<qint64>(now.st_dev) == m_noteDevice &&
+        static_cast<qint64>(now.st_ino) == m_noteInode &&
+        bvplatform::CFileLock::ReadSmallFile(QFile::decodeName(note), kNoteLimit, text) && text == m_noteText)
+        ::unlink(note.constData());
+    m_noteDevice = m_noteInode = -1;
+    m_noteText.clear();
+}
