@@ -549,8 +549,7 @@ TEST(NMEAParserTest, EveryRealLogGivesGpsdsFixes)
 {
     const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
     BV_REQUIRE_SHARED_DATA(dir);
-    const QStringList logs = bvtest::ReplayLogs(dir);
-    ASSERT_EQ(logs.size(), 51);
+    ASSERT_EQ(bvtest::ReplayLogs(dir).size(), 51);
     // gpsd's fixes, those read at gpsd's place, and the reader's fixes, live and from a file.
     const char* const live =
         "GPSmap-76S                     1   1  12\n"
@@ -656,24 +655,23 @@ TEST(NMEAParserTest, EveryRealLogGivesGpsdsFixes)
         "ublox-lea-5q                   0   0   0\n"
         "ublox-zed-f9p-nmea            29  29  29\n"
         "venus634lp                     6   5   6\n";
-    std::string table, liveFigure, fileFigure, refusals;
-    for (const QString& log : logs) {
-        CNMEAParser live, file;
-        const std::set<std::string> decodes{"GGA", "RMC", "PTNL"};
-        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, HostReader(live, true), decodes);
-        const bvtest::ReplayLog f = bvtest::ReplayAgainstGpsd(dir + "/" + log, HostReader(file, false), decodes);
-        for (const std::string& miss : l.misses)
-            ADD_FAILURE() << "live: " << miss;
-        for (const std::string& miss : f.misses)
-            ADD_FAILURE() << "file: " << miss;
-        table += "live " + bvtest::ReplayLine(l) + "\nfile " + bvtest::ReplayLine(f) + "\n";
-        liveFigure += bvtest::ReplayFigure(l);
-        fileFigure += bvtest::ReplayFigure(f);
-        refusals += bvtest::ReplayRefusals(l) + bvtest::ReplayRefusals(f);
-    }
-    std::printf("%s", table.c_str());
-    EXPECT_EQ(liveFigure, live);
-    EXPECT_EQ(fileFigure, file);
+    // Each run makes a parser of its own for every log.
+    const auto host = [](bool live) {
+        return [live] {
+            auto parser = std::make_shared<CNMEAParser>();
+            return [parser, reader = HostReader(*parser, live)](const QByteArray& s, double t) { return reader(s, t); };
+        };
+    };
+    const std::set<std::string> decodes{"GGA", "RMC", "PTNL"};
+    const bvtest::ReplayRun l = bvtest::ReplayEveryLog(dir, host(true), decodes, "live ");
+    const bvtest::ReplayRun f = bvtest::ReplayEveryLog(dir, host(false), decodes, "file ");
+    for (const std::string& miss : l.misses)
+        ADD_FAILURE() << miss;
+    for (const std::string& miss : f.misses)
+        ADD_FAILURE() << miss;
+    std::printf("%s%s", l.table.c_str(), f.table.c_str());
+    EXPECT_EQ(l.figure, live);
+    EXPECT_EQ(f.figure, file);
     // No sentence of a real receiver is damaged: none is refused.
-    EXPECT_EQ(refusals, "");
+    EXPECT_EQ(l.refusals + f.refusals, "");
 }

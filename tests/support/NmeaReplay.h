@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,5 +251,83 @@ inline std::string ReplayLine(const ReplayLog& log)
         text += " | refused " + std::to_string(n) + " " + reason;
     return text;
 }
+
+// A whole run over every log: each log through a fresh reader made by `make`.
+struct ReplayRun {
+    std::string table;      // ReplayLine of each log, for the test's output
+    std::string figure;     // ReplayFigure of each log, what a test asserts
+    std::string refusals;   // ReplayRefusals of each log
+    std::vector<std::string> misses;
+};
+
+inline ReplayRun ReplayEveryLog(const QString& folder, const std::function<ReplayReader()>& make,
+                                const std::set<std::string>& decodes, const std::string& label = {})
+{
+    ReplayRun run;
+    for (const QString& log : ReplayLogs(folder)) {
+        const ReplayLog l = ReplayAgainstGpsd(folder + "/" + log, make(), decodes);
+        for (const std::string& miss : l.misses)
+            run.misses.push_back(label + miss);
+        run.table += label + ReplayLine(l) + "\n";
+        run.figure += ReplayFigure(l);
+        run.refusals += ReplayRefusals(l);
+    }
+    return run;
+}
+
+// The figure of every reader of GGA alone (the heading solver, the buoy's decoder): gpsd's
+// fixes, those read at gpsd's place, and the reader's fixes.
+inline const char* const kGgaOnlyFigure =
+    "GPSmap-76S                     1   1  12\n"
+    "ac12                           8   1   7\n"
+    "ais-18-27                      0   0   0\n"
+    "ais-nmea                     161 160 163\n"
+    "blumax-gps009                  4   4   5\n"
+    "bn-9015                        6   6  10\n"
+    "bt-q818                       11  10  10\n"
+    "bt451                         13  12  13\n"
+    "bu353-glonass                  9   8   8\n"
+    "bu353s4                       26  25  25\n"
+    "ch-4701                       27  27  27\n"
+    "ch-4711                        8   7  14\n"
+    "eXplorist110                   0   0   9\n"
+    "garmin-10x                    10   9  10\n"
+    "garmin25lp                     9   9  19\n"
+    "geos-1m                        7   7   7\n"
+    "gp-320fw-2019-03-28           20  19  20\n"
+    "gp-320fw-2019-04-06-overflow  20  19  19\n"
+    "gps-360                       13  12  13\n"
+    "gr601-w                       10   9   9\n"
+    "haicom-305N                   67  67  73\n"
+    "hemi                           6   6  21\n"
+    "holux-gm-210                   0   0  11\n"
+    "humminbird-M37                31   7   8\n"
+    "iTrek                         35  23  23\n"
+    "magellan-ec10                 21   0   0\n"
+    "motorola-t805                 16  16  16\n"
+    "mt3339                        31  30  30\n"
+    "mtk-3301                       5   5   5\n"
+    "myguide-3100                  11  11  13\n"
+    "nd-1005                       17  16  16\n"
+    "nmea-fuzzy-cases              15  14  14\n"
+    "nokia-ld-4w                   20  19  19\n"
+    "pharos-360                    21  20  20\n"
+    "pypilot                        0   0   0\n"
+    "skytraq-dgps                  97  96  96\n"
+    "skytraq-fix                   12  11  11\n"
+    "skytraq-fixB                   7   6   6\n"
+    "skytraq                        0   0   0\n"
+    "sl869                          8   8  15\n"
+    "sounder                        3   0   0\n"
+    "tn200-all                      0   0   0\n"
+    "tn200                          0   0   0\n"
+    "tnt-revolution                 0   0   0\n"
+    "tr737A+                        9   9   9\n"
+    "ublox-8                       72  71  72\n"
+    "ublox-lea-4h                   9   9   9\n"
+    "ublox-lea-5h                  19  13  18\n"
+    "ublox-lea-5q                   0   0   0\n"
+    "ublox-zed-f9p-nmea            29  28  29\n"
+    "venus634lp                     6   6   6\n";
 
 } // namespace bvtest

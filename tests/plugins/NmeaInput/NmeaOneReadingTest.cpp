@@ -315,8 +315,7 @@ TEST(NmeaOneReading, EveryRealLogGivesGpsdsFixes)
 {
     const QString dir = bvtest::SharedTestData(QStringLiteral("nmea"));
     BV_REQUIRE_SHARED_DATA(dir);
-    const QStringList logs = bvtest::ReplayLogs(dir);
-    ASSERT_EQ(logs.size(), 51);
+    ASSERT_EQ(bvtest::ReplayLogs(dir).size(), 51);
     // gpsd's fixes, those read at gpsd's place, and the reader's fixes.
     const char* const expected =
         "GPSmap-76S                     1   1  12\n"
@@ -370,32 +369,28 @@ TEST(NmeaOneReading, EveryRealLogGivesGpsdsFixes)
         "ublox-lea-5q                   0   0   0\n"
         "ublox-zed-f9p-nmea            29  29  29\n"
         "venus634lp                     6   6   7\n";
-    std::string table, figure, refusals;
-    for (const QString& log : logs) {
-        CNmeaSentenceParser parser;
-        bvtest::ReplayStep step;
-        parser.sink = [&step](CRawData* r) {
+    const bvtest::ReplayRun run = bvtest::ReplayEveryLog(dir, [] {
+        auto parser = std::make_shared<CNmeaSentenceParser>();
+        auto step = std::make_shared<bvtest::ReplayStep>();
+        parser->sink = [step](CRawData* r) {
             if (r->type == RAWDATA_POSITION && (r->flags & 0x1))
-                step.fixes.push_back({static_cast<CRawDataPosition*>(r)->latitude,
-                                      static_cast<CRawDataPosition*>(r)->longitude});
+                step->fixes.push_back({static_cast<CRawDataPosition*>(r)->latitude,
+                                       static_cast<CRawDataPosition*>(r)->longitude});
             delete r;
         };
-        const bvtest::ReplayLog l = bvtest::ReplayAgainstGpsd(dir + "/" + log, [&](const QByteArray& s, double t) {
-            step = {};
-            const int before = parser.refusedSentences;
-            parser.ParseSentence(t, s.constData());
-            if (parser.refusedSentences != before)
-                step.refusal = parser.lastRefusal;
-            return step;
-        }, {"GGA", "GLL", "RMC", "PTNL", "PASHR"});
-        for (const std::string& miss : l.misses)
-            ADD_FAILURE() << miss;
-        table += bvtest::ReplayLine(l) + "\n";
-        figure += bvtest::ReplayFigure(l);
-        refusals += bvtest::ReplayRefusals(l);
-    }
-    std::printf("%s", table.c_str());
-    EXPECT_EQ(figure, expected);
+        return [parser, step](const QByteArray& s, double t) {
+            *step = {};
+            const int before = parser->refusedSentences;
+            parser->ParseSentence(t, s.constData());
+            if (parser->refusedSentences != before)
+                step->refusal = parser->lastRefusal;
+            return *step;
+        };
+    }, {"GGA", "GLL", "RMC", "PTNL", "PASHR"});
+    for (const std::string& miss : run.misses)
+        ADD_FAILURE() << miss;
+    std::printf("%s", run.table.c_str());
+    EXPECT_EQ(run.figure, expected);
     // No sentence of a real receiver is damaged: none is refused.
-    EXPECT_EQ(refusals, "");
+    EXPECT_EQ(run.refusals, "");
 }
