@@ -128,7 +128,9 @@ public:
     {
         if (m_failed)
             return *this;
-        // Plain decimals (all that this system writes) are read here; anything else goes to strtod.
+        // Plain decimals (nearly all that this system writes) are read here; anything else goes to
+        // strtod. "nan" and "inf" stay readable: a position that does not project into the grid
+        // is recorded with a NaN easting and northing, and the writer prints it as "nan".
         const char* p = m_p;
         if (p < m_end && *p == ' ')
             ++p;

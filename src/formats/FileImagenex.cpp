@@ -77,28 +77,47 @@ double CFileImagenex::ParseFraction(const std::string& text)
     return value;
 }
 
-double CFileImagenex::ParseAngle(const std::string& text, char negative)
+bool CFileImagenex::ReadAngle(const std::string& text, char positive, char negative, double limit, double& out)
 {
     if (text.size() < 12)
-        return 0.0;
+        return false;
     // "ddd mm.mmmmH": both numbers read whole (blanks around them allowed), no sign, minutes
-    // below 60; anything else is no position (0, as for a ping without one).
+    // below 60, the hemisphere one of the two letters of this axis (either case), within the
+    // axis' range. Anything else is no angle.
     double degrees = 0.0, minutes = 0.0;
     if (!ReadFieldNumber(TrimBlanks(std::string_view(text).substr(0, 3)), degrees, false) ||
         !ReadFieldNumber(TrimBlanks(std::string_view(text).substr(4, 7)), minutes, false) || !(minutes < 60.0))
-        return 0.0;
+        return false;
+    const char hemisphere = static_cast<char>(text[11] & ~0x20);
+    if (hemisphere != positive && hemisphere != negative)
+        return false;
     const double value = degrees + minutes / 60.0;
-    return text[11] == negative ? -value : value;
+    if (!(value <= limit))
+        return false;
+    out = hemisphere == negative ? -value : value;
+    return true;
 }
 
 double CFileImagenex::ParseLatitude(const std::string& text)
 {
-    return ParseAngle(text, 'S');
+    double value = 0.0;
+    return ReadAngle(text, 'N', 'S', 90.0, value) ? value : 0.0;
 }
 
 double CFileImagenex::ParseLongitude(const std::string& text)
 {
-    return ParseAngle(text, 'W');
+    double value = 0.0;
+    return ReadAngle(text, 'E', 'W', 180.0, value) ? value : 0.0;
+}
+
+bool CFileImagenex::ParsePosition(const std::string& latitude, const std::string& longitude, double& lat, double& lon)
+{
+    double a = 0.0, b = 0.0;
+    if (!ReadAngle(latitude, 'N', 'S', 90.0, a) || !ReadAngle(longitude, 'E', 'W', 180.0, b))
+        return false;
+    lat = a;
+    lon = b;
+    return true;
 }
 
 double CFileImagenex::ReadTenths(const unsigned char* p)
@@ -156,6 +175,7 @@ std::size_t CFileImagenex::Read81S(const unsigned char* data, std::size_t size, 
     if (!data)
         return 0;
     std::size_t at = 0;
+    std::size_t unplaced = 0;
     while (size >= 6 && at <= size - 6) {
         const unsigned char* window = data + at;
         if (std::memcmp(window, "81S", 3) != 0) {
@@ -175,8 +195,9 @@ std::size_t CFileImagenex::Read81S(const unsigned char* data, std::size_t size, 
 
         CSonarPing ping;
         ping.time = double(ParseDate(FieldText(record + 8, 12)) + ParseTime(FieldText(record + 20, 9)));
-        ping.latitude = ParseLatitude(FieldText(record + 47, 12));
-        ping.longitude = ParseLongitude(FieldText(record + 59, 12));
+        // Half a position is none: the ping keeps 0, 0 unless both angles read.
+        if (!ParsePosition(FieldText(record + 47, 12), FieldText(record + 59, 12), ping.latitude, ping.longitude))
+            ++unplaced;
         ping.speed = float(double(static_cast<std::int8_t>(record[73])) / 5.393743257820928);
         ping.heading = float(ReadTenths(record + 74));
         ping.altitude = 0.1;
@@ -210,6 +231,10 @@ std::size_t CFileImagenex::Read81S(const unsigned char* data, std::size_t size, 
             pings.push_back(std::move(port));
         }
     }
+    if (unplaced > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                  "[81S-Import] %zu SportScan records without a readable latitude and longitude: their pings have no position.",
+                  unplaced);
     return pings.size() - before;
 }
 

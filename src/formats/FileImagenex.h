@@ -17,7 +17,9 @@ public:
     static int ParseTime(const std::string& text);                // "10:30:15": seconds of the day
     static double ParseFraction(const std::string& text);         // ".25 ", exactly 4 characters
     static double ParseLatitude(const std::string& text);         // "052.30.500 N" style: degrees, minutes, hemisphere
-    static double ParseLongitude(const std::string& text);
+    static double ParseLongitude(const std::string& text);        // 0 when the text is no angle of its axis
+    // Both angles of a position into lat and lon, or neither (false) when either does not read.
+    static bool ParsePosition(const std::string& latitude, const std::string& longitude, double& lat, double& lon);
     static double ReadTenths(const unsigned char* p);
     static std::uint32_t ReadSampleCount(const unsigned char* p);
     static double ReadSoundVelocity(const unsigned char* p);
@@ -38,7 +40,7 @@ public:
     static constexpr std::size_t k872Samples = 1000;
 
 private:
-    static double ParseAngle(const std::string& text, char negative);
+    static bool ReadAngle(const std::string& text, char positive, char negative, double limit, double& out);
     // The navigation texts of an 872 record into the ping; false when the block is not valid.
     static bool ReadNavigation(const unsigned char* record, double time, CSonarPing& ping);
 };

@@ -14,6 +14,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/DisplaySettings.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "canvas/Canvas.h"
@@ -184,7 +185,9 @@ bool CSounding::Load(const QString& file)
             double v[20];
             const char* rest = nullptr;
             const int n = ScanDoubles(p + 4, end, v, 20, &rest, in.Readable());
-            if (n == 0) {
+            // A line may end early (the fields after it keep their defaults), but a field that is
+            // no finite number ("nan", "inf", "12.5m") is no sounding.
+            if (n == 0 || (n < 20 && !TrimBlanks(std::string_view(rest, static_cast<std::size_t>(end - rest))).empty())) {
                 WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Project] Sounding file [%s] line %d: unreadable sounding dropped.",
                           qUtf8Printable(file), in.LineNumber());
                 continue;
@@ -206,7 +209,16 @@ bool CSounding::Load(const QString& file)
                     continue;
                 }
                 double b[8];
-                const int m = btm.size() > 4 ? ScanDoubles(btm.data() + 4, btm.data() + btm.size(), b, 8, nullptr, in.Readable()) : 0;
+                const char* btmEnd = btm.data() + btm.size();
+                const char* btmRest = btmEnd;
+                const int m = btm.size() > 4 ? ScanDoubles(btm.data() + 4, btmEnd, b, 8, &btmRest, in.Readable()) : 0;
+                if (m < 8 && !TrimBlanks(std::string_view(btmRest, static_cast<std::size_t>(btmEnd - btmRest))).empty()) {
+                    delete r;
+                    WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                              "[Project] Sounding file [%s] line %d: unreadable sub-bottom values, sounding dropped.",
+                              qUtf8Printable(file), in.LineNumber());
+                    continue;
+                }
                 for (int k = 0; k < m; ++k)
                     r->*(kBtm[k]) = b[k];
             }

@@ -151,15 +151,20 @@ int ScanDoubles(const char* p, const char* end, double* values, int max, const c
 {
     if (!readable)
         readable = end;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     int n = 0;
     while (n < max) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        while (p < end && blank(*p))
             ++p;
         if (p >= end)
             break;
+        // Each number is a whole field (a blank or the end after it) and finite: "nan", "inf",
+        // "1e999" and "-8.5abc" are no number, and reading stops before them.
         double v = 0.0;
         const char* plain = p;
         if (bvscan::ParsePlainDecimalAhead(plain, end, readable, v)) {
+            if (plain < end && !blank(*plain))
+                break;
             values[n++] = v;
             p = plain;
             continue;
@@ -169,12 +174,14 @@ int ScanDoubles(const char* p, const char* end, double* values, int max, const c
             ++q;
         auto r = std::from_chars(q, end, v);
         if (r.ec == std::errc::result_out_of_range) {
-            // Too large gives an infinity, too small a zero or the nearest denormal, as strtod says.
+            // Too small gives zero or the nearest denormal, as strtod says; too large is no number.
             const std::string number(q, r.ptr);
             v = StrToDoubleC(number.c_str());
         } else if (r.ec != std::errc()) {
             break;
         }
+        if (!std::isfinite(v) || (r.ptr < end && !blank(*r.ptr)))
+            break;
         values[n++] = v;
         p = r.ptr;
     }

@@ -112,7 +112,8 @@ public:
 // Appends a number with a fixed count of decimals, C locale.
 void AppendFixed(QByteArray& out, double value, int decimals);
 
-// Reads up to max white-space-separated numbers from text; stops at the first that does not parse.
+// Reads up to max white-space-separated numbers from text; stops at the first field that is not
+// wholly a finite number ("nan", "inf", "1e999", "12.5m"), with rest (when given) at its start.
 // The bytes up to 'readable' (end when null) may be read; numbers are read faster when it lies
 // bvscan::kReadAhead bytes or more after end.
 int ScanDoubles(const char* begin, const char* end, double* values, int max, const char** rest = nullptr,

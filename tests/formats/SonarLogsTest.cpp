@@ -997,6 +997,55 @@ TEST_F(SonarLogsImagenex, SportScanRecords)
     EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("Failed to import Imagenex SportScan file")));
 }
 
+TEST_F(SonarLogsImagenex, SportScanPositionsReadWholeOrNotAtAll)
+{
+    // Each record's latitude and longitude texts: a ping is placed only when both read, each with a
+    // hemisphere letter of its own axis; half a position or a letter of the other axis is none.
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        double lat, lon;
+    };
+    const Case cases[] = {
+        {"052 30.0000N", "004 15.0000W", 52.5, -4.25},
+        {"052 30.0000s", "004 15.0000e", -52.5, 4.25},
+        {"052 30.0000N", "xxx yy.zzzzW", 0.0, 0.0},    // longitude unreadable
+        {"xxx yy.zzzzS", "004 15.0000E", 0.0, 0.0},    // latitude unreadable
+        {"052 30.0000X", "004 15.0000E", 0.0, 0.0},    // no hemisphere
+        {"052 30.0000E", "004 15.0000E", 0.0, 0.0},    // a longitude's letter on a latitude
+        {"052 30.0000N", "004 15.0000S", 0.0, 0.0},    // a latitude's letter on a longitude
+        {"052 30.0000N", "004 15.0000 ", 0.0, 0.0},
+        {"095 00.0000N", "004 15.0000E", 0.0, 0.0},    // beyond the pole
+        {"052 30.0000N", "181 00.0000E", 0.0, 0.0},
+        {"090 00.0000S", "180 00.0000W", -90.0, -180.0},
+    };
+    QByteArray bytes;
+    for (const Case& c : cases) {
+        QByteArray record = Sport81S(1, 0x0002, 2);
+        record.replace(47, 12, c.latitude);
+        record.replace(59, 12, c.longitude);
+        bytes += record;
+    }
+    SonarLogCapture log;
+    std::vector<CSonarPing> pings;
+    EXPECT_EQ(CFileImagenex::Read81S(Bytes(bytes), std::size_t(bytes.size()), pings), std::size(cases));
+    ASSERT_EQ(pings.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].latitude) + " / " + cases[i].longitude);
+        EXPECT_EQ(pings[i].latitude, cases[i].lat);
+        EXPECT_EQ(pings[i].longitude, cases[i].lon);
+        EXPECT_EQ(pings[i].channel, SONAR_SIDE_STARBOARD);
+        EXPECT_EQ(pings[i].samples.size(), 2u);
+        EXPECT_DOUBLE_EQ(pings[i].time, double(MakeLocalTime(24, 10, 2013, 0, 0, 0) + 37815));
+    }
+    EXPECT_TRUE(log.Contains(LOG_WARNING, QStringLiteral("8 SportScan records without a readable latitude and longitude")));
+    // The single angles read the same way.
+    EXPECT_EQ(CFileImagenex::ParseLatitude("052 30.0000E"), 0.0);
+    EXPECT_EQ(CFileImagenex::ParseLongitude("004 15.0000N"), 0.0);
+    EXPECT_EQ(CFileImagenex::ParseLongitude("004 15.0000Q"), 0.0);
+    EXPECT_NEAR(CFileImagenex::ParseLatitude("052 30.0000n"), 52.5, 1e-12);
+}
+
 TEST_F(SonarLogsImagenex, YellowFinRecords)
 {
     const QByteArray gga = "$GPGGA,093015.25,5230.000,N,00415.000,E,1,08,1.0,1.0,M,45.0,M,,*";

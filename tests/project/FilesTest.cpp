@@ -154,27 +154,75 @@ TEST(SoundingFile, GarbageLinesLoadWhatIsReadable)
     EXPECT_EQ(s->GetRecord(0)->depthLo, kNoData);
 }
 
-// Numbers beyond the range of a double read as strtod reads them: too large is an infinity of
-// its sign, too small is zero or a denormal (it was an infinity before).
-TEST(SoundingFile, NumbersOutOfRangeReadAsStrtodReadsThem)
+// Numbers too small for a double read as strtod reads them (zero or a denormal); a field too large
+// for one, or "nan", "inf" or a number with text after it, is no number: its sounding is refused,
+// told with its line, and every other sounding is read whole.
+TEST(SoundingFile, FieldsThatAreNoFiniteNumberRefuseTheirSounding)
 {
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/SNDG00001");
+    const QByteArray zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 00000000\r\n";
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("NAM range\r\nSND 1e400 -1e400 1e-400 -4e-320 +2.5e-310 1.5 2.5 3.5 0 0 0 0 0 0 0 0 0 0 0 0 00000000\r\n");
+        f.write("NAM range\r\n"
+                "SND 1e-400 -4e-320 +2.5e-310 1.5 2.5 3.5 4.5 5.5" + zeros +          // line 2: kept
+                "SND 1e400 1 2 3 4 5 6 7" + zeros +                                    // 3: too large
+                "SND 10 nan 2 3 4 5 6 7" + zeros +                                     // 4
+                "SND 10 1 inf 3 4 5 6 7" + zeros +                                     // 5
+                "SND 10 1 2 -infinity 4 5 6 7" + zeros +                               // 6
+                "SND 10 1 2 -8.5abc 4 5 6 7" + zeros +                                 // 7
+                "SND 10 1 2 12.5m\r\n"                                                 // 8
+                "SND 20 600000.25 5800000.5 12.25\r\n"                                 // 9: short, kept
+                "SND 30 1 2 3 4 5 6 7 0 0 0 0 0 0 0 0 0 0 0 0 0000F000\r\n"           // 10: kept
+                "BTM 1 2 3 4 5 6 7 8\r\n"
+                "SND 40 1 2 3 4 5 6 7 0 0 0 0 0 0 0 0 0 0 0 0 0000F000\r\n"           // 12
+                "BTM 1 2 nan 4 5 6 7 8\r\n");                                          // 13: refused
     }
+    bvtest::CLogCapture log;
     CSounding set;
     ASSERT_TRUE(set.Load(path));
-    ASSERT_EQ(set.GetRecordCount(), 1);
-    const CSoundingRecord* r = set.GetRecord(0);
-    EXPECT_EQ(r->time, HUGE_VAL);
-    EXPECT_EQ(r->easting, -HUGE_VAL);
-    EXPECT_EQ(r->northing, 0.0);
-    EXPECT_EQ(r->depthHi, std::strtod("-4e-320", nullptr));
-    EXPECT_EQ(r->depthLo, std::strtod("2.5e-310", nullptr));
-    EXPECT_EQ(r->value1, 1.5);
-    EXPECT_EQ(r->value3, 3.5);
+    const QByteArray no = " -9999.000";
+    const QByteArray rest12 = " 0.000 0.000 0.000 0.000 0.000 0.00 0.00 0.000 0.000 0.000 0.000 0.000";
+    EXPECT_EQ(set.Serialize().toStdString(),
+              (QByteArray("NAM range\r\nCMT \r\nSRC \r\nACT 0\r\nVIS 1\r\nNDT -9999.00\r\n") +
+                  "SND 0.000 -0.000 0.000 1.500 2.500 3.50000000 4.50000000 5.50000000" + rest12 + " 00000000\r\n" +
+                  "SND 20.000 600000.250 5800000.500 12.250" + no + " -9999.00000000 -9999.00000000 -9999.00000000" + no +
+                  no + no + no + no + " -9999.00 -9999.00" + no + no + no + no + no + " 00000000\r\n" +
+                  "SND 30.000 1.000 2.000 3.000 4.000 5.00000000 6.00000000 7.00000000" + rest12 + " 0000F000\r\n" +
+                  "BTM 1.000 2.000 3.000 4.000 5.000 6.000 7.000 8.000\r\n")
+                  .toStdString());
+    for (int line : {3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("line %1: unreadable sounding dropped").arg(line)), 1) << line;
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("line 13: unreadable sub-bottom values, sounding dropped")), 1);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("dropped")), 7);
+}
+
+// Tide lines whose time or height is no finite number are skipped and told; the rest read whole.
+TEST(TideFile, ValuesThatAreNoFiniteNumberSkipTheirLine)
+{
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/tides.tid");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0.000 -0.500m\r\n"         // 1
+                "600.000 nanm\r\n"          // 2
+                "nan 1.0m\r\n"              // 3
+                "1200.000 inf\r\n"          // 4
+                "1800.000 1e999m\r\n"       // 5
+                "2400.000 1.5x\r\n"         // 6
+                "3000.000 -infinity\r\n"    // 7
+                "3600.000 1.250m\r\n");     // 8
+    }
+    bvtest::CLogCapture log;
+    CTides tides;
+    ASSERT_EQ(tides.LoadFile(path), 0);
+    std::vector<std::pair<double, double>> read;
+    for (CTide* t = tides.GetFirst(); t; t = tides.GetNext())
+        read.emplace_back(t->time, t->height);
+    EXPECT_EQ(read, (std::vector<std::pair<double, double>>{{0.0, -0.5}, {3600.0, 1.25}}));
+    for (int line = 2; line <= 7; ++line)
+        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("line %1 skipped: not a time and a height").arg(line)), 1) << line;
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("skipped")), 6);
 }
 
 TEST(SoundingFile, NewNamesAndDuplicateNamesOnLoad)
