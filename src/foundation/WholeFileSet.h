@@ -12,7 +12,8 @@
 // yet in place, "<member>.old-<pid>-<x>" is the old member (a second name of it, or the old file
 // itself when the file system has no hard links; the files of the old set that go are moved
 // to such names too). To put the old set back by hand: each ".old-" file takes its member's name
-// again, and the ".new-" files are removed; to keep the new set, the ".old-" files are removed.
+// again, and the ".new-" files are removed (a member the old set lacked has no ".old-" file and
+// cannot be told apart); to keep the new set, the ".old-" files are removed.
 // There is no journal: no later write looks for them.
 //
 //   CWholeFileSet set;
