@@ -43,6 +43,44 @@ struct ObjectDeleter {
     }
 };
 
+// The entry of the folder (entries) that a shapefile named as shp would be read with but that is
+// not its own alone: a side file another map of that name is read with too (a projection file of
+// "roads.dxf" for "roads.shp"), or, with no shapefile of that name there, any file a reader would
+// take as the shapefile's. Empty when the shapefile there, with its side files, may be replaced
+// as one set.
+QString SharedSideFile(const QString& shp, const QStringList& entries)
+{
+    const QString name = QFileInfo(shp).fileName();
+    const QString stem = QFileInfo(shp).completeBaseName() + QLatin1Char('.');
+    QStringList own;   // the shapefile's files that are there, the main file aside
+    bool shapefileThere = false;
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            shapefileThere = true;
+            continue;
+        }
+        if (!entry.startsWith(stem, Qt::CaseInsensitive))
+            continue;
+        const QString extension = entry.mid(stem.size()).toLower();
+        if (extension == QLatin1String("shp") || CMapFileCopy::SideFileExtensions(shp).contains(extension))
+            own << entry;
+    }
+    if (!shapefileThere)
+        return CMapFileCopy::NameTakenBy(shp, name, entries);
+    // Every other file of that name is taken for a map: what its reader would look for beside it
+    // is shared.
+    const QDir folder = QFileInfo(shp).absoluteDir();
+    for (const QString& entry : entries) {
+        if (!entry.startsWith(stem, Qt::CaseInsensitive) || own.contains(entry) ||
+            entry.compare(name, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString shared = CMapFileCopy::NameTakenBy(folder.filePath(entry), entry, own);
+        if (!shared.isEmpty())
+            return shared;
+    }
+    return QString();
+}
+
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -163,7 +201,28 @@ EBatchEnd CConvertShp::Run()
     // one lacks go with them (an old projection file would place the converted points in the old
     // system, an old table would give them the old attributes, an old spatial index would find
     // the old shapes). On any failure the shapefile that was there is left as it was.
-    const QString destShp = destination.absoluteFilePath();
+    //
+    // A side file the shapefile would be read with may belong to another map of the same name as
+    // well (a "roads.prj" beside "roads.dxf" is the drawing's projection): it is neither removed nor
+    // replaced. The converted shapefile then takes the first free " (n)" name, and the surveyor is
+    // told where it went. A name with no shapefile there is free only when none of the files a
+    // reader would take as the shapefile's own is there either.
+    QString destShp = destination.absoluteFilePath();
+    const QDir folder = destination.absoluteDir();
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QString takenBy = SharedSideFile(destShp, entries);
+    if (!takenBy.isEmpty()) {
+        QString base, ending;
+        SplitShpName(destination.fileName(), base, ending);
+        const QString dotEnding = ending.isEmpty() ? QString() : QLatin1Char('.') + ending;
+        QString name;
+        for (int n = 2;; ++n) {
+            name = base + QStringLiteral(" (%1)").arg(n) + dotEnding;
+            if (CMapFileCopy::NameIsFree(destShp, name, entries))
+                break;
+        }
+        destShp = folder.filePath(name);
+    }
     const bool haveDbf = QFileInfo(sourceDbf).isFile();
     const QString sourceCpg = SourceCompanion(sourceShp, "cpg");
     const bool haveCpg = haveDbf && QFileInfo(sourceCpg).isFile();
@@ -180,12 +239,12 @@ EBatchEnd CConvertShp::Run()
         members << DestinationCompanion(destShp, "cpg");
         set.Copy(sourceCpg, members.last());
     }
-    const QString stem = destination.completeBaseName() + QLatin1Char('.');
-    const QDir folder = destination.absoluteDir();
-    for (const QString& extension : CMapFileCopy::SideFileExtensions(destShp))
-        for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            if (entry.compare(stem + extension, Qt::CaseInsensitive) == 0 && !members.contains(folder.filePath(entry)))
-                set.Drop(folder.filePath(entry));
+    const QString stem = QFileInfo(destShp).completeBaseName() + QLatin1Char('.');
+    if (takenBy.isEmpty())
+        for (const QString& extension : CMapFileCopy::SideFileExtensions(destShp))
+            for (const QString& entry : entries)
+                if (entry.compare(stem + extension, Qt::CaseInsensitive) == 0 && !members.contains(folder.filePath(entry)))
+                    set.Drop(folder.filePath(entry));
     if (!set.Commit()) {
         const QString reason = set.Reason() + QStringLiteral("; the shapefile that was there is left as it was");
         if (set.FailedFile() == sourceDbf || set.FailedFile() == sourceCpg)
@@ -193,5 +252,9 @@ EBatchEnd CConvertShp::Run()
         return failOutput(set.FailedFile().startsWith(work.path()) ? destShp : set.FailedFile(), reason);
     }
     m_run.Progress(100, last);
+    if (!takenBy.isEmpty() && m_run.error)
+        m_run.error(QStringLiteral("The converted shapefile is written as [%1]: [%2] beside [%3] may belong to another map "
+                                   "and is left as it was.")
+                        .arg(destShp, folder.filePath(takenBy), destination.absoluteFilePath()));
     return EBatchEnd::Completed;
 }

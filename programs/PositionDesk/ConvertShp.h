@@ -7,7 +7,9 @@
 // The output is made in a temporary folder beside the destination and replaces a shapefile there
 // as one set only when the run completes (files of the old one that the new one lacks, such as its
 // projection file, are removed), so a cancelled or failed run leaves the shapefile that was there
-// as it was and never touches the source.
+// as it was and never touches the source. A side file another map of that name is read with too
+// (the projection file of "roads.dxf" beside "roads.shp") is neither removed nor replaced: the
+// shapefile then takes the first free " (n)" name, and the run's message says so.
 #include "PositionDesk/WzdSettings.h"
 #include <QString>
 

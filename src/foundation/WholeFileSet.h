@@ -7,6 +7,15 @@
 // When anything fails, every member and every file of the old set is left byte for byte as it
 // was, nothing new stays behind, and the file and the reason are given.
 //
+// A program that dies while a set takes its place (between the renames of Commit) leaves its
+// members' files beside them, named after the member: "<member>.new-<pid>-<x>" is a new file not
+// yet in place, "<member>.old-<pid>-<x>" is the old member (a second name of it, or the old file
+// itself when the file system has no hard links; the files of the old set that go are moved
+// to such names too). To put the old set back by hand: each ".old-" file takes its member's name
+// again, and the ".new-" files are removed (a member the old set lacked has no ".old-" file and
+// cannot be told apart); to keep the new set, the ".old-" files are removed.
+// There is no journal: no later write looks for them.
+//
 //   CWholeFileSet set;
 //   set.Put(picture, encoded);
 //   set.Put(worldFile, text);

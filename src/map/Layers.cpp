@@ -1,5 +1,6 @@
 #include "map/Layers.h"
 
+#include <QDir>
 #include <QFile>
 #include <cpl_error.h>
 #include <gdal.h>
@@ -249,14 +250,27 @@ bool CLayers::DeleteLayer(CLayer* layer)
     const QString folder = GetProjectFolder();
     // The files that belong to the map (a shapefile's index and table, a picture's world file,
     // its projection file, a chart cell's updates) go with it, as they came with it; one that
-    // another map of the list reads too (a "coast.prj" of coast.shp and coast.tif) stays.
+    // another map reads too stays: a map of the list (a "coast.prj" of coast.shp and coast.tif),
+    // or a file beside it that is not the map's own (a "coast.prj" of a coast.dxf never loaded).
     const std::vector<CMapFileCopy::SSideFile> sides = CMapFileCopy::SideFiles(layer->path, StripFolder(layer->path));
+    QStringList own{layer->path};
+    for (const CMapFileCopy::SSideFile& side : sides)
+        own << side.path;
+    const QDir beside = QFileInfo(layer->path).dir();
+    QStringList others;
+    for (const QString& entry : beside.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!own.contains(beside.filePath(entry)))
+            others << beside.filePath(entry);
     const auto shared = [&](const QString& file) {
         for (const CLayer* other : m_layers)
             if (other != layer && other->path != layer->path)
                 for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(other->path, StripFolder(other->path)))
                     if (side.path == file)
                         return true;
+        for (const QString& other : others)
+            for (const CMapFileCopy::SSideFile& side : CMapFileCopy::SideFiles(other, QFileInfo(other).fileName()))
+                if (side.path == file)
+                    return true;
         return false;
     };
     QString why;

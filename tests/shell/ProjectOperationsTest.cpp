@@ -405,6 +405,54 @@ TEST(ProjectReprojection, AProjectFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_TRUE(ProjectFolderBytes(fx.folder) == before);
 }
 
+// The converted files replace the project's as the whole-file writer replaces a file: a raw data
+// file reached through a symbolic link is written where the link leads (the link stays), and files
+// the surveyor keeps at 0640 keep that mode.
+TEST(ProjectReprojection, LinksAndPermissionsOfTheProjectFilesAreKept)
+{
+    CReprojectFixture fx(QStringLiteral("Linked"));
+    const QString raw = fx.folder + QStringLiteral("/RawData/RAW00001");
+    const QString real = bvtest::NewTempFolder(QStringLiteral("elsewhere")) + QStringLiteral("/RAW00001");
+    ASSERT_TRUE(QFile::rename(raw, real));
+    ASSERT_TRUE(QFile::link(real, raw));
+    const QStringList soundingFiles = QDir(fx.folder + QStringLiteral("/Soundings")).entryList(QDir::Files);
+    ASSERT_EQ(soundingFiles.size(), 1);
+    const QString sounding = fx.folder + QStringLiteral("/Soundings/") + soundingFiles[0];
+    for (const QString& path : {fx.path, sounding})
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const auto before = ProjectFolderBytes(fx.folder);
+    ASSERT_EQ(before.at(QStringLiteral("RawData/RAW00001")), before.at(QStringLiteral("Backups/RAW00001")));
+    // Each file: where its link leads, its permissions.
+    const auto figure = [&] {
+        QStringList rows;
+        for (const QString& path : {fx.path, sounding, raw, real}) {
+            const QFileInfo info(path);
+            rows << QStringLiteral("%1 -> [%2] %3")
+                        .arg(path, info.symLinkTarget())
+                        .arg(static_cast<int>(info.permissions() & 0x7777), 4, 16, QLatin1Char('0'));
+        }
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string wanted = figure();
+
+    auto dialog = fx.ConvertDialog(fx.wgs84);
+    {
+        CBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        EXPECT_TRUE(ok.texts.isEmpty()) << ok.texts.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(figure(), wanted);
+    // The file the link leads to holds the converted records, as the raw data file of Backups does.
+    const auto after = ProjectFolderBytes(fx.folder);
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray converted = file.readAll();
+    EXPECT_TRUE(converted != before.at(QStringLiteral("Backups/RAW00001"))) << "the old records are still there";
+    EXPECT_TRUE(converted == after.at(QStringLiteral("Backups/RAW00001"))) << "not the converted records";
+    EXPECT_TRUE(after.at(QStringLiteral("RawData/RAW00001")) == converted) << "the link leads elsewhere";
+}
+
 TEST(ProjectReprojection, RefusalsLeaveTheDialogOpen)
 {
     CReprojectFixture fx(QStringLiteral("Refusals"));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,18 @@ struct CLengthStep {
 struct CStagedFile {
     QString staged;
     QString target;
-    QString original;   // where the replaced file is kept until the run is over; empty when none
+    QString real;       // the file target's links lead to, once it is being replaced
+    QString original;   // a second name of the replaced file until the run is over; empty when none
 };
+
+// Keeps the file at path as aside until the run is over: a second name (a hard link) where both
+// are on one file system, else a copy. False when neither can be made.
+bool KeepAside(const QString& path, const QString& aside)
+{
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+        return true;
+    return QFile::copy(path, aside);
+}
 
 bool WriteWhole(const QString& path, const QByteArray& bytes)
 {
@@ -313,7 +324,7 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
             ok = false;
             return;
         }
-        staged.push_back({stagedPath, target, QString()});
+        staged.push_back({stagedPath, target, QString(), QString()});
     };
     int n = 0;
     if (soundings)
@@ -350,16 +361,19 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
         });
         const QString backup = CFileProject::GetBackupPath(at);
         if (ok && QFileInfo::exists(backup))
-            staged.push_back({backup, CFileProject::GetBackupPath(path), QString()});
+            staged.push_back({backup, CFileProject::GetBackupPath(path), QString(), QString()});
     }
 
-    // The project's files are replaced one by one; the replaced ones are kept until all are in.
-    // An original that cannot be put back stays in the stage folder and is named.
+    // The project's files are replaced one by one, each as the whole-file writer replaces a file:
+    // a project file reached through symbolic links is the file the last of them leads to (the
+    // links stay), and it keeps its owner, group and permissions. The replaced files are kept in the
+    // stage folder until all are in; an original that cannot be put back stays there and is named.
     QStringList notPutBack;
     const auto putBack = [&](const CStagedFile& f) {
         if (f.original.isEmpty())
             return;
-        if (Fails(QStringLiteral("restore:") + f.target) || !QFile::rename(f.original, f.target))
+        QString why;
+        if (Fails(QStringLiteral("restore:") + f.target) || !CopyFileReplacing(f.original, f.real, &why))
             notPutBack << QStringLiteral("[%1] is kept as [%2]").arg(f.target, f.original);
     };
     // A project file the user may not write (read-only, another user's) is not replaced behind
@@ -384,16 +398,21 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
             CStagedFile& f = staged[done];
             if (Fails(QStringLiteral("commit:") + f.target))
                 break;
-            QDir().mkpath(QFileInfo(f.target).absolutePath());
-            if (QFileInfo::exists(f.target)) {
+            f.real = WholeFileTarget(f.target);
+            if (f.real.isEmpty())
+                break;
+            QDir().mkpath(QFileInfo(f.real).absolutePath());
+            if (QFileInfo(f.real).isFile()) {
                 f.original = stage + QStringLiteral("/Replaced/%1").arg(done);
-                if (!QFile::rename(f.target, f.original)) {
+                if (!KeepAside(f.real, f.original)) {
                     f.original.clear();
                     break;
                 }
             }
-            if (!QFile::rename(f.staged, f.target)) {
-                putBack(f);
+            QString why;
+            if (!CopyFileReplacing(f.staged, f.target, &why)) {
+                LogReprojection(LOG_ERROR, QStringLiteral("[Project] [%1] could not be replaced: %2.").arg(f.target, why));
+                f.original.clear();   // the file itself is still there
                 break;
             }
         }
@@ -401,8 +420,10 @@ int CProjectReprojection::Run(const CCoordSys& target, const COptions& options, 
             LogReprojection(LOG_ERROR, QStringLiteral("[Project] Failed to replace [%1]; the replaced files are put back.")
                                            .arg(staged[done].target));
             for (std::size_t i = done; i-- > 0;) {
-                QFile::remove(staged[i].target);
-                putBack(staged[i]);
+                if (staged[i].original.isEmpty())
+                    QFile::remove(staged[i].real);   // a new file: nothing was there
+                else
+                    putBack(staged[i]);
             }
             ok = false;
         }

@@ -7,8 +7,9 @@
 //
 // Everything is converted in copies and written into a staging folder inside the project folder
 // first; the project's files are replaced only when every file was converted and written, and a
-// failure while replacing them puts back the ones already replaced. The project is then opened
-// again from its files. A failure leaves the project's files and the open project as they were.
+// failure while replacing them puts back the ones already replaced. Each is replaced as a file
+// written whole: where its links lead, with its owner, group and permissions. The project is then
+// opened again from its files. A failure leaves the project's files and the open project as they were.
 //
 // User-interface thread only.
 #include <QString>

@@ -236,7 +236,7 @@ TEST(MapLayers, DeleteLayerThatCannotDeleteItsFileKeepsTheLayer)
 
 // A map deleted with its file takes the files that belong to it along (a shapefile's index, table
 // and projection, a picture's world file and GDAL's notes, a chart cell's updates); a file of another
-// map of a like name stays, and so does a side file another map of the list reads too.
+// map of a like name stays, and so does a side file another map reads too, in the list or not.
 TEST(MapLayers, DeleteLayerTakesTheMapsSideFilesAlong)
 {
     bvtest::CLogCapture log;
@@ -246,7 +246,8 @@ TEST(MapLayers, DeleteLayerTakesTheMapsSideFilesAlong)
     log.SetDocument(project + QStringLiteral("/Harbour.bvp"));
     for (const char* file : {"coast.shp", "coast.shx", "coast.dbf", "coast.PRJ", "coast.cpg", "coastline.dbf", "chart.png",
                              "chart.pgw", "chart.wld", "chart.png.aux.xml", "CELL.000", "CELL.001", "CELL.002", "pier.shp",
-                             "pier.shx", "pier.prj", "pier.tif", "pier.tfw"})
+                             "pier.shx", "pier.prj", "pier.tif", "pier.tfw", "roads.shp", "roads.shx", "roads.prj",
+                             "roads.dxf"})
         ASSERT_TRUE(Touch(maps + QLatin1String(file)));
 
     CLayers layers;
@@ -254,15 +255,17 @@ TEST(MapLayers, DeleteLayerTakesTheMapsSideFilesAlong)
     CLayer* chart = MakeLayer(maps + QStringLiteral("chart.png"), 2, 0, 0, 1, 1);
     CLayer* cell = MakeLayer(maps + QStringLiteral("CELL.000"), 1, 0, 0, 1, 1);
     CLayer* pier = MakeLayer(maps + QStringLiteral("pier.shp"), 1, 0, 0, 1, 1);
-    for (CLayer* layer : {coast, chart, cell, pier})
+    CLayer* roads = MakeLayer(maps + QStringLiteral("roads.shp"), 1, 0, 0, 1, 1);
+    for (CLayer* layer : {coast, chart, cell, pier, roads})
         layers.Add(layer);
     layers.Add(MakeLayer(maps + QStringLiteral("pier.tif"), 2, 0, 0, 1, 1));
-    for (CLayer* layer : {coast, chart, cell, pier})
+    for (CLayer* layer : {coast, chart, cell, pier, roads})
         layers.DeleteLayer(layer);
     ASSERT_EQ(layers.GetCount(), 1);
-    // chart.wld is not the picture's world file while chart.pgw is there; pier.prj is pier.tif's too.
+    // chart.wld is not the picture's world file while chart.pgw is there; pier.prj is pier.tif's too;
+    // roads.prj is the projection of roads.dxf, a map beside it that is not in the list.
     EXPECT_EQ(QDir(maps).entryList(QDir::Files, QDir::Name),
-              (QStringList{"chart.wld", "coastline.dbf", "pier.prj", "pier.tfw", "pier.tif"}));
+              (QStringList{"chart.wld", "coastline.dbf", "pier.prj", "pier.tfw", "pier.tif", "roads.dxf", "roads.prj"}));
 }
 
 // Kinds are drawn only while their show flag is set; charts go to the chart presentation; a side-scan

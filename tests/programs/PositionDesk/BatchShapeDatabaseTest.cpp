@@ -318,6 +318,85 @@ TEST_F(BatchFixture, AConversionReplacesTheShapefileThereAsOneSet)
                   .toStdString());
 }
 
+// A side file that another map of the destination's name is read with as well (the projection
+// file of a drawing) is neither removed nor replaced: the converted shapefile takes the first free
+// " (n)" name and the message says where it went. A shapefile there whose files are its own alone
+// is replaced as one set.
+TEST_F(BatchFixture, AConversionLeavesTheSideFilesOfAnotherMapOfTheName)
+{
+    ASSERT_NO_FATAL_FAILURE(WritePoints(folder + QStringLiteral("/points"), 3));
+    const QString points = ShapeFigure(folder);
+    const QByteArray drawing = "0\nSECTION\n0\nEOF\n", projection = "PROJCS[\"RD New\"]";
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> there;
+        QString written;   // empty: into roads.shp, nothing told
+        QString figure;    // of the folder after, the points' own files aside
+    } cases[] = {
+        {"a drawing with its projection",
+         {{"roads.dxf", drawing}, {"roads.prj", projection}},
+         QStringLiteral("roads (2).shp"),
+         QStringLiteral("roads (2).shp=<184 bytes>;roads (2).shx=<124 bytes>;roads.dxf=") + drawing + QStringLiteral(";roads.prj=") +
+             projection},
+        {"a shapefile sharing the drawing's projection, a second name taken",
+         {{"roads.dbf", "old table"}, {"roads.dxf", drawing}, {"roads.prj", projection}, {"roads.shp", "old shapes"},
+          {"roads.shx", "old index"}, {"roads (2).prj", "taken"}},
+         QStringLiteral("roads (3).shp"),
+         QStringLiteral("roads (2).prj=taken;roads (3).shp=<184 bytes>;roads (3).shx=<124 bytes>;roads.dbf=old table;roads.dxf=") +
+             drawing + QStringLiteral(";roads.prj=") + projection +
+             QStringLiteral(";roads.shp=old shapes;roads.shx=old index")},
+        {"a projection file alone, no shapefile there",
+         {{"roads.prj", projection}},
+         QStringLiteral("roads (2).shp"),
+         QStringLiteral("roads (2).shp=<184 bytes>;roads (2).shx=<124 bytes>;roads.prj=") + projection},
+        {"a shapefile of its own with a drawing of another name",
+         {{"road.dxf", drawing}, {"roads.prj", projection}, {"roads.shp", "old shapes"}, {"roads.shx", "old index"}},
+         QString(),
+         QStringLiteral("road.dxf=") + drawing + QStringLiteral(";roads.shp=<184 bytes>;roads.shx=<124 bytes>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& entry : QDir(folder).entryList(QDir::Files)) {
+            if (!entry.startsWith(QLatin1String("points."))) {
+                ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + entry));
+            }
+        }
+        for (const auto& [name, bytes] : c.there)
+            Write(QLatin1String(name), bytes);
+        SWzdSettings s;
+        s.kind = SWzdSettings::ShapeFile;
+        s.sourceGrid = 27700;
+        s.sourceDatum = app.GetGridDatum(27700);
+        s.destinationDatum = 4326;
+        s.sourcePath = folder + QStringLiteral("/points.shp");
+        s.destinationPath = folder + QStringLiteral("/roads.shp");
+        ASSERT_TRUE(PrepareBatchRun(app, s));
+        errors.clear();
+        ASSERT_EQ(CConvertShp(MakeRun(s)).Run(), EBatchEnd::Completed) << errors.join('\n').toStdString();
+        const QStringList told =
+            c.written.isEmpty()
+                ? QStringList()
+                : QStringList{QStringLiteral("The converted shapefile is written as [%1/%2]: [%1/roads.prj] beside "
+                                             "[%1/roads.shp] may belong to another map and is left as it was.")
+                                  .arg(folder, c.written)};
+        EXPECT_EQ(errors, told);
+        QString figure = ShapeFigure(folder);
+        figure.remove(points + QLatin1Char(';'));
+        EXPECT_EQ(figure.toStdString(), c.figure.toStdString());
+        SHPHandle out = SHPOpen(QFile::encodeName(folder + QLatin1Char('/') +
+                                                  (c.written.isEmpty() ? QStringLiteral("roads.shp") : c.written))
+                                    .constData(),
+                                "rb");
+        ASSERT_NE(out, nullptr);
+        int count = 0, type = 0;
+        double low[4], high[4];
+        SHPGetInfo(out, &count, &type, low, high);
+        SHPClose(out);
+        EXPECT_EQ(count, 3);
+        EXPECT_NEAR(low[1], 51.5, 0.1);
+    }
+}
+
 TEST(BatchShapeNames, CompanionsNeverTakeTheMainFilesName)
 {
     const struct {
