@@ -39,11 +39,13 @@ QByteArray LockFilePath()
 // the lock file's short wait only ever runs against another program's writer. A thread writes only
 // its own entry, and only when the turn is free and nothing is queued; otherwise it leaves the entry
 // in the queue and goes on at once (the window's thread must never wait on a log, nor write other
-// threads' entries: a worker logging every line it receives would hold it there for good). The
-// queue is written, in order, by a writer thread of its own, which runs while there is work and
-// ends when there is none. What the queue cannot take, and queued entries the writer then fails to
-// write, are counted per trace; the count is written in that trace by the queue's writer once it
-// gets through.
+// threads' entries: a worker logging every line it receives would hold it there for good). Each
+// trace has a queue of its own, bounded on its own, so that a flood in one trace (a device's every
+// line) never crowds out another's entries (the general log, where failures are told). The queues
+// are written by a writer thread of their own, which runs while there is work and ends when there
+// is none: one entry of each trace that has any in turn, each trace's entries in the order they
+// came. What a queue cannot take, and queued entries the writer then fails to write, are counted
+// per trace; the count is written in that trace by the queue's writer once it gets through.
 struct CQueuedWork {
     bool clear = false;   // empty the trace instead of adding an entry
     QString category;
@@ -58,7 +60,8 @@ struct CProgramWriters {
     bool turnTaken = false;
     bool queueWriterRunning = false;
     bool tellWanted = false;   // counts of unwritten entries wait to be told
-    std::deque<CQueuedWork> queue;
+    std::map<QString, std::deque<CQueuedWork>> queues;   // per trace, none empty
+    std::deque<QString> nextToWrite;   // the traces with queued work, in the order they are served
     std::map<QString, long> unwritten;   // entries per trace that could not be written, not yet told
     std::map<QString, CTraceTally> tallies;
 };
@@ -75,7 +78,8 @@ void ForkChild()
     w.turnTaken = false;
     w.queueWriterRunning = false;
     w.tellWanted = false;
-    w.queue.clear();
+    w.queues.clear();
+    w.nextToWrite.clear();
     w.unwritten.clear();
     w.mutex.unlock();
 }
@@ -279,14 +283,15 @@ bool DoWork(const CQueuedWork& work, int lockWaitMs)
 
 void StartQueueWriter(CProgramWriters& w);
 
-// Writes the queue, in order, and tells the counts of what could not be written; runs on the
-// queue's own writer thread while there is work, and ends when there is none.
+// Writes the queues, one entry of each trace in turn and each trace's in order, and tells the
+// counts of what could not be written; runs on the queue's own writer thread while there is work,
+// and ends when there is none.
 void WriteQueue()
 {
     CProgramWriters& w = ProgramWriters();
     std::unique_lock<std::mutex> guard(w.mutex);
     for (;;) {
-        if (w.queue.empty() && !w.tellWanted) {
+        if (w.nextToWrite.empty() && !w.tellWanted) {
             w.queueWriterRunning = false;
             w.turnGiven.notify_all();
             return;
@@ -304,9 +309,17 @@ void WriteQueue()
         for (;;) {
             CQueuedWork next;
             std::map<QString, long> untold;
-            if (!w.queue.empty()) {
-                next = std::move(w.queue.front());
-                w.queue.pop_front();
+            if (!w.nextToWrite.empty()) {
+                // One entry of this trace, then the others' turn.
+                const QString category = std::move(w.nextToWrite.front());
+                w.nextToWrite.pop_front();
+                const auto queue = w.queues.find(category);
+                next = std::move(queue->second.front());
+                queue->second.pop_front();
+                if (queue->second.empty())
+                    w.queues.erase(queue);
+                else
+                    w.nextToWrite.push_back(category);
             } else if (!w.unwritten.empty() && !toldThisTurn) {
                 untold.swap(w.unwritten);
             } else {
@@ -367,14 +380,15 @@ void StartQueueWriter(CProgramWriters& w)
 }
 
 // Writes the caller's own work when the turn is free and nothing is queued before it; otherwise
-// queues it for the queue's writer (true) or, the queue being full, counts it (false).
+// queues it for the queue's writer (true) or, its trace's queue being full, counts it (false).
 bool TakeTurnOrQueue(CQueuedWork own)
 {
     CProgramWriters& w = ProgramWriters();
     {
         std::lock_guard<std::mutex> guard(w.mutex);
-        if (w.turnTaken || !w.queue.empty()) {
-            if (w.queue.size() >= static_cast<size_t>(kMaxQueuedEntries)) {
+        if (w.turnTaken || !w.nextToWrite.empty()) {
+            std::deque<CQueuedWork>& queue = w.queues[own.category];
+            if (queue.size() >= static_cast<size_t>(kMaxQueuedEntries)) {
                 if (!own.clear) {
                     ++w.unwritten[own.category];
                     ++w.tallies[own.category].unwritten;
@@ -383,7 +397,9 @@ bool TakeTurnOrQueue(CQueuedWork own)
                 StartQueueWriter(w);
                 return false;
             }
-            w.queue.push_back(std::move(own));
+            if (queue.empty())
+                w.nextToWrite.push_back(own.category);
+            queue.push_back(std::move(own));
             StartQueueWriter(w);
             return true;
         }
@@ -397,7 +413,7 @@ bool TakeTurnOrQueue(CQueuedWork own)
     // Counts waiting to be told are told by the queue's writer, now that a write got through.
     if (done && !w.unwritten.empty())
         w.tellWanted = true;
-    if (!w.queue.empty() || w.tellWanted)
+    if (!w.nextToWrite.empty() || w.tellWanted)
         StartQueueWriter(w);
     w.turnGiven.notify_all();
     return done;
@@ -410,7 +426,7 @@ bool WaitForTraceWriters(int waitMs)
     CProgramWriters& w = ProgramWriters();
     std::unique_lock<std::mutex> guard(w.mutex);
     return w.turnGiven.wait_for(guard, std::chrono::milliseconds(std::max(waitMs, 0)),
-                                [&w] { return !w.turnTaken && w.queue.empty() && !w.tellWanted; });
+                                [&w] { return !w.turnTaken && w.nextToWrite.empty() && !w.tellWanted; });
 }
 
 CTraceTally TraceTally(const QString& category)

@@ -7,7 +7,8 @@
 // lock around the read-modify-rewrite of a file and waits at most 50 ms for it; when the wait
 // fails the entry is dropped. Within one program the writers take turns without waiting: a thread
 // writes its own entry when no other thread is writing and nothing is queued; otherwise it queues
-// the entry, and the program's queue writer (a thread of its own) writes it, in order.
+// the entry in its trace's queue, and the program's queue writer (a thread of its own) writes
+// the queues in turn, each in order.
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +16,11 @@ namespace bvtrace {
 
 constexpr int kMaxEntries = 200;
 constexpr int kLockWaitMs = 50;
-// Entries of this program waiting for the queue writer (see WriteTraceEntry).
+// Entries of one trace of this program waiting for the queue writer (see WriteTraceEntry). Each
+// trace has its own queue: a trace flooded by a device's every line fills only its own. The writer
+// serves the traces with queued entries one entry each in turn, a write taking well under a
+// millisecond, so a trace logged at an ordinary pace (the general log) holds one or two entries
+// there whatever floods the others; the bound is for a burst, or a disk that stalls.
 constexpr int kMaxQueuedEntries = 500;
 
 // Folder of the trace files (<data folder>/Tracing), without a final separator.
@@ -29,7 +34,7 @@ QString TraceFilePath(const QString& category);
 QString TraceLockFilePath();
 
 // Appends one entry. Returns false when the entry was dropped (lock not taken in time, file not
-// writable, or the queue full); callers normally ignore the result. With another thread of this
+// writable, or its trace's queue full); callers normally ignore the result. With another thread of this
 // program writing, or entries queued, the entry is queued and true is returned at once: the caller
 // never writes another thread's entry and never waits for one. A queued entry that cannot be
 // written, and one the full queue refused, is counted, and the count is written in its trace by the

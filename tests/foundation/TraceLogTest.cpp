@@ -235,11 +235,17 @@ TEST(TraceLog, EntriesBeyondTheQueueAreCountedAndTold)
 
 // A worker that logs as fast as it can (a device's every line with the Monitor open) never holds
 // the window's thread: each of the window's entries takes a moment whatever the worker does, and
-// every entry of both is written or counted, the counts told in the trace. Two seconds of it.
+// every entry of both is written or counted, the counts told in the trace. The flood fills only its
+// own trace's queue: the window's general log, written every 10 ms meanwhile, loses nothing. Two
+// seconds of it.
 TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
 {
     using Clock = std::chrono::steady_clock;
     const QString cat = QStringLiteral("Flood");
+    const QString general = QStringLiteral("General");
+    ASSERT_TRUE(ClearTraceFile(general));
+    ASSERT_TRUE(WaitForTraceWriters(10000));
+    const CTraceTally generalBefore = TraceTally(general);
     std::atomic<bool> stop{false};
     long long workerLogged = 0;
     std::thread worker([&] {
@@ -249,13 +255,22 @@ TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
         }
     });
     long long windowLogged = 0;
+    int generalLogged = 0;   // at most a file's worth, so that every one of them can be read back
     Clock::duration longest{};
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+    Clock::time_point nextGeneral = Clock::now();
+    const Clock::time_point end = nextGeneral + std::chrono::seconds(2);
     while (Clock::now() < end) {
-        const Clock::time_point before = Clock::now();
+        Clock::time_point before = Clock::now();
         ++windowLogged;
         WriteTraceEntry(cat, 2.0, 4, QStringLiteral("window %1").arg(windowLogged));
         longest = std::max(longest, Clock::now() - before);
+        if (before >= nextGeneral && generalLogged < kMaxEntries) {
+            nextGeneral += std::chrono::milliseconds(10);
+            before = Clock::now();
+            ++generalLogged;
+            WriteTraceEntry(general, 3.0, 4, QStringLiteral("general %1").arg(generalLogged));
+            longest = std::max(longest, Clock::now() - before);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
@@ -303,6 +318,19 @@ TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
         EXPECT_GT(words[1].toLongLong(), last);
         last = words[1].toLongLong();
     }
+
+    // The general log: every entry written, in the order logged, and nothing counted.
+    const CTraceTally generalTally = TraceTally(general);
+    EXPECT_EQ(generalTally.written - generalBefore.written, generalLogged);
+    EXPECT_EQ(generalTally.unwritten - generalBefore.unwritten, 0);
+    EXPECT_EQ(generalTally.notes - generalBefore.notes, 0);
+    ::testing::Test::RecordProperty("general_logged", std::to_string(generalLogged));
+    ::testing::Test::RecordProperty("general_written", std::to_string(generalTally.written - generalBefore.written));
+    EXPECT_GT(generalLogged, 100);
+    QList<QByteArray> expected{QByteArray::number(generalLogged)};
+    for (int i = 1; i <= generalLogged; ++i)
+        expected.append(QStringLiteral("%1|3.000|4|general %1").arg(i).toLatin1());
+    EXPECT_EQ(ReadLines(general).join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 TEST(TraceLog, ClearingWaitsForTheLockAndTheNextEntryStartsAfresh)
