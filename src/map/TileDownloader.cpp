@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -154,13 +155,34 @@ QString CTileDownloader::TileUrl(int x, int y, int zoom) const
     return ServiceHost(m_service) + path;
 }
 
-QString CTileDownloader::TileFile(int k, bool jpeg)
+QString CTileDownloader::TileFile(int k, bool jpeg) const
 {
-    return QDir(GetTempFolder()).filePath(QString::asprintf("tile%04d.%s", k, jpeg ? "jpg" : "png"));
+    if (!m_tileFolder)
+        return QString();
+    return QDir(m_tileFolder->path()).filePath(QString::asprintf("tile%04d.%s", k, jpeg ? "jpg" : "png"));
 }
 
-void CTileDownloader::CleanupTempFolder(bool jpeg)
+bool CTileDownloader::MakeTileFolder()
 {
+    if (m_tileFolder)
+        return true;
+    QDir().mkpath(GetTempFolder());
+    // A new folder of this job's own (mode 0700), so nobody else's file stands at a tile's name.
+    auto folder = std::make_shared<QTemporaryDir>(QDir(GetTempFolder()).filePath(QStringLiteral("tiles-XXXXXX")));
+    if (!folder->isValid()) {
+        m_failure = QStringLiteral("The folder for the map tiles cannot be made in [%1]: %2.")
+                        .arg(GetTempFolder(), folder->errorString());
+        LogDownload(LOG_ERROR, m_failure);
+        return false;
+    }
+    m_tileFolder = std::move(folder);
+    return true;
+}
+
+void CTileDownloader::CleanupTempFolder(bool jpeg) const
+{
+    if (!m_tileFolder)
+        return;
     LogDownload(LOG_INFO, QStringLiteral("Cleaning up temporary download folder..."));
     auto remove = [](const QString& path) {
         if (!QFile::exists(path))
@@ -175,7 +197,6 @@ void CTileDownloader::CleanupTempFolder(bool jpeg)
     };
     for (int k = 1; k <= kBlock * kBlock; ++k)
         remove(TileFile(k, jpeg));
-    remove(QDir(GetTempFolder()).filePath(jpeg ? QStringLiteral("Map.jpg") : QStringLiteral("Map.png")));
     LogDownload(LOG_INFO, QStringLiteral("Cleaning up temporary download folder completed."));
 }
 
@@ -215,7 +236,8 @@ int CTileDownloader::Download(const QString& outputPath)
             m_urls << TileUrl(column, row, z);
 
     const bool jpeg = IsJpegService(m_service);
-    QDir().mkpath(GetTempFolder());
+    if (!MakeTileFolder())
+        return -1;
     CleanupTempFolder(jpeg);
     Report(QStringLiteral("Downloading tiles, please wait..."), -1);
     bool anyArrived = false;
@@ -349,6 +371,8 @@ int CTileDownloader::StitchTiles(const QString& outputPath)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (int m = 0; m < kBlock * kBlock; ++m) {
             const QString file = TileFile(m + 1, jpeg);
+            if (file.isEmpty())
+                continue;
             QImage tile(file);
             if (!tile.isNull())
                 painter.drawImage(QPoint(kTileSize * (m % kBlock), kTileSize * (m / kBlock)),

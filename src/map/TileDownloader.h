@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QTemporaryDir;
 
 struct CMapTileService {
     int id;
@@ -81,11 +84,14 @@ public:
     static bool IsJpegService(int id);
     // The server address of a service (setting or default), without a trailing slash.
     static QString ServiceHost(int id);
-    // Removes the tile files 1 to 121 and the stitched image of the given type from the
-    // temporary folder.
-    static void CleanupTempFolder(bool jpeg);
-    // The temporary file of tile number k (1-based).
-    static QString TileFile(int k, bool jpeg);
+    // Removes the tile files 1 to 121 of the given type from this job's own folder.
+    void CleanupTempFolder(bool jpeg) const;
+    // The file of tile number k (1-based) in this job's own folder inside the data folder's Temp
+    // (made by Download, removed with the job): two jobs, in one program or two, never share a
+    // tile. Empty before the folder is made.
+    QString TileFile(int k, bool jpeg) const;
+    // Makes this job's own folder (kept when it is there); false when it cannot be made.
+    bool MakeTileFolder();
     // Puts the tile files into one image; tiles that cannot be read leave a transparent square.
     // Each tile file is deleted. 0, or -1 when the image cannot be made or written.
     int StitchTiles(const QString& outputPath);
@@ -105,4 +111,5 @@ private:
     QString m_firstTileFailure;
     // The last request failed because its server could not be found or reached.
     bool m_unreachable = false;
+    std::shared_ptr<QTemporaryDir> m_tileFolder;
 };

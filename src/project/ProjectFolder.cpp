@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,7 @@ CProjectFolder::~CProjectFolder()
 
 CProjectFolder::CProjectFolder(CProjectFolder&& other) noexcept
     : m_file(std::move(other.m_file)), m_folder(std::move(other.m_folder)), m_lock(std::move(other.m_lock)),
+      m_subLocks(std::move(other.m_subLocks)), m_heldSubFolder(std::move(other.m_heldSubFolder)),
       m_noteError(std::move(other.m_noteError)), m_noteDevice(other.m_noteDevice), m_noteInode(other.m_noteInode),
       m_noteText(std::move(other.m_noteText))
 {
@@ -41,6 +43,8 @@ CProjectFolder& CProjectFolder::operator=(CProjectFolder&& other) noexcept
         m_file = std::move(other.m_file);
         m_folder = std::move(other.m_folder);
         m_lock = std::move(other.m_lock);
+        m_subLocks = std::move(other.m_subLocks);
+        m_heldSubFolder = std::move(other.m_heldSubFolder);
         m_noteError = std::move(other.m_noteError);
         m_noteDevice = other.m_noteDevice;
         m_noteInode = other.m_noteInode;
@@ -83,18 +87,85 @@ void CProjectFolder::SetProject(const QString& projectPath)
 
 CProjectFolder::Result CProjectFolder::Lock(const QString& projectPath, const QByteArray& identity)
 {
+    return Lock(projectPath, identity, nullptr);
+}
+
+CProjectFolder::Result CProjectFolder::Lock(const QString& projectPath, const QByteArray& identity,
+                                            CProjectFolder* previous)
+{
     SetProject(projectPath);
+    m_heldSubFolder.clear();
     if (m_lock.IsTaken())
-        return bvplatform::CFileLock::Taken;
+        return LockSubFolders(previous);
     m_noteError.clear();
     const Result result = m_lock.Take(m_folder);
-    if (result == bvplatform::CFileLock::Taken)
-        WriteNote(identity);
+    if (result != bvplatform::CFileLock::Taken)
+        return result;
+    // A sub-folder another program holds (a link from its project to the same folder) keeps
+    // this program out of the whole project, as the folder itself would.
+    if (LockSubFolders(previous) == bvplatform::CFileLock::Held) {
+        const QString held = m_heldSubFolder;
+        Unlock();
+        m_heldSubFolder = held;
+        return bvplatform::CFileLock::Held;
+    }
+    WriteNote(identity);
     return result;
+}
+
+const QStringList& CProjectFolder::WrittenSubFolders()
+{
+    static const QStringList names{QStringLiteral("RawData"), QStringLiteral("Backups"), QStringLiteral("SideScan"),
+                                   QStringLiteral("Exports"), QStringLiteral("Maps"),    QStringLiteral("Matrices"),
+                                   QStringLiteral("Reports")};
+    return names;
+}
+
+CProjectFolder::Result CProjectFolder::LockSubFolders(CProjectFolder* previous)
+{
+    m_heldSubFolder.clear();
+    if (!m_lock.IsTaken())
+        return bvplatform::CFileLock::Unavailable;
+    for (const QString& name : WrittenSubFolders()) {
+        const QString path = SubFolder(name);
+        // Only a folder that is there (through a link or not); one made later inside the held
+        // folder is a new folder of this project.
+        if (!QFileInfo(path).isDir() || m_lock.IsOn(path))
+            continue;
+        bool held = false;
+        for (const bvplatform::CFolderLock& lock : m_subLocks)
+            held = held || lock.IsOn(path);
+        if (held)
+            continue;
+        if (previous) {
+            auto& theirs = previous->m_subLocks;
+            auto it = std::find_if(theirs.begin(), theirs.end(),
+                                   [&](const bvplatform::CFolderLock& lock) { return lock.IsOn(path); });
+            if (it != theirs.end()) {
+                m_subLocks.push_back(std::move(*it));
+                theirs.erase(it);
+                continue;
+            }
+        }
+        bvplatform::CFolderLock lock;
+        switch (lock.Take(path)) {
+        case bvplatform::CFileLock::Taken:
+            m_subLocks.push_back(std::move(lock));
+            break;
+        case bvplatform::CFileLock::Held:
+            m_heldSubFolder = path;
+            return bvplatform::CFileLock::Held;
+        case bvplatform::CFileLock::Unavailable:
+            // A folder that keeps no lock is as the project folder's would be: nothing to hold.
+            break;
+        }
+    }
+    return bvplatform::CFileLock::Taken;
 }
 
 void CProjectFolder::Unlock()
 {
+    m_subLocks.clear();
     if (!m_lock.IsTaken())
         return;
     // Removed while the folder is still held: the next holder's note is never the one removed.

@@ -11,6 +11,8 @@
 // small note in the folder, for the messages of a program kept out; the note decides nothing.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "platform/FileLock.h"
 
@@ -38,8 +40,23 @@ public:
     // object holds it already). Taken: the note naming this program (identity) is written into
     // the folder. Held: another program holds it. Unavailable: Error() says why.
     Result Lock(const QString& projectPath, const QByteArray& identity);
+    // previous: the locks of its sub-folders that the new project's reach are taken over from it
+    // (a program going from one project to another that shares a folder keeps it).
+    // Held: another program holds the folder or one of its sub-folders (HeldSubFolder()).
+    Result Lock(const QString& projectPath, const QByteArray& identity, CProjectFolder* previous);
     // Lets go of the lock (and of the note this object wrote); the project stays named.
     void Unlock();
+
+    // The sub-folders the program writes into (RawData, Backups, SideScan, ...).
+    static const QStringList& WrittenSubFolders();
+    // While the folder is held: takes the lock of every written sub-folder that is there and not
+    // yet held by this object, on the folder the name reaches (a link from several projects to one
+    // shared folder is one lock). Held: another program holds one (HeldSubFolder()); the locks
+    // taken are kept. Called again before a recording starts, for a sub-folder made since.
+    Result LockSubFolders(CProjectFolder* previous = nullptr);
+    // The sub-folder the last Lock or LockSubFolders found held by another program (as named in
+    // the project folder); empty when none.
+    QString HeldSubFolder() const { return m_heldSubFolder; }
 
     QString ProjectFile() const { return m_file; }
     QString Folder() const { return m_folder; }
@@ -67,6 +84,9 @@ private:
     QString m_file;
     QString m_folder;
     bvplatform::CFolderLock m_lock;
+    // The locks of the sub-folders, held as long as m_lock.
+    std::vector<bvplatform::CFolderLock> m_subLocks;
+    QString m_heldSubFolder;
     QString m_noteError;
     // The note this object wrote (device, inode and text), so that only that one is removed.
     qint64 m_noteDevice = -1;

@@ -149,3 +149,79 @@ TEST(ProjectFolder, TheHoldersNoteIsNeverWrittenThroughALink)
         }
     }
 }
+
+// Projects in different folders whose written sub-folders are links to one shared folder meet
+// one lock there: while the first holds its project, the second is kept out (the held
+// sub-folder named, its own folder left free, no note written); a sub-folder linked in after
+// the project opened is taken before a recording; a program going from one project to another
+// that shares the folder keeps it; a link to the project folder itself is the project's lock.
+TEST(ProjectFolder, AWrittenSubFolderReachedFromTwoProjectsIsHeldByOne)
+{
+    const QString root = QFileInfo(bvtest::NewTempFolder(QStringLiteral("shared"))).canonicalFilePath();
+    const QString shared = root + QStringLiteral("/shared");
+    const QString second = root + QStringLiteral("/second");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(second));
+    for (const QString& name : CProjectFolder::WrittenSubFolders()) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString a = root + QStringLiteral("/A-") + name;
+        const QString b = root + QStringLiteral("/B-") + name;
+        ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+        Put(a + QStringLiteral("/demo.bvp"), "<project/>\n");
+        Put(b + QStringLiteral("/demo.bvp"), "<project/>\n");
+        // A's other sub-folders: real ones, and one linked to A itself.
+        if (name != QStringLiteral("Backups")) {
+            ASSERT_TRUE(QDir().mkpath(a + QStringLiteral("/Backups")));
+        }
+        if (name != QStringLiteral("Maps")) {
+            ASSERT_TRUE(QFile::link(a, a + QStringLiteral("/Maps")));
+        }
+        ASSERT_TRUE(QFile::link(shared, a + QLatin1Char('/') + name));
+        ASSERT_TRUE(QFile::link(shared, b + QLatin1Char('/') + name));
+
+        CProjectFolder first;
+        ASSERT_EQ(first.Lock(a + QStringLiteral("/demo.bvp"), "first\n"), bvplatform::CFileLock::Taken);
+        EXPECT_EQ(first.HeldSubFolder(), QString());
+        EXPECT_TRUE(bvplatform::CFolderLock::IsHeld(shared));
+
+        CProjectFolder other;
+        EXPECT_EQ(other.Lock(b + QStringLiteral("/demo.bvp"), "other\n"), bvplatform::CFileLock::Held);
+        EXPECT_EQ(other.HeldSubFolder(), b + QLatin1Char('/') + name);
+        EXPECT_FALSE(other.IsLocked());
+        EXPECT_FALSE(CProjectFolder::IsHeld(b + QStringLiteral("/demo.bvp")));
+        QStringList inB = QDir(b).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        inB.sort();
+        QStringList expected{name, QStringLiteral("demo.bvp")};
+        expected.sort();
+        EXPECT_EQ(inB, expected);
+
+        // Going from A to B in the program that holds A keeps the shared folder.
+        CProjectFolder next;
+        EXPECT_EQ(next.Lock(b + QStringLiteral("/demo.bvp"), "next\n", &first), bvplatform::CFileLock::Taken);
+        EXPECT_TRUE(bvplatform::CFolderLock::IsHeld(shared));
+        first.Unlock();
+        EXPECT_TRUE(bvplatform::CFolderLock::IsHeld(shared));
+        next.Unlock();
+        EXPECT_FALSE(bvplatform::CFolderLock::IsHeld(shared));
+        EXPECT_FALSE(bvplatform::CFolderLock::IsHeld(a));
+    }
+
+    // Linked in after the project opened: taken before a recording, or the recording refused.
+    const QString c = root + QStringLiteral("/C");
+    ASSERT_TRUE(QDir().mkpath(c));
+    Put(c + QStringLiteral("/demo.bvp"), "<project/>\n");
+    Put(second + QStringLiteral("/demo.bvp"), "<project/>\n");
+    CProjectFolder holder;
+    ASSERT_EQ(holder.Lock(second + QStringLiteral("/demo.bvp"), "holder\n"), bvplatform::CFileLock::Taken);
+    CProjectFolder late;
+    ASSERT_EQ(late.Lock(c + QStringLiteral("/demo.bvp"), "late\n"), bvplatform::CFileLock::Taken);
+    ASSERT_TRUE(QFile::link(shared, c + QStringLiteral("/RawData")));
+    EXPECT_EQ(late.LockSubFolders(), bvplatform::CFileLock::Taken);
+    EXPECT_TRUE(bvplatform::CFolderLock::IsHeld(shared));
+    ASSERT_TRUE(QFile::link(shared, second + QStringLiteral("/RawData")));
+    EXPECT_EQ(holder.LockSubFolders(), bvplatform::CFileLock::Held);
+    EXPECT_EQ(holder.HeldSubFolder(), second + QStringLiteral("/RawData"));
+    EXPECT_TRUE(holder.IsLocked());
+    late.Unlock();
+    EXPECT_EQ(holder.LockSubFolders(), bvplatform::CFileLock::Taken);
+    EXPECT_EQ(holder.HeldSubFolder(), QString());
+}

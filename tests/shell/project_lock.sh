@@ -111,6 +111,11 @@ ln "$demo/demo.bvp" "$demo/hard.bvp"
 ln -s "$demo/demo.bvp" "$lfolder/link.bvp"
 cp "$demo/demo.bvp" "$lfolder/other.bvp"
 ln -s "$demo" "$root/link"
+# A project of its own whose RawData is a link to the folder the first program records into.
+shared=$root/S
+mkdir -p "$shared"
+cp "$demo/demo.bvp" "$shared/demo.bvp"
+ln -s "$demo/RawData" "$shared/RawData"
 # What an older version left: a lock file beside a project file, made under umask 077; none
 # beside the project file itself yet.
 (umask 077; printf '4628\nsomewhere\n1700000000000\n' >"$demo/.copy.bvp.lock")
@@ -127,8 +132,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     other_user=1
     chmod 0755 "$root" "$root/home" "$root/home/Documents" "$root/home/Documents/Bathovista"
     chmod -R a+rwX "$demo"
-    mkdir -p "$root/home6" "$root/data6"
-    chown -R 65534:65534 "$root/home6" "$root/data6"
+    mkdir -p "$root/home7" "$root/data7"
+    chown -R 65534:65534 "$root/home7" "$root/data7"
   fi
 else
   echo "note: not run as root (or no setpriv): the case of another user is not run"
@@ -140,17 +145,17 @@ for _ in $(seq 1 150); do
   grep -qF "Started logging raw data" "$own" 2>/dev/null && break
   sleep 0.1
 done
-names=4
+names=5
 n=2
 others=
-for named in "$demo/copy.bvp" "$demo/hard.bvp" "$root/link/demo.bvp" "$lfolder/other.bvp"; do
+for named in "$demo/copy.bvp" "$demo/hard.bvp" "$root/link/demo.bvp" "$lfolder/other.bvp" "$shared/demo.bvp"; do
   BATHOVISTA_DATA=$root/data$n timeout 60 "$stage/Bathovista" --offscreen "$named" --demo --start-simulator \
     --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1 & others="$others $!"
   n=$((n + 1))
 done
 if [ -n "$other_user" ]; then
-  names=5
-  HOME=$root/home6 XDG_CONFIG_HOME=$root/home6/.config BATHOVISTA_DATA=$root/data6 \
+  names=6
+  HOME=$root/home7 XDG_CONFIG_HOME=$root/home7/.config BATHOVISTA_DATA=$root/data7 \
     setpriv --reuid=65534 --regid=65534 --clear-groups timeout 60 "$others_stage/Bathovista" --offscreen \
     "$demo/demo.bvp" --demo --start-simulator --record 0.3 --quit-after 1.4 >>"$root/out" 2>&1 & others="$others $!"
 fi
@@ -161,13 +166,15 @@ wait "$a"; ca=$?
 pids=
 cat "$own" "$root"/data[2-9]/Tracing/Trace_General.txt >"$logs" 2>/dev/null
 trace=$logs
-expected_codes=" 1 1 1 0"
+expected_codes=" 1 1 1 0 1"
 [ -n "$other_user" ] && expected_codes="$expected_codes 1"
 [ "$ca" -eq 0 ] && [ "$codes" = "$expected_codes" ] \
-  || fail "one folder: exit codes $ca (first)$codes (copy, hard link, folder link, other project, other user), not 0$expected_codes"
+  || fail "one folder: exit codes $ca (first)$codes (copy, hard link, folder link, other project, linked RawData, other user), not 0$expected_codes"
 for named in "$demo/copy.bvp" "$demo/hard.bvp" "$root/link/demo.bvp" ${other_user:+"$demo/demo.bvp"}; do
   [ "$(grep -cE "The project \[$named\] $refused" "$trace")" -eq 1 ] || fail "one folder: [$named] is not refused once"
 done
+grep -qF "The project [$shared/demo.bvp] is open in another Bathovista program, which holds its folder [$shared/RawData] (the folder [$demo/RawData]): it is not opened here" "$trace" \
+  || fail "one folder: the project whose RawData links to the recording folder is not refused"
 # Two recordings: the first program's in the folder of the file its link reaches, the other
 # project's in its own folder.
 [ "$(grep -c 'Started logging raw data' "$trace")" -eq 2 ] \

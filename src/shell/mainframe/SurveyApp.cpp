@@ -718,6 +718,15 @@ bvplatform::CFileLock::Result TakeRunMarker(const QString& path, bvplatform::CFi
     return result;
 }
 
+// The holder of a sub-folder of a project: the program whose own project reaches that folder.
+QString HeldSubFolderHolder(const QString& subFolder)
+{
+    const QString reached = QFileInfo(subFolder).canonicalFilePath();
+    return QStringLiteral("another Bathovista program, which holds its folder [%1]%2")
+        .arg(subFolder, reached.isEmpty() || reached == subFolder ? QString()
+                                                                   : QStringLiteral(" (the folder [%1])").arg(reached));
+}
+
 QString DescribeRun(const CRunIdentity& run)
 {
     if (run.pid <= 0)
@@ -762,7 +771,9 @@ bool CSurveyApp::LockProject(const QString& projectPath, CProjectFolder& project
         m_projectLockFor.clear();
         return true;
     }
-    switch (project.Lock(projectPath, RunIdentityText(ThisRun()))) {
+    // A sub-folder the open project holds already (a folder both projects' links reach) goes
+    // with the open.
+    switch (project.Lock(projectPath, RunIdentityText(ThisRun()), &m_project)) {
     case bvplatform::CFileLock::Taken:
         if (!project.NoteError().isEmpty())
             Log(LOG_INFO, QStringLiteral("[Survey] The project [%1] is locked against a second program, but the note "
@@ -771,7 +782,9 @@ bool CSurveyApp::LockProject(const QString& projectPath, CProjectFolder& project
                               .arg(projectPath, CProjectFolder::NotePath(project.Folder()), project.NoteError()));
         return true;
     case bvplatform::CFileLock::Held:
-        if (holder) {
+        if (holder && !project.HeldSubFolder().isEmpty()) {
+            *holder = HeldSubFolderHolder(project.HeldSubFolder());
+        } else if (holder) {
             // The holder writes its note just after it takes the lock: a start in the same
             // instant waits a moment for it.
             for (int n = 0; n < 25 && CProjectFolder::HolderNote(projectPath).isEmpty(); ++n)
@@ -801,12 +814,20 @@ void CSurveyApp::HoldProjectLock(CProjectFolder&& project)
 QString CSurveyApp::ClaimProjectForRecording()
 {
     const QString path = GetProjectPath();
-    if (path.isEmpty() || m_project.IsLocked())
+    if (path.isEmpty())
         return QString();
+    if (m_project.IsLocked()) {
+        // A sub-folder linked in since the project opened, to a folder another program writes.
+        if (m_project.LockSubFolders() == bvplatform::CFileLock::Held)
+            return HeldSubFolderHolder(m_project.HeldSubFolder());
+        return QString();
+    }
     switch (m_project.Lock(path, RunIdentityText(ThisRun()))) {
     case bvplatform::CFileLock::Taken:
         return QString();
     case bvplatform::CFileLock::Held: {
+        if (!m_project.HeldSubFolder().isEmpty())
+            return HeldSubFolderHolder(m_project.HeldSubFolder());
         const QString holder = ProjectHolder(path);
         return holder.isEmpty() ? DescribeRun(CRunIdentity()) : holder;
     }

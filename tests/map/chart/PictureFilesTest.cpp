@@ -66,7 +66,6 @@ TEST(PictureFiles, UnderAFileSizeLimitTheOldPictureStaysAndTheFailureIsTold)
         {"tiles.png",
          [&](const QString& path, QString& told) {
              // No tile arrived: the picture is the transparent square, larger than the limit.
-             CTileDownloader::CleanupTempFolder(false);
              bvtest::CLogCapture log;
              CTileDownloader job;
              const bool ok = job.StitchTiles(path) == 0;

@@ -249,27 +249,50 @@ TEST(TileDownloader, LoopbackDownloadStitchAndWarpAgainstGdalwarp)
     ours.scaled(ours.width() / 4, ours.height() / 4).save(QStringLiteral(BV_SCREENS_DIR "/TileDownloadWarped.png"));
 }
 
-// A JPEG service's cleanup removes the JPEG tiles and "Map.jpg", and leaves PNG leftovers.
-TEST(TileDownloader, CleanupRemovesOnlyTheFilesOfItsType)
+// Two jobs sharing the data folder's Temp (in one program or two) each keep their tiles in a
+// folder of their own: no tile name is the other's, and a job's cleanup removes only its own tiles
+// of its type, never a file of the other job or any fixed name in Temp. The folder leaves with the
+// job.
+TEST(TileDownloader, EachJobKeepsItsTilesInAFolderOfItsOwn)
 {
     bvtest::CLogCapture log;
     QDir().mkpath(GetTempFolder());
     const QString temp = GetTempFolder();
-    const QStringList jpeg = {CTileDownloader::TileFile(1, true), CTileDownloader::TileFile(121, true),
-                              QDir(temp).filePath(QStringLiteral("Map.jpg"))};
-    const QStringList png = {CTileDownloader::TileFile(1, false), QDir(temp).filePath(QStringLiteral("Map.png"))};
-    for (const QString& path : jpeg + png) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    const QString others = QDir(temp).filePath(QStringLiteral("Map.jpg"));
+    QString firstFolder;
+    {
+        CTileDownloader first;
+        CTileDownloader second;
+        ASSERT_TRUE(first.MakeTileFolder());
+        ASSERT_TRUE(second.MakeTileFolder());
+        firstFolder = QFileInfo(first.TileFile(1, true)).absolutePath();
+        EXPECT_NE(QDir::cleanPath(firstFolder), QDir::cleanPath(temp));
+        EXPECT_EQ(QDir::cleanPath(QFileInfo(firstFolder).absolutePath()), QDir::cleanPath(temp));
+        EXPECT_EQ(QFileInfo(firstFolder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFileDevice::Permissions());
+        for (int k : {1, 7, 121})
+            for (bool jpeg : {true, false})
+                EXPECT_NE(first.TileFile(k, jpeg), second.TileFile(k, jpeg));
+        EXPECT_TRUE(first.TileFile(7, true).endsWith(QStringLiteral("/tile0007.jpg")));
+        const QStringList mine = {first.TileFile(1, true), first.TileFile(121, true)};
+        const QStringList kept = {first.TileFile(1, false), second.TileFile(1, true), second.TileFile(121, true), others};
+        for (const QString& path : mine + kept) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+            f.write(path.toUtf8());
+        }
+        first.CleanupTempFolder(true);
+        for (const QString& path : mine)
+            EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+        for (const QString& path : kept) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+            EXPECT_EQ(f.readAll(), path.toUtf8());
+        }
+        EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Removing temporary tile file: [") + first.TileFile(121, true)));
+        EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Cleaning up temporary download folder completed.")));
     }
-    EXPECT_TRUE(CTileDownloader::TileFile(7, true).endsWith(QStringLiteral("/tile0007.jpg")));
-    CTileDownloader::CleanupTempFolder(true);
-    for (const QString& path : jpeg)
-        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
-    for (const QString& path : png) {
-        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-        QFile::remove(path);
-    }
-    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Removing temporary tile file: [") + CTileDownloader::TileFile(121, true)));
-    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Cleaning up temporary download folder completed.")));
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(others));
+    QFile::remove(others);
 }
