@@ -1,5 +1,8 @@
 #include "framework/sounder/SounderDecoders.h"
 
+#include "foundation/FieldNumbers.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -110,6 +113,18 @@ bool LeadingNumber(std::string_view text, double& value, std::size_t* used)
     value = parsed;
     if (used)
         *used = i;
+    return true;
+}
+
+bool SentenceNumber(std::string_view text, double& value, std::size_t* end, bool signAllowed)
+{
+    const std::size_t stop = std::min(text.find_first_of(",*"), text.size());
+    double parsed = 0.0;
+    if (!ReadFieldNumber(TrimBlanks(text.substr(0, stop)), parsed, signAllowed))
+        return false;
+    value = parsed;
+    if (end)
+        *end = stop;
     return true;
 }
 
