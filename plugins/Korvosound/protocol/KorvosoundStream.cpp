@@ -310,8 +310,9 @@ bool CKorvosoundStream::HandleFrequencyLine(std::string_view line, std::vector<O
     if (!StartsWith(line, "#F"))
         return false;
     out.push_back(RawOutput(line));
-    unsigned long value = 0;
-    if (std::sscanf(CString(line).c_str(), "#F %lu", &value) != 1 || value < 30000 || value > 1000000)
+    // "#F <hertz>": the whole rest is the frequency.
+    long value = 0;
+    if (!ReadFieldInteger(TrimBlanks(line.substr(2)), value, false) || value < 30000 || value > 1000000)
         return false;
     currentFrequency = static_cast<std::uint32_t>(value);
     return true;
@@ -429,9 +430,16 @@ void CKorvosoundStream::EchogramLine(std::string_view line, std::vector<Output>&
         if (!why.empty())
             refused(why);
     } else if (StartsWith(line, "#Tx_Frequency")) {
-        unsigned long value = 0;
-        if (!settings.series400 && std::sscanf(CString(line).c_str(), "#Tx_Frequency,Hz %lu", &value) == 1)
-            currentFrequency = static_cast<std::uint32_t>(value);
+        constexpr std::string_view kHead = "#Tx_Frequency,Hz";
+        long hertz = 0;
+        if (!settings.series400 && StartsWith(line, kHead) &&
+            ReadFieldInteger(TrimBlanks(line.substr(kHead.size())), hertz, false) && hertz <= 0xFFFFFFFFL)
+            currentFrequency = static_cast<std::uint32_t>(hertz);
+        else if (!settings.series400) {
+            // No frequency: the block belongs to neither channel (and gives no depth).
+            currentFrequency = 0;
+            refused("it holds no frequency in hertz");
+        }
     } else if (StartsWith(line, "#NSamples")) {
         const std::string why = HeaderValue(line, "#NSamples", {}, true, value);
         m_announcedRead = why.empty();

@@ -499,4 +499,20 @@ TEST(KorvosoundStream, EchogramHeadersReadWhole)
         EXPECT_EQ(told, c.refused);
         EXPECT_FALSE(s.InBlock());
     }
+
+    // Frequency lines: read whole too. One that does not read leaves the block in neither channel.
+    CKorvosoundStream t;
+    t.settings.mode = bvkorvo::kDual;
+    Feed(t, {"#Tx_Frequency,Hz 200000"});
+    EXPECT_EQ(t.currentFrequency, 200000u);
+    std::vector<Output> out = Feed(t, {"#Tx_Frequency,Hz 45OOOO"});
+    EXPECT_EQ(t.currentFrequency, 0u);
+    EXPECT_EQ(t.RefusedHeaders(), 1u);
+    ASSERT_EQ(Only(out, Output::Log).size(), 1u);
+    out = Feed(t, Block("3", "1", "1000", 1, {"1"}));
+    ASSERT_EQ(Only(out, Output::Echo).size(), 1u);
+    EXPECT_EQ(Only(out, Output::Echo)[0].block[5], 0);
+    EXPECT_TRUE(Only(out, Output::Depth).empty());
+    Feed(t, {"#F 450000", "#F 200000x", "#F -200000"});
+    EXPECT_EQ(t.currentFrequency, 450000u);
 }
