@@ -166,8 +166,9 @@ SounderReading DecodeSimradDual(std::string_view line, long units, long depthA, 
     }
     if (skipped != 8 || i >= line.size() || line[i] != ',')
         return out;
+    // The depth field, read whole up to the next comma.
     double depth = 0.0;
-    if (!LeadingNumber(line.substr(i + 1), depth))
+    if (!SentenceNumber(line.substr(i + 1), depth))
         return out;
     if (units == 1)
         depth *= kFootMetres;
