@@ -35,28 +35,48 @@ std::string CString(std::string_view text)
     return s;
 }
 
-// Only digits, "+", "-" and ".".
-std::string NumericOnly(std::string_view text)
+// The value of an echogram header line: "#Keyword value", the unit written after the value
+// ("12.5 m", "12.5m") or after the keyword ("#Altitude,m 12.5", as "#Tx_Frequency,Hz" is sent),
+// or not at all. The value is a number as a whole, without a sign; a unit other than the one
+// the header is given in (feet where metres are sent) is no value of this header. Empty when the
+// line holds its value, else the reason it does not.
+std::string HeaderValue(std::string_view line, std::string_view keyword, std::string_view unit, bool whole,
+                        double& value)
 {
-    std::string s;
-    for (char c : text)
-        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')
-            s.push_back(c);
-    return s;
-}
-
-bool ScanDouble(const std::string& text, double& value)
-{
-    return std::sscanf(text.c_str(), "%lf", &value) == 1;
-}
-
-bool ScanU16(const std::string& text, std::uint16_t& value)
-{
-    unsigned short v = 0;
-    if (std::sscanf(text.c_str(), "%hu", &v) != 1)
-        return false;
+    std::string_view rest = line.substr(keyword.size());
+    bool unitGiven = false;
+    if (!rest.empty() && rest.front() == ',') {
+        const std::size_t blank = rest.find_first_of(" \t");
+        const std::string_view given = rest.substr(1, blank == std::string_view::npos ? rest.npos : blank - 1);
+        if (unit.empty() || given != unit)
+            return "its unit \"" + std::string(given) + "\" is not the header's";
+        unitGiven = true;
+        rest.remove_prefix(1 + given.size());
+    } else if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') {
+        return "it is no header of this kind";
+    }
+    rest = TrimBlanks(rest);
+    const std::size_t blank = rest.find_first_of(" \t");
+    std::string_view number = rest.substr(0, blank);
+    std::string_view after = blank == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(blank));
+    if (after.empty() && !unitGiven && !unit.empty() && number.size() > unit.size() &&
+        number.substr(number.size() - unit.size()) == unit) {
+        after = unit;
+        number.remove_suffix(unit.size());
+    }
+    if (!after.empty() && (unitGiven || after != unit))
+        return "\"" + std::string(after) + "\" after the value is not its unit";
+    double v = 0.0;
+    if (whole) {
+        long n = 0;
+        if (!ReadFieldInteger(number, n, false) || n > 65535)
+            return "\"" + std::string(number) + "\" is no whole number of 0 to 65535";
+        v = static_cast<double>(n);
+    } else if (!ReadFieldNumber(number, v, false)) {
+        return "\"" + std::string(number) + "\" is no number without a sign";
+    }
     value = v;
-    return true;
+    return {};
 }
 
 // A field that is a number as a whole; NaN (no value) for an empty field and one that is not.
@@ -290,8 +310,9 @@ bool CKorvosoundStream::HandleFrequencyLine(std::string_view line, std::vector<O
     if (!StartsWith(line, "#F"))
         return false;
     out.push_back(RawOutput(line));
-    unsigned long value = 0;
-    if (std::sscanf(CString(line).c_str(), "#F %lu", &value) != 1 || value < 30000 || value > 1000000)
+    // "#F <hertz>": the whole rest is the frequency.
+    long value = 0;
+    if (!ReadFieldInteger(TrimBlanks(line.substr(2)), value, false) || value < 30000 || value > 1000000)
         return false;
     currentFrequency = static_cast<std::uint32_t>(value);
     return true;
@@ -382,32 +403,59 @@ bool CKorvosoundStream::PostDepth(double metres, std::vector<Output>& out)
 
 void CKorvosoundStream::EchogramLine(std::string_view line, std::vector<Output>& out)
 {
+    // A header that does not read leaves its value unset for this block, never the previous
+    // block's: no altitude gives no depth, no range or resolution no samples, no count no block.
+    const auto refused = [&](std::string_view why) {
+        ++m_refusedHeaders;
+        out.push_back(LogOutput(kLevelWarning, "Echogram header \"" + std::string(line) + "\" refused: " +
+                                                   std::string(why) + "."));
+    };
+    double value = 0.0;
     if (StartsWith(line, "#Altitude")) {
         m_range = 0;
         m_received = 0;
-        double value = 0.0;
-        if (ScanDouble(NumericOnly(line), value))
-            m_altitude = value;
+        const std::string why = HeaderValue(line, "#Altitude", "m", false, value);
+        m_altitude = why.empty() ? value : std::numeric_limits<double>::quiet_NaN();
+        if (!why.empty())
+            refused(why);
     } else if (StartsWith(line, "#Range")) {
         // Kept as sent: a fraction, or a range past 16 bits, reaches the window writer whole.
-        double value = 0.0;
-        if (ScanDouble(NumericOnly(line), value))
-            m_range = value;
+        const std::string why = HeaderValue(line, "#Range", "m", false, value);
+        m_range = why.empty() ? value : std::numeric_limits<double>::quiet_NaN();
+        if (!why.empty())
+            refused(why);
     } else if (StartsWith(line, "#Resolution")) {
-        double value = 0.0;
-        if (ScanDouble(NumericOnly(line), value))
-            m_resolution = value;
+        const std::string why = HeaderValue(line, "#Resolution", "mm", false, value);
+        m_resolution = why.empty() ? value : std::numeric_limits<double>::quiet_NaN();
+        if (!why.empty())
+            refused(why);
     } else if (StartsWith(line, "#Tx_Frequency")) {
-        unsigned long value = 0;
-        if (!settings.series400 && std::sscanf(CString(line).c_str(), "#Tx_Frequency,Hz %lu", &value) == 1)
-            currentFrequency = static_cast<std::uint32_t>(value);
+        constexpr std::string_view kHead = "#Tx_Frequency,Hz";
+        long hertz = 0;
+        if (!settings.series400 && StartsWith(line, kHead) &&
+            ReadFieldInteger(TrimBlanks(line.substr(kHead.size())), hertz, false) && hertz <= 0xFFFFFFFFL)
+            currentFrequency = static_cast<std::uint32_t>(hertz);
+        else if (!settings.series400) {
+            // No frequency: the block belongs to neither channel (and gives no depth).
+            currentFrequency = 0;
+            refused("it holds no frequency in hertz");
+        }
     } else if (StartsWith(line, "#NSamples")) {
-        ScanU16(NumericOnly(line), m_announced);
+        const std::string why = HeaderValue(line, "#NSamples", {}, true, value);
+        m_announcedRead = why.empty();
+        if (m_announcedRead)
+            m_announced = static_cast<std::uint16_t>(value);
+        else
+            refused(why);
     } else if (StartsWith(line, "##DataStart")) {
         m_inBlock = true;
     } else if (StartsWith(line, "##DataEnd")) {
-        if (m_inBlock && m_announced == m_received)
+        if (m_inBlock && !m_announcedRead) {
+            out.push_back(LogOutput(kLevelWarning, "Echogram block without a sample count that reads; dropped."));
+            m_inBlock = false;
+        } else if (m_inBlock && m_announced == m_received) {
             EndBlock(out);
+        }
     }
 }
 
@@ -415,8 +463,12 @@ void CKorvosoundStream::EndBlock(std::vector<Output>& out)
 {
     // The samples that cover the range: range / resolution, within the sample buffer. Samples
     // beyond those received hold 0.
-    const double wanted = m_resolution > 0.0 ? m_range / (m_resolution / 1000.0)
-                                             : std::numeric_limits<double>::infinity();
+    // A range or resolution whose header did not read places no sample: no echo block, the
+    // depth alone.
+    const bool placed = !std::isnan(m_range) && !std::isnan(m_resolution);
+    const double wanted = !placed              ? 0.0
+                          : m_resolution > 0.0 ? m_range / (m_resolution / 1000.0)
+                                               : std::numeric_limits<double>::infinity();
     std::size_t h = 0;
     if (wanted >= static_cast<double>(kSampleBuffer)) {
         h = kSampleBuffer;
@@ -445,7 +497,8 @@ void CKorvosoundStream::EndBlock(std::vector<Output>& out)
     header.DepthUnit('M').Depth(ToU32(m_altitude * 100.0)).Window(0.0, m_range);
     Output echo;
     echo.kind = Output::Echo;
-    echo.block = bvsounder::BuildEchoBlock(header, std::span<const std::uint16_t>(m_samples.data(), h));
+    if (placed)
+        echo.block = bvsounder::BuildEchoBlock(header, std::span<const std::uint16_t>(m_samples.data(), h));
     if (!echo.block.empty()) {
         char text[96];
         std::snprintf(text, sizeof text, "Echogram data received, size = %d bytes", static_cast<int>(echo.block.size()));

@@ -102,6 +102,8 @@ public:
 
     std::size_t ReceivedSamples() const { return m_received; }
     bool InBlock() const { return m_inBlock; }
+    // Echogram header lines whose value did not read (each told in a log output).
+    std::size_t RefusedHeaders() const { return m_refusedHeaders; }
 
 private:
     void ResetFrame();
@@ -119,6 +121,8 @@ private:
     double m_altitude = 0.0;
     double m_resolution = 0.0;          // millimetres
     std::uint16_t m_announced = 0;
+    bool m_announcedRead = true;        // false after an "#NSamples" line that did not read
+    std::size_t m_refusedHeaders = 0;
     double m_range = 0.0;               // metres, as the "#Range" line gave them
     std::size_t m_received = 0;
     std::array<std::uint16_t, kSampleBuffer> m_samples{};

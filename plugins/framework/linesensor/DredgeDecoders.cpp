@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/FieldNumbers.h"
 #include "framework/sounder/SounderDecoders.h"
 
 namespace bvlinesensor {
@@ -49,12 +50,12 @@ bool StartsWith(std::string_view text, std::string_view head)
     return text.size() >= head.size() && text.substr(0, head.size()) == head;
 }
 
-// A decimal number at the start of the field (C rules); false for an empty or unreadable field
-// and for values that are not finite.
-bool DredgeNumber(std::string_view field, double& value)
+// A field that is a decimal number as a whole (blanks around it allowed), finite; false for an
+// empty field and for "12.5x" or "1O.5".
+bool DredgeNumber(std::string_view field, double& value, bool signAllowed = true)
 {
     double v = 0.0;
-    if (!bvsounder::LeadingNumber(field, v) || !std::isfinite(v))
+    if (!ReadFieldNumber(DredgeTrim(field), v, signAllowed))
         return false;
     value = v;
     return true;
@@ -290,9 +291,17 @@ Reading DecodeGradeControl(std::string_view line)
         Record position;
         position.kind = Record::Position;
         position.withoutLatency = true;
-        // All three or none: a position with a missing coordinate is no position.
+        // "$PTNL,PJK,time,date,northing,N,easting,E,quality,satellites,dop,EHT<height>,M*cs". All
+        // three coordinates or none: a position with a missing coordinate is no position; nor is
+        // one whose fix quality does not read or says there is no fix (0). The height field
+        // carries its "EHT" before the number (one without it is read as well).
         double northing = 0.0, easting = 0.0, height = 0.0;
-        if (DredgeNumber(f[4], northing) && DredgeNumber(f[6], easting) && DredgeNumber(f[11], height)) {
+        long quality = 0;
+        std::string_view heightField = DredgeTrim(f[11]);
+        if (StartsWith(heightField, "EHT"))
+            heightField.remove_prefix(3);
+        if (ReadFieldInteger(DredgeTrim(f[8]), quality, false) && quality > 0 && DredgeNumber(f[4], northing) &&
+            DredgeNumber(f[6], easting) && DredgeNumber(heightField, height)) {
             position.northing = northing;
             position.easting = easting;
             position.height = height;
@@ -304,7 +313,8 @@ Reading DecodeGradeControl(std::string_view line)
     Record r = DredgeRecord();
     r.withoutLatency = true;
     if (StartsWith(line, "$GPHDT,")) {
-        if (SentenceChecksumValid(line) && f.size() >= 3 && DredgeNumber(f[1], value))
+        // A true heading: no sign, at most a full turn.
+        if (SentenceChecksumValid(line) && f.size() >= 3 && DredgeNumber(f[1], value, false) && value <= 360.0)
             SetDredge(r, kDredgeY, value);
     } else if (f.size() >= 10 && !StartsWith(line, "$G")) {
         // The angle sentence. Other sentences of the same receiver ($GPGGA, $GNRMC, ...) are
@@ -373,7 +383,9 @@ Reading DecodeDredgeMonitor(std::string_view line)
     }
     reading.traceBegin = static_cast<std::size_t>(trimmed.data() - line.data());
     reading.traceLength = trimmed.size();
-    std::string text(trimmed);
+    // The value is what stands between the keyword and the checksum (checked above).
+    const bool summed = trimmed[trimmed.size() - 3] == '*';
+    std::string text(summed ? trimmed.substr(0, trimmed.size() - 3) : trimmed);
     const auto removeAll = [&text](std::string_view what) {
         bool removed = false;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {

@@ -306,15 +306,16 @@ bool NmeaDepth(std::string_view line, std::string_view head, double& metres)
 {
     if (line.size() <= 5 || !VerifySentenceChecksum(line) || !StartsWith(line, head))
         return false;
+    // Feet, ",f,", metres: each field read whole.
     double feet = 0;
     std::size_t used = 0;
     std::string_view rest = line.substr(head.size());
-    if (!LeadingNumber(rest, feet, &used))
+    if (!SentenceNumber(rest, feet, &used))
         return false;
     rest = rest.substr(used);
     if (!StartsWith(rest, ",f,"))
         return false;
-    return LeadingNumber(rest.substr(3), metres);
+    return SentenceNumber(rest.substr(3), metres);
 }
 
 } // namespace
@@ -350,9 +351,10 @@ SounderReading DecodeDepthLine(std::string_view line, long format)
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
             ++pos;
         std::size_t used = 0;
-        if (pos < line.size() && line[pos] == ',' && LeadingNumber(line.substr(pos + 1), n[0], &used)) {
+        // ",<centimetres>,<value>", each field read whole.
+        if (pos < line.size() && line[pos] == ',' && SentenceNumber(line.substr(pos + 1), n[0], &used)) {
             const std::size_t next = pos + 1 + used;
-            if (next < line.size() && line[next] == ',' && LeadingNumber(line.substr(next + 1), n[1])) {
+            if (next < line.size() && line[next] == ',' && SentenceNumber(line.substr(next + 1), n[1], nullptr, true)) {
                 r.depthHi = n[0] / 100.0;
                 r.flags = kDepthHi;
             }

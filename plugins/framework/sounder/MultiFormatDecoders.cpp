@@ -1,6 +1,9 @@
 #include "framework/sounder/MultiFormatDecoders.h"
 
+#include "foundation/FieldNumbers.h"
+
 #include <charconv>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
@@ -16,11 +19,6 @@ bool IsSpaceOrTab(char c)
 char UpperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsNumericChar(char c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 int HexValue(char c)
@@ -43,16 +41,50 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-// The line's digits, signs and decimal points put together and read as one number: "D 12.5m"
-// reads 12.5. False when they make no number.
-bool NumericCharsNumber(std::string_view text, double& value)
+bool SameLetters(std::string_view a, std::string_view b)
 {
-    std::string kept;
-    for (const char c : text) {
-        if (IsNumericChar(c))
-            kept.push_back(c);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
+}
+
+// A line that is one value: a tag of letters before it when tagged ("D 1234"), the number read
+// whole without a sign, and one of units after it, joined or after blanks, in any case ("12.5m",
+// "12.5 FT"). The unit found (as listed, empty without one) in unit. False, with value untouched,
+// for anything else: "D 1O.5m" or "12.5m (3)" is no value.
+bool LineValue(std::string_view text, bool tagged, std::initializer_list<std::string_view> units, double& value,
+               std::string_view* unit = nullptr)
+{
+    text = TrimBlanks(text);
+    if (tagged) {
+        while (!text.empty() && ((text.front() >= 'A' && text.front() <= 'Z') || (text.front() >= 'a' && text.front() <= 'z')))
+            text.remove_prefix(1);
+        text = TrimBlanks(text);
     }
-    return LeadingNumber(kept, value);
+    const std::size_t blank = text.find_first_of(" \t");
+    std::string_view number = text.substr(0, blank);
+    const std::string_view after = blank == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(blank));
+    std::string_view found;
+    for (const std::string_view u : units) {
+        if (!after.empty() && SameLetters(after, u))
+            found = u;
+        else if (after.empty() && number.size() > u.size() && SameLetters(number.substr(number.size() - u.size()), u))
+            found = u;
+    }
+    if (!after.empty() && found.empty())
+        return false;
+    if (after.empty() && !found.empty())
+        number.remove_suffix(found.size());
+    double v = 0.0;
+    if (!ReadFieldNumber(number, v, false))
+        return false;
+    value = v;
+    if (unit)
+        *unit = found;
+    return true;
 }
 
 // The line without its CR and LF characters; copied into storage only when it has any.
@@ -68,13 +100,14 @@ std::string_view WithoutLineEnds(std::string_view line, std::string& storage)
     return storage;
 }
 
-// "<prefix><number>": the number that follows the literal prefix at the start of the text.
+// "<prefix><number>": the number field that follows the literal prefix at the start of the text,
+// read whole up to the next ',' or '*'; end is the position of that separator.
 bool NumberAfter(std::string_view text, std::string_view prefix, double& value, std::size_t* end = nullptr)
 {
     if (text.substr(0, prefix.size()) != prefix)
         return false;
     std::size_t used = 0;
-    if (!LeadingNumber(text.substr(prefix.size()), value, &used))
+    if (!SentenceNumber(text.substr(prefix.size()), value, &used))
         return false;
     if (end)
         *end = prefix.size() + used;
@@ -128,9 +161,6 @@ SounderReading DecodePmc(std::string_view line)
     SounderReading out = TracedOnly();
     if (line.size() < 5 || UpperAscii(line[1]) != 'D' || UpperAscii(line[2]) != 'T' || UpperAscii(line[0]) == 'E')
         return out;
-    bool feet = false;
-    for (std::size_t i = 1; i + 1 < line.size() && !feet; ++i)
-        feet = UpperAscii(line[i]) == 'F' && UpperAscii(line[i + 1]) == 'T';
     const char channel = UpperAscii(line[4]);
     const bool low = channel == 'L' || channel == 'A';
     const bool high = channel == 'H' || channel == 'B' || channel == ' ';
@@ -138,9 +168,12 @@ SounderReading DecodePmc(std::string_view line)
         return out;
     // The value follows the channel character; what stands before it (a channel number among
     // them) is not part of the depth.
+    // Metres, or feet with "FT" after the value.
     double value = 0.0;
-    if (!NumericCharsNumber(line.substr(5), value) || value == 0.0)
+    std::string_view unit;
+    if (!LineValue(line.substr(5), false, {"M", "FT"}, value, &unit) || value == 0.0)
         return out;
+    const bool feet = unit == "FT";
     const double depth = feet ? value * kFootMetres : value;
     if (low) {
         out.depthLo = depth;
@@ -228,7 +261,7 @@ SounderReading DecodeSouth(std::string_view received, long protocol)
         // Lines of fewer than 3 characters have no character 2 to rule them out.
         if (line.size() > 2 && (line[2] == 'B' || line[2] == 'E'))
             break;
-        if (NumericCharsNumber(line, depth))
+        if (LineValue(line, true, {}, depth))
             return HighDepth(depth / 100.0);
         break;
     case 2: {
@@ -242,7 +275,7 @@ SounderReading DecodeSouth(std::string_view received, long protocol)
     case 4: {
         constexpr std::string_view kReply = "DATA.DEEP,OK,";
         const std::size_t at = line.find(kReply);
-        if (at != std::string_view::npos && at > 0 && LeadingNumber(line.substr(at + kReply.size()), depth))
+        if (at != std::string_view::npos && at > 0 && SentenceNumber(line.substr(at + kReply.size()), depth))
             return HighDepth(depth);
         break;
     }
@@ -258,7 +291,7 @@ SounderReading DecodeMarineAltimeter(std::string_view received, long protocol)
     const std::string_view line = WithoutLineEnds(received, storage);
     double depth = 0.0;
     if (protocol == 1) {
-        if (NumericCharsNumber(line, depth))
+        if (LineValue(line, false, {"m"}, depth))
             return HighDepth(depth);
     } else if (protocol == 2 && SentenceChecksumPasses(line)) {
         double skipped = 0.0;

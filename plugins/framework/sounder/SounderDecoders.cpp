@@ -1,5 +1,8 @@
 #include "framework/sounder/SounderDecoders.h"
 
+#include "foundation/FieldNumbers.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -113,6 +116,18 @@ bool LeadingNumber(std::string_view text, double& value, std::size_t* used)
     return true;
 }
 
+bool SentenceNumber(std::string_view text, double& value, std::size_t* end, bool signAllowed)
+{
+    const std::size_t stop = std::min(text.find_first_of(",*"), text.size());
+    double parsed = 0.0;
+    if (!ReadFieldNumber(TrimBlanks(text.substr(0, stop)), parsed, signAllowed))
+        return false;
+    value = parsed;
+    if (end)
+        *end = stop;
+    return true;
+}
+
 bool FieldNumber(std::string_view line, std::size_t position, std::size_t length, double& value)
 {
     if (position > line.size() || line.size() - position < length)
@@ -151,8 +166,9 @@ SounderReading DecodeSimradDual(std::string_view line, long units, long depthA, 
     }
     if (skipped != 8 || i >= line.size() || line[i] != ',')
         return out;
+    // The depth field, read whole up to the next comma.
     double depth = 0.0;
-    if (!LeadingNumber(line.substr(i + 1), depth))
+    if (!SentenceNumber(line.substr(i + 1), depth))
         return out;
     if (units == 1)
         depth *= kFootMetres;

@@ -37,6 +37,12 @@ constexpr double kFootMetres = 0.3048;
 // included.
 bool LeadingNumber(std::string_view text, double& value, std::size_t* used = nullptr);
 
+// The number field of a sentence that starts the text: everything up to the next ',' or '*' (or
+// the end), without blanks around it, is the number, read whole by the checked field reader
+// ("12.5x" is none), with a sign only when signAllowed. end (when given) is the position of the
+// separator that ends the field. False, with value untouched, when the field is no number.
+bool SentenceNumber(std::string_view text, double& value, std::size_t* end = nullptr, bool signAllowed = false);
+
 // Reads a fixed field of a line: the characters at [position, position + length) must all be
 // in the line and hold one number with nothing but blanks around it.
 bool FieldNumber(std::string_view line, std::size_t position, std::size_t length, double& value);

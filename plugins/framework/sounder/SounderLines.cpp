@@ -106,25 +106,26 @@ bool ScanWords(std::string_view line, std::string_view pattern, double* values)
     return true;
 }
 
-// "<prefix><number><middle><number>": the two numbers of a fixed sentence pattern; the rest
-// of the line after the second number is not looked at. A null first means that number is
-// read and skipped.
+// "<prefix><number><middle><number>": the two number fields of a fixed sentence pattern, each
+// read whole up to the next ',' or '*'; the fields after the second are not looked at. A null
+// first means that number is read and skipped. secondSigned: the second field may carry a sign
+// (a transducer offset).
 bool ScanSentence(std::string_view line, std::string_view prefix, std::string_view middle, double* first,
-                  double& second)
+                  double& second, bool secondSigned = false)
 {
     if (!At(line, 0, prefix))
         return false;
     std::string_view rest = line.substr(prefix.size());
     double a = 0.0;
     std::size_t used = 0;
-    if (!LeadingNumber(rest, a, &used))
+    if (!SentenceNumber(rest, a, &used))
         return false;
     rest.remove_prefix(used);
     if (!At(rest, 0, middle))
         return false;
     rest.remove_prefix(middle.size());
     double b = 0.0;
-    if (!LeadingNumber(rest, b))
+    if (!SentenceNumber(rest, b, nullptr, secondSigned))
         return false;
     if (first)
         *first = a;
@@ -432,7 +433,7 @@ LineRecords DecodeOhmexPortable(std::string_view line, long protocol, long minQu
             out.AddDepth(0.0, v[0], kDepthHi);
         break;
     case 3:
-        if (SentenceChecksumOk(line) && At(line, 0, "$SMDPT,") && LeadingNumber(line.substr(7), v[0]))
+        if (SentenceChecksumOk(line) && At(line, 0, "$SMDPT,") && SentenceNumber(line.substr(7), v[0]))
             out.AddDepth(0.0, v[0], kDepthHi);
         break;
     case 4:
@@ -482,7 +483,7 @@ LineRecords DecodeOhmexCompact(std::string_view line, long protocol)
             out.AddDepth(0.0, a, kDepthHi);
         break;
     case 2:
-        if (SentenceChecksumOk(line) && ScanSentence(line, "$SDDPT,", ",", &a, b) && std::isfinite(a + b))
+        if (SentenceChecksumOk(line) && ScanSentence(line, "$SDDPT,", ",", &a, b, true) && std::isfinite(a + b))
             out.AddDepth(0.0, a + b, kDepthHi);
         break;
     case 3:

@@ -420,3 +420,99 @@ TEST(KorvosoundStream, PurgeInTheMiddleOfABlock)
     ASSERT_EQ(Only(out, Output::Echo).size(), 1u);
     EXPECT_EQ(U16(Only(out, Output::Echo)[0].block, 58), 7u * 64);
 }
+
+// Each header line of an echogram block is read whole: a value that does not read leaves that
+// value unset for this block (never the previous block's), is told and counted, and refuses what
+// depends on it and nothing more.
+TEST(KorvosoundStream, EchogramHeadersReadWhole)
+{
+    struct Case {
+        std::vector<std::string> header;   // replaces the header line of the same kind
+        int echoes;                        // echo blocks of the second block
+        unsigned blockDepth;               // centimetres in the echo block
+        unsigned range;
+        unsigned count;
+        int depths;                        // depth records of the second block
+        double depth;
+        std::size_t refused;
+    };
+    const Case cases[] = {
+        {{"#Altitude 12.5"}, 1, 1250, 10, 2, 1, 12.5, 0},
+        {{"#Altitude 7.25 m"}, 1, 725, 10, 2, 1, 7.25, 0},
+        {{"#Altitude 7.25m"}, 1, 725, 10, 2, 1, 7.25, 0},
+        {{"#Altitude,m 7.25"}, 1, 725, 10, 2, 1, 7.25, 0},
+        {{"#Altitude\t0"}, 1, 0, 10, 2, 1, 0.0, 0},
+        {{"#Altitude N/A"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude 1O.5"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude 12.5m (3)"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude -4"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude 20 ft"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude,ft 20"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude nan"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Altitude 1e999"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#AltitudeX 3"}, 1, 0, 10, 2, 0, 0.0, 1},
+        {{"#Range 1O"}, 0, 0, 0, 0, 1, 3.0, 1},
+        {{"#Range -10"}, 0, 0, 0, 0, 1, 3.0, 1},
+        {{"#Range 10 m"}, 1, 300, 10, 2, 1, 3.0, 0},
+        {{"#Resolution 5000 mm"}, 1, 300, 10, 2, 1, 3.0, 0},
+        {{"#Resolution 5 m"}, 0, 0, 0, 0, 1, 3.0, 1},
+        {{"#Resolution x"}, 0, 0, 0, 0, 1, 3.0, 1},
+        {{"#NSamples 2"}, 1, 300, 10, 2, 1, 3.0, 0},
+        {{"#NSamples 2.0"}, 0, 0, 0, 0, 0, 0.0, 1},
+        {{"#NSamples 70000"}, 0, 0, 0, 0, 0, 0.0, 1},
+        {{"#NSamples -2"}, 0, 0, 0, 0, 0, 0.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header[0]);
+        CKorvosoundStream s;
+        s.settings.protocol = bvkorvo::kEu400Ascii;
+        // A first block that reads, with values the second must not inherit.
+        ASSERT_EQ(Only(Feed(s, Block("12.5", "10", "5000", 2, {"1", "2"})), Output::Depth).size(), 1u);
+        std::vector<std::string> lines = Block("3", "10", "5000", 2, {"1", "2"});
+        for (std::string& l : lines)
+            if (l.compare(0, 4, c.header[0].substr(0, 4)) == 0)
+                l = c.header[0];
+        const std::vector<Output> out = Feed(s, lines);
+        const auto echoes = Only(out, Output::Echo);
+        const auto depths = Only(out, Output::Depth);
+        const auto logs = Only(out, Output::Log);
+        ASSERT_EQ(static_cast<int>(echoes.size()), c.echoes);
+        if (c.echoes == 1) {
+            const std::vector<std::uint8_t>& b = echoes[0].block;
+            ASSERT_EQ(b.size(), 58u + 2 * c.count);
+            EXPECT_EQ(U32(b, 18), c.blockDepth);
+            EXPECT_EQ(U16(b, 36), c.range);
+            EXPECT_EQ(U16(b, 50), c.count);
+            EXPECT_EQ(U16(b, 58), 64u);
+            EXPECT_EQ(U16(b, 60), 128u);
+        }
+        ASSERT_EQ(static_cast<int>(depths.size()), c.depths);
+        if (c.depths == 1) {
+            EXPECT_EQ(depths[0].flags, 2u);
+            EXPECT_DOUBLE_EQ(depths[0].depthHi, c.depth);
+        }
+        EXPECT_EQ(s.RefusedHeaders(), c.refused);
+        std::size_t told = 0;
+        for (const Output& o : logs)
+            told += o.text.find(c.header[0]) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, c.refused);
+        EXPECT_FALSE(s.InBlock());
+    }
+
+    // Frequency lines: read whole too. One that does not read leaves the block in neither channel.
+    CKorvosoundStream t;
+    t.settings.mode = bvkorvo::kDual;
+    Feed(t, {"#Tx_Frequency,Hz 200000"});
+    EXPECT_EQ(t.currentFrequency, 200000u);
+    std::vector<Output> out = Feed(t, {"#Tx_Frequency,Hz 45OOOO"});
+    EXPECT_EQ(t.currentFrequency, 0u);
+    EXPECT_EQ(t.RefusedHeaders(), 1u);
+    ASSERT_EQ(Only(out, Output::Log).size(), 1u);
+    out = Feed(t, Block("3", "1", "1000", 1, {"1"}));
+    ASSERT_EQ(Only(out, Output::Echo).size(), 1u);
+    EXPECT_EQ(Only(out, Output::Echo)[0].block[5], 0);
+    EXPECT_TRUE(Only(out, Output::Depth).empty());
+    Feed(t, {"#F 450000", "#F 200000x", "#F -200000"});
+    EXPECT_EQ(t.currentFrequency, 450000u);
+}

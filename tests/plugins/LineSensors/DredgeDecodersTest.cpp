@@ -78,15 +78,24 @@ const std::vector<DredgeCase>& Cases()
     static const std::string monitorDraft = WithSum("DRAFT,7.5");
     static const std::string monitorBad = WithSum("PITCHV,1.5", false);
     static const std::string pjkBad = "$PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,EHT12.345,M*00";
-    static const std::string pjk = [] {
-        const std::string body = "PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,12.345,M";
+    const auto sentence = [](const std::string& body) {
         unsigned x = 0;
         for (char c : body)
             x ^= static_cast<unsigned char>(c);
         char sum[4];
         std::snprintf(sum, sizeof sum, "*%02X", x);
         return "$" + body + sum;
-    }();
+    };
+    static const std::string pjk = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,EHT12.345,M");
+    static const std::string pjkPlain = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,12.345,M");
+    static const std::string pjkBelow = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,EHT-2.5,M");
+    static const std::string pjkNoFix = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,0,12,1.1,EHT12.345,M");
+    static const std::string pjkQuality = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,x,12,1.1,EHT12.345,M");
+    static const std::string pjkNorthing = sentence("PTNL,PJK,010101.00,011501,812345.678x,N,456789.012,E,3,12,1.1,EHT12.345,M");
+    static const std::string pjkEasting = sentence("PTNL,PJK,010101.00,011501,812345.678,N,4567 89.012,E,3,12,1.1,EHT12.345,M");
+    static const std::string pjkHeight = sentence("PTNL,PJK,010101.00,011501,812345.678,N,456789.012,E,3,12,1.1,EHT12.3m,M");
+    static const std::string hdt = sentence("GPHDT,123.4,T");
+    static const std::string hdtLax = sentence("GPHDT,123.4x,T");
     static const std::vector<DredgeCase> cases = {
         // Configurable dredging sentence.
         {"header removed, field 1 empty", Drg("$DRG", 2, 3, 4), "$DRG,12.5,-3.25,7", true,
@@ -154,6 +163,19 @@ const std::vector<DredgeCase>& Cases()
         // Machine guidance.
         {"guidance PJK", [](std::string_view l) { return DecodeGradeControl(l); }, pjk.c_str(), false,
          {Po(812345.678, 456789.012, 12.345)}},
+        {"guidance PJK height without EHT", [](std::string_view l) { return DecodeGradeControl(l); }, pjkPlain.c_str(), false, {Po(812345.678, 456789.012, 12.345)}},
+        {"guidance PJK height below", [](std::string_view l) { return DecodeGradeControl(l); }, pjkBelow.c_str(), false, {Po(812345.678, 456789.012, -2.5)}},
+        {"guidance PJK no fix", [](std::string_view l) { return DecodeGradeControl(l); }, pjkNoFix.c_str(), false, {}},
+        {"guidance PJK quality not read", [](std::string_view l) { return DecodeGradeControl(l); }, pjkQuality.c_str(), false, {}},
+        {"guidance PJK northing not whole", [](std::string_view l) { return DecodeGradeControl(l); }, pjkNorthing.c_str(), false, {}},
+        {"guidance PJK easting not whole", [](std::string_view l) { return DecodeGradeControl(l); }, pjkEasting.c_str(), false, {}},
+        {"guidance PJK height not whole", [](std::string_view l) { return DecodeGradeControl(l); }, pjkHeight.c_str(), false, {}},
+        {"guidance heading checked", [](std::string_view l) { return DecodeGradeControl(l); }, hdt.c_str(), false, {Dr(0x4000, {{kDredgeY, 123.4}})}},
+        {"guidance heading not whole", [](std::string_view l) { return DecodeGradeControl(l); }, hdtLax.c_str(), false, {}},
+        {"guidance heading signed", [](std::string_view l) { return DecodeGradeControl(l); }, "$GPHDT,-12.5,T", false, {}},
+        {"guidance heading past a turn", [](std::string_view l) { return DecodeGradeControl(l); }, "$GPHDT,361.0,T", false, {}},
+        {"guidance angle not whole", [](std::string_view l) { return DecodeGradeControl(l); }, "ANG,x,y,1.5x,-2.5,10,z,20,30,q", false,
+         {Dr(0x151, {{kDredgeR, -2.5}, {kDredgeV1, 10}, {kDredgeV2, 20}, {kDredgeV3, 30}})}},
         {"guidance PJK bad checksum", [](std::string_view l) { return DecodeGradeControl(l); }, pjkBad.c_str(), false, {}},
         {"guidance heading", [](std::string_view l) { return DecodeGradeControl(l); }, "$GPHDT,123.4,T", false,
          {Dr(0x4000, {{kDredgeY, 123.4}})}},
@@ -168,6 +190,9 @@ const std::vector<DredgeCase>& Cases()
          {Dr(0x1, {{kDredgeV1, 4.25}})}},
         {"monitor draft", [](std::string_view l) { return DecodeDredgeMonitor(l); }, monitorDraft.c_str(), true,
          {Dr(0x400, {{kDredgeDraft, 7.5}})}},
+        {"monitor value not whole", [](std::string_view l) { return DecodeDredgeMonitor(l); }, "PITCHL,4.25x", true, {}},
+        {"cable arm value not whole", [](std::string_view l) { return DecodeCableArm(l); }, "$RAW,1.5,-0.25,3O.0,0,0,0,0,0",
+         true, {Mo(6, -0.25, 1.5)}},
         {"monitor unreadable", [](std::string_view l) { return DecodeDredgeMonitor(l); }, "ROLLV,abc", true, {}},
         {"monitor sum without first character", [](std::string_view l) { return DecodeDredgeMonitor(l); },
          monitorBad.c_str(), false, {}},

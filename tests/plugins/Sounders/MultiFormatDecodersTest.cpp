@@ -61,6 +61,14 @@ const LineCase kLineCases[] = {
     {Device::Syqwest, 0, "DT H 12.5", true, 0, 0, 0},
     {Device::Syqwest, 0, "xDT H", true, 0, 0, 0},
     {Device::Syqwest, 0, "xDT", true, 0, 0, 0},
+    // The value is read whole: a letter in it, text after it or a sign reads nothing.
+    {Device::Syqwest, 0, "xDT L 1O.5", true, 0, 0, 0},
+    {Device::Syqwest, 0, "xDT H 12.5m (3)", true, 0, 0, 0},
+    {Device::Syqwest, 0, "xDT H 12.5x", true, 0, 0, 0},
+    {Device::Syqwest, 0, "xDT H -4", true, 0, 0, 0},
+    {Device::Syqwest, 0, "xDT H 12.5 yd", true, 0, 0, 0},
+    {Device::Syqwest, 0, "xDT H 12.5M", true, 2, 0, 12.5},
+    {Device::Syqwest, 0, "xDT H 12.5ft", true, 2, 0, 12.5 * kFootMetre},
     {Device::Syqwest, 0, "xDT H 99999999999999999999999999999999999999999999999999999999999999999999999999999999"
                          "99999999999999999999999999999999999999999999999999999999999999999999999999999999"
                          "99999999999999999999999999999999999999999999999999999999999999999999999999999999"
@@ -90,6 +98,8 @@ const LineCase kLineCases[] = {
     {Device::Reson, 1, "$SDDBT,8.5,f", true, 0, 0, 0},
     {Device::Reson, 1, "$SDDPT,", true, 0, 0, 0},
     {Device::Reson, 1, "$SDDPT,nan", true, 0, 0, 0},
+    {Device::Reson, 1, "$SDDPT,12.5x,0.0", true, 0, 0, 0},
+    {Device::Reson, 1, "$S2DPT,-4,0.0", true, 0, 0, 0},
     {Device::Reson, 1, "$GPGGA,1,2,3", true, 0, 0, 0},
     {Device::Reson, 1, "$SD", true, 0, 0, 0},
     {Device::Reson, 2, "DA 12.3 DB 15.6", true, 3, 15.6, 12.3},
@@ -102,12 +112,17 @@ const LineCase kLineCases[] = {
     {Device::South, 0, "$GPSSS,12.34*43", true, 0, 0, 0},
     {Device::South, 0, "$GPSS", true, 0, 0, 0},
     {Device::South, 0, "$GPSSS,0x1A", true, 0, 0, 0},
+    {Device::South, 0, "$GPSSS,12.5x", true, 0, 0, 0},
     {Device::South, 1, "D 1234", true, 2, 0, 12.34},
     {Device::South, 1, "D 0000", true, 2, 0, 0},
     {Device::South, 1, "DxB1234", true, 0, 0, 0},
     {Device::South, 1, "DxE1234", true, 0, 0, 0},
     {Device::South, 1, "D1", true, 2, 0, 0.01},                  // too short to have a character 2
     {Device::South, 1, "no digits", true, 0, 0, 0},
+    {Device::South, 1, "D 12x34", true, 0, 0, 0},
+    {Device::South, 1, "D 1O34", true, 0, 0, 0},
+    {Device::South, 1, "D -1234", true, 0, 0, 0},
+    {Device::South, 1, "1234", true, 2, 0, 12.34},
     {Device::South, 2, "DA 40f", true, 2, 0, 40 * kFootMetre},
     {Device::South, 2, "DA 12.5 DB 20", true, 2, 0, 12.5},
     {Device::South, 2, "DB 20", true, 0, 0, 0},
@@ -118,17 +133,26 @@ const LineCase kLineCases[] = {
     {Device::South, 4, "DATA.DEEP,OK,7.85", true, 0, 0, 0},
     {Device::South, 4, "xDATA.DEEP,OK,", true, 0, 0, 0},
     {Device::South, 4, "xDATA.DEEP,ERR,7.85", true, 0, 0, 0},
+    {Device::South, 4, "xDATA.DEEP,OK,7.85m", true, 0, 0, 0},
     {Device::South, 9, "$GPSSS,12.34", true, 0, 0, 0},
     // PA altimeter.
     {Device::Altimeter, 1, "012.5m", true, 2, 0, 12.5},
     {Device::Altimeter, 1, "0.000", true, 2, 0, 0},
     {Device::Altimeter, 1, "no digits", true, 0, 0, 0},
+    {Device::Altimeter, 1, "012.5 M", true, 2, 0, 12.5},
+    {Device::Altimeter, 1, "1O.5m", true, 0, 0, 0},
+    {Device::Altimeter, 1, "12.5m (3)", true, 0, 0, 0},
+    {Device::Altimeter, 1, "-4", true, 0, 0, 0},
+    {Device::Altimeter, 1, "20 ft", true, 0, 0, 0},
     {Device::Altimeter, 2, "$PADBT,41.0,f,12.5", true, 2, 0, 12.5},
     {Device::Altimeter, 2, "$PADBT,41.0,f,12.5*0A", true, 2, 0, 12.5},
     {Device::Altimeter, 2, "$PADBT,41.0,f,12.5*0B", true, 0, 0, 0},
     {Device::Altimeter, 2, "$PADBT,41.0,M,12.5", true, 0, 0, 0},
     {Device::Altimeter, 2, "$PADBT,,f,12.5", true, 0, 0, 0},
     {Device::Altimeter, 2, "$PADBT,41.0,f,inf", true, 0, 0, 0},
+    {Device::Altimeter, 2, "$PADBT,41.0x,f,12.5", true, 0, 0, 0},
+    {Device::Altimeter, 2, "$PADBT,41.0,f,12.5x", true, 0, 0, 0},
+    {Device::Altimeter, 2, "$PADBT,41.0,f,12.5,M", true, 2, 0, 12.5},
     {Device::Altimeter, 0, "12.5", true, 0, 0, 0},
     // ELAC LAZ 4100: high, low in centimetres.
     {Device::Elac4100, 0, "1234,1250", true, 3, 12.5, 12.34},
@@ -137,6 +161,7 @@ const LineCase kLineCases[] = {
     {Device::Elac4100, 0, "1234 ,1250", true, 2, 0, 12.34},      // the comma must follow the number
     {Device::Elac4100, 0, "depth", true, 0, 0, 0},               // no number: no depth, not a zero one
     {Device::Elac4100, 0, "1e400,12", true, 0, 0, 0},
+    {Device::Elac4100, 0, "1234,1250x", true, 2, 0, 12.34},    // a low value that does not read: the high alone
     // ELAC Hydrostar LAZ 4300: 8 fields, field 6 = 2, depth = field 2 + field 3.
     {Device::Elac4300, 0, "$PELACSDS,a,10.25,0.75,b,c,2,d", true, 2, 0, 11.0},
     {Device::Elac4300, 0, "$PELACSDS,a,10.25,0.75,b,c,2,d*31", true, 2, 0, 11.0},

@@ -64,6 +64,9 @@ const Case kCases[] = {
     {Format::Dual, "d1,12345678,10.5", 0, 1, 2, true, 0, 0, 0, 0, 0},      // wrong case
     {Format::Dual, "D1,12345678,inf", 0, 1, 2, true, 0, 0, 0, 0, 0},
     {Format::Dual, "D1,12345678,1e400", 0, 1, 2, true, 0, 0, 0, 0, 0},
+    {Format::Dual, "D1,12345678,10.5x", 0, 1, 2, true, 0, 0, 0, 0, 0},     // the depth is read whole
+    {Format::Dual, "D1,12345678,1O.5", 0, 1, 2, true, 0, 0, 0, 0, 0},
+    {Format::Dual, "D1,12345678,-10.5", 0, 1, 2, true, 0, 0, 0, 0, 0},
     {Format::Dual, "D99999999999999999999,12345678,1", 0, 1, 2, true, 0, 0, 0, 0, 0},
     // Simrad single depth: units.
     {Format::Mid, "12.34", 0, 0, 0, true, 2, 0, 12.34, 0, 0},

@@ -594,10 +594,11 @@ TEST_F(SounderHost, SyqwestMonitorEntriesCountTheBytesOfTheTrimmedLine)
     QObject monitor;
     HWND monitorWindow = RegisterMessageWindow(&monitor, QStringLiteral("Communications Monitor"));
     ASSERT_TRUE(StartOn(QStringLiteral("SyqwestSounder"), LinkKind::Pty, QString()));
-    ASSERT_TRUE(bvtest::WriteAll(m_peer, "xDT L 5% \t \r\n"));
-    EXPECT_TRUE(Collect(2));
+    // "5%" is no depth: the line is traced (its "%" printed as it came) and gives no depth.
+    ASSERT_TRUE(bvtest::WriteAll(m_peer, "xDT L 5% \t \r\nxDT L 5 \r\n"));
+    EXPECT_TRUE(Collect(3));
     UnregisterMessageWindow(monitorWindow);
-    ExpectRecords({T("xDT L 5%"), D(1, 5, 0)});
+    ExpectRecords({T("xDT L 5%"), T("xDT L 5"), D(1, 5, 0)});
     const QStringList lines = bvtest::TraceLines(QStringLiteral("SyqwestSounder.so"));
     const int at = bvtest::FindTrace(lines, QStringLiteral("[SyqwestSounder] [Received 8 Bytes] xDT L 5%"));
     ASSERT_GE(at, 0);
