@@ -307,6 +307,18 @@ void CFolderLock::Release()
     m_fd = -1;
 }
 
+CFolderLock CFolderLock::Share() const
+{
+    CFolderLock shared;
+    shared.m_path = m_path;
+    if (m_fd < 0)
+        return shared;
+    shared.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (shared.m_fd < 0)
+        shared.m_error = QString::fromLocal8Bit(std::strerror(errno));
+    return shared;
+}
+
 bool CFolderLock::IsHeld(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);

@@ -88,6 +88,9 @@ public:
     // The path reaches the folder this lock is on.
     bool IsOn(const QString& folder) const;
     void Release();
+    // A second hold of the same lock (a duplicate descriptor): the folder stays locked until both
+    // are released. Not taken when this one is not, or when no descriptor is left.
+    CFolderLock Share() const;
     // Another open of the folder (another program, or another lock of this one) holds its lock.
     static bool IsHeld(const QString& folder);
 

@@ -98,7 +98,11 @@ CProjectFolder::Result CProjectFolder::Lock(const QString& projectPath, const QB
     if (m_lock.IsTaken())
         return LockSubFolders(previous);
     m_noteError.clear();
-    const Result result = m_lock.Take(m_folder);
+    // A second lock of the same folder in this program would be refused as another program's.
+    bvplatform::CFolderLock shared = ShareFrom(previous, m_folder);
+    const Result result = shared.IsTaken() ? bvplatform::CFileLock::Taken : m_lock.Take(m_folder);
+    if (shared.IsTaken())
+        m_lock = std::move(shared);
     if (result != bvplatform::CFileLock::Taken)
         return result;
     // A sub-folder another program holds (a link from its project to the same folder) keeps
@@ -137,15 +141,9 @@ CProjectFolder::Result CProjectFolder::LockSubFolders(CProjectFolder* previous)
             held = held || lock.IsOn(path);
         if (held)
             continue;
-        if (previous) {
-            auto& theirs = previous->m_subLocks;
-            auto it = std::find_if(theirs.begin(), theirs.end(),
-                                   [&](const bvplatform::CFolderLock& lock) { return lock.IsOn(path); });
-            if (it != theirs.end()) {
-                m_subLocks.push_back(std::move(*it));
-                theirs.erase(it);
-                continue;
-            }
+        if (bvplatform::CFolderLock shared = ShareFrom(previous, path); shared.IsTaken()) {
+            m_subLocks.push_back(std::move(shared));
+            continue;
         }
         bvplatform::CFolderLock lock;
         switch (lock.Take(path)) {
@@ -160,7 +158,26 @@ CProjectFolder::Result CProjectFolder::LockSubFolders(CProjectFolder* previous)
             break;
         }
     }
+    // A link pointed elsewhere since: its old folder is no longer written.
+    std::erase_if(m_subLocks, [this](const bvplatform::CFolderLock& lock) {
+        for (const QString& name : WrittenSubFolders())
+            if (lock.IsOn(SubFolder(name)))
+                return false;
+        return true;
+    });
     return bvplatform::CFileLock::Taken;
+}
+
+bvplatform::CFolderLock CProjectFolder::ShareFrom(const CProjectFolder* previous, const QString& folder)
+{
+    if (!previous || folder.isEmpty())
+        return {};
+    if (previous->m_lock.IsOn(folder))
+        return previous->m_lock.Share();
+    for (const bvplatform::CFolderLock& lock : previous->m_subLocks)
+        if (lock.IsOn(folder))
+            return lock.Share();
+    return {};
 }
 
 void CProjectFolder::Unlock()

@@ -40,8 +40,9 @@ public:
     // object holds it already). Taken: the note naming this program (identity) is written into
     // the folder. Held: another program holds it. Unavailable: Error() says why.
     Result Lock(const QString& projectPath, const QByteArray& identity);
-    // previous: the locks of its sub-folders that the new project's reach are taken over from it
-    // (a program going from one project to another that shares a folder keeps it).
+    // previous: the project this program has open. A folder it holds that the new project writes
+    // (its folder or a sub-folder) is held by both, so that the program going from one project to
+    // another that shares a folder keeps it; previous keeps all it holds, whatever the result.
     // Held: another program holds the folder or one of its sub-folders (HeldSubFolder()).
     Result Lock(const QString& projectPath, const QByteArray& identity, CProjectFolder* previous);
     // Lets go of the lock (and of the note this object wrote); the project stays named.
@@ -83,6 +84,8 @@ private:
 
     QString m_file;
     QString m_folder;
+    // A hold of previous's lock on the folder, if it has one.
+    static bvplatform::CFolderLock ShareFrom(const CProjectFolder* previous, const QString& folder);
     bvplatform::CFolderLock m_lock;
     // The locks of the sub-folders, held as long as m_lock.
     std::vector<bvplatform::CFolderLock> m_subLocks;

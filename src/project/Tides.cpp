@@ -45,6 +45,9 @@ int CTides::LoadFile(const QString& path)
     for (const QByteArray& line : lines) {
         ++lineNo;
         QByteArray body = line.trimmed();
+        // A byte-order mark written by another editor before the first record loses nothing.
+        if (lineNo == 1 && body.startsWith("\xEF\xBB\xBF"))
+            body = body.mid(3).trimmed();
         if (body.isEmpty())
             continue;
         if (body.endsWith('m'))

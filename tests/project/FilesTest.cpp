@@ -204,7 +204,7 @@ TEST(TideFile, ValuesThatAreNoFiniteNumberSkipTheirLine)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("0.000 -0.500m\r\n"         // 1
+        f.write("\xEF\xBB\xBF" "0.000 -0.500m\r\n"   // 1, behind a byte-order mark
                 "600.000 nanm\r\n"          // 2
                 "nan 1.0m\r\n"              // 3
                 "1200.000 inf\r\n"          // 4

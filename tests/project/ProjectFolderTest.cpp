@@ -225,3 +225,83 @@ TEST(ProjectFolder, AWrittenSubFolderReachedFromTwoProjectsIsHeldByOne)
     EXPECT_EQ(holder.LockSubFolders(), bvplatform::CFileLock::Taken);
     EXPECT_EQ(holder.HeldSubFolder(), QString());
 }
+
+// A program going to a project that writes a folder its open project holds (the folder itself or
+// a sub-folder) keeps that folder through both; a move that is refused leaves the open project
+// holding all it held; a sub-folder pointed elsewhere lets go of the folder it reached before.
+TEST(ProjectFolder, GoingToAProjectThatReachesTheOpenOnesFoldersKeepsThem)
+{
+    const QString root = QFileInfo(bvtest::NewTempFolder(QStringLiteral("switch"))).canonicalFilePath();
+    const auto project = [&root](const QString& name) {
+        const QString folder = root + QLatin1Char('/') + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        Put(folder + QStringLiteral("/demo.bvp"), "<project/>\n");
+        return folder;
+    };
+    using bvplatform::CFileLock;
+    using bvplatform::CFolderLock;
+
+    // The new project's RawData is the open project's folder.
+    {
+        const QString p1 = project(QStringLiteral("A1")), p2 = project(QStringLiteral("A2"));
+        ASSERT_TRUE(QFile::link(p1, p2 + QStringLiteral("/RawData")));
+        CProjectFolder open, next;
+        ASSERT_EQ(open.Lock(p1 + QStringLiteral("/demo.bvp"), "open\n"), CFileLock::Taken);
+        EXPECT_EQ(next.Lock(p2 + QStringLiteral("/demo.bvp"), "next\n", &open), CFileLock::Taken);
+        EXPECT_EQ(next.HeldSubFolder(), QString());
+        open.Unlock();
+        EXPECT_TRUE(CFolderLock::IsHeld(p1));
+        next.Unlock();
+        EXPECT_FALSE(CFolderLock::IsHeld(p1));
+        EXPECT_FALSE(CFolderLock::IsHeld(p2));
+    }
+    // The open project's RawData is the new project's folder.
+    {
+        const QString p1 = project(QStringLiteral("B1")), p2 = project(QStringLiteral("B2"));
+        ASSERT_TRUE(QFile::link(p2, p1 + QStringLiteral("/RawData")));
+        CProjectFolder open, next;
+        ASSERT_EQ(open.Lock(p1 + QStringLiteral("/demo.bvp"), "open\n"), CFileLock::Taken);
+        EXPECT_EQ(next.Lock(p2 + QStringLiteral("/demo.bvp"), "next\n", &open), CFileLock::Taken);
+        open.Unlock();
+        EXPECT_TRUE(CFolderLock::IsHeld(p2));
+        EXPECT_FALSE(CFolderLock::IsHeld(p1));
+        next.Unlock();
+        EXPECT_FALSE(CFolderLock::IsHeld(p2));
+    }
+    // Both write one RawData; the new one's Backups is held elsewhere: refused, and the open
+    // project still holds the shared RawData.
+    {
+        const QString s = root + QStringLiteral("/S"), x = root + QStringLiteral("/X");
+        ASSERT_TRUE(QDir().mkpath(s) && QDir().mkpath(x));
+        const QString p1 = project(QStringLiteral("C1")), p2 = project(QStringLiteral("C2"));
+        ASSERT_TRUE(QFile::link(s, p1 + QStringLiteral("/RawData")));
+        ASSERT_TRUE(QFile::link(s, p2 + QStringLiteral("/RawData")));
+        ASSERT_TRUE(QFile::link(x, p2 + QStringLiteral("/Backups")));
+        CFolderLock elsewhere;
+        ASSERT_EQ(elsewhere.Take(x), CFileLock::Taken);
+        CProjectFolder open, next;
+        ASSERT_EQ(open.Lock(p1 + QStringLiteral("/demo.bvp"), "open\n"), CFileLock::Taken);
+        EXPECT_EQ(next.Lock(p2 + QStringLiteral("/demo.bvp"), "next\n", &open), CFileLock::Held);
+        EXPECT_EQ(next.HeldSubFolder(), p2 + QStringLiteral("/Backups"));
+        EXPECT_FALSE(next.IsLocked());
+        EXPECT_TRUE(open.IsLocked());
+        EXPECT_TRUE(CFolderLock::IsHeld(s));
+        open.Unlock();
+        EXPECT_FALSE(CFolderLock::IsHeld(s));
+    }
+    // RawData pointed from Y1 to Y2 while open.
+    {
+        const QString y1 = root + QStringLiteral("/Y1"), y2 = root + QStringLiteral("/Y2");
+        ASSERT_TRUE(QDir().mkpath(y1) && QDir().mkpath(y2));
+        const QString p = project(QStringLiteral("D"));
+        ASSERT_TRUE(QFile::link(y1, p + QStringLiteral("/RawData")));
+        CProjectFolder open;
+        ASSERT_EQ(open.Lock(p + QStringLiteral("/demo.bvp"), "open\n"), CFileLock::Taken);
+        EXPECT_TRUE(CFolderLock::IsHeld(y1));
+        ASSERT_TRUE(QFile::remove(p + QStringLiteral("/RawData")));
+        ASSERT_TRUE(QFile::link(y2, p + QStringLiteral("/RawData")));
+        EXPECT_EQ(open.LockSubFolders(), CFileLock::Taken);
+        EXPECT_FALSE(CFolderLock::IsHeld(y1));
+        EXPECT_TRUE(CFolderLock::IsHeld(y2));
+    }
+}
