@@ -450,10 +450,18 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    ASSERT_TRUE(bvtest::WriteAll(client, bytes + "noise 100%d%%s\r\n"));
+    const bvtrace::CTraceTally before = bvtrace::TraceTally(QStringLiteral("VesselTraffic.so"));
+    ASSERT_TRUE(bvtest::WriteAll(client, bytes));
 
     const std::vector<Report> expected = WithoutRepeats(ExpectedReports(log + QStringLiteral(".chk")));
     ASSERT_TRUE(bvtest::PumpUntil([&] { return WithoutRepeats(OurReports(sink.Of<CRawDataAis>(RAWDATA_AIS))).size() >= expected.size(); }));
+    // The whole log at once may outrun the trace's writer: every line is written or counted.
+    ASSERT_TRUE(bvtrace::WaitForTraceWriters(10000));
+    const bvtrace::CTraceTally after = bvtrace::TraceTally(QStringLiteral("VesselTraffic.so"));
+    EXPECT_GE((after.written - before.written) + (after.unwritten - before.unwritten), bytes.count('\n'));
+    EXPECT_EQ(after.told - before.told, after.unwritten - before.unwritten);
+    // A line received once the trace has caught up is traced whole, format characters and all.
+    ASSERT_TRUE(bvtest::WriteAll(client, "noise 100%d%%s\r\n"));
     EXPECT_TRUE(bvtest::PumpUntil([&] {
         return bvtest::FindTrace(bvtest::TraceLines(QStringLiteral("VesselTraffic.so")), QStringLiteral("noise 100")) >= 0;
     }, 5000));
@@ -467,7 +475,9 @@ TEST(VesselTrafficPluginTest, LogOverLoopbackTcpMatchesGpsd)
     EXPECT_TRUE(trace[at].endsWith(QStringLiteral(" noise 100%d%%s"))) << trace[at].toStdString();
     // The trace keeps the newest entries: the log's last sentence is there.
     const QByteArray last = bytes.trimmed().split('\n').last().trimmed();
-    EXPECT_GE(bvtest::FindTrace(trace, QString::fromLatin1(last)), 0) << last.constData();
+    if (after.unwritten == before.unwritten) {
+        EXPECT_GE(bvtest::FindTrace(trace, QString::fromLatin1(last)), 0) << last.constData();
+    }
     const std::vector<Report> ours = WithoutRepeats(OurReports(sink.Of<CRawDataAis>(RAWDATA_AIS)));
     ASSERT_EQ(ours.size(), expected.size());
     for (std::size_t i = 0; i < ours.size(); ++i)
