@@ -357,7 +357,8 @@ void CDialogImportGrid::OnOK()
     m_xyz.coordinateFormat = m_format->currentIndex();
     m_xyz.inverseSign = m_inverse->isChecked();
     m_xyz.decimal = decimal;
-    m_xyz.delimiter = m_delimiter;
+    // The delimiter is decided on each file read: another file, or another coordinate format,
+    // may split at another.
 
     m_ok->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -430,15 +431,16 @@ void CDialogImportGrid::OnTimer()
         if (!m_readerDone)
             return;
         m_reader.join();
-        m_delimiter = m_xyz.delimiter;
         if (m_loadResult == -2) {
             ImportLog(LOG_WARNING, QStringLiteral("[Matrix-Import] Matrix import has been cancelled."));
             Finish(false);
             return;
         }
         if (m_loadResult != 0) {
-            FailRun(QStringLiteral("[Matrix-Import] Failed to load data points from file. The selected file could not be read."),
-                    QStringLiteral("Failed to import ASCII data. The contents of the file could not be read."));
+            const QString why = m_xyz.refusals.fileFault.isEmpty() ? QString()
+                                                                    : QStringLiteral(" [%1]: %2").arg(m_input->text(), m_xyz.refusals.fileFault);
+            FailRun(QStringLiteral("[Matrix-Import] Failed to load data points from file. The selected file could not be read%1.").arg(why),
+                    QStringLiteral("Failed to import ASCII data. The contents of the file could not be read%1.").arg(why));
             return;
         }
         ImportLog(LOG_INFO, QStringLiteral("[Matrix-Import] Loaded [%1] data points from the input file.").arg(m_points.size()));
