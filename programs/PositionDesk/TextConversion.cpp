@@ -140,7 +140,8 @@ EBatchEnd Run(const SBatchRun& run)
     std::string out;
     out.reserve(1 << 17);
     auto flush = [&]() {
-        const QByteArray bytes = mark + CFileAscii::EncodeLike(reader.Source(), QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
+        const QByteArrayView text(out.data(), static_cast<qsizetype>(out.size()));
+        const QByteArray bytes = mark + CFileAscii::EncodeLike(reader.Source(), text);
         if (output.Device()->write(bytes) != bytes.size())
             return false;
         mark.clear();

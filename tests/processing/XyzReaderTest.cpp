@@ -412,16 +412,16 @@ TEST(XyzReader, DelimiterOfAFileIsTheOneWhoseFieldsReadAsPoints)
         {"X Y Z\nno numbers here\n", P, 1, 2, '.', ' ', {}, "2 lines refused: 2 with an easting that is no number"},
     };
     const QString path = bvtest::NewTempFolder() + QStringLiteral("/points.txt");
+    CXyzReader reader;
     for (const Case& c : cases) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.text);
         file.close();
-        CXyzReader reader;
-        if (c.format != P) {
-            reader.mode = CXyzReader::MODE_GEOGRAPHIC;
-            reader.coordinateFormat = c.format;
-        }
+        // One reader for every file, as one import window reads one file after another: each
+        // file decides its own delimiter.
+        reader.mode = c.format != P ? CXyzReader::MODE_GEOGRAPHIC : CXyzReader::MODE_PROJECTED;
+        reader.coordinateFormat = c.format != P ? c.format : 0;
         reader.xField = c.xField;
         reader.yField = c.yField;
         reader.decimal = c.decimal;

@@ -437,10 +437,8 @@ void CDialogImportGrid::OnTimer()
             return;
         }
         if (m_loadResult != 0) {
-            const QString why = m_xyz.refusals.fileFault.isEmpty() ? QString()
-                                                                    : QStringLiteral(" [%1]: %2").arg(m_input->text(), m_xyz.refusals.fileFault);
-            FailRun(QStringLiteral("[Matrix-Import] Failed to load data points from file. The selected file could not be read%1.").arg(why),
-                    QStringLiteral("Failed to import ASCII data. The contents of the file could not be read%1.").arg(why));
+            FailRun(QStringLiteral("[Matrix-Import] Failed to load data points from file. The selected file could not be read."),
+                    QStringLiteral("Failed to import ASCII data. The contents of the file could not be read."));
             return;
         }
         ImportLog(LOG_INFO, QStringLiteral("[Matrix-Import] Loaded [%1] data points from the input file.").arg(m_points.size()));
