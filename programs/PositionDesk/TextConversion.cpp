@@ -1,49 +1,48 @@
 #include "PositionDesk/TextConversion.h"
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <string>
 
+#include "foundation/FileAscii.h"
 #include "foundation/WholeFile.h"
 
 namespace textconversion {
 
 namespace {
 
-// Reads lines of any length; the line end ("\n" or "\r\n") is cut off and given apart.
+// The lines of a source file, read through the one reader of text files (a byte-order mark,
+// UTF-16 and Windows-1252 decoded), as UTF-8 of any length; the line end ("\n" or "\r\n") is
+// cut off and given apart.
 class CLineReader {
 public:
-    explicit CLineReader(const QString& path) : m_file(std::fopen(QFile::encodeName(path).constData(), "rb")) {}
-    ~CLineReader()
-    {
-        if (m_file)
-            std::fclose(m_file);
-        std::free(m_buffer);
-    }
-    CLineReader(const CLineReader&) = delete;
-    CLineReader& operator=(const CLineReader&) = delete;
+    explicit CLineReader(const QString& path) : m_open(CFileAscii::ReadUtf8(path, m_source)) {}
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_open; }
     bool Next(std::string_view& line, std::string_view& end)
     {
-        const ssize_t n = ::getline(&m_buffer, &m_capacity, m_file);
-        if (n <= 0)
+        const QByteArray& text = m_source.text;
+        if (m_position >= text.size())
             return false;
-        std::size_t body = static_cast<std::size_t>(n);
-        if (body > 0 && m_buffer[body - 1] == '\n')
+        qsizetype lf = text.indexOf('\n', m_position);
+        const qsizetype next = lf < 0 ? text.size() : lf + 1;
+        qsizetype body = lf < 0 ? text.size() : lf;
+        if (body > m_position && text.at(body - 1) == '\r')
             --body;
-        if (body > 0 && m_buffer[body - 1] == '\r')
-            --body;
-        line = std::string_view(m_buffer, body);
-        end = std::string_view(m_buffer + body, static_cast<std::size_t>(n) - body);
+        line = std::string_view(text.constData() + m_position, static_cast<std::size_t>(body - m_position));
+        end = std::string_view(text.constData() + body, static_cast<std::size_t>(next - body));
+        m_position = next;
         return true;
     }
-    long long Position() const { return m_file ? static_cast<long long>(::ftello(m_file)) : 0; }
+    // How far the reading is, and of how much.
+    long long Position() const { return m_position; }
+    long long Size() const { return m_source.text.size(); }
+    // The source's encoding: the converted file is written in it, with its mark.
+    const CFileAscii::SUtf8Text& Source() const { return m_source; }
 
 private:
-    std::FILE* m_file = nullptr;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
+    CFileAscii::SUtf8Text m_source;
+    bool m_open = false;
+    qsizetype m_position = 0;
 };
 
 QString FieldText(const std::vector<std::string_view>& fields, int column)
@@ -51,7 +50,7 @@ QString FieldText(const std::vector<std::string_view>& fields, int column)
     if (column < 1 || column > static_cast<int>(fields.size()))
         return {};
     const std::string_view f = fields[static_cast<std::size_t>(column - 1)];
-    return QString::fromLatin1(f.data(), static_cast<qsizetype>(f.size()));
+    return QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
 }
 
 void AppendNumber(std::string& out, const char* format, double value)
@@ -90,7 +89,7 @@ bool ReadFieldNames(SWzdSettings& settings, QStringList& names)
     std::vector<std::string_view> fields;
     batchtext::SplitFields(first, std::string_view(delimiters.constData(), delimiters.size()), fields);
     for (std::string_view f : fields)
-        names << QString::fromLatin1(f.data(), static_cast<qsizetype>(f.size()));
+        names << QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
     return true;
 }
 
@@ -125,7 +124,7 @@ EBatchEnd Run(const SBatchRun& run)
         run.error(QStringLiteral("Error during conversion: Failed to open input file."));
         return EBatchEnd::Failed;
     }
-    const long long size = QFileInfo(s.sourcePath).size();
+    const long long size = reader.Size();
     // Written whole: dropped unfinished, the new file goes and a file that was there stays.
     CWholeFileDevice output(s.destinationPath);
     if (!output.Device()) {
@@ -135,11 +134,17 @@ EBatchEnd Run(const SBatchRun& run)
     if (size == 0)
         return output.Finish() ? EBatchEnd::Completed : EBatchEnd::Failed;
 
+    // The new file has the encoding and the mark of the source, so that the program that wrote
+    // the source reads it alike.
+    QByteArray mark = CFileAscii::Mark(reader.Source().encoding);
     std::string out;
     out.reserve(1 << 17);
     auto flush = [&]() {
-        if (output.Device()->write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+        const QByteArrayView text(out.data(), static_cast<qsizetype>(out.size()));
+        const QByteArray bytes = mark + CFileAscii::EncodeLike(reader.Source(), text);
+        if (output.Device()->write(bytes) != bytes.size())
             return false;
+        mark.clear();
         out.clear();
         return true;
     };

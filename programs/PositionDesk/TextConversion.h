@@ -1,6 +1,8 @@
 #pragma once
 // Batch conversion of a delimited text file of coordinates into a new text file: the X, Y and
-// altitude fields are replaced by their converted values, every other field passes through.
+// altitude fields are replaced by their converted values, every other field passes through. The
+// source is read through the one reader of text files (a byte-order mark, UTF-16 and Windows-1252
+// decoded); the new file is written in the source's encoding, with its mark.
 #include "PositionDesk/WzdSettings.h"
 #include <QStringList>
 #include <vector>

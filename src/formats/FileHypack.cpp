@@ -1,6 +1,5 @@
 #include "formats/FileHypack.h"
 
-#include <QFile>
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -24,6 +23,7 @@
 #include "acquisition/RawDataTree.h"
 #include "foundation/AppServices.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/FileAscii.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
@@ -149,11 +149,12 @@ int CFileHypack::Import(const QString& path, CRawDataFile* file, CCoordSys& coor
     if (path.isEmpty() || !file)
         return -1;
     devices.clear();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    // Through the one reader of text files, so that a byte-order mark or UTF-16 hides no header.
+    // A file in Windows-1252 keeps its bytes: message texts are text of one byte.
+    CFileAscii::SUtf8Text text;
+    if (!CFileAscii::ReadUtf8(path, text))
         return -1;
-    const QByteArray bytes = in.readAll();
-    in.close();
+    const QByteArray bytes = text.windows1252 ? CFileAscii::EncodeLike(text, text.text) : text.text;
     coordSys = CCoordSys();
     return ImportText(bytes.toStdString(), file);
 }

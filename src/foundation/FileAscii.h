@@ -1,6 +1,9 @@
 #pragma once
 // Reads a text file whole, recognises its byte-order mark and hands the text out line by line
-// as UTF-16 characters. Serves the ASCII import.
+// as UTF-16 characters. Serves the ASCII import; readers that work on bytes take the same text as
+// UTF-8 (ReadUtf8), so that every text file another program wrote is decoded by one set of rules.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -19,6 +22,23 @@ public:
 
     CFileAscii(const CFileAscii&) = delete;
     CFileAscii& operator=(const CFileAscii&) = delete;
+
+    // A file's text as UTF-8, and the encoding it was found in.
+    struct SUtf8Text {
+        QByteArray text;
+        uint8_t encoding = ENCODING_SINGLE_BYTE;
+        bool windows1252 = false; // no mark, and the bytes were not UTF-8
+    };
+    // The text of a file for a reader that works on bytes, decoded as Open decodes it and handed
+    // out as UTF-8: the byte-order mark dropped, UTF-16 and Windows-1252 converted, UTF-8 as it
+    // is. An empty file is an empty text. False, with the reason in error (completing "...
+    // because", as OpenError), when the path is empty or the file cannot be opened or read.
+    static bool ReadUtf8(const QString& path, SUtf8Text& out, QString* error = nullptr);
+    // UTF-8 text in the encoding a file was read in, without the mark: for a writer that hands
+    // the file back in the shape it came.
+    static QByteArray EncodeLike(const SUtf8Text& source, QByteArrayView utf8);
+    // The byte-order mark of an encoding: EF BB BF, FF FE or FE FF; empty without one.
+    static QByteArray Mark(uint8_t encoding);
 
     // Loads and decodes the file; false for an empty path, a missing, unreadable or empty file.
     bool Open(const QString& path);

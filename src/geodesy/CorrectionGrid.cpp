@@ -1,7 +1,7 @@
 #include "geodesy/CorrectionGrid.h"
 #include "foundation/AppServices.h"
+#include "foundation/FileAscii.h"
 #include "platform/Clock.h"
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
@@ -40,12 +40,14 @@ int CCorrectionGrid::LoadNorthings(const QString& path)
 
 int CCorrectionGrid::Load(const QString& path, std::vector<float>& values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Through the one reader of text files: a byte-order mark or UTF-16 from an editor or a
+    // spreadsheet hides no number.
+    CFileAscii::SUtf8Text file;
+    if (!CFileAscii::ReadUtf8(path, file)) {
         Refuse(path, "the file cannot be opened");
         return -1;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray& text = file.text;
     qsizetype at = 0;
     double header[4];
     const char* names[4] = {"minimum y", "minimum x", "maximum y", "maximum x"};

@@ -1,6 +1,5 @@
 #include "geodesy/GDALSpatialRef.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <ogr_spatialref.h>
 #include <cpl_conv.h>
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/AppServices.h"
+#include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
 #include "geodesy/Cfg.h"
@@ -522,11 +522,10 @@ int CGDALSpatialRef::ImportFromText(const QByteArray& text, CCoordSys& r, int ty
 
 int CGDALSpatialRef::ImportFromFile(const QString& path, CCoordSys& record, int type)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Through the one reader of text files: the library's parsers take a byte-order mark for a
+    // part of the first keyword, and know no UTF-16.
+    CFileAscii::SUtf8Text text;
+    if (!CFileAscii::ReadUtf8(path, text))
         return -1;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return -1;
-    return ImportFromText(text, record, type);
+    return ImportFromText(text.text, record, type);
 }

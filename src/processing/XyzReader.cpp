@@ -1,8 +1,8 @@
 #include "processing/XyzReader.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,13 +10,28 @@
 #include <string>
 
 #include "foundation/FieldNumbers.h"
+#include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
+#include "platform/AnsiCodec.h"
 
 namespace {
 
-bool IsXyzDelimiter(char c)
+// The delimiters a file may have, in the order they are tried: a blank last, since blanks also
+// stand inside fields ("4 15 30.5 W").
+constexpr char kDelimiters[] = {'\t', ';', ',', '|', ' '};
+constexpr int kDelimiterCount = static_cast<int>(sizeof kDelimiters);
+
+// The lines with a point under some delimiter on which the delimiter of a file is decided.
+constexpr int kDecidingLines = 100;
+
+bool Holds(const char* begin, const char* end, char c)
 {
-    return c == '\t' || c == ' ' || c == ',' || c == ';' || c == '|';
+    return std::memchr(begin, c, static_cast<std::size_t>(end - begin)) != nullptr;
+}
+
+bool HoldsDigit(const char* begin, const char* end)
+{
+    return std::any_of(begin, end, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsXyzDigit(char c)
@@ -105,9 +120,9 @@ const char* CXyzReader::ParseNumber(const char* p, const char* end, double& valu
 bool CXyzReader::ReadCoordinate(const char* begin, const char* end, bool isX, double& value, QString& why) const
 {
     const std::string_view field = TrimBlanks(std::string_view(begin, static_cast<std::size_t>(end - begin)));
-    if (mode == MODE_GEOGRAPHIC && coordinateFormat != 0) {
-        // Degrees and minutes (and seconds): the one reader of angle texts, with the locale's
-        // decimal separator as a point.
+    if (mode == MODE_GEOGRAPHIC) {
+        // The one reader of angle texts, with the field whole (marks, blanks and hemisphere
+        // letter as written) and the locale's decimal separator as a point.
         QString text = DecodeField(field);
         if (decimal != '.')
             text.replace(QLatin1Char(decimal), QLatin1Char('.'));
@@ -118,30 +133,8 @@ bool CXyzReader::ReadCoordinate(const char* begin, const char* end, bool isX, do
         }
         return true;
     }
-    std::string_view number = field;
-    bool negative = false;
-    if (mode == MODE_GEOGRAPHIC && !number.empty()) {
-        // One hemisphere letter before or after the number; the capital W or S makes it negative.
-        const char upper = isX ? 'E' : 'N', lowerCase = isX ? 'e' : 'n';
-        const char minus = isX ? 'W' : 'S', minusLower = isX ? 'w' : 's';
-        const auto isLetter = [&](char c) { return c == upper || c == lowerCase || c == minus || c == minusLower; };
-        if (isLetter(number.back())) {
-            negative = number.back() == minus;
-            number.remove_suffix(1);
-        } else if (isLetter(number.front())) {
-            negative = number.front() == minus;
-            number.remove_prefix(1);
-        }
-    }
-    if (!ReadLocaleNumber(number, decimal, value)) {
-        why = QStringLiteral("with %1 %2 that is no number")
-                  .arg(QLatin1String(isX && mode != MODE_GEOGRAPHIC ? "an" : "a"), FieldName(isX));
-        return false;
-    }
-    if (negative)
-        value = -value;
-    if (mode == MODE_GEOGRAPHIC && !(std::fabs(value) <= (isX ? 180.0 : 90.0))) {
-        why = QStringLiteral("with a %1 beyond %2 degrees").arg(FieldName(isX)).arg(isX ? 180 : 90);
+    if (!ReadLocaleNumber(field, decimal, value)) {
+        why = QStringLiteral("with %1 %2 that is no number").arg(QLatin1String(isX ? "an" : "a"), FieldName(isX));
         return false;
     }
     return true;
@@ -156,11 +149,11 @@ QString CXyzReader::FieldName(bool isX) const
 
 QString CXyzReader::DecodeField(std::string_view field)
 {
-    // Degree signs come as UTF-8 or as single bytes of Latin-1.
+    // ReadFile hands out UTF-8; a line given to ParseLine may also be Windows-1252.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(QByteArrayView(field.data(), static_cast<qsizetype>(field.size())));
     if (utf8.hasError())
-        text = QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+        text = bvplatform::AnsiToUnicode(field.data(), static_cast<qsizetype>(field.size()));
     return text;
 }
 
@@ -169,27 +162,30 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     refusal.clear();
     while (end > begin && (end[-1] == '\r' || end[-1] == '\n'))
         --end;
-    if (delimiter == 0) {
-        for (const char* p = begin; p < end; ++p) {
-            double value = 0.0;
-            const char* after = ParseNumber(p, end, value);
-            if (after && value != 0.0 && after < end && IsXyzDelimiter(*after)) {
-                delimiter = *after;
-                break;
-            }
+    if (delimiter != 0)
+        return ReadFields(begin, end, delimiter, point, refusal);
+    // Decided on this line alone: the first delimiter it holds that splits it into a point.
+    for (char c : kDelimiters) {
+        QString why;
+        if (Holds(begin, end, c) && ReadFields(begin, end, c, point, why)) {
+            delimiter = c;
+            return true;
         }
-        if (delimiter == 0)
-            return false;
     }
+    return false;
+}
+
+bool CXyzReader::ReadFields(const char* begin, const char* end, char separator, CShapeVertex& point, QString& why) const
+{
     // A line of nothing but blanks and delimiters holds no record.
     bool blank = true;
     for (const char* c = begin; c < end && blank; ++c)
-        blank = *c == ' ' || *c == '\t' || *c == delimiter;
+        blank = *c == ' ' || *c == '\t' || *c == separator;
     if (blank)
         return false;
     // Blanks align columns: a run of them is one delimiter. Any other delimiter ends a field
     // each time, so an empty field keeps its column ("500015.0,,12.5" has no northing).
-    const bool blanks = delimiter == ' ' || delimiter == '\t';
+    const bool blanks = separator == ' ' || separator == '\t';
     std::string_view fields[4];   // x, y, z, tide
     bool present[4] = {false, false, false, false};
     const int wanted[4] = {xField, yField, zField, tideField};
@@ -197,12 +193,12 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     const char* p = begin;
     for (bool more = true; more;) {
         if (blanks) {
-            while (p < end && (*p == delimiter || *p == ' ' || *p == '\t'))
+            while (p < end && (*p == separator || *p == ' ' || *p == '\t'))
                 ++p;
             if (p >= end)
                 break;
         }
-        const char* fieldEnd = static_cast<const char*>(std::memchr(p, delimiter, static_cast<std::size_t>(end - p)));
+        const char* fieldEnd = static_cast<const char*>(std::memchr(p, separator, static_cast<std::size_t>(end - p)));
         more = fieldEnd != nullptr;
         if (!fieldEnd)
             fieldEnd = end;
@@ -216,15 +212,15 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     }
     for (int k = 0; k < 3; ++k)
         if (!present[k]) {
-            refusal = QStringLiteral("without a %1 field").arg(k == 2 ? QStringLiteral("depth") : FieldName(k == 0));
+            why = QStringLiteral("without a %1 field").arg(k == 2 ? QStringLiteral("depth") : FieldName(k == 0));
             return false;
         }
     double x = 0.0, y = 0.0, z = 0.0;
-    if (!ReadCoordinate(fields[0].data(), fields[0].data() + fields[0].size(), true, x, refusal)
-        || !ReadCoordinate(fields[1].data(), fields[1].data() + fields[1].size(), false, y, refusal))
+    if (!ReadCoordinate(fields[0].data(), fields[0].data() + fields[0].size(), true, x, why)
+        || !ReadCoordinate(fields[1].data(), fields[1].data() + fields[1].size(), false, y, why))
         return false;
     if (!ReadLocaleNumber(fields[2], decimal, z)) {
-        refusal = QStringLiteral("with a depth that is no number");
+        why = QStringLiteral("with a depth that is no number");
         return false;
     }
     if (inverseSign)
@@ -234,7 +230,7 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     if (tideField > 0 && present[3]) {
         double tide = 0.0;
         if (!ReadLocaleNumber(fields[3], decimal, tide)) {
-            refusal = QStringLiteral("with a tide that is no number");
+            why = QStringLiteral("with a tide that is no number");
             return false;
         }
         if (tide != 0.0)
@@ -244,68 +240,126 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     return true;
 }
 
+namespace {
+
+// The lines of a text, each without its line feed; a line longer than CXyzReader::kMaxLine ends
+// them.
+class CLines {
+public:
+    CLines(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    enum { LINE, END, TOO_LONG };
+    int Next(const char*& begin, const char*& end)
+    {
+        if (m_p >= m_end)
+            return END;
+        const char* lf = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<std::size_t>(m_end - m_p)));
+        // The file's last line needs no line feed: many programs leave it out, and the point is
+        // the user's.
+        const char* lineEnd = lf ? lf : m_end;
+        if (lineEnd - m_p > CXyzReader::kMaxLine) {
+            m_p = m_end;
+            return TOO_LONG;
+        }
+        begin = m_p;
+        end = lineEnd;
+        m_p = lf ? lf + 1 : m_end;
+        return LINE;
+    }
+    const char* Position() const { return m_p; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+} // namespace
+
+bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
+{
+    int points[kDelimiterCount] = {};
+    bool held[kDelimiterCount] = {};
+    int deciding = 0;
+    CLines lines(begin, end);
+    const char* line = nullptr;
+    const char* lineEnd = nullptr;
+    CShapeVertex point;
+    QString why;
+    while (deciding < kDecidingLines && lines.Next(line, lineEnd) == CLines::LINE) {
+        while (lineEnd > line && lineEnd[-1] == '\r')
+            --lineEnd;
+        bool any = false;
+        for (int k = 0; k < kDelimiterCount; ++k) {
+            if (!Holds(line, lineEnd, kDelimiters[k]))
+                continue;
+            held[k] = true;
+            if (ReadFields(line, lineEnd, kDelimiters[k], point, why)) {
+                ++points[k];
+                any = true;
+            }
+        }
+        if (any)
+            ++deciding;
+    }
+    // The delimiter that gives the most points, the earlier one of equals; when none gives a
+    // point, the first the file holds, so that its lines are refused with their reasons.
+    int best = -1;
+    for (int k = 0; k < kDelimiterCount; ++k)
+        if (points[k] > 0 && (best < 0 || points[k] > points[best]))
+            best = k;
+    if (best >= 0) {
+        delimiter = kDelimiters[best];
+        return true;
+    }
+    delimiter = ' ';
+    for (int k = 0; k < kDelimiterCount; ++k)
+        if (held[k]) {
+            delimiter = kDelimiters[k];
+            break;
+        }
+    return false;
+}
+
 int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
                          const std::function<bool(int)>& progress)
 {
     refusals = SReadRefusals();
     refusals.records = QStringLiteral("lines");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refusals.fileFault = file.errorString();
+    // Through the one reader of text files: a byte-order mark, UTF-16 and Windows-1252 decoded.
+    CFileAscii::SUtf8Text file;
+    QString fault;
+    if (!CFileAscii::ReadUtf8(path, file, &fault)) {
+        refusals.fileFault = fault;
         return -1;
     }
-    const qint64 total = std::max<qint64>(file.size(), 1);
-    std::vector<char> buffer(1 << 20);
-    std::size_t held = 0;
-    qint64 consumed = 0;
+    const char* text = file.text.constData();
+    const char* textEnd = text + file.text.size();
+    const bool pointsFound = DecideDelimiter(text, textEnd);
+    const qint64 total = std::max<qint64>(file.text.size(), 1);
     int lastPercent = -1;
-    bool eof = false;
-    // A line longer than a line may be ends the reading, told as a refused line.
-    const QString tooLong = QStringLiteral("longer than %1 characters, which ended the reading").arg(kMaxLine);
-    const auto take = [&](const char* begin, const char* end) {
+    bool anyPoint = false;
+    CLines lines(text, textEnd);
+    const char* line = nullptr;
+    const char* lineEnd = nullptr;
+    for (std::size_t count = 1;; ++count) {
+        const int got = lines.Next(line, lineEnd);
+        if (got == CLines::END)
+            break;
+        if (got == CLines::TOO_LONG) {
+            // A line longer than a line may be ends the reading, told as a refused line.
+            refusals.Refuse(QStringLiteral("longer than %1 characters, which ended the reading").arg(kMaxLine));
+            break;
+        }
         CShapeVertex point;
-        if (ParseLine(begin, end, point))
+        if (ParseLine(line, lineEnd, point)) {
             points.push_back(point);
-        else if (!refusal.isEmpty())
+            anyPoint = true;
+        } else if (!refusal.isEmpty() && (anyPoint || !pointsFound || HoldsDigit(line, lineEnd))) {
+            // Column names above the points ("Easting,Northing,Depth") are no record; in a file
+            // that gives no point every line is told.
             refusals.Refuse(refusal);
-    };
-    while (!eof) {
-        const qint64 got = file.read(buffer.data() + held, static_cast<qint64>(buffer.size() - held));
-        if (got < 0) {
-            refusals.fileFault = file.errorString();
-            return -1;
         }
-        eof = got == 0;
-        held += static_cast<std::size_t>(got);
-        const char* p = buffer.data();
-        const char* end = buffer.data() + held;
-        for (;;) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!lf) {
-                // The file's last line needs no line feed: many programs leave it out, and the
-                // point is the user's.
-                if (end - p > kMaxLine) {
-                    refusals.Refuse(tooLong);
-                    eof = true;
-                } else if (eof && end > p) {
-                    take(p, end);
-                    p = end;
-                }
-                break;
-            }
-            if (lf - p > kMaxLine) {
-                refusals.Refuse(tooLong);
-                eof = true;
-                break;
-            }
-            take(p, lf);
-            p = lf + 1;
-        }
-        consumed += p - buffer.data();
-        held = static_cast<std::size_t>(end - p);
-        std::memmove(buffer.data(), p, held);
-        if (progress) {
-            const int percent = static_cast<int>(consumed * 100 / total);
+        if (progress && count % 4096 == 0) {
+            const int percent = static_cast<int>((lines.Position() - text) * 100 / total);
             if (percent != lastPercent) {
                 lastPercent = percent;
                 if (!progress(percent))
@@ -313,7 +367,7 @@ int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
             }
         }
     }
-    if (progress && lastPercent != 100)
-        progress(100);
+    if (progress && lastPercent != 100 && !progress(100))
+        return -2;
     return 0;
 }

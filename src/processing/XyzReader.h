@@ -1,8 +1,8 @@
 #pragma once
-// Reader of XYZ text files: one point a line, fields split at a delimiter that is found in the file
-// (tab, space, ",", ";" or "|": the first character that follows a number other than 0), numbers
-// written with the decimal separator of a chosen locale, an optional tide column, and projected or
-// geographic coordinates (decimal degrees with "W"/"S", or degrees and minutes and seconds).
+// Reader of XYZ text files: one point a line, fields split at a delimiter found in the file (tab,
+// ";", ",", "|" or blank: the one whose fields read as points), numbers written with the decimal
+// separator of a chosen locale, an optional tide column, and projected or geographic coordinates
+// (angle texts in decimal degrees, degrees and minutes, or degrees, minutes and seconds).
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,8 @@ public:
     bool inverseSign = false;
     // The decimal separator of the numeric locale.
     char decimal = '.';
-    // The field delimiter once found (0 before); it stays for later reads.
+    // The field delimiter: the one ReadFile decided on for the file it read last; for ParseLine,
+    // 0 decides it on the first line that gives a point.
     char delimiter = 0;
 
     // The decimal separator of a locale name such as "en-US" or "de_DE"; false when the name is no
@@ -37,19 +38,28 @@ public:
     // or null when there is none.
     const char* ParseNumber(const char* p, const char* end, double& value) const;
 
-    // One line without its line feed (a CR before it is no part of it). True with a point. False
-    // for a line skipped: no delimiter found yet, or nothing but blanks and delimiters; refusal
-    // is then empty. False for a line refused, with the reason in refusal ("with a depth that is
-    // no number"): an x, y or depth field missing, empty or not read whole as a number of the
-    // locale (geographic: with a hemisphere letter, within 90 and 180 degrees; degrees and minutes
-    // through the one reader of angle texts), or a tide field that is there but no number.
-    // Runs of blanks count as one delimiter; any other delimiter ends a field each time.
+    // One line without its line feed (a CR before it is no part of it), UTF-8 or Windows-1252.
+    // True with a point. False for a line skipped: no delimiter decided yet (with delimiter 0,
+    // the first of tab, ";", ",", "|" and blank the line holds whose fields read as a point is
+    // taken), or nothing but blanks and delimiters; refusal is then empty. False for a line
+    // refused, with the reason in refusal ("with a depth that is no number"): an x, y or depth
+    // field missing, empty or not read whole as a number of the locale (geographic: the whole
+    // field through the one reader of angle texts, ReadAngleText, in the coordinate format), or
+    // a tide field that is there but no number. Runs of blanks count as one delimiter; any other
+    // delimiter ends a field each time.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
-    // Reads every line; the last one needs no line feed. A line longer than kMaxLine ends the
-    // reading and is counted as refused. progress receives 0..100 by bytes read and returns false
-    // to stop. 0 on success, -1 when the file cannot be read, -2 when stopped. The lines refused
-    // are counted by reason in refusals (a file that cannot be read is told there too).
+    // Reads every line of a file through the one reader of text files (CFileAscii: a byte-order
+    // mark, UTF-16 and Windows-1252 are decoded); the last line needs no line feed. The delimiter
+    // is decided on the file first: of those its lines hold, the one that gives the most points
+    // over its first 100 lines with a point, the earlier in the order tab, ";", ",", "|", blank
+    // of equals. Lines without a digit above the first point (column names) pass silently; every
+    // other line that gives no point is refused, and in a file where no delimiter gives a point
+    // every line is refused with its reason as split at the first delimiter it holds. A line
+    // longer than kMaxLine ends the reading and is counted as refused. progress receives 0..100
+    // by text read and returns false to stop. 0 on success, -1 when the file cannot be read (the
+    // reason in refusals.fileFault), -2 when stopped. The lines refused are counted by reason in
+    // refusals.
     int ReadFile(const QString& path, std::vector<CShapeVertex>& points,
                  const std::function<bool(int percent)>& progress = {});
 
@@ -59,6 +69,11 @@ public:
     SReadRefusals refusals;
 
 private:
+    // The fields of a line split at separator, read as a point; false with the reason in why
+    // (empty for a line of nothing but blanks and delimiters).
+    bool ReadFields(const char* begin, const char* end, char separator, CShapeVertex& point, QString& why) const;
+    // Decides delimiter for a text; false when no delimiter gives a point.
+    bool DecideDelimiter(const char* begin, const char* end);
     bool ReadCoordinate(const char* begin, const char* end, bool isX, double& value, QString& why) const;
     QString FieldName(bool isX) const;
     static QString DecodeField(std::string_view field);

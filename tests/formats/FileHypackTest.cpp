@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <cmath>
 
 #include "RawFileTestSupport.h"
@@ -413,5 +415,52 @@ TEST(FileHypack, TideOverTheGeoidForRtkFixedPositions)
         const QList<QByteArray> f = QByteArray::fromStdString(tides[0]).split(' ');
         ASSERT_EQ(f.size(), 4);
         EXPECT_NEAR(f[3].toDouble(), orthometric - antenna, 0.05);
+    }
+}
+
+// A raw file saved again by an editor, with a byte-order mark or as UTF-16: the header is found
+// and every record read as from the plain file; a Windows-1252 file keeps its message bytes.
+TEST(FileHypack, FileWithAByteOrderMarkOrInUtf16ReadsAsThePlainFile)
+{
+    const QByteArray records = "EC1 1 3600.0 10.0\r\nGYR 0 3.0 45.5\r\nMSG 0 2.0 caf\xC3\xA9\r\n";
+    const QString text = QString::fromUtf8(QByteArray(kHypackHeader) + records);
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain.raw", text.toUtf8(), "caf\xC3\xA9"},
+        {"utf8-mark.raw", "\xEF\xBB\xBF" + text.toUtf8(), "caf\xC3\xA9"},
+        {"utf16le.raw", "\xFF\xFE" + QByteArray(le(text)), "caf\xC3\xA9"},
+        {"utf16be.raw", "\xFE\xFF" + QByteArray(be(text)), "caf\xC3\xA9"},
+        {"cp1252.raw", text.toUtf8().replace("caf\xC3\xA9", "caf\xE9"), "caf\xE9"},
+    };
+    const double base = static_cast<double>(MakeUtcTime(15, 6, 2024, 0, 0, 0));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("hypackmark"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        CRawDataFile file;
+        CFileHypack reader;
+        CCoordSys coordSys;
+        ASSERT_EQ(reader.Import(path, &file, coordSys), 0);
+        ASSERT_EQ(file.GetRecordCount(), 3u);
+        const auto* depth = static_cast<CRawDataDepth*>(file.records[0]);
+        ASSERT_EQ(depth->type, RAWDATA_DEPTH);
+        EXPECT_DOUBLE_EQ(depth->depthHi, 10.5);
+        EXPECT_DOUBLE_EQ(depth->time, base + 3600.0);
+        ASSERT_EQ(file.records[1]->type, RAWDATA_HEADING);
+        EXPECT_DOUBLE_EQ(static_cast<CRawDataHeading*>(file.records[1])->magneticHeading, 45.5);
+        EXPECT_DOUBLE_EQ(file.records[1]->time, base + 3.0);
+        ASSERT_EQ(file.records[2]->type, RAWDATA_TRACE);
+        EXPECT_STREQ(static_cast<CRawDataTrace*>(file.records[2])->text, c.message);
+        EXPECT_DOUBLE_EQ(file.records[2]->time, base + 2.0);
+        EXPECT_EQ(reader.refusals.Total(), 0);
     }
 }

@@ -188,7 +188,25 @@ TEST(FileAscii, ByteOrderMarksAndEncodingsAgainstIconv)
         ASSERT_TRUE(file.ReadLine(line, 64)) << c.name; // the last line has no line feed
         EXPECT_EQ(QString::fromUtf16(line), QStringLiteral("zweite Zeile")) << c.name;
         EXPECT_FALSE(file.ReadLine(line, 64)) << c.name;
+
+        // The same text for readers that work on bytes, as UTF-8; and back in the file's own
+        // encoding, mark first, byte for byte.
+        CFileAscii::SUtf8Text text;
+        ASSERT_TRUE(CFileAscii::ReadUtf8(WriteFile(QString::fromLatin1(c.name), c.bytes), text)) << c.name;
+        EXPECT_EQ(text.text, utf8) << c.name;
+        EXPECT_EQ(text.encoding, c.encoding) << c.name;
+        EXPECT_EQ(text.windows1252, QByteArray(c.name) == "cp1252") << c.name;
+        EXPECT_EQ(CFileAscii::Mark(text.encoding) + CFileAscii::EncodeLike(text, utf8), c.bytes) << c.name;
     }
+    CFileAscii::SUtf8Text text;
+    QString why;
+    EXPECT_TRUE(CFileAscii::ReadUtf8(WriteFile(QStringLiteral("empty.txt"), QByteArray()), text, &why));
+    EXPECT_TRUE(text.text.isEmpty());
+    EXPECT_TRUE(CFileAscii::ReadUtf8(WriteFile(QStringLiteral("mark.txt"), "\xFE\xFF"), text, &why));
+    EXPECT_TRUE(text.text.isEmpty());
+    EXPECT_EQ(text.encoding, CFileAscii::ENCODING_UTF16BE);
+    EXPECT_FALSE(CFileAscii::ReadUtf8(bvtest::TempRoot() + QStringLiteral("/no-such-file"), text, &why));
+    EXPECT_EQ(why, QStringLiteral("it cannot be opened (No such file or directory)"));
 }
 
 TEST(FileAscii, LengthsLinesAndFailures)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <cmath>
 #include <functional>
@@ -58,6 +59,33 @@ TEST(CorrectionGrid, HandFileInterpolatesAndInvertsByFileName)
     ASSERT_TRUE(g.Lookup(1005, 2010, dE, dN));
     EXPECT_NEAR(dE, -5.5, 1e-5);
     EXPECT_NEAR(dN, 6, 1e-5);
+}
+
+// Grids saved by an editor or a spreadsheet with a byte-order mark, or as UTF-16: the same
+// corrections as from plain text.
+TEST(CorrectionGrid, GridsWithAByteOrderMarkOrInUtf16ReadAsPlainText)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("corrmark"));
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    const auto forms = [&](const QByteArray& text) {
+        const QString t = QString::fromLatin1(text);
+        return std::vector<QByteArray>{"\xEF\xBB\xBF" + text, "\xFF\xFE" + QByteArray(le(t)), "\xFE\xFF" + QByteArray(be(t))};
+    };
+    const std::vector<QByteArray> east = forms(kEast), north = forms(kNorth);
+    for (std::size_t k = 0; k < east.size(); ++k) {
+        CCorrectionGrid g;
+        ASSERT_EQ(g.LoadEastings(Write(folder + QStringLiteral("/e%1.txt").arg(k), east[k])), 0) << k;
+        ASSERT_EQ(g.LoadNorthings(Write(folder + QStringLiteral("/n%1.txt").arg(k), north[k])), 0) << k;
+        EXPECT_EQ(g.columns, 3) << k;
+        EXPECT_EQ(g.rows, 2) << k;
+        double dE = 0, dN = 0;
+        ASSERT_TRUE(g.Lookup(1005, 2010, dE, dN)) << k;
+        EXPECT_NEAR(dE, 5.5, 1e-5) << k;
+        EXPECT_NEAR(dN, 6, 1e-5) << k;
+        ASSERT_TRUE(g.Lookup(1020, 2020, dE, dN)) << k;
+        EXPECT_NEAR(dE, 12, 1e-5) << k;
+        EXPECT_NEAR(dN, 7, 1e-5) << k;
+    }
 }
 
 TEST(CorrectionGrid, BadFilesAreRefusedAndKeepTheGrid)

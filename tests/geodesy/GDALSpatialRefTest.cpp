@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <map>
 
 namespace {
@@ -234,6 +235,43 @@ TEST_F(SpatialRefTest, AProjectionFileThatCannotBeWrittenLeavesTheOldOne)
               QStringList{QStringLiteral("[Geodesy] The projection file [%1] could not be written (File too large); a file "
                                          "that was there is left as it was.")
                               .arg(prj)});
+}
+
+// A ".prj" saved again by an editor with a byte-order mark, or as UTF-16, reads as the plain one.
+TEST_F(SpatialRefTest, PrjWithAByteOrderMarkOrInUtf16ReadsAsThePlainText)
+{
+    CCoordSys r;
+    ASSERT_EQ(cfg.LoadGrid(23031, r), 0);
+    r.gridId = 0;
+    r.projectedName = QStringLiteral("Harbour grid S\u00FCd");
+    r.falseEasting = 2000000.0;
+    const QString plain = folder + QStringLiteral("/plain.prj");
+    CGDALSpatialRef out(&cfg);
+    ASSERT_EQ(out.ExportToFile(plain, r, CGDALSpatialRef::kWkt), 0);
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString wkt = QString::fromUtf8(file.readAll());
+    CCoordSys expected;
+    ASSERT_EQ(CGDALSpatialRef(&cfg).ImportFromFile(plain, expected, CGDALSpatialRef::kWkt), 0);
+    EXPECT_EQ(expected.projectedName, r.projectedName);
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8-mark.prj", "\xEF\xBB\xBF" + wkt.toUtf8()},
+        {"utf16le.prj", "\xFF\xFE" + QByteArray(le(wkt))},
+        {"utf16be.prj", "\xFE\xFF" + QByteArray(be(wkt))},
+    };
+    for (const auto& c : cases) {
+        CCoordSys back;
+        CGDALSpatialRef in(&cfg);
+        ASSERT_EQ(in.ImportFromFile(WriteText(folder, QString::fromLatin1(c.name), c.bytes), back, CGDALSpatialRef::kWkt), 0)
+            << c.name;
+        EXPECT_EQ(back.IsEqual(expected), 1) << c.name;
+        EXPECT_EQ(back.projectedName, r.projectedName) << c.name;
+        EXPECT_EQ(back.falseEasting, 2000000.0) << c.name;
+    }
 }
 
 TEST_F(SpatialRefTest, FailuresLeaveTheRecordAlone)

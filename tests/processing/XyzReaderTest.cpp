@@ -25,21 +25,31 @@ SParsed ParseOne(CXyzReader& reader, const char* line)
     return out;
 }
 
-TEST(XyzReader, DelimiterIsTheCharacterAfterTheFirstNonZeroNumber)
+// A line read alone decides the delimiter: the first of tab, ";", ",", "|" and blank that it
+// holds whose fields read as a point.
+TEST(XyzReader, DelimiterOfALineIsTheFirstThatSplitsItIntoAPoint)
 {
     struct Case {
         const char* line;
-        char delimiter;  // 0: still undecided, the line skipped
+        int format;     // geographic with 0-2, projected with -1
+        char delimiter; // 0: still undecided, the line skipped
     };
     const Case cases[] = {
-        {"100.5;200.25;-4.2", ';'}, {"X Y Z", 0}, {"0,0,5", 0}, {"0,0,5\r", 0}, {"1\t2\t3", '\t'},
-        {"  7 8 9", ' '},           {"3|4|5", '|'}, {"0 , 2,3", ','}, {"abc", 0}, {"", 0},
+        {"100.5;200.25;-4.2", -1, ';'}, {"X Y Z", -1, 0},        {"0,0,5", -1, ','},  {"0,0,5\r", -1, ','},
+        {"1\t2\t3", -1, '\t'},          {"  7 8 9", -1, ' '},    {"3|4|5", -1, '|'},  {"0 , 2,3", -1, ','},
+        {"abc", -1, 0},                 {"", -1, 0},             {"1 2 3 x;y", -1, ' '},
+        {"4 15 30.5 W\t52 30 15.25 N\t12.5", 2, '\t'},           {"45.27N;13.71E;211.2", -1, 0},
     };
     for (const Case& c : cases) {
         CXyzReader reader;
+        if (c.format >= 0) {
+            reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+            reader.coordinateFormat = c.format;
+        }
         const SParsed parsed = ParseOne(reader, c.line);
         EXPECT_EQ(reader.delimiter, c.delimiter) << c.line;
         EXPECT_EQ(parsed.point, c.delimiter != 0) << c.line;
+        EXPECT_TRUE(reader.refusal.isEmpty()) << c.line;
     }
     CXyzReader reader;
     const SParsed first = ParseOne(reader, "100.5;200.25;-4.2");
@@ -68,7 +78,8 @@ TEST(XyzReader, FieldsTideSignAndHemispheres)
         {"100 200 3.5 0", 4, false, CXyzReader::MODE_PROJECTED, 100, 200, 3.5},
         {"  100   200  3.5", 0, false, CXyzReader::MODE_PROJECTED, 100, 200, 3.5},
         {"5.5W 52.1N 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, -5.5, 52.1, 3},
-        {"5.5w 52.1S 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, 5.5, -52.1, 3},
+        {"5.5w 52.1s 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, -5.5, -52.1, 3},   // a letter in either case
+        {"5.5\xC2\xB0W 52.1\xC2\xB0 3", 0, false, CXyzReader::MODE_GEOGRAPHIC, -5.5, 52.1, 3},   // degree signs
         {"1e3 -2.5E-1 +4", 0, false, CXyzReader::MODE_PROJECTED, 1000, -0.25, 4},
     };
     for (const Case& c : cases) {
@@ -190,9 +201,12 @@ TEST(XyzReader, LinesThatAreNoPointAreRefusedWithTheirReason)
         {"100.5;200;3", ';', P, 0, 0, ',', false, 0, 0, 0, "with an easting that is no number"},
         {"5.5W,52.1N,3", ',', G, 0, 0, '.', true, -5.5, 52.1, 3, ""},
         {"W5.5,S52.1,3", ',', G, 0, 0, '.', true, -5.5, -52.1, 3, ""},
-        {"5.5X,52.1,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a longitude that is no number"},
+        {"5.5X,52.1,3", ',', G, 0, 0, '.', false, 0, 0, 0,
+         "with a longitude that is no angle (a character that is no part of an angle)"},
         {"5.5W,52.1S,3", ',', P, 0, 0, '.', false, 0, 0, 0, "with an easting that is no number"},
-        {"5.5,91,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a latitude beyond 90 degrees"},
+        {"5.5,91,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a latitude that is no angle (beyond 90 degrees)"},
+        {"181,45,3", ',', G, 0, 0, '.', false, 0, 0, 0, "with a longitude that is no angle (beyond 180 degrees)"},
+        {"5,5W;52,1N;3", ';', G, 0, 0, ',', true, -5.5, 52.1, 3, ""},
         {"-4 15.000,52 30.000,5", ',', G, 1, 0, '.', true, -4.25, 52.5, 5, ""},
         {"004 15.000 W,S -52 30,5", ',', G, 1, 0, '.', true, -4.25, -52.5, 5, ""},
         {"4 15 36 E;52 30 36 S;7", ';', G, 2, 0, '.', true, 4.26, -52.51, 7, ""},
@@ -292,6 +306,205 @@ TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
     EXPECT_EQ(lastPercent, 100);
     EXPECT_EQ(reader.ReadFile(path + QStringLiteral(".none"), points), -1);
     EXPECT_EQ(reader.ReadFile(path, points, [](int) { return false; }), -2);
+}
+
+// Files as spreadsheets and editors save them: "CSV UTF-8" with a byte-order mark, "Unicode text"
+// (UTF-16 with its mark, tab separated, CR LF) in either byte order, Windows-1252 with degree
+// signs. Each gives every point at its place and refuses nothing; column names above the points
+// are passed over.
+TEST(XyzReader, TextFilesInEveryEncodingGiveEveryPoint)
+{
+    BV_REQUIRE_PEER("iconv");
+    const auto convert = [](const QByteArray& utf8, const char* to) {
+        int rc = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("iconv"),
+                                                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                                   QString::fromLatin1(to)},
+                                                  utf8, &rc);
+        EXPECT_EQ(rc, 0) << to;
+        return out;
+    };
+    const QByteArray utf8Mark("\xEF\xBB\xBF"), leMark("\xFF\xFE"), beMark("\xFE\xFF");
+    const QByteArray csv = "500000.5,6000000.25,10.5\r\n500010,6000020,-3.25\r\n500020.75,6000040.5,7\r\n";
+    const QByteArray unicode = "Easting\tNorthing\tDepth\r\n500000.5\t6000000.25\t10.5\r\n500010\t6000020\t-3.25\r\n"
+                               "500020.75\t6000040.5\t7\r\n";
+    const QByteArray degrees = "Latitude;Longitude;Depth\r\nN45\xC2\xB0" "16.411';E13\xC2\xB0" "42.853';211.2\r\n"
+                               "S33\xC2\xB0" "51.5';W151\xC2\xB0" "12.5';-4\r\n";
+    const std::vector<CShapeVertex> grid = {{500000.5, 6000000.25, 10.5}, {500010, 6000020, -3.25}, {500020.75, 6000040.5, 7}};
+    const std::vector<CShapeVertex> geographic = {{13 + 42.853 / 60, 45 + 16.411 / 60, 211.2},
+                                                  {-(151 + 12.5 / 60), -(33 + 51.5 / 60), -4}};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool degrees;
+    };
+    const Case cases[] = {
+        {"utf8-mark.csv", utf8Mark + csv, false},
+        {"utf16le.txt", leMark + convert(unicode, "UTF-16LE"), false},
+        {"utf16be.txt", beMark + convert(unicode, "UTF-16BE"), false},
+        {"utf8-mark-degrees.csv", utf8Mark + degrees, true},
+        {"utf16le-degrees.txt", leMark + convert(degrees, "UTF-16LE"), true},
+        {"cp1252-degrees.csv", convert(degrees, "WINDOWS-1252"), true},
+        {"utf8-degrees.csv", degrees, true},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    for (const Case& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        CXyzReader reader;
+        if (c.degrees) {
+            reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+            reader.coordinateFormat = 1;
+            reader.xField = 2;
+            reader.yField = 1;
+        }
+        std::vector<CShapeVertex> points;
+        ASSERT_EQ(reader.ReadFile(path, points), 0) << c.name;
+        const std::vector<CShapeVertex>& want = c.degrees ? geographic : grid;
+        EXPECT_EQ(points.size(), want.size()) << c.name << ": " << reader.refusals.Summary().toStdString();
+        EXPECT_EQ(reader.refusals.Summary().toStdString(), "") << c.name;
+        if (points.size() != want.size())
+            continue;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(points[i].x, want[i].x, 1e-9) << c.name << " point " << i;
+            EXPECT_NEAR(points[i].y, want[i].y, 1e-9) << c.name << " point " << i;
+            EXPECT_NEAR(points[i].z, want[i].z, 1e-9) << c.name << " point " << i;
+        }
+    }
+}
+
+// The delimiter of a file is the one whose fields read as points in the chosen format: tabs
+// between angles written with blanks, a semicolon after a hemisphere letter, a comma between
+// degrees and minutes written with blanks. Where no delimiter gives a point, every line is
+// refused with its reason.
+TEST(XyzReader, DelimiterOfAFileIsTheOneWhoseFieldsReadAsPoints)
+{
+    const int P = -1;
+    const double dms1x = -(4 + 15 / 60.0 + 30.5 / 3600), dms1y = 52 + 30 / 60.0 + 15.25 / 3600;
+    const double dms2x = 7 / 60.0 + 3 / 3600.0, dms2y = -(1 + 2 / 60.0 + 3.5 / 3600);
+    struct Case {
+        const char* text;
+        int format;   // geographic 0-2, P projected
+        int xField, yField;
+        char decimal;
+        char delimiter;
+        std::vector<CShapeVertex> points;
+        const char* refused;
+    };
+    const char* hemispheres = "45.27N;13.71E;211.2\n45.28N;13.72E;212\n";
+    const Case cases[] = {
+        {"4 15 30.5 W\t52 30 15.25 N\t12.5\n0 7 3 E\t1 2 3.5 S\t-2\n", 2, 1, 2, '.', '\t',
+         {{dms1x, dms1y, 12.5}, {dms2x, dms2y, -2}}, ""},
+        {hemispheres, 0, 2, 1, '.', ';', {{13.71, 45.27, 211.2}, {13.72, 45.28, 212}}, ""},
+        {hemispheres, 0, 1, 2, '.', ';', {},
+         "2 lines refused: 2 with a longitude that is no angle (a character that is no part of an angle)"},
+        {hemispheres, P, 1, 2, '.', ';', {}, "2 lines refused: 2 with an easting that is no number"},
+        {"N50 29.380000,W104 41.039000,572.4\nN50 29.380000,W104 41.038900,\n", 1, 2, 1, '.', ',',
+         {{-(104 + 41.039 / 60), 50 + 29.38 / 60, 572.4}}, "1 lines refused: 1 without a depth field"},
+        {"0,0,5\n1,1,6\n", P, 1, 2, '.', ',', {{0, 0, 5}, {1, 1, 6}}, ""},
+        {"100,5;200,25;-4,2\n", P, 1, 2, ',', ';', {{100.5, 200.25, -4.2}}, ""},
+        {"500000 6000000 12.5 wreck, charted\n500010 6000000 13\n", P, 1, 2, '.', ' ',
+         {{500000, 6000000, 12.5}, {500010, 6000000, 13}}, ""},
+        {"1\t2\t3\n4;5;6\n7;8;9\n", P, 1, 2, '.', ';', {{4, 5, 6}, {7, 8, 9}}, "1 lines refused: 1 without a northing field"},
+        {"X Y Z\nno numbers here\n", P, 1, 2, '.', ' ', {}, "2 lines refused: 2 with an easting that is no number"},
+    };
+    const QString path = bvtest::NewTempFolder() + QStringLiteral("/points.txt");
+    CXyzReader reader;
+    for (const Case& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        // One reader for every file, as one import window reads one file after another: each
+        // file decides its own delimiter.
+        reader.mode = c.format != P ? CXyzReader::MODE_GEOGRAPHIC : CXyzReader::MODE_PROJECTED;
+        reader.coordinateFormat = c.format != P ? c.format : 0;
+        reader.xField = c.xField;
+        reader.yField = c.yField;
+        reader.decimal = c.decimal;
+        std::vector<CShapeVertex> points;
+        ASSERT_EQ(reader.ReadFile(path, points), 0) << c.text;
+        EXPECT_EQ(reader.delimiter, c.delimiter) << c.text;
+        EXPECT_EQ(reader.refusals.Summary().toStdString(), c.refused) << c.text;
+        EXPECT_EQ(points.size(), c.points.size()) << c.text;
+        if (points.size() != c.points.size())
+            continue;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x, c.points[i].x, 1e-9) << c.text << " point " << i;
+            EXPECT_NEAR(points[i].y, c.points[i].y, 1e-9) << c.text << " point " << i;
+            EXPECT_NEAR(points[i].z, c.points[i].z, 1e-9) << c.text << " point " << i;
+        }
+    }
+}
+
+// The track points of four real tracks as another program writes them in seven shapes (decimal,
+// hemisphere letters after or before, degrees and minutes or seconds with blanks or with marks),
+// read as geographic XYZ: every point with a height at its place in the program's decimal list,
+// to the text's rounding; every point without one refused as having no depth.
+TEST(XyzReader, TrackTextsGiveEveryPointAtItsPlace)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    struct Style {
+        const char* name;
+        int format;
+        double tolerance;   // degrees: half the last digit of the text (the list adds half of its own)
+    };
+    const Style styles[] = {
+        {"dec", 0, 0.5e-6}, {"decdir", 0, 0.5e-6}, {"dirdec", 0, 0.5e-6},
+        {"dmm", 1, 0.5e-6 / 60}, {"dmmdeg", 1, 0.5e-3 / 60}, {"dms", 2, 0.5e-6 / 3600}, {"dmsdeg", 2, 0.5e-2 / 3600},
+    };
+    const char* tracks[] = {"around-visnjan-with-car", "gps-360", "humminbird-M37", "ublox-lea-5h"};
+    int files = 0;
+    for (const char* track : tracks) {
+        // No,Latitude,Longitude,Name,Altitude,...
+        QFile list(folder + QLatin1Char('/') + QLatin1String(track) + QStringLiteral("_ref.csv"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << track;
+        const QList<QByteArray> rows = list.readAll().trimmed().split('\n');
+        ASSERT_GT(rows.size(), 1) << track;
+        const QList<QByteArray> head = rows[0].trimmed().split(',');
+        const qsizetype lat = head.indexOf("Latitude"), lon = head.indexOf("Longitude"), alt = head.indexOf("Altitude");
+        ASSERT_TRUE(lat >= 0 && lon >= 0 && alt >= 0) << track;
+        std::vector<CShapeVertex> want;
+        int withoutHeight = 0;
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const QList<QByteArray> f = rows[r].trimmed().split(',');
+            ASSERT_GT(f.size(), alt) << track << " row " << r;
+            if (f[alt].isEmpty()) {
+                ++withoutHeight;
+                continue;
+            }
+            want.emplace_back(f[lon].toDouble(), f[lat].toDouble(), f[alt].toDouble());
+        }
+        for (const Style& style : styles) {
+            const QString path = folder + QStringLiteral("/%1_%2.txt").arg(QLatin1String(track), QLatin1String(style.name));
+            const std::string name = path.toStdString();
+            CXyzReader reader;
+            reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+            reader.coordinateFormat = style.format;
+            reader.xField = 2;
+            reader.yField = 1;
+            reader.zField = 3;
+            std::vector<CShapeVertex> points;
+            ASSERT_EQ(reader.ReadFile(path, points), 0) << name;
+            ++files;
+            EXPECT_EQ(reader.refusals.Summary(),
+                      withoutHeight ? QStringLiteral("%1 lines refused: %1 without a depth field").arg(withoutHeight) : QString())
+                << name << ": " << reader.refusals.Summary().toStdString();
+            EXPECT_EQ(points.size(), want.size()) << name;
+            if (points.size() != want.size())
+                continue;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_NEAR(points[i].x, want[i].x, style.tolerance + 0.5e-6 + 1e-9) << name << " point " << i;
+                EXPECT_NEAR(points[i].y, want[i].y, style.tolerance + 0.5e-6 + 1e-9) << name << " point " << i;
+                EXPECT_NEAR(points[i].z, want[i].z, 1e-9) << name << " point " << i;
+            }
+        }
+    }
+    EXPECT_EQ(files, 28);
 }
 
 } // namespace

@@ -357,7 +357,8 @@ void CDialogImportGrid::OnOK()
     m_xyz.coordinateFormat = m_format->currentIndex();
     m_xyz.inverseSign = m_inverse->isChecked();
     m_xyz.decimal = decimal;
-    m_xyz.delimiter = m_delimiter;
+    // The delimiter is decided on each file read: another file, or another coordinate format,
+    // may split at another.
 
     m_ok->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -430,7 +431,6 @@ void CDialogImportGrid::OnTimer()
         if (!m_readerDone)
             return;
         m_reader.join();
-        m_delimiter = m_xyz.delimiter;
         if (m_loadResult == -2) {
             ImportLog(LOG_WARNING, QStringLiteral("[Matrix-Import] Matrix import has been cancelled."));
             Finish(false);

@@ -92,8 +92,6 @@ private:
 
     int m_mode = CXyzReader::MODE_PROJECTED;
     CCoordSys m_coordSys;
-    // The delimiter stays found for later runs of the dialog.
-    char m_delimiter = 0;
 
     Step m_step = Step::Idle;
     QTimer m_timer;

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -223,6 +224,53 @@ TEST(ImportGridWindow, DecimalCommaAndSemicolonsGiveTheSameMatrix)
     EXPECT_EQ(layer->scaleX, 0.5);
 }
 
+// The same points saved by a spreadsheet as "CSV UTF-8" (a byte-order mark) and as "Unicode text"
+// (UTF-16 with its mark, tabs, CR LF): the same matrix, byte for byte, as from plain text, and no
+// line refused.
+TEST(ImportGridWindow, SpreadsheetTextGivesTheSameMatrixAsPlainText)
+{
+    SImportFixture f;
+    QString plain = QStringLiteral("X Y Z\n"), csv, unicode = QStringLiteral("X\tY\tZ\r\n");
+    for (int i = 0; i < 60; ++i) {
+        const QString x = QString::number((i * 37 % 61) * 1.5 + 0.25, 'f', 3);
+        const QString y = QString::number((i * 17 % 53) * 1.25 + 0.5, 'f', 3);
+        const QString z = QString::number(-(i % 7) - 0.125 * i, 'f', 3);
+        plain += x + QLatin1Char(' ') + y + QLatin1Char(' ') + z + QLatin1Char('\n');
+        csv += x + QLatin1Char(',') + y + QLatin1Char(',') + z + QStringLiteral("\r\n");
+        unicode += x + QLatin1Char('\t') + y + QLatin1Char('\t') + z + QStringLiteral("\r\n");
+    }
+    QStringEncoder utf16le(QStringEncoder::Utf16LE);
+    const QString inputs[] = {
+        f.Write(QStringLiteral("plain.xyz"), plain.toUtf8()),
+        f.Write(QStringLiteral("csv.csv"), QByteArray("\xEF\xBB\xBF") + csv.toUtf8()),
+        f.Write(QStringLiteral("unicode.txt"), QByteArray("\xFF\xFE") + QByteArray(utf16le(unicode))),
+    };
+    int loaded = 0;
+    for (const QString& input : inputs) {
+        CDialogImportGrid dialog(&f.app);
+        dialog.show();
+        ChooseInput(dialog, input);
+        TypeSpacing(dialog, QStringLiteral("0.5"));
+        CBoxAnswerer boxes(QMessageBox::Ok);
+        EXPECT_TRUE(PressOk(dialog)) << input.toStdString() << ": " << boxes.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << input.toStdString() << ": " << boxes.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f.services.Count(LOG_INFO, QStringLiteral("[Matrix-Import] Loaded [60] data points from the input file.")),
+                  ++loaded)
+            << input.toStdString();
+    }
+    ASSERT_EQ(f.layers.GetCount(), 3);
+    QByteArray matrices[3];
+    const char* names[] = {"plain.mtx", "csv.mtx", "unicode.mtx"};
+    for (int i = 0; i < 3; ++i) {
+        QFile file(f.matrices + QLatin1Char('/') + QLatin1String(names[i]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << names[i];
+        matrices[i] = file.readAll();
+    }
+    ASSERT_FALSE(matrices[0].isEmpty());
+    EXPECT_EQ(matrices[1], matrices[0]);
+    EXPECT_EQ(matrices[2], matrices[0]);
+}
+
 // Lines that are no point (a header, a depth of "N/A", "12.5m" or "1e999", an empty column) are
 // left out: the matrix is the one the good lines alone make, byte for byte, and the lines left out
 // are counted by reason in the log and in a box.
@@ -270,6 +318,10 @@ TEST(ImportGridWindow, BadInputGivesAMessageAndChangesNothing)
     };
     const Case cases[] = {
         {"words.xyz", "X Y Z\nno numbers here\n", "1.0", QMessageBox::Ok, "No data points could be read"},
+        // No delimiter splits these into an easting, a northing and a depth: the box says why.
+        {"hemispheres.xyz", "45.27N;13.71E;211.2\n45.28N;13.72E;212\n", "1.0", QMessageBox::Ok,
+         "No data points could be read from the selected file; please check the field indices and the numeric "
+         "format.\n\n2 lines refused: 2 with an easting that is no number."},
         {"line.xyz", "1 1 5\n2 2 6\n3 3 7\n", "1.0", QMessageBox::Ok, "could not be triangulated"},
         // 7500 x 7000 cells at 0.2: the size question, answered No.
         {"large.xyz", "1 1 1\n1499 1 2\n1 1399 3\n", "0.2", QMessageBox::No, "too much matrix data"},

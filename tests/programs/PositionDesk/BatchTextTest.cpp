@@ -291,3 +291,74 @@ TEST_F(TextRun, CancelledOrFailedRunsLeaveNoOutputAndKeepAnEarlierFile)
     // No stray temporary files beside the destination.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
+
+// Sources as spreadsheets and editors save them: "CSV UTF-8" with a byte-order mark, with or
+// without column names; "Unicode text" (UTF-16 with its mark, tabs, CR LF) in either byte order;
+// Windows-1252 and plain UTF-8. Every line is converted, the column names are read without the
+// mark, and the new file is written in the source's encoding, with its mark and every other
+// field as it was.
+TEST_F(TextRun, SourcesInEveryEncodingAreConvertedAndWrittenInTheirOwn)
+{
+    BV_REQUIRE_PEER("iconv");
+    const auto convert = [](const QByteArray& utf8, const char* to) {
+        int rc = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("iconv"),
+                                                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                                   QString::fromLatin1(to)},
+                                                  utf8, &rc);
+        EXPECT_EQ(rc, 0) << to;
+        return out;
+    };
+    const QByteArray utf8Mark("\xEF\xBB\xBF"), leMark("\xFF\xFE"), beMark("\xFE\xFF");
+    struct Case {
+        const char* name;
+        char separator;
+        bool headers;
+        QByteArray mark;
+        const char* encoding;   // for iconv; empty for UTF-8
+    };
+    const Case cases[] = {
+        {"utf8-mark.csv", ',', false, utf8Mark, ""},
+        {"utf8-mark-names.csv", ',', true, utf8Mark, ""},
+        {"utf16le-names.txt", '\t', true, leMark, "UTF-16LE"},
+        {"utf16be.txt", '\t', false, beMark, "UTF-16BE"},
+        {"cp1252-names.csv", ';', true, QByteArray(), "WINDOWS-1252"},
+        {"utf8.csv", ',', false, QByteArray(), ""},
+    };
+    // Grid coordinates into the same grid: each value written back with three decimals.
+    const QByteArray names = "Easting,Northing,Height,Name\r\n";
+    const QByteArray lines = "500000.5,5800000.25,12,Kai S\xC3\xBC" "d\r\n500100,5800200.75,-3.5,Mole \xC2\xB0" "1\r\n";
+    const QByteArray converted = "500000.500,5800000.250,12.000,Kai S\xC3\xBC" "d\r\n"
+                                 "500100.000,5800200.750,-3.500,Mole \xC2\xB0" "1\r\n";
+    for (const Case& c : cases) {
+        errors.clear();
+        const auto encode = [&](QByteArray utf8) {
+            utf8.replace(',', QByteArray(1, c.separator));
+            return c.mark + (*c.encoding ? convert(utf8, c.encoding) : utf8);
+        };
+        SWzdSettings s;
+        s.sourceGrid = s.destinationGrid = 32631;
+        s.sourceDatum = s.destinationDatum = app.GetGridDatum(32631);
+        s.sourcePath = Write(QString::fromLatin1(c.name), encode(c.headers ? names + lines : lines));
+        s.destinationPath = folder + QStringLiteral("/out-") + QString::fromLatin1(c.name);
+        s.headers = c.headers;
+        s.separatorChoice = 0;
+        QStringList fields;
+        ASSERT_TRUE(textconversion::ReadFieldNames(s, fields)) << c.name;
+        EXPECT_EQ(s.detectedSeparator, QString(QLatin1Char(c.separator))) << c.name;
+        const QStringList want = c.headers ? QStringList{"Easting", "Northing", "Height", "Name"}
+                                           : QStringList{"500000.5", "5800000.25", "12", QStringLiteral("Kai S\u00FCd")};
+        EXPECT_EQ(fields, want) << c.name;
+        s.xColumn = 1;
+        s.yColumn = 2;
+        s.altitudeColumn = 3;
+        const std::vector<QStringList> preview = textconversion::ReadPreview(s);
+        ASSERT_EQ(preview.size(), 2u) << c.name;
+        EXPECT_EQ(preview[0], (QStringList{"500000.5", "5800000.25", "12"})) << c.name;
+        EXPECT_EQ(preview[1], (QStringList{"500100", "5800200.75", "-3.5"})) << c.name;
+
+        ASSERT_EQ(Run(s), EBatchEnd::Completed) << c.name << ": " << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << c.name;
+        EXPECT_EQ(Read(s.destinationPath), encode(c.headers ? names + converted : converted)) << c.name;
+    }
+}
