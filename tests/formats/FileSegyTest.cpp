@@ -17,6 +17,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileSegy.h"
 #include "formats/FileSegyExport.h"
+#include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
 #include "foundation/AppServices.h"
@@ -230,14 +231,16 @@ TEST(FileSegy, FileCutInsideATraceKeepsItsWholeTracesAndTellsWhere)
         run.selectedFiles = {cut};
         ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
         const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
-        const int successLines = log.Count(LOG_SUCCESS, QStringLiteral("[SEG-Y] File has been imported as raw data successfully."));
+        const int successLines =
+            log.Count(LOG_SUCCESS, QStringLiteral("[SEG-Y] File has been imported as raw data successfully."));
         if (c.kept < 0) {
             EXPECT_EQ(outcome.imported, 0);
             EXPECT_EQ(outcome.failed, 1);
             EXPECT_EQ(outcome.failedReasons.join(QLatin1Char('|')).toStdString(), c.told.toStdString());
-            EXPECT_EQ(outcome.Message().toStdString(), QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n%1: %2")
-                                                           .arg(QLatin1String(c.name), c.told)
-                                                           .toStdString());
+            EXPECT_EQ(outcome.Message().toStdString(),
+                      QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n%1: %2")
+                          .arg(QLatin1String(c.name), c.told)
+                          .toStdString());
             EXPECT_TRUE(log.HasLine(LOG_ERROR, QStringLiteral("[SEG-Y] ") + c.told, QStringLiteral("Processing")));
             EXPECT_EQ(successLines, 0);
             EXPECT_EQ(files.GetCount(), 0u);
@@ -254,9 +257,9 @@ TEST(FileSegy, FileCutInsideATraceKeepsItsWholeTracesAndTellsWhere)
                       QStringLiteral("1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n%1 (imported): %2")
                           .arg(QLatin1String(c.name), c.told)
                           .toStdString());
-            EXPECT_TRUE(log.HasLine(LOG_WARNING,
-                                    QStringLiteral("[SEG-Y] The file [%1] has been imported as raw data in part. %2").arg(cut, c.told),
-                                    QStringLiteral("Processing")))
+            const QString line =
+                QStringLiteral("[SEG-Y] The file [%1] has been imported as raw data in part. %2").arg(cut, c.told);
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, line, QStringLiteral("Processing")))
                 << qPrintable(log.Entries().join(QLatin1Char('\n')));
             EXPECT_EQ(successLines, 0) << "a file imported in part is no plain success";
         }
@@ -279,7 +282,8 @@ TEST(FileSegy, FileCutInsideATraceKeepsItsWholeTracesAndTellsWhere)
         ASSERT_EQ(static_cast<int>(echoes.size()), c.kept);
         for (int i = 0; i < c.kept; ++i) {
             const sounderlogs::EchoRecord& e = echoes[static_cast<std::size_t>(i)];
-            const std::uint32_t number = e.header[8] | (e.header[9] << 8) | (e.header[10] << 16) | (std::uint32_t(e.header[11]) << 24);
+            const std::uint32_t number = e.header[8] | (e.header[9] << 8) | (e.header[10] << 16) |
+                                         (std::uint32_t(e.header[11]) << 24);   // the trace number
             ASSERT_EQ(number, static_cast<std::uint32_t>(i + 1));
             const QJsonArray samples = peerTraces[i].toObject()["samples"].toArray();
             ASSERT_EQ(static_cast<qsizetype>(e.samples.size()), samples.size()) << "trace " << i + 1;
@@ -535,6 +539,106 @@ print(json.dumps(out))
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i)
             ASSERT_EQ(after[i].toArray(), before[i].toArray()) << "trace " << i;
+    }
+}
+
+// An echo file that stops early (a recording ended by a power loss): the SEG-Y and XTF exports
+// write the whole records before the cut, each trace as segyio reads it from the survey, and tell
+// where the echo file ends and how many records were read, in the log and to their caller; an
+// echo file read to its end is a plain success.
+TEST(FileSegy, ExportsOfACutEchoFileKeepItsWholeRecordsAndTellWhere)
+{
+    if (!HaveSegyio()) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(path);
+    const QJsonArray survey = SegyioReading(path)["traces"].toArray();
+    ASSERT_EQ(survey.size(), 414);
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("segycutbin"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_SEGY;
+    run.selectedFiles = {path};
+    ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+    CRawDataFile* file = files.Files()[0];
+    const QString binPath = BinPathOfRawFile(file->path);
+    const QByteArray whole = bvtest::ReadAll(binPath);
+    constexpr qsizetype kRecord = 26 + 58 + 2 * 75;
+    ASSERT_EQ(whole.size(), 414 * kRecord);
+
+    struct Case {
+        const char* name;
+        qsizetype size;
+        int kept;
+        QString told;
+    };
+    const Case cases[] = {
+        {"inside a record", 100 * kRecord + 150, 100,
+         QStringLiteral("The echo file ends inside echo record 101 (150 of its 234 bytes are there): the 100 whole echo "
+                        "record(s) before it were read.")},
+        {"inside a prefix", 250 * kRecord + 10, 250,
+         QStringLiteral("The echo file ends inside the prefix of echo record 251 (10 of its 26 bytes are there): the 250 "
+                        "whole echo record(s) before it were read.")},
+        {"whole", whole.size(), 414, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bvtest::WriteAll(binPath, whole.left(c.size)));
+        bvtest::CLogCapture log;
+        const QString segy = project + QStringLiteral("/out.sgy");
+        CFileSegExport exporter;
+        ASSERT_EQ(exporter.Export(segy, file, &cfg, 1), 0) << qPrintable(exporter.Error());
+        EXPECT_EQ(exporter.TracesWritten(), c.kept);
+        EXPECT_EQ(exporter.Warning().toStdString(), c.told.toStdString());
+        CFileXtfExport xtf;
+        const QString xtfPath = project + QStringLiteral("/out.xtf");
+        ASSERT_EQ(xtf.Export(xtfPath, file, &cfg), 0) << qPrintable(xtf.Error());
+        EXPECT_EQ(xtf.PingsWritten(), c.kept);
+        EXPECT_EQ(xtf.Warning().toStdString(), c.told.toStdString());
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("echo file")), 0);
+            EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("has been exported successfully.")), 2);
+        } else {
+            const QString processing = QStringLiteral("Processing");
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, QStringLiteral("[SEG-Y] [%1]: %2").arg(binPath, c.told), processing))
+                << qPrintable(log.Entries().join(QLatin1Char('\n')));
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, QStringLiteral("[XTF-Export] [out.xtf]: %1").arg(c.told), processing));
+            EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("has been exported successfully.")), 0)
+                << "an export of part of a file is no plain success";
+        }
+        // segyio reads the traces kept: the first of the survey, sample for sample.
+        static const char kScript[] = R"(
+import json, sys, segyio
+with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+    print(json.dumps([[int(v) for v in f.trace[i]] for i in range(f.tracecount)]))
+)";
+        int code = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
+                                                  {QStringLiteral("-c"), QString::fromLatin1(kScript), segy}, {}, &code);
+        ASSERT_EQ(code, 0) << out.constData();
+        const QJsonArray traces = QJsonDocument::fromJson(out).array();
+        ASSERT_EQ(traces.size(), c.kept);
+        for (qsizetype i = 0; i < traces.size(); ++i) {
+            const QJsonArray expected = survey[i].toObject()["samples"].toArray();
+            const QJsonArray got = traces[i].toArray();
+            ASSERT_EQ(got.size(), expected.size()) << "trace " << i + 1;
+            for (qsizetype k = 0; k < got.size(); ++k)
+                ASSERT_EQ(got[k].toInt(), static_cast<int>(expected[k].toDouble())) << "trace " << i + 1 << " sample " << k;
+        }
     }
 }
 

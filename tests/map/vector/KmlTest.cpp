@@ -54,7 +54,8 @@ TEST(KmlFile, CoordinateTexts)
         {"two components", "4.5,52.1 4.6,52.2", {{4.5, 52.1, 0}, {4.6, 52.2, 0}}, 0, "", ""},
         {"heights, tabs and line breaks", "\n   4.5,52.1,7.5\t4.6,52.2,-2\n   4.7,52.3,1\n  ",
          {{4.5, 52.1, 7.5}, {4.6, 52.2, -2}, {4.7, 52.3, 1}}, 0, "", ""},
-        {"the first tuple without a height", "\n-104.683983,50.489667\n-104.683982,50.489667,572.40\n-104.683980,50.489667,572.30\n",
+        {"the first tuple without a height",
+         "\n-104.683983,50.489667\n-104.683982,50.489667,572.40\n-104.683980,50.489667,572.30\n",
          {{-104.683983, 50.489667, 0}, {-104.683982, 50.489667, 572.4}, {-104.68398, 50.489667, 572.3}}, 0, "", ""},
         {"a height left out in the middle and at the end", "4.5,52.1,7 4.6,52.2 4.7,52.3,9 4.8,52.4",
          {{4.5, 52.1, 7}, {4.6, 52.2, 0}, {4.7, 52.3, 9}, {4.8, 52.4, 0}}, 0, "", ""},
@@ -223,7 +224,8 @@ TEST(KmlFile, SampleFilesAgreeWithGdal)
             const bool point = s->GetType() == CShape::TypePoint;
             QStringList points;
             for (const CShapeVertex* v : shapeVertices) {
-                points << (point ? QString::asprintf("%.6f %.6f", v->x, v->y) : QString::asprintf("%.6f %.6f %.3f", v->x, v->y, v->z));
+                points << (point ? QString::asprintf("%.6f %.6f", v->x, v->y)
+                                 : QString::asprintf("%.6f %.6f %.3f", v->x, v->y, v->z));
                 ++ourVertices;
             }
             const char* type = point ? "POINT" : s->GetType() == CShape::TypePolyline ? "LINESTRING" : "POLYGON";
