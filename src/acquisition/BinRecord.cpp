@@ -308,3 +308,47 @@ QString BinPathOfRawFile(const QString& rawPath)
     const QString original = CRawDataFile::SiblingPathOf(bin, QStringLiteral("Modified"), QStringLiteral("RawData"));
     return original.isEmpty() ? bin : original;
 }
+
+namespace binrecord {
+
+EchoWalk WalkEchoRecords(const QByteArray& bin, const EchoTake& take)
+{
+    EchoWalk walk;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(bin.constData());
+    const qsizetype size = bin.size();
+    constexpr auto kPrefix = static_cast<qsizetype>(CBinRecordHeader::kSize);
+    constexpr auto kHeader = static_cast<qsizetype>(CEchoHeader::kSize);
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype rest = size - at;
+        const std::uint32_t number = walk.records + 1;
+        if (rest < kPrefix) {
+            walk.stop = QStringLiteral("The echo file ends inside the prefix of echo record %1 (%2 of its %3 bytes are there)")
+                            .arg(number)
+                            .arg(rest)
+                            .arg(kPrefix);
+            break;
+        }
+        const CBinRecordHeader prefix = CBinRecordHeader::FromBytes(bytes + at);
+        if (prefix.length < CEchoHeader::kSize) {
+            walk.stop = QStringLiteral("Echo record %1 gives a payload of %2 bytes, less than its %3-byte echo header, so "
+                                       "nothing after it can be read")
+                            .arg(number)
+                            .arg(prefix.length)
+                            .arg(kHeader);
+            break;
+        }
+        if (static_cast<qint64>(prefix.length) > rest - kPrefix) {
+            walk.stop = QStringLiteral("The echo file ends inside echo record %1 (%2 of its %3 bytes are there)")
+                            .arg(number)
+                            .arg(rest)
+                            .arg(kPrefix + static_cast<qint64>(prefix.length));
+            break;
+        }
+        take(at, prefix, CEchoHeader::FromBytes(bytes + at + kPrefix));
+        ++walk.records;
+        at += kPrefix + static_cast<qsizetype>(prefix.length);
+    }
+    return walk;
+}
+
+} // namespace binrecord

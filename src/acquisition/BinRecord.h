@@ -3,9 +3,11 @@
 // prefix (flags, word, time, latency, payload length) followed by the payload, which starts with
 // a 58-byte big-endian echo header and continues with the samples. Every writer of BIN files
 // (the binary logger, the importers, the exports) and every reader goes through this module.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class CRawDataBin;
 
@@ -154,4 +156,18 @@ private:
 // plug-ins add the changes of each block they write to it. Returns the one it replaces.
 WindowChangeCount* SetThreadWindowChangeCount(WindowChangeCount* count);
 WindowChangeCount* ThreadWindowChangeCount();
+
+// What a walk over the records of an echo file held whole found: the whole records, and why it
+// stopped before the end of the bytes ("The echo file ends inside echo record 245 (120 of its 234
+// bytes are there)"; empty when it reached the end).
+struct EchoWalk {
+    std::uint32_t records = 0;
+    QString stop;
+};
+// Walks the records of an echo file by their payload lengths and hands each whole one (its offset,
+// prefix and echo header) to take. A file cut inside a record (a recording ended by a power loss,
+// an interrupted copy) stops the walk, and so does a payload shorter than its echo header, after
+// which no record can be found.
+using EchoTake = std::function<void(qsizetype at, const CBinRecordHeader& prefix, const CEchoHeader& header)>;
+EchoWalk WalkEchoRecords(const QByteArray& bin, const EchoTake& take);
 } // namespace binrecord

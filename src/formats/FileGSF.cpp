@@ -44,6 +44,7 @@ std::int16_t GsfSigned16(const unsigned char* p)
 
 bool CFileGSF::ImportSingleBeam(const QString& path, CRawDataFile* file)
 {
+    m_warning.clear();
     if (path.isEmpty() || !file)
         return false;
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[GSF-Import] Opening GSF file for single beam import, file=[%s].",
@@ -68,10 +69,12 @@ bool CFileGSF::ImportSingleBeam(const QString& path, CRawDataFile* file)
                       "[GSF-Import] Failed to process GSF file, the file only contains unsupported data (%s).", qUtf8Printable(path));
         return false;
     }
-    if (counts.damaged > 0)
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[GSF-Import] %u damaged record(s) were passed over; the records read before them were kept (%s).",
-                  counts.damaged, qUtf8Printable(path));
+    if (counts.damaged > 0) {
+        m_warning = QStringLiteral("%1 damaged record(s) were passed over; the records read before them were kept.")
+                        .arg(counts.damaged);
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[GSF-Import] %s (%s)", qUtf8Printable(m_warning),
+                  qUtf8Printable(path));
+    }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
               "[GSF-Import] Finished parsing the GSF file, when it contains position data it should be visible in the map view (%s).",
               qUtf8Printable(path));

@@ -25,6 +25,9 @@ public:
 
     // True when at least one record was added; records already added stay on failure.
     bool ImportSingleBeam(const QString& path, CRawDataFile* file);
+    // After an import that kept records: what the surveyor is told of the records passed over
+    // (damaged, or cut by the end of the file); empty when there were none.
+    const QString& Warning() const { return m_warning; }
     // The record loop over a file held in memory.
     Counts ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file);
 
@@ -51,4 +54,5 @@ private:
     int m_minor = 0;
     std::array<Scale, kScaledSubrecords + 1> m_scales{};
     std::set<std::uint32_t> m_skipped;
+    QString m_warning;
 };

@@ -59,6 +59,7 @@ double CFileReson::RecordTime(const unsigned char* frame)
 
 bool CFileReson::ImportSingleBeam(const QString& path, CRawDataFile* file)
 {
+    m_warning.clear();
     if (path.isEmpty() || !file)
         return false;
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[S7K-Import] Opening S7K file for single beam import, file=[%s].",
@@ -83,10 +84,12 @@ bool CFileReson::ImportSingleBeam(const QString& path, CRawDataFile* file)
                       "[S7K-Import] Failed to process S7K file, the file only contains unsupported data (%s).", qUtf8Printable(path));
         return false;
     }
-    if (counts.damaged > 0 || counts.invalidFrame)
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
-                  "[S7K-Import] %u damaged record(s) were passed over; the records read before them were kept (%s).",
-                  counts.damaged + (counts.invalidFrame ? 1u : 0u), qUtf8Printable(path));
+    if (counts.damaged > 0 || counts.invalidFrame) {
+        m_warning = QStringLiteral("%1 damaged record(s) were passed over; the records read before them were kept.")
+                        .arg(counts.damaged + (counts.invalidFrame ? 1u : 0u));
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[S7K-Import] %s (%s)", qUtf8Printable(m_warning),
+                  qUtf8Printable(path));
+    }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
               "[S7K-Import] Finished parsing the S7K file, when it contains position data it should be visible in the map view (%s).",
               qUtf8Printable(path));

@@ -23,6 +23,9 @@ public:
 
     // True when at least one record was added; records already added stay on failure.
     bool ImportSingleBeam(const QString& path, CRawDataFile* file);
+    // After an import that kept records: what the surveyor is told of the records passed over
+    // (damaged, or cut by the end of the file); empty when there were none.
+    const QString& Warning() const { return m_warning; }
     Counts ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file);
 
     // The UTC time stamp of a 64-byte record frame, seconds since 1970.
@@ -35,4 +38,5 @@ private:
 
     CRawDataFile* m_file = nullptr;
     std::set<std::uint32_t> m_skipped;
+    QString m_warning;
 };

@@ -251,21 +251,49 @@ void CFileSeg::ScanTraceTimes(std::FILE* in)
     }
 }
 
+bool CFileSeg::EndsInsideTrace(bool header, std::int64_t present, std::int64_t whole)
+{
+    m_cutTrace = m_traceCount + 1;
+    m_stopReason = QStringLiteral("The file ends inside %1trace %2 (%3 of its %4 bytes are there)")
+                       .arg(header ? QStringLiteral("the header of ") : QString())
+                       .arg(m_cutTrace)
+                       .arg(present)
+                       .arg(whole);
+    m_restMissing = true;
+    return false;
+}
+
 bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
 {
-    unsigned char h[kSegyTraceHeader];
-    if (std::fread(h, 1, sizeof h, in) != sizeof h)
+    // The end of the file after a whole trace ends the list; any other end is inside a trace.
+    const std::int64_t start = static_cast<std::int64_t>(std::ftell(in));
+    if (start < 0) {
+        m_error = QStringLiteral("[SEG-Y] Failed to read SEG-Y file. The place in the file cannot be told, aborting.");
         return false;
+    }
+    if (start >= m_fileSize)
+        return false;
+    unsigned char h[kSegyTraceHeader];
+    const std::size_t got = std::fread(h, 1, sizeof h, in);
+    if (got != sizeof h)
+        return EndsInsideTrace(true, static_cast<std::int64_t>(got), static_cast<std::int64_t>(kSegyTraceHeader));
     CSegyTrace trace;
     const std::uint16_t n = TraceSampleCount(h);
     const std::uint16_t interval = U16(h + 116) ? U16(h + 116) : m_globalInterval;
-    if (n == 0 || interval == 0)
+    if (n == 0 || interval == 0) {
+        // Without its length the trace cannot be passed over: nothing after it can be read.
+        m_cutTrace = m_traceCount + 1;
+        m_stopReason = QStringLiteral("Trace %1 gives no %2, so neither it nor anything after it can be read")
+                           .arg(m_cutTrace)
+                           .arg(n == 0 ? QStringLiteral("sample count") : QStringLiteral("sample interval"));
+        m_restMissing = false;
         return false;
+    }
     // The samples must be in the file before anything is allocated for them.
     const std::int64_t size = static_cast<std::int64_t>(n) * m_bytesPerSample;
-    const std::int64_t here = static_cast<std::int64_t>(std::ftell(in));
-    if (here < 0 || size > m_fileSize - here)
-        return false;
+    const std::int64_t here = start + static_cast<std::int64_t>(kSegyTraceHeader);
+    if (size > m_fileSize - here)
+        return EndsInsideTrace(false, m_fileSize - start, static_cast<std::int64_t>(kSegyTraceHeader) + size);
     double v = 1500.0;
     for (const std::int16_t candidate : {I16(h + 92), I16(h + 208)}) {
         if (candidate > 1400 && candidate < 1600) {
@@ -299,8 +327,9 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         trace.depth = std::isfinite(value) ? value : 0.0;
     }
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
-        return false;
+    if (const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), in); read != bytes.size())
+        return EndsInsideTrace(false, static_cast<std::int64_t>(kSegyTraceHeader + read),
+                               static_cast<std::int64_t>(kSegyTraceHeader) + size);
     trace.samples = ConvertSamples(bytes.data(), n);
     trace.number = ++m_traceCount;
     if (file) {
@@ -348,6 +377,9 @@ bool CFileSeg::ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file)
 int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
 {
     m_traceCount = 0;
+    m_cutTrace = 0;
+    m_stopReason.clear();
+    m_warning.clear();
     m_traces.clear();
     m_traceTime = GetTimeSeconds();
     m_timeStep = 0.0;
@@ -363,6 +395,10 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
         return -1;
     ScanTraceTimes(in);
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[SEG-Y] Processing SEG-Y traces...");
+    if (FirstTrace() > m_fileSize)
+        return Fail(QStringLiteral("[SEG-Y] Failed to read SEG-Y file. The file ends inside its %1 extended textual "
+                                   "header(s): it holds no trace.")
+                        .arg(m_extended));
     if (std::fseek(in, static_cast<long>(FirstTrace()), SEEK_SET) != 0)
         return -1;
     m_error.clear();
@@ -372,6 +408,15 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     LogWindowChanges(QStringLiteral("[SEG-Y]"), m_rangeChanges, QStringLiteral("traces"));
     if (!m_error.isEmpty())
         return Fail(m_error);
+    if (m_cutTrace == 0)
+        return 0;
+    // A file that stops inside its first trace holds nothing to keep.
+    if (m_traceCount == 0)
+        return Fail(QStringLiteral("[SEG-Y] Failed to read SEG-Y file. %1: no whole trace comes before it.").arg(m_stopReason));
+    m_warning = QStringLiteral("%1: the %2 whole trace(s) before it were kept%3.")
+                    .arg(m_stopReason)
+                    .arg(m_traceCount)
+                    .arg(m_restMissing ? QStringLiteral(", the rest of the file is missing") : QString());
     return 0;
 }
 
@@ -399,6 +444,12 @@ int CFileSeg::Import(const QString& path, CRawDataFile* file)
                 return Fail(QStringLiteral("[SEG-Y] The traces hold projected coordinates; choose their coordinate system "
                                            "for the import."));
         }
+    }
+    if (!m_warning.isEmpty()) {
+        // Kept, and told: an import of part of a file is no plain success.
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[SEG-Y] The file [%s] has been imported as raw data in part. %s",
+                  qUtf8Printable(path), qUtf8Printable(m_warning));
+        return 0;
     }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[SEG-Y] File has been imported as raw data successfully.");
     return 0;

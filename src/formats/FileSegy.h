@@ -29,10 +29,17 @@ struct CSegyTrace {
 
 class CFileSeg {
 public:
-    // Imports every trace; 0 on success (also when a trace stops the read), -1 with Error() set.
+    // Imports every trace; 0 on success, -1 with Error() set. A file that ends inside a trace
+    // (or whose trace gives no length) keeps the whole traces before it: 0, with Warning() set
+    // and logged; when there are none, -1.
     int Import(const QString& path, CRawDataFile* file);
     // Reads the file's traces from a stream without a raw data file (the BIN output may be null).
     int Read(std::FILE* in, std::FILE* bin, CRawDataFile* file);
+    // After a read that stopped before the end of the file: the trace it stopped in (1-based)
+    // and what the surveyor is told (the trace, and how many whole traces were kept); 0 and
+    // empty when every trace was whole.
+    std::uint32_t CutTrace() const { return m_cutTrace; }
+    const QString& Warning() const { return m_warning; }
 
     bool gridSystem = false;        // a grid coordinate system was chosen for the import
 
@@ -52,6 +59,9 @@ private:
     bool ReadBinaryHeader(std::FILE* in);
     void ScanTraceTimes(std::FILE* in);
     bool ReadTrace(std::FILE* in, std::FILE* bin, CRawDataFile* file);
+    // Notes that the file ends inside the next trace (inside its header when header), with
+    // `present` of its (or its header's) `whole` bytes there; false.
+    bool EndsInsideTrace(bool header, std::int64_t present, std::int64_t whole);
     double TraceTime(const unsigned char* h) const;
     std::uint16_t TraceSampleCount(const unsigned char* h) const;
     bool TraceCoordinates(const unsigned char* h, double& x, double& y, bool& geographic) const;
@@ -62,6 +72,10 @@ private:
     std::int64_t FirstTrace() const { return 3600 + 3200 * static_cast<std::int64_t>(m_extended); }
 
     QString m_error;
+    QString m_warning;
+    QString m_stopReason;           // where and why the read stopped before the end of the file
+    bool m_restMissing = false;     // the file ends there (rather than a trace giving no length)
+    std::uint32_t m_cutTrace = 0;
     std::uint16_t m_format = 3;
     std::uint16_t m_bytesPerSample = 2;
     bool m_bigEndian = true;

@@ -113,6 +113,7 @@ int CFileSegExport::Fail(const QString& text)
 int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* cfg, int channel)
 {
     m_traces = 0;
+    m_warning.clear();
     if (!file || channel == 0 || outputPath.isEmpty())
         return -1;
     double base = file->GetStartOfDay();
@@ -141,20 +142,23 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     };
     std::vector<Echo> echoes;
     bool firstRecord = true;
-    for (qsizetype at = 0; at + static_cast<qsizetype>(CBinRecordHeader::kSize + CEchoHeader::kSize) <= bin.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bin.constData() + at);
-        const CBinRecordHeader prefix = CBinRecordHeader::FromBytes(p);
-        if (prefix.length < CEchoHeader::kSize || static_cast<qsizetype>(prefix.length) > bin.size() - at - 26)
-            break;
-        const CEchoHeader header = CEchoHeader::FromBytes(p + CBinRecordHeader::kSize);
-        if (firstRecord && header.HasTimeOfDay())
-            base = file->GetEchoTimeBase(base, header.timeOfDay);
-        firstRecord = false;
-        if (ChannelFromCode(header.channel) == channel && header.bytesPerSample == 2 &&
-            CEchoHeader::kSize + 2u * header.sampleCount <= prefix.length)
-            echoes.push_back({at, prefix, header});
-        at += static_cast<qsizetype>(CBinRecordHeader::kSize + prefix.length);
-    }
+    const binrecord::EchoWalk walk =
+        binrecord::WalkEchoRecords(bin, [&](qsizetype at, const CBinRecordHeader& prefix, const CEchoHeader& header) {
+            if (firstRecord && header.HasTimeOfDay())
+                base = file->GetEchoTimeBase(base, header.timeOfDay);
+            firstRecord = false;
+            if (ChannelFromCode(header.channel) == channel && header.bytesPerSample == 2 &&
+                CEchoHeader::kSize + 2u * header.sampleCount <= prefix.length)
+                echoes.push_back({at, prefix, header});
+        });
+    // The whole records before a cut are exported; the cut is told.
+    m_warning = walk.stop.isEmpty() ? QString()
+                                    : QStringLiteral("%1: the %2 whole echo record(s) before it were read.")
+                                          .arg(walk.stop)
+                                          .arg(walk.records);
+    if (!m_warning.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[SEG-Y] [%s]: %s", qUtf8Printable(binFile.fileName()),
+                  qUtf8Printable(m_warning));
     if (echoes.empty())
         return Fail(QStringLiteral("[SEG-Y] Failed to export SEG-Y file. The raw data file holds no echo records of channel %1.")
                         .arg(channel));
@@ -257,6 +261,11 @@ int CFileSegExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     if (!WriteWholeFile(outputPath, out, &why))
         return Fail(QStringLiteral("[SEG-Y] Failed to write SEG-Y file [%1] (%2); a file that was there is left as it was.")
                         .arg(outputPath, why));
-    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[SEG-Y] File has been exported successfully.");
+    if (m_warning.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[SEG-Y] File has been exported successfully.");
+    else
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[SEG-Y] File [%s] has been exported with %d trace(s), up to where its echo file ends.",
+                  qUtf8Printable(outputPath), m_traces);
     return 0;
 }

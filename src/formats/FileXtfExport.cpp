@@ -84,7 +84,12 @@ int CFileXtfExport::Export(const QString& outputPath, CRawDataFile* file, CCfg* 
     if (!WriteWholeFile(outputPath, out, &why))
         return Fail(QStringLiteral("[XTF-Export] Failed to write XTF file [%1] (%2); a file that was there is left as it was.")
                         .arg(outputPath, why));
-    WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[XTF-Export] File has been exported successfully.");
+    if (m_warning.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[XTF-Export] File has been exported successfully.");
+    else
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[XTF-Export] File [%s] has been exported with %d ping(s), up to where its echo file ends.",
+                  qUtf8Printable(outputPath), m_written);
     return 0;
 }
 
@@ -92,6 +97,7 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
                           const QString& fileName, QByteArray& out)
 {
     m_written = m_channels = 0;
+    m_warning.clear();
     double base = file.GetStartOfDay();
     // Channel analysis: the selected channels met, in channel number order.
     struct Echo {
@@ -103,26 +109,29 @@ int CFileXtfExport::Write(const QByteArray& bin, const CRawDataFile& file, const
     std::vector<Echo> echoes;
     std::map<int, int> channels;
     bool firstRecord = true;
-    for (qsizetype at = 0; at + static_cast<qsizetype>(CBinRecordHeader::kSize + CEchoHeader::kSize) <= bin.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bin.constData() + at);
-        const CBinRecordHeader prefix = CBinRecordHeader::FromBytes(p);
-        if (prefix.length < CEchoHeader::kSize || static_cast<qsizetype>(prefix.length) > bin.size() - at - 26)
-            break;
-        const CEchoHeader header = CEchoHeader::FromBytes(p + CBinRecordHeader::kSize);
-        if (firstRecord && header.HasTimeOfDay())
-            base = file.GetEchoTimeBase(base, header.timeOfDay);
-        firstRecord = false;
-        const int channel = ChannelFromCode(header.channel);
-        const std::uint32_t bit = channel == 1 ? 1u : channel == 2 ? 2u : channel == 5 ? 4u : 0u;
-        if ((channelSelection & bit) && header.bytesPerSample == 2 &&
-            CEchoHeader::kSize + 2u * header.sampleCount <= prefix.length) {
-            channels.emplace(channel, 0);
-            echoes.push_back({at, prefix, header, channel});
-        } else {
-            echoes.push_back({at, prefix, header, 0});
-        }
-        at += static_cast<qsizetype>(CBinRecordHeader::kSize + prefix.length);
-    }
+    const binrecord::EchoWalk walk =
+        binrecord::WalkEchoRecords(bin, [&](qsizetype at, const CBinRecordHeader& prefix, const CEchoHeader& header) {
+            if (firstRecord && header.HasTimeOfDay())
+                base = file.GetEchoTimeBase(base, header.timeOfDay);
+            firstRecord = false;
+            const int channel = ChannelFromCode(header.channel);
+            const std::uint32_t bit = channel == 1 ? 1u : channel == 2 ? 2u : channel == 5 ? 4u : 0u;
+            if ((channelSelection & bit) && header.bytesPerSample == 2 &&
+                CEchoHeader::kSize + 2u * header.sampleCount <= prefix.length) {
+                channels.emplace(channel, 0);
+                echoes.push_back({at, prefix, header, channel});
+            } else {
+                echoes.push_back({at, prefix, header, 0});
+            }
+        });
+    // The whole records before a cut are exported; the cut is told.
+    m_warning = walk.stop.isEmpty() ? QString()
+                                    : QStringLiteral("%1: the %2 whole echo record(s) before it were read.")
+                                          .arg(walk.stop)
+                                          .arg(walk.records);
+    if (!m_warning.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[XTF-Export] [%s]: %s", qUtf8Printable(fileName),
+                  qUtf8Printable(m_warning));
     if (channels.empty())
         return Fail(QStringLiteral("[XTF-Export] Failed to generate XTF file, the raw data file doesn't contain the selected "
                                    "echo envelope's."));

@@ -29,12 +29,17 @@ public:
               QByteArray& out);
 
     const QString& Error() const { return m_error; }
+    // Where the echo file stopped before its end (a record cut by the end of the file) and how
+    // many whole records were read, the pings of which were written; empty when it was read to
+    // its end.
+    const QString& Warning() const { return m_warning; }
     int PingsWritten() const { return m_written; }
     int ChannelCount() const { return m_channels; }
 
 private:
     int Fail(const QString& text);
     QString m_error;
+    QString m_warning;
     int m_written = 0;
     int m_channels = 0;
 };

@@ -105,13 +105,19 @@ struct ReaderTable {
             CFileDSO reader;
             return finish(run, file, reader.ImportRawData(path, file));
         };
+        // Records passed over (damaged, or cut by the end of the file) are told in the closing
+        // message as well as in the log.
         readers[IMPORT_FORMAT_RESON] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileReson reader;
-            return finish(run, file, reader.ImportSingleBeam(path, file) ? 0 : -1);
+            const bool read = reader.ImportSingleBeam(path, file);
+            run.SetImportNote(reader.Warning());
+            return finish(run, file, read ? 0 : -1);
         };
         readers[IMPORT_FORMAT_GSF] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileGSF reader;
-            return finish(run, file, reader.ImportSingleBeam(path, file) ? 0 : -1);
+            const bool read = reader.ImportSingleBeam(path, file);
+            run.SetImportNote(reader.Warning());
+            return finish(run, file, read ? 0 : -1);
         };
         // Sonar logs: records sorted by time, completed, then the positions smoothed.
         readers[IMPORT_FORMAT_LOWRANCE] = [](CRawDataImport& run, const QString& path, CRawDataFile* file) {
@@ -197,16 +203,23 @@ bool CRawDataImport::HasExtent() const
         && maxNorthing != -kExtentStart;
 }
 
+bool CRawDataImport::Outcome::Clean() const
+{
+    return started && failed == 0 && imported > 0 && !cancelled && notes.isEmpty();
+}
+
 QString CRawDataImport::Outcome::Message() const
 {
     if (!started)
         return QStringLiteral("No file was imported.");
     QString text;
-    if (failed == 0 && imported > 0 && !cancelled)
+    if (Clean())
         return QStringLiteral("File(s) successfully imported as raw data file(s).");
     text = QStringLiteral("%1 file(s) imported as raw data file(s), %2 file(s) failed.").arg(imported).arg(failed);
     if (cancelled)
         text += QStringLiteral(" The import was cancelled.");
+    for (qsizetype i = 0; i < notedPaths.size(); ++i)
+        text += QStringLiteral("\n\n") + QFileInfo(notedPaths[i]).fileName() + QStringLiteral(" (imported): ") + notes.value(i);
     for (qsizetype i = 0; i < failedPaths.size(); ++i) {
         const QString reason = i < failedReasons.size() ? failedReasons[i] : QString();
         text += QStringLiteral("\n\n") + QFileInfo(failedPaths[i]).fileName() + QStringLiteral(": ") +
@@ -215,11 +228,25 @@ QString CRawDataImport::Outcome::Message() const
     return text;
 }
 
+namespace {
+
+// "[XTF-Import] The selected ..." reads "The selected ..." in a message box.
+QString WithoutLogTag(const QString& text)
+{
+    static const QRegularExpression tag(QStringLiteral("^\\[[^\\]]*\\]\\s*"));
+    return QString(text).remove(tag);
+}
+
+} // namespace
+
 void CRawDataImport::SetFailureReason(const QString& text)
 {
-    // "[XTF-Import] The selected ..." reads "The selected ..." in a message box.
-    static const QRegularExpression tag(QStringLiteral("^\\[[^\\]]*\\]\\s*"));
-    m_failureReason = QString(text).remove(tag);
+    m_failureReason = WithoutLogTag(text);
+}
+
+void CRawDataImport::SetImportNote(const QString& text)
+{
+    m_importNote = WithoutLogTag(text);
 }
 
 // ---- settings
@@ -352,6 +379,7 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             &m_cancel);
         int result = -1;
         m_failureReason.clear();
+        m_importNote.clear();
         if (!reader) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] No reader for format %d: [%s] is not imported",
                       static_cast<int>(formatCode), qUtf8Printable(source));
@@ -365,6 +393,10 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             file->SetModified(false);
             outcome.files.push_back(std::move(file));
             ++outcome.imported;
+            if (!m_importNote.isEmpty()) {
+                outcome.notedPaths << source;
+                outcome.notes << m_importNote;
+            }
             PostImportProgress(job, QStringLiteral("Imported"), ImportProgressRecord::kCompleted, 100);
         } else {
             PostImportProgress(job, cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Failed"),
@@ -543,6 +575,8 @@ int CRawDataImport::ImportSegy(const QString& path, CRawDataFile* file)
         SetFailureReason(reader.Error());
         return -1;
     }
+    // The traces of a file that ends inside one are kept; the closing message tells it.
+    SetImportNote(reader.Warning());
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();

@@ -40,8 +40,15 @@ public:
         QStringList failedPaths;
         // Why each failed file failed, in the order of failedPaths ("" where no reader said why).
         QStringList failedReasons;
+        // Files imported with what the surveyor must know of them (a file that ends inside a
+        // record, records passed over), and what, in the same order.
+        QStringList notedPaths;
+        QStringList notes;
         std::vector<std::unique_ptr<CRawDataFile>> files;   // the new files, saved, in order
-        // The closing message: success only when every file was imported.
+        // Every file imported, nothing noted, not cancelled.
+        bool Clean() const;
+        // The closing message: success only when the run is clean; else the counts, each note
+        // and each failure with the file's name.
         QString Message() const;
     };
 
@@ -113,6 +120,10 @@ public:
     // A reader that fails tells the user why here (the log tag in front is dropped); the run
     // shows it with the file's name.
     void SetFailureReason(const QString& text);
+    // A reader that imports a file in part (it ends inside a record) or passes records over
+    // tells the user here (the log tag in front is dropped); the run shows it with the file's
+    // name when the file is imported.
+    void SetImportNote(const QString& text);
 
     // ---- the dispatch table
     static void RegisterReader(std::int32_t code, Reader reader);
@@ -123,4 +134,5 @@ private:
     std::unique_ptr<CImportProgress> m_progress;
     std::int32_t m_mapVerticalUnit = 9001;
     QString m_failureReason;   // of the file being imported
+    QString m_importNote;      // of the file being imported
 };

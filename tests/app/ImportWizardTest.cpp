@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "formats/ui/PropSheetImport.h"
 #include "project/ui/ProjectDialogHooks.h"
 #include "foundation/ui/DialogNumericFormat.h"
+#include "geodesy/ui/DialogProjection.h"
 #include "map/ChartView.h"
 #include "map/MapContext.h"
 #include "shell/ShellTestHelpers.h"
@@ -149,6 +151,7 @@ public:
             if (auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
                 box && box->objectName() == QStringLiteral("ImportResult")) {
                 said << box->text();
+                icons << box->icon();
                 if (!screen.isEmpty())
                     SaveScreen(box, screen);
                 box->accept();
@@ -159,6 +162,7 @@ public:
     void Stop() { m_timer.stop(); }
 
     QStringList said;
+    QList<QMessageBox::Icon> icons;
 
 private:
     QTimer m_timer;
@@ -423,6 +427,67 @@ TEST(ImportWizard, RefusedFileNamedWithTheReason)
     EXPECT_TRUE(said[0].contains(QStringLiteral("Use sidescan data import instead."))) << qPrintable(said[0]);
     EXPECT_FALSE(said[0].contains(QStringLiteral("[XTF-Import]"))) << "the log's tag stays in the log";
     EXPECT_EQ(w.app.rawDataFiles->GetCount(), 0u);
+}
+
+// A copy of a SEG-Y survey cut at 60 % (an interrupted copy): the wizard imports its 244 whole
+// traces, and its closing message is a warning that names the file, the trace it ends inside and
+// how many traces were kept, rather than a plain success.
+TEST(ImportWizard, FileCutInsideATraceToldInTheClosingMessage)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(source);
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    QFile whole(source);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_EQ(bytes.size(), 3600 + 414 * 390);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardsegy"));
+    QFile cut(folder + QStringLiteral("/f3-copy.sgy"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ASSERT_EQ(cut.write(bytes.left(bytes.size() * 6 / 10)), bytes.size() * 6 / 10);
+    cut.close();
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_SEGY}, {QStringLiteral("Folder"), folder}});
+    CResultReader answer(QStringLiteral("ImportWizardSegyCut"));
+    // The traces' projected coordinates are in UTM zone 31 north, chosen in the projection window.
+    QTimer choosing;
+    choosing.setInterval(10);
+    QObject::connect(&choosing, &QTimer::timeout, [] {
+        auto* picker = dynamic_cast<CDialogProjection*>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        QTest::mouseClick(picker->findChild<QRadioButton*>(QStringLiteral("1145")), Qt::LeftButton);
+        picker->SetGrid(32631);   // as the grid list returns it
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+            if (PageOf(wizard) == 2)
+                Press(wizard, QStringLiteral("1332"));   // Select All
+            if (PageOf(wizard) == 4) {
+                choosing.start();
+                Press(wizard, QStringLiteral("1126"));
+                choosing.stop();
+                EXPECT_EQ(wizard->run.coordSys.gridId, 32631);
+            }
+            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        }
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+    });
+    answer.Stop();
+    ASSERT_EQ(answer.said.size(), 1);
+    EXPECT_EQ(answer.said[0].toStdString(), "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
+                                            "f3-copy.sgy (imported): The file ends inside trace 245 (276 of its 390 bytes "
+                                            "are there): the 244 whole trace(s) before it were kept, the rest of the file "
+                                            "is missing.");
+    EXPECT_EQ(answer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    ASSERT_EQ(w.app.rawDataFiles->GetCount(), 1u);
+    const CRawDataFile* file = w.app.rawDataFiles->Files().front();
+    int positions = 0;
+    for (const CRawData* r : file->records)
+        positions += r->type == RAWDATA_POSITION;
+    EXPECT_EQ(positions, 244);
 }
 
 TEST(NumericFormatDialog, ShowsTheLocaleConventionsAndReturnsItsName)

@@ -17,6 +17,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileSegy.h"
 #include "formats/FileSegyExport.h"
+#include "formats/FileXtfExport.h"
 #include "formats/ImportFormat.h"
 #include "formats/RawDataImport.h"
 #include "foundation/AppServices.h"
@@ -158,6 +159,198 @@ TEST(FileSegy, ImportWritesOneEchoRecordPerTraceWithGridPositions)
     EXPECT_EQ(first.channel, '1');
     EXPECT_EQ(first.rangeUnit, 'C');
     EXPECT_EQ(first.sampleCount, 75);
+}
+
+// A copy of the public survey that stops early (an interrupted copy, a recording ended by a power
+// loss): the whole traces before the cut are imported, each as segyio reads it from the whole
+// file, and the file is told, in the log and in the closing message, to end inside the next
+// trace, with the count kept; never as a plain success. A cut at a trace's end is a whole file;
+// a cut inside the first trace leaves nothing to keep and fails with the reason.
+TEST(FileSegy, FileCutInsideATraceKeepsItsWholeTracesAndTellsWhere)
+{
+    if (!HaveSegyio()) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(path);
+    const QJsonObject peer = SegyioReading(path);
+    const QJsonArray peerTraces = peer["traces"].toArray();
+    ASSERT_EQ(peer["count"].toInt(), 414);
+    ASSERT_EQ(peerTraces.size(), 414);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray whole = original.readAll();
+    constexpr qsizetype kTrace = 240 + 2 * 75;   // f3: 75 samples of 16-bit integers
+    ASSERT_EQ(whole.size(), 3600 + 414 * kTrace);
+
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("segycut"));
+
+    struct Case {
+        const char* name;
+        qsizetype size;   // bytes kept of the file
+        int kept;         // whole traces before the cut (-1: the import fails)
+        QString told;     // the closing message's note, or the failure's reason ("" for a whole file)
+    };
+    const qsizetype sixty = whole.size() * 6 / 10;   // 99036: trace 245 holds 276 of its 390 bytes
+    const Case cases[] = {
+        {"cut-60.sgy", sixty, 244,
+         QStringLiteral("The file ends inside trace 245 (276 of its 390 bytes are there): the 244 whole trace(s) before "
+                        "it were kept, the rest of the file is missing.")},
+        {"cut-header.sgy", 3600 + 100 * kTrace + 120, 100,
+         QStringLiteral("The file ends inside the header of trace 101 (120 of its 240 bytes are there): the 100 whole "
+                        "trace(s) before it were kept, the rest of the file is missing.")},
+        {"cut-last.sgy", whole.size() - 1, 413,
+         QStringLiteral("The file ends inside trace 414 (389 of its 390 bytes are there): the 413 whole trace(s) before "
+                        "it were kept, the rest of the file is missing.")},
+        {"cut-between.sgy", 3600 + 300 * kTrace, 300, QString()},
+        {"cut-first.sgy", 3600 + 200, -1,
+         QStringLiteral("Failed to read SEG-Y file. The file ends inside the header of trace 1 (200 of its 240 bytes are "
+                        "there): no whole trace comes before it.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cut = folder + QLatin1Char('/') + QLatin1String(c.name);
+        ASSERT_TRUE(bvtest::WriteAll(cut, whole.left(c.size)));
+        const QString project = folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".project");
+        QDir().mkpath(project + QStringLiteral("/RawData"));
+        bvtest::CLogCapture log;
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = IMPORT_FORMAT_SEGY;
+        run.selectedFiles = {cut};
+        ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+        const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        const int successLines =
+            log.Count(LOG_SUCCESS, QStringLiteral("[SEG-Y] File has been imported as raw data successfully."));
+        if (c.kept < 0) {
+            EXPECT_EQ(outcome.imported, 0);
+            EXPECT_EQ(outcome.failed, 1);
+            EXPECT_EQ(outcome.failedReasons.join(QLatin1Char('|')).toStdString(), c.told.toStdString());
+            EXPECT_EQ(outcome.Message().toStdString(),
+                      QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n%1: %2")
+                          .arg(QLatin1String(c.name), c.told)
+                          .toStdString());
+            EXPECT_TRUE(log.HasLine(LOG_ERROR, QStringLiteral("[SEG-Y] ") + c.told, QStringLiteral("Processing")));
+            EXPECT_EQ(successLines, 0);
+            EXPECT_EQ(files.GetCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(outcome.imported, 1) << outcome.Message().toStdString();
+        EXPECT_EQ(outcome.failed, 0);
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(outcome.Message().toStdString(), "File(s) successfully imported as raw data file(s).");
+            EXPECT_EQ(successLines, 1);
+            EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[SEG-Y]")), 0);
+        } else {
+            EXPECT_EQ(outcome.Message().toStdString(),
+                      QStringLiteral("1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n%1 (imported): %2")
+                          .arg(QLatin1String(c.name), c.told)
+                          .toStdString());
+            const QString line =
+                QStringLiteral("[SEG-Y] The file [%1] has been imported as raw data in part. %2").arg(cut, c.told);
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, line, QStringLiteral("Processing")))
+                << qPrintable(log.Entries().join(QLatin1Char('\n')));
+            EXPECT_EQ(successLines, 0) << "a file imported in part is no plain success";
+        }
+        // Every whole trace of the cut part, and nothing of the cut trace: a position and a
+        // depth each, and an echo record with the samples segyio reads from the whole file.
+        ASSERT_EQ(files.GetCount(), 1u);
+        const CRawDataFile* file = files.Files()[0];
+        int positions = 0, depths = 0;
+        for (const CRawData* r : file->records) {
+            positions += r->type == RAWDATA_POSITION;
+            depths += r->type == RAWDATA_DEPTH && (r->flags & 0x2);   // not the start marker the file adds
+        }
+        EXPECT_EQ(positions, c.kept);
+        EXPECT_EQ(depths, c.kept);
+        QFile bin(BinPathOfRawFile(file->path));
+        ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+        const QByteArray echoBytes = bin.readAll();
+        EXPECT_EQ(echoBytes.size(), c.kept * (26 + 58 + 2 * 75));
+        const auto echoes = sounderlogs::ReadEchoes(echoBytes);
+        ASSERT_EQ(static_cast<int>(echoes.size()), c.kept);
+        for (int i = 0; i < c.kept; ++i) {
+            const sounderlogs::EchoRecord& e = echoes[static_cast<std::size_t>(i)];
+            const std::uint32_t number = e.header[8] | (e.header[9] << 8) | (e.header[10] << 16) |
+                                         (std::uint32_t(e.header[11]) << 24);   // the trace number
+            ASSERT_EQ(number, static_cast<std::uint32_t>(i + 1));
+            const QJsonArray samples = peerTraces[i].toObject()["samples"].toArray();
+            ASSERT_EQ(static_cast<qsizetype>(e.samples.size()), samples.size()) << "trace " << i + 1;
+            for (qsizetype k = 0; k < samples.size(); ++k)
+                ASSERT_EQ(e.samples[static_cast<std::size_t>(k)], ExpectedEchoSample(3, samples[k].toDouble()))
+                    << "trace " << i + 1 << " sample " << k;
+        }
+    }
+}
+
+// The reader alone: where it stopped, the whole traces kept, and a trace that gives no length
+// (no sample count in its header or the file's), which nothing after it can be read past.
+TEST(FileSegy, ReaderTellsTheTraceItStoppedIn)
+{
+    QByteArray bytes(3600, '\0');
+    auto put16 = [&](qsizetype at, std::uint16_t v) {
+        bytes[at] = static_cast<char>(v >> 8);
+        bytes[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    put16(3200 + 16, 1000);
+    put16(3200 + 24, 3);
+    auto trace = [&](std::uint16_t count) {
+        const qsizetype at = bytes.size();
+        bytes += QByteArray(240 + 2 * count, '\x01');
+        for (qsizetype k = at; k < at + 240; ++k)
+            bytes[k] = 0;
+        put16(at + 114, count);
+    };
+    trace(4);
+    trace(3);
+    trace(0);
+    trace(5);
+    struct Case {
+        const char* name;
+        qsizetype size;
+        int result;
+        std::size_t traces;
+        std::uint32_t stopped;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"no length", bytes.size(), 0, 2, 3,
+         QStringLiteral("Trace 3 gives no sample count, so neither it nor anything after it can be read: the 2 whole "
+                        "trace(s) before it were kept.")},
+        {"inside the samples of trace 2", 3600 + 248 + 241, 0, 1, 2,
+         QStringLiteral("The file ends inside trace 2 (241 of its 246 bytes are there): the 1 whole trace(s) before it "
+                        "were kept, the rest of the file is missing.")},
+        {"after trace 2", 3600 + 248 + 246, 0, 2, 0, QString()},
+        {"inside the binary header", 3300, -1, 0, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray copy = bytes.left(c.size);
+        std::FILE* in = fmemopen(copy.data(), static_cast<std::size_t>(copy.size()), "rb");
+        ASSERT_NE(in, nullptr);
+        bvtest::CLogCapture log;
+        CFileSeg reader;
+        reader.keepTraces = true;
+        EXPECT_EQ(reader.Read(in, nullptr, nullptr), c.result);
+        std::fclose(in);
+        EXPECT_EQ(reader.Traces().size(), c.traces);
+        EXPECT_EQ(reader.TraceCount(), c.traces);
+        EXPECT_EQ(reader.CutTrace(), c.stopped);
+        EXPECT_EQ(reader.Warning().toStdString(), c.warning.toStdString());
+        for (std::size_t i = 0; i < reader.Traces().size(); ++i)
+            EXPECT_EQ(reader.Traces()[i].samples, std::vector<std::uint16_t>(i == 0 ? 4 : 3, 0x0101)) << i;
+    }
 }
 
 TEST(FileSegy, HeaderVariants)
@@ -346,6 +539,106 @@ print(json.dumps(out))
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i)
             ASSERT_EQ(after[i].toArray(), before[i].toArray()) << "trace " << i;
+    }
+}
+
+// An echo file that stops early (a recording ended by a power loss): the SEG-Y and XTF exports
+// write the whole records before the cut, each trace as segyio reads it from the survey, and tell
+// where the echo file ends and how many records were read, in the log and to their caller; an
+// echo file read to its end is a plain success.
+TEST(FileSegy, ExportsOfACutEchoFileKeepItsWholeRecordsAndTellWhere)
+{
+    if (!HaveSegyio()) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(path);
+    const QJsonArray survey = SegyioReading(path)["traces"].toArray();
+    ASSERT_EQ(survey.size(), 414);
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("segycutbin"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    CRawDataFiles files;
+    CRawDataImport run;
+    run.cfg = &cfg;
+    run.formatCode = IMPORT_FORMAT_SEGY;
+    run.selectedFiles = {path};
+    ASSERT_EQ(cfg.LoadGrid(32631, run.coordSys), 0);
+    ASSERT_EQ(run.ImportFiles(&files, project).imported, 1);
+    CRawDataFile* file = files.Files()[0];
+    const QString binPath = BinPathOfRawFile(file->path);
+    const QByteArray whole = bvtest::ReadAll(binPath);
+    constexpr qsizetype kRecord = 26 + 58 + 2 * 75;
+    ASSERT_EQ(whole.size(), 414 * kRecord);
+
+    struct Case {
+        const char* name;
+        qsizetype size;
+        int kept;
+        QString told;
+    };
+    const Case cases[] = {
+        {"inside a record", 100 * kRecord + 150, 100,
+         QStringLiteral("The echo file ends inside echo record 101 (150 of its 234 bytes are there): the 100 whole echo "
+                        "record(s) before it were read.")},
+        {"inside a prefix", 250 * kRecord + 10, 250,
+         QStringLiteral("The echo file ends inside the prefix of echo record 251 (10 of its 26 bytes are there): the 250 "
+                        "whole echo record(s) before it were read.")},
+        {"whole", whole.size(), 414, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bvtest::WriteAll(binPath, whole.left(c.size)));
+        bvtest::CLogCapture log;
+        const QString segy = project + QStringLiteral("/out.sgy");
+        CFileSegExport exporter;
+        ASSERT_EQ(exporter.Export(segy, file, &cfg, 1), 0) << qPrintable(exporter.Error());
+        EXPECT_EQ(exporter.TracesWritten(), c.kept);
+        EXPECT_EQ(exporter.Warning().toStdString(), c.told.toStdString());
+        CFileXtfExport xtf;
+        const QString xtfPath = project + QStringLiteral("/out.xtf");
+        ASSERT_EQ(xtf.Export(xtfPath, file, &cfg), 0) << qPrintable(xtf.Error());
+        EXPECT_EQ(xtf.PingsWritten(), c.kept);
+        EXPECT_EQ(xtf.Warning().toStdString(), c.told.toStdString());
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("echo file")), 0);
+            EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("has been exported successfully.")), 2);
+        } else {
+            const QString processing = QStringLiteral("Processing");
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, QStringLiteral("[SEG-Y] [%1]: %2").arg(binPath, c.told), processing))
+                << qPrintable(log.Entries().join(QLatin1Char('\n')));
+            EXPECT_TRUE(log.HasLine(LOG_WARNING, QStringLiteral("[XTF-Export] [out.xtf]: %1").arg(c.told), processing));
+            EXPECT_EQ(log.Count(LOG_SUCCESS, QStringLiteral("has been exported successfully.")), 0)
+                << "an export of part of a file is no plain success";
+        }
+        // segyio reads the traces kept: the first of the survey, sample for sample.
+        static const char kScript[] = R"(
+import json, sys, segyio
+with segyio.open(sys.argv[1], ignore_geometry=True) as f:
+    print(json.dumps([[int(v) for v in f.trace[i]] for i in range(f.tracecount)]))
+)";
+        int code = -1;
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("/usr/bin/python3"),
+                                                  {QStringLiteral("-c"), QString::fromLatin1(kScript), segy}, {}, &code);
+        ASSERT_EQ(code, 0) << out.constData();
+        const QJsonArray traces = QJsonDocument::fromJson(out).array();
+        ASSERT_EQ(traces.size(), c.kept);
+        for (qsizetype i = 0; i < traces.size(); ++i) {
+            const QJsonArray expected = survey[i].toObject()["samples"].toArray();
+            const QJsonArray got = traces[i].toArray();
+            ASSERT_EQ(got.size(), expected.size()) << "trace " << i + 1;
+            for (qsizetype k = 0; k < got.size(); ++k)
+                ASSERT_EQ(got[k].toInt(), static_cast<int>(expected[k].toDouble())) << "trace " << i + 1 << " sample " << k;
+        }
     }
 }
 

@@ -1195,4 +1195,63 @@ TEST(SonarLogsDriver, RawDataImportOfEachFormat)
     }
 }
 
+// A recording cut by the end of the file (an interrupted copy): the records before the cut are
+// imported, and the closing message of the import tells what was passed over, with the file's name,
+// as the log does; the whole file is a plain success.
+TEST(SonarLogsDriver, RecordsCutByTheEndOfTheFileToldInTheClosingMessage)
+{
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(3857, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("sonarcut"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    const QByteArray gsf = ReadSample(QStringLiteral("gsf/0175_20150322_232639_EX1502L2_MB.gsf"));
+    ASSERT_EQ(gsf.size(), 62312);   // its fourth and last ping starts at byte 33936
+    const QByteArray nav = S7kRecord(1015, S7kNavigation(52.5, 4.25, 1.0f, 1.0f, 0, 0));
+    const QString told = QStringLiteral("1 damaged record(s) were passed over; the records read before them were kept.");
+    const struct {
+        int code;
+        const char* name;
+        QByteArray bytes;
+        std::size_t positions;
+        QString note;
+    } cases[] = {
+        {IMPORT_FORMAT_GSF, "whole.gsf", gsf, 4, QString()},
+        {IMPORT_FORMAT_GSF, "cut.gsf", gsf.left(33936 + 1000), 3, told},
+        {IMPORT_FORMAT_RESON, "whole.s7k", nav + nav, 2, QString()},
+        {IMPORT_FORMAT_RESON, "cut.s7k", nav + nav.left(40), 1, told},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = project + QLatin1Char('/') + QLatin1String(c.name);
+        ASSERT_TRUE(bvtest::WriteAll(path, c.bytes));
+        SonarLogCapture log;
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {path};
+        CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        ASSERT_EQ(outcome.imported, 1);
+        EXPECT_EQ(outcome.failed, 0);
+        ASSERT_EQ(SonarRecordsOf<CRawDataPosition>(*files.Files()[0], RAWDATA_POSITION).size(), c.positions);
+        if (c.note.isEmpty()) {
+            EXPECT_EQ(outcome.Message().toStdString(), "File(s) successfully imported as raw data file(s).");
+            EXPECT_FALSE(log.Contains(LOG_WARNING, QStringLiteral("damaged record")));
+        } else {
+            EXPECT_EQ(outcome.Message().toStdString(),
+                      QStringLiteral("1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n%1 (imported): %2")
+                          .arg(QLatin1String(c.name), c.note)
+                          .toStdString());
+            EXPECT_TRUE(log.Contains(LOG_WARNING, c.note + QStringLiteral(" (") + path + QLatin1Char(')')));
+        }
+        files.Files()[0]->DeleteFiles();
+    }
+}
+
 } // namespace

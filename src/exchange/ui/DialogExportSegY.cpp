@@ -135,12 +135,15 @@ int CDialogExportSegY::Export()
         return -1;
     }
     QStringList failed;
+    m_notes.clear();
     for (std::size_t k = 0; k < chosen.size(); ++k) {
         CFileSegExport writer;
         if (!m_cfg || writer.Export(paths[static_cast<int>(k)], chosen[k], m_cfg, channel) != 0) {
             failed << paths[static_cast<int>(k)];
             exportparts::Log(LOG_ERROR, QStringLiteral("[SegY-Export] Failed to export raw data file [%1]: %2")
                                             .arg(chosen[k]->name, writer.Error()));
+        } else if (!writer.Warning().isEmpty()) {
+            m_notes << QFileInfo(paths[static_cast<int>(k)]).fileName() + QStringLiteral(": ") + writer.Warning();
         }
     }
     if (!failed.isEmpty()) {
@@ -162,9 +165,16 @@ void CDialogExportSegY::accept()
         ok->setEnabled(true);
     if (result != 0)
         return;
-    exportparts::Log(LOG_SUCCESS, QStringLiteral("[SegY-Export] Export has been completed successfully."));
-    exportparts::Ask(this, QLatin1String(kSegYCaption),
-                     QStringLiteral("Successfully exported one or more raw data file(s) as Seg-Y file(s)."), false);
+    if (m_notes.isEmpty()) {
+        exportparts::Log(LOG_SUCCESS, QStringLiteral("[SegY-Export] Export has been completed successfully."));
+        exportparts::Ask(this, QLatin1String(kSegYCaption),
+                         QStringLiteral("Successfully exported one or more raw data file(s) as Seg-Y file(s)."), false);
+    } else {
+        // Files whose echo file ends inside a record were exported up to there: no plain success.
+        exportparts::Log(LOG_WARNING,
+                         QStringLiteral("[SegY-Export] Export has been completed, %1 file(s) in part.").arg(m_notes.size()));
+        exportparts::Warn(this, QLatin1String(kSegYCaption), exportparts::PartialText(QStringLiteral("Seg-Y file(s)"), m_notes));
+    }
     if (exportparts::openFolder)
         exportparts::openFolder(m_folder->text());
     QDialog::accept();

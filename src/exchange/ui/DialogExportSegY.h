@@ -2,6 +2,7 @@
 // The echo records of one channel of the selected raw data files written as SEG-Y files, one
 // per raw data file, named with a prefix that follows the channel unless the user edits it.
 #include <QDialog>
+#include <QStringList>
 
 class CCfg;
 class CRawDataFiles;
@@ -27,6 +28,7 @@ private:
     int Export();
 
     CRawDataFiles* m_files;
+    QStringList m_notes;   // "<output file>: <why it was exported in part>" of the last run
     CCfg* m_cfg;
     bool m_showComments;
     QLineEdit* m_folder;

@@ -159,6 +159,7 @@ int CDialogExportXtf::Export()
         return -1;
     }
     QStringList failed;
+    m_notes.clear();
     for (std::size_t k = 0; k < chosen.size(); ++k) {
         CFileXtfExport writer;
         writer.channelSelection = mask;
@@ -166,6 +167,8 @@ int CDialogExportXtf::Export()
             failed << paths[static_cast<int>(k)];
             exportparts::Log(LOG_ERROR, QStringLiteral("[XTF-Export] Failed to export raw data file [%1]: %2")
                                             .arg(chosen[k]->name, writer.Error()));
+        } else if (!writer.Warning().isEmpty()) {
+            m_notes << QFileInfo(paths[static_cast<int>(k)]).fileName() + QStringLiteral(": ") + writer.Warning();
         }
     }
     if (!failed.isEmpty()) {
@@ -187,9 +190,16 @@ void CDialogExportXtf::accept()
         ok->setEnabled(true);
     if (result != 0)
         return;
-    exportparts::Log(LOG_SUCCESS, QStringLiteral("[XTF-Export] Export has been completed successfully."));
-    exportparts::Ask(this, QLatin1String(kXtfCaption),
-                     QStringLiteral("Successfully exported one or more raw data file(s) as XTF file(s)."), false);
+    if (m_notes.isEmpty()) {
+        exportparts::Log(LOG_SUCCESS, QStringLiteral("[XTF-Export] Export has been completed successfully."));
+        exportparts::Ask(this, QLatin1String(kXtfCaption),
+                         QStringLiteral("Successfully exported one or more raw data file(s) as XTF file(s)."), false);
+    } else {
+        // Files whose echo file ends inside a record were exported up to there: no plain success.
+        exportparts::Log(LOG_WARNING,
+                         QStringLiteral("[XTF-Export] Export has been completed, %1 file(s) in part.").arg(m_notes.size()));
+        exportparts::Warn(this, QLatin1String(kXtfCaption), exportparts::PartialText(QStringLiteral("XTF file(s)"), m_notes));
+    }
     if (exportparts::openFolder)
         exportparts::openFolder(m_folder->text());
     QDialog::accept();

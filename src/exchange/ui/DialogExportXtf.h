@@ -2,6 +2,7 @@
 // The echo envelopes of the ticked channels of the selected raw data files written as XTF
 // files, one per raw data file. Folder, channels and Replace are kept between openings.
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 
 class CCfg;
@@ -26,6 +27,7 @@ private:
     int Export();
 
     CRawDataFiles* m_files;
+    QStringList m_notes;   // "<output file>: <why it was exported in part>" of the last run
     CCfg* m_cfg;
     bool m_showComments;
     QLineEdit* m_folder;

@@ -51,6 +51,20 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const Q
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void Warn(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString PartialText(const QString& kind, const QStringList& notes)
+{
+    return QStringLiteral("Exported the raw data file(s) as %1, %2 of them in part:\n\n")
+               .arg(kind)
+               .arg(notes.size()) +
+           notes.join(QStringLiteral("\n\n"));
+}
+
 void Log(int level, const QString& text)
 {
     WriteLogText(GetTimeSeconds(), level, QStringLiteral("Processing"), text);

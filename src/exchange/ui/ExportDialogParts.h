@@ -30,6 +30,13 @@ QDialogButtonBox* AddOkCancel(QDialog* dialog);
 // A message box with the caption; Yes or No for a question, OK otherwise. The button pressed.
 QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text, bool question);
 
+// A warning box with the caption and OK.
+void Warn(QWidget* parent, const QString& caption, const QString& text);
+
+// The closing text of a run in which every file was exported but some only in part: the kind of
+// file written ("Seg-Y file(s)"), then each output's name with what cut it short.
+QString PartialText(const QString& kind, const QStringList& notes);
+
 // A "Processing" log entry.
 void Log(int level, const QString& text);
 

@@ -585,7 +585,8 @@ int CPropSheetImport::ImportFiles()
         statusText(QString());
     if (afterImport)
         afterImport(run);
-    QMessageBox box(outcome.failed == 0 && !outcome.cancelled ? QMessageBox::Information : QMessageBox::Warning,
+    QMessageBox box(outcome.failed == 0 && !outcome.cancelled && outcome.notes.isEmpty() ? QMessageBox::Information
+                                                                                   : QMessageBox::Warning,
                     windowTitle(), outcome.Message(), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("ImportResult"));
     box.exec();

@@ -1,8 +1,7 @@
 #include "map/readers/FileKml.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "canvas/ShapeAttributes.h"
@@ -11,6 +10,7 @@
 #include "canvas/ShapePolyline.h"
 #include "canvas/Shapes.h"
 #include "foundation/AppServices.h"
+#include "foundation/FieldNumbers.h"
 #include "foundation/HelperText.h"
 #include "map/Layer.h"
 
@@ -43,7 +43,15 @@ int CFileKml::Load(const QString& path, CLayer* layer)
     m_properties = layer->properties;
     m_properties->AddPair(QStringLiteral("STANDARD"), QStringLiteral("KEYHOLE MARKUP LANGUAGE XML FORMAT"));
     AppServices().NotifyMainFrameText(UM_PROGRESS_LINE, QStringLiteral("Loading and processing KML file, please wait..."));
+    m_refusals = SReadRefusals();
+    m_refusals.records = QStringLiteral("coordinate tuples");
+    m_firstRefused.clear();
     const int result = Parse(path);
+    // A tuple is a longitude, a latitude and an optional height, separated by commas; the others
+    // are left out of their geometry and told here, once for the file.
+    if (m_refusals.Total() > 0)
+        WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"),
+                     QStringLiteral("[KML] [%1]: %2; the first reads \"%3\".").arg(path, m_refusals.Summary(), m_firstRefused));
     // A file without coordinates leaves the extent as it was rather than the search's start values.
     if (result == 0 && m_minX <= m_maxX) {
         layer->minX = m_minX;
@@ -115,54 +123,87 @@ void CFileKml::ParseCoordinates(const QString& text)
 {
     if (!m_geometry)
         return;
-    QByteArray bytes = text.toLatin1();
-    // Components of the first tuple: one more than the commas before the first blank that
-    // follows a comma.
-    int components = 1;
-    bool afterComma = false;
-    for (const char c : bytes) {
-        if (c == ',') {
-            ++components;
-            afterComma = true;
-        } else if (IsKmlBlank(c) && afterComma) {
-            break;
-        }
-    }
-    if (components != 2 && components != 3)
-        return;
-    bytes.replace(',', ' ');
+    // Tuples are separated by white space, the values of a tuple by commas: longitude, latitude
+    // and an optional height. Blanks next to a comma belong to their tuple ("4.5, 52.1"). Each
+    // tuple is read on its own, so a tuple without a height between tuples with one shifts
+    // nothing; a tuple that does not read, or is at no place on earth, is refused and counted.
+    const QByteArray bytes = text.toUtf8();
+    std::string tuple;
     const char* p = bytes.constData();
-    const int type = m_geometry->GetType();
+    const char* const end = p + bytes.size();
     for (;;) {
-        double value[3] = {0.0, 0.0, 0.0};
-        bool complete = true;
-        for (int k = 0; k < components; ++k) {
-            char* end = nullptr;
-            value[k] = std::strtod(p, &end);
-            if (end == p) {
-                complete = false;
-                break;
-            }
-            p = end;
-        }
-        // A tuple of zeros ends the list; so does a value that is not a finite number.
-        if (!complete || (value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0) || !std::isfinite(value[0]) ||
-            !std::isfinite(value[1]) || !std::isfinite(value[2]))
+        while (p != end && IsKmlBlank(*p))
+            ++p;
+        if (p == end)
             break;
-        const double lon = value[0], lat = value[1], height = value[2];
-        m_minX = std::min(m_minX, lon);
-        m_minY = std::min(m_minY, lat);
-        m_maxX = std::max(m_maxX, lon);
-        m_maxY = std::max(m_maxY, lat);
-        if (type == CShape::TypePoint) {
-            CShapeVertex& point = static_cast<CShapePoint*>(m_geometry)->GetPoint();
-            point.x = lon;
-            point.y = lat;
-        } else if (type == CShape::TypePolyline) {
-            static_cast<CShapePolyline*>(m_geometry)->AddPoint(lon, lat, height);
-        } else if (type == CShape::TypePolygon) {
-            static_cast<CShapePolygon*>(m_geometry)->AddVertexToRing(new CShapeVertex(lon, lat, height),
-                                                                     static_cast<size_t>(std::max(m_ring, 0)));
+        tuple.clear();
+        while (p != end) {
+            if (!IsKmlBlank(*p)) {
+                tuple += *p++;
+                continue;
+            }
+            // A run of blanks ends the tuple unless a comma stands on either side of it.
+            const char* after = p;
+            while (after != end && IsKmlBlank(*after))
+                ++after;
+            if ((!tuple.empty() && tuple.back() == ',') || (after != end && *after == ',')) {
+                p = after;
+                continue;
+            }
+            break;
         }
+        double lon = 0.0, lat = 0.0, height = 0.0;
+        const bool numbers = ReadTuple(tuple, lon, lat, height);
+        if (!numbers)
+            m_refusals.Refuse(QStringLiteral("that are not two or three numbers separated by commas"));
+        if (!numbers || !m_refusals.AcceptPosition(lat, lon)) {
+            if (m_firstRefused.isEmpty())
+                m_firstRefused = QString::fromUtf8(tuple.data(), static_cast<qsizetype>(tuple.size())).left(80);
+            continue;
+        }
+        // A tuple of zeros ends the list.
+        if (lon == 0.0 && lat == 0.0 && height == 0.0)
+            break;
+        AddVertex(lon, lat, height);
+    }
+}
+
+bool CFileKml::ReadTuple(std::string_view tuple, double& lon, double& lat, double& height)
+{
+    double value[3] = {0.0, 0.0, 0.0};
+    std::size_t count = 0;
+    for (;;) {
+        const std::size_t comma = tuple.find(',');
+        if (count == 3 || !ReadFieldNumber(tuple.substr(0, comma), value[count]))
+            return false;
+        ++count;
+        if (comma == std::string_view::npos)
+            break;
+        tuple.remove_prefix(comma + 1);
+    }
+    if (count < 2)
+        return false;
+    lon = value[0];
+    lat = value[1];
+    height = value[2];
+    return true;
+}
+
+void CFileKml::AddVertex(double lon, double lat, double height)
+{
+    m_minX = std::min(m_minX, lon);
+    m_minY = std::min(m_minY, lat);
+    m_maxX = std::max(m_maxX, lon);
+    m_maxY = std::max(m_maxY, lat);
+    const int type = m_geometry->GetType();
+    if (type == CShape::TypePoint) {
+        CShapeVertex& point = static_cast<CShapePoint*>(m_geometry)->GetPoint();
+        point.x = lon;
+        point.y = lat;
+    } else if (type == CShape::TypePolyline) {
+        static_cast<CShapePolyline*>(m_geometry)->AddPoint(lon, lat, height);
+    } else if (type == CShape::TypePolygon) {
+        static_cast<CShapePolygon*>(m_geometry)->AddVertexToRing(new CShapeVertex(lon, lat, height),
+                                                                 static_cast<size_t>(std::max(m_ring, 0)));
     }
 }

@@ -2,8 +2,10 @@
 // Reads the geometries of a KML file (points, line strings and polygons with their rings) into a
 // vector map layer in WGS84 longitude and latitude. Names, descriptions and styles are passed over.
 #include <QString>
+#include <string_view>
 
 #include "foundation/FileSax.h"
+#include "foundation/ReadRefusals.h"
 
 class CLayer;
 class CShape;
@@ -29,12 +31,19 @@ protected:
     void OnError(const QString& message, int line, int column, int code) override;
 
 private:
+    // Longitude, latitude and height (0 when absent) of one tuple: two or three finite numbers
+    // separated by commas; false when it is not.
+    static bool ReadTuple(std::string_view tuple, double& lon, double& lat, double& height);
+    void AddVertex(double lon, double lat, double height);
+
     QString m_error;   // where and why the parse stopped
     QString m_element;
     CShape* m_geometry = nullptr;
     int m_ring = 0;
     CShapeAttributes* m_properties = nullptr;
     CLayer* m_layer = nullptr;
+    SReadRefusals m_refusals;    // coordinate tuples left out in this load, by reason
+    QString m_firstRefused;      // the first of them (at most 80 characters)
     double m_minX = 1e10, m_minY = 1e10, m_maxX = -1e10, m_maxY = -1e10;
 
     friend class CFileKmlTestAccess;

@@ -12,12 +12,15 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
 #include "RawFileTestSupport.h"
+#include "acquisition/BinRecord.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "exchange/ui/DialogExportEchograms.h"
@@ -248,6 +251,63 @@ TEST(RawDataExportWindows, XtfChannelsAreStoredAndHandedToTheWriter)
     }
     EXPECT_EQ(bvplatform::CProfile::GetInt(QStringLiteral("Preferences\\ExportXTF"), QStringLiteral("Items"), 0), 4);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// A raw data file whose echo file ends inside a record (a recording ended by a power loss): the
+// SEG-Y and XTF windows write the whole records before the cut and close with a warning that names
+// the output, where the echo file ends and how many records were read, rather than a success.
+TEST(RawDataExportWindows, SegYAndXtfOfACutEchoFileToldInTheClosingBox)
+{
+    REQUIRE_EXPORT_PROJECT(p);
+    OpenedFolders opened;
+    const QString binPath = BinPathOfRawFile(p.files.Files()[1]->path);
+    const QByteArray whole = bvtest::ReadAll(binPath);
+    ASSERT_EQ(whole.size(), 414 * (26 + 58 + 2 * 75));
+    ASSERT_TRUE(bvtest::WriteAll(binPath, whole.left(100 * (26 + 58 + 2 * 75) + 150)));
+    const QString told = QStringLiteral("The echo file ends inside echo record 101 (150 of its 234 bytes are there): the 100 "
+                                        "whole echo record(s) before it were read.");
+    // The closing box's icon and text.
+    struct SBox {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    QList<SBox> boxes;
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.append({box->icon(), box->text()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answering.start();
+    CDialogExportSegY segy(&p.files, &p.cfg, false);
+    segy.SetOutputFolder(p.out);
+    segy.SetSelection(QStringLiteral("RAW00002;"));
+    segy.show();
+    ClickOk(&segy);
+    CDialogExportXtf xtf(&p.files, &p.cfg, false);
+    xtf.SetOutputFolder(p.out);
+    xtf.SetSelection(QStringLiteral("RAW00002;"));
+    xtf.show();
+    // The high frequency only: the recording's echoes.
+    QTest::mouseClick(Child<QPushButton>(&xtf, "selectNone"), Qt::LeftButton);
+    Child<QTreeWidget>(&xtf, "channels")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    ClickOk(&xtf);
+    answering.stop();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].text.toStdString(),
+              ("Exported the raw data file(s) as Seg-Y file(s), 1 of them in part:\n\nHF_RAW00002.seg: " + told).toStdString());
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[1].text.toStdString(),
+              ("Exported the raw data file(s) as XTF file(s), 1 of them in part:\n\nRAW00002.xtf: " + told).toStdString());
+    EXPECT_FALSE(segy.isVisible());
+    EXPECT_FALSE(xtf.isVisible());
+    EXPECT_EQ(opened.folders.join(QLatin1Char('|')).toStdString(), (p.out + QLatin1Char('|') + p.out).toStdString());
+    EXPECT_EQ(FolderFiles(p.out).join(QLatin1Char('|')).toStdString(), "HF_RAW00002.seg|RAW00002.xtf");
+    // 100 traces of 240 + 150 bytes after the file's 3600.
+    EXPECT_EQ(bvtest::ReadAll(p.out + QStringLiteral("/HF_RAW00002.seg")).size(), 3600 + 100 * (240 + 2 * 75));
 }
 
 TEST(RawDataExportWindows, EnvelopeRangesFromTheScanAndMissingEchoes)

@@ -2,6 +2,9 @@
 // the public sample files against GDAL's reading of them.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "canvas/ShapeAttributes.h"
@@ -11,6 +14,7 @@
 #include "map/Layers.h"
 #include "map/readers/FileKml.h"
 #include "map/vector/VectorTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -31,26 +35,47 @@ QByteArray Placemark(const char* geometry, const QByteArray& coordinates)
 
 } // namespace
 
+// Each tuple read on its own: a height may be left out of any tuple, blanks next to a comma stay
+// in the tuple, and a tuple that does not read (not two or three numbers, a longitude beyond 180
+// or a latitude beyond 90 degrees) is left out, counted and told, with the tuples after it read.
 TEST(KmlFile, CoordinateTexts)
 {
+    const char* numbers = "that are not two or three numbers separated by commas";
+    const char* nowhere = "at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)";
     struct SCase {
         const char* title;
         QByteArray coordinates;
         std::vector<std::array<double, 3>> vertices;
+        int refused;           // tuples refused, all for one reason
+        const char* reason;
+        const char* first;     // the first tuple refused
     } cases[] = {
-        {"three components", "4.5,52.1,0 4.6,52.2,0", {{4.5, 52.1, 0}, {4.6, 52.2, 0}}},
-        {"two components", "4.5,52.1 4.6,52.2", {{4.5, 52.1, 0}, {4.6, 52.2, 0}}},
+        {"three components", "4.5,52.1,0 4.6,52.2,0", {{4.5, 52.1, 0}, {4.6, 52.2, 0}}, 0, "", ""},
+        {"two components", "4.5,52.1 4.6,52.2", {{4.5, 52.1, 0}, {4.6, 52.2, 0}}, 0, "", ""},
         {"heights, tabs and line breaks", "\n   4.5,52.1,7.5\t4.6,52.2,-2\n   4.7,52.3,1\n  ",
-         {{4.5, 52.1, 7.5}, {4.6, 52.2, -2}, {4.7, 52.3, 1}}},
-        {"a tuple of zeros ends the list", "4.5,52.1,0 0,0,0 4.6,52.2,0", {{4.5, 52.1, 0}}},
-        {"four components are ignored", "4.5,52.1,0,1 4.6,52.2,0,1", {}},
-        {"one component is ignored", "4.5 52.1", {}},
-        {"a number that is not finite ends the list", "4.5,52.1,0 nan,52.2,0 4.7,52.3,0", {{4.5, 52.1, 0}}},
+         {{4.5, 52.1, 7.5}, {4.6, 52.2, -2}, {4.7, 52.3, 1}}, 0, "", ""},
+        {"the first tuple without a height",
+         "\n-104.683983,50.489667\n-104.683982,50.489667,572.40\n-104.683980,50.489667,572.30\n",
+         {{-104.683983, 50.489667, 0}, {-104.683982, 50.489667, 572.4}, {-104.68398, 50.489667, 572.3}}, 0, "", ""},
+        {"a height left out in the middle and at the end", "4.5,52.1,7 4.6,52.2 4.7,52.3,9 4.8,52.4",
+         {{4.5, 52.1, 7}, {4.6, 52.2, 0}, {4.7, 52.3, 9}, {4.8, 52.4, 0}}, 0, "", ""},
+        {"blanks next to the commas", "4.5, 52.1, 7  4.6 ,52.2", {{4.5, 52.1, 7}, {4.6, 52.2, 0}}, 0, "", ""},
+        {"signs and exponents", "+4.5,-52.1,1e2 -180,90", {{4.5, -52.1, 100}, {-180, 90, 0}}, 0, "", ""},
+        {"a tuple of zeros ends the list", "4.5,52.1,0 0,0,0 4.6,52.2,0", {{4.5, 52.1, 0}}, 0, "", ""},
+        {"four components are refused", "4.5,52.1,0,1 4.6,52.2,0,1 4.7,52.3", {{4.7, 52.3, 0}}, 2, numbers, "4.5,52.1,0,1"},
+        {"one component is refused", "4.5 52.1", {}, 2, numbers, "4.5"},
+        {"a number that is not finite refuses its tuple", "4.5,52.1,0 nan,52.2,0 4.7,52.3,inf 4.8,52.4",
+         {{4.5, 52.1, 0}, {4.8, 52.4, 0}}, 2, numbers, "nan,52.2,0"},
+        {"a longitude beyond 180 or a latitude beyond 90 is refused", "180.5,52.1 4.6,-90.1,3 572.4,-104.68 4.7,52.3",
+         {{4.7, 52.3, 0}}, 3, nowhere, "180.5,52.1"},
+        {"an empty component or a stray character is refused", "4.5,,1 4.7x,52.3 4.8,52.4", {{4.8, 52.4, 0}}, 2, numbers,
+         "4.5,,1"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.title);
         const QString path = WriteKml(QStringLiteral("line.kml"), Placemark("LineString", c.coordinates));
         CLayer layer;
+        bvtest::CLogCapture log;
         ASSERT_EQ(CFileKml().Load(path, &layer), 0);
         ASSERT_EQ(layer.shapes->GetCount(), 1u) << "the line string is added even when its text is ignored";
         CShape* line = layer.shapes->GetAt(0);
@@ -62,6 +87,17 @@ TEST(KmlFile, CoordinateTexts)
             EXPECT_EQ(line->GetVertex(static_cast<unsigned>(i))->y, c.vertices[i][1]) << i;
             EXPECT_EQ(line->GetVertex(static_cast<unsigned>(i))->z, c.vertices[i][2]) << i;
         }
+        // The refused tuples are told once for the file, with their count and the first of them.
+        const QStringList told = log.Texts(LOG_WARNING, QStringLiteral("General"));
+        if (c.refused == 0)
+            EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join(QLatin1Char('\n')));
+        else
+            EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
+                      QStringLiteral("[KML] [%1]: %2 coordinate tuples refused: %2 %3; the first reads \"%4\".")
+                          .arg(path)
+                          .arg(c.refused)
+                          .arg(QLatin1String(c.reason), QLatin1String(c.first))
+                          .toStdString());
     }
 }
 
@@ -132,48 +168,136 @@ TEST(KmlFile, MalformedFile)
     EXPECT_EQ(empty.maxY, 0.0);
 }
 
-// The public sample files give the geometries and coordinates that GDAL's KML reading gives.
+// The KML files of other programs (GPSBabel's tracks of real receiver logs, whose first fix has no
+// height, its waypoints and routes) give every geometry and vertex that GDAL's KML reading gives:
+// longitude and latitude, and the height of line and polygon vertices (0 where a tuple has none).
 TEST(KmlFile, SampleFilesAgreeWithGdal)
 {
     BV_REQUIRE_PEER("ogrinfo");
-    const QString folder = bvtest::SharedTestData(QStringLiteral("kml"));
-    BV_REQUIRE_SHARED_DATA(folder);
-    const QRegularExpression geometry(QStringLiteral("^  (POINT|LINESTRING|POLYGON)[A-Z ]*\\((.*)\\)\\s*$"));
-    for (const QString& name : {QStringLiteral("kml-points.kml"), QStringLiteral("bounds-test.kml")}) {
-        SCOPED_TRACE(qPrintable(name));
-        const QString path = folder + QLatin1Char('/') + name;
+    QStringList paths;
+    for (const char* sub : {"kml", "texts"}) {
+        const QString folder = bvtest::SharedTestData(QString::fromLatin1(sub));
+        BV_REQUIRE_SHARED_DATA(folder);
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.kml")}, QDir::Files, QDir::Name))
+            paths << folder + QLatin1Char('/') + name;
+    }
+    ASSERT_EQ(paths.size(), 6);
+    const QRegularExpression geometry(QStringLiteral("^  (POINT|LINESTRING|POLYGON)( Z)? \\((.*)\\)\\s*$"));
+    for (const QString& path : paths) {
+        SCOPED_TRACE(qPrintable(path));
         int exitCode = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), path}, {}, &exitCode);
+        const QByteArray out = bvtest::RunProgram(QStringLiteral("ogrinfo"),
+                                                  {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"),
+                                                   QStringLiteral("-geom=ISO_WKT"), path},
+                                                  {}, &exitCode);
         ASSERT_EQ(exitCode, 0);
-        // GDAL's geometries as "type: x y, x y, ..." in file order, each coordinate rounded.
+        // GDAL's geometries as "type: x y [z], ..." (in the order of its layers), each coordinate
+        // rounded; points without their height, as a point shape holds none.
         QStringList expected;
+        int vertices = 0;
         for (const QByteArray& line : out.split('\n')) {
             const QRegularExpressionMatch m = geometry.match(QString::fromUtf8(line));
             if (!m.hasMatch())
                 continue;
+            const bool point = m.captured(1) == QLatin1String("POINT");
             QStringList points;
-            for (const QString& tuple : m.captured(2).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','))) {
+            for (const QString& tuple : m.captured(3).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','))) {
                 const QStringList n = tuple.simplified().split(QLatin1Char(' '));
-                points << QString::asprintf("%.6f %.6f", n.value(0).toDouble(), n.value(1).toDouble());
+                points << (point ? QString::asprintf("%.6f %.6f", n.value(0).toDouble(), n.value(1).toDouble())
+                                 : QString::asprintf("%.6f %.6f %.3f", n.value(0).toDouble(), n.value(1).toDouble(),
+                                                     n.value(2).toDouble()));
+                ++vertices;
             }
             expected << m.captured(1) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
         }
         ASSERT_FALSE(expected.isEmpty());
         CLayer layer;
+        bvtest::CLogCapture log;
         ASSERT_EQ(CFileKml().Load(path, &layer), 0);
+        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[KML]")), 0) << "no tuple left out";
         QStringList ours;
+        int ourVertices = 0;
         for (std::size_t i = 0; i < layer.shapes->GetCount(); ++i) {
             CShape* s = layer.shapes->GetAt(static_cast<unsigned>(i));
-            std::vector<CShapeVertex*> vertices;
-            s->CollectVertices(vertices);
+            std::vector<CShapeVertex*> shapeVertices;
+            s->CollectVertices(shapeVertices);
+            const bool point = s->GetType() == CShape::TypePoint;
             QStringList points;
-            for (const CShapeVertex* v : vertices)
-                points << QString::asprintf("%.6f %.6f", v->x, v->y);
-            const char* type = s->GetType() == CShape::TypePoint ? "POINT" : s->GetType() == CShape::TypePolyline ? "LINESTRING" : "POLYGON";
+            for (const CShapeVertex* v : shapeVertices) {
+                points << (point ? QString::asprintf("%.6f %.6f", v->x, v->y)
+                                 : QString::asprintf("%.6f %.6f %.3f", v->x, v->y, v->z));
+                ++ourVertices;
+            }
+            const char* type = point ? "POINT" : s->GetType() == CShape::TypePolyline ? "LINESTRING" : "POLYGON";
             ours << QString::fromLatin1(type) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
         }
+        EXPECT_EQ(ourVertices, vertices);
         expected.sort();
         ours.sort();
-        EXPECT_EQ(ours, expected);
+        EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// GPSBabel's KML of the track points of real receiver logs: its track (a line string whose first
+// tuple has no height) and its points give every point of GPSBabel's decimal list of the same
+// points, in order, to the file's 1e-6 degrees, with the height where the list has one (to its
+// rounding) and 0 where it has none.
+TEST(KmlFile, ReceiverTracksGiveEveryPointOfTheirDecimalList)
+{
+    constexpr double kDegrees = 1e-6 + 1e-12;   // both files' rounding
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.kml")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 4);
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        // No,Latitude,Longitude,Name,Altitude,...: the altitude is empty for a fix without one.
+        QFile list(folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral("_ref.csv"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        std::vector<std::array<double, 3>> reference;
+        const QList<QByteArray> rows = list.readAll().split('\n');
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const QList<QByteArray> f = rows[r].trimmed().split(',');
+            if (f.size() < 5)
+                continue;
+            reference.push_back({f[2].toDouble(), f[1].toDouble(), f[4].isEmpty() ? 0.0 : f[4].toDouble()});
+        }
+        ASSERT_GT(reference.size(), 5u);
+        CLayer layer;
+        bvtest::CLogCapture log;
+        ASSERT_EQ(CFileKml().Load(folder + QLatin1Char('/') + name, &layer), 0);
+        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[KML]")), 0) << "no tuple left out";
+        std::vector<const CShape*> tracks;
+        std::vector<const CShapePoint*> points;
+        for (std::size_t i = 0; i < layer.shapes->GetCount(); ++i) {
+            const CShape* s = layer.shapes->GetAt(static_cast<unsigned>(i));
+            if (s->GetType() == CShape::TypePolyline)
+                tracks.push_back(s);
+            else if (s->GetType() == CShape::TypePoint)
+                points.push_back(static_cast<const CShapePoint*>(s));
+        }
+        ASSERT_EQ(tracks.size(), 1u);
+        ASSERT_EQ(tracks[0]->GetVertexCount(), reference.size());
+        ASSERT_EQ(points.size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            const CShapeVertex* v = tracks[0]->GetVertex(static_cast<unsigned>(i));
+            EXPECT_NEAR(v->x, reference[i][0], kDegrees) << "track vertex " << i;
+            EXPECT_NEAR(v->y, reference[i][1], kDegrees) << "track vertex " << i;
+            EXPECT_NEAR(v->z, reference[i][2], 0.05 + 1e-9) << "track vertex " << i;   // the list's 0.1 m
+            EXPECT_NEAR(points[i]->GetPoint().x, reference[i][0], kDegrees) << "point " << i;
+            EXPECT_NEAR(points[i]->GetPoint().y, reference[i][1], kDegrees) << "point " << i;
+        }
+        // The track's extent is the list's.
+        double minX = 1e10, maxX = -1e10, minY = 1e10, maxY = -1e10;
+        for (const auto& p : reference) {
+            minX = std::min(minX, p[0]);
+            maxX = std::max(maxX, p[0]);
+            minY = std::min(minY, p[1]);
+            maxY = std::max(maxY, p[1]);
+        }
+        EXPECT_NEAR(layer.minX, minX, kDegrees);
+        EXPECT_NEAR(layer.maxX, maxX, kDegrees);
+        EXPECT_NEAR(layer.minY, minY, kDegrees);
+        EXPECT_NEAR(layer.maxY, maxY, kDegrees);
     }
 }
