@@ -153,24 +153,33 @@ bool CFileAsciiImport::ReadCoordinate(const QString& field, bool isX, double& va
         }
         return true;
     }
-    // A decimal number with one hemisphere letter before or after it; W (longitude) or S
-    // (latitude), in either case, flips the sign.
-    QString text = field.trimmed();
-    const QString letters = isX ? QStringLiteral("EeWw") : QStringLiteral("NnSs");
-    bool flip = false;
-    if (!text.isEmpty() && letters.contains(text.back())) {
-        flip = text.back().toUpper() == (isX ? u'W' : u'S');
-        text.chop(1);
-    } else if (!text.isEmpty() && letters.contains(text.front())) {
-        flip = text.front().toUpper() == (isX ? u'W' : u'S');
-        text.remove(0, 1);
+    // Decimal degrees: a plain number of the locale as it is (an exponent included; its place is
+    // checked with the line's), else through the same reader of angle texts: a sign or one
+    // hemisphere letter (W or S, in either case, for the west and the south) before or after the
+    // number covers it, a degree sign after it is part of it. The locale's minus and decimal
+    // separator become '-' and '.'; with a separator other than a point, a point makes it no
+    // number of the locale.
+    if (FieldNumber(field, value))
+        return true;
+    QString text = field;
+    const QString minus = m_locale.negativeSign();
+    const QString point = m_locale.decimalPoint();
+    if (minus != QLatin1String("-"))
+        text.replace(minus, QLatin1String("-"));
+    if (point != QLatin1String(".")) {
+        if (text.contains(QLatin1Char('.')))
+            text.clear();
+        text.replace(point, QLatin1String("."));
     }
-    if (!FieldNumber(text, value)) {
-        why = QStringLiteral("with a %1 that is no number").arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
+    QString reason;
+    if (!ReadAngleText(text, LATLON_DEGREES, isX, value, &reason)) {
+        // A number beyond 90 or 180 degrees is one at no place on earth.
+        why = reason.startsWith(QLatin1String("beyond"))
+                  ? QStringLiteral("at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)")
+                  : QStringLiteral("with a %1 that is no number")
+                        .arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
         return false;
     }
-    if (flip)
-        value = -value;
     return true;
 }
 

@@ -2,12 +2,17 @@
 // fields, degree formats and the failures that leave no point.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryFile>
+#include <cmath>
+#include <cstdio>
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileAsciiImport.h"
+#include "support/TestSupport.h"
+#include "support/TrackTexts.h"
 
 namespace {
 
@@ -28,8 +33,9 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
         {"defaults", "4.5,52.1,12.3\n", "en-US", 0, QLatin1Char(','), {{4.5, 52.1, 12.3}}},
         {"0,0,5 reveals no separator", "0,0,5\n1;2;3\n", "en-US", 0, QLatin1Char(';'), {{1, 2, 3}}},
         {"decimal comma", "4,5;52,1;12,3\r\n", "de-DE", 0, QLatin1Char(';'), {{4.5, 52.1, 12.3}}},
-        {"hemisphere flips the sign", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
-         {{1, 2, 3}, {-4.5, -52.1, 1}, {4.5, 52.1, 2}}},
+        // A minus and W both say west: the letter covers the whole value, it does not flip a sign.
+        {"hemisphere letters", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
+         {{1, 2, 3}, {-4.5, -52.1, 1}, {-4.5, 52.1, 2}}},
         {"empty field not counted", "1,,2,3\n", "en-US", 0, QLatin1Char(','), {{1, 2, 3}}},
         {"tabs and exponent", "1.5e1\t2\t-3\n", "en-US", 0, QLatin1Char('\t'), {{15, 2, -3}}},
         {"degrees and minutes", "4 15.0 W;52 30.6 N;7\n", "en-US", 1, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
@@ -179,4 +185,91 @@ TEST(FileAsciiImport, PointsBecomeDepthAndPositionPairsOnTheStartDate)
     ASSERT_TRUE(negative.Import(file.fileName(), &raw2)) << "the comment line has no separator and is dropped";
     EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(raw2.records[0])->depthHi, 12.3) << "a negative draft is 0";
     EXPECT_DOUBLE_EQ(raw2.records[0]->time, 0.0) << "without a date, times count from 1970";
+}
+
+// Every track text of ../shared/testdata/texts into raw data, with the separator and format the
+// surveyor chooses, latitude in the first field, longitude in the second and the height as the
+// depth: every line with a height at its place in X_ref.csv within the rounding of the text; a
+// line whose height field is empty has no depth and is refused as such, nothing else. The files
+// with marks also as a Windows-1252 file writes them.
+TEST(FileAsciiImport, TrackTextsOfEveryShapeAtTheirReferencePlaces)
+{
+    const QString texts = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(texts);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("rawtexts"));
+    int files = 0;
+    for (const QString& name : bvtest::TrackNames()) {
+        const std::vector<bvtest::STrackPoint> reference =
+            bvtest::TrackReference(texts + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
+        ASSERT_FALSE(reference.empty()) << qPrintable(name);
+        std::vector<bvtest::STrackPoint> withHeight;
+        for (const bvtest::STrackPoint& p : reference)
+            if (p.hasHeight)
+                withHeight.push_back(p);
+        const int withoutHeight = static_cast<int>(reference.size() - withHeight.size());
+        for (const bvtest::STrackShape& shape : bvtest::TrackShapes()) {
+            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
+            QFile source(texts + QLatin1Char('/') + fileName);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << qPrintable(fileName);
+            const QByteArray utf8 = source.readAll();
+            std::vector<std::pair<const char*, QByteArray>> encodings = {{"UTF-8", utf8}};
+            if (shape.marks)
+                encodings.emplace_back("Windows-1252", bvtest::TrackTextAs1252(utf8));
+            for (const auto& [encoding, bytes] : encodings) {
+                SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(fileName, QLatin1String(encoding)).toStdString());
+                const QString path = folder + QLatin1Char('/') + QLatin1String(encoding) + fileName;
+                QFile out(path);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                ASSERT_EQ(out.write(bytes), bytes.size());
+                out.close();
+                ++files;
+                CFileAsciiImport reader;
+                reader.settings.coordinateFormat = static_cast<std::uint8_t>(shape.format);
+                reader.settings.separator = static_cast<std::uint8_t>(shape.separator);
+                reader.settings.xColumn = 2;
+                reader.settings.yColumn = 1;
+                reader.settings.zColumn = 3;
+                ASSERT_TRUE(reader.Load(path)) << qPrintable(reader.Refusals().Summary());
+                std::printf("[ texts    ] raw data %-42s %-12s %3zu of %3zu points, %d without a height\n",
+                            qPrintable(fileName), encoding, reader.Points().size(), reference.size(), withoutHeight);
+                EXPECT_EQ(reader.Refusals().Summary(),
+                          withoutHeight == 0 ? QString()
+                                             : QStringLiteral("%1 lines refused: %1 without a depth field").arg(withoutHeight));
+                ASSERT_EQ(reader.Points().size(), withHeight.size());
+                int away = 0;
+                for (std::size_t i = 0; i < withHeight.size(); ++i) {
+                    const CFileAsciiImport::Point& p = reader.Points()[i];
+                    if (!bvtest::TrackPointWithin(shape, withHeight[i], p.y, p.x) || std::fabs(p.z - withHeight[i].height) > 1e-9) {
+                        if (away++ == 0)
+                            ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
+                                          << " instead of " << withHeight[i].latitude << ", " << withHeight[i].longitude
+                                          << ", " << withHeight[i].height;
+                    }
+                }
+                EXPECT_EQ(away, 0) << "points away from their place";
+            }
+        }
+    }
+    EXPECT_EQ(files, 36);
+}
+
+// Decimal degrees as other programs write them: a degree sign after the number and a hemisphere
+// letter before or after it, read through the one reader of angle texts; the sign or letter
+// covers the whole value.
+TEST(FileAsciiImport, DecimalDegreesWithDegreeSignsAndLetters)
+{
+    CFileAsciiImport reader;
+    reader.settings.separator = ';';
+    ASSERT_TRUE(reader.ApplySettings());
+    ASSERT_TRUE(reader.ReadPoints(QString::fromUtf8("13.714210°;45.273519°;211.2\n13.714210 ° W;S 45.273519°;1\n"
+                                                    "w4.5;52.1n;2\n-4.5W;52.1;3\n4.5x°;52.1;4\n")));
+    const std::vector<CFileAsciiImport::Point> want = {
+        {13.714210, 45.273519, 211.2}, {-13.714210, -45.273519, 1}, {-4.5, 52.1, 2}, {-4.5, 52.1, 3}};
+    ASSERT_EQ(reader.Points().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(reader.Points()[i].x, want[i].x, 1e-12) << i;
+        EXPECT_NEAR(reader.Points()[i].y, want[i].y, 1e-12) << i;
+        EXPECT_NEAR(reader.Points()[i].z, want[i].z, 1e-12) << i;
+    }
+    EXPECT_EQ(reader.Refusals().Summary(), QStringLiteral("1 lines refused: 1 with a longitude that is no number"));
 }
