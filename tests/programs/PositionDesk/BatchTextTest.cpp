@@ -6,10 +6,12 @@
 #include "PositionDesk/TextConversion.h"
 #include "PositionDesk/WzdSettings.h"
 #include "support/TestSupport.h"
+#include "support/TrackTexts.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -290,4 +292,61 @@ TEST_F(TextRun, CancelledOrFailedRunsLeaveNoOutputAndKeepAnEarlierFile)
 
     // No stray temporary files beside the destination.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// Every track text of ../shared/testdata/texts through the batch conversion from WGS 84 to WGS 84,
+// with the format and separator the surveyor chooses for it (longitude in the second field,
+// latitude in the first, the height in the third, passed through when empty): every line written
+// with its point at its place in X_ref.csv within the rounding of the text. The files with
+// marks also as a Windows-1252 file writes them.
+TEST_F(TextRun, TrackTextsOfEveryShapeAtTheirReferencePlaces)
+{
+    const QString texts = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(texts);
+    int files = 0;
+    for (const QString& name : bvtest::TrackNames()) {
+        const std::vector<bvtest::STrackPoint> reference =
+            bvtest::TrackReference(texts + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
+        ASSERT_FALSE(reference.empty()) << qPrintable(name);
+        for (const bvtest::STrackShape& shape : bvtest::TrackShapes()) {
+            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
+            QFile source(texts + QLatin1Char('/') + fileName);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << qPrintable(fileName);
+            const QByteArray utf8 = source.readAll();
+            std::vector<std::pair<const char*, QByteArray>> encodings = {{"UTF-8", utf8}};
+            if (shape.marks)
+                encodings.emplace_back("Windows-1252", bvtest::TrackTextAs1252(utf8));
+            for (const auto& [encoding, bytes] : encodings) {
+                SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(fileName, QLatin1String(encoding)).toStdString());
+                ++files;
+                SWzdSettings s;
+                s.sourceDatum = 4326;
+                s.destinationDatum = 4326;
+                s.sourcePath = Write(QLatin1String(encoding) + fileName, bytes);
+                s.destinationPath = folder + QStringLiteral("/out.txt");
+                s.format = shape.format == 0 ? 0 : shape.format == 1 ? 1 : 3;
+                s.separatorChoice = shape.separator == ',' ? 1 : shape.separator == ';' ? 2 : 5;
+                s.xColumn = 2;
+                s.yColumn = 1;
+                s.altitudeColumn = 3;
+                errors.clear();
+                EXPECT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+                QList<QByteArray> lines = Read(s.destinationPath).split('\n');
+                if (!lines.isEmpty() && lines.back().isEmpty())
+                    lines.removeLast();
+                std::printf("[ texts    ] batch %-42s %-12s %3lld of %3zu points\n", qPrintable(fileName), encoding,
+                            static_cast<long long>(lines.size()), reference.size());
+                ASSERT_EQ(static_cast<std::size_t>(lines.size()), reference.size());
+                int away = 0;
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    const QList<QByteArray> f = lines[static_cast<int>(i)].split(shape.separator);
+                    ASSERT_GE(f.size(), 2) << lines[static_cast<int>(i)].constData();
+                    if (!bvtest::TrackPointWithin(shape, reference[i], f[0].toDouble(), f[1].toDouble()) && away++ == 0)
+                        ADD_FAILURE() << "line " << i + 1 << " written as " << lines[static_cast<int>(i)].constData();
+                }
+                EXPECT_EQ(away, 0) << "points away from their place";
+            }
+        }
+    }
+    EXPECT_EQ(files, 36);
 }
