@@ -187,78 +187,59 @@ TEST(AsciiImportTexts, AnglesWithMarksAndBlanksInEveryFormat)
 // third field does), none refused; and the waypoints made from it at the same places.
 TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
 {
-    const QString texts = bvtest::SharedTestData(QStringLiteral("texts"));
-    BV_REQUIRE_SHARED_DATA(texts);
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(folder);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
     STextsGeo geo;
-    int files = 0;
-    for (const QString& name : bvtest::TrackNames()) {
-        const std::vector<bvtest::STrackPoint> reference =
-            bvtest::TrackReference(texts + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
-        ASSERT_FALSE(reference.empty()) << qPrintable(name);
-        for (const bvtest::STrackShape& shape : bvtest::TrackShapes()) {
-            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
-            QFile source(texts + QLatin1Char('/') + fileName);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << qPrintable(fileName);
-            const QByteArray utf8 = source.readAll();
-            std::vector<std::pair<const char*, QByteArray>> encodings = {{"UTF-8", utf8}};
-            if (shape.marks) {
-                ASSERT_TRUE(utf8.contains("\xC2\xB0")) << qPrintable(fileName) << " holds degree signs";
-                const QByteArray single = bvtest::TrackTextAs1252(utf8);
-                ASSERT_TRUE(single.contains('\xB0') && !single.contains('\xC2'));
-                encodings.emplace_back("Windows-1252", single);
-            }
-            for (const auto& [encoding, bytes] : encodings) {
-                const QString path = geo.Write(QString::fromLatin1(encoding) + QLatin1Char('-') + fileName, bytes);
-                ++files;
-                for (const int separator : {TextsSeparatorChoice(shape.separator), int(ASCII_SEPARATOR_AUTO)}) {
-                    for (const bool depths : {false, true}) {
-                        SCOPED_TRACE(QStringLiteral("%1 (%2), separator choice %3, %4")
-                                         .arg(fileName, QLatin1String(encoding))
-                                         .arg(separator)
-                                         .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
-                                         .toStdString());
-                        CAsciiDataImport run = geo.Import(shape.format, separator, depths);
-                        EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
-                        EXPECT_EQ(run.separatorUsed, shape.separator);
-                        EXPECT_EQ(run.refusals.Total(), 0) << qPrintable(run.refusals.Summary());
-                        if (!depths)
-                            std::printf("[ texts    ] %-36s %-12s separator %-6s %3zu of %3zu points\n",
-                                        qPrintable(fileName), encoding,
-                                        separator == ASCII_SEPARATOR_AUTO ? "found" : "chosen", run.points.size(),
-                                        reference.size());
-                        EXPECT_EQ(run.points.size(), reference.size());
-                        if (run.points.size() != reference.size())
-                            continue;
-                        int away = 0;
-                        for (std::size_t i = 0; i < reference.size(); ++i) {
-                            const CShapeVertex& p = run.points[i];
-                            const double height = reference[i].hasHeight ? reference[i].height : 0.0;
-                            if (!bvtest::TrackPointWithin(shape, reference[i], p.y, p.x) || std::fabs(p.z - height) > 1e-9) {
-                                if (away++ == 0)
-                                    ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
-                                                  << " instead of " << reference[i].latitude << ", "
-                                                  << reference[i].longitude << ", " << height;
-                            }
-                        }
-                        EXPECT_EQ(away, 0) << "points away from their place";
-                        if (separator == ASCII_SEPARATOR_AUTO || depths)
-                            continue;
-                        // The waypoints made from them.
-                        CWaypoints waypoints;
-                        CAsciiDataImport::STargets targets;
-                        targets.waypoints = &waypoints;
-                        ASSERT_TRUE(run.Build(ASCII_IMPORT_WAYPOINTS, path, targets));
-                        ASSERT_EQ(static_cast<std::size_t>(waypoints.GetCount()), reference.size());
-                        for (std::size_t i = 0; i < reference.size(); ++i) {
-                            const CWaypoint* w = waypoints.GetAt(static_cast<int>(i));
-                            EXPECT_TRUE(bvtest::TrackPointWithin(shape, reference[i], w->latitude, w->longitude))
-                                << "waypoint " << i + 1;
-                        }
+    for (const bvtest::STrackText& text : texts) {
+        const std::vector<bvtest::STrackPoint>& reference = text.reference;
+        const QString path = geo.Write(QLatin1String(text.encoding) + QLatin1Char('-') + text.fileName, text.bytes);
+        for (const int separator : {TextsSeparatorChoice(text.shape.separator), int(ASCII_SEPARATOR_AUTO)}) {
+            for (const bool depths : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 (%2), separator choice %3, %4")
+                                 .arg(text.fileName, QLatin1String(text.encoding))
+                                 .arg(separator)
+                                 .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
+                                 .toStdString());
+                CAsciiDataImport run = geo.Import(text.shape.format, separator, depths);
+                EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+                EXPECT_EQ(run.separatorUsed, text.shape.separator);
+                EXPECT_EQ(run.refusals.Total(), 0) << qPrintable(run.refusals.Summary());
+                if (!depths)
+                    std::printf("[ texts    ] %-36s %-12s separator %-6s %3zu of %3zu points\n",
+                                qPrintable(text.fileName), text.encoding,
+                                separator == ASCII_SEPARATOR_AUTO ? "found" : "chosen", run.points.size(),
+                                reference.size());
+                EXPECT_EQ(run.points.size(), reference.size());
+                if (run.points.size() != reference.size())
+                    continue;
+                int away = 0;
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    const CShapeVertex& p = run.points[i];
+                    const double height = reference[i].hasHeight ? reference[i].height : 0.0;
+                    if (!bvtest::TrackPointWithin(text.shape, reference[i], p.y, p.x) || std::fabs(p.z - height) > 1e-9) {
+                        if (away++ == 0)
+                            ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
+                                          << " instead of " << reference[i].latitude << ", " << reference[i].longitude
+                                          << ", " << height;
                     }
+                }
+                EXPECT_EQ(away, 0) << "points away from their place";
+                if (separator == ASCII_SEPARATOR_AUTO || depths)
+                    continue;
+                // The waypoints made from them.
+                CWaypoints waypoints;
+                CAsciiDataImport::STargets targets;
+                targets.waypoints = &waypoints;
+                ASSERT_TRUE(run.Build(ASCII_IMPORT_WAYPOINTS, path, targets));
+                ASSERT_EQ(static_cast<std::size_t>(waypoints.GetCount()), reference.size());
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    const CWaypoint* w = waypoints.GetAt(static_cast<int>(i));
+                    EXPECT_TRUE(bvtest::TrackPointWithin(text.shape, reference[i], w->latitude, w->longitude))
+                        << "waypoint " << i + 1;
                 }
             }
         }
     }
-    // 4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252.
-    EXPECT_EQ(files, 36);
 }

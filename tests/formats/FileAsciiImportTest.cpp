@@ -194,63 +194,49 @@ TEST(FileAsciiImport, PointsBecomeDepthAndPositionPairsOnTheStartDate)
 // with marks also as a Windows-1252 file writes them.
 TEST(FileAsciiImport, TrackTextsOfEveryShapeAtTheirReferencePlaces)
 {
-    const QString texts = bvtest::SharedTestData(QStringLiteral("texts"));
-    BV_REQUIRE_SHARED_DATA(texts);
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("rawtexts"));
-    int files = 0;
-    for (const QString& name : bvtest::TrackNames()) {
-        const std::vector<bvtest::STrackPoint> reference =
-            bvtest::TrackReference(texts + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
-        ASSERT_FALSE(reference.empty()) << qPrintable(name);
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(folder);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
+    const QString work = bvtest::NewTempFolder(QStringLiteral("rawtexts"));
+    for (const bvtest::STrackText& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(text.fileName, QLatin1String(text.encoding)).toStdString());
         std::vector<bvtest::STrackPoint> withHeight;
-        for (const bvtest::STrackPoint& p : reference)
+        for (const bvtest::STrackPoint& p : text.reference)
             if (p.hasHeight)
                 withHeight.push_back(p);
-        const int withoutHeight = static_cast<int>(reference.size() - withHeight.size());
-        for (const bvtest::STrackShape& shape : bvtest::TrackShapes()) {
-            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
-            QFile source(texts + QLatin1Char('/') + fileName);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << qPrintable(fileName);
-            const QByteArray utf8 = source.readAll();
-            std::vector<std::pair<const char*, QByteArray>> encodings = {{"UTF-8", utf8}};
-            if (shape.marks)
-                encodings.emplace_back("Windows-1252", bvtest::TrackTextAs1252(utf8));
-            for (const auto& [encoding, bytes] : encodings) {
-                SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(fileName, QLatin1String(encoding)).toStdString());
-                const QString path = folder + QLatin1Char('/') + QLatin1String(encoding) + fileName;
-                QFile out(path);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                ASSERT_EQ(out.write(bytes), bytes.size());
-                out.close();
-                ++files;
-                CFileAsciiImport reader;
-                reader.settings.coordinateFormat = static_cast<std::uint8_t>(shape.format);
-                reader.settings.separator = static_cast<std::uint8_t>(shape.separator);
-                reader.settings.xColumn = 2;
-                reader.settings.yColumn = 1;
-                reader.settings.zColumn = 3;
-                ASSERT_TRUE(reader.Load(path)) << qPrintable(reader.Refusals().Summary());
-                std::printf("[ texts    ] raw data %-42s %-12s %3zu of %3zu points, %d without a height\n",
-                            qPrintable(fileName), encoding, reader.Points().size(), reference.size(), withoutHeight);
-                EXPECT_EQ(reader.Refusals().Summary(),
-                          withoutHeight == 0 ? QString()
-                                             : QStringLiteral("%1 lines refused: %1 without a depth field").arg(withoutHeight));
-                ASSERT_EQ(reader.Points().size(), withHeight.size());
-                int away = 0;
-                for (std::size_t i = 0; i < withHeight.size(); ++i) {
-                    const CFileAsciiImport::Point& p = reader.Points()[i];
-                    if (!bvtest::TrackPointWithin(shape, withHeight[i], p.y, p.x) || std::fabs(p.z - withHeight[i].height) > 1e-9) {
-                        if (away++ == 0)
-                            ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
-                                          << " instead of " << withHeight[i].latitude << ", " << withHeight[i].longitude
-                                          << ", " << withHeight[i].height;
-                    }
-                }
-                EXPECT_EQ(away, 0) << "points away from their place";
+        const int withoutHeight = static_cast<int>(text.reference.size() - withHeight.size());
+        const QString path = work + QLatin1Char('/') + QLatin1String(text.encoding) + text.fileName;
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(text.bytes), text.bytes.size());
+        out.close();
+        CFileAsciiImport reader;
+        reader.settings.coordinateFormat = static_cast<std::uint8_t>(text.shape.format);
+        reader.settings.separator = static_cast<std::uint8_t>(text.shape.separator);
+        reader.settings.xColumn = 2;
+        reader.settings.yColumn = 1;
+        reader.settings.zColumn = 3;
+        ASSERT_TRUE(reader.Load(path)) << qPrintable(reader.Refusals().Summary());
+        std::printf("[ texts    ] raw data %-36s %-12s %3zu of %3zu points, %d without a height\n",
+                    qPrintable(text.fileName), text.encoding, reader.Points().size(), text.reference.size(),
+                    withoutHeight);
+        EXPECT_EQ(reader.Refusals().Summary(),
+                  withoutHeight == 0 ? QString()
+                                     : QStringLiteral("%1 lines refused: %1 without a depth field").arg(withoutHeight));
+        ASSERT_EQ(reader.Points().size(), withHeight.size());
+        int away = 0;
+        for (std::size_t i = 0; i < withHeight.size(); ++i) {
+            const CFileAsciiImport::Point& p = reader.Points()[i];
+            if (!bvtest::TrackPointWithin(text.shape, withHeight[i], p.y, p.x) || std::fabs(p.z - withHeight[i].height) > 1e-9) {
+                if (away++ == 0)
+                    ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z << " instead of "
+                                  << withHeight[i].latitude << ", " << withHeight[i].longitude << ", "
+                                  << withHeight[i].height;
             }
         }
+        EXPECT_EQ(away, 0) << "points away from their place";
     }
-    EXPECT_EQ(files, 36);
 }
 
 // Decimal degrees as other programs write them: a degree sign after the number and a hemisphere

@@ -95,6 +95,41 @@ inline QByteArray TrackTextAs1252(const QByteArray& utf8)
     return QString::fromUtf8(utf8).toLatin1();
 }
 
+// One text file to read: a track in one shape and one encoding, with the reference of its track.
+struct STrackText {
+    QString fileName;      // X_<shape>.txt
+    const char* encoding;  // "UTF-8" (the file as gpsbabel wrote it) or "Windows-1252"
+    STrackShape shape;
+    QByteArray bytes;
+    std::vector<STrackPoint> reference;
+};
+
+// Every track in every shape of the folder, as UTF-8 and, for the shapes with marks, as a
+// Windows-1252 file writes it (36 texts); empty when a file or a reference does not read, or a
+// shape said to have marks has no degree sign.
+inline std::vector<STrackText> TrackTexts(const QString& folder)
+{
+    std::vector<STrackText> texts;
+    for (const QString& name : TrackNames()) {
+        const std::vector<STrackPoint> reference = TrackReference(folder + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
+        if (reference.empty())
+            return {};
+        for (const STrackShape& shape : TrackShapes()) {
+            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
+            QFile file(folder + QLatin1Char('/') + fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                return {};
+            const QByteArray utf8 = file.readAll();
+            if (shape.marks != utf8.contains("\xC2\xB0"))
+                return {};
+            texts.push_back({fileName, "UTF-8", shape, utf8, reference});
+            if (shape.marks)
+                texts.push_back({fileName, "Windows-1252", shape, TrackTextAs1252(utf8), reference});
+        }
+    }
+    return texts;
+}
+
 // Within the rounding of the shape: the distance in degrees of latitude and of longitude.
 inline bool TrackPointWithin(const STrackShape& shape, const STrackPoint& want, double latitude, double longitude)
 {

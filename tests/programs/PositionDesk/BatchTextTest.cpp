@@ -301,52 +301,43 @@ TEST_F(TextRun, CancelledOrFailedRunsLeaveNoOutputAndKeepAnEarlierFile)
 // marks also as a Windows-1252 file writes them.
 TEST_F(TextRun, TrackTextsOfEveryShapeAtTheirReferencePlaces)
 {
-    const QString texts = bvtest::SharedTestData(QStringLiteral("texts"));
-    BV_REQUIRE_SHARED_DATA(texts);
-    int files = 0;
-    for (const QString& name : bvtest::TrackNames()) {
-        const std::vector<bvtest::STrackPoint> reference =
-            bvtest::TrackReference(texts + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
-        ASSERT_FALSE(reference.empty()) << qPrintable(name);
-        for (const bvtest::STrackShape& shape : bvtest::TrackShapes()) {
-            const QString fileName = name + QLatin1Char('_') + QLatin1String(shape.suffix) + QStringLiteral(".txt");
-            QFile source(texts + QLatin1Char('/') + fileName);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << qPrintable(fileName);
-            const QByteArray utf8 = source.readAll();
-            std::vector<std::pair<const char*, QByteArray>> encodings = {{"UTF-8", utf8}};
-            if (shape.marks)
-                encodings.emplace_back("Windows-1252", bvtest::TrackTextAs1252(utf8));
-            for (const auto& [encoding, bytes] : encodings) {
-                SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(fileName, QLatin1String(encoding)).toStdString());
-                ++files;
-                SWzdSettings s;
-                s.sourceDatum = 4326;
-                s.destinationDatum = 4326;
-                s.sourcePath = Write(QLatin1String(encoding) + fileName, bytes);
-                s.destinationPath = folder + QStringLiteral("/out.txt");
-                s.format = shape.format == 0 ? 0 : shape.format == 1 ? 1 : 3;
-                s.separatorChoice = shape.separator == ',' ? 1 : shape.separator == ';' ? 2 : 5;
-                s.xColumn = 2;
-                s.yColumn = 1;
-                s.altitudeColumn = 3;
-                errors.clear();
-                EXPECT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
-                QList<QByteArray> lines = Read(s.destinationPath).split('\n');
-                if (!lines.isEmpty() && lines.back().isEmpty())
-                    lines.removeLast();
-                std::printf("[ texts    ] batch %-42s %-12s %3lld of %3zu points\n", qPrintable(fileName), encoding,
-                            static_cast<long long>(lines.size()), reference.size());
-                ASSERT_EQ(static_cast<std::size_t>(lines.size()), reference.size());
-                int away = 0;
-                for (std::size_t i = 0; i < reference.size(); ++i) {
-                    const QList<QByteArray> f = lines[static_cast<int>(i)].split(shape.separator);
-                    ASSERT_GE(f.size(), 2) << lines[static_cast<int>(i)].constData();
-                    if (!bvtest::TrackPointWithin(shape, reference[i], f[0].toDouble(), f[1].toDouble()) && away++ == 0)
-                        ADD_FAILURE() << "line " << i + 1 << " written as " << lines[static_cast<int>(i)].constData();
-                }
-                EXPECT_EQ(away, 0) << "points away from their place";
-            }
+    const QString source = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(source);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(source);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
+    for (const bvtest::STrackText& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(text.fileName, QLatin1String(text.encoding)).toStdString());
+        SWzdSettings s;
+        s.sourceDatum = 4326;
+        s.destinationDatum = 4326;
+        s.sourcePath = Write(QLatin1String(text.encoding) + text.fileName, text.bytes);
+        s.destinationPath = folder + QStringLiteral("/out.txt");
+        s.format = text.shape.format == 0 ? 0 : text.shape.format == 1 ? 1 : 3;
+        s.separatorChoice = text.shape.separator == ',' ? 1 : text.shape.separator == ';' ? 2 : 5;
+        s.xColumn = 2;
+        s.yColumn = 1;
+        s.altitudeColumn = 3;
+        errors.clear();
+        EXPECT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+        QList<QByteArray> lines = Read(s.destinationPath).split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        std::printf("[ texts    ] batch %-36s %-12s %3lld of %3zu points\n", qPrintable(text.fileName), text.encoding,
+                    static_cast<long long>(lines.size()), text.reference.size());
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), text.reference.size());
+        int away = 0;
+        for (std::size_t i = 0; i < text.reference.size(); ++i) {
+            const QByteArray& line = lines[static_cast<int>(i)];
+            const QList<QByteArray> f = line.split(text.shape.separator);
+            ASSERT_GE(f.size(), 2) << line.constData();
+            // An empty height stays empty (blank-separated columns close up behind the last field).
+            const bool height = text.reference[i].hasHeight
+                                    ? f.size() > 2 && std::fabs(f[2].toDouble() - text.reference[i].height) < 1e-9
+                                    : f.size() == 2 || f[2].isEmpty();
+            if ((!bvtest::TrackPointWithin(text.shape, text.reference[i], f[0].toDouble(), f[1].toDouble()) || !height) &&
+                away++ == 0)
+                ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
         }
+        EXPECT_EQ(away, 0) << "points away from their place";
     }
-    EXPECT_EQ(files, 36);
 }
