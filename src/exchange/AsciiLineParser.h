@@ -60,9 +60,10 @@ public:
     // as the file holds them: degree, minute and second marks (whatever encoding the file was
     // decoded from), blanks between the parts, a sign or a hemisphere letter for the whole
     // value; decimal degrees written as a plain number of the locale are taken as they are.
-    // Grid coordinates are numbers of the locale with an optional hemisphere letter. A third field without a number (a name) gives the depth 0
-    // unless depthRequired; a number with more after it gives no point. A line with two fields
-    // (a trailing separator and nothing after it included) gives the depth 0.
+    // Grid coordinates are numbers of the locale with an optional hemisphere letter. A third
+    // field without a number (a name) gives the depth 0 unless depthRequired; a number with more
+    // after it gives no point. A line with two fields (a trailing separator and nothing after it
+    // included) gives the depth 0.
     int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:

@@ -161,23 +161,26 @@ bool CFileAsciiImport::ReadCoordinate(const QString& field, bool isX, double& va
     // number of the locale.
     if (FieldNumber(field, value))
         return true;
+    const QString noNumber =
+        QStringLiteral("with a %1 that is no number").arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
     QString text = field;
     const QString minus = m_locale.negativeSign();
     const QString point = m_locale.decimalPoint();
     if (minus != QLatin1String("-"))
         text.replace(minus, QLatin1String("-"));
     if (point != QLatin1String(".")) {
-        if (text.contains(QLatin1Char('.')))
-            text.clear();
+        if (text.contains(QLatin1Char('.'))) {
+            why = noNumber;
+            return false;
+        }
         text.replace(point, QLatin1String("."));
     }
     QString reason;
     if (!ReadAngleText(text, LATLON_DEGREES, isX, value, &reason)) {
-        // A number beyond 90 or 180 degrees is one at no place on earth.
+        // A number beyond 90 or 180 degrees is told as a plain one is: at no place on earth.
         why = reason.startsWith(QLatin1String("beyond"))
                   ? QStringLiteral("at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)")
-                  : QStringLiteral("with a %1 that is no number")
-                        .arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
+                  : noNumber;
         return false;
     }
     return true;

@@ -34,8 +34,9 @@ public:
     bool ApplySettings();
     // Reads the points of a text (the file's contents, decoded). Every line gives its own point:
     // a line without its x, y or depth field, or with one that does not read whole (a number of
-    // the locale with a hemisphere letter, or degrees and minutes), or at no place on earth, is
-    // refused and counted; a blank line holds no record.
+    // the locale, or an angle text: decimal degrees with a hemisphere letter or a degree sign,
+    // degrees and minutes), or at no place on earth, is refused and counted; a blank line holds
+    // no record.
     bool ReadPoints(const QString& text);
 
     // The leading number of text from position 'at' in the locale's format (optional sign,

@@ -248,7 +248,7 @@ TEST(FileAsciiImport, DecimalDegreesWithDegreeSignsAndLetters)
     reader.settings.separator = ';';
     ASSERT_TRUE(reader.ApplySettings());
     ASSERT_TRUE(reader.ReadPoints(QString::fromUtf8("13.714210°;45.273519°;211.2\n13.714210 ° W;S 45.273519°;1\n"
-                                                    "w4.5;52.1n;2\n-4.5W;52.1;3\n4.5x°;52.1;4\n")));
+                                                    "w4.5;52.1n;2\n-4.5W;52.1;3\n4.5x°;52.1;4\n181°E;52.1;5\n")));
     const std::vector<CFileAsciiImport::Point> want = {
         {13.714210, 45.273519, 211.2}, {-13.714210, -45.273519, 1}, {-4.5, 52.1, 2}, {-4.5, 52.1, 3}};
     ASSERT_EQ(reader.Points().size(), want.size());
@@ -257,5 +257,7 @@ TEST(FileAsciiImport, DecimalDegreesWithDegreeSignsAndLetters)
         EXPECT_NEAR(reader.Points()[i].y, want[i].y, 1e-12) << i;
         EXPECT_NEAR(reader.Points()[i].z, want[i].z, 1e-12) << i;
     }
-    EXPECT_EQ(reader.Refusals().Summary(), QStringLiteral("1 lines refused: 1 with a longitude that is no number"));
+    EXPECT_EQ(reader.Refusals().Summary(),
+              QStringLiteral("2 lines refused: 1 with a longitude that is no number, 1 at no place on earth (latitude "
+                             "beyond 90 or longitude beyond 180 degrees)"));
 }
