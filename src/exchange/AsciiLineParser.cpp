@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/HelperText.h"
 
 namespace {
@@ -54,19 +55,17 @@ QStringView AsciiImportBody(const char16_t* line, qsizetype length)
 
 bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 {
-    // The separator that splits the line into fields that read in the chosen format: a TAB, ";",
-    // ",", "|" before a blank, as blanks may stand inside the fields (degrees, minutes and
-    // seconds; a hemisphere letter apart from its number).
+    // The separator that splits the line into fields that read in the chosen order and format.
     CAsciiLineParser trial = *this;
-    for (const char candidate : {'\t', ';', ',', '|', ' '}) {
-        if (!line.contains(QLatin1Char(candidate)))
-            continue;
-        trial.separator = candidate;
+    const char16_t reads = fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
+        trial.separator = static_cast<char>(candidate);
         CShapeVertex point;
-        if (trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) == ASCII_LINE_POINT) {
-            found = candidate;
-            return true;
-        }
+        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
+               ASCII_LINE_POINT;
+    });
+    if (reads != 0) {
+        found = static_cast<char>(reads);
+        return true;
     }
     // No choice gives a point: the character right after the number that starts the line.
     const QStringView body = AsciiImportBody(reinterpret_cast<const char16_t*>(line.constData()), line.size());
