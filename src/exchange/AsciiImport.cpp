@@ -135,8 +135,8 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     parser.format = format;
     parser.depthRequired = depths;
     parser.separator = SeparatorChar(separator);
-    // "Auto": the character after the number that starts the first data line; that line is then
-    // read again as data.
+    // "Auto": the separator that splits the first data line into fields that read (see
+    // DetectSeparator); that line is then read again as data.
     QString pending;
     bool havePending = false;
     if (parser.separator == 0) {

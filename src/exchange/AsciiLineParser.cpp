@@ -2,27 +2,50 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/HelperText.h"
-
-#include <string_view>
 
 namespace {
 
-// A line as single-byte characters for splitting and number parsing: characters beyond ASCII
-// become 0x01, which is neither a separator nor part of a number. Line ends are dropped.
-int AsciiImportNarrow(const char16_t* line, qsizetype length, char* out, int capacity)
+bool AsciiImportBlank(char16_t c)
 {
-    int n = 0;
-    for (qsizetype i = 0; i < length && n + 1 < capacity; ++i) {
-        const char16_t u = line[i];
-        out[n++] = u < 0x80 ? static_cast<char>(u) : '\x01';
+    return c == u' ' || c == u'\t';
+}
+
+// A field without the blanks around it.
+QStringView AsciiImportTrim(QStringView field)
+{
+    while (!field.isEmpty() && AsciiImportBlank(field.front().unicode()))
+        field = field.mid(1);
+    while (!field.isEmpty() && AsciiImportBlank(field.back().unicode()))
+        field.chop(1);
+    return field;
+}
+
+// A number field as single-byte characters for the number readers: characters beyond ASCII
+// become 0x01, which no number holds.
+std::string AsciiImportNarrow(QStringView field)
+{
+    std::string out(static_cast<std::size_t>(field.size()), '\x01');
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char16_t u = field.at(i).unicode();
+        if (u < 0x80)
+            out[static_cast<std::size_t>(i)] = static_cast<char>(u);
     }
-    while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n'))
-        --n;
-    out[n] = 0;
-    return n;
+    return out;
+}
+
+// The line without its line end.
+QStringView AsciiImportBody(const char16_t* line, qsizetype length)
+{
+    QStringView text(line, length);
+    while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -32,43 +55,70 @@ int AsciiImportNarrow(const char16_t* line, qsizetype length, char* out, int cap
 
 bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 {
-    char text[kLineBuffer];
-    const int n = AsciiImportNarrow(reinterpret_cast<const char16_t*>(line.constData()), line.size(), text, kLineBuffer);
+    // The separator that splits the line into fields that read in the chosen order and format.
+    CAsciiLineParser trial = *this;
+    const char16_t reads = fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
+        trial.separator = static_cast<char>(candidate);
+        CShapeVertex point;
+        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
+               ASCII_LINE_POINT;
+    });
+    if (reads != 0) {
+        found = static_cast<char>(reads);
+        return true;
+    }
+    // No choice gives a point: the character right after the number that starts the line.
+    const QStringView body = AsciiImportBody(reinterpret_cast<const char16_t*>(line.constData()), line.size());
+    const std::string text = AsciiImportNarrow(body);
+    const char* const end = text.data() + text.size();
     double value = 0.0;
-    const char* after = m_numbers.ParseNumber(text, text + n, value);
-    if (!after || after >= text + n)
+    const char* after = m_numbers.ParseNumber(text.data(), end, value);
+    if (!after || after >= end || *after == '\x01')
         return false;
     found = *after;
     return true;
 }
 
-bool CAsciiLineParser::ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const
+bool CAsciiLineParser::ParseCoordinate(QStringView field, bool isX, double& value) const
 {
-    std::string_view field = TrimBlanks(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    field = AsciiImportTrim(field);
     const char decimal = m_numbers.decimal;
-    if (format == ASCII_FORMAT_DECIMAL) {
-        // One hemisphere letter may stand before or after the number ("N 52.1", "4.25 W"); W
-        // (x) or S (y) makes it negative.
+    const bool geographic = order == ASCII_ORDER_LON_LAT || order == ASCII_ORDER_LAT_LON;
+    if (format == ASCII_FORMAT_DECIMAL && !geographic) {
+        // Grid coordinates: a number of the locale. One letter may stand before or after it
+        // ("N 5720000.5", "431000 E"); W (x) or S (y) makes it negative.
+        std::string narrow = AsciiImportNarrow(field);
+        std::string_view number(narrow);
         const auto isLetter = [](char c) { return c == 'N' || c == 'S' || c == 'E' || c == 'W'; };
         bool negative = false;
-        if (!field.empty() && isLetter(field.back())) {
-            negative = field.back() == (isX ? 'W' : 'S');
-            field = TrimBlanks(field.substr(0, field.size() - 1));
-        } else if (!field.empty() && isLetter(field.front())) {
-            negative = field.front() == (isX ? 'W' : 'S');
-            field = TrimBlanks(field.substr(1));
+        if (!number.empty() && isLetter(number.back())) {
+            negative = number.back() == (isX ? 'W' : 'S');
+            number = TrimBlanks(number.substr(0, number.size() - 1));
+        } else if (!number.empty() && isLetter(number.front())) {
+            negative = number.front() == (isX ? 'W' : 'S');
+            number = TrimBlanks(number.substr(1));
         }
         double v = 0.0;
-        if (!ReadLocaleNumber(field, decimal, v))
+        if (!ReadLocaleNumber(number, decimal, v))
             return false;
         value = negative ? -v : v;
         return true;
     }
-    // Degrees and minutes (and seconds) through the one reader of angle texts.
-    QString text = QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
-    if (decimal != '.')
+    // Decimal degrees written as a plain number of the locale are taken as they are (an exponent
+    // included). Other angles through the one reader of angle texts: degree, minute and second
+    // marks, blanks between the parts, a sign or a hemisphere letter for the whole value.
+    if (format == ASCII_FORMAT_DECIMAL && ReadLocaleNumber(AsciiImportNarrow(field), decimal, value))
+        return true;
+    QString text = field.toString();
+    if (decimal != '.') {
+        // A point in a decimal number of a locale that writes a comma is no number of it.
+        if (format == ASCII_FORMAT_DECIMAL && text.contains(QLatin1Char('.')))
+            return false;
         text.replace(QLatin1Char(decimal), QLatin1Char('.'));
-    const int style = format == ASCII_FORMAT_DDMM ? LATLON_MINUTES : LATLON_SECONDS;
+    }
+    const int style = format == ASCII_FORMAT_DDMM     ? LATLON_MINUTES
+                      : format == ASCII_FORMAT_DDMMSS ? LATLON_SECONDS
+                                                      : LATLON_DEGREES;
     return ReadAngleText(text, style, isX, value);
 }
 
@@ -84,40 +134,42 @@ bool CAsciiLineParser::ParseLine(const char16_t* line, qsizetype length, CShapeV
 
 int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const
 {
-    char text[kLineBuffer];
-    const int n = AsciiImportNarrow(line, length, text, kLineBuffer);
-    const char* const end = text + n;
+    const QStringView text = AsciiImportBody(line, length);
+    const qsizetype end = text.size();
+    const char16_t separator16 = static_cast<unsigned char>(separator);
     // The first field holds y for the orders "Latitude, Longitude" and "Northing, Easting".
     const bool firstIsY = order == ASCII_ORDER_LAT_LON || order == ASCII_ORDER_NORTH_EAST;
     double x = 0.0, y = 0.0, z = 0.0;
     bool haveFirst = false, haveSecond = false, badDepth = false;
     // A line of nothing but blanks and separators holds no record.
     bool blank = true;
-    for (const char* c = text; c < end && blank; ++c)
-        blank = *c == ' ' || *c == '\t' || *c == separator;
+    for (qsizetype c = 0; c < end && blank; ++c)
+        blank = AsciiImportBlank(text.at(c).unicode()) || text.at(c).unicode() == separator16;
     int number = 1 - std::abs(skipFields);
-    const char* p = text;
+    qsizetype p = 0;
     while (p < end && number <= 3) {
         // Runs of separators count as one: there are no empty fields.
-        while (p < end && *p == separator)
+        while (p < end && text.at(p).unicode() == separator16)
             ++p;
         if (p >= end)
             break;
-        const char* fieldEnd = p;
-        while (fieldEnd < end && *fieldEnd != separator)
+        qsizetype fieldEnd = p;
+        while (fieldEnd < end && text.at(fieldEnd).unicode() != separator16)
             ++fieldEnd;
+        const QStringView field = text.mid(p, fieldEnd - p);
         if (number == 1) {
-            haveFirst = ParseCoordinate(p, fieldEnd, !firstIsY, firstIsY ? y : x);
+            haveFirst = ParseCoordinate(field, !firstIsY, firstIsY ? y : x);
         } else if (number == 2) {
-            haveSecond = ParseCoordinate(p, fieldEnd, firstIsY, firstIsY ? x : y);
+            haveSecond = ParseCoordinate(field, firstIsY, firstIsY ? x : y);
         } else if (number == 3) {
             // A field that holds no number (a name written after the coordinates) is no depth;
             // a number with something else after it is no depth either, and no 0.
+            const std::string depth = AsciiImportNarrow(field);
             double start = 0.0;
-            if (!depthRequired && !m_numbers.ParseNumber(p, fieldEnd, start))
+            if (!depthRequired && !m_numbers.ParseNumber(depth.data(), depth.data() + depth.size(), start))
                 z = 0.0;
             else
-                badDepth = !ReadLocaleNumber(std::string_view(p, static_cast<std::size_t>(fieldEnd - p)), m_numbers.decimal, z);
+                badDepth = !ReadLocaleNumber(depth, m_numbers.decimal, z);
         }
         ++number;
         p = fieldEnd;
@@ -135,4 +187,3 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
     point.z = z;
     return ASCII_LINE_POINT;
 }
-

@@ -3,6 +3,7 @@
 // one), a number of leading fields skipped, then the two coordinates in the chosen order and
 // format and the depth. Numbers are read with the decimal separator of a locale.
 #include <QString>
+#include <QStringView>
 
 #include "canvas/ShapeVertex.h"
 #include "processing/XyzReader.h"
@@ -44,21 +45,29 @@ public:
     // The locale's decimal separator.
     void SetDecimal(char decimal) { m_numbers.decimal = decimal; }
 
-    // The separator of "Auto": the character right after the number that starts the line; false
-    // when the line starts with no number or ends there.
+    // The separator of "Auto": the first of TAB, ";", ",", "|" and a blank that stands in the line
+    // and splits it into fields that read as a point in the chosen order and format (blanks may
+    // stand inside an angle, "N50 29 22.8,W104 41 2.3"). When none does, the character right
+    // after the number that starts the line; false when the line starts with no number, ends
+    // there or goes on with a character beyond ASCII.
     bool DetectSeparator(const QString& line, char& separator) const;
     // x (easting or longitude), y and z of the line; false when the line lacks either coordinate.
     // z is 0 when the line has no depth.
     bool ParseLine(const QString& line, CShapeVertex& point) const;
     bool ParseLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
-    // The same, with the reason a line gave no point (EAsciiLineResult). A field is read whole:
-    // a number with blanks around it and, for decimal coordinates, one hemisphere letter; degrees
-    // and minutes through the one reader of angle texts. A third field without a number (a name)
-    // gives the depth 0 unless depthRequired; a number with more after it gives no point.
+    // The same, with the reason a line gave no point (EAsciiLineResult). A field is read whole,
+    // with blanks around it. Latitudes and longitudes go through the one reader of angle texts
+    // as the file holds them: degree, minute and second marks (whatever encoding the file was
+    // decoded from), blanks between the parts, a sign or a hemisphere letter for the whole
+    // value; decimal degrees written as a plain number of the locale are taken as they are.
+    // Grid coordinates are numbers of the locale with an optional hemisphere letter. A third
+    // field without a number (a name) gives the depth 0 unless depthRequired; a number with more
+    // after it gives no point. A line with two fields (a trailing separator and nothing after it
+    // included) gives the depth 0.
     int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:
-    bool ParseCoordinate(const char* begin, const char* end, bool isX, double& value) const;
+    bool ParseCoordinate(QStringView field, bool isX, double& value) const;
     CXyzReader m_numbers;
 };
 

@@ -5,6 +5,7 @@
 #include "acquisition/RawDataPosition.h"
 #include "foundation/AppServices.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
 
@@ -14,12 +15,6 @@ namespace {
 
 // The longest line read; longer lines are no point lines and are passed over.
 constexpr qsizetype kAsciiLineMax = 2047;
-
-bool IsSeparatorChar(QChar c)
-{
-    return c == QLatin1Char('\t') || c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(';')
-        || c == QLatin1Char('|');
-}
 
 // The locale of a name such as "en-US", "de_DE" or "C"; false for a name no locale has.
 bool LocaleOfName(const QString& name, QLocale& out)
@@ -37,82 +32,6 @@ bool LocaleOfName(const QString& name, QLocale& out)
 }
 
 } // namespace
-
-bool CFileAsciiImport::ReadNumber(const QLocale& locale, const QString& text, qsizetype at, double& value,
-                                  qsizetype& end)
-{
-    end = at;
-    const qsizetype n = text.size();
-    qsizetype i = at;
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    const QString point = locale.decimalPoint();
-    const QString minus = locale.negativeSign();
-    const QString plus = locale.positiveSign();
-    QString canonical;
-    if (i < n && (text[i] == QLatin1Char('-') || text.mid(i, minus.size()) == minus)) {
-        canonical += QLatin1Char('-');
-        i += text[i] == QLatin1Char('-') ? 1 : minus.size();
-    } else if (i < n && (text[i] == QLatin1Char('+') || text.mid(i, plus.size()) == plus)) {
-        i += text[i] == QLatin1Char('+') ? 1 : plus.size();
-    }
-    bool digits = false;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        canonical += text[i++];
-        digits = true;
-    }
-    if (i < n && !point.isEmpty() && text.mid(i, point.size()) == point) {
-        qsizetype j = i + point.size();
-        bool fraction = false;
-        QString part;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-            part += text[j++];
-            fraction = true;
-        }
-        if (digits || fraction) {
-            canonical += QLatin1Char('.') + part;
-            digits = true;
-            i = j;
-        }
-    }
-    if (!digits)
-        return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        QString exponent = QStringLiteral("e");
-        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
-            exponent += text[j++];
-        bool any = false;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-            exponent += text[j++];
-            any = true;
-        }
-        if (any) {
-            canonical += exponent;
-            i = j;
-        }
-    }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(canonical, &ok);
-    if (!ok)
-        return false;
-    value = v;
-    end = i;
-    return true;
-}
-
-QChar CFileAsciiImport::FindSeparator(const QLocale& locale, const QString& line)
-{
-    for (qsizetype at = 0; at < line.size(); ++at) {
-        double value = 0.0;
-        qsizetype end = at;
-        if (!ReadNumber(locale, line, at, value, end) || value == 0.0)
-            continue;
-        if (end < line.size() && IsSeparatorChar(line[end]))
-            return line[end];
-    }
-    return QChar();
-}
 
 bool CFileAsciiImport::FieldNumber(const QString& field, double& value) const
 {
@@ -153,24 +72,36 @@ bool CFileAsciiImport::ReadCoordinate(const QString& field, bool isX, double& va
         }
         return true;
     }
-    // A decimal number with one hemisphere letter before or after it; W (longitude) or S
-    // (latitude), in either case, flips the sign.
-    QString text = field.trimmed();
-    const QString letters = isX ? QStringLiteral("EeWw") : QStringLiteral("NnSs");
-    bool flip = false;
-    if (!text.isEmpty() && letters.contains(text.back())) {
-        flip = text.back().toUpper() == (isX ? u'W' : u'S');
-        text.chop(1);
-    } else if (!text.isEmpty() && letters.contains(text.front())) {
-        flip = text.front().toUpper() == (isX ? u'W' : u'S');
-        text.remove(0, 1);
+    // Decimal degrees: a plain number of the locale as it is (an exponent included; its place is
+    // checked with the line's), else through the same reader of angle texts: a sign or one
+    // hemisphere letter (W or S, in either case, for the west and the south) before or after the
+    // number covers it, a degree sign after it is part of it. The locale's minus and decimal
+    // separator become '-' and '.'; with a separator other than a point, a point makes it no
+    // number of the locale.
+    if (FieldNumber(field, value))
+        return true;
+    const QString noNumber =
+        QStringLiteral("with a %1 that is no number").arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
+    QString text = field;
+    const QString minus = m_locale.negativeSign();
+    const QString point = m_locale.decimalPoint();
+    if (minus != QLatin1String("-"))
+        text.replace(minus, QLatin1String("-"));
+    if (point != QLatin1String(".")) {
+        if (text.contains(QLatin1Char('.'))) {
+            why = noNumber;
+            return false;
+        }
+        text.replace(point, QLatin1String("."));
     }
-    if (!FieldNumber(text, value)) {
-        why = QStringLiteral("with a %1 that is no number").arg(isX ? QStringLiteral("longitude") : QStringLiteral("latitude"));
+    QString reason;
+    if (!ReadAngleText(text, LATLON_DEGREES, isX, value, &reason)) {
+        // A number beyond 90 or 180 degrees is told as a plain one is: at no place on earth.
+        why = reason.startsWith(QLatin1String("beyond"))
+                  ? QStringLiteral("at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)")
+                  : noNumber;
         return false;
     }
-    if (flip)
-        value = -value;
     return true;
 }
 
@@ -201,12 +132,14 @@ bool CFileAsciiImport::Import(const QString& path, CRawDataFile* file)
 bool CFileAsciiImport::Load(const QString& path)
 {
     m_points.clear();
+    m_error.clear();
     CFileAscii in;
     if (!in.Open(path)) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] The selected file could not be opened, it is inaccessible, doesn't exist or doesn't "
                   "contain any data: [%s].",
                   qUtf8Printable(path));
+        m_error = QStringLiteral("The file could not be read: %1.").arg(in.OpenError());
         return false;
     }
     return ApplySettings() && ReadPoints(in.GetText());
@@ -219,6 +152,7 @@ bool CFileAsciiImport::ApplySettings()
                   "[ASCII-Import] Failed to load data points from file. The selected locale [%s] could not be find on "
                   "this system.",
                   qUtf8Printable(settings.localeName));
+        m_error = QStringLiteral("The selected locale [%1] could not be find on this system.").arg(settings.localeName);
         return false;
     }
     if (settings.coordinateFormat > 2) {
@@ -226,6 +160,8 @@ bool CFileAsciiImport::ApplySettings()
                   "[ASCII-Import] Failed to load data points from file. An invalid coordinate format has been "
                   "selected: [%d].",
                   static_cast<int>(settings.coordinateFormat));
+        m_error = QStringLiteral("An invalid coordinate format has been selected: [%1].")
+                      .arg(static_cast<int>(settings.coordinateFormat));
         return false;
     }
     m_separator = QChar(settings.separator);
@@ -244,10 +180,12 @@ bool CFileAsciiImport::ApplySettings()
 
 bool CFileAsciiImport::ReadPoints(const QString& text)
 {
+    m_error.clear();
     if (text.isEmpty()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] Failed to load data points from file. The file seems to be empty, or reading from "
                   "file failed.");
+        m_error = QStringLiteral("The file seems to be empty, or reading from file failed.");
         return false;
     }
     const qsizetype size = text.size();
@@ -279,47 +217,30 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
             continue;
         }
         const QString line = text.mid(start, length);
-        if (m_separator == QLatin1Char('?')) {
-            const QChar found = FindSeparator(m_locale, line);
-            if (found.isNull())
-                continue;
-            m_separator = found;
-        }
-        const QStringList fields = line.split(m_separator, Qt::SkipEmptyParts);
-        // A line of nothing but separators and blanks holds no record.
-        bool blank = true;
-        for (const QString& f : fields)
-            blank = blank && f.trimmed().isEmpty();
-        if (blank)
-            continue;
-        const auto field = [&](int column) -> const QString* {
-            return column >= 1 && column <= fields.size() ? &fields[column - 1] : nullptr;
-        };
-        // Every line gives its own point: a field missing, or one that does not read, refuses the
-        // line (no value of the line before, no position at 0, no depth of 0).
-        const QString* fx = field(settings.xColumn);
-        const QString* fy = field(settings.yColumn);
-        const QString* fz = field(settings.zColumn);
-        if (!fx || !fy || !fz) {
-            m_refusals.Refuse(QStringLiteral("without a %1 field")
-                                  .arg(!fx   ? QStringLiteral("longitude")
-                                       : !fy ? QStringLiteral("latitude")
-                                             : QStringLiteral("depth")));
-            continue;
-        }
         Point point;
         QString why;
-        if (!ReadCoordinate(*fx, true, point.x, why) || !ReadCoordinate(*fy, false, point.y, why)) {
+        bool read = false;
+        if (m_separator == QLatin1Char('?')) {
+            // Auto: the separator that splits the line into fields that read; the first line that
+            // gives a point so fixes it for the rest of the file. A line before it that gives none
+            // is refused for the reason the separator it most likely means gives.
+            const char16_t found = fieldseparator::FirstThatReads(
+                line, [&](char16_t candidate) { return ReadLine(line, QChar(candidate), point, why); });
+            if (found != 0) {
+                m_separator = QChar(found);
+                read = true;
+            } else if (const char16_t likely = fieldseparator::FirstInLine(line); likely != 0) {
+                ReadLine(line, QChar(likely), point, why);
+            } else if (!line.trimmed().isEmpty()) {
+                why = QStringLiteral("without a field separator (TAB, \";\", \",\", \"|\" or a blank)");
+            }
+        } else {
+            read = ReadLine(line, m_separator, point, why);
+        }
+        if (read)
+            m_points.push_back(point);
+        else if (!why.isEmpty())
             m_refusals.Refuse(why);
-            continue;
-        }
-        if (!m_refusals.AcceptPosition(point.y, point.x))
-            continue;
-        if (!FieldNumber(*fz, point.z)) {
-            m_refusals.Refuse(QStringLiteral("with a depth that is no number"));
-            continue;
-        }
-        m_points.push_back(point);
     }
     if (m_refusals.Total() > 0)
         WriteLogF(GetTimeSeconds(), m_points.empty() ? LOG_ERROR : LOG_WARNING, "Processing",
@@ -329,7 +250,49 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] Failed to load data points from file. Failed to parse coordinates, please check "
                   "your import settings.");
+        m_error = QStringLiteral("No line gave a point (%1); please check the import settings.")
+                      .arg(m_refusals.NothingRead());
         return false;
     }
+    return true;
+}
+
+bool CFileAsciiImport::ReadLine(const QString& line, QChar separator, Point& point, QString& why) const
+{
+    why.clear();
+    const QStringList fields = line.split(separator, Qt::SkipEmptyParts);
+    // A line of nothing but separators and blanks holds no record.
+    bool blank = true;
+    for (const QString& f : fields)
+        blank = blank && f.trimmed().isEmpty();
+    if (blank)
+        return false;
+    const auto field = [&](int column) -> const QString* {
+        return column >= 1 && column <= fields.size() ? &fields[column - 1] : nullptr;
+    };
+    // Every line gives its own point: a field missing, or one that does not read, refuses the
+    // line (no value of the line before, no position at 0, no depth of 0).
+    const QString* fx = field(settings.xColumn);
+    const QString* fy = field(settings.yColumn);
+    const QString* fz = field(settings.zColumn);
+    if (!fx || !fy || !fz) {
+        why = QStringLiteral("without a %1 field")
+                  .arg(!fx   ? QStringLiteral("longitude")
+                       : !fy ? QStringLiteral("latitude")
+                             : QStringLiteral("depth"));
+        return false;
+    }
+    Point read;
+    if (!ReadCoordinate(*fx, true, read.x, why) || !ReadCoordinate(*fy, false, read.y, why))
+        return false;
+    if (SReadRefusals place; !place.AcceptPosition(read.y, read.x)) {
+        why = place.reasons.front().text;
+        return false;
+    }
+    if (!FieldNumber(*fz, read.z)) {
+        why = QStringLiteral("with a depth that is no number");
+        return false;
+    }
+    point = read;
     return true;
 }

@@ -34,17 +34,14 @@ public:
     bool ApplySettings();
     // Reads the points of a text (the file's contents, decoded). Every line gives its own point:
     // a line without its x, y or depth field, or with one that does not read whole (a number of
-    // the locale with a hemisphere letter, or degrees and minutes), or at no place on earth, is
-    // refused and counted; a blank line holds no record.
+    // the locale, or an angle text: decimal degrees with a hemisphere letter or a degree sign,
+    // degrees and minutes), or at no place on earth, is refused and counted; a blank line holds
+    // no record. With the separator '?' (Auto) it is the first of TAB, ";", ",", "|" and a blank
+    // that splits a line into fields that read as a point in the coordinate format; the first
+    // line that so gives a point fixes it for the rest of the text, a line before it that gives
+    // none is refused for the reason the first of them that stands in it gives (or for want of
+    // any).
     bool ReadPoints(const QString& text);
-
-    // The leading number of text from position 'at' in the locale's format (optional sign,
-    // digits, decimal separator, digits, exponent; no group separators). False when no number
-    // starts there; 'end' is then 'at'.
-    static bool ReadNumber(const QLocale& locale, const QString& text, qsizetype at, double& value, qsizetype& end);
-    // The separator of a line: the character right after the first number that is not 0, when
-    // it is TAB, space, ",", ";" or "|"; 0 when the line has none.
-    static QChar FindSeparator(const QLocale& locale, const QString& line);
 
     CImportSettings settings;
     void SetProgress(CImportProgress* progress) { m_progress = progress; }
@@ -54,14 +51,20 @@ public:
 
     // The lines ReadPoints refused, by reason (also logged as a warning).
     const SReadRefusals& Refusals() const { return m_refusals; }
+    // Why the last Load gave no point, as the user reads it; empty after a success.
+    const QString& Error() const { return m_error; }
 
 private:
     // A number field in the locale's format, read whole (blanks around it allowed).
     bool FieldNumber(const QString& field, double& value) const;
     // The x (longitude) or y (latitude) field in the coordinate format; why says what refused it.
     bool ReadCoordinate(const QString& field, bool isX, double& value, QString& why) const;
+    // The point of a line split at the separator; false with the reason in why, or with why
+    // empty for a line of nothing but separators and blanks (no record).
+    bool ReadLine(const QString& line, QChar separator, Point& point, QString& why) const;
 
     SReadRefusals m_refusals;
+    QString m_error;
 
     std::vector<Point> m_points;
     QChar m_separator = QLatin1Char('?');

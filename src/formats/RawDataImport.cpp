@@ -496,8 +496,10 @@ int CRawDataImport::ImportAscii(const QString& path, CRawDataFile* file)
     CFileAsciiImport reader;
     reader.settings = settings;
     reader.SetProgress(m_progress.get());
-    if (!reader.Import(path, file))
+    if (!reader.Import(path, file)) {
+        SetFailureReason(reader.Error());
         return -1;
+    }
     if (m_progress->Cancelled() || ConvertRecords(file, 9001, 9001) != 0)
         return -1;
     return file->Save();

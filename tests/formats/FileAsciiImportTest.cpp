@@ -2,12 +2,19 @@
 // fields, degree formats and the failures that leave no point.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryFile>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileAsciiImport.h"
+#include "support/TestSupport.h"
+#include "support/TrackTexts.h"
 
 namespace {
 
@@ -26,13 +33,19 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
 {
     const AsciiCase cases[] = {
         {"defaults", "4.5,52.1,12.3\n", "en-US", 0, QLatin1Char(','), {{4.5, 52.1, 12.3}}},
-        {"0,0,5 reveals no separator", "0,0,5\n1;2;3\n", "en-US", 0, QLatin1Char(';'), {{1, 2, 3}}},
+        // A zero is a number: the comma splits the first line into fields that read (the second line,
+        // not split at it, is refused).
+        {"0,0,5 gives the comma", "0,0,5\n1;2;3\n", "en-US", 0, QLatin1Char(','), {{0, 0, 5}}},
+        {"blanks inside the angles: the comma", "W104 41.039,N50 29.38,572.4\n", "en-US", 1, QLatin1Char(','),
+         {{-(104 + 41.039 / 60), 50 + 29.38 / 60, 572.4}}},
         {"decimal comma", "4,5;52,1;12,3\r\n", "de-DE", 0, QLatin1Char(';'), {{4.5, 52.1, 12.3}}},
-        {"hemisphere flips the sign", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
-         {{1, 2, 3}, {-4.5, -52.1, 1}, {4.5, 52.1, 2}}},
+        // A minus and W both say west: the letter covers the whole value, it does not flip a sign.
+        {"hemisphere letters", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
+         {{1, 2, 3}, {-4.5, -52.1, 1}, {-4.5, 52.1, 2}}},
         {"empty field not counted", "1,,2,3\n", "en-US", 0, QLatin1Char(','), {{1, 2, 3}}},
         {"tabs and exponent", "1.5e1\t2\t-3\n", "en-US", 0, QLatin1Char('\t'), {{15, 2, -3}}},
         {"degrees and minutes", "4 15.0 W;52 30.6 N;7\n", "en-US", 1, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
+        {"decimal degrees with letters after", "4.25W;52.51N;7\n", "en-US", 0, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
         {"degrees, minutes, seconds", "4 15 36 E;52 30 36 S;7\n", "en-US", 2, QLatin1Char(';'), {{4.26, -52.51, 7}}},
     };
     for (const AsciiCase& c : cases) {
@@ -40,9 +53,6 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
         CFileAsciiImport reader;
         reader.settings.localeName = QString::fromLatin1(c.locale);
         reader.settings.coordinateFormat = static_cast<std::uint8_t>(c.format);
-        // Degree fields hold blanks: there the separator is chosen, not found.
-        if (c.format != 0)
-            reader.settings.separator = ';';
         const QString text = QString::fromLatin1(c.text);
         QTemporaryFile file;
         ASSERT_TRUE(file.open());
@@ -91,6 +101,12 @@ TEST(FileAsciiImport, LinesThatAreNoPointAreRefusedAndCounted)
         {"degrees and minutes: a header line is no point at 0, 0", "Lon;Lat;Depth\n4 15 36 E;52 30 36 S;7\n", 2, ';',
          {{4.26, -52.51, 7}}, "1 lines refused: 1 with a longitude that is no angle (a character that is no part of an "
                               "angle)"},
+        // Auto: a line before the one that fixes the separator is refused for the reason the
+        // first separator that stands in it gives, or for want of any; a blank line is no record.
+        {"Auto: the lines before the separator is found",
+         "Easting,Northing,Depth\n12\n4.5;52.1\n\n4.5;52.1;7\n8;9;10\n8,9,10\n", 0, 0, {{4.5, 52.1, 7}, {8, 9, 10}},
+         "4 lines refused: 1 with a longitude that is no number, 1 without a field separator (TAB, \";\", \",\", \"|\" "
+         "or a blank), 1 without a depth field, 1 without a latitude field"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,13 +133,22 @@ TEST(FileAsciiImport, FailuresLeaveNoPoint)
         const char* locale;
         int format;
         int skip;
+        const char* error;
     } cases[] = {
-        {"empty file", "", "en-US", 0, 0},
-        {"no separator on any line", "0,0,0\n12\n", "en-US", 0, 0},
-        {"unknown locale", "1,2,3\n", "qq-ZZ", 0, 0},
-        {"coordinate format 3", "1,2,3\n", "en-US", 3, 0},
-        {"fewer lines than lines to skip", "1,2,3\n4,5,6\n", "en-US", 0, 2},
-        {"no line is a point", "Easting,Northing,Depth\n1,234.5;2;3\n4,5\n", "en-US", 0, 0},
+        {"empty file", "", "en-US", 0, 0, "The file could not be read: it is empty."},
+        {"no separator on any line", "12\nEasting\n", "en-US", 0, 0,
+         "No line gave a point (2 lines refused: 2 without a field separator (TAB, \";\", \",\", \"|\" or a blank)); "
+         "please check the import settings."},
+        {"unknown locale", "1,2,3\n", "qq-ZZ", 0, 0, "The selected locale [qq-ZZ] could not be find on this system."},
+        {"coordinate format 3", "1,2,3\n", "en-US", 3, 0, "An invalid coordinate format has been selected: [3]."},
+        {"fewer lines than lines to skip", "1,2,3\n4,5,6\n", "en-US", 0, 2,
+         "No line gave a point (it holds no lines); please check the import settings."},
+        {"no line is a point", "Easting,Northing,Depth\n1,234.5;2;3\n4,5\n", "en-US", 0, 0,
+         "No line gave a point (3 lines refused: 2 with a longitude that is no number, 1 without a depth field); "
+         "please check the import settings."},
+        {"degrees and minutes read as decimal degrees", "N50 29.380000,W104 41.039000,572.4\n", "en-US", 0, 0,
+         "No line gave a point (1 lines refused: 1 with a longitude that is no number); please check the import "
+         "settings."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +163,7 @@ TEST(FileAsciiImport, FailuresLeaveNoPoint)
         CRawDataFile raw;
         EXPECT_FALSE(reader.Import(file.fileName(), &raw));
         EXPECT_EQ(raw.GetRecordCount(), 0u);
+        EXPECT_EQ(reader.Error().toStdString(), c.error);
     }
     CFileAsciiImport reader;
     CRawDataFile raw;
@@ -176,7 +202,106 @@ TEST(FileAsciiImport, PointsBecomeDepthAndPositionPairsOnTheStartDate)
     CFileAsciiImport negative;
     negative.settings.draft = -2.0;
     CRawDataFile raw2;
-    ASSERT_TRUE(negative.Import(file.fileName(), &raw2)) << "the comment line has no separator and is dropped";
+    ASSERT_TRUE(negative.Import(file.fileName(), &raw2)) << "the comment line is refused, the others read";
+    EXPECT_EQ(negative.Refusals().Summary(), QStringLiteral("1 lines refused: 1 with a longitude that is no number"));
     EXPECT_DOUBLE_EQ(static_cast<const CRawDataDepth*>(raw2.records[0])->depthHi, 12.3) << "a negative draft is 0";
     EXPECT_DOUBLE_EQ(raw2.records[0]->time, 0.0) << "without a date, times count from 1970";
+}
+
+// Every track text of ../shared/testdata/texts into raw data, with the separator and format the
+// surveyor chooses and with "Auto" and the format, latitude in the first field, longitude in the
+// second and the height as the depth: every line with a height at its place in X_ref.csv within
+// the rounding of the text; a line whose height field is empty has no depth and is refused as
+// such (the first line of most of these tracks, before Auto has found the separator, too). With
+// Auto the separator found is the one the file holds, and a title line that holds no separator
+// is refused and counted. The files with marks also as a Windows-1252 file writes them.
+TEST(FileAsciiImport, TrackTextsOfEveryShapeAtTheirReferencePlaces)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(folder);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
+    const QString work = bvtest::NewTempFolder(QStringLiteral("rawtexts"));
+    for (const bvtest::STrackText& text : texts) {
+        std::vector<bvtest::STrackPoint> withHeight;
+        for (const bvtest::STrackPoint& p : text.reference)
+            if (p.hasHeight)
+                withHeight.push_back(p);
+        const int withoutHeight = static_cast<int>(text.reference.size() - withHeight.size());
+        for (const bool automatic : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 (%2), %3")
+                             .arg(text.fileName, QLatin1String(text.encoding),
+                                  automatic ? QStringLiteral("Auto") : QStringLiteral("separator chosen"))
+                             .toStdString());
+            // With Auto, the file's name as a title line first ("gps-360_dmm.txt": no separator).
+            const QByteArray bytes = automatic ? text.fileName.toLatin1() + "\r\n" + text.bytes : text.bytes;
+            const QString path = work + QLatin1Char('/') + QLatin1String(text.encoding) +
+                                 (automatic ? QStringLiteral("auto-") : QString()) + text.fileName;
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+            out.close();
+            CFileAsciiImport reader;
+            reader.settings.coordinateFormat = static_cast<std::uint8_t>(text.shape.format);
+            reader.settings.separator = automatic ? '?' : static_cast<std::uint8_t>(text.shape.separator);
+            reader.settings.xColumn = 2;
+            reader.settings.yColumn = 1;
+            reader.settings.zColumn = 3;
+            const bool loaded = reader.Load(path);
+            std::printf("[ texts    ] raw data %-36s %-12s %-4s %3zu of %3zu points, %d without a height\n",
+                        qPrintable(text.fileName), text.encoding, automatic ? "Auto" : "", reader.Points().size(),
+                        text.reference.size(), withoutHeight);
+            EXPECT_TRUE(loaded) << qPrintable(reader.Refusals().Summary());
+            EXPECT_EQ(reader.Separator(), QChar(QLatin1Char(text.shape.separator)));
+            QStringList reasons;
+            if (automatic)
+                reasons << QStringLiteral("1 without a field separator (TAB, \";\", \",\", \"|\" or a blank)");
+            if (withoutHeight > 0)
+                reasons << QStringLiteral("%1 without a depth field").arg(withoutHeight);
+            EXPECT_EQ(reader.Refusals().Summary().toStdString(),
+                      reasons.isEmpty() ? std::string()
+                                        : QStringLiteral("%1 lines refused: %2")
+                                              .arg(withoutHeight + (automatic ? 1 : 0))
+                                              .arg(reasons.join(QStringLiteral(", ")))
+                                              .toStdString());
+            EXPECT_EQ(reader.Points().size(), withHeight.size());
+            if (reader.Points().size() != withHeight.size())
+                continue;
+            int away = 0;
+            for (std::size_t i = 0; i < withHeight.size(); ++i) {
+                const CFileAsciiImport::Point& p = reader.Points()[i];
+                if (!bvtest::TrackPointWithin(text.shape, withHeight[i], p.y, p.x) ||
+                    std::fabs(p.z - withHeight[i].height) > 1e-9) {
+                    if (away++ == 0)
+                        ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
+                                      << " instead of " << withHeight[i].latitude << ", " << withHeight[i].longitude
+                                      << ", " << withHeight[i].height;
+                }
+            }
+            EXPECT_EQ(away, 0) << "points away from their place";
+        }
+    }
+}
+
+// Decimal degrees as other programs write them: a degree sign after the number and a hemisphere
+// letter before or after it, read through the one reader of angle texts; the sign or letter
+// covers the whole value.
+TEST(FileAsciiImport, DecimalDegreesWithDegreeSignsAndLetters)
+{
+    CFileAsciiImport reader;
+    reader.settings.separator = ';';
+    ASSERT_TRUE(reader.ApplySettings());
+    ASSERT_TRUE(reader.ReadPoints(QString::fromUtf8("13.714210°;45.273519°;211.2\n13.714210 ° W;S 45.273519°;1\n"
+                                                    "w4.5;52.1n;2\n-4.5W;52.1;3\n4.5x°;52.1;4\n181°E;52.1;5\n")));
+    const std::vector<CFileAsciiImport::Point> want = {
+        {13.714210, 45.273519, 211.2}, {-13.714210, -45.273519, 1}, {-4.5, 52.1, 2}, {-4.5, 52.1, 3}};
+    ASSERT_EQ(reader.Points().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(reader.Points()[i].x, want[i].x, 1e-12) << i;
+        EXPECT_NEAR(reader.Points()[i].y, want[i].y, 1e-12) << i;
+        EXPECT_NEAR(reader.Points()[i].z, want[i].z, 1e-12) << i;
+    }
+    EXPECT_EQ(reader.Refusals().Summary(),
+              QStringLiteral("2 lines refused: 1 with a longitude that is no number, 1 at no place on earth (latitude "
+                             "beyond 90 or longitude beyond 180 degrees)"));
 }

@@ -311,15 +311,21 @@ TEST(RawDataImport, FailedFilesLeaveNothingAndAreReportedAsFailures)
     const QString project = NewProject(QStringLiteral("failproj"));
     const QString empty = WriteText(project, QStringLiteral("empty.csv"), "");
     const QString nothing = WriteText(project, QStringLiteral("nothing.log"), "no sentence here\n");
+    // Why is told where the reader knows it.
     const struct {
         const char* name;
         int code;
         QString path;
+        QString told;
     } cases[] = {
-        {"format without a reader", 5, empty},
-        {"ascii file without points", IMPORT_FORMAT_ASCII, empty},
-        {"log that adds no record", IMPORT_FORMAT_NMEA, nothing},
-        {"raw data file that cannot be read", IMPORT_FORMAT_RAWDATA, project + QStringLiteral("/RAW00099")},
+        {"format without a reader", 5, empty, {}},
+        {"ascii file without points", IMPORT_FORMAT_ASCII, empty,
+         QStringLiteral("The file could not be read: it is empty.")},
+        {"ascii file whose lines give no point", IMPORT_FORMAT_ASCII, nothing,
+         QStringLiteral("No line gave a point (1 lines refused: 1 with a longitude that is no number); please check the "
+                        "import settings.")},
+        {"log that adds no record", IMPORT_FORMAT_NMEA, nothing, {}},
+        {"raw data file that cannot be read", IMPORT_FORMAT_RAWDATA, project + QStringLiteral("/RAW00099"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +342,12 @@ TEST(RawDataImport, FailedFilesLeaveNothingAndAreReportedAsFailures)
         EXPECT_TRUE(outcome.Message().startsWith(QStringLiteral("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n") +
                                                  QFileInfo(c.path).fileName() + QStringLiteral(": ")))
             << qPrintable(outcome.Message());
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(outcome.Message().toStdString(),
+                      ("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n" + QFileInfo(c.path).fileName() +
+                       QStringLiteral(": ") + c.told)
+                          .toStdString());
+        }
         EXPECT_EQ(files.GetCount(), 0u);
         EXPECT_TRUE(RawDataEntries(project).isEmpty());
         EXPECT_FALSE(run.HasExtent());

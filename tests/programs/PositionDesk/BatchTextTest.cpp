@@ -6,10 +6,12 @@
 #include "PositionDesk/TextConversion.h"
 #include "PositionDesk/WzdSettings.h"
 #include "support/TestSupport.h"
+#include "support/TrackTexts.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -360,5 +362,53 @@ TEST_F(TextRun, SourcesInEveryEncodingAreConvertedAndWrittenInTheirOwn)
         ASSERT_EQ(Run(s), EBatchEnd::Completed) << c.name << ": " << errors.join('\n').toStdString();
         EXPECT_TRUE(errors.isEmpty()) << c.name;
         EXPECT_EQ(Read(s.destinationPath), encode(c.headers ? names + converted : converted)) << c.name;
+    }
+}
+
+// Every track text of ../shared/testdata/texts through the batch conversion from WGS 84 to WGS 84,
+// with the format and separator the surveyor chooses for it (longitude in the second field,
+// latitude in the first, the height in the third, passed through when empty): every line written
+// with its point at its place in X_ref.csv within the rounding of the text. The files with
+// marks also as a Windows-1252 file writes them.
+TEST_F(TextRun, TrackTextsOfEveryShapeAtTheirReferencePlaces)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(source);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(source);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
+    for (const bvtest::STrackText& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(text.fileName, QLatin1String(text.encoding)).toStdString());
+        SWzdSettings s;
+        s.sourceDatum = 4326;
+        s.destinationDatum = 4326;
+        s.sourcePath = Write(QLatin1String(text.encoding) + text.fileName, text.bytes);
+        s.destinationPath = folder + QStringLiteral("/out.txt");
+        s.format = text.shape.format == 0 ? 0 : text.shape.format == 1 ? 1 : 3;
+        s.separatorChoice = text.shape.separator == ',' ? 1 : text.shape.separator == ';' ? 2 : 5;
+        s.xColumn = 2;
+        s.yColumn = 1;
+        s.altitudeColumn = 3;
+        errors.clear();
+        EXPECT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+        QList<QByteArray> lines = Read(s.destinationPath).split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        std::printf("[ texts    ] batch %-36s %-12s %3lld of %3zu points\n", qPrintable(text.fileName), text.encoding,
+                    static_cast<long long>(lines.size()), text.reference.size());
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), text.reference.size());
+        int away = 0;
+        for (std::size_t i = 0; i < text.reference.size(); ++i) {
+            const QByteArray& line = lines[static_cast<int>(i)];
+            const QList<QByteArray> f = line.split(text.shape.separator);
+            ASSERT_GE(f.size(), 2) << line.constData();
+            // An empty height stays empty (blank-separated columns close up behind the last field).
+            const bool height = text.reference[i].hasHeight
+                                    ? f.size() > 2 && std::fabs(f[2].toDouble() - text.reference[i].height) < 1e-9
+                                    : f.size() == 2 || f[2].isEmpty();
+            if ((!bvtest::TrackPointWithin(text.shape, text.reference[i], f[0].toDouble(), f[1].toDouble()) || !height) &&
+                away++ == 0)
+                ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
+        }
+        EXPECT_EQ(away, 0) << "points away from their place";
     }
 }

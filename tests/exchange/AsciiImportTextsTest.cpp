@@ -1,0 +1,245 @@
+// Latitudes and longitudes as other programs write them, through the ASCII import: degree, minute
+// and second marks with or without blanks, hemisphere letters before or after, decimal degrees
+// with a degree sign, in UTF-8 and Windows-1252 files; the separator the surveyor chooses and
+// the one "Auto" finds. The real tracks of ../shared/testdata/texts are read point by point
+// against gpsbabel's decimal list of the same points.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+#include "exchange/AsciiImport.h"
+#include "foundation/Configuration.h"
+#include "foundation/HelperText.h"
+#include "foundation/UnitConverter.h"
+#include "geodesy/Cfg.h"
+#include "platform/PlatformPaths.h"
+#include "project/Waypoints.h"
+#include "support/TestSupport.h"
+#include "support/TrackTexts.h"
+
+namespace {
+
+// The geodesy service with a WGS84 geographic map: the points read stay in degrees.
+struct STextsGeo {
+    CUnitConverter units;
+    CConfiguration config;
+    CCfg cfg;
+    QString folder;
+    STextsGeo()
+    {
+        units.LoadFrom(bvplatform::FactoryFilePath(QStringLiteral("Database/geo.db")));
+        cfg.SetUnitConverter(&units);
+        cfg.SetConfiguration(&config);
+        cfg.SetMapCoordSys(CCoordSys());
+        folder = bvtest::NewTempFolder(QStringLiteral("asciitexts"));
+    }
+    ~STextsGeo() { QDir(folder).removeRecursively(); }
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // The window's choices for a file of latitudes and longitudes.
+    CAsciiDataImport Import(int format, int separator, bool depths)
+    {
+        CAsciiDataImport run;
+        run.cfg = &cfg;
+        run.units = &units;
+        run.input = CCoordSys();
+        run.depthUnit = cfg.GetVerticalUnits();
+        run.order = ASCII_ORDER_LAT_LON;
+        run.format = format;
+        run.separator = separator;
+        run.depths = depths;
+        return run;
+    }
+};
+
+int TextsSeparatorChoice(char separator)
+{
+    switch (separator) {
+    case '\t': return ASCII_SEPARATOR_TAB;
+    case ';': return ASCII_SEPARATOR_SEMICOLON;
+    case ',': return ASCII_SEPARATOR_COMMA;
+    case '|': return ASCII_SEPARATOR_PIPE;
+    default: return ASCII_SEPARATOR_SPACE;
+    }
+}
+
+constexpr double kArcMinute = 1.0 / 60.0;
+constexpr double kArcSecond = 1.0 / 3600.0;
+
+} // namespace
+
+// One line: the marks and blanks are part of the angle in every format, the sign or hemisphere
+// letter covers the whole value, and "Auto" finds the separator that splits the line into fields
+// that read; marks do not make a grid coordinate or an angle that is no angle read.
+TEST(AsciiImportTexts, AnglesWithMarksAndBlanksInEveryFormat)
+{
+    struct Case {
+        const char* line;
+        int order, format;
+        char decimal, separator;
+        int result;
+        double x, y, z;
+    } cases[] = {
+        {"N45°16.411',E13°42.853',211.2", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_POINT,
+         13 + 42.853 * kArcMinute, 45 + 16.411 * kArcMinute, 211.2},
+        {"S45°27'27.48;E167°09'09.90;0", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMMSS, '.', ';', ASCII_LINE_POINT,
+         167 + 9 * kArcMinute + 9.9 * kArcSecond, -(45 + 27 * kArcMinute + 27.48 * kArcSecond), 0},
+        {"N 52°30.50000',W 004°15.25000'", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_POINT,
+         -(4 + 15.25 * kArcMinute), 52 + 30.5 * kArcMinute, 0},
+        {"N 45° 16.411' ;E 13° 42.853' ;3.5", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ';', ASCII_LINE_POINT,
+         13 + 42.853 * kArcMinute, 45 + 16.411 * kArcMinute, 3.5},
+        {"45.273519°,13.714210°,211.2", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DECIMAL, '.', ',', ASCII_LINE_POINT,
+         13.714210, 45.273519, 211.2},
+        {"13.714210 ° W|45.273519° S", ASCII_ORDER_LON_LAT, ASCII_FORMAT_DECIMAL, '.', '|', ASCII_LINE_POINT, -13.714210,
+         -45.273519, 0},
+        {"52°30′15.25″N\t4°15′36″W\t-7", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMMSS, '.', '\t', ASCII_LINE_POINT,
+         -(4 + 15 * kArcMinute + 36 * kArcSecond), 52 + 30 * kArcMinute + 15.25 * kArcSecond, -7},
+        {"52º30.5'N,4º15.25'W", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_POINT,
+         -(4 + 15.25 * kArcMinute), 52 + 30.5 * kArcMinute, 0},
+        {"52°30,5'N;4°15,25'W;1,5", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, ',', ';', ASCII_LINE_POINT,
+         -(4 + 15.25 * kArcMinute), 52 + 30.5 * kArcMinute, 1.5},
+        {"-45°16.411',-13°42.853'", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_POINT,
+         -(13 + 42.853 * kArcMinute), -(45 + 16.411 * kArcMinute), 0},
+        // gpsbabel's shapes: blanks inside the angle with a comma between the fields; letters
+        // after decimals; a TAB after the last field.
+        {"N50 29 22.800001,W104 41 2.339999,", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMMSS, '.', ',', ASCII_LINE_POINT,
+         -(104 + 41 * kArcMinute + 2.339999 * kArcSecond), 50 + 29 * kArcMinute + 22.800001 * kArcSecond, 0},
+        {"N50 29.380000,W104 41.039000,572.4", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_POINT,
+         -(104 + 41.039 * kArcMinute), 50 + 29.38 * kArcMinute, 572.4},
+        {"50.489667N;104.683983W;", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DECIMAL, '.', ';', ASCII_LINE_POINT, -104.683983,
+         50.489667, 0},
+        {"50.489667\t-104.683983\t", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DECIMAL, '.', '\t', ASCII_LINE_POINT,
+         -104.683983, 50.489667, 0},
+        // Marks do not make a text that is no angle read.
+        {"N52°75.000',W4°15.000'", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"N52°30.000'x,W4°15.000'", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"N52°30°15\",W4°15'", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DDMM, '.', ',', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"52.5°;4.25°", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DECIMAL, ',', ';', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"95.5°;4.25°", ASCII_ORDER_LAT_LON, ASCII_FORMAT_DECIMAL, '.', ';', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"431000.5°;5720000.25;3", ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', ';', ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"431000.5;5720000.25;3 m²", ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', ';', ASCII_LINE_DEPTH, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        CAsciiLineParser parser;
+        parser.order = k.order;
+        parser.format = k.format;
+        parser.SetDecimal(k.decimal);
+        parser.separator = k.separator;
+        const QString line = QString::fromUtf8(k.line);
+        CShapeVertex p(-1, -1, -1);
+        const int result = parser.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), p);
+        EXPECT_EQ(result, k.result);
+        if (result != k.result)
+            continue;
+        if (k.result != ASCII_LINE_POINT) {
+            EXPECT_EQ(p.x, -1.0) << "the point is left alone";
+            continue;
+        }
+        EXPECT_NEAR(p.x, k.x, 1e-12);
+        EXPECT_NEAR(p.y, k.y, 1e-12);
+        EXPECT_NEAR(p.z, k.z, 1e-12);
+        // "Auto" finds the separator that gives this point.
+        parser.separator = 0;
+        char found = 0;
+        EXPECT_TRUE(parser.DetectSeparator(line, found));
+        EXPECT_EQ(found, k.separator);
+    }
+    // The program's own display forms read back, within their rounding (8 decimals of degrees,
+    // 5 of minutes, 4 of seconds).
+    const double tolerance[3] = {0.5e-8, 0.5e-5 * kArcMinute, 0.5e-4 * kArcSecond};
+    for (int style = LATLON_DEGREES; style <= LATLON_SECONDS; ++style) {
+        for (const double latitude : {45.273519, -52.999999999, 0.0}) {
+            const double longitude = -latitude * 3.1;
+            QString lat, lon;
+            FormatLatitude(latitude, style, lat);
+            FormatLongitude(longitude, style, lon);
+            const QString line = lat + QLatin1Char(';') + lon;
+            SCOPED_TRACE(line.toStdString());
+            CAsciiLineParser parser;
+            parser.order = ASCII_ORDER_LAT_LON;
+            parser.format = style;
+            char found = 0;
+            ASSERT_TRUE(parser.DetectSeparator(line, found));
+            EXPECT_EQ(found, ';');
+            parser.separator = found;
+            CShapeVertex p;
+            ASSERT_TRUE(parser.ParseLine(line, p));
+            EXPECT_NEAR(p.y, latitude, tolerance[style]);
+            EXPECT_NEAR(p.x, longitude, tolerance[style]);
+        }
+    }
+}
+
+// Every track text of ../shared/testdata/texts through "Import ASCII Data" as a surveyor reads
+// it: latitude first, the format of its angles, the separator chosen and the one "Auto" finds,
+// for waypoints (no depths) and for soundings (depths), in the file's UTF-8 and as a
+// Windows-1252 file writes it. Every point at its place in X_ref.csv within the rounding of the
+// text, its height as written (a line with an empty height field gives 0, as a line without a
+// third field does), none refused; and the waypoints made from it at the same places.
+TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(folder);
+    ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
+    STextsGeo geo;
+    for (const bvtest::STrackText& text : texts) {
+        const std::vector<bvtest::STrackPoint>& reference = text.reference;
+        const QString path = geo.Write(QLatin1String(text.encoding) + QLatin1Char('-') + text.fileName, text.bytes);
+        for (const int separator : {TextsSeparatorChoice(text.shape.separator), int(ASCII_SEPARATOR_AUTO)}) {
+            for (const bool depths : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 (%2), separator choice %3, %4")
+                                 .arg(text.fileName, QLatin1String(text.encoding))
+                                 .arg(separator)
+                                 .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
+                                 .toStdString());
+                CAsciiDataImport run = geo.Import(text.shape.format, separator, depths);
+                EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+                EXPECT_EQ(run.separatorUsed, text.shape.separator);
+                EXPECT_EQ(run.refusals.Total(), 0) << qPrintable(run.refusals.Summary());
+                if (!depths)
+                    std::printf("[ texts    ] %-36s %-12s separator %-6s %3zu of %3zu points\n",
+                                qPrintable(text.fileName), text.encoding,
+                                separator == ASCII_SEPARATOR_AUTO ? "found" : "chosen", run.points.size(),
+                                reference.size());
+                EXPECT_EQ(run.points.size(), reference.size());
+                if (run.points.size() != reference.size())
+                    continue;
+                int away = 0;
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    const CShapeVertex& p = run.points[i];
+                    const double height = reference[i].hasHeight ? reference[i].height : 0.0;
+                    if (!bvtest::TrackPointWithin(text.shape, reference[i], p.y, p.x) || std::fabs(p.z - height) > 1e-9) {
+                        if (away++ == 0)
+                            ADD_FAILURE() << "point " << i + 1 << " at " << p.y << ", " << p.x << ", " << p.z
+                                          << " instead of " << reference[i].latitude << ", " << reference[i].longitude
+                                          << ", " << height;
+                    }
+                }
+                EXPECT_EQ(away, 0) << "points away from their place";
+                if (separator == ASCII_SEPARATOR_AUTO || depths)
+                    continue;
+                // The waypoints made from them.
+                CWaypoints waypoints;
+                CAsciiDataImport::STargets targets;
+                targets.waypoints = &waypoints;
+                ASSERT_TRUE(run.Build(ASCII_IMPORT_WAYPOINTS, path, targets));
+                ASSERT_EQ(static_cast<std::size_t>(waypoints.GetCount()), reference.size());
+                for (std::size_t i = 0; i < reference.size(); ++i) {
+                    const CWaypoint* w = waypoints.GetAt(static_cast<int>(i));
+                    EXPECT_TRUE(bvtest::TrackPointWithin(text.shape, reference[i], w->latitude, w->longitude))
+                        << "waypoint " << i + 1;
+                }
+            }
+        }
+    }
+}
