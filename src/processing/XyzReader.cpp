@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,16 +12,22 @@
 #include <string>
 
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
 #include "platform/AnsiCodec.h"
 
 namespace {
 
-// The delimiters a file may have, in the order they are tried: a blank last, since blanks also
-// stand inside fields ("4 15 30.5 W").
-constexpr char kDelimiters[] = {'\t', ';', ',', '|', ' '};
-constexpr int kDelimiterCount = static_cast<int>(sizeof kDelimiters);
+// The delimiters a file may have, in the order they are tried: the list every text import tries,
+// a blank last, since blanks also stand inside fields ("4 15 30.5 W").
+constexpr int kDelimiterCount = static_cast<int>(std::size(fieldseparator::kCandidates));
+constexpr std::array<char, kDelimiterCount> kDelimiters = [] {
+    std::array<char, kDelimiterCount> narrow{};
+    for (int k = 0; k < kDelimiterCount; ++k)
+        narrow[static_cast<std::size_t>(k)] = static_cast<char>(fieldseparator::kCandidates[k]);
+    return narrow;
+}();
 
 // The lines with a point under some delimiter on which the delimiter of a file is decided.
 constexpr int kDecidingLines = 100;
