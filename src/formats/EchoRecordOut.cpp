@@ -73,3 +73,22 @@ void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& co
     WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "%s %s.", qUtf8Printable(tag),
               qUtf8Printable(count.Text(what, note)));
 }
+
+QString FileEndsInsideRecord(const QString& unit, std::size_t number, std::size_t present, std::size_t whole,
+                             std::size_t kept)
+{
+    const QString there = whole > 0 ? QStringLiteral("%1 of its %2 bytes are there").arg(present).arg(whole)
+                                    : QStringLiteral("%1 bytes of it are there").arg(present);
+    return QStringLiteral("The file ends inside %1 %2 (%3): the %4 whole %1(s) before it were kept, the rest of the "
+                          "file is missing.")
+        .arg(unit)
+        .arg(number)
+        .arg(there)
+        .arg(kept);
+}
+
+void LogImportedInPart(const char* tag, const QString& path, const QString& note)
+{
+    WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "%s The file [%s] has been imported as raw data in part. %s", tag,
+              qUtf8Printable(path), qUtf8Printable(note));
+}

@@ -199,3 +199,13 @@ bool CloseEchoTwin(std::FILE*& bin, const QString& rawPath);
 // changed.
 void LogWindowChanges(const QString& tag, const binrecord::WindowChangeCount& count,
                       const QString& what = QStringLiteral("echo records"), const QString& note = QString());
+
+// What the surveyor is told of a file that ends inside one of its records (an interrupted copy,
+// a recording ended by a power loss): the record (1-based, named by unit: "record", "datagram"),
+// the bytes of it that are there (of its whole size when known, else whole is 0), and how many
+// whole records before it were kept.
+QString FileEndsInsideRecord(const QString& unit, std::size_t number, std::size_t present, std::size_t whole,
+                             std::size_t kept);
+// The warning of the processing log for a file imported in part: "<tag> The file [path] has been
+// imported as raw data in part. <note>".
+void LogImportedInPart(const char* tag, const QString& path, const QString& note);

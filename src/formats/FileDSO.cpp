@@ -34,6 +34,8 @@ int CFileDSO::ImportRawData(const QString& path, CRawDataFile* file)
                                    static_cast<std::size_t>(bytes.size()), file, m_bin);
     if (!CloseEchoTwin(m_bin, file->path))
         return -1;
+    if (result == 0 && !m_warning.isEmpty())
+        LogImportedInPart("[DSO-Import]", path, m_warning);
     return result;
 }
 
@@ -63,8 +65,19 @@ int CFileDSO::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
     m_file = file;
     m_bin = bin;
     m_refusedSentences = 0;
+    m_warning.clear();
     std::size_t at = 0;
-    while (size - at >= 4) {
+    std::size_t records = 0;   // whole records read
+    // The end of the file after a whole record ends the list; any other end is inside a record.
+    const auto cut = [&](std::size_t begin, std::size_t whole) {
+        m_warning = FileEndsInsideRecord(QStringLiteral("record"), records + 1, size - begin, whole, records);
+    };
+    while (at < size) {
+        const std::size_t begin = at;
+        if (size - at < 4) {
+            cut(begin, 0);
+            break;
+        }
         at += 4;
         char stamp[33] = {};
         std::size_t n = 0;
@@ -75,14 +88,18 @@ int CFileDSO::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
             stamp[n++] = c;
         }
         StampTime(stamp);
-        if (size - at < 4)
+        if (size - at < 4) {
+            cut(begin, 0);
             break;
+        }
         const std::uint32_t length = GetLe32(data + at);
         at += 4;
-        if (size - at < 6)
-            break;
         // A body that runs past the end of the file is cut: nothing more can be read.
-        if (length > size - at)
+        if (length > size - at) {
+            cut(begin, at - begin + length);
+            break;
+        }
+        if (size - at < 6)
             break;
         const unsigned char* body = data + at;
         switch (body[5]) {
@@ -97,6 +114,7 @@ int CFileDSO::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
             break;
         }
         at += length;
+        ++records;
     }
     if (m_refusedSentences)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[DSO-Import] %d NMEA sentence(s) refused (the last: %s).",

@@ -19,6 +19,9 @@ public:
     // 0 when the file was read; -1 without a target or when a file cannot be opened.
     int ImportRawData(const QString& path, CRawDataFile* file);
     int ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file, std::FILE* bin);
+    // After a read of a file that ends inside a record: what the surveyor is told (the record,
+    // and how many whole records before it were kept); empty when every record was whole.
+    const QString& Warning() const { return m_warning; }
 
     // The record time of a stamp "day month year hour minute second ms" (blanks or '.'),
     // local time; 0 when incomplete. A time before the previous record's is on the afternoon
@@ -35,4 +38,5 @@ private:
     double m_time = 0.0;
     int m_refusedSentences = 0;   // NMEA sentences of the file whose fields did not read
     std::string m_lastRefusal;
+    QString m_warning;
 };

@@ -35,6 +35,8 @@ int CFileKng::ImportRawData(const QString& path, CRawDataFile* file)
                                    static_cast<std::size_t>(bytes.size()), file, m_bin);
     if (!CloseEchoTwin(m_bin, file->path))
         return -1;
+    if (result == 0 && !m_warning.isEmpty())
+        LogImportedInPart("[KNG-Import]", path, m_warning);
     return result;
 }
 
@@ -49,14 +51,27 @@ int CFileKng::ImportBytes(const unsigned char* data, std::size_t size, CRawDataF
     std::vector<unsigned char> buffer;
     int refused = 0;   // sentences whose fields did not read
     std::string lastRefusal;
-    while (size - at >= 16) {
+    m_warning.clear();
+    std::size_t datagrams = 0;   // whole datagrams read
+    while (at < size) {
         const unsigned char* frame = data + at;
-        const std::uint32_t length = GetLe32(frame);
-        // A length shorter than the framing, or one that runs past the file, leaves no way to
-        // find the next datagram.
-        if (length < 12 || std::uint64_t(length) + 8 > size - at)
+        // The end of the file after a whole datagram ends the list; any other end is inside one.
+        if (size - at < 16) {
+            const std::size_t whole = size - at >= 4 && GetLe32(frame) >= 12 ? std::size_t(GetLe32(frame)) + 8 : 0;
+            m_warning = FileEndsInsideRecord(QStringLiteral("datagram"), datagrams + 1, size - at, whole, datagrams);
             break;
+        }
+        const std::uint32_t length = GetLe32(frame);
+        // A length shorter than the framing leaves no way to find the next datagram.
+        if (length < 12)
+            break;
+        if (std::uint64_t(length) + 8 > size - at) {
+            m_warning = FileEndsInsideRecord(QStringLiteral("datagram"), datagrams + 1, size - at, std::size_t(length) + 8,
+                                             datagrams);
+            break;
+        }
         at += 4 + std::size_t(length) + 4;
+        ++datagrams;
         if (GetLe32(frame + 4 + length) != length)
             continue;   // dropped: the trailing length does not match
         m_time = CTimeStamping::FileTimeToSeconds(std::uint64_t(GetLe32(frame + 8)) | (std::uint64_t(GetLe32(frame + 12)) << 32));

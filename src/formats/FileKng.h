@@ -28,6 +28,9 @@ public:
     // The changes made to echo windows by the last import; this reader writes no log, the import
     // that runs it tells them.
     const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+    // After a read of a file that ends inside a datagram: what the surveyor is told (the
+    // datagram, and how many whole datagrams before it were kept); empty when every one was whole.
+    const QString& Warning() const { return m_warning; }
 
 private:
     binrecord::WindowChangeCount m_windowChanges;
@@ -41,4 +44,5 @@ private:
     bool m_ownBin = false;
     double m_time = 0.0;
     std::uint32_t m_ping = 1;
+    QString m_warning;
 };

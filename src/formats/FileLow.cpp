@@ -1,6 +1,7 @@
 #include "formats/FileLow.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -123,6 +124,10 @@ int CFileLow::ImportRawData(const QString& path, CRawDataFile* file)
     ReadPings(data, size, file, nullptr);
     if (!CloseEchoTwin(m_bin, file->path))
         return -1;
+    if (!m_warning.isEmpty()) {
+        LogImportedInPart("[Lowrance-Import]", path, m_warning);
+        return 0;
+    }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing", "[Lowrance-Import] Successfully imported Lowrance data file as raw data: [%s].",
               qUtf8Printable(path));
     return 0;
@@ -204,8 +209,18 @@ void CFileLow::ReadPings(const unsigned char* data, std::size_t size, CRawDataFi
     const auto f32 = [&](const unsigned char* h, Field f) { return GetLeFloat(h + m_offsets[f]); };
     const auto i32 = [&](const unsigned char* h, Field f) { return static_cast<std::int32_t>(GetLe32(h + m_offsets[f])); };
     std::size_t at = 8;
-    while (size - at >= header) {
+    m_warning.clear();
+    const std::size_t sizeAt = std::size_t(m_offsets[LOW_BLOCK_SIZE]);
+    while (at < size) {
         const unsigned char* h = data + at;
+        // The end of the file after a whole frame ends the list; a frame it cuts is not read
+        // (its samples are not all there), and the frames before it are kept.
+        const std::size_t present = size - at;
+        const std::uint32_t whole = present >= sizeAt + 2 ? std::max<std::uint32_t>(GetLe16(h + sizeAt), std::uint32_t(header)) : 0;
+        if (present < header || whole > present) {
+            m_warning = FileEndsInsideRecord(QStringLiteral("frame"), m_blocks + 1, present, whole, m_blocks);
+            break;
+        }
         ++m_blocks;
         const std::uint32_t block = u16(h, LOW_BLOCK_SIZE);
         const std::uint16_t channel = u16(h, LOW_CHANNEL);
@@ -271,9 +286,7 @@ void CFileLow::ReadPings(const unsigned char* data, std::size_t size, CRawDataFi
         }
 
         // A block shorter than its header holds no data: the next header follows this one.
-        std::size_t dataBytes = block > header ? block - header : 0;
-        if (dataBytes > size - at - header)
-            dataBytes = size - at - header;
+        const std::size_t dataBytes = block > header ? block - header : 0;
         const unsigned char* samples = h + header;
         const std::size_t count = packet < dataBytes ? packet : dataBytes;
 
@@ -303,9 +316,7 @@ void CFileLow::ReadPings(const unsigned char* data, std::size_t size, CRawDataFi
             pings->push_back(std::move(port));
             pings->push_back(std::move(starboard));
         }
-        at += header + (block > header ? block - header : 0);
-        if (at > size)
-            break;
+        at += header + dataBytes;
     }
 }
 

@@ -82,9 +82,13 @@ public:
 
     // The changes made to echo windows by the last import, told in its log.
     const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+    // After a read of a log that ends inside a frame: what the surveyor is told (the frame, and
+    // how many whole frames before it were kept); empty when every frame was whole.
+    const QString& Warning() const { return m_warning; }
 
 private:
     binrecord::WindowChangeCount m_windowChanges;
+    QString m_warning;
     bool ReadHeader(const unsigned char* data, std::size_t size);
     void ScanChannels(const unsigned char* data, std::size_t size);
     void ReadPings(const unsigned char* data, std::size_t size, CRawDataFile* file, std::vector<CSonarPing>* pings);

@@ -173,7 +173,15 @@ void CFileSes::ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, 
     double timeOfDay = 0.0;
     double lastStamp = -1.0;
     int sameStamp = 0;
-    while (std::fread(h.data(), 1, h.size(), in) == h.size()) {
+    for (;;) {
+        // The end of the file after a whole block ends the list; any other end is inside a block.
+        const std::int64_t begin = static_cast<std::int64_t>(std::ftell(in));
+        const std::size_t got = std::fread(h.data(), 1, h.size(), in);
+        if (got != h.size()) {
+            if (got > 0)
+                EndsInsideBlock(begin, 0, false);
+            break;
+        }
         long hms[3] = {};
         const std::string clock = SesText(&h[11], 9);
         double stamp = 0.0;
@@ -192,23 +200,27 @@ void CFileSes::ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, 
         ++m_blocks;
         std::vector<std::uint16_t> parts[2];
         bool ok = true;
+        bool cut = false;
         for (int part = 0; part < 2 && ok; ++part) {
             std::uint32_t bytes = 0;
             if (headerSize == 256) {
                 unsigned char count[2];
-                ok = std::fread(count, 1, 2, in) == 2;
+                cut = std::fread(count, 1, 2, in) != 2;
+                ok = !cut;
                 bytes = SesU16(count);
                 ok = ok && (bytes == 480 || bytes == 960);
             } else {
                 bytes = 2u * SesU16(&h[part == 0 ? 268 : 272]);
             }
             const std::int64_t here = static_cast<std::int64_t>(std::ftell(in));
-            if (!ok || here < 0 || static_cast<std::int64_t>(bytes) > m_fileSize - here) {
+            if (!ok || here < 0) {
                 ok = false;
                 break;
             }
             std::vector<unsigned char> raw(bytes);
-            if (bytes && std::fread(raw.data(), 1, bytes, in) != bytes) {
+            if (static_cast<std::int64_t>(bytes) > m_fileSize - here ||
+                (bytes && std::fread(raw.data(), 1, bytes, in) != bytes)) {
+                cut = true;
                 ok = false;
                 break;
             }
@@ -219,6 +231,11 @@ void CFileSes::ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, 
                     v = static_cast<std::uint16_t>(v + 0x8000u);
                 parts[part][i] = v;
             }
+        }
+        if (cut) {
+            const std::int64_t whole = headerSize == 320 ? 320 + 2 * (SesU16(&h[268]) + SesU16(&h[272])) : 0;
+            EndsInsideBlock(begin, whole, true);
+            break;
         }
         if (!ok)
             continue;
@@ -234,8 +251,19 @@ void CFileSes::ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, 
             AddChannel(bin, file, part == 0 ? 2 : 1, time, depth, start, length, parts[part]);
         }
     }
-    WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing",
-              "[Import-SES] No more block headers could be found. Most probably we reached the end of the file.");
+    if (m_warning.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing",
+                  "[Import-SES] No more block headers could be found. Most probably we reached the end of the file.");
+}
+
+void CFileSes::EndsInsideBlock(std::int64_t begin, std::int64_t whole, bool counted)
+{
+    // A block the file cuts is not read: it is not counted among the file's blocks.
+    if (counted && m_blocks > 0)
+        --m_blocks;
+    m_warning = FileEndsInsideRecord(QStringLiteral("block"), m_blocks + 1,
+                                     static_cast<std::size_t>(std::max<std::int64_t>(m_fileSize - begin, 0)),
+                                     static_cast<std::size_t>(std::max<std::int64_t>(whole, 0)), m_blocks);
 }
 
 void CFileSes::ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, const unsigned char* fh)
@@ -245,9 +273,13 @@ void CFileSes::ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file,
     std::vector<unsigned char> h(kSes3MaxBlockHeader);
     for (;;) {
         const long p = std::ftell(in);
-        if (std::fread(h.data(), 1, kSes3FirstRead, in) != kSes3FirstRead) {
-            WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing",
-                      "[Import-SES] No more block headers could be found. Most probably we reached the end of the file.");
+        // The end of the file after a whole block ends the list; any other end is inside a block.
+        if (const std::size_t got = std::fread(h.data(), 1, kSes3FirstRead, in); got != kSes3FirstRead) {
+            if (got > 0)
+                EndsInsideBlock(p, 0, false);
+            else
+                WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing",
+                          "[Import-SES] No more block headers could be found. Most probably we reached the end of the file.");
             return;
         }
         const int channels = h[0];
@@ -259,13 +291,21 @@ void CFileSes::ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file,
         }
         std::fseek(in, p, SEEK_SET);
         if (std::fread(h.data(), 1, headerSize, in) != headerSize) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
-                      "[Import-SES] The current block header could not be read. Unexpected end of file.");
+            EndsInsideBlock(p, headerSize + static_cast<std::int64_t>(SesU32(&h[3])), false);
             return;
         }
         const double date = SesDate(SesText(&h[10], 20));
         const double time = date + SesU32(&h[30]);
         ++m_blocks;
+        // Samples of a block whose sizes agree, cut by the end of the file: none of its channels
+        // is read.
+        const std::uint64_t total = SesU32(&h[3]);
+        const std::uint64_t firstBytes = static_cast<std::uint64_t>(SesU32(fh + 201)) * static_cast<std::uint64_t>(width);
+        if (channels > 0 && static_cast<std::uint64_t>(channels) * firstBytes == total &&
+            static_cast<std::int64_t>(total) > m_fileSize - static_cast<std::int64_t>(std::ftell(in))) {
+            EndsInsideBlock(p, headerSize + static_cast<std::int64_t>(total), true);
+            return;
+        }
         bool abandoned = false;
         for (int i = 0; i < channels; ++i) {
             // Per-channel fields beyond the file header or the block header abandon the block.
@@ -310,6 +350,7 @@ int CFileSes::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     m_blocks = m_echoes = 0;
     m_refusedPositions = 0;
     m_positionRefusal.clear();
+    m_warning.clear();
     m_windowChanges = binrecord::WindowChangeCount();
     std::fseek(in, 0, SEEK_END);
     m_fileSize = static_cast<std::int64_t>(std::ftell(in));
@@ -379,5 +420,7 @@ int CFileSes::Import(const QString& path, CRawDataFile* file)
         return -1;
     if (std::fflush(bin.get()) != 0)
         return Fail(QStringLiteral("[Import-SES] The echo records could not be written to [%1].").arg(binPath));
+    if (!m_warning.isEmpty())
+        LogImportedInPart("[Import-SES]", path, m_warning);
     return 0;
 }

@@ -18,8 +18,12 @@ class CFileSes {
 public:
     int Import(const QString& path, CRawDataFile* file);
     // Reads a stream; the raw data file and the BIN output may be null. 0 once the file header
-    // was read (broken blocks end or skip quietly), -1 with Error() set before that.
+    // was read (broken blocks end or skip quietly), -1 with Error() set before that. A file that
+    // ends inside a block keeps the whole blocks before it, with Warning() set.
     int Read(std::FILE* in, std::FILE* bin, CRawDataFile* file);
+    // After a read of a file that ends inside a block: what the surveyor is told (the block, and
+    // how many whole blocks before it were kept); empty when every block was whole.
+    const QString& Warning() const { return m_warning; }
 
     const QString& Error() const { return m_error; }
     std::uint16_t SubFormat() const { return m_subFormat; }
@@ -36,6 +40,9 @@ private:
     binrecord::WindowChangeCount m_windowChanges;
     int Fail(const QString& text);
     void ReportRefusedPositions() const;
+    // Notes that the file ends inside the block that begins at `begin` (of `whole` bytes, 0 when
+    // not known); counted: the block was counted in Blocks() already.
+    void EndsInsideBlock(std::int64_t begin, std::int64_t whole, bool counted);
     void ReadSesBlocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, int headerSize);
     void ReadSes3Blocks(std::FILE* in, std::FILE* bin, CRawDataFile* file, const unsigned char* fileHeader);
     void AddPosition(CRawDataFile* file, const unsigned char* a, const unsigned char* b, double time);
@@ -48,5 +55,6 @@ private:
     std::uint32_t m_echoes = 0;
     std::uint32_t m_refusedPositions = 0;
     QString m_positionRefusal;
+    QString m_warning;
     std::int64_t m_fileSize = 0;
 };

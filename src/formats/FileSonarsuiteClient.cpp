@@ -116,7 +116,9 @@ int CFileSonarsuiteClient::ImportRawData(const QString& path, CRawDataFile* file
                              static_cast<std::size_t>(bytes.size()), file, m_bin);
     if (m_ownBin && !CloseEchoTwin(m_bin, file->path))
         result = -1;
-    if (result == 0)
+    if (result == 0 && !m_warning.isEmpty())
+        LogImportedInPart("[KEB-Import]", path, m_warning);
+    else if (result == 0)
         WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
                   "[KEB-Import] Successfully imported SonarsuiteClient data file as raw data: [%s].",
                   qUtf8Printable(path));
@@ -130,6 +132,7 @@ int CFileSonarsuiteClient::ImportBytes(const unsigned char* data, std::size_t si
     m_file = file;
     m_bin = bin;
     m_windowChanges = binrecord::WindowChangeCount();
+    m_warning.clear();
     if (size < 40) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "%sThe file does not contain any data or can not be read.",
                   kKebFail);
@@ -150,7 +153,13 @@ int CFileSonarsuiteClient::ImportBytes(const unsigned char* data, std::size_t si
               "[KEB-Import] Successfully read the file header, compression is used: [%s].", compressed ? "yes" : "no");
 
     std::size_t at = 40;
-    while (size - at >= 10) {
+    std::size_t records = 0;   // records passed whole
+    // The end of the file after a whole record ends the list; any other end is inside a record.
+    while (at < size) {
+        if (size - at < 10) {
+            m_warning = FileEndsInsideRecord(QStringLiteral("record"), records + 1, size - at, 0, records);
+            break;
+        }
         const unsigned char* head = data + at;
         at += 10;
         const std::uint8_t type = head[0];
@@ -159,22 +168,23 @@ int CFileSonarsuiteClient::ImportBytes(const unsigned char* data, std::size_t si
         if (!KebLayoutOf(type)) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                       "%sEncountered invalid (or unsupported) record type: [%02X].", kKebFail, type);
+            ++records;
             continue;
         }
         if (length < 0 || static_cast<std::size_t>(length) > kMaxBody) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "%sEncountered invalid record size: [%ld] bytes.",
                       kKebFail, static_cast<long>(length));
+            ++records;
             continue;
         }
         const std::size_t bodyLength = static_cast<std::size_t>(length);
         if (bodyLength > size - at) {
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
-                      "%sThe number of bytes specified in the record cannot be read from file: [%ld] bytes.",
-                      kKebFail, static_cast<long>(length));
+            m_warning = FileEndsInsideRecord(QStringLiteral("record"), records + 1, size - at + 10, bodyLength + 10, records);
             break;
         }
         const unsigned char* body = data + at;
         at += bodyLength;
+        ++records;
         if (compressed) {
             CHuffmanProcessing huffman(kBufferSize);
             std::memcpy(huffman.input.data(), body, bodyLength);

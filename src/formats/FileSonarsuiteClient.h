@@ -35,9 +35,13 @@ public:
 
     // The changes made to echo windows by the last import, told in its log.
     const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
+    // After a read of a file that ends inside a record: what the surveyor is told (the record,
+    // and how many whole records before it were kept); empty when every record was whole.
+    const QString& Warning() const { return m_warning; }
 
 private:
     binrecord::WindowChangeCount m_windowChanges;
+    QString m_warning;
     void WriteEcho(const unsigned char* samples, std::size_t count, int channel, double time, double windowStart,
                    double windowEnd, double depth);
 

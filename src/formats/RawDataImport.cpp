@@ -99,11 +99,14 @@ struct ReaderTable {
             const int read = reader.ImportRawData(path, file);
             // The reader writes no log: its window changes are told here, once for the file.
             LogWindowChanges(QStringLiteral("[Import]"), reader.WindowChanges(), QStringLiteral("echo records of [%1]").arg(path));
+            run.SetImportNote(reader.Warning());
             return finish(run, file, read);
         };
         readers[IMPORT_FORMAT_ODOM] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileDSO reader;
-            return finish(run, file, reader.ImportRawData(path, file));
+            const int read = reader.ImportRawData(path, file);
+            run.SetImportNote(reader.Warning());
+            return finish(run, file, read);
         };
         // Records passed over (damaged, or cut by the end of the file) are told in the closing
         // message as well as in the log.
@@ -135,6 +138,7 @@ struct ReaderTable {
             }
             if (reader.ImportRawData(path, file) != 0)
                 return -1;
+            run.SetImportNote(reader.Warning());
             file->SortByTime();
             if (run.ConvertRecords(file, 9001, 9001) != 0)
                 return -1;
@@ -143,7 +147,9 @@ struct ReaderTable {
         };
         readers[IMPORT_FORMAT_KEB] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileSonarsuiteClient reader;
-            return finish(run, file, reader.ImportRawData(path, file));
+            const int read = reader.ImportRawData(path, file);
+            run.SetImportNote(reader.Warning());
+            return finish(run, file, read);
         };
         const Reader syqwest = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileOdcSyqwestSounder reader;
@@ -564,6 +570,8 @@ int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
         SetFailureReason(reader.Error());
         return -1;
     }
+    // The blocks of a file that ends inside one are kept; the closing message tells it.
+    SetImportNote(reader.Warning());
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
     return file->Save();

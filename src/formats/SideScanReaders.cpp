@@ -82,6 +82,12 @@ bool ImportSideScanLowrance(CSideScanFile& file, const QString& path)
         return false;
     }
     AddSonarPings(file, pings);
+    if (!reader.Warning().isEmpty()) {
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[Lowrance-Import] The file [%s] has been imported as sidescan image in part. %s", qUtf8Printable(path),
+                  qUtf8Printable(reader.Warning()));
+        return true;
+    }
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
               "[Lowrance-Import] Successfully imported Lowrance data file as sidescan image: [%s].", qUtf8Printable(path));
     return true;

@@ -14,42 +14,12 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileSes.h"
+#include "SounderLogFixtures.h"
 #include "foundation/HelperText.h"
 
+using namespace sounderlogs;
+
 namespace {
-
-void SesPut16(QByteArray& b, qsizetype at, std::uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
-void SesPut32(QByteArray& b, qsizetype at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-void SesPutText(QByteArray& b, qsizetype at, const char* text) { std::memcpy(b.data() + at, text, std::strlen(text)); }
-
-QByteArray SesFileHeader(std::uint16_t subFormat, std::uint16_t blockHeader)
-{
-    QByteArray h(subFormat == 7 ? 4096 : 128, '\0');
-    SesPutText(h, 0, "SES");
-    SesPut16(h, 3, subFormat);
-    SesPut16(h, 5, blockHeader);
-    return h;
-}
-
-// A 320-byte block with two parts of n samples each (the sample bytes given).
-QByteArray Ses320Block(const char* clock, const char* a, const char* b, std::uint16_t n, const QByteArray& sample)
-{
-    QByteArray h(320, '\0');
-    SesPutText(h, 0, "06.05.2024");
-    SesPutText(h, 11, clock);
-    SesPutText(h, 20, a);
-    SesPutText(h, 32, b);
-    SesPut32(h, 125, 2);       // range start
-    SesPut32(h, 129, 20);      // range length
-    SesPut32(h, 144, n / 2);   // bottom halfway: 2 + 10 m
-    SesPut32(h, 148, n / 4);
-    SesPut16(h, 268, n);
-    SesPut16(h, 272, n);
-    for (int part = 0; part < 2; ++part)
-        for (int i = 0; i < n; ++i)
-            h += sample;
-    return h;
-}
 
 struct SesRun {
     CRawDataFile file;

@@ -639,7 +639,8 @@ TEST(SonarLogsLowrance, SideScanPingsSplitTheCombinedChannel)
     EXPECT_NEAR(pings[1].altitude, 5.0, 1e-4);
 
     // A wrong format, a zero block size and a short header are refused; a packet size larger than
-    // the block and a block cut by the end of the file read only the bytes there are.
+    // the block reads only the bytes the block holds; a block cut by the end of the file is not
+    // read (its samples are not all there), and the read says so.
     QByteArray wrong = bytes;
     PutLe16(wrong, 0, 1);
     QByteArray zeroBlock = bytes;
@@ -650,12 +651,20 @@ TEST(SonarLogsLowrance, SideScanPingsSplitTheCombinedChannel)
     }
     LowBlock liar = both;
     liar.packet = 60000;
-    QByteArray cut = LowLog(2, 0, {liar});
-    cut.chop(2);
+    const QByteArray whole = LowLog(2, 0, {liar});
     std::vector<CSonarPing> some;
-    ASSERT_TRUE(CFileLow().ReadSideScan(Bytes(cut), std::size_t(cut.size()), some));
+    ASSERT_TRUE(reader.ReadSideScan(Bytes(whole), std::size_t(whole.size()), some));
     ASSERT_EQ(some.size(), 2u);
-    EXPECT_EQ(some[0].samples, (std::vector<std::uint16_t>{2, 1}));
+    EXPECT_EQ(some[0].samples, (std::vector<std::uint16_t>{3, 2, 1}));
+    EXPECT_EQ(reader.Warning(), QString());
+    const QByteArray cut = LowLog(2, 0, {both, liar}).chopped(2);
+    std::vector<CSonarPing> fewer;
+    ASSERT_TRUE(reader.ReadSideScan(Bytes(cut), std::size_t(cut.size()), fewer));
+    ASSERT_EQ(fewer.size(), 2u);
+    EXPECT_EQ(fewer[0].samples, (std::vector<std::uint16_t>{3, 2, 1}));
+    EXPECT_EQ(fewer[1].samples, (std::vector<std::uint16_t>{4, 5, 6}));
+    EXPECT_EQ(reader.Warning(), QStringLiteral("The file ends inside frame 2 (149 of its 151 bytes are there): the 1 whole "
+                                               "frame(s) before it were kept, the rest of the file is missing."));
 }
 
 TEST(SonarLogsLowrance, ImportRefusesWhatIsNotALogAndFixesFollowTheFlags)

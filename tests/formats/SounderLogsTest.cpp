@@ -27,7 +27,9 @@
 #include "formats/FileCee.h"
 #include "formats/FileDSO.h"
 #include "formats/FileKng.h"
+#include "formats/FileLow.h"
 #include "formats/FileOdc.h"
+#include "formats/FileSes.h"
 #include "formats/FileSonarsuiteClient.h"
 #include "formats/HuffmanProcessing.h"
 #include "formats/ImportFormat.h"
@@ -904,4 +906,225 @@ TEST_F(SounderLogs, DriverTellsTheWindowChangesOfASplitBeamFile)
                                          "cannot hold as read: an end beyond 655.35 m was rounded to whole metres (2).")
                               .arg(path)});
     files.Files()[0]->DeleteFiles();
+}
+
+namespace {
+
+// One reading of a recording held in memory: the raw data records, the echo records, what the
+// reader tells of an end inside a record.
+struct CutReading {
+    CRawDataFile file;
+    QByteArray echoes;
+    QString warning;
+};
+
+using ReadInMemory = std::function<void(const QByteArray&, CRawDataFile*, std::FILE*, QString&)>;
+
+void ReadWith(const ReadInMemory& read, const QByteArray& bytes, CutReading& out)
+{
+    std::FILE* bin = std::tmpfile();
+    EXPECT_NE(bin, nullptr);
+    read(bytes, &out.file, bin, out.warning);
+    out.echoes = StreamBytes(bin);
+    std::fclose(bin);
+}
+
+template <typename Reader>
+ReadInMemory BytesReader()
+{
+    return [](const QByteArray& bytes, CRawDataFile* file, std::FILE* bin, QString& warning) {
+        Reader reader;
+        reader.ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), file, bin);
+        warning = reader.Warning();
+    };
+}
+
+// The frames of a sonar log: where each begins (after the 8-byte file header), by the block size
+// of its header (SL2: at 28 of 144 bytes).
+std::vector<qsizetype> Sl2FrameStarts(const QByteArray& bytes)
+{
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 8; at + 144 <= bytes.size();) {
+        starts.push_back(at);
+        at += qsizetype(std::uint8_t(bytes[at + 28]) | (std::uint8_t(bytes[at + 29]) << 8));
+    }
+    return starts;
+}
+
+} // namespace
+
+// A recording whose copy stopped early (an interrupted copy, a power loss) ends inside one of its
+// records: the whole records before it are imported, each as the whole file gives it, the cut
+// record is not used in part, and the surveyor is told which record the file ends in and how many
+// were kept, in the log (a warning, no success line) and in the import's closing message. The
+// whole recording imports as before, a plain success.
+TEST_F(SounderLogs, RecordingsCutInsideARecordKeepTheWholeRecordsAndSaySo)
+{
+    const QString sl2Path = bvtest::SharedTestData(QStringLiteral("lowrance/example.sl2"));
+    BV_REQUIRE_SHARED_DATA(sl2Path);
+    QFile sl2File(sl2Path);
+    ASSERT_TRUE(sl2File.open(QIODevice::ReadOnly));
+    const QByteArray sl2 = sl2File.readAll();
+    const std::vector<qsizetype> frames = Sl2FrameStarts(sl2);
+    const auto sl2Block = [&](std::size_t i) {
+        return qsizetype(std::uint8_t(sl2[frames[i] + 28]) | (std::uint8_t(sl2[frames[i] + 29]) << 8));
+    };
+    ASSERT_EQ(frames.size(), 1308u);
+    ASSERT_EQ(frames.back() + sl2Block(1307), sl2.size()) << "the log ends with a whole frame";
+
+    const double t0 = Utc(14, 3, 2021, 12, 0, 0);
+    QByteArray dso;
+    std::vector<qsizetype> dsoStarts;
+    for (int i = 0; i < 4; ++i) {
+        dsoStarts.push_back(dso.size());
+        dso += DsoRecord(qPrintable(QStringLiteral("14 03 2021 01 00 0%1 000").arg(i)),
+                         DsoEcho('1', 'M', std::uint32_t(1000 + 100 * i), {std::uint16_t(i), 7, 9}));
+    }
+    QByteArray kng;
+    std::vector<qsizetype> kngStarts;
+    for (int i = 0; i < 4; ++i) {
+        kngStarts.push_back(kng.size());
+        QByteArray dep;
+        Le32(dep, 1);
+        LeFloat(dep, 10.0f + float(i));
+        QByteArray raw0(72, '\0');
+        PutLe32(raw0, 68, 2);
+        Le16(raw0, std::uint16_t(i));
+        Le16(raw0, 5);
+        kng += KngDatagram("DEP0", FileTimeOf(t0 + i), dep) + KngDatagram("RAW0", FileTimeOf(t0 + i), raw0);
+    }
+    kngStarts.push_back(kng.size());
+    QByteArray keb = KebHeader("KEB binary v1");
+    std::vector<qsizetype> kebStarts;
+    for (int i = 0; i < 4; ++i) {
+        kebStarts.push_back(keb.size());
+        keb += KebRecord(0xB9, KebB9Body(2, 15, 7, 2020, 12, 0, i, 0, {1, std::uint16_t(i), 3}, 10.0f + float(i), 20.0f));
+    }
+    QByteArray ses = SesFileHeader(3, 320);
+    std::vector<qsizetype> sesStarts;
+    for (int i = 0; i < 4; ++i) {
+        sesStarts.push_back(ses.size());
+        ses += Ses320Block(qPrintable(QStringLiteral("12:00:0%1").arg(i)), "5212.3456", "00412.7654", 64,
+                           QByteArray(1, char(i)) + QByteArray(1, '\x12'));
+    }
+    const ReadInMemory readSes = [](const QByteArray& bytes, CRawDataFile* file, std::FILE* bin, QString& warning) {
+        QByteArray copy = bytes;
+        std::FILE* in = fmemopen(copy.data(), std::size_t(copy.size()), "rb");
+        ASSERT_NE(in, nullptr);
+        CFileSes reader;
+        reader.Read(in, bin, file);
+        std::fclose(in);
+        warning = reader.Warning();
+    };
+    const auto note = [](const char* unit, std::size_t number, const QString& there, std::size_t kept) {
+        return QStringLiteral("The file ends inside %1 %2 (%3): the %4 whole %1(s) before it were kept, the rest of the file "
+                              "is missing.")
+            .arg(QLatin1String(unit))
+            .arg(number)
+            .arg(there)
+            .arg(kept);
+    };
+    const auto of = [](qsizetype present, qsizetype whole) {
+        return QStringLiteral("%1 of its %2 bytes are there").arg(present).arg(whole);
+    };
+
+    const struct {
+        const char* name;
+        int code;
+        ReadInMemory read;
+        QByteArray whole;
+        qsizetype cut;        // the bytes of the cut copy
+        qsizetype kept;       // the bytes of the whole records before the cut
+        QString note;
+    } cases[] = {
+        {"log.sl2", IMPORT_FORMAT_LOWRANCE, BytesReader<CFileLow>(), sl2, frames[654] + 1000, frames[654],
+         note("frame", 655, of(1000, sl2Block(654)), 654)},
+        {"header.sl2", IMPORT_FORMAT_LOWRANCE, BytesReader<CFileLow>(), sl2, frames[1307] + 100, frames[1307],
+         note("frame", 1308, of(100, sl2Block(1307)), 1307)},
+        {"rec.dso", IMPORT_FORMAT_ODOM, BytesReader<CFileDSO>(), dso, dsoStarts[3] + 40, dsoStarts[3],
+         note("record", 4, of(40, dso.size() - dsoStarts[3]), 3)},
+        {"stamp.dso", IMPORT_FORMAT_ODOM, BytesReader<CFileDSO>(), dso, dsoStarts[2] + 10, dsoStarts[2],
+         note("record", 3, QStringLiteral("10 bytes of it are there"), 2)},
+        // Each second a depth datagram of 28 bytes and a sample datagram of 96.
+        {"rec.all", IMPORT_FORMAT_KONGSBERG, BytesReader<CFileKng>(), kng, kngStarts[3] + 50, kngStarts[3] + 28,
+         note("datagram", 8, of(22, 96), 7)},
+        {"rec.keb", IMPORT_FORMAT_KEB, BytesReader<CFileSonarsuiteClient>(), keb, kebStarts[3] + 2000, kebStarts[3],
+         note("record", 4, of(2000, keb.size() - kebStarts[3]), 3)},
+        {"rec.ses", IMPORT_FORMAT_INNOMAR, readSes, ses, sesStarts[2] + 400, sesStarts[2],
+         note("block", 3, of(400, 320 + 4 * 64), 2)},
+        {"header.ses", IMPORT_FORMAT_INNOMAR, readSes, ses, sesStarts[3] + 200, sesStarts[3],
+         note("block", 4, QStringLiteral("200 bytes of it are there"), 3)},
+    };
+
+    bvtest::CInstalledHost host;
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
+    ASSERT_EQ(units.Load(), 0);
+    cfg.SetMapCoordSys(map);
+    cfg.SetUnitConverter(&units);
+    const QString project = bvtest::NewTempFolder(QStringLiteral("cutrecordings"));
+    QDir().mkpath(project + QStringLiteral("/RawData"));
+    // Each case checked in its own call, so that a failed assertion ends that case only.
+    const auto check = [&](const auto& c) {
+        // The reading of the cut copy is the reading of its whole records: every raw data record
+        // and every echo record as the whole file gives it, the cut record adding none.
+        CutReading whole, before, cut;
+        ReadWith(c.read, c.whole, whole);
+        ReadWith(c.read, c.whole.left(c.kept), before);
+        ReadWith(c.read, c.whole.left(c.cut), cut);
+        EXPECT_EQ(whole.warning.toStdString(), "");
+        EXPECT_EQ(before.warning.toStdString(), "");
+        EXPECT_EQ(cut.warning.toStdString(), c.note.toStdString());
+        ASSERT_GT(before.file.records.size(), 0u);
+        ASSERT_LT(before.file.records.size() + std::size_t(before.echoes.size()),
+                  whole.file.records.size() + std::size_t(whole.echoes.size()));
+        ASSERT_EQ(cut.file.records.size(), before.file.records.size());
+        for (std::size_t i = 0; i < cut.file.records.size(); ++i) {
+            EXPECT_TRUE(cut.file.records[i]->Equals(*whole.file.records[i])) << "record " << i;
+            EXPECT_TRUE(cut.file.records[i]->Equals(*before.file.records[i])) << "record " << i;
+        }
+        EXPECT_EQ(cut.echoes, before.echoes);
+        EXPECT_TRUE(whole.echoes.startsWith(cut.echoes));
+
+        // Imported: the whole file a plain success, the cut copy kept and told.
+        for (const bool isCut : {false, true}) {
+            SCOPED_TRACE(isCut ? "cut" : "whole");
+            const QString name = (isCut ? QString() : QStringLiteral("whole-")) + QLatin1String(c.name);
+            const QString path = project + QLatin1Char('/') + name;
+            ASSERT_TRUE(bvtest::WriteAll(path, isCut ? c.whole.left(c.cut) : c.whole));
+            bvtest::CLogCapture log;
+            CRawDataFiles files;
+            CRawDataImport run;
+            run.cfg = &cfg;
+            run.formatCode = c.code;
+            run.selectedFiles = {path};
+            const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+            ASSERT_EQ(outcome.imported, 1);
+            EXPECT_EQ(outcome.failed, 0);
+            if (!isCut) {
+                EXPECT_TRUE(outcome.Clean());
+                EXPECT_EQ(outcome.Message().toStdString(), "File(s) successfully imported as raw data file(s).");
+                EXPECT_FALSE(log.Contains(LOG_WARNING, QStringLiteral("in part")));
+            } else {
+                EXPECT_FALSE(outcome.Clean());
+                EXPECT_EQ(outcome.Message().toStdString(),
+                          QStringLiteral("1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n%1 (imported): %2")
+                              .arg(name, c.note)
+                              .toStdString());
+                EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("The file [%1] has been imported as raw data in part. %2")
+                                                     .arg(path, c.note)),
+                          1)
+                    << qPrintable(log.Entries().join(QLatin1Char('\n')));
+                EXPECT_EQ(log.Texts(LOG_SUCCESS).join(QLatin1Char('\n')).toStdString(), "");
+                EXPECT_EQ(log.Texts(LOG_ERROR).join(QLatin1Char('\n')).toStdString(), "");
+            }
+            files.Files()[0]->DeleteFiles();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
