@@ -9,7 +9,10 @@
 // is up and, as soon as the file holds at least <n> records of every kind it holds, stops it and
 // closes the program (a headless check that waits for data, not for a time); --quit-after closes
 // the program after <s> seconds (stopping a recording first), the limit of such a wait. The exit
-// code is 0 when everything ended cleanly.
+// code is 0 when everything ended cleanly. The command line is read before the window system
+// starts: an unknown option, or an option without its number ("--record needs a number of
+// seconds, not abc"), is told on standard error with the usage, and the exit code is 2, also
+// where there is no display.
 //
 // A start without a display (--offscreen or the offscreen platform) or with --record,
 // --record-until or --quit-after never waits on a dialog: without a project named it opens the most recent
@@ -39,6 +42,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
 #include "geodesy/GdalMessages.h"
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StopSignals.h"
@@ -81,15 +85,16 @@ int main(int argc, char** argv)
     // A file-size limit or a reader that went away makes a write fail with its reason, which the
     // recording's rescue and the reports handle; never ends the program in the middle of a write.
     bvplatform::IgnoreWriteSignals();
-    // Asked for the usage: told before anything needs a display.
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        if (CStartOptions::Parse(arguments).help) {
-            std::fputs(qPrintable(CStartOptions::Usage()), stdout);
-            return 0;
-        }
+    // The command line is read before the window system starts: the usage, and a bad option by
+    // its name and value, are told also where there is no display to start on.
+    CStartOptions options = CStartOptions::Parse(bvplatform::ArgumentList(argc, argv));
+    if (options.help) {
+        std::fputs(qPrintable(CStartOptions::Usage()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "Bathovista: %s\n%s", qPrintable(options.error), qPrintable(CStartOptions::Usage()));
+        return 2;
     }
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--offscreen") == 0)
@@ -97,14 +102,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-
-    CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
     if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
         options.unattended = true;
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "Bathovista: %s\n%s", qPrintable(options.error), qPrintable(CStartOptions::Usage()));
-        return 2;
-    }
 
     // A stop signal that comes before the main window is up waits for it; one that comes once
     // the program is ending anyway changes nothing.
