@@ -9,7 +9,10 @@
 // is up and, as soon as the file holds at least <n> records of every kind it holds, stops it and
 // closes the program (a headless check that waits for data, not for a time); --quit-after closes
 // the program after <s> seconds (stopping a recording first), the limit of such a wait. The exit
-// code is 0 when everything ended cleanly.
+// code is 0 when everything ended cleanly. The command line is read before the window system
+// starts: an unknown option, or an option without its number ("--record needs a number of
+// seconds, not abc"), is told on standard error with the usage, and the exit code is 2, also
+// where there is no display.
 //
 // A start without a display (--offscreen or the offscreen platform) or with --record,
 // --record-until or --quit-after never waits on a dialog: without a project named it opens the most recent
@@ -21,9 +24,13 @@
 // closed terminal, SIGHUP after SIGTERM, Ctrl+C pressed twice) are part of that stop; only SIGINT
 // or SIGTERM once the stop has run for a few seconds ends the program at once, and the log says
 // what was not saved (CStopSignals). SIGHUP and SIGINT stay ignored when the program was started
-// with them ignored (nohup, a background job).
+// with them ignored (nohup, a background job). The signals are taken from the start of main: one
+// that comes while the window system starts ends the program at once, with exit code 0 and a line
+// in the log, as nothing is open yet; one that comes while the project and the plug-ins open is
+// acted on once the main window is up.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -38,7 +45,9 @@
 #include "app/Wiring.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
+#include "foundation/TraceLog.h"
 #include "geodesy/GdalMessages.h"
+#include "platform/CommandLine.h"
 #include "platform/Process.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/StopSignals.h"
@@ -81,38 +90,25 @@ int main(int argc, char** argv)
     // A file-size limit or a reader that went away makes a write fail with its reason, which the
     // recording's rescue and the reports handle; never ends the program in the middle of a write.
     bvplatform::IgnoreWriteSignals();
-    // Asked for the usage: told before anything needs a display.
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        if (CStartOptions::Parse(arguments).help) {
-            std::fputs(qPrintable(CStartOptions::Usage()), stdout);
-            return 0;
-        }
+    // The command line is read before the window system starts: the usage, and a bad option by
+    // its name and value, are told also where there is no display to start on.
+    CStartOptions options = CStartOptions::Parse(bvplatform::ArgumentList(argc, argv));
+    if (options.help) {
+        std::fputs(qPrintable(CStartOptions::Usage()), stdout);
+        return 0;
     }
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--offscreen") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    CStartOptions options = CStartOptions::Parse(QCoreApplication::arguments());
-    if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
-        options.unattended = true;
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "Bathovista: %s\n%s", qPrintable(options.error), qPrintable(CStartOptions::Usage()));
         return 2;
     }
 
-    // A stop signal that comes before the main window is up waits for it; one that comes once
-    // the program is ending anyway changes nothing.
+    // The stop signals are taken before anything starts: one that comes before the main window
+    // is up waits for it; one that comes once the program is ending anyway changes nothing.
     int stopSignal = 0;
     int pendingSignal = 0;
     std::function<void(int)> onStopSignal;
     CStopSignals stopSignals;
-    stopSignals.Install(&application, [&stopSignal, &pendingSignal, &onStopSignal](int signal) {
+    stopSignals.Install([&stopSignal, &pendingSignal, &onStopSignal](int signal) {
         if (!onStopSignal) {
             pendingSignal = signal;
             return;
@@ -120,6 +116,27 @@ int main(int argc, char** argv)
         stopSignal = signal;
         onStopSignal(signal);
     });
+
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--offscreen") == 0)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    stopSignals.SetReceiver(&application);
+    const auto noReceiver = qScopeGuard([&stopSignals]() { stopSignals.SetReceiver(nullptr); });
+    if (QGuiApplication::platformName().startsWith(QLatin1String("offscreen")))
+        options.unattended = true;
+
+    // Stopped while the window system started: nothing is open yet, so nothing is left to save.
+    if (const int early = stopSignals.Begun()) {
+        Log(LOG_WARNING, QStringLiteral("[Survey] %1 received before the program opened anything: nothing was "
+                                        "recorded or changed; the program ended.")
+                             .arg(QLatin1String(CStopSignals::Name(early))));
+        bvtrace::WaitForTraceWriters(2000);
+        return 0;
+    }
+
     int exitCode = 0;
     CSurveyApp app;
     // GDAL's drivers say what is wrong with a file in the log, not on a terminal nobody reads.

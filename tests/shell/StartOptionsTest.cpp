@@ -65,3 +65,53 @@ TEST(StartOptions, HelpAsksForTheUsageAlone)
     EXPECT_TRUE(CStartOptions::Usage().startsWith(QStringLiteral("Usage: Bathovista [project.bvp] ")));
     EXPECT_TRUE(CStartOptions::Usage().contains(QStringLiteral("\n  -h, --help             prints this text and ends\n")));
 }
+
+// A bad command line is told by the option and the value it was given; of several faults the
+// first is told. The window system's own options ("-platform offscreen") are left to it, value
+// and all, and are never taken for a project.
+TEST(StartOptions, ABadOptionIsToldByItsNameAndValue)
+{
+    const QString here = QDir::currentPath() + QLatin1Char('/');
+    const struct {
+        QStringList arguments;
+        QString error;
+        double recordSeconds;
+        double quitAfterSeconds;
+        int recordUntil;
+        QString projectPath;
+        bool demo;
+        bool unattended;
+    } cases[] = {
+        {{"--recrod", "10"}, "unknown option --recrod", -1, -1, 0, here + "10", false, false},
+        {{"--bogus"}, "unknown option --bogus", -1, -1, 0, "", false, false},
+        {{"--record", "abc"}, "--record needs a number of seconds, not abc", -1, -1, 0, "", false, false},
+        {{"--record", "--quit-after", "1"}, "--record needs a number of seconds, not --quit-after", -1, -1, 0, here + "1", false, false},
+        {{"--record"}, "--record needs a number of seconds", -1, -1, 0, "", false, false},
+        {{"--quit-after", "-1"}, "--quit-after needs a number of seconds, not -1", -1, -1, 0, "", false, false},
+        {{"--quit-after", "nan"}, "--quit-after needs a number of seconds, not nan", -1, -1, 0, "", false, false},
+        {{"--quit-after", "inf"}, "--quit-after needs a number of seconds, not inf", -1, -1, 0, "", false, false},
+        {{"--record", "1e10"}, "--record takes at most 2147483 seconds, not 1e10", -1, -1, 0, "", false, false},
+        {{"--record-until", "many"}, "--record-until needs a number of records, not many", -1, -1, 0, "", false, false},
+        {{"--record-until"}, "--record-until needs a number of records", -1, -1, 0, "", false, false},
+        {{"a.bvp", "b.bvp"}, "more than one project named: b.bvp", -1, -1, 0, here + "a.bvp", false, false},
+        {{"--record", "abc", "--bogus"}, "--record needs a number of seconds, not abc", -1, -1, 0, "", false, false},
+        {{"-platform", "offscreen", "--bogus"}, "unknown option --bogus", -1, -1, 0, "", false, false},
+        {{"--platform", "offscreen", "--demo"}, "", -1, -1, 0, "", true, false},
+        {{"-style=Fusion", "-reverse", "-qwindowtitle", "Survey", "Harbour.bvp"}, "", -1, -1, 0, here + "Harbour.bvp", false, false},
+        {{"--record", "0.5", "--quit-after", "2147483"}, "", 0.5, 2147483, 0, "", false, true},
+        {{"--demo", "--record-until", "15", "--offscreen"}, "", -1, -1, 15, "", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(QLatin1Char(' '))));
+        const CStartOptions o = CStartOptions::Parse(QStringList{QStringLiteral("Bathovista")} + c.arguments);
+        EXPECT_EQ(o.error.toStdString(), c.error.toStdString());
+        EXPECT_EQ(o.recordSeconds, c.recordSeconds);
+        EXPECT_EQ(o.quitAfterSeconds, c.quitAfterSeconds);
+        EXPECT_EQ(o.recordUntil, c.recordUntil);
+        EXPECT_EQ(o.projectPath.toStdString(), c.projectPath.toStdString());
+        EXPECT_EQ(o.demo, c.demo);
+        EXPECT_EQ(o.unattended, c.unattended);
+        EXPECT_FALSE(o.help);
+        EXPECT_FALSE(o.startSimulator);
+    }
+}

@@ -117,13 +117,12 @@ int CStopSignals::ReportSlowStep()
     return -1;
 }
 
-bool CStopSignals::Install(QObject* receiver, std::function<void(int)> onBegin)
+bool CStopSignals::Install(std::function<void(int)> onBegin)
 {
     if (g_writeEnd >= 0 || ::pipe2(m_pipe, O_CLOEXEC) != 0)
         return false;
     // A handler never waits on a full pipe; the watcher waits on an empty one.
     ::fcntl(m_pipe[1], F_SETFL, ::fcntl(m_pipe[1], F_GETFL) | O_NONBLOCK);
-    m_receiver = receiver;
     m_onBegin = std::move(onBegin);
     try {
         m_thread = std::thread([this]() { Watch(); });
@@ -145,6 +144,27 @@ bool CStopSignals::Install(QObject* receiver, std::function<void(int)> onBegin)
         ::sigaction(signal, &action, nullptr);
     }
     return true;
+}
+
+void CStopSignals::SetReceiver(QObject* receiver)
+{
+    std::lock_guard<std::mutex> lock(m_receiverLock);
+    m_receiver = receiver;
+    if (m_receiver && m_notPassedOn != 0) {
+        PassOn(m_notPassedOn);
+        m_notPassedOn = 0;
+    }
+}
+
+int CStopSignals::Begun() const
+{
+    return m_begun.load();
+}
+
+void CStopSignals::PassOn(int signal)
+{
+    auto onBegin = m_onBegin;
+    QMetaObject::invokeMethod(m_receiver, [onBegin, signal]() { onBegin(signal); }, Qt::QueuedConnection);
 }
 
 CStopSignals::~CStopSignals()
@@ -188,10 +208,15 @@ void CStopSignals::Watch()
             begin = now;
             Log(LOG_WARNING, QStringLiteral("[Survey] %1 received: stopping recording, saving the project and ending "
                                             "the program.").arg(QLatin1String(Name(signal))));
-            if (m_receiver) {
-                auto onBegin = m_onBegin;
-                QMetaObject::invokeMethod(m_receiver, [onBegin, signal]() { onBegin(signal); }, Qt::QueuedConnection);
+            {
+                std::lock_guard<std::mutex> lock(m_receiverLock);
+                if (m_receiver)
+                    PassOn(signal);
+                else
+                    m_notPassedOn = signal;
             }
+            // Told once its line is in the log: a start that ends for it says so after that line.
+            m_begun = signal;
             break;
         case EAction::Ignore:
             Log(LOG_INFO, QStringLiteral("[Survey] %1 received %2 s into the orderly stop: part of that stop, "

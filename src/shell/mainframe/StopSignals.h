@@ -15,7 +15,9 @@
 // is logged by the watcher once, with what it waits for, so a stop that seems to hang says why.
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class CStopSignals {
@@ -31,10 +33,17 @@ public:
     static EAction Decide(int signal, bool stopUnderWay, long long msSinceBegin);
 
     // Routes SIGTERM, SIGHUP and SIGINT (the last two not when the program was started with them
-    // ignored: nohup, a background job) to the watcher; onBegin runs on the receiver's thread with
-    // the first one. The receiver (the application object) outlives this object. False when the pipe or the thread cannot be made (the signals then keep their
-    // default action).
-    bool Install(QObject* receiver, std::function<void(int signal)> onBegin);
+    // ignored: nohup, a background job) to the watcher. Called in main before the application
+    // object exists, so that no stop signal of a start ends the program by its default action.
+    // onBegin runs with the first one on the thread of the receiver (SetReceiver); one that came
+    // before there was a receiver is passed on when it is set. False when the pipe or the thread
+    // cannot be made (the signals then keep their default action).
+    bool Install(std::function<void(int signal)> onBegin);
+    // The object on whose thread onBegin runs (the application object), or nullptr: set back to
+    // nullptr before that object is destroyed.
+    void SetReceiver(QObject* receiver);
+    // The signal that began the orderly stop; 0 while none has. Any thread.
+    int Begun() const;
     // Ends the watcher thread (the handlers stay; a later signal is not acted on).
     ~CStopSignals();
 
@@ -55,8 +64,14 @@ private:
     // wait until it may have (-1: no step to watch).
     static int ReportSlowStep();
 
+    // Hands the first signal to onBegin on the receiver's thread; called under m_receiverLock.
+    void PassOn(int signal);
+
     int m_pipe[2] = {-1, -1};
+    std::mutex m_receiverLock;
     QObject* m_receiver = nullptr;
+    int m_notPassedOn = 0;   // the first signal, while there was no receiver to pass it to
+    std::atomic<int> m_begun{0};
     std::function<void(int)> m_onBegin;
     std::thread m_thread;
 };

@@ -39,6 +39,7 @@
 #include "foundation/TraceLog.h"
 #include "foundation/WholeFile.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -509,12 +510,15 @@ void CSurveyApp::AddRecentFile(const QString& path)
 CStartOptions CStartOptions::Parse(const QStringList& arguments)
 {
     CStartOptions o;
+    // The first fault of the line is told; the rest is still read for --help.
+    auto fail = [&o](const QString& text) {
+        if (o.error.isEmpty())
+            o.error = text;
+    };
     auto seconds = [&](int& i, double& out) {
-        bool ok = false;
-        if (i + 1 < arguments.size())
-            out = arguments[++i].toDouble(&ok);
-        if (!ok || out < 0) {
-            o.error = QStringLiteral("%1 needs a number of seconds").arg(arguments[i - (ok ? 1 : 0)]);
+        QString error;
+        if (!bvplatform::ReadSecondsOption(arguments, i, out, error)) {
+            fail(error);
             out = -1;
         }
     };
@@ -530,10 +534,12 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
             seconds(i, o.quitAfterSeconds);
         else if (a == QLatin1String("--record-until")) {
             bool ok = false;
-            if (i + 1 < arguments.size())
+            const bool given = i + 1 < arguments.size();
+            if (given)
                 o.recordUntil = arguments[++i].toInt(&ok);
             if (!ok || o.recordUntil < 1) {
-                o.error = QStringLiteral("--record-until needs a number of records");
+                fail(given ? QStringLiteral("--record-until needs a number of records, not %1").arg(arguments[i])
+                           : QStringLiteral("--record-until needs a number of records"));
                 o.recordUntil = 0;
             }
         }
@@ -541,14 +547,17 @@ CStartOptions CStartOptions::Parse(const QStringList& arguments)
             o.unattended = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             o.help = true;
+        else if (const int qt = bvplatform::WindowSystemArguments(arguments, i))
+            // The window system's own ("-platform offscreen", "-style Fusion"): read by it.
+            i += qt - 1;
         else if (a.startsWith(QLatin1String("--")))
-            o.error = QStringLiteral("unknown option %1").arg(a);
+            fail(QStringLiteral("unknown option %1").arg(a));
         else if (o.projectPath.isEmpty())
             // Named from the folder the program was started in; taken whole now, so that nothing
             // of the project is later read against whatever folder the program runs in.
             o.projectPath = QFileInfo(a).absoluteFilePath();
         else
-            o.error = QStringLiteral("more than one project named: %1").arg(a);
+            fail(QStringLiteral("more than one project named: %1").arg(a));
     }
     if (o.recordSeconds >= 0 || o.quitAfterSeconds >= 0 || o.recordUntil > 0)
         o.unattended = true;
