@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "AppSetUp.h"
 #include "exchange/ui/DialogExportAscii.h"
@@ -430,5 +431,86 @@ TEST(LayersReplacedUnderDialogs, ExplorerRemoveAsked)
         for (int i = 0; i < explorer->GroupNode(group)->childCount(); ++i)
             listed << explorer->GroupNode(group)->child(i)->text(0);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("two.mtx"), QStringLiteral("b.mtx")}))
+        << listed.join(QLatin1Char(' ')).toStdString();
+}
+
+// The project explorer's Remove All Data of the side-scan images, then Remove All Matrices: while
+// each question is open a job adds one map of the group again (its layer replaced and moved to
+// the end of the list) and a new one (a mosaic finished meanwhile). Yes removes the maps the
+// question was about, a side-scan image's files with it; the new map stays loaded, its files on
+// disk, and the surveyor is told so.
+TEST(LayersReplacedUnderDialogs, ExplorerRemoveAllAsked)
+{
+    CReplacementApp s;
+    ASSERT_NO_FATAL_FAILURE(s.Start());
+    const QString three = s.folder + QStringLiteral("/SideScan/three.mtx");
+    const QString a = s.folder + QStringLiteral("/Matrices/a.mtx");
+    const QString b = s.folder + QStringLiteral("/Matrices/b.mtx");
+    const QString c = s.folder + QStringLiteral("/Matrices/c.mtx");
+    ASSERT_TRUE(WriteReplacedMatrix(three, 500060, 5700000, 0.5f));
+    ASSERT_TRUE(WriteReplacedMatrix(a, 500000, 5700000, 4.0f));
+    ASSERT_TRUE(WriteReplacedMatrix(b, 500030, 5700000, 5.0f));
+    ASSERT_TRUE(WriteReplacedMatrix(c, 500060, 5700000, 6.0f));
+    ASSERT_TRUE(s.layers->AddFile(a, LAYER_MATRIX, MAP_MATRIX));
+    ASSERT_TRUE(s.layers->AddFile(b, LAYER_MATRIX, MAP_MATRIX));
+    std::map<QString, QByteArray> bytes;
+    for (const QString& path : {three, a, b, c}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes[path] = f.readAll();
+    }
+    // A mosaic's recording beside it goes with it.
+    for (const char* name : {"one.bvs", "two.bvs", "three.bvs"}) {
+        QFile f(s.folder + QStringLiteral("/SideScan/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("recording"), 9);
+    }
+    QDockWidget* pane = s.frame->Pane(157);
+    auto* explorer = pane ? dynamic_cast<CViewProject*>(pane->widget()) : nullptr;
+    ASSERT_NE(explorer, nullptr);
+
+    QStringList told;
+    auto removeAll = [&](int group, const QString& again, const QString& added, int kind) {
+        explorer->FillTree();
+        QTreeWidgetItem* node = explorer->GroupNode(group);
+        ASSERT_NE(node, nullptr);
+        explorer->Tree()->setCurrentItem(node);
+        std::unique_ptr<QMenu> menu(explorer->CreateContextMenu(node));
+        ASSERT_NE(menu, nullptr);
+        QAction* command = ReplacedCommand(menu->actions(), ID_EXPLORER_REMOVE_ALL);
+        ASSERT_NE(command, nullptr);
+        shelltest::CUnderTheBoxes boxes({{[&](QWidget*) {
+            ASSERT_TRUE(s.Replace(again, kind));
+            ASSERT_TRUE(s.Replace(added, kind));
+        }, nullptr}});
+        command->trigger();
+        told << boxes.texts;
+    };
+    ASSERT_NO_FATAL_FAILURE(removeAll(CViewProject::kSideScan, s.one, three, LAYER_SIDESCAN));
+    ASSERT_NO_FATAL_FAILURE(removeAll(CViewProject::kMatrices, a, c, LAYER_MATRIX));
+
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Are you sure you want to delete all side scan images from the project and "
+                                                "disk ? This operation can not be undone."),
+                                 QStringLiteral("The side scan image [%1] was not deleted: it came into the project while the "
+                                                "question was open.").arg(three),
+                                 QStringLiteral("Are you sure you want to delete all matrices from the project ?"),
+                                 QStringLiteral("The matrix [%1] was not removed: it came into the project while the question "
+                                                "was open.").arg(c)}));
+    EXPECT_EQ(ListedLayers(*s.layers), (QStringList{QStringLiteral("three.mtx:100:50:1"), QStringLiteral("c.mtx:100:50:1")}))
+        << ListedLayers(*s.layers).join(QLatin1Char(' ')).toStdString();
+    // The side-scan images asked about are gone from disk with their recordings; the new one is
+    // there whole. Unloading keeps the matrices' files.
+    EXPECT_EQ(QDir(s.folder + QStringLiteral("/SideScan")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("three.bvs"), QStringLiteral("three.mtx")}));
+    for (const auto& [path, content] : bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+        EXPECT_EQ(f.readAll(), content) << qPrintable(path);
+    }
+    QStringList listed;
+    for (int group : {CViewProject::kSideScan, CViewProject::kMatrices})
+        for (int i = 0; i < explorer->GroupNode(group)->childCount(); ++i)
+            listed << explorer->GroupNode(group)->child(i)->text(0);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("three.mtx"), QStringLiteral("c.mtx")}))
         << listed.join(QLatin1Char(' ')).toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QTest>
+#include <algorithm>
 #include <cwchar>
 #include <cstring>
 #include <linux/capability.h>
@@ -27,6 +29,7 @@
 #include "support/LogCapture.h"
 #include "acquisition/GlobalOptions.h"
 #include "acquisition/RawDataFile.h"
+#include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataPosition.h"
 #include "foundation/Configuration.h"
@@ -919,6 +922,95 @@ TEST(Document, ProjectWithoutCoordinateSystem)
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(app.GetProjectPath(), path);
     EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath() + QStringLiteral("/RawData")).isDir());
+}
+
+// Open Project and New Project ask first whether to save the changes of the open project; while
+// that question is open a timed recording starts (as --record starts it). With the answer the
+// recording runs into the open project: it stays open, the surveyor is told, the recording goes
+// on and is written into it at its stop, and the other project is not touched.
+TEST(Document, ARecordingThatStartsUnderTheSaveQuestionKeepsItsProject)
+{
+    const struct {
+        bool open;
+        const char* refused;
+    } cases[] = {{true, "The project [%1] is not opened"}, {false, "No new project is made"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open ? "open" : "new");
+        CSurveyApp app;
+        app.InitCollections();
+        CShellProjectObjects objects(app);
+        CMainFrame frame(&app);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const QString path = NewProject(QStringLiteral("Recorded"));
+        const QString other = NewProject(QStringLiteral("Other"));
+        ASSERT_TRUE(app.GetDocument()->OnOpenDocument(path));
+        app.SetModified(true);
+        int newProjectDialogs = 0;
+        app.shellSlots.newProjectDialog = [&](QWidget*) {
+            ++newProjectDialogs;
+            return QString();
+        };
+
+        // The question is answered No once the recording runs and has a record; a report is read
+        // and closed.
+        QStringList told;
+        QTimer user;
+        QPointer<QMessageBox> asked;
+        int ticks = 0;
+        QObject::connect(&user, &QTimer::timeout, [&]() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                    told << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                    d->accept();
+                }
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box != asked) {
+                asked = box;
+                ticks = 0;
+                told << box->text();
+                ASSERT_EQ(frame.OnToggleRecording(), 1);
+                auto* depth = new CRawDataDepth();
+                depth->depthHi = 12.5;
+                depth->flags = 2;
+                frame.OnRawData(depth);
+            } else if (++ticks == 3) {
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        user.start(20);
+        EXPECT_FALSE(c.open ? app.GetDocument()->OpenDocument(other) : app.GetDocument()->NewDocument());
+        ASSERT_TRUE(PumpUntil([&] { return told.size() >= 2; }, 10000));
+        ASSERT_TRUE(DeliverQueued());
+        user.stop();
+
+        const QString refusal = QStringLiteral("%1: a recording is running into the open project [%2], which stays open. "
+                                               "Stop recording first.")
+                                    .arg(c.open ? QString::fromLatin1(c.refused).arg(other) : QString::fromLatin1(c.refused),
+                                         path);
+        EXPECT_EQ(told, (QStringList{QStringLiteral("Save changes to %1?").arg(path), refusal}));
+        EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] ") + refusal));
+        EXPECT_EQ(newProjectDialogs, 0);
+        EXPECT_EQ(app.GetProjectPath(), path);
+        EXPECT_EQ(app.cfg->GetMapCoordSys().gridId, 32631);
+        ASSERT_TRUE(app.options->recording);
+        CRawDataFile* recording = frame.GetActiveRawDataFile();
+        const auto& files = app.rawDataFiles->Files();
+        ASSERT_NE(std::find(files.begin(), files.end(), recording), files.end()) << "the recording left its project";
+        EXPECT_EQ(recording->GetRecordCount(), 1u);
+
+        // Written where it belongs at its stop; the other project holds its file alone.
+        ASSERT_EQ(frame.OnToggleRecording(), 0);
+        const QString folder = QFileInfo(path).absolutePath();
+        const QByteArray written = ReadFile(folder + QStringLiteral("/RawData/RAW00001"));
+        EXPECT_TRUE(written.contains("12.5")) << written.constData();
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("/Backups/RAW00001")), written);
+        EXPECT_EQ(QDir(QFileInfo(other).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Other.bvp")});
+        EXPECT_EQ(ReadFile(other), kUtmProject);
+    }
 }
 
 TEST(Document, AnUnreadableProjectIsReportedOverTheMainWindowBeforeTheNewProjectDialog)

@@ -8,15 +8,22 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "ShellTestHelpers.h"
 #include "support/LogCapture.h"
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/RawDataTrace.h"
@@ -33,6 +40,7 @@
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
 #include "shell/dialogs/FileChooser.h"
+#include "shell/mainframe/CommandIds.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/ProjectLists.h"
 #include "shell/mainframe/SurveyApp.h"
@@ -42,6 +50,46 @@
 using namespace shelltest;
 
 namespace {
+
+// The log kept for the test; the rest is still the application's: its project, and what the
+// program posts to its main window.
+class CLogBesideTheWindow : public bvtest::CLogCapture {
+public:
+    explicit CLogBesideTheWindow(CSurveyApp& app) : m_app(app) {}
+    void NotifyMainFrame(unsigned code, std::intptr_t value) override { m_app.NotifyMainFrame(code, value); }
+    void NotifyMainFrameText(unsigned code, const QString& text) override { m_app.NotifyMainFrameText(code, text); }
+    QString ActiveDocumentPath() const override { return m_app.ActiveDocumentPath(); }
+    QString ActiveProjectFolder() const override { return m_app.ActiveProjectFolder(); }
+
+private:
+    CSurveyApp& m_app;
+};
+
+std::map<QString, QByteArray> FolderBytes(const QString& folder)
+{
+    std::map<QString, QByteArray> bytes;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            bytes[name] = f.readAll();
+    }
+    return bytes;
+}
+
+QStringList Names(const std::map<QString, QByteArray>& bytes)
+{
+    QStringList names;
+    for (const auto& entry : bytes)
+        names << entry.first;
+    return names;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 // An open project with a few objects of every kind, its lists handed to the explorer as the
 // program does, and the main window (for the document's modified flag).
@@ -161,6 +209,36 @@ protected:
     {
         frame->UpdateCommandUI();
         frame->Action(id)->trigger();
+    }
+
+    // A depth record through the main window, as a sounder's arrives while recording.
+    void RecordDepth(double depth)
+    {
+        auto* record = new CRawDataDepth();
+        record->depthHi = depth;
+        record->flags = 2;
+        frame->OnRawData(record);
+    }
+
+    // The raw data files of the project, by name.
+    QStringList RawNames() const
+    {
+        QStringList names;
+        for (const CRawDataFile* f : app.rawDataFiles->Files())
+            names << f->name;
+        return names;
+    }
+
+    // A raw data file recorded before, on disk and in the project (nothing left to save).
+    void AddRecordedFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = GetProjectRawDataFolder() + name;
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(path, bytes));
+        auto* file = new CRawDataFile;
+        file->path = path;
+        file->name = name;
+        file->SetModified(false);
+        app.rawDataFiles->Add(file);
     }
 
     QAction* MenuAction(QMenu* menu, int id)
@@ -731,4 +809,194 @@ TEST_F(ExplorerFixture, ArchiveHoldsTheProjectAndReplacesOnlyWhenComplete)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the old archive"));
     EXPECT_TRUE(QDir(QFileInfo(target).path()).entryList(QDir::Files) == QStringList({"Harbour.zip"}));
+}
+
+// "Edit Comment..." on the recording being made. While its box is open the recording stops, as
+// --record N stops it: without records its file leaves the project, and OK changes nothing and
+// says so; with records the file is written at the stop, and OK gives it the comment, which the
+// next save writes into it. The file recorded before stays as it was on disk.
+TEST_F(ExplorerFixture, EditCommentOfARecordingThatStopsUnderTheBox)
+{
+    const QString raw = GetProjectRawDataFolder();
+    const QString backups = folder + QStringLiteral("/Backups");
+    ASSERT_NO_FATAL_FAILURE(AddRecordedFile(QStringLiteral("RAW00001"), "recorded before\r\n"));
+    view->FillTree();
+    const QString recording = raw + QStringLiteral("RAW00002");
+    const QString told = QStringLiteral("The comment of the raw data file [%1] was not changed: the raw data file left the "
+                                        "project while its comment was being edited.")
+                             .arg(recording);
+    const QString started = QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(recording);
+    struct Case {
+        int records;
+        QStringList boxes;
+        QStringList labels;
+        QStringList onDisk;
+        QStringList backedUp;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {0,
+         {QStringLiteral("Modify Raw Data Comment|Comment|"), told},
+         {QStringLiteral("RAW00001")},
+         {QStringLiteral("RAW00001")},
+         {},
+         {started,
+          QStringLiteral("[Survey] Raw data file [%1] has no records: not saved, removed from the project.").arg(recording),
+          QStringLiteral("[Project] ") + told}},
+        {2,
+         {QStringLiteral("Modify Raw Data Comment|Comment|")},
+         {QStringLiteral("RAW00001"), QStringLiteral("RAW00002 (north pier)")},
+         {QStringLiteral("RAW00001"), QStringLiteral("RAW00002")},
+         {QStringLiteral("RAW00002")},
+         {started, QStringLiteral("[Survey] Stopped logging raw data to file: [%1]. Written: 2 records, 0 positions.").arg(recording)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        CLogBesideTheWindow log(app);
+        ASSERT_EQ(frame->OnToggleRecording(), 1);
+        for (int i = 0; i < c.records; ++i)
+            RecordDepth(10.0 + i);
+        ASSERT_TRUE(PumpUntil([&] { return view->GroupNode(CViewProject::kRawData)->childCount() == 2; }, 10000));
+        Select(Leaf(CViewProject::kRawData, 1));
+        ASSERT_EQ(Leaf(CViewProject::kRawData, 1)->text(0), QStringLiteral("RAW00002"));
+        {
+            CUnderTheBoxes boxes({{[](QWidget* box) { static_cast<QInputDialog*>(box)->setTextValue(QStringLiteral("north pier")); },
+                                   [this](QWidget*) { ASSERT_EQ(frame->OnToggleRecording(), 0); }}});
+            view->OnCommand(ID_EXPLORER_EDIT_COMMENT);
+            EXPECT_EQ(boxes.texts, c.boxes);
+        }
+        EXPECT_FALSE(app.options->recording);
+        EXPECT_EQ(Labels(CViewProject::kRawData), c.labels);
+        EXPECT_EQ(log.Texts(LOG_WARNING, QStringLiteral("General")), c.warnings);
+        const auto disk = FolderBytes(raw);
+        EXPECT_EQ(Names(disk), c.onDisk);
+        EXPECT_EQ(disk.at(QStringLiteral("RAW00001")), QByteArray("recorded before\r\n"));
+        const auto copies = FolderBytes(backups);
+        EXPECT_EQ(Names(copies), c.backedUp);
+        if (c.records == 0)
+            continue;
+        // The recording as its stop wrote it, then with the comment once the project is saved.
+        EXPECT_EQ(copies.at(QStringLiteral("RAW00002")), disk.at(QStringLiteral("RAW00002")));
+        ASSERT_EQ(RawNames(), (QStringList{QStringLiteral("RAW00001"), QStringLiteral("RAW00002")}));
+        const CRawDataFile* file = app.rawDataFiles->Files()[1];
+        EXPECT_EQ(file->comment, QStringLiteral("north pier"));
+        EXPECT_EQ(file->modified, 1);
+        EXPECT_EQ(app.rawDataFiles->SaveModified(), 0);
+        CRawDataFile back;
+        back.path = recording;
+        ASSERT_EQ(back.Load(), 0);
+        EXPECT_EQ(back.comment, QStringLiteral("north pier"));
+        EXPECT_EQ(RecordsOfType(&back, RAWDATA_DEPTH), 2);
+        EXPECT_EQ(FolderBytes(raw).at(QStringLiteral("RAW00001")), QByteArray("recorded before\r\n"));
+    }
+}
+
+// Remove All Data of the raw data, and Remove Data of one file. While the question is open a
+// timed recording starts; it runs on, or stops without records (its file leaves the project), or
+// stops with its records (written). Yes then deletes the files the question was about and no
+// other: a recording still running refuses it as one running before the question does, and a
+// recording written meanwhile stays, told. Every file on disk is checked, byte for byte.
+TEST_F(ExplorerFixture, RawDataRemovalsWhenARecordingComesUnderTheQuestion)
+{
+    const QString raw = GetProjectRawDataFolder();
+    const QString backups = folder + QStringLiteral("/Backups");
+    const QString recording = raw + QStringLiteral("RAW00003");
+    const QString all = QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible to recover the "
+                                       "data once it has been deleted.");
+    const QString one = QStringLiteral("Are you sure you want to delete the selected raw data file(s) ?\nIt is not possible to "
+                                       "recover the data once it has been deleted.");
+    const QString refused =
+        QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files.");
+    const QString kept = QStringLiteral("The raw data file [%1] was not deleted: it came into the project while the question "
+                                        "was open.")
+                             .arg(recording);
+    const QString started = QStringLiteral("[Survey] Started logging raw data to file: [%1].").arg(recording);
+    const QString written = QStringLiteral("[Survey] Stopped logging raw data to file: [%1]. Written: 1 records, 0 positions.")
+                                .arg(recording);
+    const QStringList before = {QStringLiteral("BIN00001"), QStringLiteral("RAW00001"), QStringLiteral("RAW00002")};
+    const QStringList three = {QStringLiteral("RAW00001"), QStringLiteral("RAW00002"), QStringLiteral("RAW00003")};
+    struct Case {
+        const char* what;
+        int command;
+        int records;
+        bool stops;
+        QStringList boxes;
+        QStringList inProject;
+        QStringList onDisk;
+        QStringList backedUp;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"Remove All; the recording runs on", ID_EXPLORER_REMOVE_ALL, 1, false, {all, refused}, three,
+         before + QStringList{QStringLiteral("RAW00003")}, {QStringLiteral("RAW00003")}, {started, written}},
+        {"Remove one; the recording runs on", ID_EXPLORER_REMOVE, 1, false, {one, refused}, three,
+         before + QStringList{QStringLiteral("RAW00003")}, {QStringLiteral("RAW00003")}, {started, written}},
+        {"Remove All; the recording stops empty", ID_EXPLORER_REMOVE_ALL, 0, true, {all}, {}, {}, {},
+         {started, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved, removed from the project.").arg(recording)}},
+        {"Remove All; the recording stops with its records", ID_EXPLORER_REMOVE_ALL, 1, true, {all, kept},
+         {QStringLiteral("RAW00003")}, {QStringLiteral("RAW00003")}, {QStringLiteral("RAW00003")},
+         {started, written, QStringLiteral("[Survey] ") + kept}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two files recorded before, the first with its echo samples.
+        app.rawDataFiles->RemoveAll(false);
+        for (const QString& f : QDir(raw).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(raw + f));
+        for (const QString& f : QDir(backups).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(backups + QLatin1Char('/') + f));
+        ASSERT_NO_FATAL_FAILURE(AddRecordedFile(QStringLiteral("RAW00001"), "first\r\n"));
+        ASSERT_NO_FATAL_FAILURE(AddRecordedFile(QStringLiteral("RAW00002"), "second\r\n"));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(raw + QStringLiteral("BIN00001"), "samples"));
+        view->FillTree();
+        Select(c.command == ID_EXPLORER_REMOVE ? Leaf(CViewProject::kRawData, 0) : view->GroupNode(CViewProject::kRawData));
+
+        CLogBesideTheWindow log(app);
+        CRawDataFile* made = nullptr;
+        {
+            CUnderTheBoxes boxes({{[&](QWidget*) {
+                                       ASSERT_EQ(frame->OnToggleRecording(), 1);
+                                       made = frame->GetActiveRawDataFile();
+                                       for (int i = 0; i < c.records; ++i)
+                                           RecordDepth(10.0 + i);
+                                   },
+                                   [&](QWidget*) {
+                                       if (c.stops) {
+                                           ASSERT_EQ(frame->OnToggleRecording(), 0);
+                                       }
+                                   }}});
+            view->OnCommand(c.command);
+            EXPECT_EQ(boxes.texts, c.boxes);
+        }
+        EXPECT_EQ(RawNames(), c.inProject);
+        EXPECT_EQ(Labels(CViewProject::kRawData), c.inProject);
+        if (!c.stops) {
+            // The recording runs on into its own file, and is written at its stop.
+            const auto& files = app.rawDataFiles->Files();
+            ASSERT_NE(std::find(files.begin(), files.end(), made), files.end()) << "the recording's file left the project";
+            EXPECT_TRUE(app.options->recording);
+            ASSERT_EQ(frame->OnToggleRecording(), 0);
+        }
+        EXPECT_FALSE(app.options->recording);
+        EXPECT_EQ(log.Texts(LOG_WARNING, QStringLiteral("General")), c.warnings);
+        const auto disk = FolderBytes(raw);
+        EXPECT_EQ(Names(disk), c.onDisk);
+        const std::map<QString, QByteArray> recordedBefore = {
+            {QStringLiteral("BIN00001"), "samples"}, {QStringLiteral("RAW00001"), "first\r\n"}, {QStringLiteral("RAW00002"), "second\r\n"}};
+        for (const auto& [name, bytes] : disk) {
+            if (recordedBefore.count(name)) {
+                EXPECT_EQ(bytes, recordedBefore.at(name)) << qPrintable(name);
+            }
+        }
+        const auto copies = FolderBytes(backups);
+        EXPECT_EQ(Names(copies), c.backedUp);
+        if (disk.count(QStringLiteral("RAW00003"))) {
+            // The recording as its stop wrote it: its one depth record, and the same in Backups.
+            EXPECT_EQ(copies.at(QStringLiteral("RAW00003")), disk.at(QStringLiteral("RAW00003")));
+            CRawDataFile back;
+            back.path = recording;
+            ASSERT_EQ(back.Load(), 0);
+            EXPECT_EQ(RecordsOfType(&back, RAWDATA_DEPTH), 1);
+        }
+    }
 }

@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
@@ -75,6 +80,76 @@ public:
 private:
     int m_sweeps = 0;
     QMessageBox::StandardButton m_answer;
+    QTimer m_timer;
+};
+
+// The modal boxes a command opens, in turn: as each opens its text is kept (an input dialog's as
+// "title|label|text") and the step for it runs (what a timer does while it is open); a few ticks
+// later, once what the step posted has come through, its second part runs and the box is
+// answered as the surveyor does: a message box with Yes (else OK), an input dialog with OK.
+class CUnderTheBoxes {
+public:
+    struct Step {
+        std::function<void(QWidget* box)> opened;
+        std::function<void(QWidget* box)> answering;
+    };
+    explicit CUnderTheBoxes(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    void Tick()
+    {
+        // A step that runs the event loop itself (waiting for what it posted) is not entered again.
+        if (m_busy)
+            return;
+        m_busy = true;
+        Answer();
+        m_busy = false;
+    }
+
+    void Answer()
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (box != m_box) {
+            m_box = box;
+            m_ticks = 0;
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                texts << m->text();
+            else if (auto* d = qobject_cast<QInputDialog*>(box))
+                texts << d->windowTitle() + QLatin1Char('|') + d->labelText() + QLatin1Char('|') + d->textValue();
+            m_step = m_next < m_steps.size() ? &m_steps[m_next++] : nullptr;
+            if (m_step && m_step->opened)
+                m_step->opened(box);
+            return;
+        }
+        if (++m_ticks < 4)
+            return;
+        if (m_step && m_step->answering)
+            m_step->answering(box);
+        m_step = nullptr;
+        if (auto* m = qobject_cast<QMessageBox*>(box)) {
+            QAbstractButton* button = m->button(QMessageBox::Yes) ? m->button(QMessageBox::Yes) : m->button(QMessageBox::Ok);
+            if (button)
+                button->click();
+            else
+                m->reject();
+        } else if (auto* d = qobject_cast<QDialog*>(box)) {
+            d->accept();
+        }
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    Step* m_step = nullptr;
+    QPointer<QWidget> m_box;
+    int m_ticks = 0;
+    bool m_busy = false;
     QTimer m_timer;
 };
 

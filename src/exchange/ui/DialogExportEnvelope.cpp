@@ -183,9 +183,12 @@ int CDialogExportEnvelope::Export()
                          false);
         return -1;
     }
-    QStringList paths;
-    for (CRawDataFile* file : chosen)
+    QStringList paths, names;
+    for (CRawDataFile* file : chosen) {
         paths << CEnvelopeExport::OutputPath(folder, *file);
+        names << file->name;
+    }
+    const std::vector<CLifetimeWatch<CRawDataFile>> held = exportparts::Held(chosen);
     if (!exportparts::ConfirmOverwrite(this, caption, paths, m_replace->isChecked()))
         return -1;
 
@@ -210,10 +213,16 @@ int CDialogExportEnvelope::Export()
     exporter.cfg = m_cfg;
     exporter.hexSamples = m_cfg && m_cfg->IsPluginLoaded(QLatin1String(kEnvelopeHexPlugin));
     QStringList failed;
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        const QString& name = chosen[k]->name;
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        const QString& name = names[static_cast<int>(k)];
+        const CRawDataFile* file = held[k].Get();
+        if (!file) {
+            failed << paths[static_cast<int>(k)];
+            exportparts::Log(LOG_ERROR, exportparts::LeftTheProject("[Export-Envelope]", name));
+            continue;
+        }
         exportparts::Log(LOG_INFO, FormatText("[Export-Envelope] Exporting raw data file: [%s]...", qUtf8Printable(name)));
-        const long lines = exporter.ExportFile(BinPathOfRawFile(chosen[k]->path), paths[static_cast<int>(k)]);
+        const long lines = exporter.ExportFile(BinPathOfRawFile(file->path), paths[static_cast<int>(k)]);
         if (lines < 0) {
             failed << paths[static_cast<int>(k)];
             exportparts::Log(LOG_WARNING, FormatText("[Export-Envelope] Skipping file [%s] because %s.",

@@ -150,9 +150,12 @@ int CDialogExportXtf::Export()
                          false);
         return -1;
     }
-    QStringList paths;
-    for (CRawDataFile* file : chosen)
+    QStringList paths, names;
+    for (CRawDataFile* file : chosen) {
         paths << exportparts::WithSlash(m_folder->text()) + file->name + QStringLiteral(".xtf");
+        names << file->name;
+    }
+    const std::vector<CLifetimeWatch<CRawDataFile>> held = exportparts::Held(chosen);
     if (!exportparts::ConfirmOverwrite(this, caption, paths, m_replace->isChecked())) {
         exportparts::Log(LOG_ERROR, QStringLiteral("[XTF-Export] Failed to export data. The selected file(s) already "
                                                    "exist(s) in the output folder."));
@@ -160,15 +163,22 @@ int CDialogExportXtf::Export()
     }
     QStringList failed;
     m_notes.clear();
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        const QString& path = paths[static_cast<int>(k)];
+        CRawDataFile* file = held[k].Get();
+        if (!file) {
+            failed << path;
+            exportparts::Log(LOG_ERROR, exportparts::LeftTheProject("[XTF-Export]", names[static_cast<int>(k)]));
+            continue;
+        }
         CFileXtfExport writer;
         writer.channelSelection = mask;
-        if (!m_cfg || writer.Export(paths[static_cast<int>(k)], chosen[k], m_cfg) != 0) {
-            failed << paths[static_cast<int>(k)];
+        if (!m_cfg || writer.Export(path, file, m_cfg) != 0) {
+            failed << path;
             exportparts::Log(LOG_ERROR, QStringLiteral("[XTF-Export] Failed to export raw data file [%1]: %2")
-                                            .arg(chosen[k]->name, writer.Error()));
+                                            .arg(file->name, writer.Error()));
         } else if (!writer.Warning().isEmpty()) {
-            m_notes << QFileInfo(paths[static_cast<int>(k)]).fileName() + QStringLiteral(": ") + writer.Warning();
+            m_notes << QFileInfo(path).fileName() + QStringLiteral(": ") + writer.Warning();
         }
     }
     if (!failed.isEmpty()) {

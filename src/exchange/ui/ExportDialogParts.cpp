@@ -92,6 +92,17 @@ QString WithSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+std::vector<CLifetimeWatch<CRawDataFile>> Held(const std::vector<CRawDataFile*>& files)
+{
+    return std::vector<CLifetimeWatch<CRawDataFile>>(files.begin(), files.end());
+}
+
+QString LeftTheProject(const char* tag, const QString& name)
+{
+    return QStringLiteral("%1 The raw data file [%2] left the project while the question was open: it is not exported.")
+        .arg(QLatin1String(tag), name);
+}
+
 QString FailureText(const QStringList& failed, int total)
 {
     QStringList names;

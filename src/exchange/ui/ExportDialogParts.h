@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "project/Lifetime.h"
+
 class CRawDataFile;
 class CRawDataFiles;
 class QDialog;
@@ -45,6 +47,13 @@ bool NothingSelected(const QString& selection);
 
 // The files of the collection named in "NAME;NAME;", in the order of the names.
 std::vector<CRawDataFile*> Matching(const CRawDataFiles* files, const QString& selection);
+
+// The files, each held by its lifetime across the questions that come before they are written: a
+// recording among them may stop without records while a question is open, and leave the project.
+std::vector<CLifetimeWatch<CRawDataFile>> Held(const std::vector<CRawDataFile*>& files);
+
+// The log entry (tagged) of a chosen file that left the project before it was written.
+QString LeftTheProject(const char* tag, const QString& name);
 
 // The folder with a final "/".
 QString WithSlash(const QString& folder);

@@ -36,6 +36,7 @@
 #include "project/ProjectArchive.h"
 #include "project/Sections.h"
 #include "project/Soundings.h"
+#include "project/Lifetime.h"
 #include "project/ListEdit.h"
 #include "project/Waypoints.h"
 #include "shell/mainframe/AppCommands.h"
@@ -66,6 +67,13 @@ void Tell(QWidget* parent, const QString& text)
 void Warn(QWidget* parent, const QString& text)
 {
     QMessageBox::warning(parent, kTitle, text, QMessageBox::Ok);
+}
+
+// What a command left undone, in the general log; the box follows once the tree is rebuilt.
+QString Logged(const char* category, const QString& text)
+{
+    WriteLogText(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), QString::fromLatin1(category) + text);
+    return text;
 }
 
 // A dialog's answer other than Cancel; a dialog that is not available answers nothing.
@@ -138,6 +146,16 @@ struct CViewProject::Commands {
             if (lists.layers->GetLayer(i).file == *file)
                 return i;
         return -1;
+    }
+
+    // Raw data files are never deleted while a recording runs: it writes one of them. Asked
+    // again after a question, since a timed recording may start while it is open.
+    bool RecordingRefused()
+    {
+        if (!app->options || !app->options->recording)
+            return false;
+        Tell(view, QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files."));
+        return true;
     }
 
     bool RouteRefused(const char* text)
@@ -371,10 +389,8 @@ void CViewProject::Commands::Remove()
 {
     if (!leaf)
         return;
-    if (group == kRawData && app->options && app->options->recording) {
-        Tell(view, QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files."));
+    if (group == kRawData && RecordingRefused())
         return;
-    }
     if (group == kRoutes && RouteRefused("A route planner window is opened. In order to remove a route, please clode this window first."))
         return;
     const bool layerLeaf = group == kMaps || group == kMatrices || group == kSideScan;
@@ -395,7 +411,12 @@ void CViewProject::Commands::Remove()
     // meanwhile replaces the layer and moves it to the end of the list, and the index then names
     // another map.
     const std::optional<QString> layerFile = layerLeaf ? LayerFile(layer) : std::nullopt;
+    // A raw data file is held by its lifetime: what runs while the question is open (a timed
+    // recording that starts, or stops and leaves the project) may destroy files.
+    const CLifetimeWatch<CRawDataFile> rawFile(group == kRawData ? static_cast<CRawDataFile*>(object) : nullptr);
     if (!AskYesNo(view, QString::fromLatin1(questions[group])))
+        return;
+    if (group == kRawData && RecordingRefused())
         return;
     // What could not be deleted from disk, told once the tree no longer shows what went.
     QString failure;
@@ -431,7 +452,9 @@ void CViewProject::Commands::Remove()
         break;
     }
     case kRawData:
-        app->rawDataFiles->DeleteFile(static_cast<CRawDataFile*>(object), &failure);
+        // A file that left the project meanwhile has nothing left to delete.
+        if (CRawDataFile* file = rawFile.Get())
+            app->rawDataFiles->DeleteFile(file, &failure);
         break;
     case kRoutes:
         lists.routes->Remove(static_cast<CRoute*>(object));
@@ -451,29 +474,59 @@ void CViewProject::Commands::RemoveAll()
 {
     if (leaf || group < 0 || !node || node->childCount() == 0)
         return;
-    // What could not be deleted from disk, told once the tree no longer shows what went.
+    // What could not be deleted from disk, or was left because the question was not about it,
+    // told once the tree no longer shows what went.
     QStringList failures;
-    auto removeLayers = [this](int kindA, int kindB, bool deleteFiles) {
-        if (lists.layers)
-            RemoveLayersOfKind(*lists.layers, kindA, kindB, deleteFiles ? lists.deleteLayerFiles : lists.removeLayer);
+    // The maps of a group are held by their files across the question: a job (a side-scan
+    // mosaic) may add a map while it is open, or add one of these again and so replace its
+    // layer. Those asked about go; a map that came meanwhile stays.
+    auto layerFiles = [this](int kindA, int kindB) {
+        QStringList files;
+        for (int i = 0; lists.layers && i < lists.layers->GetLayerCount(); ++i)
+            if (const SMapLayerRecord layer = lists.layers->GetLayer(i); layer.kind == kindA || layer.kind == kindB)
+                files << layer.file;
+        return files;
+    };
+    auto removeLayers = [this, &failures, &layerFiles](int kindA, int kindB, bool deleteFiles, const QStringList& asked,
+                                                       const char* what) {
+        if (!lists.layers)
+            return;
+        const auto& remove = deleteFiles ? lists.deleteLayerFiles : lists.removeLayer;
+        if (remove)
+            RemoveLayersOfKind(*lists.layers, kindA, kindB, [this, &remove, &asked](int index) {
+                if (asked.contains(lists.layers->GetLayer(index).file))
+                    remove(index);
+            });
+        for (const QString& file : layerFiles(kindA, kindB))
+            if (!asked.contains(file))
+                failures << Logged("[Project] ", QStringLiteral("The %1 [%2] was not %3: it came into the project while the "
+                                                                "question was open.")
+                                                     .arg(QString::fromLatin1(what), file,
+                                                          QLatin1String(deleteFiles ? "deleted" : "removed")));
     };
     switch (group) {
-    case kMaps:
+    case kMaps: {
+        const QStringList asked = layerFiles(1, 2);
         if (!AskYesNo(view, QStringLiteral("Are you sure you want to remove all maps from the project ?")))
             return;
-        removeLayers(1, 2, false);
+        removeLayers(1, 2, false, asked, "map");
         break;
-    case kMatrices:
+    }
+    case kMatrices: {
+        const QStringList asked = layerFiles(3, 3);
         if (!AskYesNo(view, QStringLiteral("Are you sure you want to delete all matrices from the project ?")))
             return;
-        removeLayers(3, 3, false);
+        removeLayers(3, 3, false, asked, "matrix");
         break;
-    case kSideScan:
+    }
+    case kSideScan: {
+        const QStringList asked = layerFiles(4, 4);
         if (!AskYesNo(view, QStringLiteral("Are you sure you want to delete all side scan images from the project and disk ? "
                                            "This operation can not be undone.")))
             return;
-        removeLayers(4, 4, true);
+        removeLayers(4, 4, true, asked, "side scan image");
         break;
+    }
     case kSoundings:
         if (app->soundings->GetCount() == 0 ||
             !AskYesNo(view, QStringLiteral("Are you sure you want to delete all soundings from the sounding list?")))
@@ -508,17 +561,31 @@ void CViewProject::Commands::RemoveAll()
         CListEdit<CSections>::RemoveAll(lists.history, app->sections.get());
         break;
     }
-    case kRawData:
-        if (app->options && app->options->recording) {
-            Tell(view, QStringLiteral("Failed to remove raw data files. Please stop recording before deleting any raw data files."));
+    case kRawData: {
+        if (RecordingRefused() || app->rawDataFiles->GetCount() == 0)
             return;
-        }
-        if (app->rawDataFiles->GetCount() == 0 ||
-            !AskYesNo(view, QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible to recover "
+        // The files the question is about, held by their lifetime: while it is open a timed
+        // recording may start (refused below), or start and stop, and then either leave the
+        // project without records or stay in it with them.
+        std::vector<CLifetimeWatch<CRawDataFile>> asked;
+        for (CRawDataFile* file : app->rawDataFiles->Files())
+            asked.emplace_back(file);
+        if (!AskYesNo(view, QStringLiteral("Are you sure you want to delete all raw data files ?\nIt is not possible to recover "
                                            "the data once it has been deleted.")))
             return;
-        app->rawDataFiles->RemoveAll(true, &failures);
+        if (RecordingRefused())
+            return;
+        for (const auto& held : asked)
+            if (CRawDataFile* file = held.Get())
+                if (QString why; !app->rawDataFiles->DeleteFile(file, &why))
+                    failures << why;
+        for (const CRawDataFile* file : app->rawDataFiles->Files())
+            if (std::none_of(asked.begin(), asked.end(), [file](const auto& held) { return held.Get() == file; }))
+                failures << Logged("[Survey] ", QStringLiteral("The raw data file [%1] was not deleted: it came into the "
+                                                               "project while the question was open.")
+                                                    .arg(file->path));
         break;
+    }
     case kRoutes: {
         // An open route planner edits one of these routes: they stay while it is open.
         if (RouteRefused("A route planner window is opened. In order to remove a route, please clode this window first."))
@@ -571,25 +638,41 @@ void CViewProject::Commands::EditComment()
 {
     if (!leaf || !object)
         return;
+    // The object is held by its lifetime across the box and its text reached again only while it
+    // lives: the recording being made may stop without records while the box is open, and leave
+    // the project.
     QString caption;
     QString* text = nullptr;
+    std::weak_ptr<const void> alive;
+    QString kind, name;
+    auto hold = [&](const auto* owner, QString& field, const char* captionText, const char* kindText, const QString& ownName) {
+        caption = QString::fromLatin1(captionText);
+        text = &field;
+        alive = owner->lifetime.Watch();
+        kind = QString::fromLatin1(kindText);
+        name = ownName;
+    };
     switch (group) {
-    case kSoundings:
-        caption = QStringLiteral("Modify Sounding Comment");
-        text = &static_cast<CSounding*>(object)->comment;
+    case kSoundings: {
+        auto* sounding = static_cast<CSounding*>(object);
+        hold(sounding, sounding->comment, "Modify Sounding Comment", "sounding", sounding->name);
         break;
-    case kRawData:
-        caption = QStringLiteral("Modify Raw Data Comment");
-        text = &static_cast<CRawDataFile*>(object)->comment;
+    }
+    case kRawData: {
+        auto* file = static_cast<CRawDataFile*>(object);
+        hold(file, file->comment, "Modify Raw Data Comment", "raw data file", file->path);
         break;
-    case kBoundaries:
-        caption = QStringLiteral("Modify Boundary Comment");
-        text = &static_cast<CArea*>(object)->description;
+    }
+    case kBoundaries: {
+        auto* area = static_cast<CArea*>(object);
+        hold(area, area->description, "Modify Boundary Comment", "boundary", area->name);
         break;
-    case kRoutes:
-        caption = QStringLiteral("Modify Route Comment");
-        text = &static_cast<CRoute*>(object)->description;
+    }
+    case kRoutes: {
+        auto* route = static_cast<CRoute*>(object);
+        hold(route, route->description, "Modify Route Comment", "route", route->name);
         break;
+    }
     default:
         return;
     }
@@ -598,17 +681,26 @@ void CViewProject::Commands::EditComment()
     dialog.setWindowTitle(caption);
     dialog.setLabelText(QStringLiteral("Comment"));
     dialog.setTextValue(*text);
+    QString told;
     if (dialog.exec() == QDialog::Accepted) {
-        *text = dialog.textValue();
-        if (group == kSoundings)
-            static_cast<CSounding*>(object)->SetModified(true);
-        else if (group == kRawData)
-            static_cast<CRawDataFile*>(object)->SetModified(true);
-        else
-            // The description is part of the project file.
-            Modified();
+        if (alive.expired()) {
+            told = Logged("[Project] ", QStringLiteral("The comment of the %1 [%2] was not changed: the %1 left the project "
+                                                       "while its comment was being edited.")
+                                            .arg(kind, name));
+        } else {
+            *text = dialog.textValue();
+            if (group == kSoundings)
+                static_cast<CSounding*>(object)->SetModified(true);
+            else if (group == kRawData)
+                static_cast<CRawDataFile*>(object)->SetModified(true);
+            else
+                // The description is part of the project file.
+                Modified();
+        }
     }
     Rebuild();
+    if (!told.isEmpty())
+        Warn(view, told);
 }
 
 void CViewProject::Commands::Manage()

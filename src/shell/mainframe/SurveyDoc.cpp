@@ -143,8 +143,21 @@ void CSurveyDoc::DeleteContents()
         m_app->GetMainFrame()->OnDocumentChanged();
 }
 
+bool CSurveyDoc::RecordingRefuses(const QString& refused) const
+{
+    if (!m_app || !m_app->options || !m_app->options->recording)
+        return false;
+    m_app->ReportError(LOG_WARNING | (m_app->IsUnattended() ? 0 : 8), 0,
+                       QStringLiteral("[Survey] %1: a recording is running into the open project [%2], which stays open. "
+                                      "Stop recording first.")
+                           .arg(refused, GetPathName()));
+    return true;
+}
+
 bool CSurveyDoc::OnNewDocument()
 {
+    if (RecordingRefuses(QStringLiteral("No new project is made")))
+        return false;
     DeleteContents();
     QString path;
     if (m_app && m_app->shellSlots.newProjectDialog) {
@@ -164,6 +177,8 @@ bool CSurveyDoc::OnNewDocument()
 bool CSurveyDoc::OnOpenDocument(const QString& path)
 {
     if (!m_app || !m_app->cfg)
+        return false;
+    if (RecordingRefuses(QStringLiteral("The project [%1] is not opened").arg(path)))
         return false;
     // What the open may show (a report of a file that cannot be read, the coordinate system
     // question) shows over the main window.

@@ -25,10 +25,12 @@ public:
     // Empties the project's collections and resets the map coordinate system.
     virtual void DeleteContents();
     // A new project: asks for it with the "Create new project" dialog. True in both outcomes; a
-    // cancelled dialog leaves an empty untitled project.
+    // cancelled dialog leaves an empty untitled project. False, and nothing changed, while a
+    // recording runs (it may have started while a box before this was open).
     virtual bool OnNewDocument();
     // Opens the project file. False when it cannot be read, when the user declines to choose a
-    // coordinate system for a project without one, or when the project folder is unknown.
+    // coordinate system for a project without one, or when the project folder is unknown; false,
+    // and nothing changed, while a recording runs into the open project.
     virtual bool OnOpenDocument(const QString& path);
     // Saves the project file, the modified soundings and raw data files. False (and the document
     // stays modified) when any of them could not be written.
@@ -47,6 +49,9 @@ public:
     QWidget* DialogParent() const;
 
 private:
+    // A recording writes into the open project's collections: while one runs the project is not
+    // replaced. True (told, with what is refused) when one runs.
+    bool RecordingRefuses(const QString& refused) const;
     void Send(unsigned code, const char* text = nullptr) const;
 
     CSurveyApp* m_app;

@@ -17,12 +17,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
+#include "exchange/EnvelopeExport.h"
 #include "exchange/ui/DialogExportEchograms.h"
 #include "exchange/ui/DialogExportEnvelope.h"
 #include "exchange/ui/DialogExportHypack.h"
@@ -38,6 +40,7 @@
 #include "processing/ui/AnsweredBoxes.h"
 #include "project/Soundings.h"
 #include "support/GuiSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -355,6 +358,114 @@ TEST(RawDataExportWindows, EnvelopeRangesFromTheScanAndMissingEchoes)
         EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("1 of 2 file(s) could not be exported")));
     }
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Each raw data export with the recording being made among the files chosen: an output of its
+// name is there already, and while the question whether to replace the outputs is open the
+// recording stops without records and leaves the project (as a timed recording's stop does).
+// Yes exports the other file; the recording is named as not exported, in the box and the log,
+// and its old output is left as it was.
+TEST(RawDataExportWindows, ARecordingThatLeavesTheProjectUnderTheOverwriteQuestion)
+{
+    REQUIRE_EXPORT_PROJECT(p);
+    OpenedFolders opened;
+    struct Case {
+        const char* tag;
+        const char* success;
+        // The window on the files, and where it writes a file of that name.
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::function<QString(QDialog*, const QString& name)> output;
+        // The output of RAW00001 is one of the kind: its header, and more.
+        std::function<bool(const QByteArray& bytes)> wrote;
+    };
+    const Case cases[] = {
+        {"[SegY-Export]", "Seg-Y",
+         [&p] { return std::unique_ptr<QDialog>(new CDialogExportSegY(&p.files, &p.cfg, false)); },
+         [](QDialog* d, const QString& name) { return static_cast<CDialogExportSegY*>(d)->OutputPath(name); },
+         [](const QByteArray& bytes) { return bytes.size() > 3600; }},
+        {"[XTF-Export]", "XTF",
+         [&p] { return std::unique_ptr<QDialog>(new CDialogExportXtf(&p.files, &p.cfg, false)); },
+         [&p](QDialog*, const QString& name) { return p.out + QLatin1Char('/') + name + QStringLiteral(".xtf"); },
+         [](const QByteArray& bytes) { return bytes.size() > 1024 && static_cast<unsigned char>(bytes[0]) == 0x7B; }},
+        {"[Export-Envelope]", "return envelope (CSV)",
+         [&p] { return std::unique_ptr<QDialog>(new CDialogExportEnvelope(&p.files, &p.cfg, false)); },
+         [&p](QDialog*, const QString& name) {
+             CRawDataFile named;
+             named.name = name;
+             named.path = p.folder + QStringLiteral("/RawData/") + name;
+             return CEnvelopeExport::OutputPath(p.out, named);
+         },
+         [](const QByteArray& bytes) {
+             return bytes.startsWith("Ping#,Channel,Time,Z-Value\r\n") && bytes.count('\n') > 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QDir(p.out).removeRecursively();
+        QDir().mkpath(p.out);
+        CRawDataFile* recording = p.files.NewFile(p.folder);
+        ASSERT_NE(recording, nullptr);
+        const QString name = recording->name;
+        ASSERT_EQ(name, QStringLiteral("RAW00003"));
+        std::unique_ptr<QDialog> dialog = c.make();
+        if (auto* envelope = dynamic_cast<CDialogExportEnvelope*>(dialog.get())) {
+            envelope->SetSelection(QStringLiteral("RAW00001;RAW00003;"));
+            envelope->Initialize();
+            envelope->SetOutputFolder(p.out);
+        } else if (auto* segy = dynamic_cast<CDialogExportSegY*>(dialog.get())) {
+            segy->SetOutputFolder(p.out);
+            segy->SetSelection(QStringLiteral("RAW00001;RAW00003;"));
+            Child<QComboBox>(segy, "channel")->setCurrentIndex(0);
+        } else if (auto* xtf = dynamic_cast<CDialogExportXtf*>(dialog.get())) {
+            xtf->SetOutputFolder(p.out);
+            xtf->SetSelection(QStringLiteral("RAW00001;RAW00003;"));
+            QTest::mouseClick(Child<QPushButton>(xtf, "selectNone"), Qt::LeftButton);
+            Child<QTreeWidget>(xtf, "channels")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        }
+        // Replace off, whatever an earlier run left: the outputs there are asked about.
+        Child<QCheckBox>(dialog.get(), "replace")->setChecked(false);
+        dialog->show();
+        const QString kept = c.output(dialog.get(), name);
+        const QString written = c.output(dialog.get(), QStringLiteral("RAW00001"));
+        {
+            QFile earlier(kept);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            ASSERT_EQ(earlier.write("an earlier export"), 17);
+        }
+
+        bvtest::CLogCapture log;
+        QStringList told;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            told << box->text();
+            if (recording) {
+                p.files.Remove(recording);
+                recording = nullptr;
+            }
+            (box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok))->click();
+        });
+        user.start(20);
+        ClickOk(dialog.get());
+        user.stop();
+
+        EXPECT_EQ(told, (QStringList{QStringLiteral("One or more files already exist. Do you want to overwrite these file(s) ?"),
+                                     QStringLiteral("1 of 2 file(s) could not be exported (see the Processing log):\n%1")
+                                         .arg(QDir::toNativeSeparators(kept))}));
+        EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("Processing")),
+                  QStringList{QStringLiteral("%1 The raw data file [RAW00003] left the project while the question was open: "
+                                             "it is not exported.").arg(QLatin1String(c.tag))});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(FolderFiles(p.out), (QStringList{QFileInfo(written).fileName(), QFileInfo(kept).fileName()}));
+        EXPECT_TRUE(c.wrote(bvtest::ReadAll(written))) << bvtest::ReadAll(written).left(64).toHex().constData();
+        EXPECT_EQ(bvtest::ReadAll(kept), QByteArray("an earlier export"));
+        QStringList names;
+        for (const CRawDataFile* f : p.files.Files())
+            names << f->name;
+        EXPECT_EQ(names, (QStringList{QStringLiteral("RAW00001"), QStringLiteral("RAW00002")}));
+    }
 }
 
 TEST(RawDataExportWindows, HypackFilesCatalogueAndOverwrite)
