@@ -8,13 +8,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "Simulator/SimulatorApp.h"
 #include "foundation/HelperText.h"
 #include "foundation/ui/EditLatLon.h"
+#include "foundation/ui/KeepOnScreen.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/Profile.h"
 
@@ -38,6 +43,48 @@ QByteArray DoubleBytes(double v)
     return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// The window's values: as high as they are, while QScrollArea would offer 24 lines of text; as
+// wide as they are with room for the scroll bar, which shows only in a window lower than they.
+class CValuesArea : public QScrollArea {
+public:
+    explicit CValuesArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("SimulatorValues"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QSize wanted = widget()->sizeHint();
+        const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(wanted.width()) : -1;
+        return {wanted.width() + verticalScrollBar()->sizeHint().width(), height > 0 ? height : wanted.height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::minimumSizeHint();
+        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(), 6 * fontMetrics().height()};
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && widget()) {
+            // The bar where the values do not fit, and only there: decided before the area lays out
+            // its parts, so that the window is right from its first picture (QScrollArea would show
+            // or hide the bar a turn of the event loop later).
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            const int needed = widget()->hasHeightForWidth() ? widget()->heightForWidth(size.width())
+                                                             : widget()->sizeHint().height();
+            setVerticalScrollBarPolicy(size.height() < needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        }
+        return QScrollArea::event(event);
+    }
+};
+
 } // namespace
 
 CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
@@ -49,7 +96,12 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
     setObjectName(QStringLiteral("SimulatorWindow"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista Simulator"));
     setModal(false);
-    auto* top = new QVBoxLayout(this);
+    auto* window = new QVBoxLayout(this);
+    // The values, the help text and the link scroll in a window made lower than they are (a screen
+    // too low for them below the main window's bars); the buttons stay below them.
+    auto* values = new QWidget;
+    auto* top = new QVBoxLayout(values);
+    top->setContentsMargins(0, 0, 0, 0);
 
     // Initial position
     auto* posBox = new QGroupBox(QStringLiteral("Initial Position"), this);
@@ -131,6 +183,10 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
     link->setOpenExternalLinks(true);
     link->setToolTip(QStringLiteral("https://www.bathovista.example/manual/plugins/simulator"));
     top->addWidget(link);
+    top->addStretch(1);
+    auto* area = new CValuesArea(this);
+    area->setWidget(values);
+    window->addWidget(area, 1);
 
     auto* buttons = new QHBoxLayout();
     m_start = new QPushButton(QStringLiteral("&Start"), this);
@@ -144,15 +200,16 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
-    top->addLayout(buttons);
+    window->addLayout(buttons);
     connect(m_start, &QPushButton::clicked, this, &CDialogConfig::OnStart);
     connect(m_stopButton, &QPushButton::clicked, this, &CDialogConfig::OnStop);
     connect(m_reset, &QPushButton::clicked, this, &CDialogConfig::OnReset);
 
     m_longitude->SetFormat(0);
     m_latitude->SetFormat(0);
-    // The layout's own size: the placement below keeps the window's width and height.
-    adjustSize();
+    // The layout's own size, all values shown (adjustSize would stop at two thirds of the screen):
+    // the placement below keeps the window's width and height, and keeps it on the screen.
+    resize(sizeHint());
     LoadProfile();
     EnableGroups();
     for (CEditLatLon* e : {m_longitude, m_latitude})
@@ -387,7 +444,15 @@ void CDialogConfig::LoadProfile()
     m_enableSounder = CProfile::GetInt(kSection, QStringLiteral("EnableSounder"), 1);
     m_enableMotion = CProfile::GetInt(kSection, QStringLiteral("EnableMotion"), 1);
     m_enableVelocity = CProfile::GetInt(kSection, QStringLiteral("EnableVelocity"), 1);
-    RestoreWindowPlacement(this, QStringLiteral("Simulator"), false);
+    const QSize own = size();
+    m_placementRestored = RestoreWindowPlacement(this, QStringLiteral("Simulator"), true);
+    if (m_placementRestored && !isMaximized()) {
+        // At its own width, and as high as it was when that was lower than its own height (its first
+        // place below the main window's bars, or the user, made it lower), never below its minimum.
+        const int minimum = std::max(minimumHeight(), minimumSizeHint().height());
+        const int height = std::max(std::min(this->height(), own.height()), minimum);
+        setGeometry(KeepOnScreen(QRect(geometry().topLeft(), QSize(own.width(), height))));
+    }
     ShowMembers();
     double lon = kDefaultLongitude, lat = kDefaultLatitude;
     QByteArray b;

@@ -37,6 +37,9 @@ public:
     void SaveProfile();
     void LoadProfile();
 
+    // The profile held a placement of the window, which it was given.
+    bool PlacementRestored() const { return m_placementRestored; }
+
     // The window has no close button; Escape does not close it either.
     void reject() override {}
 
@@ -54,6 +57,7 @@ private:
 
     CSimulatorApp* m_app;
     bool m_loading = false;
+    bool m_placementRestored = false;
     QString m_heading = QStringLiteral("0.0"), m_speed = QStringLiteral("0.0"), m_depthHi = QStringLiteral("0.00"),
             m_depthLo = QStringLiteral("0.00"), m_roll = QStringLiteral("0.0"), m_pitch = QStringLiteral("0.0"),
             m_heave = QStringLiteral("0.00"), m_elevation = QStringLiteral("0.00"),

@@ -55,8 +55,14 @@ void CSimulatorApp::OnCreateWindow()
     if (window)
         return;
     // Owned by the main window: above it, below the program's boxes (see HostMainWindow).
-    window = new CDialogConfig(this, HostMainWindow(hostWindow.load()));
-    window->show();
+    QWidget* owner = HostMainWindow(hostWindow.load());
+    window = new CDialogConfig(this, owner);
+    // The first time, below the main window's bars rather than centred over it, where a window as
+    // high as this one would cover them.
+    if (window->PlacementRestored())
+        window->show();
+    else
+        ShowBelowHostBars(window, owner);
 }
 
 void CSimulatorApp::OnDestroyWindow()

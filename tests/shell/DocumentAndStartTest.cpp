@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QListWidget>
 #include <QProcess>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
+#include <QToolBar>
+#include <QMenuBar>
 #include <QTest>
 #include <algorithm>
 #include <cwchar>
@@ -816,6 +821,126 @@ TEST(Start, ABoxShownAtStartIsAnsweredBeforeTheDevicesOpenTheirWindows)
     EXPECT_TRUE(TraceText().contains(QStringLiteral("[Survey] Plugin has been started without errors: [Bathovista Simulator Plugin].")));
     app.StopPlugins();
     app.ExitInstance();
+}
+
+// A first start, no place of the Simulator's window stored yet: the window comes up on the screen,
+// inside its available area and clear of the main window's menu bar and tool bars, frame included
+// (not centred over the main window, where a window as high as this one covers them). On a screen
+// too low for all of it below the bars, its values scroll and every one of them can be brought into
+// view; its buttons stay in view. A value typed in keeps the window's place, and the next start
+// shows the window there, at the same size. Run headless, and under a window manager
+// (QT_QPA_PLATFORM=xcb), which frames the windows and maximises the main window only after they
+// are shown.
+TEST(Start, TheSimulatorsFirstPlaceIsClearOfTheMenuBarAndToolBars)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("FirstPlace"))).absoluteFilePath();
+    SetRecentOnStartup(false);
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+    QRect firstPlace;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run == 1 ? "first start" : "next start");
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        CStartOptions start;
+        start.projectPath = project;
+        start.demo = true;   // the Simulator configured as device
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        CMainFrame* frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        QWidget* simulator = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
+                simulator = w;
+        ASSERT_NE(simulator, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(simulator));
+        const QRect screen = frame->screen()->availableGeometry();
+        // The main window as the window manager leaves it: maximised to the screen's available area.
+        if (frame->isMaximized()) {
+            EXPECT_TRUE(PumpUntil([&] { return frame->frameGeometry() == screen; }, 5000));
+        }
+
+        const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        const auto covered = [&] {
+            QStringList bars;
+            if (simulator->frameGeometry().intersects(global(frame->menuBar())))
+                bars << QStringLiteral("the menu bar");
+            for (QToolBar* bar : frame->findChildren<QToolBar*>())
+                if (bar->isVisible() && frame->toolBarArea(bar) != Qt::NoToolBarArea &&
+                    simulator->frameGeometry().intersects(global(bar)))
+                    bars << QStringLiteral("tool bar ") + bar->objectName();
+            return bars;
+        };
+        const auto placed = [&] {
+            return screen.contains(simulator->frameGeometry()) && covered().isEmpty() &&
+                   (run == 1 || simulator->frameGeometry() == firstPlace);
+        };
+        EXPECT_TRUE(PumpUntil(placed, 5000));
+        const QRect at = simulator->frameGeometry();
+        EXPECT_TRUE(screen.contains(at)) << "the Simulator's frame " << at.x() << "," << at.y() << " " << at.width()
+                                         << "x" << at.height() << " is not inside the screen's available " << screen.x()
+                                         << "," << screen.y() << " " << screen.width() << "x" << screen.height();
+        EXPECT_TRUE(covered().isEmpty()) << "the Simulator's frame " << at.x() << "," << at.y() << " " << at.width()
+                                         << "x" << at.height() << " covers "
+                                         << covered().join(QStringLiteral(", ")).toStdString();
+        EXPECT_GT(at.top(), global(frame->menuBar()).bottom());
+        EXPECT_TRUE(frame->menuBar()->isVisible());
+        if (run == 2) {
+            EXPECT_EQ(at, firstPlace) << "the next start shows the Simulator at " << at.x() << "," << at.y() << " "
+                                      << at.width() << "x" << at.height() << ", the first at " << firstPlace.x() << ","
+                                      << firstPlace.y() << " " << firstPlace.width() << "x" << firstPlace.height();
+        }
+        // The screen for a person to look at: the display's pixels under a window manager, else the
+        // two windows drawn at their places, with the Simulator's frame outlined.
+        QImage desktop;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            desktop = frame->screen()->grabWindow(0).toImage();
+        } else {
+            desktop = QImage(frame->screen()->geometry().size(), QImage::Format_RGB32);
+            desktop.fill(QColor(40, 60, 90));
+            QPainter painter(&desktop);
+            painter.drawPixmap(frame->geometry().topLeft(), frame->grab());
+            painter.drawPixmap(simulator->geometry().topLeft(), simulator->grab());
+            painter.setPen(Qt::red);
+            painter.drawRect(at.adjusted(0, 0, -1, -1));
+        }
+        SaveScreen(desktop, QStringLiteral("Simulator_start%1_desktop").arg(run));
+
+        // Every value can be scrolled into view, and the buttons are in view.
+        auto* values = simulator->findChild<QScrollArea*>();
+        ASSERT_NE(values, nullptr);
+        for (int id : {1000, 1001, 1026, 1028, 1002, 1003, 1029, 1006, 1007, 1030, 1020, 1021, 1022, 1031, 1027, 1032}) {
+            auto* control = simulator->findChild<QWidget*>(QString::number(id));
+            ASSERT_NE(control, nullptr) << id;
+            // Once the window's last resize is laid out.
+            const auto shown = [&] {
+                const QRect whole(control->mapTo(values->widget(), QPoint(0, 0)), control->size());
+                values->ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2 + 1, whole.height() / 2 + 1);
+                return values->viewport()->rect().contains(
+                    QRect(control->mapTo(values->viewport(), QPoint(0, 0)), control->size()));
+            };
+            EXPECT_TRUE(PumpUntil(shown, 3000)) << id;
+        }
+        for (const char* id : {"1014", "1015", "1016"}) {
+            auto* button = simulator->findChild<QPushButton*>(QString::fromLatin1(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_TRUE(simulator->rect().contains(QRect(button->mapTo(simulator, QPoint(0, 0)), button->size()))) << id;
+        }
+        SaveScreen(simulator, QStringLiteral("Simulator_start%1").arg(run));
+        if (run == 1) {
+            // A heading typed in: the window's place is kept with the values.
+            firstPlace = at;
+            auto* heading = simulator->findChild<QLineEdit*>(QStringLiteral("1002"));
+            ASSERT_NE(heading, nullptr);
+            QTest::keyClicks(heading, QStringLiteral("5"));
+        }
+        app.StopPlugins();
+        app.ExitInstance();
+    }
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
 }
 
 // Two boxes at start (a recording cut short by the last run, a damaged configuration) open one

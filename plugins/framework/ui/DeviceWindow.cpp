@@ -1,8 +1,17 @@
 #include "framework/ui/DeviceWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
 #include <QThread>
+#include <QToolBar>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 QWidget* HostMainWindow(HWND host)
 {
@@ -11,4 +20,126 @@ QWidget* HostMainWindow(HWND host)
         return nullptr;
     auto* widget = qobject_cast<QWidget*>(MessageWindowObject(host));
     return widget ? widget->window() : nullptr;
+}
+
+namespace {
+
+QRect GlobalRect(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The part of the available area of the owner's screen that its menu bar and tool bars leave.
+QRect RoomBesideBars(const QWidget* owner)
+{
+    const QScreen* screen = owner->screen();
+    if (!screen)
+        return {};
+    QRect room = screen->availableGeometry();
+    const auto* main = qobject_cast<const QMainWindow*>(owner);
+    if (!main)
+        return room;
+    if (const QWidget* menu = main->menuWidget(); menu && menu->isVisible())
+        room.setTop(std::max(room.top(), GlobalRect(menu).bottom() + 1));
+    for (const QToolBar* bar : main->findChildren<QToolBar*>()) {
+        // The main window's own bars; those of its panes are inside the panes.
+        if (!bar->isVisible() || bar->isFloating() || bar->parentWidget() != main)
+            continue;
+        const QRect r = GlobalRect(bar);
+        switch (main->toolBarArea(bar)) {
+        case Qt::TopToolBarArea: room.setTop(std::max(room.top(), r.bottom() + 1)); break;
+        case Qt::BottomToolBarArea: room.setBottom(std::min(room.bottom(), r.top() - 1)); break;
+        case Qt::LeftToolBarArea: room.setLeft(std::max(room.left(), r.right() + 1)); break;
+        case Qt::RightToolBarArea: room.setRight(std::min(room.right(), r.left() - 1)); break;
+        default: break;
+        }
+    }
+    return room;
+}
+
+// Places the window and keeps placing it while the windows settle; gone with the window, or
+// once the user has moved or resized it.
+class CBelowHostBars : public QObject {
+public:
+    CBelowHostBars(QWidget* window, QWidget* owner)
+        : QObject(window), m_window(window), m_owner(owner), m_height(window->height())
+    {
+        m_placed << window->geometry();
+        owner->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+
+    void Place()
+    {
+        if (!m_window || !m_owner)
+            return;
+        const QRect room = RoomBesideBars(m_owner);
+        if (room.isEmpty())
+            return;
+        const QMargins frame = FrameMargins();
+        const int width = m_window->width();
+        const int minimum = std::max(m_window->minimumHeight(), m_window->minimumSizeHint().height());
+        const int height = std::max(std::min(m_height, room.height() - frame.top() - frame.bottom()), minimum);
+        const int frameWidth = width + frame.left() + frame.right();
+        const int left = std::clamp(m_owner->frameGeometry().center().x() - frameWidth / 2, room.left(),
+                                    std::max(room.left(), room.right() + 1 - frameWidth));
+        const QRect placed(left + frame.left(), room.top() + frame.top(), width, height);
+        if (!m_placed.contains(placed))
+            m_placed << placed;
+        if (placed != m_window->geometry())
+            m_window->setGeometry(placed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_owner && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
+            Place();
+        } else if (watched == m_window && type == QEvent::Show) {
+            // The native window exists now: its exposure tells that the window manager framed it.
+            if (QWindow* handle = m_window->windowHandle(); handle && !m_handle) {
+                m_handle = handle;
+                handle->installEventFilter(this);
+            }
+        } else if (m_handle && watched == m_handle && type == QEvent::Expose && m_handle->isExposed()) {
+            Place();
+        } else if (watched == m_window && (type == QEvent::Move || type == QEvent::Resize) && m_window->isVisible() &&
+                   !m_placed.contains(m_window->geometry())) {
+            // Moved or resized by the user: the window stays where it was put.
+            deleteLater();
+            m_owner = nullptr;
+        }
+        return false;
+    }
+
+private:
+    // The window's frame once the window manager has framed it; before, the owner's frame.
+    QMargins FrameMargins() const
+    {
+        if (m_handle && m_handle->isExposed())
+            return m_handle->frameMargins();
+        if (const QWindow* owner = m_owner->windowHandle(); owner && owner->isExposed())
+            return owner->frameMargins();
+        return {};
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_owner;
+    QPointer<QWindow> m_handle;
+    int m_height;              // the window's own height, which a low room lowers
+    QList<QRect> m_placed;     // every geometry asked for: the window manager may answer late
+};
+
+} // namespace
+
+void ShowBelowHostBars(QWidget* window, QWidget* owner)
+{
+    if (!window)
+        return;
+    if (owner) {
+        auto* placement = new CBelowHostBars(window, owner);
+        placement->Place();
+    }
+    window->show();
 }

@@ -197,6 +197,30 @@ std::vector<int> CDialogFiles::SelectedRows() const
     return SelectedManagerRows(m_list);
 }
 
+CDialogFiles::Figures CDialogFiles::FiguresOf(const CRawDataFile* file)
+{
+    return {file->GetRecordCount(), file->GetFileSize(), FileExists(CRawDataFile::BinPathOf(file->path))};
+}
+
+QStringList CDialogFiles::RowTexts(const CRawDataFile* file, const Figures& figures) const
+{
+    QString date, time;
+    const std::int64_t first = file->GetFirstTime();
+    if (m_cfg && first > 0) {
+        m_cfg->FormatDateShort(first, date, false);
+        m_cfg->FormatTime(first, time, false);
+    }
+    return {
+        file->name,
+        date,
+        time,
+        FormatLong("%ld", static_cast<long>(figures.records)),
+        FormatKB(figures.bytes),
+        figures.echogram ? QStringLiteral("YES") : QStringLiteral("NO"),
+        file->HasRecordType(RAWDATA_TRACE) ? QStringLiteral("YES") : QStringLiteral("NO"),
+    };
+}
+
 void CDialogFiles::Fill()
 {
     m_filling = true;
@@ -204,34 +228,41 @@ void CDialogFiles::Fill()
     m_list->clearContents();
     m_list->setRowCount(0);
     m_shown.Clear();
+    m_figures.clear();
     if (m_files) {
         const auto& files = m_files->Files();
         m_list->setRowCount(static_cast<int>(files.size()));
         int row = 0;
         for (CRawDataFile* file : files) {
             const quintptr key = m_shown.Add(file);
-            QString date, time;
-            const std::int64_t first = file->GetFirstTime();
-            if (m_cfg && first > 0) {
-                m_cfg->FormatDateShort(first, date, false);
-                m_cfg->FormatTime(first, time, false);
-            }
-            const QString texts[] = {
-                file->name,
-                date,
-                time,
-                FormatLong("%ld", static_cast<long>(file->GetRecordCount())),
-                FormatKB(file->GetFileSize()),
-                FileExists(CRawDataFile::BinPathOf(file->path)) ? QStringLiteral("YES") : QStringLiteral("NO"),
-                file->HasRecordType(RAWDATA_TRACE) ? QStringLiteral("YES") : QStringLiteral("NO"),
-            };
-            SetManagerRow(m_list, row, texts, kColumns, file->visible, key);
+            m_figures.push_back(FiguresOf(file));
+            const QStringList texts = RowTexts(file, m_figures.back());
+            SetManagerRow(m_list, row, texts.constData(), kColumns, file->visible, key);
             ++row;
         }
     }
     m_list->setUpdatesEnabled(true);
     m_filling = false;
     SizeColumns();
+}
+
+void CDialogFiles::UpdateFigures()
+{
+    // In place: the rows, their selection and the scrolled position stay as they are.
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        const CRawDataFile* file = FileOf(row);
+        if (!file)
+            continue;
+        const auto key = static_cast<std::size_t>(m_list->item(row, 0)->data(Qt::UserRole).value<quintptr>());
+        const Figures now = FiguresOf(file);
+        if (key >= m_figures.size() || m_figures[key] == now)
+            continue;
+        m_figures[key] = now;
+        const QStringList texts = RowTexts(file, now);
+        for (int c = 1; c < m_list->columnCount(); ++c)
+            if (QTableWidgetItem* item = m_list->item(row, c); item && item->text() != texts[c])
+                item->setText(texts[c]);
+    }
 }
 
 void CDialogFiles::SizeColumns()
@@ -276,6 +307,8 @@ void CDialogFiles::OnTimer()
         return;
     if (Stale())
         Refill();
+    else
+        UpdateFigures();
     if (!m_selectionChanged)
         return;
     m_selectionChanged = false;

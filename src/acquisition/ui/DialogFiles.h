@@ -5,6 +5,7 @@
 // those files and zooms to them.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -54,8 +55,9 @@ public:
     // Selected rows in ascending order.
     std::vector<int> SelectedRows() const;
     // Every 100 ms: shows the project's files again when they changed (a recording started, or
-    // one that stopped empty and left the project; the selection stays on the same files), then
-    // acts on a pending selection change.
+    // one that stopped empty and left the project; the selection stays on the same files), and
+    // the figures of a file whose records, size or echogram file changed (a recording that grows
+    // and is written at its stop), then acts on a pending selection change.
     void OnTimer();
 
     // "<bytes / 1024 rounded up, digits grouped> KB".
@@ -74,7 +76,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a row's texts are worked out from, read afresh at every tick: the records in memory
+    // and the files on disk.
+    struct Figures {
+        std::uint32_t records = 0;
+        std::uint64_t bytes = 0;
+        bool echogram = false;
+        bool operator==(const Figures&) const = default;
+    };
+    static Figures FiguresOf(const CRawDataFile* file);
+    // The texts of the columns, from the first (the name) to the last.
+    QStringList RowTexts(const CRawDataFile* file, const Figures& figures) const;
     void Fill();
+    // The texts of every row whose file's figures are no longer those shown.
+    void UpdateFigures();
     // The list no longer shows the project's files as they are.
     bool Stale() const;
     // Fill, keeping the selection and the current row on the files they were on.
@@ -99,6 +114,8 @@ private:
     // The file of each row, by the key the row keeps: never the file's address, which a file
     // destroyed while the manager is open would leave behind.
     CLifetimeRows<CRawDataFile> m_shown;
+    // The figures each row shows, by the row's key.
+    std::vector<Figures> m_figures;
     bool m_filling = false;
     bool m_selectionChanged = false;
 };

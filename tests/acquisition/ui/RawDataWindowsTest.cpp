@@ -21,6 +21,7 @@
 
 #include "UiTestGeo.h"
 #include "acquisition/GlobalOptions.h"
+#include "acquisition/RawFileTestSupport.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "acquisition/ui/DialogAnalyze.h"
@@ -500,6 +501,109 @@ TEST(DialogFiles, ARecordingThatStartsAndStopsEmptyWhileTheManagerIsOpen)
     EXPECT_EQ((std::vector<int>{files[0]->visible, files[1]->visible, files[2]->visible}), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(dialog.SelectedRows(), std::vector<int>{0});
     EXPECT_EQ(dialog.List()->item(0, 0)->checkState(), Qt::Unchecked);
+}
+
+namespace {
+
+// Records of a recording: depths and positions by turns, a second apart from 'time' on.
+void AddRecords(CRawDataFile& file, int count, long time)
+{
+    for (int i = 0; i < count; ++i, ++time) {
+        const std::string line =
+            i % 2 ? "POS 00000007 00000003 " + std::to_string(time) + ".000 0.000 " + std::to_string(500000 + i) +
+                        ".000 6500000.000 45.250 2.125 10.1 59.9 123456.250"
+                  : "DPT 00000003 00000001 " + std::to_string(time) + ".000 0.000 10.250 12.500";
+        file.AddRecord(file.ParseLine(line));
+    }
+}
+
+QString RunPeer(const QString& program, const QStringList& arguments)
+{
+    int exitCode = -1;
+    return QString::fromLatin1(bvtest::RunProgram(program, arguments, {}, &exitCode)).trimmed();
+}
+
+} // namespace
+
+// A recording starts while the manager is open and stops while it still is. Its row shows the
+// records as they arrive, and after the stop every row shows its file as the stop left it on disk:
+// the records (record lines counted by grep), the size (by stat), the echogram file and the trace
+// records, with the selection on the rows it was on.
+TEST(DialogFiles, ARecordingsFiguresFollowItThroughItsStop)
+{
+    BV_REQUIRE_PEER("stat");
+    BV_REQUIRE_PEER("grep");
+    bvtest::CInstalledHost host;
+    uitest::Geo geo;
+    Project p;
+    CGlobalOptions options;
+    CDialogFiles dialog(&p.files, &options, &geo.cfg);
+    int zooms = 0;
+    dialog.zoomToExtent = [&](double, double, double, double) { ++zooms; };
+    ASSERT_TRUE(uitest::ShowActive(&dialog));
+    QTableWidget* list = dialog.List();
+
+    options.recording = 1;
+    CRawDataFile* recording = p.files.NewFile(p.folder);
+    ASSERT_NE(recording, nullptr);
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return list->rowCount() == 4; }, 5000));
+    SelectRows(dialog, {0, 3});
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return zooms == 1; }, 5000));
+
+    // Records arrive; nothing is on disk until the stop.
+    AddRecords(*recording, 1128, 1700000300);
+    const auto recordsShown = [&](const QString& text) {
+        return bvtest::PumpUntil([&] { return list->item(3, 3)->text() == text; }, 3000);
+    };
+    EXPECT_TRUE(recordsShown(QStringLiteral("1128"))) << list->item(3, 3)->text().toStdString();
+    EXPECT_EQ(list->item(3, 4)->text(), "0 KB");
+
+    // More records, a trace among them, and the echo samples' file; then the stop writes the file.
+    AddRecords(*recording, 1247, 1700001428);
+    recording->AddRecord(recording->ParseLine(std::string("TRC 00000000 00000001 1700002700.000 0.000 $SDDPT,10.25,0.0*57")));
+    ASSERT_TRUE(WriteText(p.raw + QStringLiteral("BIN00004"), QByteArray(5000, 'b')).size());
+    // The stop writes the file (the depth start markers added in front of the records).
+    ASSERT_EQ(recording->Save(), 0);
+    options.recording = 0;
+    ASSERT_EQ(recording->GetRecordCount(), 2378u);
+    EXPECT_TRUE(recordsShown(QStringLiteral("2378"))) << list->item(3, 3)->text().toStdString();
+    ASSERT_TRUE(bvtest::PumpUntil([&] { return list->item(3, 4)->text() != "0 KB"; }, 3000))
+        << "the size of the recording stays " << list->item(3, 4)->text().toStdString();
+
+    // Every row against its file on disk.
+    const std::map<QString, long> firstTimes = {
+        {"RAW00001", 1700000000}, {"RAW00002", 1700000000}, {"RAW00003", 1700000000}, {"RAW00004", 1700000300}};
+    const QStringList names = QDir(p.raw).entryList({QStringLiteral("RAW*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names, (QStringList{"RAW00001", "RAW00002", "RAW00003", "RAW00004"}));
+    ASSERT_EQ(list->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        const QString path = p.raw + names[r];
+        SCOPED_TRACE(names[r].toStdString());
+        const qulonglong bytes = RunPeer(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%s"), path}).toULongLong();
+        ASSERT_GT(bytes, 0u);
+        const QString records =
+            RunPeer(QStringLiteral("grep"), {QStringLiteral("-cE"), QStringLiteral("^[A-Z]{3} [0-9A-F]{8} [0-9A-F]{8} "), path});
+        const bool traced = RunPeer(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("^TRC "), path}) != "0";
+        QString date, time;
+        geo.cfg.FormatDateShort(firstTimes.at(names[r]), date, false);
+        geo.cfg.FormatTime(firstTimes.at(names[r]), time, false);
+        const QStringList want = {names[r], date, time, records,
+                                  QLocale(QLocale::English).toString((bytes + 1023) / 1024) + " KB",
+                                  QFile::exists(p.raw + QStringLiteral("BIN0000%1").arg(r + 1)) ? "YES" : "NO",
+                                  traced ? "YES" : "NO"};
+        QStringList shown;
+        for (int c = 0; c < list->columnCount(); ++c)
+            shown << list->item(r, c)->text();
+        EXPECT_EQ(shown, want);
+    }
+    EXPECT_EQ(list->item(3, 3)->text(), "2378");
+    EXPECT_EQ(list->item(3, 5)->text(), "YES");
+    EXPECT_EQ(list->item(3, 6)->text(), "YES");
+    // The rows stay selected, and the map is not zoomed again for it.
+    EXPECT_EQ(dialog.SelectedRows(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(list->currentRow(), 3);
+    bvtest::PumpFor(300);
+    EXPECT_EQ(zooms, 1);
 }
 
 // Delete asks first; while its question is open, a timed recording starts (and, in the second
