@@ -141,6 +141,9 @@ public:
     static bool WriteRecordLine(const CRawData* record, std::string& out);
     // The same onto a stream. 0.
     static int WriteRecordLine(const CRawData* record, std::FILE* stream);
+    // True when the line (as read from a RAW file) is a record line by its tag, readable or not;
+    // header lines, blank lines and any other text are not.
+    static bool IsRecordLine(const char* line, std::size_t length);
 
     // ---- drawing on the map (RawDataFileDraw.cpp)
 

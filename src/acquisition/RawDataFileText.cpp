@@ -595,6 +595,11 @@ int CRawDataFile::WriteRecordLine(const CRawData* record, std::FILE* stream)
     return 0;
 }
 
+bool CRawDataFile::IsRecordLine(const char* line, std::size_t length)
+{
+    return line && IsRecordTag(line, length);
+}
+
 void CRawDataFile::AddDepthStartMarkers()
 {
     double firstLo = 0.0, firstHi = 0.0;

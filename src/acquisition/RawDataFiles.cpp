@@ -169,6 +169,19 @@ void CRawDataFiles::Add(CRawDataFile* file)
         m_files.push_back(file);
 }
 
+void CRawDataFiles::Replace(CRawDataFile* old, CRawDataFile* file)
+{
+    if (!file)
+        return;
+    const auto it = std::find(m_files.begin(), m_files.end(), old);
+    if (it == m_files.end()) {
+        m_files.push_back(file);
+        return;
+    }
+    *it = file;
+    delete old;
+}
+
 CRawDataFile* CRawDataFiles::FindByName(const QString& name) const
 {
     for (CRawDataFile* f : m_files)

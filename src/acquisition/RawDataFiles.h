@@ -51,6 +51,9 @@ public:
 
     // Appends a file (owned from then on); null is ignored.
     void Add(CRawDataFile* file);
+    // Puts the file (owned from then on) at the place of 'old', which is destroyed; appends it
+    // when 'old' is not in the list. A null file is ignored.
+    void Replace(CRawDataFile* old, CRawDataFile* file);
 
     CRawDataFile* FindByName(const QString& name) const;
     CRawDataFile* GetLast() const;

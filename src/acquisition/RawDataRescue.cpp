@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
 #include "foundation/WholeFile.h"
 #include "foundation/WholeFileSet.h"
@@ -32,15 +34,100 @@ QString StripSlash(QString folder)
     return folder;
 }
 
-bool SameBytes(const QString& a, const QString& b)
-{
-    QFile first(a);
-    QFile second(b);
-    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+// The record lines of a RAW file in the order they were written, byte for byte with their line
+// ends; header lines and any other text are passed over.
+class CRecordLines {
+public:
+    explicit CRecordLines(const QString& path) : m_file(path) { m_open = m_file.open(QIODevice::ReadOnly); }
+    bool IsOpen() const { return m_open; }
+    // The next record line; false at the end, or when the file cannot be read on (Failed).
+    bool Next(QByteArray& line)
+    {
+        while (m_open && !m_file.atEnd()) {
+            line = m_file.readLine();
+            if (line.isEmpty()) {
+                m_failed = true;
+                return false;
+            }
+            ++m_lineNumber;
+            if (CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size())))
+                return true;
+        }
         return false;
-    while (!first.atEnd())
-        if (first.read(1 << 20) != second.read(1 << 20))
+    }
+    bool Failed() const { return !m_open || m_failed; }
+    QString Error() const { return m_file.errorString(); }
+    qint64 LineNumber() const { return m_lineNumber; }
+
+private:
+    QFile m_file;
+    bool m_open = false;
+    bool m_failed = false;
+    qint64 m_lineNumber = 0;
+};
+
+// How the records of a file in RawData stand to those of a rescued recording of its name.
+struct SHeld {
+    bool whole = false;    // every record line of the file is the rescue's line at its place
+    qint64 records = 0;    // record lines of the file
+    qint64 rescued = 0;    // record lines of the rescue
+    QString why;           // when not whole: why not
+};
+
+SHeld RecordsHeld(const QString& part, const QString& rescue)
+{
+    SHeld held;
+    CRecordLines partLines(part);
+    CRecordLines rescueLines(rescue);
+    if (!partLines.IsOpen()) {
+        held.why = QStringLiteral("it cannot be read: %1").arg(partLines.Error());
+        return held;
+    }
+    if (!rescueLines.IsOpen()) {
+        held.why = QStringLiteral("the rescued recording cannot be read: %1").arg(rescueLines.Error());
+        return held;
+    }
+    QByteArray mine;
+    QByteArray theirs;
+    bool alike = true;
+    while (partLines.Next(mine)) {
+        ++held.records;
+        const bool more = rescueLines.Next(theirs);
+        if (more)
+            ++held.rescued;
+        if (alike && (!more || mine != theirs)) {
+            alike = false;
+            held.why = more ? QStringLiteral("its record at line %1 is not the rescued recording's record at line %2")
+                                  .arg(partLines.LineNumber())
+                                  .arg(rescueLines.LineNumber())
+                            : QStringLiteral("it holds records past the rescued recording's last one (from line %1)")
+                                  .arg(partLines.LineNumber());
+        }
+    }
+    while (rescueLines.Next(theirs))
+        ++held.rescued;
+    if (partLines.Failed() || rescueLines.Failed()) {
+        held.why = partLines.Failed()
+                       ? QStringLiteral("it cannot be read to its end: %1").arg(partLines.Error())
+                       : QStringLiteral("the rescued recording cannot be read to its end: %1").arg(rescueLines.Error());
+        return held;
+    }
+    held.whole = alike;
+    return held;
+}
+
+// True when the file at part holds the first bytes of the file at whole, or all of them.
+bool BeginningOf(const QString& part, const QString& whole)
+{
+    QFile first(part);
+    QFile second(whole);
+    if (first.size() > second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray block = first.read(1 << 20);
+        if (block.isEmpty() || second.read(block.size()) != block)
             return false;
+    }
     return true;
 }
 
@@ -107,7 +194,9 @@ QString CRawDataRescue::Rescue(CRawDataFile& file, const QString& projectName, Q
         QString why;
         if (!WriteWholeFile(MarkerOf(place), file.path.toUtf8() + '\n', &why)) {
             // An unmarked file in Backups would pass for a backup copy: the next place is tried.
-            QFile::remove(place);
+            QString left;
+            if (!RemoveFile(place, &left))
+                why += QStringLiteral("; the recording written there stays unmarked, it could not be removed: %1").arg(left);
             if (refused)
                 *refused << QStringLiteral("[%1]: %2").arg(MarkerOf(place), why);
             continue;
@@ -149,49 +238,73 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
     for (const QString& source : sources) {
         const bool inBackups = QFileInfo(source).absolutePath() == backups;
         const QString own = projectFolder + QStringLiteral("/RawData/") + QFileInfo(source).fileName();
-        if (SameBytes(source, own)) {
-            // A later save wrote it where it belongs after all.
-            QFile::remove(MarkerOf(source));
-            if (!inBackups)
-                QFile::remove(source);
-            continue;
-        }
-        QString target = own;
-        if (files.FindByName(QFileInfo(own).fileName()) || QFileInfo::exists(own) ||
-            QFileInfo::exists(CRawDataFile::BinPathOf(own)))
-            target = CRawDataFiles::FreeFilePath(
-                projectFolder, [&files](const QString& taken, const QString&) { return files.FindByName(taken) != nullptr; });
+        const QString ownBin = CRawDataFile::BinPathOf(own);
         const QString sourceBin = CRawDataFile::BinPathOf(source);
         const bool hasBin = QFileInfo::exists(sourceBin);
-        QDir().mkpath(projectFolder + QStringLiteral("/RawData"));
-        // The recording and its echo samples arrive together or not at all.
-        CWholeFileSet copy;
-        if (!target.isEmpty()) {
-            copy.Copy(source, target);
-            if (hasBin)
-                copy.Copy(sourceBin, CRawDataFile::BinPathOf(target));
-        }
-        if (target.isEmpty() || !copy.Commit()) {
-            const QString why = target.isEmpty() ? QStringLiteral("no free name is left in it")
-                                                 : QStringLiteral("[%1] %2").arg(copy.FailedFile(), copy.Reason());
+        CRawDataFile* part = files.FindByName(QFileInfo(own).fileName());
+
+        // What RawData holds under the recording's name is, as a rule, what an earlier save (an
+        // auto-save) wrote of it, and the echo samples written there before it was rescued: the
+        // rescue takes their place when it holds all of it, record for record. Anything else
+        // there is kept, and the rescue comes in under another name beside it.
+        const bool ownOnDisk = QFileInfo::exists(own);
+        SHeld held;
+        held.whole = true;
+        if (ownOnDisk)
+            held = RecordsHeld(own, source);
+        QString beside;
+        if (!held.whole)
+            beside = held.why;
+        else if (part && !ownOnDisk)
+            beside = QStringLiteral("the project holds a recording of that name that is not written yet");
+        else if (hasBin && QFileInfo::exists(ownBin) && !BeginningOf(ownBin, sourceBin))
+            beside = QStringLiteral("its echo samples [%1] are not the first part of the rescued ones [%2]")
+                         .arg(ownBin, sourceBin);
+        const bool replaces = beside.isEmpty() && ownOnDisk;
+
+        QString target = own;
+        if (!beside.isEmpty())
+            target = CRawDataFiles::FreeFilePath(
+                projectFolder, [&files](const QString& taken, const QString&) { return files.FindByName(taken) != nullptr; });
+        if (target.isEmpty()) {
             notAdopted << QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could not be "
-                                         "brought into the project's RawData folder (%2). Move that file there.")
-                              .arg(source, why);
+                                         "brought into the project's RawData folder (no free name is left in it; [%2] "
+                                         "holds other records: %3). Move that file there.")
+                              .arg(source, own, beside);
             continue;
         }
-        auto* file = new CRawDataFile;
-        file->path = target;
-        file->name = QFileInfo(target).fileName();
-        if (file->Load() != 0) {
-            delete file;
-            QFile::remove(target);
-            if (hasBin)
-                QFile::remove(CRawDataFile::BinPathOf(target));
+        // Read before anything is written: a rescue that cannot be read changes nothing.
+        auto file = std::make_unique<CRawDataFile>();
+        if (file->Load(&source) != 0) {
             notAdopted << QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could not be "
                                          "read. Move that file into the project's RawData folder.")
                               .arg(source);
             continue;
         }
+        // The recording and its echo samples arrive together or not at all, and take the place of
+        // what RawData held of them in one step: a failure leaves both as they were.
+        QDir().mkpath(projectFolder + QStringLiteral("/RawData"));   // a failure is Commit's to tell
+        CWholeFileSet copy;
+        copy.Copy(source, target);
+        if (hasBin)
+            copy.Copy(sourceBin, CRawDataFile::BinPathOf(target));
+        if (!copy.Commit()) {
+            const QString why = QStringLiteral("[%1] %2").arg(copy.FailedFile(), copy.Reason());
+            notAdopted << (replaces ? QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could "
+                                                     "not take the place of [%2], which holds the first %3 of its %4 "
+                                                     "records (%5). Both are left as they were; the project tries again "
+                                                     "when it is opened next.")
+                                          .arg(source, own)
+                                          .arg(held.records)
+                                          .arg(held.rescued)
+                                          .arg(why)
+                                    : QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could "
+                                                     "not be brought into the project's RawData folder (%2). Move that "
+                                                     "file there.")
+                                          .arg(source, why));
+            continue;
+        }
+        file->path = target;
         // A recording that took another name keeps it, inside too: its header is written with
         // the new name at once, or the file read on its own would pass for the recording of the
         // old name. Should that write fail, the next save of the project writes it.
@@ -199,22 +312,53 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
         file->SetModified(false);
         if (target != own && file->Save() != 0)
             file->SetModified(true);
-        files.Add(file);
+        CRawDataFile* const adopted = file.release();
+        if (replaces)
+            files.Replace(part, adopted);
+        else
+            files.Add(adopted);
         // In Backups the file stays as a backup copy of the recording; a copy in a Rescued folder
-        // has done its work once the project holds it.
+        // has done its work once the project holds it. A marker left behind would bring it in
+        // again.
+        QStringList left;
+        const auto remove = [&left](const QString& path) {
+            QString why;
+            if (!RemoveFile(path, &why))
+                left << QStringLiteral("[%1] (%2)").arg(path, why);
+        };
         if (inBackups) {
-            QFile::remove(MarkerOf(source));
+            remove(MarkerOf(source));
         } else {
             const QString backup = CRawDataFile::SiblingPathOf(target, QStringLiteral("RawData"), QStringLiteral("Backups"));
             if (!QFileInfo::exists(backup))
-                file->CopyToBackups();
-            QFile::remove(source);
-            QFile::remove(MarkerOf(source));
+                adopted->CopyToBackups();   // a failure is logged by the copy
+            remove(source);
+            remove(MarkerOf(source));
             if (hasBin)
-                QFile::remove(sourceBin);
+                remove(sourceBin);
         }
-        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General", "[Survey] Rescued recording [%s] brought into the project as [%s].",
-                  qUtf8Printable(source), qUtf8Printable(target));
+        if (replaces)
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                      "[Survey] Rescued recording [%s] brought into the project as [%s], in place of the file there, "
+                      "which held the first %lld of its %lld records.",
+                      qUtf8Printable(source), qUtf8Printable(target), static_cast<long long>(held.records),
+                      static_cast<long long>(held.rescued));
+        else
+            WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                      "[Survey] Rescued recording [%s] brought into the project as [%s].", qUtf8Printable(source),
+                      qUtf8Printable(target));
+        if (!beside.isEmpty())
+            notAdopted << QStringLiteral("[Survey] Rescued recording [%1] belongs in [%2], which is kept as it was: %3. "
+                                         "The rescued recording is in the project as [%4] (%5 records), beside [%2] "
+                                         "(%6 records); records the two hold alike are in the project twice.")
+                              .arg(source, own, beside, target)
+                              .arg(adopted->GetRecordCount())
+                              .arg(part ? static_cast<qint64>(part->GetRecordCount()) : held.records);
+        if (!left.isEmpty())
+            notAdopted << QStringLiteral("[Survey] Rescued recording [%1] is in the project as [%2], but %3 could not be "
+                                         "removed from where it was kept. Remove it by hand: a marker left there brings "
+                                         "the recording in again when the project is opened next.")
+                              .arg(source, target, left.join(QStringLiteral(" and ")));
     }
     return notAdopted;
 }

@@ -39,8 +39,13 @@ public:
     static QString MarkerOf(const QString& path);
 
     // Brings the rescued recordings whose markers name the project's RawData folder (project
-    // file path) into it (their BIN files with them) and adds them to the files; a recording whose
-    // name is taken gets the next free one. Each one brought in is logged. Returns a text per
-    // recording that could not be brought in, naming where it lies.
+    // file path) into it (their BIN files with them) and adds them to the files. A recording takes
+    // the place of the file of its name in RawData when that file's records are its first ones,
+    // line for line (what an earlier save wrote of it), and of a BIN file there that is the
+    // beginning of its own, in one step; that file's entry in the files gives way to it.
+    // Otherwise the file there is kept and the recording gets the next free name. Each one
+    // brought in is logged. Returns a text for the surveyor per recording that could not be
+    // brought in (naming where it lies and why), that was brought in beside a file of its name
+    // (naming both and what each holds), or whose rescue files could not all be removed.
     static QStringList Adopt(const QString& projectPath, CRawDataFiles& files);
 };

@@ -12,7 +12,9 @@
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataFile.h"
 #include "foundation/AppServices.h"
+#include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 
 CThreadBinary::CThreadBinary() : CProcessThread(QStringLiteral("CThreadBinary"), kPeriodMs) {}
@@ -222,17 +224,29 @@ int CThreadBinary::Rescue(const QString& rawPath, const QString& rescuedRawPath)
     const std::size_t queued = m_queue.size();
     if (!written && queued == 0)
         return 0;
-    if (!target.isEmpty() && !QFileInfo::exists(target) && (!written || QFile::copy(own, target))) {
+    QString why;
+    if (!target.isEmpty() && !QFileInfo::exists(target) && (!written || CopyFileReplacing(own, target, &why))) {
         // The rescue place takes the samples whole or not at all: nothing of the recording is
         // left half in it.
         if (queued == 0 || AppendQueue(target, true).complete) {
-            if (written)
-                QFile::remove(own);
+            // The first part left where it belongs as well is taken for what it is when the
+            // recording is brought back.
+            if (written && !RemoveFile(own, &why))
+                WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                          "[Survey] [%s] could not be removed (%s): it holds the first of the echo samples kept in [%s].",
+                          qUtf8Printable(own), qUtf8Printable(why), qUtf8Printable(target));
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] The echo samples of raw data file [%s] are kept in [%s].",
                       qUtf8Printable(rawPath), qUtf8Printable(target));
             return 0;
         }
-        QFile::remove(target);
+        if (!RemoveFile(target, &why))
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                      "[Survey] [%s] holds a part of the echo samples of raw data file [%s] and could not be removed: %s.",
+                      qUtf8Printable(target), qUtf8Printable(rawPath), qUtf8Printable(why));
+    } else if (!why.isEmpty()) {
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                  "[Survey] The echo samples of raw data file [%s] could not be copied to [%s]: %s.",
+                  qUtf8Printable(rawPath), qUtf8Printable(target), qUtf8Printable(why));
     }
     // Where they belong, then, as far as that takes them; the blocks stay queued until written.
     const std::size_t kept = queued == 0 ? 0 : AppendQueue(own, false).written;

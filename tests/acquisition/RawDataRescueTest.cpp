@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <cmath>
 
 #include "RawFileTestSupport.h"
 #include "support/TestSupport.h"
+#include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataRescue.h"
 #include "platform/PlatformPaths.h"
@@ -62,6 +66,78 @@ QByteArray NameInside(const QString& path)
         if (line.startsWith("NAM "))
             return line.mid(4).trimmed();
     return QByteArray();
+}
+
+// Seconds [from, to) of a survey: each a fix, a depth of both frequencies and a heading.
+void Survey(CRawDataFile& file, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const double t = 1700000000.0 + i;
+        auto* p = new CRawDataPosition;
+        p->time = t;
+        p->flags = 0x1;
+        p->latitude = 54.0 + i * 1e-6;
+        p->longitude = 10.0 + i * 1e-5;
+        file.AddRecord(p);
+        auto* d = new CRawDataDepth;
+        d->time = t + 0.25;
+        d->flags = 0x3;
+        d->depthLo = 12.0 + 0.01 * i;
+        d->depthHi = 11.9 + 0.01 * i;
+        file.AddRecord(d);
+        auto* h = new CRawDataHeading;
+        h->time = t + 0.5;
+        h->flags = 0x1;
+        h->trueHeading = std::fmod(i * 0.7, 360.0);
+        file.AddRecord(h);
+    }
+}
+
+// The record lines of RAW text (all that is not header), in their order.
+QList<QByteArray> RecordLines(const QByteArray& text)
+{
+    QList<QByteArray> records;
+    for (const QByteArray& line : bvtest::Lines(text))
+        if (line.startsWith("POS ") || line.startsWith("DPT ") || line.startsWith("HDG "))
+            records << line;
+    return records;
+}
+
+// The record lines a file in memory holds.
+QList<QByteArray> RecordLines(const CRawDataFile& file)
+{
+    std::string text;
+    for (const CRawData* r : file.records)
+        CRawDataFile::WriteRecordLine(r, text);
+    return RecordLines(QByteArray::fromStdString(text));
+}
+
+// The record lines of the RAW file at path as a project holds them once read (in time order).
+QList<QByteArray> LoadedLines(const QString& path)
+{
+    CRawDataFile file;
+    return file.Load(&path) == 0 ? RecordLines(file) : QList<QByteArray>();
+}
+
+// Two texts alike, or where they first differ (a whole recording printed byte by byte says nothing).
+::testing::AssertionResult Alike(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const QList<QByteArray> a = bvtest::Lines(actual);
+    const QList<QByteArray> e = bvtest::Lines(expected);
+    qsizetype line = 0;
+    while (line < a.size() && line < e.size() && a[line] == e[line])
+        ++line;
+    return ::testing::AssertionFailure()
+           << actual.size() << " bytes in " << a.size() << " lines, expected " << expected.size() << " bytes in "
+           << e.size() << " lines; line " << line + 1 << " is [" << a.value(line).toStdString() << "], expected ["
+           << e.value(line).toStdString() << "]";
+}
+
+::testing::AssertionResult Alike(const QList<QByteArray>& actual, const QList<QByteArray>& expected)
+{
+    return Alike(actual.join('\n') + '\n', expected.join('\n') + '\n');
 }
 
 int Fixes(const QString& path)
@@ -180,7 +256,22 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     ASSERT_TRUE(QDir().mkpath(p.folder + QStringLiteral("/RawData")));
     CRawDataFiles files;
     bvtest::CLogCapture log;
-    EXPECT_TRUE(CRawDataRescue::Adopt(p.Path(), files).isEmpty());
+    // The second is no continuation of the first, brought in as RAW00001 before it: it comes in
+    // beside it, and the surveyor is told which holds what.
+    const QStringList texts = CRawDataRescue::Adopt(p.Path(), files);
+    ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
+    // Its 64th fix is the first the rescue lacks.
+    const QList<QByteArray> firstLines = bvtest::Lines(ReadAll(p.folder + QStringLiteral("/RawData/RAW00001")));
+    int past = 0;
+    for (int fixes = 0; past < firstLines.size() && fixes < 64; ++past)
+        fixes += firstLines[past].startsWith("POS ") ? 1 : 0;
+    EXPECT_EQ(texts[0], QStringLiteral("[Survey] Rescued recording [%1/RAW00001] belongs in [%2/RawData/RAW00001], which "
+                                       "is kept as it was: it holds records past the rescued recording's last one (from "
+                                       "line %3). The rescued recording is in the project as [%2/RawData/RAW00002] (63 "
+                                       "records), beside [%2/RawData/RAW00001] (137 records); records the two hold alike "
+                                       "are in the project twice.")
+                            .arg(p.dataRescue, p.folder)
+                            .arg(past));
     ASSERT_EQ(files.GetCount(), 2u);
     const CRawDataFile* first = files.FindByName(QStringLiteral("RAW00001"));
     const CRawDataFile* second = files.FindByName(QStringLiteral("RAW00002"));
@@ -233,4 +324,247 @@ TEST(RawDataRescue, ARecordingRenamedOnDiskTakesItsFilesName)
         << qPrintable(log.Entries().join('\n'));
     ASSERT_EQ(copy->Save(), 0);
     EXPECT_EQ(NameInside(copy->path), "RAW00004");
+}
+
+// The project's disk fills after an auto-save has written the first part of a recording; at its
+// stop the whole recording is rescued; at the next open it takes the place of its first part, so
+// that every record is in the project once. Its echo samples come with it, wherever the recorder
+// left them.
+TEST(RawDataRescue, ARecordingRescuedAfterAnAutoSaveTakesThePlaceOfItsFirstPart)
+{
+    struct Case {
+        const char* name;
+        bool inBackups;     // the rescue lies in Backups (else in the data folder)
+        bool ownSamples;    // echo samples in RawData
+        bool movedSamples;  // echo samples beside the rescue (with samples in RawData: the first part of them)
+    };
+    const Case cases[] = {
+        {"rescued to the data folder, samples moved with it", false, false, true},
+        {"rescued to Backups, samples moved with it", true, false, true},
+        {"samples kept where they belong", false, true, false},
+        {"first samples left where they belong as well", false, true, true},
+    };
+    QByteArray echo;
+    for (int i = 0; i < 200; ++i)
+        echo += QByteArray::number(i).rightJustified(8, '0') + "-echo\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bvtest::CInstalledHost host;
+        Project p;
+        const QString rawData = p.folder + QStringLiteral("/RawData");
+        const QString own = rawData + QStringLiteral("/RAW00001");
+        const QString backups = p.folder + QStringLiteral("/Backups");
+        CRawDataFile recording;
+        recording.path = own;
+        recording.name = QStringLiteral("RAW00001");
+        Survey(recording, 0, 120);
+        ASSERT_EQ(recording.Save(), 0);   // the auto-save
+        const QByteArray firstPart = ReadAll(own);
+        Survey(recording, 120, 200);
+        if (!c.inBackups) {
+            // Backups is on the full disk as well.
+            ASSERT_TRUE(QDir(backups).removeRecursively());
+            ASSERT_TRUE(WriteAll(backups, "not a folder"));
+        }
+        const QString rescued = CRawDataRescue::Rescue(recording, p.name);
+        ASSERT_EQ(rescued, c.inBackups ? backups + QStringLiteral("/RAW00001") : p.dataRescue + QStringLiteral("/RAW00001"));
+        if (!c.inBackups) {
+            ASSERT_TRUE(QFile::remove(backups));
+            ASSERT_TRUE(QDir().mkpath(backups));
+        }
+        const QByteArray whole = ReadAll(rescued);
+        if (c.movedSamples) {
+            ASSERT_TRUE(WriteAll(CRawDataFile::BinPathOf(rescued), echo));
+        }
+        if (c.ownSamples) {
+            ASSERT_TRUE(WriteAll(rawData + QStringLiteral("/BIN00001"), c.movedSamples ? echo.left(echo.size() / 3) : echo));
+        }
+        const QList<QByteArray> records = RecordLines(recording);
+        ASSERT_EQ(records.size(), 602) << "200 seconds of 3 records, and the 2 depth start markers";
+        ASSERT_TRUE(Alike(RecordLines(firstPart), records.mid(0, 362)));
+
+        // The program starts again and opens the project.
+        CRawDataFiles files;
+        files.LoadFolder(rawData + QLatin1Char('/'), true);
+        ASSERT_EQ(files.GetCount(), 1u);
+        bvtest::CLogCapture log;
+        const QStringList texts = CRawDataRescue::Adopt(p.Path(), files);
+        EXPECT_TRUE(texts.isEmpty()) << qPrintable(texts.join('\n'));
+
+        // RawData holds the recording once, under its own name, with its samples.
+        EXPECT_EQ(QDir(rawData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  QStringList({QStringLiteral("BIN00001"), QStringLiteral("RAW00001")}));
+        EXPECT_TRUE(Alike(ReadAll(own), whole));
+        EXPECT_TRUE(Alike(RecordLines(ReadAll(own)), records));
+        QSet<QByteArray> fixes;
+        for (const QByteArray& line : RecordLines(ReadAll(own)))
+            if (line.startsWith("POS "))
+                fixes.insert(line);
+        EXPECT_EQ(fixes.size(), 200);
+        EXPECT_EQ(Fixes(own), 200);
+        EXPECT_TRUE(Alike(ReadAll(rawData + QStringLiteral("/BIN00001")), echo));
+        ASSERT_EQ(files.GetCount(), 1u);
+        const CRawDataFile* file = files.FindByName(QStringLiteral("RAW00001"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->path, own);
+        EXPECT_EQ(file->modified, 0);
+        EXPECT_EQ(file->GetRecordCount(), 602u);
+        EXPECT_TRUE(Alike(RecordLines(*file), LoadedLines(own)));
+        EXPECT_TRUE(log.Contains(QStringLiteral("[Survey] Rescued recording [%1] brought into the project as [%2], in place "
+                                                "of the file there, which held the first 362 of its 602 records.")
+                                     .arg(rescued, own)))
+            << qPrintable(log.Entries().join('\n'));
+
+        // The rescue place is done with it: a rescue in Backups stays as the backup copy, one in
+        // the data folder is gone and the backup copy is made.
+        EXPECT_FALSE(QFileInfo::exists(CRawDataRescue::MarkerOf(rescued)));
+        EXPECT_TRUE(Alike(ReadAll(backups + QStringLiteral("/RAW00001")), whole));
+        if (!c.inBackups) {
+            EXPECT_TRUE(QDir(p.dataRescue).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+                << qPrintable(QDir(p.dataRescue).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' '));
+        }
+
+        // Brought back once.
+        CRawDataFiles again;
+        again.LoadFolder(rawData + QLatin1Char('/'), true);
+        EXPECT_TRUE(CRawDataRescue::Adopt(p.Path(), again).isEmpty());
+        EXPECT_EQ(again.GetCount(), 1u);
+        EXPECT_TRUE(Alike(ReadAll(own), whole));
+    }
+}
+
+// A file of the recording's name that is not its first part (edited since, or holding more), or
+// echo samples there that are not the first of its own, are kept as they are: the rescue comes in
+// under the next name, and the surveyor is told which file holds what.
+TEST(RawDataRescue, AFileOfItsNameThatIsNotItsFirstPartIsKeptBesideIt)
+{
+    enum Change { MovedFix, MoreRecords, OtherSamples };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"a fix of the first part moved", MovedFix},
+        {"the file holds records past the rescue's last", MoreRecords},
+        {"the samples there are not the rescue's", OtherSamples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bvtest::CInstalledHost host;
+        Project p;
+        const QString rawData = p.folder + QStringLiteral("/RawData");
+        const QString own = rawData + QStringLiteral("/RAW00001");
+        CRawDataFile recording;
+        recording.path = own;
+        recording.name = QStringLiteral("RAW00001");
+        Survey(recording, 0, 120);
+        ASSERT_EQ(recording.Save(), 0);
+        Survey(recording, 120, 200);
+        const QString rescued = CRawDataRescue::Rescue(recording, p.name);
+        ASSERT_EQ(rescued, p.folder + QStringLiteral("/Backups/RAW00001"));
+        const QByteArray whole = ReadAll(rescued);
+        ASSERT_TRUE(WriteAll(CRawDataFile::BinPathOf(rescued), "the rescue's samples"));
+        ASSERT_TRUE(WriteAll(rawData + QStringLiteral("/BIN00001"), c.change == OtherSamples ? "other samples" : "the rescue's"));
+        QByteArray kept = ReadAll(own);
+        QString why;
+        const QList<QByteArray> keptLines = bvtest::Lines(kept);
+        // The 34th fix: record 102, after the two depth start markers.
+        const QByteArray fix = RecordLines(kept).at(101);
+        const qsizetype line = keptLines.indexOf(fix) + 1;
+        if (c.change == MovedFix) {
+            ASSERT_TRUE(fix.startsWith("POS ") && fix.contains("54.0000"));
+            kept.replace(fix, QByteArray(fix).replace("54.0000", "54.0001"));
+            why = QStringLiteral("its record at line %1 is not the rescued recording's record at line %1").arg(line);
+        } else if (c.change == MoreRecords) {
+            kept = whole + RecordLines(whole).last() + "\r\n";
+            why = QStringLiteral("it holds records past the rescued recording's last one (from line %1)")
+                      .arg(bvtest::Lines(kept).size());
+        } else {
+            why = QStringLiteral("its echo samples [%1/BIN00001] are not the first part of the rescued ones [%2]")
+                      .arg(rawData, CRawDataFile::BinPathOf(rescued));
+        }
+        ASSERT_TRUE(WriteAll(own, kept));
+        const qsizetype keptRecords = RecordLines(kept).size();
+
+        CRawDataFiles files;
+        files.LoadFolder(rawData + QLatin1Char('/'), true);
+        bvtest::CLogCapture log;
+        const QStringList texts = CRawDataRescue::Adopt(p.Path(), files);
+        ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
+        EXPECT_EQ(texts[0], QStringLiteral("[Survey] Rescued recording [%1] belongs in [%2], which is kept as it was: %3. "
+                                           "The rescued recording is in the project as [%4/RAW00002] (602 records), "
+                                           "beside [%2] (%5 records); records the two hold alike are in the project "
+                                           "twice.")
+                                .arg(rescued, own, why, rawData)
+                                .arg(keptRecords));
+        EXPECT_EQ(QDir(rawData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  QStringList({QStringLiteral("BIN00001"), QStringLiteral("BIN00002"), QStringLiteral("RAW00001"),
+                               QStringLiteral("RAW00002")}));
+        EXPECT_TRUE(Alike(ReadAll(own), kept));
+        EXPECT_EQ(ReadAll(rawData + QStringLiteral("/BIN00001")), c.change == OtherSamples ? "other samples" : "the rescue's");
+        // Written again under its new name, in the order the project holds its records.
+        EXPECT_TRUE(Alike(LoadedLines(rawData + QStringLiteral("/RAW00002")), LoadedLines(rescued)));
+        EXPECT_TRUE(Alike(ReadAll(rescued), whole));
+        EXPECT_EQ(NameInside(rawData + QStringLiteral("/RAW00002")), "RAW00002");
+        EXPECT_EQ(ReadAll(rawData + QStringLiteral("/BIN00002")), "the rescue's samples");
+        ASSERT_EQ(files.GetCount(), 2u);
+        ASSERT_TRUE(files.FindByName(QStringLiteral("RAW00001")) && files.FindByName(QStringLiteral("RAW00002")));
+        EXPECT_TRUE(Alike(RecordLines(*files.FindByName(QStringLiteral("RAW00001"))), LoadedLines(own)));
+        EXPECT_TRUE(Alike(RecordLines(*files.FindByName(QStringLiteral("RAW00002"))),
+                          LoadedLines(rawData + QStringLiteral("/RAW00002"))));
+        EXPECT_FALSE(QFileInfo::exists(CRawDataRescue::MarkerOf(rescued)));
+    }
+}
+
+// A replacement that cannot be written (the disk is still full) changes nothing: the first part
+// stays in RawData and in the project, the rescue stays marked where it lies, and the surveyor is
+// told; the next open brings it in.
+TEST(RawDataRescue, AReplacementThatCannotBeWrittenLeavesBothAsTheyWere)
+{
+    bvtest::CInstalledHost host;
+    Project p;
+    const QString rawData = p.folder + QStringLiteral("/RawData");
+    const QString own = rawData + QStringLiteral("/RAW00001");
+    CRawDataFile recording;
+    recording.path = own;
+    recording.name = QStringLiteral("RAW00001");
+    Survey(recording, 0, 120);
+    ASSERT_EQ(recording.Save(), 0);
+    const QByteArray firstPart = ReadAll(own);
+    Survey(recording, 120, 200);
+    const QString rescued = CRawDataRescue::Rescue(recording, p.name);
+    ASSERT_EQ(rescued, p.folder + QStringLiteral("/Backups/RAW00001"));
+    const QByteArray whole = ReadAll(rescued);
+    {
+        CRawDataFiles files;
+        files.LoadFolder(rawData + QLatin1Char('/'), true);
+        bvtest::CLogCapture log;
+        QStringList texts;
+        {
+            bvtest::CFileSizeLimit full(static_cast<std::uint64_t>(firstPart.size()));
+            ASSERT_TRUE(full.IsActive());
+            texts = CRawDataRescue::Adopt(p.Path(), files);
+        }
+        ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it "
+                                                       "could not take the place of [%2], which holds the first 362 of "
+                                                       "its 602 records ([%2] ").arg(rescued, own)))
+            << qPrintable(texts[0]);
+        EXPECT_TRUE(texts[0].endsWith(QStringLiteral("File too large). Both are left as they were; the project tries "
+                                                     "again when it is opened next.")))
+            << qPrintable(texts[0]);
+        EXPECT_TRUE(Alike(ReadAll(own), firstPart));
+        EXPECT_TRUE(Alike(ReadAll(rescued), whole));
+        EXPECT_TRUE(QFileInfo::exists(CRawDataRescue::MarkerOf(rescued)));
+        EXPECT_EQ(QDir(rawData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("RAW00001")});
+        ASSERT_EQ(files.GetCount(), 1u);
+        EXPECT_TRUE(Alike(RecordLines(*files.FindByName(QStringLiteral("RAW00001"))), LoadedLines(own)));
+    }
+    CRawDataFiles files;
+    files.LoadFolder(rawData + QLatin1Char('/'), true);
+    EXPECT_TRUE(CRawDataRescue::Adopt(p.Path(), files).isEmpty());
+    EXPECT_TRUE(Alike(ReadAll(own), whole));
+    ASSERT_EQ(files.GetCount(), 1u);
+    EXPECT_TRUE(Alike(RecordLines(*files.FindByName(QStringLiteral("RAW00001"))), LoadedLines(own)));
 }

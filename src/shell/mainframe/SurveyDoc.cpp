@@ -261,7 +261,8 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     if (m_app->rawDataFiles)
         m_app->rawDataFiles->LoadFolder(folder + QStringLiteral("/RawData/"), true);
     // Recordings that could not be written here when they stopped come back into the project;
-    // the user is told once where each one that cannot come back lies.
+    // the user is told once where each one that cannot come back lies, and which file holds what
+    // when one comes back beside a file of its name.
     if (m_app->rawDataFiles)
         for (const QString& text : CRawDataRescue::Adopt(file, *m_app->rawDataFiles))
             m_app->ReportError(LOG_WARNING | 8, 0, text);
