@@ -175,16 +175,7 @@ void CDialogExportSegY::accept()
         ok->setEnabled(true);
     if (result != 0)
         return;
-    if (m_notes.isEmpty()) {
-        exportparts::Log(LOG_SUCCESS, QStringLiteral("[SegY-Export] Export has been completed successfully."));
-        exportparts::Ask(this, QLatin1String(kSegYCaption),
-                         QStringLiteral("Successfully exported one or more raw data file(s) as Seg-Y file(s)."), false);
-    } else {
-        // Files whose echo file ends inside a record were exported up to there: no plain success.
-        exportparts::Log(LOG_WARNING,
-                         QStringLiteral("[SegY-Export] Export has been completed, %1 file(s) in part.").arg(m_notes.size()));
-        exportparts::Warn(this, QLatin1String(kSegYCaption), exportparts::PartialText(QStringLiteral("Seg-Y file(s)"), m_notes));
-    }
+    exportparts::TellExported(this, QLatin1String(kSegYCaption), QStringLiteral("[SegY-Export]"), QStringLiteral("Seg-Y file(s)"), m_notes);
     if (exportparts::openFolder)
         exportparts::openFolder(m_folder->text());
     QDialog::accept();

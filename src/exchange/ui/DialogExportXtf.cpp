@@ -200,16 +200,7 @@ void CDialogExportXtf::accept()
         ok->setEnabled(true);
     if (result != 0)
         return;
-    if (m_notes.isEmpty()) {
-        exportparts::Log(LOG_SUCCESS, QStringLiteral("[XTF-Export] Export has been completed successfully."));
-        exportparts::Ask(this, QLatin1String(kXtfCaption),
-                         QStringLiteral("Successfully exported one or more raw data file(s) as XTF file(s)."), false);
-    } else {
-        // Files whose echo file ends inside a record were exported up to there: no plain success.
-        exportparts::Log(LOG_WARNING,
-                         QStringLiteral("[XTF-Export] Export has been completed, %1 file(s) in part.").arg(m_notes.size()));
-        exportparts::Warn(this, QLatin1String(kXtfCaption), exportparts::PartialText(QStringLiteral("XTF file(s)"), m_notes));
-    }
+    exportparts::TellExported(this, QLatin1String(kXtfCaption), QStringLiteral("[XTF-Export]"), QStringLiteral("XTF file(s)"), m_notes);
     if (exportparts::openFolder)
         exportparts::openFolder(m_folder->text());
     QDialog::accept();

@@ -57,12 +57,19 @@ void Warn(QWidget* parent, const QString& caption, const QString& text)
     box.exec();
 }
 
-QString PartialText(const QString& kind, const QStringList& notes)
+void TellExported(QWidget* parent, const QString& caption, const QString& tag, const QString& kind,
+                  const QStringList& notes)
 {
-    return QStringLiteral("Exported the raw data file(s) as %1, %2 of them in part:\n\n")
-               .arg(kind)
-               .arg(notes.size()) +
-           notes.join(QStringLiteral("\n\n"));
+    if (notes.isEmpty()) {
+        Log(LOG_SUCCESS, tag + QStringLiteral(" Export has been completed successfully."));
+        Ask(parent, caption, QStringLiteral("Successfully exported one or more raw data file(s) as %1.").arg(kind), false);
+        return;
+    }
+    // Files whose echo file ends inside a record were exported up to there: no plain success.
+    Log(LOG_WARNING, tag + QStringLiteral(" Export has been completed, %1 file(s) in part.").arg(notes.size()));
+    Warn(parent, caption,
+         QStringLiteral("Exported the raw data file(s) as %1, %2 of them in part:\n\n").arg(kind).arg(notes.size()) +
+             notes.join(QStringLiteral("\n\n")));
 }
 
 void Log(int level, const QString& text)

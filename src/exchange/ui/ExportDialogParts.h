@@ -35,9 +35,12 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const Q
 // A warning box with the caption and OK.
 void Warn(QWidget* parent, const QString& caption, const QString& text);
 
-// The closing text of a run in which every file was exported but some only in part: the kind of
-// file written ("Seg-Y file(s)"), then each output's name with what cut it short.
-QString PartialText(const QString& kind, const QStringList& notes);
+// Tells the end of a run in which every file was exported, in the "Processing" log (its entries
+// tagged as "[SegY-Export]") and a box: plain success, or, where notes name outputs that were
+// written only in part, the kind of file written ("Seg-Y file(s)") and each output's name with
+// what cut it short.
+void TellExported(QWidget* parent, const QString& caption, const QString& tag, const QString& kind,
+                  const QStringList& notes);
 
 // A "Processing" log entry.
 void Log(int level, const QString& text);
