@@ -377,6 +377,7 @@ TEST(TraceLog, TwoProcessesShareOneFileWithoutTornLines)
         }
         return written;
     };
+    ASSERT_TRUE(bvtest::PrepareFork());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -384,9 +385,7 @@ TEST(TraceLog, TwoProcessesShareOneFileWithoutTornLines)
         _exit(0);
     }
     EXPECT_EQ(writeMany(1), 300);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(bvtest::WaitForChild(child), "");
 
     const auto lines = ReadLines(cat);
     ASSERT_EQ(lines.size(), 201);

@@ -4,12 +4,11 @@
 #include <QFile>
 #include <functional>
 #include <QTemporaryDir>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/FileLock.h"
+#include "support/TestSupport.h"
 
 using namespace bvplatform;
 
@@ -44,33 +43,7 @@ QString LockFigure(const QString& path)
 // The figure as user nobody sees it, from a child process that gives up root's rights.
 QString FigureAsNobody(const std::function<QString()>& figure)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        QByteArray text = "cannot become nobody";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
-            text = figure().toUtf8();
-        const bool sent = ::write(pipeFds[1], text.constData(), static_cast<size_t>(text.size())) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        text.append(buffer, n);
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        text += " (the child failed)";
-    return QString::fromUtf8(text);
+    return QString::fromStdString(bvtest::RunUnprivileged([&] { return figure().toStdString(); }));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +108,7 @@ public:
     COtherProgram(const SSideScanJob& job, const QString& folder)
     {
         int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+        if (!bvtest::PrepareFork() || ::pipe(ready) != 0 || ::pipe(release) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -125,13 +126,20 @@ public:
         ::close(ready[1]);
         ::close(release[0]);
         m_release = release[1];
+        // Bounded: a child that never tells its job leaves the path empty, and the test fails on it.
         QByteArray path;
         char buffer[512];
-        for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) != 0;)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{ready[0], POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0)
+                continue;
+            const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
             if (n > 0)
                 path.append(buffer, n);
-            else if (errno != EINTR)
+            else if (n == 0 || errno != EINTR)
                 break;
+        }
         ::close(ready[0]);
         m_path = QFile::decodeName(path);
     }
@@ -144,8 +152,8 @@ public:
             return;
         ::close(m_release);
         m_release = -1;
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        const std::string end = bvtest::WaitForChild(m_pid);
+        EXPECT_EQ(end, "") << "the other program";
     }
 
 private:

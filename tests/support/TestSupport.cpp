@@ -4,14 +4,20 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,15 +146,49 @@ bool WriteAllTo(int fd, const std::string& text)
 
 } // namespace
 
-std::string RunUnprivileged(const std::function<std::string()>& check)
+bool PrepareFork()
+{
+    std::fflush(nullptr);
+    // A child made by fork() has only the thread that forked. Qt's global thread pool would still
+    // count the parent's idle threads as its own and hand them work that no thread there runs (the
+    // raster paint engine splits a large fill over that pool and waits for every piece). Once the
+    // pool has given up its threads, the child's pool starts threads of its own when it needs them.
+    return QThreadPool::globalInstance()->waitForDone(30000);
+}
+
+std::string WaitForChild(pid_t pid, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return std::string("error: the child could not be waited for: ") + std::strerror(errno);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return "error: the child did not end in " + std::to_string(seconds) + " s";
+        }
+        ::usleep(5000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "error: the child ended abnormally (wait status " + std::to_string(status) + ")";
+    return std::string();
+}
+
+std::string RunUnprivileged(const std::function<std::string()>& check, int seconds)
 {
     if (::geteuid() != 0)
         return check();
 
+    if (!PrepareFork())
+        return "error: Qt's thread pool still had work after 30 s; no child was started";
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::string("error: no pipe to the unprivileged child: ") + std::strerror(errno);
-    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -179,24 +219,41 @@ std::string RunUnprivileged(const std::function<std::string()>& check)
         ::_exit(written ? 0 : 3);
     }
 
+    // The parent never waits for good: a check that does not end (blocked in the child on
+    // something only a thread of this process could have given up) is ended and told.
     ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::string output;
     char buffer[4096];
+    bool ended = false;
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            ended = true;
             break;
+        }
         output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return "error: the check did not end in " + std::to_string(seconds) + " s";
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "error: the unprivileged child ended abnormally (wait status " + std::to_string(status) + ")";
-    return output;
+    const std::string end = WaitForChild(pid, 10);
+    return end.empty() ? output : end;
 }
 
 QString NewUnprivilegedFolder(const QString& name)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include "platform/Clock.h"
 
@@ -135,8 +136,18 @@ private:
 // child process switched to the unprivileged user "nobody" when the tests run as root, and in
 // this process otherwise. The check must not use test assertions (they would stay in the child):
 // it returns a text that the test compares. A child that cannot drop root, or that dies, gives a
-// text beginning with "error:".
-std::string RunUnprivileged(const std::function<std::string()>& check);
+// text beginning with "error:", and so does a check that has not ended after `seconds` (its child
+// is killed then).
+std::string RunUnprivileged(const std::function<std::string()>& check, int seconds = 120);
+
+// Call right before a test's own fork() whose child runs code of the system: the child has only
+// the forking thread, so Qt's global thread pool gives up its threads first (a child's pool would
+// hand work to idle threads it does not have). False when the pool's work did not end in 30 s.
+bool PrepareFork();
+
+// Waits at most `seconds` for a child made by fork(); one still running then is killed. Empty when
+// the child ended with status 0, otherwise a text beginning with "error:".
+std::string WaitForChild(pid_t pid, int seconds = 120);
 
 // A fresh, empty folder below TempRoot() that the check of RunUnprivileged() can reach and write
 // (owned by "nobody" when the tests run as root). Files the test puts there itself must be handed
