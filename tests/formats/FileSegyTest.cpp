@@ -51,6 +51,22 @@ with segyio.open(sys.argv[1], ignore_geometry=True) as f:
     return QJsonDocument::fromJson(out).object();
 }
 
+// The configuration f3's projected trace positions are imported under: its grid (UTM 31 N,
+// EPSG 32631) as the map's system, with the unit converter loaded.
+struct SSurveyGrid {
+    CCfg cfg;
+    CUnitConverter units;
+    CCoordSys map;
+    bool Load()
+    {
+        if (cfg.LoadGrid(32631, map) != 0 || units.Load() != 0)
+            return false;
+        cfg.SetMapCoordSys(map);
+        cfg.SetUnitConverter(&units);
+        return true;
+    }
+};
+
 bool HaveSegyio()
 {
     int code = -1;
@@ -119,13 +135,9 @@ TEST(FileSegy, ImportWritesOneEchoRecordPerTraceWithGridPositions)
     const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
     BV_REQUIRE_PEER_FILE(path);
     bvtest::CInstalledHost host;
-    CCfg cfg;
-    CUnitConverter units;
-    CCoordSys map;
-    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
-    ASSERT_EQ(units.Load(), 0);
-    cfg.SetMapCoordSys(map);
-    cfg.SetUnitConverter(&units);
+    SSurveyGrid grid;
+    ASSERT_TRUE(grid.Load());
+    CCfg& cfg = grid.cfg;
     const QString project = bvtest::NewTempFolder(QStringLiteral("segyproj"));
     QDir().mkpath(project + QStringLiteral("/RawData"));
 
@@ -186,13 +198,9 @@ TEST(FileSegy, FileCutInsideATraceKeepsItsWholeTracesAndTellsWhere)
     ASSERT_EQ(whole.size(), 3600 + 414 * kTrace);
 
     bvtest::CInstalledHost host;
-    CCfg cfg;
-    CUnitConverter units;
-    CCoordSys map;
-    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
-    ASSERT_EQ(units.Load(), 0);
-    cfg.SetMapCoordSys(map);
-    cfg.SetUnitConverter(&units);
+    SSurveyGrid grid;
+    ASSERT_TRUE(grid.Load());
+    CCfg& cfg = grid.cfg;
     const QString folder = bvtest::NewTempFolder(QStringLiteral("segycut"));
 
     struct Case {
@@ -423,13 +431,9 @@ TEST(FileSegy, ExportOfAnImportReadsBackInSegyio)
     const QString path = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
     BV_REQUIRE_PEER_FILE(path);
     bvtest::CInstalledHost host;
-    CCfg cfg;
-    CUnitConverter units;
-    CCoordSys map;
-    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
-    ASSERT_EQ(units.Load(), 0);
-    cfg.SetMapCoordSys(map);
-    cfg.SetUnitConverter(&units);
+    SSurveyGrid grid;
+    ASSERT_TRUE(grid.Load());
+    CCfg& cfg = grid.cfg;
 
     // The survey as published (a 4 ms delay, 75 samples 4 ms apart: 3 m to 228 m), and the same
     // traces delayed by 1000 ms (750 m to 975 m, beyond what centimetres hold in an echo header).
@@ -558,13 +562,9 @@ TEST(FileSegy, ExportsOfACutEchoFileKeepItsWholeRecordsAndTellWhere)
     const QJsonArray survey = SegyioReading(path)["traces"].toArray();
     ASSERT_EQ(survey.size(), 414);
     bvtest::CInstalledHost host;
-    CCfg cfg;
-    CUnitConverter units;
-    CCoordSys map;
-    ASSERT_EQ(cfg.LoadGrid(32631, map), 0);
-    ASSERT_EQ(units.Load(), 0);
-    cfg.SetMapCoordSys(map);
-    cfg.SetUnitConverter(&units);
+    SSurveyGrid grid;
+    ASSERT_TRUE(grid.Load());
+    CCfg& cfg = grid.cfg;
     const QString project = bvtest::NewTempFolder(QStringLiteral("segycutbin"));
     QDir().mkpath(project + QStringLiteral("/RawData"));
     CRawDataFiles files;
