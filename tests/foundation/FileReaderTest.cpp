@@ -154,15 +154,7 @@ TEST(FileAscii, ByteOrderMarksAndEncodingsAgainstIconv)
     const QByteArray utf8 = "Stra\xc3\x9f" "e caf\xc3\xa9 \xe2\x82\xac 12,5\r\nzweite Zeile";
     const QString expected = QString::fromUtf8(utf8);
 
-    auto convert = [&](const char* to) {
-        int rc = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("iconv"),
-                                                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                   QString::fromLatin1(to)},
-                                                  utf8, &rc);
-        EXPECT_EQ(rc, 0) << to;
-        return out;
-    };
+    auto convert = [&](const char* to) { return bvtest::Iconv(utf8, to); };
     const struct {
         const char* name;
         QByteArray bytes;

@@ -315,15 +315,7 @@ TEST(XyzReader, OverLongLineEndsTheReadingAndTheLastLineNeedsNoLineFeed)
 TEST(XyzReader, TextFilesInEveryEncodingGiveEveryPoint)
 {
     BV_REQUIRE_PEER("iconv");
-    const auto convert = [](const QByteArray& utf8, const char* to) {
-        int rc = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("iconv"),
-                                                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                   QString::fromLatin1(to)},
-                                                  utf8, &rc);
-        EXPECT_EQ(rc, 0) << to;
-        return out;
-    };
+    const auto convert = [](const QByteArray& utf8, const char* to) { return bvtest::Iconv(utf8, to); };
     const QByteArray utf8Mark("\xEF\xBB\xBF"), leMark("\xFF\xFE"), beMark("\xFE\xFF");
     const QByteArray csv = "500000.5,6000000.25,10.5\r\n500010,6000020,-3.25\r\n500020.75,6000040.5,7\r\n";
     const QByteArray unicode = "Easting\tNorthing\tDepth\r\n500000.5\t6000000.25\t10.5\r\n500010\t6000020\t-3.25\r\n"

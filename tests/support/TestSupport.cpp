@@ -73,6 +73,17 @@ QByteArray RunProgram(const QString& program, const QStringList& args, const QBy
     return p.readAllStandardOutput();
 }
 
+QByteArray Iconv(const QByteArray& utf8, const char* encoding)
+{
+    int rc = -1;
+    const QByteArray out = RunProgram(QStringLiteral("iconv"),
+                                      {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                       QString::fromLatin1(encoding)},
+                                      utf8, &rc);
+    EXPECT_EQ(rc, 0) << "iconv to " << encoding;
+    return out;
+}
+
 bool HaveProgram(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();

@@ -39,6 +39,10 @@ QString ScreensDir();
 QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
                       int* exitCode = nullptr);
 
+// The UTF-8 text in another encoding, as iconv (the peer) writes it ("UTF-16LE", "WINDOWS-1252");
+// an iconv that fails is a test failure.
+QByteArray Iconv(const QByteArray& utf8, const char* encoding);
+
 // True when a program is on the PATH.
 bool HaveProgram(const QString& program);
 

@@ -302,15 +302,7 @@ TEST_F(TextRun, CancelledOrFailedRunsLeaveNoOutputAndKeepAnEarlierFile)
 TEST_F(TextRun, SourcesInEveryEncodingAreConvertedAndWrittenInTheirOwn)
 {
     BV_REQUIRE_PEER("iconv");
-    const auto convert = [](const QByteArray& utf8, const char* to) {
-        int rc = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("iconv"),
-                                                  {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
-                                                   QString::fromLatin1(to)},
-                                                  utf8, &rc);
-        EXPECT_EQ(rc, 0) << to;
-        return out;
-    };
+    const auto convert = [](const QByteArray& utf8, const char* to) { return bvtest::Iconv(utf8, to); };
     const QByteArray utf8Mark("\xEF\xBB\xBF"), leMark("\xFF\xFE"), beMark("\xFE\xFF");
     struct Case {
         const char* name;
