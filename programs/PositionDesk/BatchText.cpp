@@ -1,5 +1,6 @@
 #include "PositionDesk/BatchText.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -143,34 +144,12 @@ void SplitFields(std::string_view line, std::string_view delimiters, std::vector
         fields.push_back(Trimmed(line));
         return;
     }
-    bool blanksOnly = true;
-    for (char c : delimiters)
-        blanksOnly = blanksOnly && (c == ' ' || c == '\t');
-    auto isDelimiter = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
-
-    if (blanksOnly) {
-        std::size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (isDelimiter(line[i]) || IsBlank(line[i])))
-                ++i;
-            if (i >= line.size())
-                break;
-            const std::size_t start = i;
-            while (i < line.size() && !isDelimiter(line[i]))
-                ++i;
-            fields.push_back(Trimmed(line.substr(start, i - start)));
-        }
-        return;
-    }
     if (Trimmed(line).empty())
         return;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || isDelimiter(line[i])) {
-            fields.push_back(Trimmed(line.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
+    const char16_t separator = static_cast<unsigned char>(delimiters.front());
+    fieldseparator::SplitFields(line, separator, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+        fields.push_back(Trimmed(line.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin))));
+    });
 }
 
 QString DetectSeparator(std::string_view secondLine)

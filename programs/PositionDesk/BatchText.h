@@ -15,10 +15,11 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok);
 // A plain decimal number (easting, northing, height) filling the whole trimmed field.
 bool ParseNumber(std::string_view text, double& value);
 
-// Splits a line (without its line end) at the delimiter characters into trimmed fields. Every
-// delimiter ends a field, so an empty field keeps its column. When the delimiters are blanks only
-// (space, tab), columns are aligned with blanks: a run of them counts as one and leading ones as
-// none.
+// Splits a line (without its line end) at the separator (the first character of delimiters) into
+// trimmed fields, as every text reader splits its lines (foundation/FieldSeparator.h): every
+// separator, a TAB included, ends a field, so an empty field keeps its column; with a blank as
+// the separator, columns are aligned with blanks: a run of them counts as one and leading ones
+// as none. A line of nothing but blanks has no field.
 void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
 
 // The separator of a file from its second line: the character following a number at the start

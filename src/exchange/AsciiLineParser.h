@@ -1,6 +1,6 @@
 #pragma once
-// One line of a delimited text file of points: fields split at a separator (runs of it count as
-// one), a number of leading fields skipped, then the two coordinates in the chosen order and
+// One line of a delimited text file of points: fields split at a separator (an empty field keeps
+// its column; only runs of blanks count as one separator), a number of leading fields skipped, then the two coordinates in the chosen order and
 // format and the depth. Numbers are read with the decimal separator of a locale.
 #include <QString>
 #include <QStringView>

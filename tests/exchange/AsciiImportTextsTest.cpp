@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <cstdio>
 
 #include "exchange/AsciiImport.h"
@@ -16,6 +17,7 @@
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
 #include "project/Waypoints.h"
+#include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
 
@@ -239,6 +241,75 @@ TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
                     EXPECT_TRUE(bvtest::TrackPointWithin(text.shape, reference[i], w->latitude, w->longitude))
                         << "waypoint " << i + 1;
                 }
+            }
+        }
+    }
+}
+
+// gpsbabel's unicsv of the four shared tracks with its FIX column (a text cell, empty where the
+// receiver gave none; else the Name, on every other line) moved before the coordinates:
+// "No,FIX,Latitude,Longitude,Altitude,Speed",
+// read with two leading fields skipped, latitude first, the Altitude as the depth. Every line
+// with an altitude gives the point of its reference line with that altitude, whatever cells
+// before it are empty; for soundings a line with an empty altitude cell is refused as one
+// without a depth, for waypoints it gives the place; the column names are told as a line that
+// is no point.
+TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::SUnicsvText> texts = bvtest::UnicsvTexts(folder);
+    ASSERT_EQ(texts.size(), 4u);
+    STextsGeo geo;
+    for (const bvtest::SUnicsvText& text : texts) {
+        const QList<QByteArray> lines = text.bytes.trimmed().split('\n');
+        // A track without FIX has its Name there, left out on every other line.
+        const qsizetype fix = lines[0].trimmed().split(',').indexOf("FIX");
+        QByteArray moved;
+        int emptyCells = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].trimmed().split(',');
+            const QByteArray second = fix >= 0 ? f[fix] : i % 2 == 1 ? f[3] : QByteArray();
+            emptyCells += second.isEmpty() ? 1 : 0;
+            moved += f[0] + ',' + second + ',' + f[1] + ',' + f[2] + ',' + f[4] + ',' + f[5] + "\r\n";
+        }
+        ASSERT_GT(emptyCells, 0) << "a cell before the coordinates is empty somewhere";
+        const QString path = geo.Write(text.name + QStringLiteral("_moved.csv"), moved);
+        int withHeight = 0;
+        for (const bvtest::STrackPoint& r : text.rows)
+            withHeight += r.hasHeight ? 1 : 0;
+        const int empty = static_cast<int>(text.rows.size()) - withHeight;
+        for (const int separator : {int(ASCII_SEPARATOR_COMMA)}) {
+            for (const bool depths : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, separator choice %2, %3")
+                                 .arg(text.name)
+                                 .arg(separator)
+                                 .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
+                                 .toStdString());
+                CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, depths);
+                run.skipFields = 2;
+                EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+                if (depths)
+                    std::printf("[ unicsv   ] ASCII data %-22s %-5s %3zu of %3zu points, %d without an altitude\n",
+                                qPrintable(text.name), separator == ASCII_SEPARATOR_AUTO ? "Auto" : ",",
+                                run.points.size(), text.rows.size(), empty);
+                EXPECT_EQ(run.separatorUsed, ',');
+                QString reasons = QStringLiteral("1 with a coordinate that is no number in the chosen format");
+                if (depths && empty > 0)
+                    reasons += QStringLiteral(", %1 with a depth that is no number").arg(empty);
+                EXPECT_EQ(run.refusals.Summary().toStdString(),
+                          QStringLiteral("%1 lines refused: %2").arg(depths ? empty + 1 : 1).arg(reasons).toStdString());
+                std::size_t k = 0;
+                for (const bvtest::STrackPoint& r : text.rows) {
+                    if (depths && !r.hasHeight)
+                        continue;
+                    ASSERT_LT(k, run.points.size());
+                    const CShapeVertex& p = run.points[k++];
+                    EXPECT_EQ(p.x, r.longitude) << k;
+                    EXPECT_EQ(p.y, r.latitude) << k;
+                    EXPECT_EQ(p.z, r.hasHeight ? r.height : 0.0) << k;
+                }
+                EXPECT_EQ(k, run.points.size());
             }
         }
     }
