@@ -152,14 +152,35 @@ void SplitFields(std::string_view line, std::string_view delimiters, std::vector
     });
 }
 
-QString DetectSeparator(std::string_view secondLine)
+QString DetectSeparator(std::string_view line)
 {
-    const std::string line(secondLine);
-    char* end = nullptr;
-    std::strtod(line.c_str(), &end);
-    if (end == nullptr || *end == '\0' || *end == '\r' || *end == '\n')
-        return {};
-    return QString(QLatin1Char(*end));
+    // The rule of every text reader (foundation/FieldSeparator.h): the first candidate that
+    // splits the line into fields that read. Before the fields are chosen, a line reads when two
+    // of its fields are coordinates: plain numbers or angle texts in one of the formats.
+    const auto coordinate = [](std::string_view field) {
+        double value = 0.0;
+        if (ParseNumber(field, value))
+            return true;
+        for (int format = 0; format <= 4; ++format) {
+            bool ok = false;
+            ParseCoordinateText(field, format, ok);
+            if (ok)
+                return true;
+        }
+        return false;
+    };
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const char16_t found = fieldseparator::FirstThatReads(text, [&](char16_t candidate) {
+        const char c = static_cast<char>(candidate);
+        std::vector<std::string_view> fields;
+        SplitFields(line, std::string_view(&c, 1), fields);
+        int read = 0;
+        for (std::string_view field : fields)
+            if (coordinate(field) && ++read == 2)
+                return true;
+        return false;
+    });
+    return found != 0 ? QString(QChar(found)) : QString();
 }
 
 QString SeparatorOfChoice(int choice)

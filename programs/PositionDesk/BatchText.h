@@ -22,9 +22,11 @@ bool ParseNumber(std::string_view text, double& value);
 // as none. A line of nothing but blanks has no field.
 void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
 
-// The separator of a file from its second line: the character following a number at the start
-// of the line. Empty when the line ends there.
-QString DetectSeparator(std::string_view secondLine);
+// The separator "Autodetect" finds in a line: the first of TAB, ";", ",", "|" and a blank that
+// stands in the line and splits it into fields two of which read as coordinates (a plain number
+// or a latitude or longitude text in one of the five formats). Empty when none does (column
+// names, a blank line).
+QString DetectSeparator(std::string_view line);
 
 // The text of a separator choice 1-5; empty for 0 and unknown choices.
 QString SeparatorOfChoice(int choice);

@@ -57,15 +57,8 @@ QStringView AsciiImportBody(const char16_t* line, qsizetype length)
 bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 {
     // The separator that splits the line into fields that read in the chosen order and format.
-    CAsciiLineParser trial = *this;
-    const char16_t reads = fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
-        trial.separator = static_cast<char>(candidate);
-        CShapeVertex point;
-        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
-               ASCII_LINE_POINT;
-    });
-    if (reads != 0) {
-        found = static_cast<char>(reads);
+    if (const char reads = SeparatorThatReads(line); reads != 0) {
+        found = reads;
         return true;
     }
     // No choice gives a point: the character right after the number that starts the line.
@@ -78,6 +71,17 @@ bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
         return false;
     found = *after;
     return true;
+}
+
+char CAsciiLineParser::SeparatorThatReads(QStringView line) const
+{
+    CAsciiLineParser trial = *this;
+    return static_cast<char>(fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
+        trial.separator = static_cast<char>(candidate);
+        CShapeVertex point;
+        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
+               ASCII_LINE_POINT;
+    }));
 }
 
 bool CAsciiLineParser::ParseCoordinate(QStringView field, bool isX, double& value) const

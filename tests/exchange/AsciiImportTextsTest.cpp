@@ -253,7 +253,7 @@ TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
 // with an altitude gives the point of its reference line with that altitude, whatever cells
 // before it are empty; for soundings a line with an empty altitude cell is refused as one
 // without a depth, for waypoints it gives the place; the column names are told as a line that
-// is no point.
+// is no point; with the separator chosen and with Auto.
 TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
 {
     const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
@@ -279,7 +279,7 @@ TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
         for (const bvtest::STrackPoint& r : text.rows)
             withHeight += r.hasHeight ? 1 : 0;
         const int empty = static_cast<int>(text.rows.size()) - withHeight;
-        for (const int separator : {int(ASCII_SEPARATOR_COMMA)}) {
+        for (const int separator : {int(ASCII_SEPARATOR_COMMA), int(ASCII_SEPARATOR_AUTO)}) {
             for (const bool depths : {true, false}) {
                 SCOPED_TRACE(QStringLiteral("%1, separator choice %2, %3")
                                  .arg(text.name)
@@ -311,6 +311,65 @@ TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
                 }
                 EXPECT_EQ(k, run.points.size());
             }
+        }
+    }
+}
+
+// "Auto" decides on the first line that gives a point: column names with no header line to
+// pass over, ogr2ogr's CSV of a GPX track with a blank line after its column names, and numpy's
+// savetxt (exponent form, blanks between the values) are read whole; the names are told as a line
+// that is no point, the blank line is passed over.
+TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
+{
+    QString python;
+    BV_REQUIRE_NUMPY(python);
+    BV_REQUIRE_PEER("ogr2ogr");
+    const QString shared = bvtest::SharedTestData();
+    BV_REQUIRE_SHARED_DATA(shared);
+    STextsGeo geo;
+    std::vector<std::array<double, 3>> rows;
+    for (const bvtest::STrackPoint& p : bvtest::TrackReference(shared + QStringLiteral("/texts/gps-360_ref.csv")))
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    const QString numpy = geo.folder + QStringLiteral("/numpy.txt");
+    ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
+    const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(shared + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), geo.folder);
+    ASSERT_FALSE(ogr.points.empty());
+    std::vector<std::array<double, 3>> ogrPlaces = ogr.points;
+    for (std::array<double, 3>& p : ogrPlaces)
+        p[2] = 0.0;   // the third field is the track's number, quoted: no depth of a waypoint
+    const std::vector<std::array<double, 3>> named = {{4.2, 52.1, 0.0}, {4.3, 52.2, -1.5}};
+    const QString refusedNames = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
+    const struct {
+        const char* what;
+        QString path;
+        int separator;
+        bool depths;
+        char used;
+        const std::vector<std::array<double, 3>>& want;
+        QString refused;
+    } cases[] = {
+        {"column names", geo.Write(QStringLiteral("names.csv"), "Longitude,Latitude,Depth\n4.2,52.1\n4.3,52.2,-1.5\n"),
+         ASCII_SEPARATOR_AUTO, false, ',', named, refusedNames},
+        {"ogr2ogr with a blank line", ogr.path, ASCII_SEPARATOR_AUTO, false, ',', ogrPlaces, refusedNames},
+        {"ogr2ogr, comma chosen", ogr.path, ASCII_SEPARATOR_COMMA, false, ',', ogrPlaces, refusedNames},
+        {"numpy", numpy, ASCII_SEPARATOR_AUTO, true, ' ', rows, QString()},
+        {"numpy, blank chosen", numpy, ASCII_SEPARATOR_SPACE, true, ' ', rows, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, c.separator, c.depths);
+        run.order = ASCII_ORDER_LON_LAT;
+        EXPECT_EQ(run.ReadPoints(c.path), ASCII_READ_OK);
+        std::printf("[ others   ] ASCII data %-28s %4zu of %4zu points\n", c.what, run.points.size(), c.want.size());
+        EXPECT_EQ(run.separatorUsed, c.used);
+        EXPECT_EQ(run.refusals.Summary().toStdString(), c.refused.toStdString());
+        ASSERT_EQ(run.points.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(run.points[i].x, c.want[i][0]) << i;
+            EXPECT_EQ(run.points[i].y, c.want[i][1]) << i;
+            EXPECT_EQ(run.points[i].z, c.want[i][2]) << i;
         }
     }
 }
