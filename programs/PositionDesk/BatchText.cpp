@@ -1,5 +1,6 @@
 #include "PositionDesk/BatchText.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/FieldSeparator.h"
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -143,44 +144,43 @@ void SplitFields(std::string_view line, std::string_view delimiters, std::vector
         fields.push_back(Trimmed(line));
         return;
     }
-    bool blanksOnly = true;
-    for (char c : delimiters)
-        blanksOnly = blanksOnly && (c == ' ' || c == '\t');
-    auto isDelimiter = [&](char c) { return delimiters.find(c) != std::string_view::npos; };
-
-    if (blanksOnly) {
-        std::size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (isDelimiter(line[i]) || IsBlank(line[i])))
-                ++i;
-            if (i >= line.size())
-                break;
-            const std::size_t start = i;
-            while (i < line.size() && !isDelimiter(line[i]))
-                ++i;
-            fields.push_back(Trimmed(line.substr(start, i - start)));
-        }
-        return;
-    }
     if (Trimmed(line).empty())
         return;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || isDelimiter(line[i])) {
-            fields.push_back(Trimmed(line.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
+    const char16_t separator = static_cast<unsigned char>(delimiters.front());
+    fieldseparator::SplitFields(line, separator, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+        fields.push_back(Trimmed(line.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin))));
+    });
 }
 
-QString DetectSeparator(std::string_view secondLine)
+QString DetectSeparator(std::string_view line)
 {
-    const std::string line(secondLine);
-    char* end = nullptr;
-    std::strtod(line.c_str(), &end);
-    if (end == nullptr || *end == '\0' || *end == '\r' || *end == '\n')
-        return {};
-    return QString(QLatin1Char(*end));
+    // The rule of every text reader (foundation/FieldSeparator.h): the first candidate that
+    // splits the line into fields that read. Before the fields are chosen, a line reads when two
+    // of its fields are coordinates: plain numbers or angle texts in one of the formats.
+    const auto coordinate = [](std::string_view field) {
+        double value = 0.0;
+        if (ParseNumber(field, value))
+            return true;
+        for (int format = 0; format <= 4; ++format) {
+            bool ok = false;
+            ParseCoordinateText(field, format, ok);
+            if (ok)
+                return true;
+        }
+        return false;
+    };
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const char16_t found = fieldseparator::FirstThatReads(text, [&](char16_t candidate) {
+        const char c = static_cast<char>(candidate);
+        std::vector<std::string_view> fields;
+        SplitFields(line, std::string_view(&c, 1), fields);
+        int read = 0;
+        for (std::string_view field : fields)
+            if (coordinate(field) && ++read == 2)
+                return true;
+        return false;
+    });
+    return found != 0 ? QString(QChar(found)) : QString();
 }
 
 QString SeparatorOfChoice(int choice)

@@ -15,15 +15,18 @@ double ParseCoordinateText(std::string_view text, int format, bool& ok);
 // A plain decimal number (easting, northing, height) filling the whole trimmed field.
 bool ParseNumber(std::string_view text, double& value);
 
-// Splits a line (without its line end) at the delimiter characters into trimmed fields. Every
-// delimiter ends a field, so an empty field keeps its column. When the delimiters are blanks only
-// (space, tab), columns are aligned with blanks: a run of them counts as one and leading ones as
-// none.
+// Splits a line (without its line end) at the separator (the first character of delimiters) into
+// trimmed fields, as every text reader splits its lines (foundation/FieldSeparator.h): every
+// separator, a TAB included, ends a field, so an empty field keeps its column; with a blank as
+// the separator, columns are aligned with blanks: a run of them counts as one and leading ones
+// as none. A line of nothing but blanks has no field.
 void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
 
-// The separator of a file from its second line: the character following a number at the start
-// of the line. Empty when the line ends there.
-QString DetectSeparator(std::string_view secondLine);
+// The separator "Autodetect" finds in a line: the first of TAB, ";", ",", "|" and a blank that
+// stands in the line and splits it into fields two of which read as coordinates (a plain number
+// or a latitude or longitude text in one of the five formats). Empty when none does (column
+// names, a blank line).
+QString DetectSeparator(std::string_view line);
 
 // The text of a separator choice 1-5; empty for 0 and unknown choices.
 QString SeparatorOfChoice(int choice);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/FieldSeparator.h"
 #include "foundation/FileAscii.h"
 #include "foundation/WholeFile.h"
 
@@ -75,12 +76,22 @@ bool ReadFieldNames(SWzdSettings& settings, QStringList& names)
     const std::string first(line);
     QString separator;
     if (settings.separatorChoice == 0) {
-        std::string_view second;
-        if (!reader.Next(second, end))
-            return false;
-        separator = batchtext::DetectSeparator(second);
-        if (separator.isEmpty())
-            return false;
+        // The first line that reads as coordinates decides (column names and blank lines above
+        // it do not); when none of the first lines does, the first candidate the second holds.
+        constexpr int kDecidingLines = 100;
+        separator = batchtext::DetectSeparator(first);
+        std::string second;
+        for (int n = 1; separator.isEmpty() && n < kDecidingLines && reader.Next(line, end); ++n) {
+            if (n == 1)
+                second = std::string(line);
+            separator = batchtext::DetectSeparator(line);
+        }
+        if (separator.isEmpty()) {
+            const char16_t likely = fieldseparator::FirstInLine(QString::fromUtf8(second.data(), static_cast<qsizetype>(second.size())));
+            if (likely == 0)
+                return false;
+            separator = QString(QChar(likely));
+        }
     } else {
         separator = batchtext::SeparatorOfChoice(settings.separatorChoice);
     }

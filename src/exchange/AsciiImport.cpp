@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/AppServices.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/FileAscii.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
@@ -135,25 +136,8 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     parser.format = format;
     parser.depthRequired = depths;
     parser.separator = SeparatorChar(separator);
-    // "Auto": the separator that splits the first data line into fields that read (see
-    // DetectSeparator); that line is then read again as data.
-    QString pending;
-    bool havePending = false;
-    if (parser.separator == 0) {
+    if (parser.separator == 0)
         AsciiImportLog(LOG_INFO, QStringLiteral("[ASCII-Import] Detecting field separator symbol..."));
-        bool whole = readLine(pending);
-        while (!whole && passOverRest()) {
-            refusals.Refuse(overlong());
-            whole = readLine(pending);
-        }
-        if (whole) {
-            havePending = true;
-            char found = 0;
-            if (parser.DetectSeparator(pending, found))
-                parser.separator = found;
-        }
-    }
-    separatorUsed = parser.separator;
 
     const CCoordSys map = cfg->GetMapCoordSys();
     const int32_t mapUnit = cfg->GetVerticalUnits();
@@ -163,14 +147,9 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     int shownPercent = -1;
     try {
         while (true) {
-            // The line read for "Auto" first, then straight from the file's buffer.
             const char16_t* text = buffer.data();
             qsizetype length = 0;
-            if (havePending) {
-                text = reinterpret_cast<const char16_t*>(pending.constData());
-                length = pending.size();
-                havePending = false;
-            } else if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
+            if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
                 length = static_cast<qsizetype>(std::char_traits<char16_t>::length(buffer.data()));
             } else if (passOverRest()) {
                 // A line longer than the buffer is counted; the lines after it are still read.
@@ -180,16 +159,33 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                 break;
             }
             CShapeVertex point;
-            const int result = parser.separator != 0 ? parser.ReadLine(text, length, point) : ASCII_LINE_FIELDS;
+            int result = ASCII_LINE_BLANK;
+            bool noSeparator = false;
+            if (parser.separator == 0) {
+                // "Auto": the separator that splits the line into fields that read; the first line
+                // that gives a point fixes it for the rest of the file. A line before it that gives
+                // none (column names, a blank line) is refused for the reason the separator it
+                // most likely means gives.
+                const QStringView view(text, length);
+                if (const char found = parser.SeparatorThatReads(view); found != 0) {
+                    parser.separator = found;
+                } else if (const char16_t likely = fieldseparator::FirstInLine(view); likely != 0) {
+                    CAsciiLineParser trial = parser;
+                    trial.separator = static_cast<char>(likely);
+                    result = trial.ReadLine(text, length, point);
+                } else {
+                    noSeparator = !view.trimmed().isEmpty();
+                }
+            }
+            if (parser.separator != 0)
+                result = parser.ReadLine(text, length, point);
             if (result == ASCII_LINE_POINT) {
                 point.z = depth.Apply(point.z);
                 if (transform)
                     cfg->Transform(point.x, point.y, input, map);
                 points.push_back(point);
-            } else if (parser.separator == 0) {
-                if (result != ASCII_LINE_BLANK && !QStringView(text, length).trimmed().isEmpty())
-                    refusals.Refuse(QStringLiteral("not split: no field separator was found after the first number of "
-                                                   "the first data line"));
+            } else if (noSeparator) {
+                refusals.Refuse(QStringLiteral("without a field separator (TAB, \";\", \",\", \"|\" or a blank)"));
             } else if (result == ASCII_LINE_FIELDS) {
                 refusals.Refuse(QStringLiteral("with fewer than the two coordinate fields"));
             } else if (result == ASCII_LINE_COORDINATE) {
@@ -209,6 +205,7 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         AsciiImportLog(LOG_ERROR, QStringLiteral("[ASCII-Import] Failed to add new data point to collection, out of memory ?"));
         return fail(ASCII_READ_NO_POINTS);
     }
+    separatorUsed = parser.separator;
     if (refusals.Total() > 0)
         AsciiImportLog(points.empty() ? LOG_ERROR : LOG_WARNING,
                        QStringLiteral("[ASCII-Import] %1 point(s) read from [%2]; %3.")

@@ -1,5 +1,6 @@
 #include "exchange/AsciiLineParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -56,15 +57,8 @@ QStringView AsciiImportBody(const char16_t* line, qsizetype length)
 bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
 {
     // The separator that splits the line into fields that read in the chosen order and format.
-    CAsciiLineParser trial = *this;
-    const char16_t reads = fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
-        trial.separator = static_cast<char>(candidate);
-        CShapeVertex point;
-        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
-               ASCII_LINE_POINT;
-    });
-    if (reads != 0) {
-        found = static_cast<char>(reads);
+    if (const char reads = SeparatorThatReads(line); reads != 0) {
+        found = reads;
         return true;
     }
     // No choice gives a point: the character right after the number that starts the line.
@@ -77,6 +71,17 @@ bool CAsciiLineParser::DetectSeparator(const QString& line, char& found) const
         return false;
     found = *after;
     return true;
+}
+
+char CAsciiLineParser::SeparatorThatReads(QStringView line) const
+{
+    CAsciiLineParser trial = *this;
+    return static_cast<char>(fieldseparator::FirstThatReads(line, [&](char16_t candidate) {
+        trial.separator = static_cast<char>(candidate);
+        CShapeVertex point;
+        return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
+               ASCII_LINE_POINT;
+    }));
 }
 
 bool CAsciiLineParser::ParseCoordinate(QStringView field, bool isX, double& value) const
@@ -145,23 +150,29 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
     bool blank = true;
     for (qsizetype c = 0; c < end && blank; ++c)
         blank = AsciiImportBlank(text.at(c).unicode()) || text.at(c).unicode() == separator16;
-    int number = 1 - std::abs(skipFields);
-    qsizetype p = 0;
-    while (p < end && number <= 3) {
-        // Runs of separators count as one: there are no empty fields.
-        while (p < end && text.at(p).unicode() == separator16)
-            ++p;
-        if (p >= end)
-            break;
-        qsizetype fieldEnd = p;
-        while (fieldEnd < end && text.at(fieldEnd).unicode() != separator16)
-            ++fieldEnd;
-        const QStringView field = text.mid(p, fieldEnd - p);
-        if (number == 1) {
+    // Every separator ends a field, so an empty field keeps its column (only blanks align them);
+    // empty fields at the end of the line are no fields ("52.1,4.2," has two).
+    qsizetype fieldStart[3] = {0, 0, 0}, fieldEnd[3] = {0, 0, 0};
+    const int first = std::abs(skipFields);
+    int fields = 0;   // up to the last one that is not empty
+    int index = 0;
+    fieldseparator::SplitFields(text, separator16, [&](qsizetype begin, qsizetype stop) {
+        const int wanted = index++ - first;
+        if (wanted >= 0 && wanted < 3) {
+            fieldStart[wanted] = begin;
+            fieldEnd[wanted] = stop;
+        }
+        if (!AsciiImportTrim(text.mid(begin, stop - begin)).isEmpty())
+            fields = index;
+    });
+    const int number = std::max(fields - first, 0) + 1;   // one past the last field read
+    for (int k = 0; k < 3 && k + 1 < number; ++k) {
+        const QStringView field = text.mid(fieldStart[k], fieldEnd[k] - fieldStart[k]);
+        if (k == 0) {
             haveFirst = ParseCoordinate(field, !firstIsY, firstIsY ? y : x);
-        } else if (number == 2) {
+        } else if (k == 1) {
             haveSecond = ParseCoordinate(field, firstIsY, firstIsY ? x : y);
-        } else if (number == 3) {
+        } else {
             // A field that holds no number (a name written after the coordinates) is no depth;
             // a number with something else after it is no depth either, and no 0.
             const std::string depth = AsciiImportNarrow(field);
@@ -171,8 +182,6 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
             else
                 badDepth = !ReadLocaleNumber(depth, m_numbers.decimal, z);
         }
-        ++number;
-        p = fieldEnd;
     }
     if (blank)
         return ASCII_LINE_BLANK;

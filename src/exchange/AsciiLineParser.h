@@ -1,6 +1,6 @@
 #pragma once
-// One line of a delimited text file of points: fields split at a separator (runs of it count as
-// one), a number of leading fields skipped, then the two coordinates in the chosen order and
+// One line of a delimited text file of points: fields split at a separator (an empty field keeps
+// its column; only runs of blanks count as one separator), a number of leading fields skipped, then the two coordinates in the chosen order and
 // format and the depth. Numbers are read with the decimal separator of a locale.
 #include <QString>
 #include <QStringView>
@@ -51,6 +51,9 @@ public:
     // after the number that starts the line; false when the line starts with no number, ends
     // there or goes on with a character beyond ASCII.
     bool DetectSeparator(const QString& line, char& separator) const;
+    // The first of TAB, ";", ",", "|" and a blank that stands in the line and splits it into
+    // fields that read as a point in the chosen order and format; 0 when none does.
+    char SeparatorThatReads(QStringView line) const;
     // x (easting or longitude), y and z of the line; false when the line lacks either coordinate.
     // z is 0 when the line has no depth.
     bool ParseLine(const QString& line, CShapeVertex& point) const;

@@ -260,15 +260,21 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
 bool CFileAsciiImport::ReadLine(const QString& line, QChar separator, Point& point, QString& why) const
 {
     why.clear();
-    const QStringList fields = line.split(separator, Qt::SkipEmptyParts);
+    // Every separator ends a field, so an empty field keeps its column (only blanks align them).
+    QStringList fields;
+    fieldseparator::SplitFields(QStringView(line), separator.unicode(), [&](qsizetype begin, qsizetype end) {
+        fields.push_back(line.mid(begin, end - begin).trimmed());
+    });
     // A line of nothing but separators and blanks holds no record.
     bool blank = true;
     for (const QString& f : fields)
-        blank = blank && f.trimmed().isEmpty();
+        blank = blank && f.isEmpty();
     if (blank)
         return false;
+    // An empty field is no value: the line is refused as one without it.
     const auto field = [&](int column) -> const QString* {
-        return column >= 1 && column <= fields.size() ? &fields[column - 1] : nullptr;
+        return column >= 1 && column <= fields.size() && !fields[column - 1].isEmpty() ? &fields[column - 1]
+                                                                                        : nullptr;
     };
     // Every line gives its own point: a field missing, or one that does not read, refuses the
     // line (no value of the line before, no position at 0, no depth of 0).

@@ -36,6 +36,8 @@ bool ReadLocaleNumber(std::string_view field, char decimal, double& out);
 // with a minus contradict each other. Minutes and seconds are below 60, a part followed by
 // another is whole, and the result is within 90 (latitude) or 180 (longitude) degrees. Latitudes
 // in style 2 take at most two digits of minutes ("52 3036" is 52°30'36"), as they are written.
-// Any other style reads one plain number, without a range (grid coordinates). False, with out
+// A text that is a plain number as a whole (ReadFieldNumber: "4.5e0", "-5.21e+01") is that many
+// degrees in every style. Any other style reads one plain number, without a range (grid
+// coordinates). False, with out
 // untouched and the reason in why (when given), for anything else: a text that is no angle.
 bool ReadAngleText(QStringView text, int style, bool longitude, double& out, QString* why = nullptr);

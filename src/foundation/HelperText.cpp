@@ -520,6 +520,18 @@ bool ReadAngleText(QStringView text, int style, bool longitude, double& out, QSt
         out = value;
         return true;
     }
+    // A field that is a plain number as a whole is that many degrees, an exponent included
+    // ("4.5e0", "5.21e+01" as numpy and others write numbers); "4.5E" is no number but 4.5 east.
+    {
+        const QByteArray plain = text.trimmed().toLatin1();
+        double value = 0.0;
+        if (ReadFieldNumber(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())), value)) {
+            if (!(std::fabs(value) <= (longitude ? 180.0 : 90.0)))
+                return AngleRefused(why, longitude ? "beyond 180 degrees" : "beyond 90 degrees");
+            out = value;
+            return true;
+        }
+    }
     const qsizetype n = text.size();
     // The parts as they stand in the text, then the letter and the sign.
     std::string parts[4];

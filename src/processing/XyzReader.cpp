@@ -191,33 +191,21 @@ bool CXyzReader::ReadFields(const char* begin, const char* end, char separator, 
         blank = *c == ' ' || *c == '\t' || *c == separator;
     if (blank)
         return false;
-    // Blanks align columns: a run of them is one delimiter. Any other delimiter ends a field
-    // each time, so an empty field keeps its column ("500015.0,,12.5" has no northing).
-    const bool blanks = separator == ' ' || separator == '\t';
+    // Every delimiter ends a field, so an empty field keeps its column ("500015.0,,12.5" has no
+    // northing); only blanks align columns, a run of them being one delimiter.
     std::string_view fields[4];   // x, y, z, tide
     bool present[4] = {false, false, false, false};
     const int wanted[4] = {xField, yField, zField, tideField};
+    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
     int field = 0;
-    const char* p = begin;
-    for (bool more = true; more;) {
-        if (blanks) {
-            while (p < end && (*p == separator || *p == ' ' || *p == '\t'))
-                ++p;
-            if (p >= end)
-                break;
-        }
-        const char* fieldEnd = static_cast<const char*>(std::memchr(p, separator, static_cast<std::size_t>(end - p)));
-        more = fieldEnd != nullptr;
-        if (!fieldEnd)
-            fieldEnd = end;
+    fieldseparator::SplitFields(line, static_cast<unsigned char>(separator), [&](std::ptrdiff_t from, std::ptrdiff_t to) {
         ++field;
         for (int k = 0; k < 4; ++k)
             if (field == wanted[k]) {
-                fields[k] = std::string_view(p, static_cast<std::size_t>(fieldEnd - p));
+                fields[k] = line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
                 present[k] = !TrimBlanks(fields[k]).empty();
             }
-        p = more ? fieldEnd + 1 : end;
-    }
+    });
     for (int k = 0; k < 3; ++k)
         if (!present[k]) {
             why = QStringLiteral("without a %1 field").arg(k == 2 ? QStringLiteral("depth") : FieldName(k == 0));

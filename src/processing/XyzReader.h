@@ -46,7 +46,7 @@ public:
     // field missing, empty or not read whole as a number of the locale (geographic: the whole
     // field through the one reader of angle texts, ReadAngleText, in the coordinate format), or
     // a tide field that is there but no number. Runs of blanks count as one delimiter; any other
-    // delimiter ends a field each time.
+    // delimiter (a TAB included) ends a field each time.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
     // Reads every line of a file through the one reader of text files (CFileAscii: a byte-order

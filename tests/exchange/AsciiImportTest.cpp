@@ -82,8 +82,8 @@ TEST(AsciiImportLine, FieldsAsTheChoicesSay)
          true, -4.25, 52.5, 1.0},
         {"first field skipped", "17,100.0,200.0,5.0", ',', 1, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true,
          100.0, 200.0, 5.0},
-        {"runs of separators are one", "1,,2,,,3", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true, 1.0,
-         2.0, 3.0},
+        {"an empty field keeps its column", "1,,2,,,3", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', false,
+         0, 0, 0},
         {"northing first", "200 100 5\r", ' ', 0, ASCII_ORDER_NORTH_EAST, ASCII_FORMAT_DECIMAL, '.', true, 100.0, 200.0,
          5.0},
         {"two fields: no depth", "1,2", ',', 0, ASCII_ORDER_EAST_NORTH, ASCII_FORMAT_DECIMAL, '.', true, 1.0, 2.0, 0.0},
@@ -120,6 +120,57 @@ TEST(AsciiImportLine, FieldsAsTheChoicesSay)
     ASSERT_TRUE(parser.DetectSeparator(QStringLiteral("431000.5\t5720000.25\t3"), found));
     EXPECT_EQ(found, '\t');
     EXPECT_FALSE(parser.DetectSeparator(QStringLiteral("Easting,Northing"), found));
+}
+
+// Small lines with two leading fields skipped (a number and a name that may be empty): an empty
+// cell keeps its column at every separator, a TAB included, so the coordinates and the depth
+// come from their own columns or the line is refused for the empty one; only blanks align
+// columns; empty fields at the end of a line are none. Numbers in exponent form read as such.
+TEST(AsciiImportLine, EmptyFieldsKeepTheirColumnAtEverySeparator)
+{
+    const struct {
+        const char* line;
+        char separator;
+        int order;
+        bool depthRequired;
+        int result;
+        double x, y, z;
+    } cases[] = {
+        {"7,,4.5,52.1,3", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"7;;4.5;52.1;3", ';', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"7||4.5|52.1|3", '|', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"7\t\t4.5\t52.1\t3", '\t', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"  7   a    4.5  52.1   3  ", ' ', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"7,,52.1,4.5,3,,", ',', ASCII_ORDER_LAT_LON, true, ASCII_LINE_POINT, 4.5, 52.1, 3},
+        {"7,,431000.5,5720000.25,-3", ',', ASCII_ORDER_EAST_NORTH, true, ASCII_LINE_POINT, 431000.5, 5720000.25, -3},
+        {"7,,4.5,52.1", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 0},
+        {"7,,4.5,52.1,", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, 4.5, 52.1, 0},
+        {"7,,4.5,52.1,,2.69", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_DEPTH, 0, 0, 0},
+        {"7,,4.5,52.1,,2.69", ',', ASCII_ORDER_LON_LAT, false, ASCII_LINE_POINT, 4.5, 52.1, 0},
+        {"7,,4.5,,3", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"7\t\t\t52.1\t3", '\t', ASCII_ORDER_LON_LAT, true, ASCII_LINE_COORDINATE, 0, 0, 0},
+        {"7,,4.5", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_FIELDS, 0, 0, 0},
+        {",,,,", ',', ASCII_ORDER_LON_LAT, true, ASCII_LINE_BLANK, 0, 0, 0},
+        {"7 a -4.5e0 5.21e1 10", ' ', ASCII_ORDER_LON_LAT, true, ASCII_LINE_POINT, -4.5, 52.1, 10},
+        {"7 a 4.500000000000000000e+00 5.210000000000000000e+01 1.020000000000000000e+01", ' ', ASCII_ORDER_LON_LAT,
+         true, ASCII_LINE_POINT, 4.5, 52.1, 10.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CAsciiLineParser parser;
+        parser.separator = c.separator;
+        parser.skipFields = 2;
+        parser.order = c.order;
+        parser.depthRequired = c.depthRequired;
+        CShapeVertex p(-1, -1, -1);
+        const QString line = QString::fromLatin1(c.line);
+        ASSERT_EQ(parser.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), p), c.result);
+        if (c.result != ASCII_LINE_POINT)
+            continue;
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.z, c.z);
+    }
 }
 
 // Each field is read whole: blanks around a number and a hemisphere letter after a decimal

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <cstdio>
 
 #include "exchange/AsciiImport.h"
@@ -16,6 +17,7 @@
 #include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
 #include "project/Waypoints.h"
+#include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
 
@@ -240,6 +242,134 @@ TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
                         << "waypoint " << i + 1;
                 }
             }
+        }
+    }
+}
+
+// gpsbabel's unicsv of the four shared tracks with its FIX column (a text cell, empty where the
+// receiver gave none; else the Name, on every other line) moved before the coordinates:
+// "No,FIX,Latitude,Longitude,Altitude,Speed",
+// read with two leading fields skipped, latitude first, the Altitude as the depth. Every line
+// with an altitude gives the point of its reference line with that altitude, whatever cells
+// before it are empty; for soundings a line with an empty altitude cell is refused as one
+// without a depth, for waypoints it gives the place; the column names are told as a line that
+// is no point; with the separator chosen and with Auto.
+TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::SUnicsvText> texts = bvtest::UnicsvTexts(folder);
+    ASSERT_EQ(texts.size(), 4u);
+    STextsGeo geo;
+    for (const bvtest::SUnicsvText& text : texts) {
+        const QList<QByteArray> lines = text.bytes.trimmed().split('\n');
+        // A track without FIX has its Name there, left out on every other line.
+        const qsizetype fix = lines[0].trimmed().split(',').indexOf("FIX");
+        QByteArray moved;
+        int emptyCells = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].trimmed().split(',');
+            const QByteArray second = fix >= 0 ? f[fix] : i % 2 == 1 ? f[3] : QByteArray();
+            emptyCells += second.isEmpty() ? 1 : 0;
+            moved += f[0] + ',' + second + ',' + f[1] + ',' + f[2] + ',' + f[4] + ',' + f[5] + "\r\n";
+        }
+        ASSERT_GT(emptyCells, 0) << "a cell before the coordinates is empty somewhere";
+        const QString path = geo.Write(text.name + QStringLiteral("_moved.csv"), moved);
+        int withHeight = 0;
+        for (const bvtest::STrackPoint& r : text.rows)
+            withHeight += r.hasHeight ? 1 : 0;
+        const int empty = static_cast<int>(text.rows.size()) - withHeight;
+        for (const int separator : {int(ASCII_SEPARATOR_COMMA), int(ASCII_SEPARATOR_AUTO)}) {
+            for (const bool depths : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, separator choice %2, %3")
+                                 .arg(text.name)
+                                 .arg(separator)
+                                 .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
+                                 .toStdString());
+                CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, depths);
+                run.skipFields = 2;
+                EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+                if (depths)
+                    std::printf("[ unicsv   ] ASCII data %-22s %-5s %3zu of %3zu points, %d without an altitude\n",
+                                qPrintable(text.name), separator == ASCII_SEPARATOR_AUTO ? "Auto" : ",",
+                                run.points.size(), text.rows.size(), empty);
+                EXPECT_EQ(run.separatorUsed, ',');
+                QString reasons = QStringLiteral("1 with a coordinate that is no number in the chosen format");
+                if (depths && empty > 0)
+                    reasons += QStringLiteral(", %1 with a depth that is no number").arg(empty);
+                EXPECT_EQ(run.refusals.Summary().toStdString(),
+                          QStringLiteral("%1 lines refused: %2").arg(depths ? empty + 1 : 1).arg(reasons).toStdString());
+                std::size_t k = 0;
+                for (const bvtest::STrackPoint& r : text.rows) {
+                    if (depths && !r.hasHeight)
+                        continue;
+                    ASSERT_LT(k, run.points.size());
+                    const CShapeVertex& p = run.points[k++];
+                    EXPECT_EQ(p.x, r.longitude) << k;
+                    EXPECT_EQ(p.y, r.latitude) << k;
+                    EXPECT_EQ(p.z, r.hasHeight ? r.height : 0.0) << k;
+                }
+                EXPECT_EQ(k, run.points.size());
+            }
+        }
+    }
+}
+
+// "Auto" decides on the first line that gives a point: column names with no header line to
+// pass over, ogr2ogr's CSV of a GPX track with a blank line after its column names, and numpy's
+// savetxt (exponent form, blanks between the values) are read whole; the names are told as a line
+// that is no point, the blank line is passed over.
+TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
+{
+    QString python;
+    BV_REQUIRE_NUMPY(python);
+    BV_REQUIRE_PEER("ogr2ogr");
+    const QString shared = bvtest::SharedTestData();
+    BV_REQUIRE_SHARED_DATA(shared);
+    STextsGeo geo;
+    std::vector<std::array<double, 3>> rows;
+    for (const bvtest::STrackPoint& p : bvtest::TrackReference(shared + QStringLiteral("/texts/gps-360_ref.csv")))
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    const QString numpy = geo.folder + QStringLiteral("/numpy.txt");
+    ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
+    const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(shared + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), geo.folder);
+    ASSERT_FALSE(ogr.points.empty());
+    std::vector<std::array<double, 3>> ogrPlaces = ogr.points;
+    for (std::array<double, 3>& p : ogrPlaces)
+        p[2] = 0.0;   // the third field is the track's number, quoted: no depth of a waypoint
+    const std::vector<std::array<double, 3>> named = {{4.2, 52.1, 0.0}, {4.3, 52.2, -1.5}};
+    const QString refusedNames = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
+    const struct {
+        const char* what;
+        QString path;
+        int separator;
+        bool depths;
+        char used;
+        const std::vector<std::array<double, 3>>& want;
+        QString refused;
+    } cases[] = {
+        {"column names", geo.Write(QStringLiteral("names.csv"), "Longitude,Latitude,Depth\n4.2,52.1\n4.3,52.2,-1.5\n"),
+         ASCII_SEPARATOR_AUTO, false, ',', named, refusedNames},
+        {"ogr2ogr with a blank line", ogr.path, ASCII_SEPARATOR_AUTO, false, ',', ogrPlaces, refusedNames},
+        {"ogr2ogr, comma chosen", ogr.path, ASCII_SEPARATOR_COMMA, false, ',', ogrPlaces, refusedNames},
+        {"numpy", numpy, ASCII_SEPARATOR_AUTO, true, ' ', rows, QString()},
+        {"numpy, blank chosen", numpy, ASCII_SEPARATOR_SPACE, true, ' ', rows, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, c.separator, c.depths);
+        run.order = ASCII_ORDER_LON_LAT;
+        EXPECT_EQ(run.ReadPoints(c.path), ASCII_READ_OK);
+        std::printf("[ others   ] ASCII data %-28s %4zu of %4zu points\n", c.what, run.points.size(), c.want.size());
+        EXPECT_EQ(run.separatorUsed, c.used);
+        EXPECT_EQ(run.refusals.Summary().toStdString(), c.refused.toStdString());
+        ASSERT_EQ(run.points.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(run.points[i].x, c.want[i][0]) << i;
+            EXPECT_EQ(run.points[i].y, c.want[i][1]) << i;
+            EXPECT_EQ(run.points[i].z, c.want[i][2]) << i;
         }
     }
 }

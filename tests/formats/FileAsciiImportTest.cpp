@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +15,7 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileAsciiImport.h"
+#include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
 
@@ -42,7 +45,8 @@ TEST(FileAsciiImport, ReadsPointsAsTheSettingsSay)
         // A minus and W both say west: the letter covers the whole value, it does not flip a sign.
         {"hemisphere letters", "1 2 3\n4.5W 52.1S 1\n-4.5W 52.1 2\n", "en-US", 0, QLatin1Char(' '),
          {{1, 2, 3}, {-4.5, -52.1, 1}, {-4.5, 52.1, 2}}},
-        {"empty field not counted", "1,,2,3\n", "en-US", 0, QLatin1Char(','), {{1, 2, 3}}},
+        // An empty field keeps its column: the first line has no latitude.
+        {"empty field kept", "1,,2,3\n4,5,6\n", "en-US", 0, QLatin1Char(','), {{4, 5, 6}}},
         {"tabs and exponent", "1.5e1\t2\t-3\n", "en-US", 0, QLatin1Char('\t'), {{15, 2, -3}}},
         {"degrees and minutes", "4 15.0 W;52 30.6 N;7\n", "en-US", 1, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
         {"decimal degrees with letters after", "4.25W;52.51N;7\n", "en-US", 0, QLatin1Char(';'), {{-4.25, 52.51, 7}}},
@@ -88,8 +92,8 @@ TEST(FileAsciiImport, LinesThatAreNoPointAreRefusedAndCounted)
          "5 lines refused: 1 without a depth field, 4 with a depth that is no number"},
         {"header lines and coordinates that are no number",
          "1,2,3\nEasting,Northing,Depth\n4,x,6\n,7,8\n9,10\n1,234.5;2;3\n", 0, 0, {{1, 2, 3}},
-         "5 lines refused: 1 with a longitude that is no number, 1 with a latitude that is no number, 3 without a "
-         "depth field"},
+         "5 lines refused: 1 with a longitude that is no number, 1 with a latitude that is no number, 1 without a "
+         "longitude field, 2 without a depth field"},
         {"a position at no place on earth", "4.5,52.1,1\n181,52.1,2\n4.5,-90.5,3\n", 0, 0, {{4.5, 52.1, 1}},
          "2 lines refused: 2 at no place on earth (latitude beyond 90 or longitude beyond 180 degrees)"},
         {"degrees and minutes: the sign covers the whole value", "-4 15.000;52 30.000;7\n4 15.000 W;S -52 30;8\n"
@@ -304,4 +308,146 @@ TEST(FileAsciiImport, DecimalDegreesWithDegreeSignsAndLetters)
     EXPECT_EQ(reader.Refusals().Summary(),
               QStringLiteral("2 lines refused: 1 with a longitude that is no number, 1 at no place on earth (latitude "
                              "beyond 90 or longitude beyond 180 degrees)"));
+}
+
+// gpsbabel's unicsv of the four shared tracks (an empty cell where a fix lacks a value), with the
+// columns a surveyor picks: longitude 3, latitude 2, depth 5 (Altitude). Every line with an
+// altitude gives the point of its reference line with that altitude, whatever cells before it are
+// empty; a line with an empty altitude cell is refused as one without a depth, and the column
+// names as a line that is no point; with the separator chosen and with Auto.
+TEST(FileAsciiImport, UnicsvEmptyCellsKeepTheirColumns)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::SUnicsvText> texts = bvtest::UnicsvTexts(folder);
+    ASSERT_EQ(texts.size(), 4u);
+    for (const bvtest::SUnicsvText& text : texts) {
+        std::vector<bvtest::STrackPoint> want;
+        for (const bvtest::STrackPoint& r : text.rows)
+            if (r.hasHeight)
+                want.push_back(r);
+        const int empty = static_cast<int>(text.rows.size() - want.size());
+        for (const char separator : {',', '?'}) {
+            SCOPED_TRACE(QStringLiteral("%1, separator %2").arg(text.name).arg(QLatin1Char(separator)).toStdString());
+            CFileAsciiImport reader;
+            reader.settings.separator = static_cast<std::uint8_t>(separator);
+            reader.settings.xColumn = 3;
+            reader.settings.yColumn = 2;
+            reader.settings.zColumn = 5;
+            const bool loaded = reader.Load(text.path);
+            std::printf("[ unicsv   ] raw data %-24s %c %3zu of %3zu points, %d without an altitude\n",
+                        qPrintable(text.name), separator, reader.Points().size(), text.rows.size(), empty);
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(reader.Separator(), QLatin1Char(','));
+            QString reasons = QStringLiteral("1 with a longitude that is no number");
+            if (empty > 0)
+                reasons += QStringLiteral(", %1 without a depth field").arg(empty);
+            EXPECT_EQ(reader.Refusals().Summary().toStdString(),
+                      QStringLiteral("%1 lines refused: %2").arg(empty + 1).arg(reasons).toStdString());
+            ASSERT_EQ(reader.Points().size(), want.size());
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const CFileAsciiImport::Point& p = reader.Points()[i];
+                EXPECT_EQ(p.x, want[i].longitude) << i;
+                EXPECT_EQ(p.y, want[i].latitude) << i;
+                EXPECT_EQ(p.z, want[i].height) << i;
+            }
+        }
+    }
+}
+
+// Small lines with the columns 3 (x), 4 (y) and 5 (z): every separator but a blank ends a field,
+// so an empty cell keeps its column at every separator the reader takes ("1,,2,3" has four
+// fields); blanks align columns. A line whose chosen field is empty gives no point and is told.
+TEST(FileAsciiImport, EmptyFieldsKeepTheirColumnAtEverySeparator)
+{
+    const struct {
+        const char* line;
+        char separator;
+        bool read;
+        const char* reason;
+    } cases[] = {
+        {"7,,4.5,52.1,3", ',', true, ""},
+        {"7;;4.5;52.1;3", ';', true, ""},
+        {"7||4.5|52.1|3", '|', true, ""},
+        {"7\t\t4.5\t52.1\t3", '\t', true, ""},
+        {"  7   a    4.5  52.1   3  ", ' ', true, ""},
+        {"7\t a \t4.5\t52.1\t3\t\t", '\t', true, ""},
+        {",,4.5,52.1,3,,", ',', true, ""},
+        {"7,a,4.5,,3", ',', false, "without a latitude field"},
+        {"7,a,4.5,52.1,", ',', false, "without a depth field"},
+        {"7,a,4.5,52.1, ", ',', false, "without a depth field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CFileAsciiImport reader;
+        reader.settings.separator = static_cast<std::uint8_t>(c.separator);
+        reader.settings.xColumn = 3;
+        reader.settings.yColumn = 4;
+        reader.settings.zColumn = 5;
+        ASSERT_TRUE(reader.ApplySettings());
+        EXPECT_EQ(reader.ReadPoints(QString::fromLatin1(c.line)), c.read);
+        if (c.read) {
+            ASSERT_EQ(reader.Points().size(), 1u);
+            EXPECT_EQ(reader.Points()[0].x, 4.5);
+            EXPECT_EQ(reader.Points()[0].y, 52.1);
+            EXPECT_EQ(reader.Points()[0].z, 3.0);
+            EXPECT_EQ(reader.Refusals().Total(), 0);
+        } else {
+            EXPECT_TRUE(reader.Points().empty());
+            EXPECT_EQ(reader.Refusals().Summary().toStdString(),
+                      QStringLiteral("1 lines refused: 1 %1").arg(QLatin1String(c.reason)).toStdString());
+        }
+    }
+}
+
+// Texts of other programs read whole: numpy's savetxt (every number in exponent form, blanks
+// between them) in decimal degrees, and ogr2ogr's CSV of a GPX track with a blank line after its
+// column names (the names told as a line that is no point, the blank line passed over).
+TEST(FileAsciiImport, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
+{
+    QString python;
+    BV_REQUIRE_NUMPY(python);
+    BV_REQUIRE_PEER("ogr2ogr");
+    const QString folder = bvtest::SharedTestData();
+    BV_REQUIRE_SHARED_DATA(folder);
+    const QString work = bvtest::NewTempFolder(QStringLiteral("rawothers"));
+    std::vector<std::array<double, 3>> rows;
+    for (const bvtest::STrackPoint& p : bvtest::TrackReference(folder + QStringLiteral("/texts/gps-360_ref.csv")))
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    const QString numpy = work + QStringLiteral("/numpy.txt");
+    ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
+    const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(folder + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), work);
+    ASSERT_FALSE(ogr.points.empty());
+    const struct {
+        QString path;
+        char separator;
+        int zColumn;
+        const std::vector<std::array<double, 3>>& want;
+        QString refused;
+    } cases[] = {
+        {numpy, ' ', 3, rows, QString()},
+        {numpy, '?', 3, rows, QString()},
+        {ogr.path, ',', 6, ogr.points, QStringLiteral("1 lines refused: 1 with a longitude that is no number")},
+        {ogr.path, '?', 6, ogr.points, QStringLiteral("1 lines refused: 1 with a longitude that is no number")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, separator %2").arg(c.path).arg(QLatin1Char(c.separator)).toStdString());
+        CFileAsciiImport reader;
+        reader.settings.separator = static_cast<std::uint8_t>(c.separator);
+        reader.settings.xColumn = 1;
+        reader.settings.yColumn = 2;
+        reader.settings.zColumn = static_cast<std::uint8_t>(c.zColumn);
+        EXPECT_TRUE(reader.Load(c.path));
+        std::printf("[ others   ] raw data %-40s %c %4zu of %4zu points\n", qPrintable(QFileInfo(c.path).fileName()),
+                    c.separator, reader.Points().size(), c.want.size());
+        EXPECT_EQ(reader.Refusals().Summary().toStdString(), c.refused.toStdString());
+        ASSERT_EQ(reader.Points().size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(reader.Points()[i].x, c.want[i][0]) << i;
+            EXPECT_EQ(reader.Points()[i].y, c.want[i][1]) << i;
+            EXPECT_EQ(reader.Points()[i].z, c.want[i][2]) << i;
+        }
+    }
 }

@@ -370,6 +370,19 @@ TEST(HelperLatLon, AngleTextsReadWholeOrRefused)
         {false, "52 30..5", 1, false, 0.0, "a part that is no number"},
         {false, "90 00.001", 1, false, 0.0, "beyond 90 degrees"},
         {true, "181", 0, false, 0.0, "beyond 180 degrees"},
+        // A plain number in exponent form (numpy's savetxt) is that many degrees in every style;
+        // a letter E after a number that is not one whole is the hemisphere.
+        {true, "4.5e0", 0, true, 4.5, ""},
+        {true, "-4.5e0", 0, true, -4.5, ""},
+        {false, "5.210000000000000000e+01", 0, true, 52.1, ""},
+        {false, " 5.21E1 ", 1, true, 52.1, ""},
+        {true, "+4.5e-0", 2, true, 4.5, ""},
+        {true, "4.5E", 0, true, 4.5, ""},
+        {true, "4.5e", 0, true, 4.5, ""},
+        {true, "10e", 0, true, 10.0, ""},
+        {true, "1e3", 0, false, 0.0, "beyond 180 degrees"},
+        {false, "-9.1e1", 0, false, 0.0, "beyond 90 degrees"},
+        {true, "4.5e0W", 0, false, 0.0, "more after the hemisphere letter"},
         {false, "5816546.501", 3, true, 5816546.501, ""},   // grid style: a plain number
         {false, "12 5", 3, false, 0.0, "no number"},
     };

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <set>
 
 #include "processing/XyzReader.h"
+#include "support/PointTexts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -497,6 +501,148 @@ TEST(XyzReader, TrackTextsGiveEveryPointAtItsPlace)
         }
     }
     EXPECT_EQ(files, 28);
+}
+
+// gpsbabel's unicsv of the four shared tracks, geographic with longitude 3, latitude 2 and depth
+// 5 (Altitude): every line with an altitude gives the point of its reference line with that
+// altitude; a line with an empty altitude cell is refused as one without a depth, the column
+// names pass silently.
+TEST(XyzReader, UnicsvEmptyCellsKeepTheirColumns)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::SUnicsvText> texts = bvtest::UnicsvTexts(folder);
+    ASSERT_EQ(texts.size(), 4u);
+    for (const bvtest::SUnicsvText& text : texts) {
+        SCOPED_TRACE(text.name.toStdString());
+        std::vector<bvtest::STrackPoint> want;
+        for (const bvtest::STrackPoint& r : text.rows)
+            if (r.hasHeight)
+                want.push_back(r);
+        const int empty = static_cast<int>(text.rows.size() - want.size());
+        CXyzReader reader;
+        reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+        reader.xField = 3;
+        reader.yField = 2;
+        reader.zField = 5;
+        std::vector<CShapeVertex> points;
+        ASSERT_EQ(reader.ReadFile(text.path, points), 0);
+        std::printf("[ unicsv   ] matrix %-24s %3zu of %3zu points, %d without an altitude\n", qPrintable(text.name),
+                    points.size(), text.rows.size(), empty);
+        EXPECT_EQ(reader.delimiter, ',');
+        EXPECT_EQ(reader.refusals.Summary().toStdString(),
+                  empty ? QStringLiteral("%1 lines refused: %1 without a depth field").arg(empty).toStdString() : "");
+        ASSERT_EQ(points.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(points[i].x, want[i].longitude) << i;
+            EXPECT_EQ(points[i].y, want[i].latitude) << i;
+            EXPECT_EQ(points[i].z, want[i].height) << i;
+        }
+    }
+}
+
+// Small lines with x in field 3, y in 4, z in 5: an empty cell keeps its column at every
+// delimiter, a TAB included (spreadsheets write an empty cell as two delimiters); only blanks
+// align columns. Numbers in exponent form read as such in grid and in geographic coordinates.
+TEST(XyzReader, EmptyFieldsKeepTheirColumnAndExponentsRead)
+{
+    const struct {
+        const char* line;
+        int format;   // geographic with 0-2, projected with -1
+        bool read;
+        double x, y, z;
+        const char* refusal;
+    } cases[] = {
+        {"7,,4.5,52.1,3", -1, true, 4.5, 52.1, 3, ""},
+        {"7;;4.5;52.1;3", -1, true, 4.5, 52.1, 3, ""},
+        {"7||4.5|52.1|3", -1, true, 4.5, 52.1, 3, ""},
+        {"7\t\t4.5\t52.1\t3", -1, true, 4.5, 52.1, 3, ""},
+        {"7\t\t4.5\t52.1\t3", 0, true, 4.5, 52.1, 3, ""},
+        {"  7   a    4.5  52.1   3  ", -1, true, 4.5, 52.1, 3, ""},
+        {"7\t\t4.5\t\t3", -1, false, 0, 0, 0, "without a northing field"},
+        {"7 a -4.5e0 5.21e1 10", 0, true, -4.5, 52.1, 10, ""},
+        {"7 a 4.500000000000000000e+00 5.210000000000000000e+01 1.020000000000000000e+01", 0, true, 4.5, 52.1,
+         10.2, ""},
+        {"7 a 4.500000000000000000e+00 5.210000000000000000e+01 1.020000000000000000e+01", 1, true, 4.5, 52.1,
+         10.2, ""},
+        {"7 a 4.5E 52.1N 3", 0, true, 4.5, 52.1, 3, ""},
+        {"7 a 4.5e 52.1 3", 0, true, 4.5, 52.1, 3, ""},
+        {"7 a 4.5e0 5.21e2 3", 0, false, 0, 0, 0, "with a latitude that is no angle (beyond 90 degrees)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 (format %2)").arg(QLatin1String(c.line)).arg(c.format).toStdString());
+        CXyzReader reader;
+        if (c.format >= 0) {
+            reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+            reader.coordinateFormat = c.format;
+        }
+        reader.xField = 3;
+        reader.yField = 4;
+        reader.zField = 5;
+        reader.delimiter = std::strchr(c.line, '\t') ? '\t' : std::strchr(c.line, ',') ? ','
+                           : std::strchr(c.line, ';')  ? ';'
+                           : std::strchr(c.line, '|')  ? '|'
+                                                       : ' ';
+        const SParsed parsed = ParseOne(reader, c.line);
+        EXPECT_EQ(parsed.point, c.read);
+        EXPECT_EQ(reader.refusal.toStdString(), c.refusal);
+        if (c.read) {
+            EXPECT_EQ(parsed.v.x, c.x);
+            EXPECT_EQ(parsed.v.y, c.y);
+            EXPECT_EQ(parsed.v.z, c.z);
+        }
+    }
+}
+
+// Texts of other programs read whole: numpy's savetxt (exponent form, blanks between the values)
+// in geographic decimal degrees, and ogr2ogr's CSV of a GPX track with a blank line after its
+// column names.
+TEST(XyzReader, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
+{
+    QString python;
+    BV_REQUIRE_NUMPY(python);
+    BV_REQUIRE_PEER("ogr2ogr");
+    const QString folder = bvtest::SharedTestData();
+    BV_REQUIRE_SHARED_DATA(folder);
+    const QString work = bvtest::NewTempFolder(QStringLiteral("xyzothers"));
+    std::vector<std::array<double, 3>> rows;
+    for (const bvtest::STrackPoint& p : bvtest::TrackReference(folder + QStringLiteral("/texts/gps-360_ref.csv")))
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    const QString numpy = work + QStringLiteral("/numpy.txt");
+    ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
+    const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(folder + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), work);
+    ASSERT_FALSE(ogr.points.empty());
+    const struct {
+        QString path;
+        char delimiter;
+        int zField;
+        const std::vector<std::array<double, 3>>& want;
+        QString refused;
+    } cases[] = {{numpy, ' ', 3, rows, QString()},
+                 // Column names with a digit ("link1_href") are told as a line that is no point.
+                 {ogr.path, ',', 6, ogr.points,
+                  QStringLiteral("1 lines refused: 1 with a longitude that is no angle (a character that is no part "
+                                 "of an angle)")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CXyzReader reader;
+        reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+        reader.zField = c.zField;
+        std::vector<CShapeVertex> points;
+        ASSERT_EQ(reader.ReadFile(c.path, points), 0);
+        std::printf("[ others   ] matrix %-40s %4zu of %4zu points\n", qPrintable(QFileInfo(c.path).fileName()),
+                    points.size(), c.want.size());
+        EXPECT_EQ(reader.delimiter, c.delimiter);
+        EXPECT_EQ(reader.refusals.Summary().toStdString(), c.refused.toStdString());
+        ASSERT_EQ(points.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(points[i].x, c.want[i][0]) << i;
+            EXPECT_EQ(points[i].y, c.want[i][1]) << i;
+            EXPECT_EQ(points[i].z, c.want[i][2]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -245,6 +245,40 @@ TEST(ImportAsciiWindow, MatrixImportedEndToEnd)
     EXPECT_EQ(p.refreshes, 1);
 }
 
+// The same grid with its column names and a blank line above it and no header line to pass
+// over, the separator left on "Auto": the separator is found on the first line that gives a
+// point, the names are told as a line refused, and all 121 values are at their cells.
+TEST(ImportAsciiWindow, AutoFindsTheSeparatorBelowColumnNamesAndABlankLine)
+{
+    SAsciiProject p;
+    QByteArray text = "x;y;depth\r\n\r\n";
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            text += QByteArray::number(431000 + c) + ';' + QByteArray::number(5720000 + r) + ';' +
+                    QByteArray::number(c + r * 100) + "\r\n";
+    const QString input = p.Write(QStringLiteral("named grid.csv"), text);
+    CDialogImportAscii dialog(ASCII_IMPORT_SOUNDING, nullptr, &p.app);
+    dialog.show();
+    ChooseAscii(&dialog, CDialogImportAscii::IDC_BROWSE, input);
+    PickAscii(AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_KIND), QStringLiteral("Matrix"));
+    EXPECT_EQ(AsciiControl<QComboBox>(&dialog, CDialogImportAscii::IDC_SEPARATOR)->currentText(), QStringLiteral("Auto"));
+    EXPECT_EQ(AsciiControl<QLineEdit>(&dialog, CDialogImportAscii::IDC_HEADER_LINES)->text(), QStringLiteral("0"));
+    CAsciiBoxes boxes;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialog.LastRun().separatorUsed, ';');
+    EXPECT_EQ(dialog.LastRun().refusals.Summary().toStdString(),
+              "1 lines refused: 1 with a coordinate that is no number in the chosen format");
+    const CLayer* layer = p.layers.Find(p.folder + QStringLiteral("/Matrices/named grid.csv.mtx"));
+    ASSERT_NE(layer, nullptr);
+    const auto* grid = static_cast<const CGrid*>(layer->grid);
+    ASSERT_EQ(grid->GetColumns(), 11u);
+    ASSERT_EQ(grid->GetRows(), 11u);
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            ASSERT_EQ(grid->GetValueAt(static_cast<uint32_t>(c + r * 11), 0), c + r * 100) << c << "/" << r;
+}
+
 TEST(ImportAsciiWindow, WrongOrderForTheSystemSaysSoAndStaysOpen)
 {
     SAsciiProject p;
@@ -308,8 +342,7 @@ TEST(ImportAsciiWindow, EachFailureSaysWhatHappenedWithTheFile)
                         "that is no number, 1 with fewer than the two coordinate fields"),
          review, "import-ascii-lines-refused"},
         {"no separator found", QStringLiteral("single.txt"), QByteArray("431000\n5720000\n"), "Auto", "en-US",
-         QStringLiteral("2 lines refused: 2 not split: no field separator was found after the first number of the "
-                        "first data line"),
+         QStringLiteral("2 lines refused: 2 without a field separator (TAB, \";\", \",\", \"|\" or a blank)"),
          review, nullptr},
         {"header only", QStringLiteral("header.txt"), QByteArray("\n\n"), "Comma", "en-US",
          QStringLiteral("it holds no lines"), review, nullptr},

@@ -5,11 +5,13 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/TextConversion.h"
 #include "PositionDesk/WzdSettings.h"
+#include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -103,7 +105,11 @@ TEST(BatchText, FieldsKeepTheirColumnsAndBlankSeparatedColumnsAlign)
         {",4.5,52.1", ",", {"", "4.5", "52.1"}},
         {" p1 ; 4.5 ;52.1 ", ";", {"p1", "4.5", "52.1"}},
         {"   p1    4.5\t 52.1  ", " ", {"p1", "4.5\t", "52.1"}},
-        {"p1\t\t4.5", "\t", {"p1", "4.5"}},
+        {"p1\t\t4.5", "\t", {"p1", "", "4.5"}},
+        {"1,,2,3", ",", {"1", "", "2", "3"}},
+        {"1;;2;3", ";", {"1", "", "2", "3"}},
+        {"1||2|3", "|", {"1", "", "2", "3"}},
+        {"\t1\t\t2\t", "\t", {"", "1", "", "2", ""}},
         {"", ",", {}},
     };
     std::vector<std::string_view> fields;
@@ -118,10 +124,19 @@ TEST(BatchText, FieldsKeepTheirColumnsAndBlankSeparatedColumnsAlign)
             w = w.trimmed();
         EXPECT_EQ(got, want) << c.line;
     }
-    EXPECT_EQ(batchtext::DetectSeparator("1,4.5,52.1"), QStringLiteral(","));
-    EXPECT_EQ(batchtext::DetectSeparator("12.5;3"), QStringLiteral(";"));
-    EXPECT_EQ(batchtext::DetectSeparator("x4.5"), QStringLiteral("x"));   // a letter first: that letter
-    EXPECT_EQ(batchtext::DetectSeparator("42"), QString());
+    // "Autodetect": the first of TAB, ";", ",", "|" and a blank that splits the line into fields
+    // two of which read as coordinates; a hemisphere letter is no separator.
+    const struct {
+        const char* line;
+        const char* separator;
+    } detections[] = {
+        {"1,4.5,52.1", ","}, {"12.5;3", ";"}, {"x4.5", ""}, {"42", ""}, {"", ""}, {"Name,Lon,Lat", ""},
+        {"N50.489667,W104.683983,", ","}, {"50.489667N;104.683983W;572.4", ";"},
+        {"N50 29 22.800001,W104 41 2.339999,572.4", ","}, {"N50\xC2\xB0" "29.380',W104\xC2\xB0" "41.039',", ","},
+        {"N50 29.380000\tW104 41.038900\t572.4", "\t"}, {"4.5e0 5.21e+01 1.0e1", " "}, {"1|2", "|"},
+    };
+    for (const auto& d : detections)
+        EXPECT_EQ(batchtext::DetectSeparator(d.line), QString::fromLatin1(d.separator)) << d.line;
 }
 
 namespace {
@@ -402,5 +417,150 @@ TEST_F(TextRun, TrackTextsOfEveryShapeAtTheirReferencePlaces)
                 ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
         }
         EXPECT_EQ(away, 0) << "points away from their place";
+    }
+}
+
+namespace {
+
+// The output lines of a run, without the last line end.
+QList<QByteArray> BatchLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QByteArray& line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+} // namespace
+
+// "Autodetect" finds the separator every text reader finds: each track text of every shape
+// (hemisphere letters before or after the numbers included) gives its own separator, and the run
+// with it puts every line's point at its place in X_ref.csv.
+TEST_F(TextRun, AutodetectFindsTheSeparatorOfEveryTrackText)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(source);
+    const std::vector<bvtest::STrackText> texts = bvtest::TrackTexts(source);
+    ASSERT_EQ(texts.size(), 36u);
+    for (const bvtest::STrackText& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(text.fileName, QLatin1String(text.encoding)).toStdString());
+        SWzdSettings s;
+        s.sourceDatum = s.destinationDatum = 4326;
+        s.sourcePath = Write(QLatin1String(text.encoding) + text.fileName, text.bytes);
+        s.destinationPath = folder + QStringLiteral("/out.txt");
+        s.format = text.shape.format == 0 ? 0 : text.shape.format == 1 ? 1 : 3;
+        s.separatorChoice = 0;
+        QStringList names;
+        ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
+        EXPECT_EQ(s.detectedSeparator, QString(QLatin1Char(text.shape.separator)));
+        EXPECT_EQ(names.size(), 3);
+        s.xColumn = 2;
+        s.yColumn = 1;
+        s.altitudeColumn = 3;
+        errors.clear();
+        ASSERT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+        const QList<QByteArray> lines = BatchLines(Read(s.destinationPath));
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), text.reference.size());
+        int away = 0;
+        for (std::size_t i = 0; i < text.reference.size(); ++i) {
+            const QList<QByteArray> f = lines[static_cast<int>(i)].split(text.shape.separator);
+            if ((f.size() < 2 || !bvtest::TrackPointWithin(text.shape, text.reference[i], f[0].toDouble(), f[1].toDouble())) &&
+                away++ == 0)
+                ADD_FAILURE() << "line " << i + 1 << " written as " << lines[static_cast<int>(i)].constData();
+        }
+        EXPECT_EQ(away, 0) << "points away from their place";
+    }
+}
+
+// Texts of other programs through the batch conversion (WGS 84 to WGS 84) with "Autodetect":
+// gpsbabel's unicsv (longitude 3, latitude 2, Altitude 5 as the height; an empty cell keeps its
+// column and passes through empty), numpy's savetxt (exponent form, blanks between the values)
+// and ogr2ogr's CSV of a GPX track with a blank line after its column names (passed through).
+TEST_F(TextRun, TextsOfOtherProgramsConvertedInTheirColumns)
+{
+    QString python;
+    BV_REQUIRE_NUMPY(python);
+    BV_REQUIRE_PEER("ogr2ogr");
+    const QString shared = bvtest::SharedTestData();
+    BV_REQUIRE_SHARED_DATA(shared);
+    const std::vector<bvtest::SUnicsvText> unicsv = bvtest::UnicsvTexts(shared + QStringLiteral("/texts"));
+    ASSERT_EQ(unicsv.size(), 4u);
+    std::vector<std::array<double, 3>> rows;
+    for (const bvtest::STrackPoint& p : unicsv[1].rows)
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    const QString numpy = folder + QStringLiteral("/numpy.txt");
+    ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
+    const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(shared + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), folder);
+    ASSERT_FALSE(ogr.points.empty());
+
+    struct Want {
+        bool passed;   // a line passed through as it is (column names, a blank line)
+        double x, y;
+        bool hasHeight;
+        double height;
+    };
+    struct Case {
+        QString name, path;
+        int headers, x, y, altitude;
+        char separator;
+        std::vector<Want> want;
+    };
+    std::vector<Case> cases;
+    for (const bvtest::SUnicsvText& text : unicsv) {
+        Case c{text.name + QStringLiteral(" unicsv"), text.path, 1, 3, 2, 5, ',', {}};
+        for (const bvtest::STrackPoint& r : text.rows)
+            c.want.push_back({false, r.longitude, r.latitude, r.hasHeight, r.height});
+        cases.push_back(c);
+    }
+    Case n{QStringLiteral("numpy"), numpy, 0, 1, 2, 3, ' ', {}};
+    for (const std::array<double, 3>& r : rows)
+        n.want.push_back({false, r[0], r[1], true, r[2]});
+    cases.push_back(n);
+    Case o{QStringLiteral("ogr2ogr"), ogr.path, 1, 1, 2, 6, ',', {{true, 0, 0, false, 0}}};
+    for (const std::array<double, 3>& r : ogr.points)
+        o.want.push_back({false, r[0], r[1], true, r[2]});
+    cases.push_back(o);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        SWzdSettings s;
+        s.sourceDatum = s.destinationDatum = 4326;
+        s.sourcePath = c.path;
+        s.destinationPath = folder + QStringLiteral("/out.txt");
+        s.separatorChoice = 0;
+        QStringList names;
+        ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
+        EXPECT_EQ(s.detectedSeparator, QString(QLatin1Char(c.separator)));
+        s.headers = c.headers;
+        s.xColumn = c.x;
+        s.yColumn = c.y;
+        s.altitudeColumn = c.altitude;
+        errors.clear();
+        ASSERT_EQ(Run(s), EBatchEnd::Completed) << errors.join('\n').toStdString();
+        QList<QByteArray> lines = BatchLines(Read(s.destinationPath));
+        if (c.headers)
+            lines.removeFirst();
+        std::printf("[ others   ] batch %-28s %4lld of %4zu lines\n", qPrintable(c.name), static_cast<long long>(lines.size()),
+                    c.want.size());
+        ASSERT_EQ(static_cast<std::size_t>(lines.size()), c.want.size());
+        int away = 0;
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const Want& w = c.want[i];
+            const QByteArray& line = lines[static_cast<int>(i)];
+            const QList<QByteArray> f = line.split(c.separator);
+            bool good = w.passed ? line.isEmpty() : f.size() >= std::max({c.x, c.y, c.altitude});
+            if (good && !w.passed) {
+                const QByteArray& h = f[c.altitude - 1];
+                good = std::fabs(f[c.x - 1].toDouble() - w.x) <= 0.5e-8 && std::fabs(f[c.y - 1].toDouble() - w.y) <= 0.5e-8 &&
+                       (w.hasHeight ? std::fabs(h.toDouble() - w.height) <= 0.5e-3 : h.isEmpty());
+            }
+            if (!good && away++ == 0)
+                ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
+        }
+        EXPECT_EQ(away, 0) << "lines away from their place";
     }
 }

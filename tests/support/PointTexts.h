@@ -1,0 +1,141 @@
+#pragma once
+// Point texts other programs write, for the point readers: gpsbabel's unicsv of the four shared
+// tracks (X_unicsv.csv: No,Latitude,Longitude,Name,Altitude,Speed,Course,...; an empty cell where
+// a fix lacks a value) checked against the decimal list of the same points (X_ref.csv), and
+// numbers as numpy's savetxt writes them (exponent form).
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "support/TrackTexts.h"
+
+namespace bvtest {
+
+// One track's unicsv: the file's bytes and, per data line, the point its cells hold (latitude 2,
+// longitude 3, altitude 5), checked against the reference: the same count of lines, each place
+// within the rounding of the two lists of six decimals, the same altitude (else empty).
+struct SUnicsvText {
+    QString name;    // "gps-360"
+    QString path;    // .../gps-360_unicsv.csv
+    QByteArray bytes;
+    std::vector<STrackPoint> rows;
+};
+
+inline std::vector<SUnicsvText> UnicsvTexts(const QString& folder)
+{
+    std::vector<SUnicsvText> texts;
+    for (const QString& name : TrackNames()) {
+        SUnicsvText text{name, folder + QLatin1Char('/') + name + QStringLiteral("_unicsv.csv"), {}, {}};
+        QFile file(text.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        text.bytes = file.readAll();
+        const std::vector<STrackPoint> reference = TrackReference(folder + QLatin1Char('/') + name + QStringLiteral("_ref.csv"));
+        const QList<QByteArray> lines = text.bytes.trimmed().split('\n');
+        if (reference.empty() || static_cast<std::size_t>(lines.size()) != reference.size() + 1)
+            return {};
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            const QList<QByteArray> f = lines[static_cast<int>(i) + 1].trimmed().split(',');
+            const STrackPoint& r = reference[i];
+            if (f.size() < 7 || f[4].isEmpty() == r.hasHeight)
+                return {};
+            STrackPoint p{f[1].toDouble(), f[2].toDouble(), r.hasHeight, f[4].toDouble()};
+            if (std::fabs(p.latitude - r.latitude) > 2 * kTrackReferenceRounding + 1e-12 ||
+                std::fabs(p.longitude - r.longitude) > 2 * kTrackReferenceRounding + 1e-12 || p.height != r.height)
+                return {};
+            text.rows.push_back(p);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// A Python with numpy: the one on the PATH, else the system's; empty when none has it.
+inline QString PythonWithNumpy()
+{
+    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        int code = -1;
+        RunProgram(python, {QStringLiteral("-c"), QStringLiteral("import numpy")}, {}, &code);
+        if (code == 0)
+            return python;
+    }
+    return {};
+}
+
+// The rows written by numpy.savetxt(path, rows) with its defaults ("%.18e", a blank between the
+// values, "\n" after each row); false when numpy failed.
+inline bool NumpySaveText(const QString& python, const QString& path, const std::vector<std::array<double, 3>>& rows)
+{
+    QByteArray input;
+    for (const std::array<double, 3>& r : rows) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", r[0], r[1], r[2]);
+        input += line;
+    }
+    int code = -1;
+    RunProgram(python,
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, numpy; numpy.savetxt(sys.argv[1], numpy.loadtxt(sys.stdin, ndmin=2))"), path},
+               input, &code);
+    return code == 0 && QFile::exists(path);
+}
+
+// A track of ../shared/testdata/gpx as ogr2ogr writes its points as CSV ("X,Y,track_fid,
+// track_seg_id,track_seg_point_id,ele,time,...", numbers of the attributes quoted), with a blank
+// line after the column names as other writers leave one; the points (longitude, latitude,
+// elevation) as the file's cells say. Empty when ogr2ogr failed.
+struct SOgrCsv {
+    QString path;
+    std::vector<std::array<double, 3>> points;
+};
+
+inline SOgrCsv OgrTrackCsv(const QString& gpx, const QString& folder)
+{
+    SOgrCsv csv;
+    const QString written = folder + QStringLiteral("/ogr-track_points.csv");
+    QFile::remove(written);
+    int code = -1;
+    RunProgram(QStringLiteral("ogr2ogr"),
+               {QStringLiteral("-f"), QStringLiteral("CSV"), written, gpx, QStringLiteral("track_points"),
+                QStringLiteral("-lco"), QStringLiteral("GEOMETRY=AS_XY")},
+               {}, &code);
+    QFile in(written);
+    if (code != 0 || !in.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = in.readAll().split('\n');
+    if (lines.size() < 3 || !lines[0].startsWith("X,Y,") || lines[0].split(',').value(5).trimmed() != "ele")
+        return {};
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].trimmed().split(',');
+        if (f.size() < 6)
+            continue;
+        csv.points.push_back({f[0].toDouble(), f[1].toDouble(), f[5].toDouble()});
+    }
+    lines.insert(1, QByteArray(lines[0].endsWith('\r') ? "\r" : ""));
+    csv.path = folder + QStringLiteral("/ogr-track_points-blank.csv");
+    QFile out(csv.path);
+    if (csv.points.empty() || !out.open(QIODevice::WriteOnly) || out.write(lines.join('\n')) < 0)
+        return {};
+    return csv;
+}
+
+} // namespace bvtest
+
+// Stops the current test when no Python with numpy is there, as BV_REQUIRE_PEER does; 'python'
+// receives it.
+#define BV_REQUIRE_NUMPY(python)                                                                       \
+    do {                                                                                               \
+        python = bvtest::PythonWithNumpy();                                                            \
+        if (python.isEmpty()) {                                                                        \
+            if (bvtest::PeersRequired())                                                               \
+                GTEST_FAIL() << "no python3 with numpy (install it with scripts/install-deps.sh)";    \
+            GTEST_SKIP() << "no python3 with numpy";                                                   \
+        }                                                                                              \
+    } while (0)
