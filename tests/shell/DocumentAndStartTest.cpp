@@ -21,8 +21,10 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <cstring>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -938,6 +940,164 @@ TEST(Start, TheSimulatorsFirstPlaceIsClearOfTheMenuBarAndToolBars)
         }
         app.StopPlugins();
         app.ExitInstance();
+    }
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+}
+
+// The Simulator's window comes back where the surveyor left it: a move (and a resize) is stored, also
+// when the program ends at once after it. A place stored on a larger screen, or over the bars, comes
+// back inside the screen's available area and below the main window's menu bar and tool bars, frame
+// included, as near to it as they allow.
+TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("KeptPlace"))).absoluteFilePath();
+    SetRecentOnStartup(false);
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    // One start of the program with the Simulator as device, the window once it has settled.
+    struct Run {
+        std::unique_ptr<CSurveyApp> app;
+        std::unique_ptr<CShellProjectObjects> objects;
+        QWidget* simulator = nullptr;
+        QRect screen;   // the available area
+        int barsBottom = -1;   // the lowest line of the menu bar and the top tool bars
+    };
+    const auto begin = [&](Run& run) {
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        CStartOptions start;
+        start.projectPath = project;
+        start.demo = true;
+        run.app = std::make_unique<CSurveyApp>();
+        run.objects = std::make_unique<CShellProjectObjects>(*run.app);
+        ASSERT_TRUE(run.app->InitInstance(start));
+        CMainFrame* frame = run.app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
+                run.simulator = w;
+        ASSERT_NE(run.simulator, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(run.simulator));
+        run.screen = frame->screen()->availableGeometry();
+        if (frame->isMaximized()) {
+            EXPECT_TRUE(PumpUntil([&] { return frame->frameGeometry() == run.screen; }, 5000));
+        }
+        run.barsBottom = global(frame->menuBar()).bottom();
+        for (QToolBar* bar : frame->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->parentWidget() == frame && frame->toolBarArea(bar) == Qt::TopToolBarArea)
+                run.barsBottom = std::max(run.barsBottom, global(bar).bottom());
+    };
+    const auto end = [](Run& run) {
+        run.app->StopPlugins();
+        run.app->ExitInstance();
+        run.objects.reset();
+        run.app.reset();
+    };
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+
+    // Moved and made lower by the surveyor, then the program ends: at once, or after a moment.
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "ended at once after the move" : "ended a moment after the move");
+        CProfile::DeleteSection(QStringLiteral("Simulator"));
+        CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+        QRect left;
+        {
+            Run run;
+            begin(run);
+            if (HasFatalFailure())
+                return;
+            QWidget* w = run.simulator;
+            const QRect first = w->frameGeometry();
+            EXPECT_TRUE(PumpUntil([&] { return run.screen.contains(w->frameGeometry()); }, 5000));
+            const QMargins frame(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
+                                 w->frameGeometry().right() - w->geometry().right(),
+                                 w->frameGeometry().bottom() - w->geometry().bottom());
+            const int minimum = std::max(w->minimumHeight(), w->minimumSizeHint().height());
+            const int height = std::max(minimum, w->height() - 60);
+            ASSERT_LT(height, w->height()) << "the window is already at its minimum height";
+            // Lower by up to 60 and down by as much, and 40 to the side that has room.
+            const int dx = w->frameGeometry().left() - 40 >= run.screen.left() ? -40 : 40;
+            const QRect moved(w->geometry().topLeft() + QPoint(dx, w->height() - height), QSize(w->width(), height));
+            ASSERT_TRUE(run.screen.contains(moved.marginsAdded(frame)));
+            w->setGeometry(moved);
+            EXPECT_TRUE(PumpUntil([&] { return w->geometry() == moved; }, 5000))
+                << "the window is at " << text(w->geometry()) << ", not at " << text(moved);
+            if (!atOnce)
+                QTest::qWait(1500);
+            left = w->frameGeometry();
+            EXPECT_NE(left, first);
+            end(run);
+        }
+        Run run;
+        begin(run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(PumpUntil([&] { return run.simulator->frameGeometry() == left; }, 5000))
+            << "the next start shows the Simulator at " << text(run.simulator->frameGeometry()) << ", it was left at "
+            << text(left);
+        end(run);
+    }
+
+    // Stored places the screen or the bars leave no room for, as a placement record of 44 bytes:
+    // show command, then the normal rectangle (left, top, right, bottom) at byte 28.
+    const auto store = [](const QRect& r) {
+        QByteArray record(44, '\0');
+        const qint32 words[] = {44, 0, 1, 0, 0, 0, 0, r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        for (int i = 0; i < 11; ++i)
+            qToLittleEndian<qint32>(words[i], record.data() + 4 * i);
+        CProfile::WriteBinary(QStringLiteral("Simulator"), QStringLiteral("WindowPlacement"), record);
+    };
+    // Where the window comes back: at the stored left (the window's own, inside its frame), or its
+    // frame at an edge of the available area, or just below the bars.
+    enum Edge { KeptLeft, AtLeft, AtRight, AtTop, AtBottom };
+    const struct {
+        const char* name;
+        QPoint at;                  // the stored place, relative to the available area's top left
+        Edge horizontal, vertical;
+    } cases[] = {
+        {"stored on a larger screen, beyond this one's right and bottom", {2400, 1500}, AtRight, AtBottom},
+        {"stored at the top of the screen, over the menu bar", {60, 0}, KeptLeft, AtTop},
+        {"stored above and left of the screen", {-300, -700}, AtLeft, AtTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProfile::DeleteSection(QStringLiteral("Simulator"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        store(QRect(area.topLeft() + c.at, QSize(420, 2000)));
+        Run run;
+        begin(run);
+        if (HasFatalFailure())
+            return;
+        QWidget* w = run.simulator;
+        const auto wrong = [&] {
+            const QRect f = w->frameGeometry();
+            QStringList faults;
+            if (!run.screen.contains(f))
+                faults << QStringLiteral("not inside the available area");
+            if (f.top() <= run.barsBottom)
+                faults << QStringLiteral("over the bars");
+            if (c.horizontal == KeptLeft && w->geometry().left() != area.left() + c.at.x())
+                faults << QStringLiteral("moved sideways");
+            if (c.horizontal == AtLeft && f.left() != run.screen.left())
+                faults << QStringLiteral("not at the left edge");
+            if (c.horizontal == AtRight && f.right() != run.screen.right())
+                faults << QStringLiteral("not at the right edge");
+            const int roomTop = run.barsBottom + 1;
+            if (c.vertical == AtTop && f.top() != roomTop)
+                faults << QStringLiteral("not just below the bars");
+            if (c.vertical == AtBottom && f.bottom() != run.screen.bottom())
+                faults << QStringLiteral("not at the bottom");
+            if (w->height() < std::max(w->minimumHeight(), w->minimumSizeHint().height()))
+                faults << QStringLiteral("below its minimum height");
+            return faults.join(QStringLiteral(", "));
+        };
+        EXPECT_TRUE(PumpUntil([&] { return wrong().isEmpty(); }, 5000))
+            << "the Simulator's frame " << text(w->frameGeometry()) << " in the available " << text(run.screen)
+            << " below the bars at " << run.barsBottom << ": " << wrong().toStdString();
+        SaveScreen(w, QStringLiteral("Simulator_stored_place_%1").arg(int(&c - cases)));
+        end(run);
     }
     CProfile::DeleteSection(QStringLiteral("Simulator"));
     CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
