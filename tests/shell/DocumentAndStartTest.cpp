@@ -24,6 +24,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cwchar>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <cstring>
 #include <linux/capability.h>
@@ -281,6 +283,87 @@ TEST(Start, TheProjectAStartOpens)
         EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
     }
     SetRecentOnStartup(false);
+}
+
+// What the program writes to standard error while the call runs (the descriptor itself is redirected,
+// as whoever started the run would see it).
+QByteArray StandardErrorOf(const std::function<void()>& run)
+{
+    const QString path = bvtest::NewTempFolder(QStringLiteral("stderr")) + QStringLiteral("/stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (saved < 0 || file < 0) {
+        ADD_FAILURE() << "standard error cannot be redirected";
+        run();
+        return {};
+    }
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    return ReadFile(path);
+}
+
+// An unattended start (no display, --record, --quit-after) whose most recent project is gone (its
+// disk unmounted) opens the next recent project that exists, else the demo project, and says so in
+// the log and on standard error: what it records goes somewhere else than whoever started it thinks.
+TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
+{
+    const QString gone = bvtest::NewTempFolder(QStringLiteral("unmounted")) + QStringLiteral("/Survey/Survey.bvp");
+    const QString other = QFileInfo(NewProject(QStringLiteral("StillThere"))).absoluteFilePath();
+    const QString demo = GetDemoProjectPath();
+    const struct {
+        const char* name;
+        QStringList recent;   // the recent list, most recent first
+        QString opened;
+        QString told;         // the whole line in the log, without its tag; empty: none
+    } cases[] = {
+        {"the next recent project", {gone, other}, other,
+         QStringLiteral("Unattended start: the most recent project [%1] was not found; the next recent project [%2] "
+                        "is opened instead.").arg(gone, other)},
+        {"the demo project", {gone}, demo,
+         QStringLiteral("Unattended start: the most recent project [%1] was not found; the demo project [%2] is "
+                        "opened instead.").arg(gone, demo)},
+        {"the most recent is there", {other, gone}, other, QString()},
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProfile::DeleteSection(QStringLiteral("Recent File List"));
+        for (qsizetype i = c.recent.size() - 1; i >= 0; --i)
+            CSurveyApp::AddRecentFile(c.recent[i]);
+        ASSERT_EQ(CSurveyApp::RecentFiles().mid(0, c.recent.size()), c.recent);
+        WriteFile(demo, kUtmProject);
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+
+        CStartOptions start;
+        start.unattended = true;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        bool started = false;
+        const QByteArray errors = StandardErrorOf([&] { started = app.InitInstance(start); });
+        ASSERT_TRUE(started);
+        EXPECT_EQ(app.GetProjectPath().toStdString(), c.opened.toStdString());
+        QStringList told;
+        for (const QString& line : TraceText().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("was not found")))
+                told << line.mid(line.indexOf(QStringLiteral("[Survey] "))).trimmed();
+        EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
+                  c.told.isEmpty() ? std::string() : (QStringLiteral("[Survey] ") + c.told).toStdString());
+        // The program's own lines on standard error (the window system may add its warnings).
+        QStringList own;
+        for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Bathovista: ")))
+                own << line;
+        EXPECT_EQ(own.join(QLatin1Char('\n')).toStdString(),
+                  c.told.isEmpty() ? std::string() : (QStringLiteral("Bathovista: ") + c.told).toStdString());
+        app.ExitInstance();
+    }
+    CProfile::DeleteSection(QStringLiteral("Recent File List"));
 }
 
 // A run that ended while recording leaves the RAW file it was writing in the run marker; the next

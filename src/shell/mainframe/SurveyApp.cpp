@@ -1061,13 +1061,33 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         // Unattended, the most recent project that still exists stands in for the "Create new
         // project" dialog, and the demo project when there is none.
         QString recent;
-        for (const QString& path : RecentFiles())
-            if (recent.isEmpty() && !path.isEmpty() && (QFileInfo::exists(path) || !m_unattended))
+        QString gone;   // the most recent project, when it is not where the list says (a disk unmounted)
+        for (const QString& path : RecentFiles()) {
+            if (!recent.isEmpty() || path.isEmpty())
+                continue;
+            if (QFileInfo::exists(path) || !m_unattended)
                 recent = path;
-        if (recent.isEmpty())
+            else if (gone.isEmpty())
+                gone = path;
+        }
+        const bool demo = recent.isEmpty();
+        if (demo)
             recent = m_unattended ? InstallDemoProject() : GetDemoProjectPath();
         if (!recent.isEmpty() && QFileInfo::exists(recent))
             opened = m_doc->OnOpenDocument(recent);
+        else if (!demo)
+            Log(LOG_WARNING, QStringLiteral("[Survey] The most recent project [%1] was not found; a new project is "
+                                            "started instead.").arg(recent));
+        if (!gone.isEmpty()) {
+            // Whoever started the run learns that what it records goes elsewhere than it thought.
+            const QString text = opened
+                ? QStringLiteral("[Survey] Unattended start: the most recent project [%1] was not found; the %2 [%3] "
+                                 "is opened instead.")
+                      .arg(gone, demo ? QStringLiteral("demo project") : QStringLiteral("next recent project"),
+                           GetProjectPath())
+                : QStringLiteral("[Survey] Unattended start: the most recent project [%1] was not found.").arg(gone);
+            ReportError(LOG_WARNING | 8, 0, text);
+        }
     }
     if (!opened && m_unattended) {
         Log(LOG_WARNING, QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
