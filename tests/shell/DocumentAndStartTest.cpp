@@ -287,7 +287,7 @@ TEST(Start, TheProjectAStartOpens)
 
 // What the program writes to standard error while the call runs (the descriptor itself is redirected,
 // as whoever started the run would see it).
-QByteArray StandardErrorOf(const std::function<void()>& run)
+static QByteArray StandardErrorOf(const std::function<void()>& run)
 {
     const QString path = bvtest::NewTempFolder(QStringLiteral("stderr")) + QStringLiteral("/stderr.txt");
     std::fflush(stderr);
@@ -1231,6 +1231,10 @@ TEST(Start, BoxesAtStartComeOneAfterTheOther)
         WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + raw.toUtf8() + '\n');
         CStartOptions start;
         start.projectPath = project;
+        // The log keeps its last 200 entries: counted from an empty log, the count cannot stand still
+        // because the tests before filled it.
+        bvtrace::WaitForTraceWriters(10000);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
         CSurveyApp app;
         CShellProjectObjects objects(app);
         const qsizetype startsBefore = TraceText().count(started);
