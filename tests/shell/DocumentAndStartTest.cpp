@@ -319,15 +319,20 @@ TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
         const char* name;
         QStringList recent;   // the recent list, most recent first
         QString opened;
-        QString told;         // the whole line in the log, without its tag; empty: none
+        QString told;         // the whole lines in the log, without their tag; empty: none
+        QString marker;       // the project a run that did not end left in the run marker
     } cases[] = {
         {"the next recent project", {gone, other}, other,
          QStringLiteral("Unattended start: the most recent project [%1] was not found; the next recent project [%2] "
-                        "is opened instead.").arg(gone, other)},
+                        "is opened instead.").arg(gone, other), QString()},
         {"the demo project", {gone}, demo,
          QStringLiteral("Unattended start: the most recent project [%1] was not found; the demo project [%2] is "
-                        "opened instead.").arg(gone, demo)},
-        {"the most recent is there", {other, gone}, other, QString()},
+                        "opened instead.").arg(gone, demo), QString()},
+        {"the most recent is there", {other, gone}, other, QString(), QString()},
+        {"the project of a run that did not end is gone", {other}, other,
+         QStringLiteral("The previous run did not end cleanly, but its project [%1] was not found: it is not "
+                        "reopened.").arg(gone),
+         gone},
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
@@ -338,6 +343,8 @@ TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
         ASSERT_EQ(CSurveyApp::RecentFiles().mid(0, c.recent.size()), c.recent);
         WriteFile(demo, kUtmProject);
         QFile::remove(CSurveyApp::RunMarkerPath());
+        if (!c.marker.isEmpty())
+            WriteFile(CSurveyApp::RunMarkerPath(), c.marker.toUtf8() + '\n');
         QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
 
         CStartOptions start;
@@ -350,7 +357,8 @@ TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
         EXPECT_EQ(app.GetProjectPath().toStdString(), c.opened.toStdString());
         QStringList told;
         for (const QString& line : TraceText().split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("was not found")))
+            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("not found")) ||
+                line.contains(QStringLiteral("did not end cleanly")))
                 told << line.mid(line.indexOf(QStringLiteral("[Survey] "))).trimmed();
         EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
                   c.told.isEmpty() ? std::string() : (QStringLiteral("[Survey] ") + c.told).toStdString());

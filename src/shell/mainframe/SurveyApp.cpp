@@ -1040,6 +1040,8 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         other.Release(true);
     }
     m_heldRefusal.clear();
+    // Known before anything is told: unattended, what a box would say goes to standard error.
+    m_unattended = start.unattended;
     if (start.demo) {
         ConfigureDemoDevice();
         if (project.isEmpty())
@@ -1048,10 +1050,17 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
         Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
         project = crashed;
+    } else if (project.isEmpty() && !crashed.isEmpty()) {
+        // Its disk unmounted, say: the start goes on as if the run had ended, and says so.
+        const QString text = QStringLiteral("[Survey] The previous run did not end cleanly, but its project [%1] was not "
+                                            "found: it is not reopened.").arg(crashed);
+        if (m_unattended)
+            ReportError(LOG_WARNING | 8, 0, text);
+        else
+            Log(LOG_WARNING, text);
     }
 
     const bool headless = QGuiApplication::platformName().startsWith(QLatin1String("offscreen"));
-    m_unattended = start.unattended;
 
     m_ownedFrame = std::make_unique<CMainFrame>(this);
     bool opened = false;
