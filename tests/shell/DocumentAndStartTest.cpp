@@ -310,29 +310,64 @@ static QByteArray StandardErrorOf(const std::function<void()>& run)
 // An unattended start (no display, --record, --quit-after) whose most recent project is gone (its
 // disk unmounted) opens the next recent project that exists, else the demo project, and says so in
 // the log and on standard error: what it records goes somewhere else than whoever started it thinks.
+// So are the project of a run that did not end when it is gone, a recording that run cut short, and
+// a demo project that cannot be installed, where nobody is there to read a box.
 TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
 {
     const QString gone = bvtest::NewTempFolder(QStringLiteral("unmounted")) + QStringLiteral("/Survey/Survey.bvp");
     const QString other = QFileInfo(NewProject(QStringLiteral("StillThere"))).absoluteFilePath();
+    const QString raw = QFileInfo(other).absolutePath() + QStringLiteral("/RawData/RAW00011");
     const QString demo = GetDemoProjectPath();
+    const QString emptyRoot = bvtest::NewTempFolder(QStringLiteral("programWithoutDemo"));
     const struct {
         const char* name;
         QStringList recent;   // the recent list, most recent first
         QString opened;
-        QString told;         // the whole lines in the log, without their tag; empty: none
-        QString marker;       // the project a run that did not end left in the run marker
+        QStringList told;     // the whole lines in the log, without their tag, in order
+        QString marker;       // the run marker a run that did not end left: project, recording
+        bool demoInstalled = true;
+        int logOnly = 0;      // the first lines told are no failure: in the log only
     } cases[] = {
         {"the next recent project", {gone, other}, other,
-         QStringLiteral("Unattended start: the most recent project [%1] was not found; the next recent project [%2] "
-                        "is opened instead.").arg(gone, other), QString()},
+         {QStringLiteral("Unattended start: the most recent project [%1] was not found; the next recent project [%2] "
+                         "is opened instead.").arg(gone, other)},
+         QString()},
         {"the demo project", {gone}, demo,
-         QStringLiteral("Unattended start: the most recent project [%1] was not found; the demo project [%2] is "
-                        "opened instead.").arg(gone, demo), QString()},
-        {"the most recent is there", {other, gone}, other, QString(), QString()},
+         {QStringLiteral("Unattended start: the most recent project [%1] was not found; the demo project [%2] is "
+                         "opened instead.").arg(gone, demo)},
+         QString()},
+        {"the most recent is there", {other, gone}, other, {}, QString()},
         {"the project of a run that did not end is gone", {other}, other,
-         QStringLiteral("The previous run did not end cleanly, but its project [%1] was not found: it is not "
-                        "reopened.").arg(gone),
-         gone},
+         {QStringLiteral("The previous run did not end cleanly, but its project [%1] was not found: it is not "
+                         "reopened.").arg(gone)},
+         gone + QLatin1Char('\n')},
+        {"a recording cut short by a run that did not end", {}, other,
+         {QStringLiteral("The previous run did not end cleanly; reopening project: [%1].").arg(other),
+          QStringLiteral("Recording RAW00011 was cut short when the previous run ended: none of its records are on "
+                         "disk ([%1] was never written).").arg(raw)},
+         other + QLatin1Char('\n') + raw + QLatin1Char('\n'), true, 1},
+        {"no demo project to install", {gone}, QString(),
+         {QStringLiteral("The demo project cannot be installed: [%1/data/Demo/demo.bvp] is missing from the "
+                         "program's files.").arg(emptyRoot),
+          QStringLiteral("Unattended start: the most recent project [%1] was not found.").arg(gone),
+          QStringLiteral("Unattended start: no project could be opened; an untitled project is used.")},
+         QString(), false, 0},
+    };
+    // The lines of the log and of standard error that this start tells.
+    const auto toldIn = [](const QString& text, const QString& prefix) {
+        QStringList lines;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("not found")) ||
+                line.contains(QStringLiteral("did not end cleanly")) || line.contains(QStringLiteral("cut short")) ||
+                line.contains(QStringLiteral("cannot be installed")))
+                lines << line.mid(std::max<qsizetype>(0, line.indexOf(prefix))).trimmed();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto expected = [](const QStringList& told, const QString& prefix) {
+        QStringList lines;
+        for (const QString& line : told)
+            lines << prefix + line;
+        return lines.join(QLatin1Char('\n')).toStdString();
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
@@ -341,10 +376,15 @@ TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
         for (qsizetype i = c.recent.size() - 1; i >= 0; --i)
             CSurveyApp::AddRecentFile(c.recent[i]);
         ASSERT_EQ(CSurveyApp::RecentFiles().mid(0, c.recent.size()), c.recent);
-        WriteFile(demo, kUtmProject);
+        QDir(QFileInfo(demo).absolutePath()).removeRecursively();
+        if (c.demoInstalled)
+            WriteFile(demo, kUtmProject);
+        else
+            bvplatform::SetProgramRootOverride(emptyRoot);
         QFile::remove(CSurveyApp::RunMarkerPath());
         if (!c.marker.isEmpty())
-            WriteFile(CSurveyApp::RunMarkerPath(), c.marker.toUtf8() + '\n');
+            WriteFile(CSurveyApp::RunMarkerPath(), c.marker.toUtf8());
+        bvtrace::WaitForTraceWriters(10000);
         QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
 
         CStartOptions start;
@@ -353,25 +393,17 @@ TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
         CShellProjectObjects objects(app);
         bool started = false;
         const QByteArray errors = StandardErrorOf([&] { started = app.InitInstance(start); });
+        bvplatform::SetProgramRootOverride(bvtest::StageDir());
         ASSERT_TRUE(started);
         EXPECT_EQ(app.GetProjectPath().toStdString(), c.opened.toStdString());
-        QStringList told;
-        for (const QString& line : TraceText().split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("not found")) ||
-                line.contains(QStringLiteral("did not end cleanly")))
-                told << line.mid(line.indexOf(QStringLiteral("[Survey] "))).trimmed();
-        EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
-                  c.told.isEmpty() ? std::string() : (QStringLiteral("[Survey] ") + c.told).toStdString());
+        EXPECT_EQ(toldIn(TraceText(), QStringLiteral("[Survey] ")), expected(c.told, QStringLiteral("[Survey] ")));
         // The program's own lines on standard error (the window system may add its warnings).
-        QStringList own;
-        for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("Bathovista: ")))
-                own << line;
-        EXPECT_EQ(own.join(QLatin1Char('\n')).toStdString(),
-                  c.told.isEmpty() ? std::string() : (QStringLiteral("Bathovista: ") + c.told).toStdString());
+        EXPECT_EQ(toldIn(QString::fromUtf8(errors), QStringLiteral("Bathovista: ")),
+                  expected(c.told.mid(c.logOnly), QStringLiteral("Bathovista: ")));
         app.ExitInstance();
     }
     CProfile::DeleteSection(QStringLiteral("Recent File List"));
+    WriteFile(demo, kUtmProject);
 }
 
 // A run that ended while recording leaves the RAW file it was writing in the run marker; the next

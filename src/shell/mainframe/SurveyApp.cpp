@@ -911,7 +911,8 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
                          "disk ([%2] was never written).").arg(name, rawPath)
         : QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] holds %3 records on "
                          "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records);
-    ReportError(LOG_WARNING | (m_unattended ? 0 : 8), 0, text);
+    // A box when someone is there, else standard error (and the log either way).
+    ReportError(LOG_WARNING | 8, 0, text);
 }
 
 QString CSurveyApp::InstallDemoProject()
@@ -921,10 +922,13 @@ QString CSurveyApp::InstallDemoProject()
         return target;
     const QString source = bvplatform::FactoryFilePath(QStringLiteral("Demo"));
     const QString folder = QFileInfo(target).absolutePath();
+    const QString sourceProject = source + QLatin1Char('/') + QFileInfo(target).fileName();
     QStringList copied, failed;
     int files = 0;
+    // Nothing is copied from factory files that lack the project file itself.
+    const bool complete = QFileInfo::exists(sourceProject);
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (complete && it.hasNext()) {
         const QString file = it.next();
         const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
         ++files;
@@ -937,7 +941,10 @@ QString CSurveyApp::InstallDemoProject()
             copied << copy;
     }
     QString failure;
-    if (!failed.isEmpty()) {
+    if (!complete) {
+        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] is missing from the program's files.")
+                      .arg(sourceProject);
+    } else if (!failed.isEmpty()) {
         // A demo missing some of its files would open as if whole: the files copied now are removed,
         // so the next start installs it again.
         for (const QString& copy : copied)
@@ -951,11 +958,16 @@ QString CSurveyApp::InstallDemoProject()
     } else if (!CreateProjectFolders(folder)) {
         failure = QStringLiteral("[Survey] The demo project's folders cannot be created in [%1].").arg(folder);
     } else if (!QFileInfo::exists(target)) {
-        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] is missing from the program's files.")
-                      .arg(source + QLatin1Char('/') + QFileInfo(target).fileName());
+        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] was not copied to [%2].")
+                      .arg(sourceProject, target);
     }
     if (failure.isEmpty())
         return target;
+    if (CSurveyApp* app = GetApp(); app && app->IsUnattended()) {
+        // Nobody is there to read a box: the log and standard error.
+        app->ReportError(LOG_ERROR | 8, 0, failure);
+        return QString();
+    }
     AppServices().WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), failure);
     // Told in a box once the main window is up (this runs before it exists).
     QMetaObject::invokeMethod(
@@ -1099,7 +1111,8 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         }
     }
     if (!opened && m_unattended) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
+        ReportError(LOG_WARNING | 8, 0,
+                    QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
         m_doc->DeleteContents();
     } else if (!opened) {
         m_doc->OnNewDocument();
