@@ -1219,7 +1219,18 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
         EXPECT_TRUE(PumpUntil([&] { return wrong().isEmpty(); }, 5000))
             << "the Simulator's frame " << text(w->frameGeometry()) << " in the available " << text(run.screen)
             << " below the bars at " << run.barsBottom << ": " << wrong().toStdString();
-        SaveScreen(w, QStringLiteral("Simulator_stored_place_%1").arg(int(&c - cases)));
+        // The two windows drawn at their places on the screen, the Simulator's frame outlined.
+        CMainFrame* frame = run.app->GetMainFrame();
+        QImage desktop(frame->screen()->geometry().size(), QImage::Format_RGB32);
+        desktop.fill(QColor(40, 60, 90));
+        {
+            QPainter painter(&desktop);
+            painter.drawPixmap(frame->geometry().topLeft(), frame->grab());
+            painter.drawPixmap(w->geometry().topLeft(), w->grab());
+            painter.setPen(Qt::red);
+            painter.drawRect(w->frameGeometry().adjusted(0, 0, -1, -1));
+        }
+        SaveScreen(desktop, QStringLiteral("Simulator_stored_place_%1_desktop").arg(int(&c - cases)));
         end(run);
     }
     CProfile::DeleteSection(QStringLiteral("Simulator"));
