@@ -6,11 +6,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,6 +98,11 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
     setObjectName(QStringLiteral("SimulatorWindow"));
     setWindowTitle(QStringLiteral("Tervaloquine Bathovista Simulator"));
     setModal(false);
+    // A drag sends a move for every step: the place is stored once the window has come to rest.
+    m_placementSave = new QTimer(this);
+    m_placementSave->setSingleShot(true);
+    m_placementSave->setInterval(500);
+    connect(m_placementSave, &QTimer::timeout, this, [this]() { StorePlacement(); });
     auto* window = new QVBoxLayout(this);
     // The values, the help text and the link scroll in a window made lower than they are (a screen
     // too low for them below the main window's bars); the buttons stay below them.
@@ -229,8 +236,38 @@ CDialogConfig::CDialogConfig(CSimulatorApp* app, QWidget* parent)
 
 CDialogConfig::~CDialogConfig()
 {
+    // A move made just before the end is kept too.
+    if (m_placementSave && m_placementSave->isActive()) {
+        m_placementSave->stop();
+        StorePlacement();
+    }
     if (m_app)
         m_app->simulation.SetRunning(false);
+}
+
+void CDialogConfig::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    PlacementChanged();
+}
+
+void CDialogConfig::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlacementChanged();
+}
+
+void CDialogConfig::PlacementChanged()
+{
+    // Only a place the window has been seen at: the placement made while it loads is not one.
+    if (m_placementSave && isVisible() && !m_loading)
+        m_placementSave->start();
+}
+
+void CDialogConfig::StorePlacement()
+{
+    if (m_app)
+        SaveWindowPlacement(this, QStringLiteral("Simulator"));
 }
 
 void CDialogConfig::PublishValues()

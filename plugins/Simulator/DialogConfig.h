@@ -17,6 +17,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QMoveEvent;
+class QResizeEvent;
+class QTimer;
 
 class CDialogConfig : public QDialog {
 public:
@@ -43,6 +46,12 @@ public:
     // The window has no close button; Escape does not close it either.
     void reject() override {}
 
+protected:
+    // A move or resize by the user (or the window manager) stores the window's place shortly after
+    // it ends, and at the latest when the window goes, so that the next start shows it there.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
     CDeviceConfig config;
 
 private:
@@ -51,6 +60,8 @@ private:
         QString* text;
     };
     void ReadControls();
+    void PlacementChanged();
+    void StorePlacement();
     void ShowMembers();
     QLineEdit* AddValue(class QGridLayout* grid, int row, int id, const QString& label, const QString& unit,
                         QString* member, int spinId, QLabel** labelOut = nullptr, QLabel** unitOut = nullptr);
@@ -58,6 +69,7 @@ private:
     CSimulatorApp* m_app;
     bool m_loading = false;
     bool m_placementRestored = false;
+    QTimer* m_placementSave = nullptr;   // the pending store of a moved or resized window's place
     QString m_heading = QStringLiteral("0.0"), m_speed = QStringLiteral("0.0"), m_depthHi = QStringLiteral("0.00"),
             m_depthLo = QStringLiteral("0.00"), m_roll = QStringLiteral("0.0"), m_pitch = QStringLiteral("0.0"),
             m_heave = QStringLiteral("0.00"), m_elevation = QStringLiteral("0.00"),

@@ -58,11 +58,9 @@ void CSimulatorApp::OnCreateWindow()
     QWidget* owner = HostMainWindow(hostWindow.load());
     window = new CDialogConfig(this, owner);
     // The first time, below the main window's bars rather than centred over it, where a window as
-    // high as this one would cover them.
-    if (window->PlacementRestored())
-        window->show();
-    else
-        ShowBelowHostBars(window, owner);
+    // high as this one would cover them; later at its stored place, brought below the bars and onto
+    // the screen as it is now (the place may have been stored on a larger screen).
+    ShowBelowHostBars(window, owner, window->PlacementRestored());
 }
 
 void CSimulatorApp::OnDestroyWindow()

@@ -21,8 +21,12 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
 #include <cwchar>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -279,6 +283,127 @@ TEST(Start, TheProjectAStartOpens)
         EXPECT_FALSE(QFileInfo::exists(CSurveyApp::RunMarkerPath()));
     }
     SetRecentOnStartup(false);
+}
+
+// What the program writes to standard error while the call runs (the descriptor itself is redirected,
+// as whoever started the run would see it).
+static QByteArray StandardErrorOf(const std::function<void()>& run)
+{
+    const QString path = bvtest::NewTempFolder(QStringLiteral("stderr")) + QStringLiteral("/stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (saved < 0 || file < 0) {
+        ADD_FAILURE() << "standard error cannot be redirected";
+        run();
+        return {};
+    }
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    return ReadFile(path);
+}
+
+// An unattended start (no display, --record, --quit-after) whose most recent project is gone (its
+// disk unmounted) opens the next recent project that exists, else the demo project, and says so in
+// the log and on standard error: what it records goes somewhere else than whoever started it thinks.
+// So are the project of a run that did not end when it is gone, a recording that run cut short, and
+// a demo project that cannot be installed, where nobody is there to read a box.
+TEST(Start, AnUnattendedStartTellsWhichProjectItOpensWhenTheMostRecentIsGone)
+{
+    const QString gone = bvtest::NewTempFolder(QStringLiteral("unmounted")) + QStringLiteral("/Survey/Survey.bvp");
+    const QString other = QFileInfo(NewProject(QStringLiteral("StillThere"))).absoluteFilePath();
+    const QString raw = QFileInfo(other).absolutePath() + QStringLiteral("/RawData/RAW00011");
+    const QString demo = GetDemoProjectPath();
+    const QString emptyRoot = bvtest::NewTempFolder(QStringLiteral("programWithoutDemo"));
+    const struct {
+        const char* name;
+        QStringList recent;   // the recent list, most recent first
+        QString opened;
+        QStringList told;     // the whole lines in the log, without their tag, in order
+        QString marker;       // the run marker a run that did not end left: project, recording
+        bool demoInstalled = true;
+        int logOnly = 0;      // the first lines told are no failure: in the log only
+    } cases[] = {
+        {"the next recent project", {gone, other}, other,
+         {QStringLiteral("Unattended start: the most recent project [%1] was not found; the next recent project [%2] "
+                         "is opened instead.").arg(gone, other)},
+         QString()},
+        {"the demo project", {gone}, demo,
+         {QStringLiteral("Unattended start: the most recent project [%1] was not found; the demo project [%2] is "
+                         "opened instead.").arg(gone, demo)},
+         QString()},
+        {"the most recent is there", {other, gone}, other, {}, QString()},
+        {"the project of a run that did not end is gone", {other}, other,
+         {QStringLiteral("The previous run did not end cleanly, but its project [%1] was not found: it is not "
+                         "reopened.").arg(gone)},
+         gone + QLatin1Char('\n')},
+        {"a recording cut short by a run that did not end", {}, other,
+         {QStringLiteral("The previous run did not end cleanly; reopening project: [%1].").arg(other),
+          QStringLiteral("Recording RAW00011 was cut short when the previous run ended: none of its records are on "
+                         "disk ([%1] was never written).").arg(raw)},
+         other + QLatin1Char('\n') + raw + QLatin1Char('\n'), true, 1},
+        {"no demo project to install", {gone}, QString(),
+         {QStringLiteral("The demo project cannot be installed: [%1/data/Demo/demo.bvp] is missing from the "
+                         "program's files.").arg(emptyRoot),
+          QStringLiteral("Unattended start: the most recent project [%1] was not found.").arg(gone),
+          QStringLiteral("Unattended start: no project could be opened; an untitled project is used.")},
+         QString(), false, 0},
+    };
+    // The lines of the log and of standard error that this start tells.
+    const auto toldIn = [](const QString& text, const QString& prefix) {
+        QStringList lines;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Unattended start")) || line.contains(QStringLiteral("not found")) ||
+                line.contains(QStringLiteral("did not end cleanly")) || line.contains(QStringLiteral("cut short")) ||
+                line.contains(QStringLiteral("cannot be installed")))
+                lines << line.mid(std::max<qsizetype>(0, line.indexOf(prefix))).trimmed();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto expected = [](const QStringList& told, const QString& prefix) {
+        QStringList lines;
+        for (const QString& line : told)
+            lines << prefix + line;
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProfile::DeleteSection(QStringLiteral("Recent File List"));
+        for (qsizetype i = c.recent.size() - 1; i >= 0; --i)
+            CSurveyApp::AddRecentFile(c.recent[i]);
+        ASSERT_EQ(CSurveyApp::RecentFiles().mid(0, c.recent.size()), c.recent);
+        QDir(QFileInfo(demo).absolutePath()).removeRecursively();
+        if (c.demoInstalled)
+            WriteFile(demo, kUtmProject);
+        else
+            bvplatform::SetProgramRootOverride(emptyRoot);
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        if (!c.marker.isEmpty())
+            WriteFile(CSurveyApp::RunMarkerPath(), c.marker.toUtf8());
+        bvtrace::WaitForTraceWriters(10000);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+
+        CStartOptions start;
+        start.unattended = true;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        bool started = false;
+        const QByteArray errors = StandardErrorOf([&] { started = app.InitInstance(start); });
+        bvplatform::SetProgramRootOverride(bvtest::StageDir());
+        ASSERT_TRUE(started);
+        EXPECT_EQ(app.GetProjectPath().toStdString(), c.opened.toStdString());
+        EXPECT_EQ(toldIn(TraceText(), QStringLiteral("[Survey] ")), expected(c.told, QStringLiteral("[Survey] ")));
+        // The program's own lines on standard error (the window system may add its warnings).
+        EXPECT_EQ(toldIn(QString::fromUtf8(errors), QStringLiteral("Bathovista: ")),
+                  expected(c.told.mid(c.logOnly), QStringLiteral("Bathovista: ")));
+        app.ExitInstance();
+    }
+    CProfile::DeleteSection(QStringLiteral("Recent File List"));
+    WriteFile(demo, kUtmProject);
 }
 
 // A run that ended while recording leaves the RAW file it was writing in the run marker; the next
@@ -943,6 +1068,175 @@ TEST(Start, TheSimulatorsFirstPlaceIsClearOfTheMenuBarAndToolBars)
     CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
 }
 
+// The Simulator's window comes back where the surveyor left it: a move (and a resize) is stored, also
+// when the program ends at once after it. A place stored on a larger screen, or over the bars, comes
+// back inside the screen's available area and below the main window's menu bar and tool bars, frame
+// included, as near to it as they allow.
+TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
+{
+    const QString project = QFileInfo(NewProject(QStringLiteral("KeptPlace"))).absoluteFilePath();
+    SetRecentOnStartup(false);
+    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    // One start of the program with the Simulator as device, the window once it has settled.
+    struct Run {
+        std::unique_ptr<CSurveyApp> app;
+        std::unique_ptr<CShellProjectObjects> objects;
+        QWidget* simulator = nullptr;
+        QRect screen;   // the available area
+        int barsBottom = -1;   // the lowest line of the menu bar and the top tool bars
+    };
+    const auto begin = [&](Run& run) {
+        QFile::remove(CSurveyApp::RunMarkerPath());
+        CStartOptions start;
+        start.projectPath = project;
+        start.demo = true;
+        run.app = std::make_unique<CSurveyApp>();
+        run.objects = std::make_unique<CShellProjectObjects>(*run.app);
+        ASSERT_TRUE(run.app->InitInstance(start));
+        CMainFrame* frame = run.app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
+                run.simulator = w;
+        ASSERT_NE(run.simulator, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(run.simulator));
+        run.screen = frame->screen()->availableGeometry();
+        if (frame->isMaximized()) {
+            EXPECT_TRUE(PumpUntil([&] { return frame->frameGeometry() == run.screen; }, 5000));
+        }
+        run.barsBottom = global(frame->menuBar()).bottom();
+        for (QToolBar* bar : frame->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->parentWidget() == frame && frame->toolBarArea(bar) == Qt::TopToolBarArea)
+                run.barsBottom = std::max(run.barsBottom, global(bar).bottom());
+    };
+    const auto end = [](Run& run) {
+        run.app->StopPlugins();
+        run.app->ExitInstance();
+        run.objects.reset();
+        run.app.reset();
+    };
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+
+    // Moved and made lower by the surveyor, then the program ends: at once, or after a moment.
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "ended at once after the move" : "ended a moment after the move");
+        CProfile::DeleteSection(QStringLiteral("Simulator"));
+        CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+        QRect left;
+        {
+            Run run;
+            begin(run);
+            if (HasFatalFailure())
+                return;
+            QWidget* w = run.simulator;
+            const QRect first = w->frameGeometry();
+            EXPECT_TRUE(PumpUntil([&] { return run.screen.contains(w->frameGeometry()); }, 5000));
+            const QMargins frame(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
+                                 w->frameGeometry().right() - w->geometry().right(),
+                                 w->frameGeometry().bottom() - w->geometry().bottom());
+            const int minimum = std::max(w->minimumHeight(), w->minimumSizeHint().height());
+            const int height = std::max(minimum, w->height() - 60);
+            ASSERT_LT(height, w->height()) << "the window is already at its minimum height";
+            // Lower by up to 60 and down by as much, and 40 to the side that has room.
+            const int dx = w->frameGeometry().left() - 40 >= run.screen.left() ? -40 : 40;
+            const QRect moved(w->geometry().topLeft() + QPoint(dx, w->height() - height), QSize(w->width(), height));
+            ASSERT_TRUE(run.screen.contains(moved.marginsAdded(frame)));
+            w->setGeometry(moved);
+            EXPECT_TRUE(PumpUntil([&] { return w->geometry() == moved; }, 5000))
+                << "the window is at " << text(w->geometry()) << ", not at " << text(moved);
+            if (!atOnce)
+                QTest::qWait(1500);
+            left = w->frameGeometry();
+            EXPECT_NE(left, first);
+            end(run);
+        }
+        Run run;
+        begin(run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(PumpUntil([&] { return run.simulator->frameGeometry() == left; }, 5000))
+            << "the next start shows the Simulator at " << text(run.simulator->frameGeometry()) << ", it was left at "
+            << text(left);
+        end(run);
+    }
+
+    // Stored places the screen or the bars leave no room for, as a placement record of 44 bytes:
+    // show command, then the normal rectangle (left, top, right, bottom) at byte 28.
+    const auto store = [](const QRect& r) {
+        QByteArray record(44, '\0');
+        const qint32 words[] = {44, 0, 1, 0, 0, 0, 0, r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        for (int i = 0; i < 11; ++i)
+            qToLittleEndian<qint32>(words[i], record.data() + 4 * i);
+        CProfile::WriteBinary(QStringLiteral("Simulator"), QStringLiteral("WindowPlacement"), record);
+    };
+    // Where the window comes back: at the stored left (the window's own, inside its frame), or its
+    // frame at an edge of the available area, or just below the bars.
+    enum Edge { KeptLeft, AtLeft, AtRight, AtTop, AtBottom };
+    const struct {
+        const char* name;
+        QPoint at;                  // the stored place, relative to the available area's top left
+        Edge horizontal, vertical;
+    } cases[] = {
+        {"stored on a larger screen, beyond this one's right and bottom", {2400, 1500}, AtRight, AtBottom},
+        {"stored at the top of the screen, over the menu bar", {60, 0}, KeptLeft, AtTop},
+        {"stored above and left of the screen", {-300, -700}, AtLeft, AtTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProfile::DeleteSection(QStringLiteral("Simulator"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        store(QRect(area.topLeft() + c.at, QSize(420, 2000)));
+        Run run;
+        begin(run);
+        if (HasFatalFailure())
+            return;
+        QWidget* w = run.simulator;
+        const auto wrong = [&] {
+            const QRect f = w->frameGeometry();
+            QStringList faults;
+            if (!run.screen.contains(f))
+                faults << QStringLiteral("not inside the available area");
+            if (f.top() <= run.barsBottom)
+                faults << QStringLiteral("over the bars");
+            if (c.horizontal == KeptLeft && w->geometry().left() != area.left() + c.at.x())
+                faults << QStringLiteral("moved sideways");
+            if (c.horizontal == AtLeft && f.left() != run.screen.left())
+                faults << QStringLiteral("not at the left edge");
+            if (c.horizontal == AtRight && f.right() != run.screen.right())
+                faults << QStringLiteral("not at the right edge");
+            const int roomTop = run.barsBottom + 1;
+            if (c.vertical == AtTop && f.top() != roomTop)
+                faults << QStringLiteral("not just below the bars");
+            if (c.vertical == AtBottom && f.bottom() != run.screen.bottom())
+                faults << QStringLiteral("not at the bottom");
+            if (w->height() < std::max(w->minimumHeight(), w->minimumSizeHint().height()))
+                faults << QStringLiteral("below its minimum height");
+            return faults.join(QStringLiteral(", "));
+        };
+        EXPECT_TRUE(PumpUntil([&] { return wrong().isEmpty(); }, 5000))
+            << "the Simulator's frame " << text(w->frameGeometry()) << " in the available " << text(run.screen)
+            << " below the bars at " << run.barsBottom << ": " << wrong().toStdString();
+        // The two windows drawn at their places on the screen, the Simulator's frame outlined.
+        CMainFrame* frame = run.app->GetMainFrame();
+        QImage desktop(frame->screen()->geometry().size(), QImage::Format_RGB32);
+        desktop.fill(QColor(40, 60, 90));
+        {
+            QPainter painter(&desktop);
+            painter.drawPixmap(frame->geometry().topLeft(), frame->grab());
+            painter.drawPixmap(w->geometry().topLeft(), w->grab());
+            painter.setPen(Qt::red);
+            painter.drawRect(w->frameGeometry().adjusted(0, 0, -1, -1));
+        }
+        SaveScreen(desktop, QStringLiteral("Simulator_stored_place_%1_desktop").arg(int(&c - cases)));
+        end(run);
+    }
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+}
+
 // Two boxes at start (a recording cut short by the last run, a damaged configuration) open one
 // after the other at the same place, never one over the other; the devices start once the last
 // is answered. The damaged file is kept once, however often the start meets it.
@@ -988,6 +1282,10 @@ TEST(Start, BoxesAtStartComeOneAfterTheOther)
         WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + raw.toUtf8() + '\n');
         CStartOptions start;
         start.projectPath = project;
+        // The log keeps its last 200 entries: counted from an empty log, the count cannot stand still
+        // because the tests before filled it.
+        bvtrace::WaitForTraceWriters(10000);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
         CSurveyApp app;
         CShellProjectObjects objects(app);
         const qsizetype startsBefore = TraceText().count(started);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 QWidget* HostMainWindow(HWND host)
 {
@@ -61,8 +62,9 @@ QRect RoomBesideBars(const QWidget* owner)
 // once the user has moved or resized it.
 class CBelowHostBars : public QObject {
 public:
-    CBelowHostBars(QWidget* window, QWidget* owner)
-        : QObject(window), m_window(window), m_owner(owner), m_height(window->height())
+    CBelowHostBars(QWidget* window, QWidget* owner, bool keepPlace)
+        : QObject(window), m_window(window), m_owner(owner), m_height(window->height()),
+          m_wanted(keepPlace ? std::optional<QPoint>(window->geometry().topLeft()) : std::nullopt)
     {
         m_placed << window->geometry();
         owner->installEventFilter(this);
@@ -81,9 +83,14 @@ public:
         const int minimum = std::max(m_window->minimumHeight(), m_window->minimumSizeHint().height());
         const int height = std::max(std::min(m_height, room.height() - frame.top() - frame.bottom()), minimum);
         const int frameWidth = width + frame.left() + frame.right();
-        const int left = std::clamp(m_owner->frameGeometry().center().x() - frameWidth / 2, room.left(),
-                                    std::max(room.left(), room.right() + 1 - frameWidth));
-        const QRect placed(left + frame.left(), room.top() + frame.top(), width, height);
+        const int frameHeight = height + frame.top() + frame.bottom();
+        // The frame's wanted top left: the stored place (the window's own top left, inside its frame),
+        // else centred across the owner at the top of the room.
+        const QPoint wanted = m_wanted ? *m_wanted - QPoint(frame.left(), frame.top())
+                                       : QPoint(m_owner->frameGeometry().center().x() - frameWidth / 2, room.top());
+        const int left = std::clamp(wanted.x(), room.left(), std::max(room.left(), room.right() + 1 - frameWidth));
+        const int top = std::clamp(wanted.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frameHeight));
+        const QRect placed(left + frame.left(), top + frame.top(), width, height);
         if (!m_placed.contains(placed))
             m_placed << placed;
         if (placed != m_window->geometry())
@@ -105,8 +112,10 @@ protected:
         } else if (m_handle && watched == m_handle && type == QEvent::Expose && m_handle->isExposed()) {
             Place();
         } else if (watched == m_window && (type == QEvent::Move || type == QEvent::Resize) && m_window->isVisible() &&
-                   !m_placed.contains(m_window->geometry())) {
-            // Moved or resized by the user: the window stays where it was put.
+                   m_handle && m_handle->isExposed() && !m_placed.contains(m_window->geometry())) {
+            // Moved or resized by the user: the window stays where it was put. Not before the window
+            // is on the screen: until then the window system may shift it (a window placed at the
+            // screen's edge before its frame is known moves by the frame), and nobody can drag it.
             deleteLater();
             m_owner = nullptr;
         }
@@ -128,17 +137,19 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<QWindow> m_handle;
     int m_height;              // the window's own height, which a low room lowers
+    std::optional<QPoint> m_wanted;   // the window's stored place (its top left), when it has one
     QList<QRect> m_placed;     // every geometry asked for: the window manager may answer late
 };
 
 } // namespace
 
-void ShowBelowHostBars(QWidget* window, QWidget* owner)
+void ShowBelowHostBars(QWidget* window, QWidget* owner, bool keepPlace)
 {
     if (!window)
         return;
-    if (owner) {
-        auto* placement = new CBelowHostBars(window, owner);
+    // A window stored maximised fills the screen as the window manager lays it out.
+    if (owner && !(keepPlace && window->isMaximized())) {
+        auto* placement = new CBelowHostBars(window, owner, keepPlace);
         placement->Place();
     }
     window->show();

@@ -911,7 +911,8 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
                          "disk ([%2] was never written).").arg(name, rawPath)
         : QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] holds %3 records on "
                          "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records);
-    ReportError(LOG_WARNING | (m_unattended ? 0 : 8), 0, text);
+    // A box when someone is there, else standard error (and the log either way).
+    ReportError(LOG_WARNING | 8, 0, text);
 }
 
 QString CSurveyApp::InstallDemoProject()
@@ -921,10 +922,13 @@ QString CSurveyApp::InstallDemoProject()
         return target;
     const QString source = bvplatform::FactoryFilePath(QStringLiteral("Demo"));
     const QString folder = QFileInfo(target).absolutePath();
+    const QString sourceProject = source + QLatin1Char('/') + QFileInfo(target).fileName();
     QStringList copied, failed;
     int files = 0;
+    // Nothing is copied from factory files that lack the project file itself.
+    const bool complete = QFileInfo::exists(sourceProject);
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (complete && it.hasNext()) {
         const QString file = it.next();
         const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
         ++files;
@@ -937,7 +941,10 @@ QString CSurveyApp::InstallDemoProject()
             copied << copy;
     }
     QString failure;
-    if (!failed.isEmpty()) {
+    if (!complete) {
+        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] is missing from the program's files.")
+                      .arg(sourceProject);
+    } else if (!failed.isEmpty()) {
         // A demo missing some of its files would open as if whole: the files copied now are removed,
         // so the next start installs it again.
         for (const QString& copy : copied)
@@ -951,11 +958,16 @@ QString CSurveyApp::InstallDemoProject()
     } else if (!CreateProjectFolders(folder)) {
         failure = QStringLiteral("[Survey] The demo project's folders cannot be created in [%1].").arg(folder);
     } else if (!QFileInfo::exists(target)) {
-        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] is missing from the program's files.")
-                      .arg(source + QLatin1Char('/') + QFileInfo(target).fileName());
+        failure = QStringLiteral("[Survey] The demo project cannot be installed: [%1] was not copied to [%2].")
+                      .arg(sourceProject, target);
     }
     if (failure.isEmpty())
         return target;
+    if (CSurveyApp* app = GetApp(); app && app->IsUnattended()) {
+        // Nobody is there to read a box: the log and standard error.
+        app->ReportError(LOG_ERROR | 8, 0, failure);
+        return QString();
+    }
     AppServices().WriteLog(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), failure);
     // Told in a box once the main window is up (this runs before it exists).
     QMetaObject::invokeMethod(
@@ -1040,6 +1052,8 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         other.Release(true);
     }
     m_heldRefusal.clear();
+    // Known before anything is told: unattended, what a box would say goes to standard error.
+    m_unattended = start.unattended;
     if (start.demo) {
         ConfigureDemoDevice();
         if (project.isEmpty())
@@ -1048,10 +1062,17 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     if (project.isEmpty() && !crashed.isEmpty() && QFileInfo::exists(crashed)) {
         Log(LOG_WARNING, QStringLiteral("[Survey] The previous run did not end cleanly; reopening project: [%1].").arg(crashed));
         project = crashed;
+    } else if (project.isEmpty() && !crashed.isEmpty()) {
+        // Its disk unmounted, say: the start goes on as if the run had ended, and says so.
+        const QString text = QStringLiteral("[Survey] The previous run did not end cleanly, but its project [%1] was not "
+                                            "found: it is not reopened.").arg(crashed);
+        if (m_unattended)
+            ReportError(LOG_WARNING | 8, 0, text);
+        else
+            Log(LOG_WARNING, text);
     }
 
     const bool headless = QGuiApplication::platformName().startsWith(QLatin1String("offscreen"));
-    m_unattended = start.unattended;
 
     m_ownedFrame = std::make_unique<CMainFrame>(this);
     bool opened = false;
@@ -1061,16 +1082,37 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
         // Unattended, the most recent project that still exists stands in for the "Create new
         // project" dialog, and the demo project when there is none.
         QString recent;
-        for (const QString& path : RecentFiles())
-            if (recent.isEmpty() && !path.isEmpty() && (QFileInfo::exists(path) || !m_unattended))
+        QString gone;   // the most recent project, when it is not where the list says (a disk unmounted)
+        for (const QString& path : RecentFiles()) {
+            if (!recent.isEmpty() || path.isEmpty())
+                continue;
+            if (QFileInfo::exists(path) || !m_unattended)
                 recent = path;
-        if (recent.isEmpty())
+            else if (gone.isEmpty())
+                gone = path;
+        }
+        const bool demo = recent.isEmpty();
+        if (demo)
             recent = m_unattended ? InstallDemoProject() : GetDemoProjectPath();
         if (!recent.isEmpty() && QFileInfo::exists(recent))
             opened = m_doc->OnOpenDocument(recent);
+        else if (!demo)
+            Log(LOG_WARNING, QStringLiteral("[Survey] The most recent project [%1] was not found; a new project is "
+                                            "started instead.").arg(recent));
+        if (!gone.isEmpty()) {
+            // Whoever started the run learns that what it records goes elsewhere than it thought.
+            const QString text = opened
+                ? QStringLiteral("[Survey] Unattended start: the most recent project [%1] was not found; the %2 [%3] "
+                                 "is opened instead.")
+                      .arg(gone, demo ? QStringLiteral("demo project") : QStringLiteral("next recent project"),
+                           GetProjectPath())
+                : QStringLiteral("[Survey] Unattended start: the most recent project [%1] was not found.").arg(gone);
+            ReportError(LOG_WARNING | 8, 0, text);
+        }
     }
     if (!opened && m_unattended) {
-        Log(LOG_WARNING, QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
+        ReportError(LOG_WARNING | 8, 0,
+                    QStringLiteral("[Survey] Unattended start: no project could be opened; an untitled project is used."));
         m_doc->DeleteContents();
     } else if (!opened) {
         m_doc->OnNewDocument();
