@@ -21,7 +21,8 @@
 // free number. A rescue marker ("NAME.rescued") left as a ".new-" copy takes the marker's place
 // when it is whole and there is none, and is removed otherwise.
 //
-// Every step is logged. A step that fails leaves both files as they were and is told.
+// Every step is logged. A step that fails leaves both files as they were and is told. A temporary
+// named with this program's own process number is left alone: it may be a save of its own at work.
 #include <QString>
 #include <QStringList>
 

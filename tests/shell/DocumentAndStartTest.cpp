@@ -301,6 +301,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         bool onDisk;
         QString recording;   // the marker's second line
         QString told;        // empty: nothing is told
+        QByteArray leftover = {};   // what a save of it that did not end left beside it
     } cases[] = {
         {"reopened project", QString(), true, raw,
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
@@ -311,13 +312,24 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: none of its records are on disk "
                         "([%1] was never written).").arg(raw)},
         {"not recording", QString(), true, QString(), QString()},
+        // Settled when its own project opens, under its lock; told meanwhile.
+        {"another project opens, a save that did not end left more", other, true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is lost. A save of it that did not end left its records on disk "
+                        "as well ([%1.new-2736-sijk4g] holds 4); they come into the project when it is opened next.")
+             .arg(raw),
+         records + "POS 00000003 00000005 1700000003.500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 "
+                   "52.100000000 123456.700\n"},
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(raw);
+        QFile::remove(raw + QStringLiteral(".new-2736-sijk4g"));
         if (c.onDisk)
             WriteFile(raw, records);
+        if (!c.leftover.isEmpty())
+            WriteFile(raw + QStringLiteral(".new-2736-sijk4g"), c.leftover);
         WriteFile(CSurveyApp::RunMarkerPath(), crashed.toUtf8() + '\n' + (c.recording.isEmpty() ? QByteArray() : c.recording.toUtf8() + '\n'));
 
         CStartOptions start;
