@@ -14,6 +14,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 CRawDataFiles::CRawDataFiles() = default;
 
@@ -79,8 +80,12 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
     QSet<QString> onDisk;
     for (const QString& other : QStringList{folder + QStringLiteral("/RawData")} + CRawDataRescue::FoldersOf(folder))
         for (const QString& entry :
-             QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            onDisk.insert(entry);
+             QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            // What a writer left that did not end (settled when the project opens, or left when
+            // that failed) keeps the name it was written for.
+            QString target;
+            onDisk.insert(IsWholeFileTemporary(entry, &target) ? target : entry);
+        }
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
         const QString path = folder + QStringLiteral("/RawData/") + name;
@@ -141,6 +146,10 @@ void CRawDataFiles::LoadFolder(const QString& folder, bool read)
     const QFileInfoList entries =
         dir.entryInfoList({QStringLiteral("RAW*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
+        // The whole-file writer's temporaries are no recordings (what a writer that did not end
+        // left is settled before the folder is read: CRawDataLeftovers).
+        if (IsWholeFileTemporary(entry.fileName()))
+            continue;
         auto* file = new CRawDataFile;
         file->path = AppendBackslash(folder) + entry.fileName();
         file->name = entry.fileName();

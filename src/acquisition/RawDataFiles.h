@@ -29,7 +29,8 @@ public:
     // The same in a given project folder.
     CRawDataFile* NewFile(const QString& projectFolder);
     // The path <project folder>/RawData/RAW%05ld with the first number from 1 to 10000 for which
-    // 'taken' says no and neither that RAW file nor its BIN file is on disk, in RawData nor in
+    // 'taken' says no and neither that RAW file nor its BIN file (nor a whole-file writer's temporary
+    // of either) is on disk, in RawData nor in
     // Backups or a rescue folder of the project; empty when none is
     // left. NewFile asks it with the files of the collection.
     static QString FreeFilePath(const QString& projectFolder,
@@ -44,7 +45,8 @@ public:
     // Lets a path held by ClaimNewFile go (the file's destructor does it).
     static void ReleaseFilePath(const QString& path);
 
-    // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/"). With
+    // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/") but the
+    // whole-file writer's temporaries (IsWholeFileTemporary). With
     // the read flag the contents are loaded and a file that cannot be read is left out (and
     // logged); without it the files are added empty and modified.
     void LoadFolder(const QString& folder, bool read);

@@ -7,6 +7,8 @@
 
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataLeftovers.h"
+#include "acquisition/RawDataRecordLines.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
@@ -32,103 +34,6 @@ QString StripSlash(QString folder)
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
-}
-
-// The record lines of a RAW file in the order they were written, byte for byte with their line
-// ends; header lines and any other text are passed over.
-class CRecordLines {
-public:
-    explicit CRecordLines(const QString& path) : m_file(path) { m_open = m_file.open(QIODevice::ReadOnly); }
-    bool IsOpen() const { return m_open; }
-    // The next record line; false at the end, or when the file cannot be read on (Failed).
-    bool Next(QByteArray& line)
-    {
-        while (m_open && !m_file.atEnd()) {
-            line = m_file.readLine();
-            if (line.isEmpty()) {
-                m_failed = true;
-                return false;
-            }
-            ++m_lineNumber;
-            if (CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size())))
-                return true;
-        }
-        return false;
-    }
-    bool Failed() const { return !m_open || m_failed; }
-    QString Error() const { return m_file.errorString(); }
-    qint64 LineNumber() const { return m_lineNumber; }
-
-private:
-    QFile m_file;
-    bool m_open = false;
-    bool m_failed = false;
-    qint64 m_lineNumber = 0;
-};
-
-// How the records of a file in RawData stand to those of a rescued recording of its name.
-struct SHeld {
-    bool whole = false;    // every record line of the file is the rescue's line at its place
-    qint64 records = 0;    // record lines of the file
-    qint64 rescued = 0;    // record lines of the rescue
-    QString why;           // when not whole: why not
-};
-
-SHeld RecordsHeld(const QString& part, const QString& rescue)
-{
-    SHeld held;
-    CRecordLines partLines(part);
-    CRecordLines rescueLines(rescue);
-    if (!partLines.IsOpen()) {
-        held.why = QStringLiteral("it cannot be read: %1").arg(partLines.Error());
-        return held;
-    }
-    if (!rescueLines.IsOpen()) {
-        held.why = QStringLiteral("the rescued recording cannot be read: %1").arg(rescueLines.Error());
-        return held;
-    }
-    QByteArray mine;
-    QByteArray theirs;
-    bool alike = true;
-    while (partLines.Next(mine)) {
-        ++held.records;
-        const bool more = rescueLines.Next(theirs);
-        if (more)
-            ++held.rescued;
-        if (alike && (!more || mine != theirs)) {
-            alike = false;
-            held.why = more ? QStringLiteral("its record at line %1 is not the rescued recording's record at line %2")
-                                  .arg(partLines.LineNumber())
-                                  .arg(rescueLines.LineNumber())
-                            : QStringLiteral("it holds records past the rescued recording's last one (from line %1)")
-                                  .arg(partLines.LineNumber());
-        }
-    }
-    while (rescueLines.Next(theirs))
-        ++held.rescued;
-    if (partLines.Failed() || rescueLines.Failed()) {
-        held.why = partLines.Failed()
-                       ? QStringLiteral("it cannot be read to its end: %1").arg(partLines.Error())
-                       : QStringLiteral("the rescued recording cannot be read to its end: %1").arg(rescueLines.Error());
-        return held;
-    }
-    held.whole = alike;
-    return held;
-}
-
-// True when the file at part holds the first bytes of the file at whole, or all of them.
-bool BeginningOf(const QString& part, const QString& whole)
-{
-    QFile first(part);
-    QFile second(whole);
-    if (first.size() > second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
-        return false;
-    while (!first.atEnd()) {
-        const QByteArray block = first.read(1 << 20);
-        if (block.isEmpty() || second.read(block.size()) != block)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -214,7 +119,7 @@ bool CRawDataRescue::InTemporaryFolder(const QString& path)
     return QFileInfo(path).absoluteFilePath().startsWith(temp);
 }
 
-QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& files)
+QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& files, bool settleLeftovers)
 {
     QStringList notAdopted;
     const QString projectFolder = QFileInfo(projectPath).absolutePath();
@@ -224,8 +129,17 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
     QStringList sources;
     const QString rawData = QFileInfo(projectFolder + QStringLiteral("/RawData")).absoluteFilePath();
     for (const QString& folder : QStringList{projectFolder + QStringLiteral("/Backups")} + RescueFolders(name)) {
+        // What a writer that did not end left here is settled first: Backups is the project's, a
+        // Rescued folder is shared by the projects of the name, so only markers naming this
+        // project's RawData are settled there.
+        if (settleLeftovers)
+            notAdopted << (folder.startsWith(projectFolder + QLatin1Char('/'))
+                               ? CRawDataLeftovers::Settle(folder, projectFolder)
+                               : CRawDataLeftovers::SettleMarkers(folder, rawData));
         const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("RAW*")}, QDir::Files, QDir::Name);
         for (const QFileInfo& entry : entries) {
+            if (IsWholeFileTemporary(entry.fileName()))
+                continue;
             QFile marker(MarkerOf(entry.absoluteFilePath()));
             if (!marker.open(QIODevice::ReadOnly))
                 continue;
@@ -251,7 +165,7 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
         SHeld held;
         held.whole = true;
         if (ownOnDisk)
-            held = RecordsHeld(own, source);
+            held = RecordsHeld(own, source, QStringLiteral("the rescued recording"));
         QString beside;
         if (!held.whole)
             beside = held.why;

@@ -47,5 +47,7 @@ public:
     // brought in is logged. Returns a text for the surveyor per recording that could not be
     // brought in (naming where it lies and why), that was brought in beside a file of its name
     // (naming both and what each holds), or whose rescue files could not all be removed.
-    static QStringList Adopt(const QString& projectPath, CRawDataFiles& files);
+    // With settleLeftovers (the project's folder lock is this program's), what a writer that did
+    // not end left in those folders is settled first (CRawDataLeftovers), and its texts lead.
+    static QStringList Adopt(const QString& projectPath, CRawDataFiles& files, bool settleLeftovers = true);
 };

@@ -71,6 +71,43 @@ bool MayReplace(const QByteArray& target)
 
 } // namespace
 
+QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside)
+{
+    return target + (aside ? ".old-" : ".new-") + QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
+           QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+}
+
+bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
+{
+    // NAME, a dot, "new" or "old", a dash, the process number, a dash and the random part (base 36).
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype second = name.lastIndexOf(QLatin1Char('-'));
+    if (second <= slash + 1 || second + 1 >= name.size())
+        return false;
+    for (qsizetype i = second + 1; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    }
+    const qsizetype first = name.lastIndexOf(QLatin1Char('-'), second - 1);
+    if (first <= slash + 1 || first + 1 == second)
+        return false;
+    for (qsizetype i = first + 1; i < second; ++i)
+        if (!name[i].isDigit() || name[i].unicode() > 0x7f)
+            return false;
+    const qsizetype dot = first - 4;
+    if (dot <= slash + 1 || name[dot] != QLatin1Char('.'))
+        return false;
+    const QStringView kind = QStringView(name).mid(dot + 1, 3);
+    if (kind != QLatin1String("new") && kind != QLatin1String("old"))
+        return false;
+    if (target)
+        *target = name.left(dot);
+    if (aside)
+        *aside = kind == QLatin1String("old");
+    return true;
+}
+
 QString WholeFileTarget(const QString& path)
 {
     return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
@@ -206,8 +243,7 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
     // applies) and given the old file's permissions when there is one.
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_temp = target + ".new-" + QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
-                 QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+        m_temp = WholeFileTemporaryName(target, false);
         fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

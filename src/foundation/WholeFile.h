@@ -17,6 +17,18 @@
 #include <cstdio>
 #include <memory>
 
+// The names the writers here give files while they work: "NAME.new-PID-X" for the new content
+// (CWholeFileStream, and every writer built on it) and "NAME.old-PID-X" for an old file set aside
+// while a set of files takes its place (CWholeFileSet). Such a file is never a file of its own: a
+// listing of a folder passes it over. One left behind is what a writer that no longer runs left
+// (a crash, a power cut); the program settles those where it owns the folder.
+//
+// The temporary name of that kind beside target (a path or a name): a new random one per call.
+QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside);
+// True when the name (or the last part of a path) is such a temporary name; target then takes
+// NAME (with the path's folder), and aside tells an ".old-" name from a ".new-" one.
+bool IsWholeFileTemporary(const QString& name, QString* target = nullptr, bool* aside = nullptr);
+
 // Writes data as the whole content of path. False on failure, with the reason in why.
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);
 

@@ -1,7 +1,6 @@
 #include "foundation/WholeFileSet.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,8 +19,7 @@ QString SystemReason(int error)
 // A name beside path for the old file while the new set takes its place.
 QByteArray AsideName(const QByteArray& path)
 {
-    return path + ".old-" + QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
-           QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+    return WholeFileTemporaryName(path, true);
 }
 
 // Gives the file at path a second name beside it (a hard link, so that the file keeps its own

@@ -21,6 +21,7 @@
 #include "project/MapFileCopy.h"
 #include "canvas/Shapes.h"
 #include "canvas/ViewPort.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ bool CLayers::DeleteLayer(CLayer* layer)
     const QDir beside = QFileInfo(layer->path).dir();
     QStringList others;
     for (const QString& entry : beside.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!own.contains(beside.filePath(entry)))
+        if (!own.contains(beside.filePath(entry)) && !IsWholeFileTemporary(entry))   // a temporary is no map
             others << beside.filePath(entry);
     const auto shared = [&](const QString& file) {
         for (const CLayer* other : m_layers)

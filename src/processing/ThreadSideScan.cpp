@@ -27,6 +27,7 @@
 #include "geodesy/Cfg.h"
 #include "project/MapLayerList.h"
 #include "processing/SideScanMosaic.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -373,6 +374,8 @@ CThreadSideScan::CThreadSideScan(const QString& jobFolder)
     // is named in the log. Jobs of a program that runs stay its own.
     const QDir dir(m_jobFolder);
     for (const QString& name : dir.entryList({QStringLiteral("SSI*"), QStringLiteral(".SSI*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (IsWholeFileTemporary(name))
+            continue;   // a job file being written, or one whose writer did not end: no job
         SSideScanJob job;
         ClaimJob(dir.filePath(name), false, job);
     }
@@ -473,6 +476,8 @@ void CThreadSideScan::RunPendingJobs()
     for (const QFileInfo& info : jobs) {
         if (m_cancel.load())
             return;
+        if (IsWholeFileTemporary(info.fileName()))
+            continue;
         SSideScanJob job;
         if (ClaimJob(info.filePath(), true, job) != Claim::Run)
             continue;

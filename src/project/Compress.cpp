@@ -8,6 +8,7 @@
 
 #include "foundation/HelperFiles.h"
 #include "foundation/HelperText.h"
+#include "foundation/WholeFile.h"
 
 CCompress::~CCompress()
 {
@@ -143,6 +144,10 @@ int CCompress::AddFolder(const QString& folder, int recursive)
                                                         | QDir::System,
                                                     QDir::Name);
     for (const QFileInfo& info : entries) {
+        // A writer's temporary (one at work, or one left by a save that did not end) is no file
+        // of the project: an archive never carries it.
+        if (!info.isDir() && IsWholeFileTemporary(info.fileName()))
+            continue;
         if (info.isDir()) {
             if (recursive == 1 && !info.isSymLink() && AddFolder(base + info.fileName(), recursive) != 0)
                 result = -1;

@@ -2,13 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -225,8 +226,8 @@ bool CProjectFolder::WriteNote(const QByteArray& identity)
     QByteArray temp;
     int error = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(NotePath(folder)) + ".new-" +
-            QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate64()), 36);
+        // The whole-file writer's kind of name, which every listing of the folder passes over.
+        temp = WholeFileTemporaryName(QFile::encodeName(NotePath(folder)), false);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         error = fd < 0 ? errno : 0;
         if (fd < 0 && error != EEXIST)

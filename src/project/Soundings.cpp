@@ -21,6 +21,7 @@
 #include "canvas/ViewPort.h"
 #include "project/GreedyWalk.h"
 #include "project/TextFile.h"
+#include "foundation/WholeFile.h"
 
 // ---- record ----
 
@@ -853,6 +854,8 @@ int CSoundings::LoadFolder(const QString& folder)
     int loaded = 0;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
+        if (IsWholeFileTemporary(info.fileName()))
+            continue;   // a save that did not end left it; the sounding file itself is read
         auto* s = new CSounding;
         s->path = info.absoluteFilePath();
         s->name = info.fileName();

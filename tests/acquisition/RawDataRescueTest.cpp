@@ -159,6 +159,9 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
         {"data", "RAW00002"},
         {"temp", "BIN00003"},
         {"RawData", "RAW00004"},
+        // What a save that did not end left (settled when the project opens; left when that failed).
+        {"RawData", "RAW00005.new-2736-sijk4g"},
+        {"Backups", "BIN00006.old-11-0"},
     };
     Project p;
     for (const Case& c : cases) {
@@ -172,8 +175,8 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
     CRawDataFiles files;
     CRawDataFile* next = files.NewFile(p.folder);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name, QStringLiteral("RAW00005"));
-    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00005"));
+    EXPECT_EQ(next->name, QStringLiteral("RAW00007"));
+    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00007"));
 }
 
 // A rescue goes to the first place that holds nothing of that name, marks it, and a backup copy
@@ -567,4 +570,76 @@ TEST(RawDataRescue, AReplacementThatCannotBeWrittenLeavesBothAsTheyWere)
     EXPECT_TRUE(Alike(ReadAll(own), whole));
     ASSERT_EQ(files.GetCount(), 1u);
     EXPECT_TRUE(Alike(RecordLines(*files.FindByName(QStringLiteral("RAW00001"))), LoadedLines(own)));
+}
+
+// A crash while a recording was rescued or backed up leaves the writer's temporaries in the rescue
+// places. When the project opens they are settled before the rescued recordings are read: a whole
+// marker that never took its name marks its recording (which then comes back), a newer whole
+// backup copy takes the old one's place; a marker in a Rescued folder that names another
+// project's recording is that project's and is left as it is. None is taken as a recording.
+TEST(RawDataRescue, WhatASaveThatDidNotEndLeftInTheRescuePlacesIsSettled)
+{
+    bvtest::CInstalledHost host;
+    Project p;
+    const QString rawData = p.folder + QStringLiteral("/RawData");
+    const QString backups = p.folder + QStringLiteral("/Backups");
+    // RAW00001 was rescued to the data folder, and the run ended while its marker was written.
+    CRawDataFile rescued;
+    Survey(rescued, 0, 40);
+    rescued.path = rawData + QStringLiteral("/RAW00001");
+    rescued.name = QStringLiteral("RAW00001");
+    ASSERT_TRUE(QDir(backups).removeRecursively());
+    ASSERT_TRUE(WriteAll(backups, "not a folder"));
+    const QString place = CRawDataRescue::Rescue(rescued, p.name);
+    ASSERT_EQ(place, p.dataRescue + QStringLiteral("/RAW00001"));
+    ASSERT_TRUE(QFile::remove(backups));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString marker = CRawDataRescue::MarkerOf(place);
+    ASSERT_TRUE(QFile::rename(marker, marker + QStringLiteral(".new-2736-sijk4g")));
+    const QByteArray rescuedText = ReadAll(place);
+    // Another project of the name rescued its RAW00002 there, and its marker did not take its name either.
+    ASSERT_TRUE(WriteAll(p.dataRescue + QStringLiteral("/RAW00002"), ReadAll(place)));
+    const QString otherMarker = p.dataRescue + QStringLiteral("/RAW00002.rescued.new-77-a");
+    ASSERT_TRUE(WriteAll(otherMarker, "/elsewhere/" + p.name.toUtf8() + "/RawData/RAW00002\n"));
+    // RAW00003 is in RawData, its backup copy was being replaced by a newer one.
+    CRawDataFile third;
+    third.path = rawData + QStringLiteral("/RAW00003");
+    third.name = QStringLiteral("RAW00003");
+    Survey(third, 100, 110);
+    ASSERT_EQ(third.Save(), 0);
+    ASSERT_EQ(third.CopyToBackups(), 0);
+    Survey(third, 110, 130);
+    ASSERT_EQ(third.Save(), 0);
+    const QByteArray thirdText = ReadAll(third.path);
+    ASSERT_TRUE(WriteAll(backups + QStringLiteral("/RAW00003.new-2736-x1"), thirdText));
+
+    CRawDataFiles files;
+    files.LoadFolder(rawData + QLatin1Char('/'), true);
+    ASSERT_EQ(files.GetCount(), 1u);
+    bvtest::CLogCapture log;
+    const QStringList texts = CRawDataRescue::Adopt(p.Path(), files);
+    EXPECT_TRUE(texts.isEmpty()) << qPrintable(texts.join('\n'));
+
+    QStringList names;
+    for (const CRawDataFile* f : files.Files())
+        names << QStringLiteral("%1 %2").arg(f->name).arg(f->GetRecordCount());
+    EXPECT_EQ(names.join(QStringLiteral(", ")).toStdString(), "RAW00003 92, RAW00001 122");
+    EXPECT_EQ(QDir(rawData).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("RAW00001"), QStringLiteral("RAW00003")}));
+    EXPECT_TRUE(Alike(ReadAll(rawData + QStringLiteral("/RAW00001")), rescuedText));
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("RAW00001"), QStringLiteral("RAW00003")}));
+    EXPECT_TRUE(Alike(ReadAll(backups + QStringLiteral("/RAW00003")), thirdText));
+    EXPECT_TRUE(Alike(ReadAll(backups + QStringLiteral("/RAW00001")), rescuedText));
+    // The other project's rescue is left as it was.
+    EXPECT_EQ(QDir(p.dataRescue).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("RAW00002"), QStringLiteral("RAW00002.rescued.new-77-a")}));
+    for (const QString& line :
+         {QStringLiteral("[Survey] [%1.new-2736-sijk4g] was left by a save of [%1] that did not end: there is no marker; "
+                         "it takes its place.").arg(marker),
+          QStringLiteral("[Survey] [%1/RAW00003.new-2736-x1] was left by a save of [%1/RAW00003] that did not end: it is "
+                         "the whole newer save: the 32 records of [%1/RAW00003] are its first of 92; it takes its place.")
+              .arg(backups),
+          QStringLiteral("[Survey] Rescued recording [%1] brought into the project as [%2/RAW00001].").arg(place, rawData)})
+        EXPECT_TRUE(log.Contains(line)) << qPrintable(line) << "\n---\n" << qPrintable(log.Entries().join('\n'));
 }

@@ -331,3 +331,56 @@ TEST(WholeFileSet, ASetIsReplacedWholeOrLeftAsItWas)
                                     .arg(QString::fromLatin1(world), QString::fromLatin1(picture), QString::fromLatin1(projection)));
     }
 }
+
+// The names the writers give their temporaries are told from every other name: the new content
+// of a stream that is being written, an old file's name aside; names that only look like them
+// (another program's ".new" file, a file the surveyor named so, a name cut short) are files.
+TEST(WholeFile, ItsTemporaryNamesAreToldFromFiles)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("temporaries"));
+    const QString target = folder + QStringLiteral("/RAW00001");
+    CWholeFileStream stream(target);
+    ASSERT_TRUE(stream.File());
+    const QStringList writing = WholeFileEntries(folder);
+    ASSERT_EQ(writing.size(), 1);
+    const QByteArray aside = WholeFileTemporaryName(QFile::encodeName(target), true);
+
+    const struct {
+        QString name;
+        bool temporary;
+        QString target;
+        bool aside;
+    } cases[] = {
+        {folder + QLatin1Char('/') + writing[0], true, target, false},
+        {QString::fromLocal8Bit(aside), true, target, true},
+        {QStringLiteral("RAW00001.new-2736-sijk4g"), true, QStringLiteral("RAW00001"), false},
+        {QStringLiteral("BIN00001.old-1-0"), true, QStringLiteral("BIN00001"), true},
+        {QStringLiteral("RAW00001.rescued.new-12-zz9"), true, QStringLiteral("RAW00001.rescued"), false},
+        {QStringLiteral("/p/Sound.ings/roads.shp.new-4194304-3w5e11264sgsf"), true, QStringLiteral("/p/Sound.ings/roads.shp"), false},
+        {QStringLiteral("RAW00001"), false, {}, false},
+        {QStringLiteral("RAW00001.new"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-"), false, {}, false},
+        {QStringLiteral("RAW00001.new--sijk4g"), false, {}, false},
+        {QStringLiteral("RAW00001.new-27x6-sijk4g"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-SIJK4G"), false, {}, false},
+        {QStringLiteral("RAW00001.bak-2736-sijk4g"), false, {}, false},
+        {QStringLiteral(".new-2736-sijk4g"), false, {}, false},
+        {QStringLiteral("/p/q/.old-1-a"), false, {}, false},
+        {QStringLiteral("survey.new-2736-sijk4g.txt"), false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString found = QStringLiteral("<unset>");
+        bool old = !c.aside;
+        EXPECT_EQ(IsWholeFileTemporary(c.name, &found, &old), c.temporary);
+        if (c.temporary) {
+            EXPECT_EQ(found, c.target);
+            EXPECT_EQ(old, c.aside);
+        } else {
+            EXPECT_EQ(found, QStringLiteral("<unset>"));
+        }
+    }
+    stream.Abandon();
+    EXPECT_TRUE(WholeFileEntries(folder).isEmpty());
+}

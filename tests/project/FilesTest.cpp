@@ -467,3 +467,22 @@ TEST(TextFiles, LineReaderGivesTheLinesOfTheWholeFile)
     EXPECT_EQ(ScanDoubles(line.data() + 5, line.data() + line.size(), v, 2, nullptr, reader.Readable()), 1);
     EXPECT_EQ(v[0], 7.5);
 }
+
+// A save of a sounding file that did not end leaves the writer's temporary beside it (a copy of
+// the set, or the set cut short): the folder's sounding files are loaded, each once, and the
+// temporaries are no sets of their own.
+TEST(SoundingFile, TheWritersTemporariesAreNoSoundingFiles)
+{
+    const QString dir = bvtest::NewTempFolder();
+    const QString file = Copy(QStringLiteral("SNDG00001"), dir, QStringLiteral("SNDG00001"));
+    const QByteArray bytes = ReadAll(file);
+    for (const char* name : {"SNDG00001.new-2736-sijk4g", "SNDG00001.old-2736-0a1b", "SNDG00004.new-5-x"}) {
+        QFile copy(dir + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes.left(QByteArray(name).endsWith("x") ? bytes.size() / 2 : bytes.size()));
+    }
+    CSoundings list;
+    ASSERT_EQ(list.LoadFolder(dir), 1);
+    EXPECT_EQ(list.GetAt(0)->name, QStringLiteral("Line 7"));
+    EXPECT_EQ(list.GetAt(0)->path, QFileInfo(file).absoluteFilePath());
+}

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cwchar>
 #include <fcntl.h>
 #include <functional>
@@ -424,6 +426,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         bool onDisk;
         QString recording;   // the marker's second line
         QString told;        // empty: nothing is told
+        QByteArray leftover = {};   // what a save of it that did not end left beside it
     } cases[] = {
         {"reopened project", QString(), true, raw,
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
@@ -434,13 +437,24 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: none of its records are on disk "
                         "([%1] was never written).").arg(raw)},
         {"not recording", QString(), true, QString(), QString()},
+        // Settled when its own project opens, under its lock; told meanwhile.
+        {"another project opens, a save that did not end left more", other, true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is lost. A save of it that did not end left its records on disk "
+                        "as well ([%1.new-2736-sijk4g] holds 4); they come into the project when it is opened next.")
+             .arg(raw),
+         records + "POS 00000003 00000005 1700000003.500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 "
+                   "52.100000000 123456.700\n"},
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(raw);
+        QFile::remove(raw + QStringLiteral(".new-2736-sijk4g"));
         if (c.onDisk)
             WriteFile(raw, records);
+        if (!c.leftover.isEmpty())
+            WriteFile(raw + QStringLiteral(".new-2736-sijk4g"), c.leftover);
         WriteFile(CSurveyApp::RunMarkerPath(), crashed.toUtf8() + '\n' + (c.recording.isEmpty() ? QByteArray() : c.recording.toUtf8() + '\n'));
 
         CStartOptions start;
@@ -1759,4 +1773,234 @@ TEST(ReportWindows, ProgressWindowQueuesLinesForItsTimer)
     dialog.OnUser(1047, 0);
     EXPECT_EQ(dialog.Bar()->value(), 100);
     EXPECT_TRUE(dialog.CloseButton()->isEnabled());
+}
+
+namespace {
+
+// RAW text of the recording RAW00001 with a fix in each second [from, to).
+QByteArray RawText(int from, int to, const char* name = "RAW00001")
+{
+    QByteArray text = QByteArray("NAM ") + name + '\n';
+    for (int i = from; i < to; ++i)
+        text += "POS 00000003 00000005 " + QByteArray::number(1700000000 + i) +
+                ".500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 52.100000000 123456.700\n";
+    return text;
+}
+
+// The same cut in the middle of its last fix, as a write that stopped there leaves it.
+QByteArray CutText(int from, int to)
+{
+    const QByteArray text = RawText(from, to);
+    return text.left(text.size() - 40);
+}
+
+// The seconds of the fixes a RAW file holds, as the project reads them.
+QList<int> FixSeconds(const QString& path)
+{
+    CRawDataFile file;
+    QString at = path;
+    QList<int> seconds;
+    if (file.Load(&at) != 0)
+        return {-1};
+    for (const CRawData* r : file.records)
+        if (r->type == RAWDATA_POSITION)
+            seconds << static_cast<int>(std::floor(r->time)) - 1700000000;
+    return seconds;
+}
+
+QList<int> Seconds(int from, int to)
+{
+    QList<int> s;
+    for (int i = from; i < to; ++i)
+        s << i;
+    return s;
+}
+
+} // namespace
+
+// A crash or power cut between the write of a save and its rename leaves the writer's temporary
+// file beside the recording (or in its stead). The next open settles it before the recordings are
+// read: every fix in the project once, none lost, each step in the log, and a box for a copy kept
+// beside its file; the cut-short recording is counted in the file that holds it after that. A
+// project whose folder could not be locked is left as it is, and its temporaries are no
+// recordings either.
+TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
+{
+    const QByteArray echo = "echo-samples-0123456789";
+    struct File {
+        const char* name;
+        QByteArray data;
+    };
+    struct Expected {
+        const char* name;
+        QList<int> fixes;      // RAW: the seconds of its fixes
+        QByteArray bytes;      // BIN: its bytes
+    };
+    struct Case {
+        const char* name;
+        std::vector<File> before;
+        std::vector<Expected> after;        // RawData after the open, in name order
+        QStringList project;                // the project's files: name and record count
+        QStringList logged;                 // in the log, %1 the RawData folder
+        QString box;                        // a box besides the cut-short one, %1 the RawData folder
+        int recordsOnDisk;                  // told for the cut-short RAW00001
+        bool locked = true;
+    };
+    const Case cases[] = {
+        {"a whole newer save beside the first auto-save",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are its first of 12; it takes its place."},
+         {}, 12},
+        {"a copy cut mid-line beside the whole file it was rewriting",
+         {{"RAW00001", RawText(0, 12)}, {"RAW00001.new-2736-sijk4g", CutText(0, 7)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: its last line "
+          "is cut; its 6 records are the first of the 12 of [%1/RAW00001]; it is removed."},
+         {}, 12},
+        {"a copy cut mid-line past the first auto-save",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", CutText(0, 12)}},
+         {{"RAW00001", Seconds(0, 11), {}}},
+         {"RAW00001 11"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: its last line "
+          "is cut; the 5 records of [%1/RAW00001] are the first of its 11 whole ones, which take the place of "
+          "[%1/RAW00001] (the cut line is dropped)."},
+         {}, 11},
+        {"a bring-back stopped at its rename: the old file set aside and the new one",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-0a1b", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {"[Survey] [%1/RAW00001.old-2736-0a1b] was left by a save of [%1/RAW00001] that did not end: it is the old file "
+          "set aside; its 5 records are the first of the 5 of [%1/RAW00001]; it is removed.",
+          "[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are its first of 12; it takes its place."},
+         {}, 12},
+        {"an empty copy",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", QByteArray()}},
+         {{"RAW00001", Seconds(0, 5), {}}},
+         {"RAW00001 5"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is empty; it "
+          "is removed."},
+         {}, 5},
+        {"the whole recording in a copy and no file (a stop cut short)",
+         {{"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
+          "is missing; it takes its place (12 records)."},
+         {}, 12},
+        {"a cut copy and no file",
+         {{"RAW00001.new-2736-sijk4g", CutText(0, 12)}},
+         {{"RAW00001", Seconds(0, 11), {}}},
+         {"RAW00001 11"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
+          "is missing and its last line is cut; its whole lines (11 records) are kept as [%1/RAW00001], the cut line is "
+          "dropped."},
+         {}, 11},
+        {"a copy that is not the file's continuation",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(20, 28)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(20, 28), {}}},
+         {"RAW00001 5", "RAW00002 8"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it holds records "
+          "[%1/RAW00001] lacks; it is kept as [%1/RAW00002]."},
+         QStringLiteral("[%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end, "
+                        "and [%1/RAW00001] is kept as it was: its record at line 2 is not "
+                        "[%1/RAW00001.new-2736-sijk4g]'s record at line 2. The copy is in the project as [%1/RAW00002] "
+                        "(8 records), beside [%1/RAW00001] (5 records); records the two hold alike are in the project "
+                        "twice."),
+         5},
+        {"echo samples: a newer whole copy, and one that is not their continuation",
+         {{"RAW00001", RawText(0, 5)}, {"BIN00001", echo.left(10)}, {"BIN00001.new-2736-sijk4g", echo},
+          {"BIN00003.new-11-zz", "other"}, {"BIN00003", "samples"}},
+         {{"BIN00001", {}, echo}, {"BIN00002", {}, "other"}, {"BIN00003", {}, "samples"}, {"RAW00001", Seconds(0, 5), {}}},
+         {"RAW00001 5"},
+         {"[Survey] [%1/BIN00001.new-2736-sijk4g] was left by a save of [%1/BIN00001] that did not end: its first 10 bytes "
+          "are those of [%1/BIN00001]; it takes its place (23 bytes).",
+          "[Survey] [%1/BIN00003.new-11-zz] was left by a save of [%1/BIN00003] that did not end: its bytes are not "
+          "those of [%1/BIN00003]; it is kept as [%1/BIN00002]."},
+         QStringLiteral("[%1/BIN00003.new-11-zz] was left by a save of the echo samples [%1/BIN00003] that did "
+                        "not end; it holds samples that are not those of [%1/BIN00003] (5 bytes, the file 7). It is kept "
+                        "as [%1/BIN00002], which no recording of the project reads; [%1/BIN00003] is kept as it was."),
+         5},
+        {"a project whose folder could not be locked is left as it is",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2736-sijk4g", Seconds(0, 12), {}}},
+         {"RAW00001 5"},
+         {},
+         {}, 5, false},
+    };
+    SetRecentOnStartup(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = QFileInfo(NewProject(QStringLiteral("Leftovers"))).absoluteFilePath();
+        const QString folder = QFileInfo(project).absolutePath();
+        const QString rawData = folder + QStringLiteral("/RawData");
+        ASSERT_TRUE(CreateProjectFolders(folder));
+        for (const File& f : c.before)
+            WriteFile(rawData + QLatin1Char('/') + QLatin1String(f.name), f.data);
+        QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+        WriteFile(CSurveyApp::RunMarkerPath(), project.toUtf8() + '\n' + rawData.toUtf8() + "/RAW00001\n");
+        if (!c.locked) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
+        }
+        QStringList shown;
+        QStringList files;
+        {
+            // As root, this thread gives up the right to read any folder while it opens the project.
+            std::unique_ptr<CWithoutFolderOverride> asAnyone(c.locked ? nullptr : new CWithoutFolderOverride);
+            CStartOptions start;
+            CSurveyApp app;
+            CShellProjectObjects objects(app);
+            ASSERT_TRUE(app.InitInstance(start));
+            EXPECT_EQ(app.GetProjectPath(), project);
+            EXPECT_EQ(app.Project().IsLocked(), c.locked);
+            // One box at a time: the next one opens when the one shown is answered.
+            for (int n = 0; n < 10; ++n) {
+                const QList<CDialogError*> open = app.ErrorBoxesUnanswered();
+                if (open.isEmpty() || !open.first()->isVisible())
+                    break;
+                shown << open.first()->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                open.first()->accept();
+            }
+            for (const CRawDataFile* f : app.rawDataFiles->Files())
+                files << QStringLiteral("%1 %2").arg(f->name).arg(f->GetRecordCount());
+            app.ExitInstance();
+        }
+        if (!c.locked)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+        QStringList names;
+        for (const Expected& e : c.after)
+            names << QLatin1String(e.name);
+        EXPECT_EQ(QDir(rawData).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString(),
+                  names.join(' ').toStdString());
+        for (const Expected& e : c.after) {
+            const QString path = rawData + QLatin1Char('/') + QLatin1String(e.name);
+            if (QLatin1String(e.name).startsWith(QLatin1String("BIN"))) {
+                EXPECT_EQ(ReadFile(path), e.bytes) << e.name;
+            } else {
+                EXPECT_EQ(FixSeconds(path), e.fixes) << e.name;
+            }
+        }
+        EXPECT_EQ(files.join(", ").toStdString(), c.project.join(", ").toStdString());
+        QStringList expectedBoxes;
+        if (!c.box.isEmpty())
+            expectedBoxes << c.box.arg(rawData);
+        expectedBoxes << QStringLiteral("Recording RAW00001 was cut short when the previous run ended: [%1/RAW00001] "
+                                        "holds %2 records on disk; what was recorded after them is lost.")
+                             .arg(rawData)
+                             .arg(c.recordsOnDisk);
+        EXPECT_EQ(shown.join("\n").toStdString(), expectedBoxes.join("\n").toStdString());
+        const QString trace = TraceText();
+        for (const QString& line : c.logged) {
+            EXPECT_TRUE(trace.contains(line.arg(rawData))) << qPrintable(line.arg(rawData)) << "\n---\n" << qPrintable(trace);
+        }
+        EXPECT_FALSE(trace.contains(QStringLiteral("names itself"))) << qPrintable(trace);
+        if (c.logged.isEmpty()) {
+            EXPECT_FALSE(trace.contains(QStringLiteral("that did not end"))) << qPrintable(trace);
+        }
+    }
 }

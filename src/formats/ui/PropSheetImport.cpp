@@ -35,6 +35,7 @@
 #include "geodesy/Cfg.h"
 #include "geodesy/Projections.h"
 #include "geodesy/ui/DialogProjection.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -181,7 +182,8 @@ private:
             return;
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            if (format && !ImportFormatAdmits(*format, entry.filePath()))
+            // A writer's temporary is no file to import (the file it was written for is).
+            if (IsWholeFileTemporary(entry.fileName()) || (format && !ImportFormatAdmits(*format, entry.filePath())))
                 continue;
             auto* item = new QTreeWidgetItem(m_list);
             item->setText(0, entry.fileName());

@@ -22,6 +22,7 @@
 #include "geodesy/ui/DialogProjection.h"
 #include "processing/ThreadSideScan.h"
 #include "project/ui/DialogSelectBoundaries.h"
+#include "foundation/WholeFile.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ public:
             return;
         const QFileInfoList entries = QDir(m_current).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            if (!HasExtensionInList(entry.fileName(), extension))
+            if (IsWholeFileTemporary(entry.fileName()) || !HasExtensionInList(entry.fileName(), extension))
                 continue;
             auto* item = new QTreeWidgetItem(m_list);
             item->setText(0, entry.fileName());

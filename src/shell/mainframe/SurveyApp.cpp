@@ -896,21 +896,45 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
     // read now; none when the file was never written.
     qint64 records = -1;
     const QString wanted = QFileInfo(rawPath).absoluteFilePath();
+    bool found = false;
     if (rawDataFiles)
         for (const CRawDataFile* f : rawDataFiles->Files())
-            if (QFileInfo(f->path).absoluteFilePath() == wanted)
+            if (QFileInfo(f->path).absoluteFilePath() == wanted) {
                 records = f->GetRecordCount();
+                found = true;
+            }
     if (records < 0 && QFileInfo(rawPath).isFile()) {
         CRawDataFile file;
         QString path = rawPath;
         records = file.Load(&path) == 0 ? file.GetRecordCount() : 0;
     }
     const QString name = QFileInfo(rawPath).fileName();
-    const QString text = records < 0
+    // A save of it that did not end, in a project not open here (its leftovers are settled when
+    // that project opens, under its lock): the copy's records are on disk too.
+    QStringList pending;
+    if (!found) {
+        const QDir folder = QFileInfo(rawPath).dir();
+        for (const QString& entry : folder.entryList({name + QStringLiteral(".new-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            QString target;
+            if (!IsWholeFileTemporary(entry, &target) || target != name)
+                continue;
+            CRawDataFile copy;
+            QString path = folder.filePath(entry);
+            if (copy.Load(&path) == 0)
+                pending << QStringLiteral("[%1] holds %2").arg(path).arg(copy.GetRecordCount());
+        }
+    }
+    const QString more = pending.isEmpty()
+        ? QString()
+        : QStringLiteral(" A save of it that did not end left %1 records on disk as well (%2); they come into the "
+                         "project when it is opened next.")
+              .arg(QLatin1String(pending.size() == 1 ? "its" : "their"))
+              .arg(pending.join(QStringLiteral(", ")));
+    const QString text = (records < 0
         ? QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records are on "
                          "disk ([%2] was never written).").arg(name, rawPath)
         : QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] holds %3 records on "
-                         "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records);
+                         "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records)) + more;
     // A box when someone is there, else standard error (and the log either way).
     ReportError(LOG_WARNING | 8, 0, text);
 }
@@ -930,6 +954,8 @@ QString CSurveyApp::InstallDemoProject()
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (complete && it.hasNext()) {
         const QString file = it.next();
+        if (IsWholeFileTemporary(file))
+            continue;
         const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
         ++files;
         QFile from(file);

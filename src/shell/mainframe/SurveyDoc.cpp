@@ -14,6 +14,7 @@
 #include "acquisition/Mobile.h"
 #include "acquisition/Mobiles.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataLeftovers.h"
 #include "acquisition/RawDataRescue.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperFiles.h"
@@ -258,13 +259,21 @@ bool CSurveyDoc::OnOpenDocument(const QString& path)
     CreateProjectFolders(folder);
 
     Send(UM_PROGRESS_LINE, "Loading raw data file(s), please wait...");
+    // The folder's lock keeps every other writer out: a temporary file of the whole-file writer
+    // found now was left by one that no longer runs (whatever process number its name holds), and
+    // is settled before the recordings are read. A project another program may write (no lock
+    // could be taken) is left as it is.
+    const bool settle = m_app->Project().IsLocked();
+    if (m_app->rawDataFiles && settle)
+        for (const QString& text : CRawDataLeftovers::Settle(folder + QStringLiteral("/RawData"), folder))
+            m_app->ReportError(LOG_WARNING | 8, 0, text);
     if (m_app->rawDataFiles)
         m_app->rawDataFiles->LoadFolder(folder + QStringLiteral("/RawData/"), true);
     // Recordings that could not be written here when they stopped come back into the project;
     // the user is told once where each one that cannot come back lies, and which file holds what
     // when one comes back beside a file of its name.
     if (m_app->rawDataFiles)
-        for (const QString& text : CRawDataRescue::Adopt(file, *m_app->rawDataFiles))
+        for (const QString& text : CRawDataRescue::Adopt(file, *m_app->rawDataFiles, settle))
             m_app->ReportError(LOG_WARNING | 8, 0, text);
     Send(UM_PROGRESS_LINE, "Loading sounding file(s), please wait...");
     if (m_app->soundings)
