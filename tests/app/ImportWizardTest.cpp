@@ -1,7 +1,8 @@
 // The raw data import wizard as a user runs it from the project explorer's raw data node: the
 // pages each format walks through, the file page that keeps its page while nothing is checked,
-// the settings kept between runs, the sounder offset in the map's feet, and an NMEA log imported
-// and drawn on the chart. Also the numeric format picker the ASCII page opens.
+// the settings kept between runs, the sounder offset in the map's feet, an NMEA log imported
+// and drawn on the chart, and the closing message of files refused, cut or imported with lines
+// refused. Also the numeric format picker the ASCII page opens.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,7 @@
 // The raw data import run: new files numbered after the project's, completion with grid
 // coordinates (against cs2cs), raw data files of another project with their echo files, the
-// closing message, failed and cancelled files that leave nothing on disk, and the settings.
+// closing message with lines refused and the reasons of files that fail or give no record, failed
+// and cancelled files that leave nothing on disk, and the settings.
 #include <gtest/gtest.h>
 
 #include <QDir>

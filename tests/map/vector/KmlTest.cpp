@@ -1,5 +1,5 @@
-// KML files: the coordinate texts, the geometries with their rings, element names in any case, and
-// the public sample files against GDAL's reading of them.
+// KML files: the coordinate texts, the geometries with their rings, tracks, element names in any
+// case, and the public sample files and GPSBabel's tracks against GDAL's reading of them.
 #include <gtest/gtest.h>
 
 #include <QDir>
