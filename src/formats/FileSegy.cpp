@@ -408,6 +408,11 @@ int CFileSeg::Read(std::FILE* in, std::FILE* bin, CRawDataFile* file)
     LogWindowChanges(QStringLiteral("[SEG-Y]"), m_rangeChanges, QStringLiteral("traces"));
     if (!m_error.isEmpty())
         return Fail(m_error);
+    // Headers and no trace (a recorder that stopped after writing them) give nothing to import.
+    if (m_cutTrace == 0 && m_traceCount == 0)
+        return Fail(QStringLiteral("[SEG-Y] Failed to read SEG-Y file. The file holds no trace: it ends after its "
+                                   "headers (%1 bytes).")
+                        .arg(m_fileSize));
     if (m_cutTrace == 0)
         return 0;
     // A file that stops inside its first trace holds nothing to keep.

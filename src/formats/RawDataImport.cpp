@@ -76,14 +76,14 @@ struct ReaderTable {
             CCoordSys system;
             if (reader.Import(path, file, system) != 0 || run.ConvertRecords(file, 9001, run.MapVerticalUnit()) != 0)
                 return -1;
-            return file->Save();
+            return run.SaveImported(file);
         };
         // Sounder recordings: the reader fills the file and its BIN twin, then the records are
         // completed and the file saved.
         const auto finish = [](CRawDataImport& run, CRawDataFile* file, int result) {
             if (result != 0 || run.ConvertRecords(file, 9001, run.MapVerticalUnit()) != 0)
                 return -1;
-            return file->Save();
+            return run.SaveImported(file);
         };
         readers[IMPORT_FORMAT_CEE] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileCee reader;
@@ -143,7 +143,7 @@ struct ReaderTable {
             if (run.ConvertRecords(file, 9001, 9001) != 0)
                 return -1;
             CFileLow::MedianFilterPositions(file, 99);
-            return file->Save();
+            return run.SaveImported(file);
         };
         readers[IMPORT_FORMAT_KEB] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileSonarsuiteClient reader;
@@ -389,10 +389,39 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
         if (!reader) {
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] No reader for format %d: [%s] is not imported",
                       static_cast<int>(formatCode), qUtf8Printable(source));
+            m_failureReason = QStringLiteral("No reader for the chosen format (%1) is installed.").arg(formatCode);
         } else {
+            // What the reader logs as the first error is why the file failed, when it gave no
+            // reason of its own.
+            CFirstLogError told;
             result = reader(*this, source, file.get());
+            if (result != 0 && m_failureReason.isEmpty())
+                m_failureReason = WithoutLogTag(told.Text());
+            // A reader that fails in silence: what can be told of the file itself.
+            if (result != 0 && m_failureReason.isEmpty()) {
+                QFile in(source);
+                if (!in.open(QIODevice::ReadOnly))
+                    m_failureReason = QStringLiteral("The file could not be opened: %1.").arg(in.errorString());
+                else if (in.size() == 0)
+                    m_failureReason = QStringLiteral("The file is empty; nothing was added to the project.");
+            }
         }
         const bool cancelled = m_progress->Cancelled() || m_cancel.load();
+        // A file that gave no record (a recording of headers only, a log of nothing the reader
+        // takes) is no import: it is refused with what the reader said of it, and its empty raw
+        // data file goes.
+        const bool unsaved = result != 0 && !file->SaveError().isEmpty();
+        if (!cancelled && file->GetRecordCount() == 0 && (result == 0 || unsaved)) {
+            result = -1;
+            m_failureReason = QStringLiteral("The file holds no record; nothing was added to the project.");
+            if (!m_importNote.isEmpty())
+                m_failureReason += QLatin1Char(' ') + m_importNote;
+            m_importNote.clear();
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] [%s]: %s", qUtf8Printable(source),
+                      qUtf8Printable(m_failureReason));
+        } else if (unsaved) {
+            m_failureReason = QStringLiteral("The raw data file %1 could not be saved: %2.").arg(file->name, file->SaveError());
+        }
         if (result == 0 && !cancelled && QFileInfo::exists(file->path)) {
             file->GetGridExtent(minEasting, minNorthing, maxEasting, maxNorthing);
             file->SortByTime();
@@ -495,6 +524,17 @@ int CRawDataImport::ConvertRecords(CRawDataFile* file, std::int32_t fromUnit, st
     return 0;
 }
 
+int CRawDataImport::SaveImported(CRawDataFile* file)
+{
+    if (!file)
+        return -1;
+    // A file without records is not saved: the run refuses it with what the reader said (a
+    // reader that saves itself meets the same refusal through the file's save error).
+    if (file->GetRecordCount() == 0)
+        return 0;
+    return file->Save();
+}
+
 // ---- built-in readers
 
 int CRawDataImport::ImportAscii(const QString& path, CRawDataFile* file)
@@ -506,9 +546,12 @@ int CRawDataImport::ImportAscii(const QString& path, CRawDataFile* file)
         SetFailureReason(reader.Error());
         return -1;
     }
+    // Lines refused while others gave points: the file is imported and the closing message says
+    // how many lines were left out and why.
+    SetImportNote(reader.Refusals().ImportedInPart(static_cast<int>(reader.Points().size())));
     if (m_progress->Cancelled() || ConvertRecords(file, 9001, 9001) != 0)
         return -1;
-    return file->Save();
+    return SaveImported(file);
 }
 
 int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
@@ -520,14 +563,14 @@ int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
     reader.SetProgress(m_progress.get());
     if (reader.ImportRawData(path, file) != 0)
         return -1;
-    if (file->GetRecordCount() == 0) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[NMEA-Import] No sentence of [%s] gave a record",
-                  qUtf8Printable(path));
-        return -1;
-    }
+    // Sentences refused (damaged, or with a field that does not read) are told with the file;
+    // a log that gave no record at all is refused by the run, with them as the reason.
+    SetImportNote(reader.Refusals().Summary());
+    if (file->GetRecordCount() == 0)
+        return 0;
     if (ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
-    return file->Save();
+    return SaveImported(file);
 }
 
 // Positions read in the import's grid system become geographic ones, which the completion turns
@@ -560,7 +603,7 @@ int CRawDataImport::ImportXtf(const QString& path, CRawDataFile* file)
     }
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
-    return file->Save();
+    return SaveImported(file);
 }
 
 int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
@@ -574,7 +617,7 @@ int CRawDataImport::ImportSes(const QString& path, CRawDataFile* file)
     SetImportNote(reader.Warning());
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
-    return file->Save();
+    return SaveImported(file);
 }
 
 int CRawDataImport::ImportSegy(const QString& path, CRawDataFile* file)
@@ -589,7 +632,7 @@ int CRawDataImport::ImportSegy(const QString& path, CRawDataFile* file)
     SetImportNote(reader.Warning());
     if (GridPositionsToGeographic(file) != 0 || ConvertRecords(file, 9001, MapVerticalUnit()) != 0)
         return -1;
-    return file->Save();
+    return SaveImported(file);
 }
 
 int CRawDataImport::ImportRawDataFile(const QString& path, CRawDataFile* file)
@@ -622,5 +665,5 @@ int CRawDataImport::ImportRawDataFile(const QString& path, CRawDataFile* file)
             return -1;
         }
     }
-    return file->Save();
+    return SaveImported(file);
 }

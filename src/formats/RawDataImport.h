@@ -115,6 +115,9 @@ public:
     int ImportSegy(const QString& path, CRawDataFile* file);
     int ImportSes(const QString& path, CRawDataFile* file);
     int GridPositionsToGeographic(CRawDataFile* file);
+    // Saves the file a reader filled; a file without records is left unsaved for the run to
+    // refuse (0); else the file's Save, whose error the run tells.
+    int SaveImported(CRawDataFile* file);
     // Progress of the file being read.
     CImportProgress& Progress() { return *m_progress; }
     // A reader that fails tells the user why here (the log tag in front is dropped); the run

@@ -62,17 +62,39 @@ void SetAppServices(IAppServices* services)
     g_services.store(services, std::memory_order_release);
 }
 
+namespace {
+thread_local CFirstLogError* t_firstLogError = nullptr;
+} // namespace
+
+CFirstLogError::CFirstLogError() : m_outer(t_firstLogError)
+{
+    t_firstLogError = this;
+}
+
+CFirstLogError::~CFirstLogError()
+{
+    t_firstLogError = m_outer;
+}
+
+void NoteLogError(int level, const QString& text)
+{
+    if (level == LOG_ERROR && t_firstLogError && t_firstLogError->m_text.isEmpty())
+        t_firstLogError->m_text = text;
+}
+
 void WriteLogF(double time, int level, const char* category, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const QString text = VFormat(format, args);
     va_end(args);
+    NoteLogError(level, text);
     AppServices().WriteLog(time, level, QString::fromUtf8(category), text);
 }
 
 void WriteLogText(double time, int level, const QString& category, const QString& text)
 {
+    NoteLogError(level, text);
     AppServices().WriteLog(time, level, category, text);
 }
 

@@ -68,6 +68,24 @@ void WriteLogF(double time, int level, const char* category, const char* format,
 // The same with a ready text.
 void WriteLogText(double time, int level, const QString& category, const QString& text);
 
+// While it lives, notes the first error entry (LOG_ERROR) written on the thread that made it, so
+// that a caller can tell a failure in its window as the log tells it (the reader of a file that
+// refused it). One made while another lives notes for itself; the outer one notes on after it.
+class CFirstLogError {
+public:
+    CFirstLogError();
+    ~CFirstLogError();
+    CFirstLogError(const CFirstLogError&) = delete;
+    CFirstLogError& operator=(const CFirstLogError&) = delete;
+    // The entry's text as written (with its tag); empty when none was written.
+    const QString& Text() const { return m_text; }
+
+private:
+    friend void NoteLogError(int level, const QString& text);
+    CFirstLogError* m_outer;
+    QString m_text;
+};
+
 // Formats printf-style into a QString (UTF-8 arguments for "%s").
 QString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

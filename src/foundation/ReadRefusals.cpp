@@ -78,6 +78,22 @@ QString SReadRefusals::PassedSummary() const
     return Listed(passed, records, "passed over");
 }
 
+QString SReadRefusals::ImportedInPart(int read) const
+{
+    if (reasons.empty())
+        return QString();
+    QStringList parts;
+    for (const SReason& r : reasons)
+        parts << (reasons.size() == 1 ? r.text : QStringLiteral("%1 %2").arg(r.count).arg(r.text));
+    const int refused = Total();
+    return QStringLiteral("%1 of %2 %3 imported; %4 refused: %5")
+        .arg(read)
+        .arg(read + refused)
+        .arg(records)
+        .arg(refused)
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
 QString SReadRefusals::NothingRead() const
 {
     if (!fileFault.isEmpty())

@@ -36,6 +36,10 @@ struct SReadRefusals {
     // "2 mission item lines passed over: 2 with a command that names no place (...)"; empty when
     // none was passed over.
     QString PassedSummary() const;
+    // What an import of a file kept and what it refused, for the file's note: "18 of 19 lines
+    // imported; 1 refused: without a depth field" ("...; 3 refused: 2 without a depth field, 1 with
+    // ..." for more than one reason); empty when none was refused. read: the records kept.
+    QString ImportedInPart(int read) const;
     // Why a read gave nothing: the file's fault, else the refusals and the records passed over,
     // else that the file holds none of its records.
     QString NothingRead() const;

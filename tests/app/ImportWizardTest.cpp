@@ -1,7 +1,8 @@
 // The raw data import wizard as a user runs it from the project explorer's raw data node: the
 // pages each format walks through, the file page that keeps its page while nothing is checked,
-// the settings kept between runs, the sounder offset in the map's feet, and an NMEA log imported
-// and drawn on the chart. Also the numeric format picker the ASCII page opens.
+// the settings kept between runs, the sounder offset in the map's feet, an NMEA log imported
+// and drawn on the chart, and the closing message of files refused, cut or imported with lines
+// refused. Also the numeric format picker the ASCII page opens.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -488,6 +490,99 @@ TEST(ImportWizard, FileCutInsideATraceToldInTheClosingMessage)
     for (const CRawData* r : file->records)
         positions += r->type == RAWDATA_POSITION;
     EXPECT_EQ(positions, 244);
+}
+
+// A receiver's track as degrees, minutes and seconds with marks, whose first fix has no height:
+// the 18 points of the other lines are imported, and the closing message is a warning that names
+// the file and the line refused with its reason, not a plain success.
+TEST(ImportWizard, RefusedLinesToldInTheClosingMessage)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("texts/ublox-lea-5h_dmsdeg.txt"));
+    BV_REQUIRE_PEER_FILE(source);
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardascii"));
+    ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/ublox-lea-5h_dmsdeg.txt")));
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_ASCII}, {QStringLiteral("Folder"), folder}});
+    CResultReader answer(QStringLiteral("ImportWizardAsciiLinesRefused"));
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+            if (PageOf(wizard) == 2)
+                Press(wizard, QStringLiteral("1332"));   // Select All
+            if (PageOf(wizard) == 3) {
+                // "N51°55'33.27;E4°34'39.52;-4.0": latitude first, then longitude and depth.
+                auto* separator = Control<QComboBox>(wizard, 1199);
+                separator->setCurrentIndex(separator->findData(int(';')));
+                auto* format = Control<QComboBox>(wizard, 1017);
+                format->setCurrentIndex(format->findData(2));
+                Control<QSpinBox>(wizard, 1667)->setValue(2);
+                Control<QSpinBox>(wizard, 1668)->setValue(1);
+                Control<QSpinBox>(wizard, 1669)->setValue(3);
+            }
+            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        }
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+    });
+    answer.Stop();
+    ASSERT_EQ(answer.said.size(), 1);
+    EXPECT_EQ(answer.said[0].toStdString(), "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
+                                            "ublox-lea-5h_dmsdeg.txt (imported): 18 of 19 lines imported; 1 refused: "
+                                            "without a depth field");
+    EXPECT_EQ(answer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    ASSERT_EQ(w.app.rawDataFiles->GetCount(), 1u);
+    const CRawDataFile* file = w.app.rawDataFiles->Files().front();
+    int positions = 0, depths = 0;
+    for (const CRawData* r : file->records) {
+        positions += r->type == RAWDATA_POSITION;
+        depths += r->type == RAWDATA_DEPTH && (r->flags & 0x2);   // not the start marker Save adds
+    }
+    EXPECT_EQ(positions, 18);
+    EXPECT_EQ(depths, 18);
+}
+
+// Files of headers and no trace (a recorder that lost power after writing them; a header-only file
+// written by segyio) are refused: the closing message names each and says why, and nothing is
+// added to the project's raw data.
+TEST(ImportWizard, SegyFilesWithoutATraceRefused)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("segy/f3.sgy"));
+    BV_REQUIRE_PEER_FILE(source);
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardsegyheaders"));
+    QFile whole(source);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(folder + QStringLiteral("/f3-headers.sgy"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ASSERT_EQ(cut.write(whole.read(3600)), 3600);
+    cut.close();
+    const QString text = folder + QStringLiteral("/text.sgy");
+    if (!bvtest::WriteSegyHeadersOnly(text)) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_SEGY}, {QStringLiteral("Folder"), folder}});
+    CResultReader answer(QStringLiteral("ImportWizardSegyHeadersOnly"));
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+            if (PageOf(wizard) == 2)
+                Press(wizard, QStringLiteral("1332"));   // Select All
+            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        }
+        ASSERT_EQ(PageOf(wizard), 5);
+        Press(wizard, QStringLiteral("ID_WIZFINISH"));
+    });
+    answer.Stop();
+    ASSERT_EQ(answer.said.size(), 1);
+    EXPECT_EQ(answer.said[0].toStdString(),
+              "0 file(s) imported as raw data file(s), 2 file(s) failed.\n\n"
+              "f3-headers.sgy: Failed to read SEG-Y file. The file holds no trace: it ends after its headers (3600 bytes)."
+              "\n\ntext.sgy: Failed to read SEG-Y file. The file holds no trace: it ends after its headers (3600 bytes).");
+    EXPECT_EQ(answer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    EXPECT_EQ(w.app.rawDataFiles->GetCount(), 0u);
+    EXPECT_TRUE(QDir(QFileInfo(w.project).absolutePath() + QStringLiteral("/RawData")).entryList(QDir::Files).isEmpty());
 }
 
 TEST(NumericFormatDialog, ShowsTheLocaleConventionsAndReturnsItsName)

@@ -1,6 +1,7 @@
 // The raw data import run: new files numbered after the project's, completion with grid
 // coordinates (against cs2cs), raw data files of another project with their echo files, the
-// closing message, failed and cancelled files that leave nothing on disk, and the settings.
+// closing message with lines refused and the reasons of files that fail or give no record, failed
+// and cancelled files that leave nothing on disk, and the settings.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -567,4 +568,134 @@ TEST(RawDataImport, ARecordingStartedWhileTheImportRunsNeverTakesItsName)
     }
     EXPECT_EQ(files.Files()[1]->comment, QStringLiteral("depths.log"));
     EXPECT_EQ(records(*recording), QStringList{QStringLiteral("%1@1700000000.000=12.5").arg(RAWDATA_DEPTH)});
+}
+
+// A text of points whose first line has no depth (a receiver's first fix without a height): the
+// other 18 lines are imported, and the file is noted with the line refused and why, so that the
+// closing message is no plain success.
+TEST(RawDataImport, AsciiLinesRefusedNotedWithTheFile)
+{
+    const QString source = bvtest::SharedTestData(QStringLiteral("texts/ublox-lea-5h_dmsdeg.txt"));
+    BV_REQUIRE_SHARED_DATA(source);
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString project = NewProject(QStringLiteral("asciirefused"));
+    // Two reasons in one file: counted each.
+    const QString mixed = WriteText(project, QStringLiteral("mixed.csv"),
+                                    "4.5,52.1,12.3\n4.6,52.2\n4.7,52.3,x\n4.8,52.4,1\n4.9,52.5\n");
+    const struct {
+        QString path;
+        int points;
+        const char* note;
+    } cases[] = {
+        {source, 18, "18 of 19 lines imported; 1 refused: without a depth field"},
+        {mixed, 2, "2 of 5 lines imported; 3 refused: 2 without a depth field, 1 with a depth that is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &geo.cfg;
+        run.formatCode = IMPORT_FORMAT_ASCII;
+        if (c.path == source) {
+            run.settings.separator = ';';
+            run.settings.coordinateFormat = 2;
+            run.settings.xColumn = 2;
+            run.settings.yColumn = 1;
+        }
+        run.selectedFiles = {c.path};
+        const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        EXPECT_EQ(outcome.imported, 1);
+        EXPECT_EQ(outcome.failed, 0);
+        EXPECT_FALSE(outcome.Clean());
+        EXPECT_EQ(outcome.notedPaths, QStringList{c.path});
+        EXPECT_EQ(outcome.Message().toStdString(),
+                  ("1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n" + QFileInfo(c.path).fileName() +
+                   QStringLiteral(" (imported): ") + QString::fromLatin1(c.note))
+                      .toStdString());
+        ASSERT_EQ(files.GetCount(), 1u);
+        int positions = 0, depths = 0;
+        for (const CRawData* r : files.Files()[0]->records) {
+            positions += r->type == RAWDATA_POSITION;
+            depths += r->type == RAWDATA_DEPTH && (r->flags & 0x2);
+        }
+        EXPECT_EQ(positions, c.points);
+        EXPECT_EQ(depths, c.points);
+    }
+}
+
+// Files that give no record, of every format where one is easy to make: empty files, and files of
+// headers only (a recorder that lost power after writing them, a log of framing records and no
+// ping). Each is refused with the reader's reason, and nothing is added: no file in the
+// collection, no raw data or echo file left in RawData.
+TEST(RawDataImport, FilesThatGiveNoRecordAreRefused)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString data = bvtest::SharedTestData(QString());
+    BV_REQUIRE_SHARED_DATA(data);
+    const QString inputs = bvtest::NewTempFolder(QStringLiteral("norecordinputs"));
+    const auto head = [&](const QString& relative, qint64 bytes) {
+        QFile f(data + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+    };
+    const QString segyio = inputs + QStringLiteral("/text.sgy");
+    if (!bvtest::WriteSegyHeadersOnly(segyio)) {
+        if (bvtest::PeersRequired())
+            GTEST_FAIL() << "python3-segyio is missing (scripts/install-deps.sh)";
+        GTEST_SKIP() << "python3-segyio is missing";
+    }
+    const QString segyReason = QStringLiteral("Failed to read SEG-Y file. The file holds no trace: it ends after its headers "
+                                              "(3600 bytes).");
+    const QString none = QStringLiteral("The file holds no record; nothing was added to the project.");
+    // Readers that fail an empty file without a word of their own.
+    const QString empty = QStringLiteral("The file is empty; nothing was added to the project.");
+    const struct {
+        const char* title;
+        int code;
+        QString name;        // the input, made of 'bytes' unless it is a path already
+        QByteArray bytes;
+        QString reason;      // the whole reason after the file's name ({path}: the input's path)
+    } cases[] = {
+        {"SEG-Y headers of a real survey", IMPORT_FORMAT_SEGY, QStringLiteral("f3-headers.sgy"), head(QStringLiteral("segy/f3.sgy"), 3600), segyReason},
+        {"SEG-Y headers written by segyio", IMPORT_FORMAT_SEGY, segyio, {}, segyReason},
+        {"7k framing records and no ping", IMPORT_FORMAT_RESON, data + QStringLiteral("/s7k/TN136HS.309.snipped.s7k"), {}, QStringLiteral("The file header contains an invalid file identifier. Most probably the file has been corrupted.")},
+        {"empty raw data file", IMPORT_FORMAT_RAWDATA, QStringLiteral("RAW00004"), QByteArray(""), QStringLiteral("Raw data file [{path}] is empty")},
+        {"empty NMEA log", IMPORT_FORMAT_NMEA, QStringLiteral("empty.log"), QByteArray(""), none},
+        {"empty XTF", IMPORT_FORMAT_XTF, QStringLiteral("empty.xtf"), QByteArray(""), QStringLiteral("The selected XTF file could not be imported. The XTF file header could not be read or contains invalid values.")},
+        {"XTF file header only", IMPORT_FORMAT_XTF, QStringLiteral("header.xtf"), head(QStringLiteral("xtf/scotsman-iver2.xtf"), 1024), QStringLiteral("The selected XTF file could not be imported. It doesn't seem to contain sub-bottom data ({path}) - Use sidescan data import instead.")},
+        {"empty SES", IMPORT_FORMAT_INNOMAR, QStringLiteral("empty.ses"), QByteArray(""), QStringLiteral("Failed to open SES data file. The file could not be read (less then three bytes in size).")},
+        {"empty HYPACK", IMPORT_FORMAT_HYPACK, QStringLiteral("empty.RAW"), QByteArray(""), empty},
+        {"empty CEE", IMPORT_FORMAT_CEE, QStringLiteral("empty.csc"), QByteArray(""), none},
+        {"empty Kongsberg", IMPORT_FORMAT_KONGSBERG, QStringLiteral("empty.raw"), QByteArray(""), empty},
+        {"empty Odom", IMPORT_FORMAT_ODOM, QStringLiteral("empty.dso"), QByteArray(""), none},
+        {"empty 7k", IMPORT_FORMAT_RESON, QStringLiteral("empty.s7k"), QByteArray(""), QStringLiteral("Failed to process S7K file, the file contains corrupted data records or memory allocation failed ({path}).")},
+        {"empty GSF", IMPORT_FORMAT_GSF, QStringLiteral("empty.gsf"), QByteArray(""), QStringLiteral("Failed to process GSF file, the file contains corrupted data records or memory allocation failed ({path}).")},
+        {"empty Lowrance", IMPORT_FORMAT_LOWRANCE, QStringLiteral("empty.sl2"), QByteArray(""), QStringLiteral("Failed to import Lowrance data file: The specified data file contains an invalid data format (not SL2,SL3 or SLG compatible): [{path}].")},
+        {"Lowrance file header only", IMPORT_FORMAT_LOWRANCE, QStringLiteral("header.sl2"), head(QStringLiteral("lowrance/example.sl2"), 8), none},
+        {"empty KEB", IMPORT_FORMAT_KEB, QStringLiteral("empty.keb"), QByteArray(""), QStringLiteral("Failed to import SonarsuiteClient data file: The file does not contain any data or can not be read.")},
+        {"empty ODEC SyQwest", IMPORT_FORMAT_ODEC_SYQWEST, QStringLiteral("empty.odc"), QByteArray(""), empty},
+        {"empty ODEC StrataBox", IMPORT_FORMAT_ODEC_STRATABOX, QStringLiteral("empty2.odc"), QByteArray(""), empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = c.name.contains(QLatin1Char('/')) ? c.name : WriteText(inputs, c.name, c.bytes);
+        const QString project = NewProject(QStringLiteral("norecord"));
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &geo.cfg;
+        run.formatCode = c.code;
+        run.selectedFiles = {path};
+        const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        EXPECT_EQ(outcome.imported, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.Message().toStdString(),
+                  ("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n" + QFileInfo(path).fileName() +
+                   QStringLiteral(": ") + QString(c.reason).replace(QStringLiteral("{path}"), path))
+                      .toStdString());
+        EXPECT_EQ(files.GetCount(), 0u);
+        EXPECT_TRUE(RawDataEntries(project).isEmpty()) << qPrintable(RawDataEntries(project).join(QLatin1Char(' ')));
+    }
 }

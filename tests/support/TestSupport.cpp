@@ -327,4 +327,19 @@ void CDecimalCommaLocale::Restore()
     m_active = false;
 }
 
+bool WriteSegyHeadersOnly(const QString& path)
+{
+    // segyio writes no file without a trace: one is written and cut off again.
+    static const char* const script = R"(import os, sys, segyio
+spec = segyio.spec(); spec.samples = list(range(50)); spec.format = 1; spec.tracecount = 1
+with segyio.create(sys.argv[1], spec) as f:
+    f.text[0] = segyio.tools.create_text_header({1: 'HEADERS ONLY: THE RECORDING STOPPED BEFORE ITS FIRST TRACE'})
+    f.bin.update(hns=50, hdt=4000, format=1)
+os.truncate(sys.argv[1], 3600)
+)";
+    int code = -1;
+    RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path}, {}, &code);
+    return code == 0 && QFileInfo(path).size() == 3600;
+}
+
 } // namespace bvtest

@@ -162,6 +162,10 @@ QString NewUnprivilegedFolder(const QString& name = QString());
 // the tests do not run as root). False when that fails.
 bool HandOverToUnprivileged(const QString& path);
 
+// Writes a SEG-Y file of its headers and no trace with segyio (IBM floats, 50 samples of 4 ms), as
+// a recorder leaves it that stopped after writing them: 3600 bytes. False without python3-segyio.
+bool WriteSegyHeadersOnly(const QString& path);
+
 } // namespace bvtest
 
 // Stops the current test when a peer program is not on the PATH: a failure when peers are required,

@@ -1,5 +1,6 @@
 #include "map/readers/FileKml.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -81,7 +82,9 @@ void CFileKml::OnError(const QString& message, int line, int column, int)
 void CFileKml::OnStartElement(const QString& name, SaxAttributes)
 {
     CShape* created = nullptr;
-    if (NameIs(name, "LineString"))
+    // A track ("gx:Track" of Google's extension, "Track" of KML 2.3) is a line through its
+    // positions, each in a "coord" element of its own; its times are passed over.
+    if (NameIs(name, "LineString") || NameIs(name, "Track"))
         created = new CShapePolyline;
     else if (NameIs(name, "Point"))
         created = new CShapePoint;
@@ -98,7 +101,7 @@ void CFileKml::OnStartElement(const QString& name, SaxAttributes)
 void CFileKml::OnEndElement(const QString& name)
 {
     if (m_layer && m_layer->shapes && m_geometry) {
-        if (NameIs(name, "LineString") || NameIs(name, "Polygon") || NameIs(name, "Point")) {
+        if (NameIs(name, "LineString") || NameIs(name, "Polygon") || NameIs(name, "Point") || NameIs(name, "Track")) {
             m_geometry->SetId(m_geometry->GetId() + 1);
             m_layer->shapes->Add(m_geometry);
             m_geometry = nullptr;
@@ -117,6 +120,31 @@ void CFileKml::OnCharacters(const QString& text)
 {
     if (NameIs(m_element, "coordinates"))
         ParseCoordinates(text);
+    else if (NameIs(m_element, "coord"))
+        ParseTrackCoord(text);
+}
+
+void CFileKml::ParseTrackCoord(const QString& text)
+{
+    if (!m_geometry || m_geometry->GetType() != CShape::TypePolyline)
+        return;
+    // One position: longitude, latitude and an optional height separated by blanks; each gives
+    // a vertex (a track has no end marker), one that does not read is refused and counted.
+    double value[3] = {0.0, 0.0, 0.0};
+    const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool numbers = parts.size() == 2 || parts.size() == 3;
+    for (qsizetype i = 0; numbers && i < parts.size(); ++i) {
+        const QByteArray field = parts[i].toUtf8();
+        numbers = ReadFieldNumber(std::string_view(field.constData(), static_cast<std::size_t>(field.size())), value[i]);
+    }
+    if (!numbers)
+        m_refusals.Refuse(QStringLiteral("that are not two or three numbers separated by blanks (track positions)"));
+    if (!numbers || !m_refusals.AcceptPosition(value[1], value[0])) {
+        if (m_firstRefused.isEmpty())
+            m_firstRefused = text.simplified().left(80);
+        return;
+    }
+    AddVertex(value[0], value[1], value[2]);
 }
 
 void CFileKml::ParseCoordinates(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the geometries of a KML file (points, line strings and polygons with their rings) into a
-// vector map layer in WGS84 longitude and latitude. Names, descriptions and styles are passed over.
+// Reads the geometries of a KML file (points, line strings, tracks and polygons with their rings)
+// into a vector map layer in WGS84 longitude and latitude; a track becomes a line string. Names,
+// descriptions, styles and a track's times are passed over.
 #include <QString>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
 
     // Reads one coordinates text into the current geometry (public for the tests).
     void ParseCoordinates(const QString& text);
+    // Reads the text of one track position ("coord": longitude, latitude and an optional height
+    // separated by blanks) into the current track.
+    void ParseTrackCoord(const QString& text);
 
 protected:
     void OnStartElement(const QString& name, SaxAttributes attributes) override;

@@ -1,5 +1,5 @@
-// KML files: the coordinate texts, the geometries with their rings, element names in any case, and
-// the public sample files against GDAL's reading of them.
+// KML files: the coordinate texts, the geometries with their rings, tracks, element names in any
+// case, and the public sample files and GPSBabel's tracks against GDAL's reading of them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,6 +31,65 @@ QByteArray Placemark(const char* geometry, const QByteArray& coordinates)
 {
     return QByteArray("<Placemark><name>a</name><") + geometry + "><coordinates>" + coordinates + "</coordinates></" + geometry +
            "></Placemark>";
+}
+
+// Loads a KML file and expects every geometry and vertex that GDAL's KML reading gives:
+// longitude and latitude, and the height of line and polygon vertices (0 where a tuple has none),
+// with no tuple left out.
+void ExpectAgreesWithGdal(const QString& path)
+{
+    SCOPED_TRACE(qPrintable(path));
+    static const QRegularExpression geometry(QStringLiteral("^  (POINT|LINESTRING|POLYGON)( Z)? \\((.*)\\)\\s*$"));
+    int exitCode = -1;
+    const QByteArray out = bvtest::RunProgram(QStringLiteral("ogrinfo"),
+                                              {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"),
+                                               QStringLiteral("-geom=ISO_WKT"), path},
+                                              {}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << out.constData();
+    // GDAL's geometries as "type: x y [z], ..." (in the order of its layers), each coordinate
+    // rounded; points without their height, as a point shape holds none.
+    QStringList expected;
+    int vertices = 0;
+    for (const QByteArray& line : out.split('\n')) {
+        const QRegularExpressionMatch m = geometry.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        const bool point = m.captured(1) == QLatin1String("POINT");
+        QStringList points;
+        for (const QString& tuple : m.captured(3).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','))) {
+            const QStringList n = tuple.simplified().split(QLatin1Char(' '));
+            points << (point ? QString::asprintf("%.6f %.6f", n.value(0).toDouble(), n.value(1).toDouble())
+                             : QString::asprintf("%.6f %.6f %.3f", n.value(0).toDouble(), n.value(1).toDouble(),
+                                                 n.value(2).toDouble()));
+            ++vertices;
+        }
+        expected << m.captured(1) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    CLayer layer;
+    bvtest::CLogCapture log;
+    ASSERT_EQ(CFileKml().Load(path, &layer), 0);
+    EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[KML]")), 0) << "no tuple left out";
+    QStringList ours;
+    int ourVertices = 0;
+    for (std::size_t i = 0; i < layer.shapes->GetCount(); ++i) {
+        CShape* s = layer.shapes->GetAt(static_cast<unsigned>(i));
+        std::vector<CShapeVertex*> shapeVertices;
+        s->CollectVertices(shapeVertices);
+        const bool point = s->GetType() == CShape::TypePoint;
+        QStringList points;
+        for (const CShapeVertex* v : shapeVertices) {
+            points << (point ? QString::asprintf("%.6f %.6f", v->x, v->y)
+                             : QString::asprintf("%.6f %.6f %.3f", v->x, v->y, v->z));
+            ++ourVertices;
+        }
+        const char* type = point ? "POINT" : s->GetType() == CShape::TypePolyline ? "LINESTRING" : "POLYGON";
+        ours << QString::fromLatin1(type) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(ourVertices, vertices);
+    expected.sort();
+    ours.sort();
+    EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 } // namespace
@@ -169,8 +228,7 @@ TEST(KmlFile, MalformedFile)
 }
 
 // The KML files of other programs (GPSBabel's tracks of real receiver logs, whose first fix has no
-// height, its waypoints and routes) give every geometry and vertex that GDAL's KML reading gives:
-// longitude and latitude, and the height of line and polygon vertices (0 where a tuple has none).
+// height, its waypoints and routes) give every geometry and vertex that GDAL's KML reading gives.
 TEST(KmlFile, SampleFilesAgreeWithGdal)
 {
     BV_REQUIRE_PEER("ogrinfo");
@@ -182,59 +240,48 @@ TEST(KmlFile, SampleFilesAgreeWithGdal)
             paths << folder + QLatin1Char('/') + name;
     }
     ASSERT_EQ(paths.size(), 6);
-    const QRegularExpression geometry(QStringLiteral("^  (POINT|LINESTRING|POLYGON)( Z)? \\((.*)\\)\\s*$"));
-    for (const QString& path : paths) {
-        SCOPED_TRACE(qPrintable(path));
+    for (const QString& path : paths)
+        ExpectAgreesWithGdal(path);
+}
+
+// Tracks as Google's extension writes them (gx:Track with one gx:coord per position and no line
+// string), made by GPSBabel from a GPX track and from real receiver logs whose first fix has no
+// height: each a line with every vertex GDAL reads, in order, and nothing left out.
+TEST(KmlFile, TracksOfOtherProgramsAgreeWithGdal)
+{
+    BV_REQUIRE_PEER("ogrinfo");
+    BV_REQUIRE_PEER("gpsbabel");
+    const QString data = bvtest::SharedTestData(QString());
+    BV_REQUIRE_SHARED_DATA(data);
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("kmltracks"));
+    const struct {
+        const char* format;
+        const char* source;
+        int positions;
+    } sources[] = {
+        {"gpx", "gpx/around-visnjan-with-car.gpx", 104},
+        {"nmea", "nmea/ublox-lea-5h.log", 19},
+        {"nmea", "nmea/gps-360.log", 14},
+        {"nmea", "nmea/humminbird-M37.log", 10},
+    };
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.source);
+        const QString path = folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(s.source)).completeBaseName() +
+                             QStringLiteral("-track.kml");
         int exitCode = -1;
-        const QByteArray out = bvtest::RunProgram(QStringLiteral("ogrinfo"),
-                                                  {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"),
-                                                   QStringLiteral("-geom=ISO_WKT"), path},
-                                                  {}, &exitCode);
-        ASSERT_EQ(exitCode, 0);
-        // GDAL's geometries as "type: x y [z], ..." (in the order of its layers), each coordinate
-        // rounded; points without their height, as a point shape holds none.
-        QStringList expected;
-        int vertices = 0;
-        for (const QByteArray& line : out.split('\n')) {
-            const QRegularExpressionMatch m = geometry.match(QString::fromUtf8(line));
-            if (!m.hasMatch())
-                continue;
-            const bool point = m.captured(1) == QLatin1String("POINT");
-            QStringList points;
-            for (const QString& tuple : m.captured(3).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(','))) {
-                const QStringList n = tuple.simplified().split(QLatin1Char(' '));
-                points << (point ? QString::asprintf("%.6f %.6f", n.value(0).toDouble(), n.value(1).toDouble())
-                                 : QString::asprintf("%.6f %.6f %.3f", n.value(0).toDouble(), n.value(1).toDouble(),
-                                                     n.value(2).toDouble()));
-                ++vertices;
-            }
-            expected << m.captured(1) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
-        }
-        ASSERT_FALSE(expected.isEmpty());
-        CLayer layer;
-        bvtest::CLogCapture log;
-        ASSERT_EQ(CFileKml().Load(path, &layer), 0);
-        EXPECT_EQ(log.Count(LOG_WARNING, QStringLiteral("[KML]")), 0) << "no tuple left out";
-        QStringList ours;
-        int ourVertices = 0;
-        for (std::size_t i = 0; i < layer.shapes->GetCount(); ++i) {
-            CShape* s = layer.shapes->GetAt(static_cast<unsigned>(i));
-            std::vector<CShapeVertex*> shapeVertices;
-            s->CollectVertices(shapeVertices);
-            const bool point = s->GetType() == CShape::TypePoint;
-            QStringList points;
-            for (const CShapeVertex* v : shapeVertices) {
-                points << (point ? QString::asprintf("%.6f %.6f", v->x, v->y)
-                                 : QString::asprintf("%.6f %.6f %.3f", v->x, v->y, v->z));
-                ++ourVertices;
-            }
-            const char* type = point ? "POINT" : s->GetType() == CShape::TypePolyline ? "LINESTRING" : "POLYGON";
-            ours << QString::fromLatin1(type) + QStringLiteral(": ") + points.join(QStringLiteral(", "));
-        }
-        EXPECT_EQ(ourVertices, vertices);
-        expected.sort();
-        ours.sort();
-        EXPECT_EQ(ours.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        const QByteArray out = bvtest::RunProgram(
+            QStringLiteral("gpsbabel"),
+            {QStringLiteral("-i"), QString::fromLatin1(s.format), QStringLiteral("-f"), data + QLatin1Char('/') + QString::fromLatin1(s.source),
+             QStringLiteral("-o"), QStringLiteral("kml,track=1,points=0,lines=0"), QStringLiteral("-F"), path},
+            {}, &exitCode);
+        ASSERT_EQ(exitCode, 0) << out.constData();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        ASSERT_TRUE(text.contains("<gx:Track>"));
+        ASSERT_FALSE(text.contains("LineString"));
+        EXPECT_EQ(text.count("<gx:coord>"), s.positions);
+        ExpectAgreesWithGdal(path);
     }
 }
 
@@ -300,4 +347,56 @@ TEST(KmlFile, ReceiverTracksGiveEveryPointOfTheirDecimalList)
         EXPECT_NEAR(layer.minY, minY, kDegrees);
         EXPECT_NEAR(layer.maxY, maxY, kDegrees);
     }
+}
+
+// Tracks in both spellings (Google's gx:Track inside a gx:MultiTrack, KML 2.3's Track): each its
+// own line with a vertex per position in order, the height 0 where a position has none and the
+// times passed over; a position that is not two or three numbers separated by blanks, or at no
+// place on earth, is left out and told with the tuples of line strings.
+TEST(KmlFile, TrackPositionsEachAVertex)
+{
+    const QByteArray body =
+        "<Placemark xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><gx:MultiTrack>"
+        "<gx:Track><when>2020-12-18T06:15:50Z</when><when>2020-12-18T06:16:00Z</when><when>2020-12-18T06:16:12Z</when>"
+        "<when>2020-12-18T06:16:13Z</when>"
+        "<gx:coord>13.71421 45.273519</gx:coord><gx:coord> 13.714189  45.273413 211.63 </gx:coord>"
+        "<gx:coord>13.7,45.2,1</gx:coord><gx:coord>0 0 0</gx:coord></gx:Track>"
+        "<gx:Track><gx:coord>4.5 52.1 -3</gx:coord><gx:coord>4.6 95 1</gx:coord><gx:coord>4.7 52.3 1 2</gx:coord>"
+        "</gx:Track></gx:MultiTrack></Placemark>"
+        "<Placemark><Track><when>2020-01-01T00:00:00Z</when><coord>-1.5 49 2</coord><coord>-1.25 49.5</coord></Track>"
+        "</Placemark>" +
+        Placemark("LineString", "9,9 10,10");
+    const QString path = WriteKml(QStringLiteral("tracks.kml"), body);
+    CLayer layer;
+    bvtest::CLogCapture log;
+    ASSERT_EQ(CFileKml().Load(path, &layer), 0);
+    const std::vector<std::vector<std::array<double, 3>>> lines = {
+        {{13.71421, 45.273519, 0}, {13.714189, 45.273413, 211.63}, {0, 0, 0}},
+        {{4.5, 52.1, -3}},
+        {{-1.5, 49, 2}, {-1.25, 49.5, 0}},
+        {{9, 9, 0}, {10, 10, 0}},
+    };
+    ASSERT_EQ(layer.shapes->GetCount(), lines.size());
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        SCOPED_TRACE(l);
+        const CShape* line = layer.shapes->GetAt(static_cast<unsigned>(l));
+        EXPECT_EQ(line->GetType(), CShape::TypePolyline);
+        EXPECT_EQ(line->GetId(), 1);
+        ASSERT_EQ(line->GetVertexCount(), lines[l].size());
+        for (std::size_t i = 0; i < lines[l].size(); ++i) {
+            EXPECT_EQ(line->GetVertex(static_cast<unsigned>(i))->x, lines[l][i][0]) << i;
+            EXPECT_EQ(line->GetVertex(static_cast<unsigned>(i))->y, lines[l][i][1]) << i;
+            EXPECT_EQ(line->GetVertex(static_cast<unsigned>(i))->z, lines[l][i][2]) << i;
+        }
+    }
+    EXPECT_EQ(layer.minX, -1.5);
+    EXPECT_EQ(layer.minY, 0.0);
+    EXPECT_EQ(layer.maxX, 13.71421);
+    EXPECT_EQ(layer.maxY, 52.1);
+    EXPECT_EQ(log.Texts(LOG_WARNING, QStringLiteral("General")).join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("[KML] [%1]: 3 coordinate tuples refused: 2 that are not two or three numbers separated by "
+                             "blanks (track positions), 1 at no place on earth (latitude beyond 90 or longitude beyond "
+                             "180 degrees); the first reads \"13.7,45.2,1\".")
+                  .arg(path)
+                  .toStdString());
 }
