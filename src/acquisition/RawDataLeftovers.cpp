@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 #include "acquisition/RawDataFile.h"
@@ -49,9 +48,9 @@ std::map<QString, std::vector<SLeftover>> LeftoversIn(const QString& folder)
         if (entry.isSymLink() || !IsWholeFileTemporary(entry.absoluteFilePath(), &target, &aside))
             continue;
         // The folder's lock keeps other programs out, so the process number in a name says
-        // nothing of theirs; this program's own number may be a save of its own at work (an
-        // import on a worker), which is never touched.
-        if (entry.absoluteFilePath().mid(target.size() + 5).startsWith(QString::number(::getpid()) + QLatin1Char('-')))
+        // nothing (a number is given again after a restart, even this run's own): only a save of
+        // this run's own at work (an import on a worker) is never touched.
+        if (IsLiveWholeFileTemporary(entry.absoluteFilePath()))
             continue;
         found[target].push_back({entry.absoluteFilePath(), aside, entry.lastModified().toMSecsSinceEpoch()});
     }

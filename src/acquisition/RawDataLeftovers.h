@@ -22,7 +22,7 @@
 // when it is whole and there is none, and is removed otherwise.
 //
 // Every step is logged. A step that fails leaves both files as they were and is told. A temporary
-// named with this program's own process number is left alone: it may be a save of its own at work.
+// that a writer of this run is at work on (IsLiveWholeFileTemporary) is left alone.
 #include <QString>
 #include <QStringList>
 

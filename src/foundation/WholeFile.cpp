@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,10 +73,56 @@ bool MayReplace(const QByteArray& target)
 
 } // namespace
 
+namespace {
+
+// The temporary names this run has made and not done with yet, by file name (the random part
+// makes each one of its own, whatever folder or link it is reached through): what a writer of
+// this run is at work on is never taken for what a writer that no longer runs left, whatever
+// process number that one had.
+struct CLiveTemporaries {
+    std::mutex lock;
+    QSet<QByteArray> names;
+};
+
+CLiveTemporaries& LiveTemporaries()
+{
+    static auto* live = new CLiveTemporaries;
+    return *live;
+}
+
+QByteArray FileNameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
 QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside)
 {
-    return target + (aside ? ".old-" : ".new-") + QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
-           QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+    const QByteArray name = target + (aside ? ".old-" : ".new-") +
+                            QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
+                            QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+    CLiveTemporaries& live = LiveTemporaries();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.names.insert(FileNameOf(name));
+    return name;
+}
+
+void ReleaseWholeFileTemporary(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return;
+    CLiveTemporaries& live = LiveTemporaries();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.names.remove(FileNameOf(name));
+}
+
+bool IsLiveWholeFileTemporary(const QString& path)
+{
+    const QByteArray name = FileNameOf(QFile::encodeName(path));
+    CLiveTemporaries& live = LiveTemporaries();
+    std::lock_guard<std::mutex> guard(live.lock);
+    return live.names.contains(name);
 }
 
 bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
@@ -245,8 +293,13 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         m_temp = WholeFileTemporaryName(target, false);
         fd = ::open(m_temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+        if (fd < 0) {
+            const int error = errno;
+            ReleaseWholeFileTemporary(m_temp);
+            errno = error;
+            if (error != EEXIST)
+                break;
+        }
     }
     if (fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
@@ -260,6 +313,7 @@ CWholeFileStream::CWholeFileStream(const QString& path) : m_path(path)
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         ::unlink(m_temp.constData());
+        ReleaseWholeFileTemporary(m_temp);
         m_temp.clear();
     }
 }
@@ -278,6 +332,7 @@ void CWholeFileStream::Abandon()
     }
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
+        ReleaseWholeFileTemporary(m_temp);
         m_temp.clear();
     }
 }
@@ -322,6 +377,7 @@ bool CWholeFileStream::Finish()
             Abandon();
             return false;
         }
+        ReleaseWholeFileTemporary(m_temp);
         m_temp.clear();
     }
     return true;

@@ -28,6 +28,12 @@ QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside);
 // True when the name (or the last part of a path) is such a temporary name; target then takes
 // NAME (with the path's folder), and aside tells an ".old-" name from a ".new-" one.
 bool IsWholeFileTemporary(const QString& name, QString* target = nullptr, bool* aside = nullptr);
+// A name made by WholeFileTemporaryName is this run's own until the writer that made it is done
+// with it (the file renamed or removed, or never made) and says so here. Any thread.
+void ReleaseWholeFileTemporary(const QByteArray& name);
+// True when the temporary at path (a name or a path) is one a writer of this run is at work on:
+// it is no leftover, whatever the process number in its name says.
+bool IsLiveWholeFileTemporary(const QString& path);
 
 // Writes data as the whole content of path. False on failure, with the reason in why.
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);

@@ -30,7 +30,10 @@ QByteArray LinkAside(const QByteArray& path)
         const QByteArray aside = AsideName(path);
         if (::link(path.constData(), aside.constData()) == 0)
             return aside;
-        if (errno != EEXIST)
+        const int error = errno;
+        ReleaseWholeFileTemporary(aside);
+        errno = error;
+        if (error != EEXIST)
             return QByteArray();
     }
     return QByteArray();
@@ -42,10 +45,15 @@ QByteArray MoveAside(const QByteArray& path)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray aside = AsideName(path);
         struct stat there {};
-        if (::lstat(aside.constData(), &there) == 0)
+        if (::lstat(aside.constData(), &there) == 0) {
+            ReleaseWholeFileTemporary(aside);
             continue;
+        }
         if (::rename(path.constData(), aside.constData()) == 0)
             return aside;
+        const int error = errno;
+        ReleaseWholeFileTemporary(aside);
+        errno = error;
         return QByteArray();
     }
     errno = EEXIST;
@@ -166,6 +174,7 @@ void CWholeFileSet::Abandon()
         member->out->Abandon();
         if (member->linked && !member->aside.isEmpty())
             ::unlink(member->aside.constData());
+        ReleaseWholeFileTemporary(member->aside);
     }
     m_members.clear();
     m_drops.clear();
@@ -225,8 +234,10 @@ bool CWholeFileSet::Commit()
     // their names back.
     const auto undo = [&]() {
         for (SDropped& drop : drops)
-            if (!drop.aside.isEmpty())
+            if (!drop.aside.isEmpty()) {
                 ::rename(drop.aside.constData(), drop.name.constData());
+                ReleaseWholeFileTemporary(drop.aside);
+            }
         for (auto it = m_members.rbegin(); it != m_members.rend(); ++it) {
             SMember& member = **it;
             if (member.placed && member.aside.isEmpty())
@@ -235,6 +246,7 @@ bool CWholeFileSet::Commit()
                 ::rename(member.aside.constData(), member.target.constData());
             else if (!member.aside.isEmpty())
                 ::unlink(member.aside.constData());
+            ReleaseWholeFileTemporary(member.aside);
             member.aside.clear();
             member.linked = false;
             member.placed = false;
@@ -276,11 +288,15 @@ bool CWholeFileSet::Commit()
         }
     }
     // In place: the old files go.
-    for (SDropped& drop : drops)
+    for (SDropped& drop : drops) {
         ::unlink(drop.aside.constData());
+        ReleaseWholeFileTemporary(drop.aside);
+    }
     for (auto& member : m_members)
-        if (!member->aside.isEmpty())
+        if (!member->aside.isEmpty()) {
             ::unlink(member->aside.constData());
+            ReleaseWholeFileTemporary(member->aside);
+        }
     m_members.clear();
     m_drops.clear();
     return true;

@@ -230,6 +230,8 @@ bool CProjectFolder::WriteNote(const QByteArray& identity)
         temp = WholeFileTemporaryName(QFile::encodeName(NotePath(folder)), false);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         error = fd < 0 ? errno : 0;
+        if (fd < 0)
+            ReleaseWholeFileTemporary(temp);
         if (fd < 0 && error != EEXIST)
             break;
     }
@@ -256,8 +258,10 @@ bool CProjectFolder::WriteNote(const QByteArray& identity)
         error = errno;
     if (error == 0 && ::rename(temp.constData(), QFile::encodeName(NotePath(folder)).constData()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         ::unlink(temp.constData());
+    ReleaseWholeFileTemporary(temp);
+    if (error != 0) {
         m_noteError = Reason(error);
         return false;
     }

@@ -327,11 +327,7 @@ TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
     const QString shared = bvtest::SharedTestData();
     BV_REQUIRE_SHARED_DATA(shared);
     STextsGeo geo;
-    std::vector<std::array<double, 3>> rows;
-    for (const bvtest::STrackPoint& p : bvtest::TrackReference(shared + QStringLiteral("/texts/gps-360_ref.csv")))
-        if (p.hasHeight)
-            rows.push_back({p.longitude, p.latitude, p.height});
-    rows.push_back({-4.5, 52.1, -10.25});
+    const std::vector<std::array<double, 3>> rows = bvtest::NumpyTrackRows(shared);
     const QString numpy = geo.folder + QStringLiteral("/numpy.txt");
     ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
     const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(shared + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), geo.folder);

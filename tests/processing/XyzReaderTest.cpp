@@ -605,11 +605,7 @@ TEST(XyzReader, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
     const QString folder = bvtest::SharedTestData();
     BV_REQUIRE_SHARED_DATA(folder);
     const QString work = bvtest::NewTempFolder(QStringLiteral("xyzothers"));
-    std::vector<std::array<double, 3>> rows;
-    for (const bvtest::STrackPoint& p : bvtest::TrackReference(folder + QStringLiteral("/texts/gps-360_ref.csv")))
-        if (p.hasHeight)
-            rows.push_back({p.longitude, p.latitude, p.height});
-    rows.push_back({-4.5, 52.1, -10.25});
+    const std::vector<std::array<double, 3>> rows = bvtest::NumpyTrackRows(folder);
     const QString numpy = work + QStringLiteral("/numpy.txt");
     ASSERT_TRUE(bvtest::NumpySaveText(python, numpy, rows));
     const bvtest::SOgrCsv ogr = bvtest::OgrTrackCsv(folder + QStringLiteral("/gpx/around-visnjan-with-car.gpx"), work);

@@ -1827,6 +1827,7 @@ QList<int> Seconds(int from, int to)
 TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
 {
     const QByteArray echo = "echo-samples-0123456789";
+    const QByteArray ownNumber = "RAW00001.new-" + QByteArray::number(static_cast<qlonglong>(::getpid())) + "-k3x9";
     struct File {
         const char* name;
         QByteArray data;
@@ -1853,6 +1854,16 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
          {"RAW00001 12"},
          {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
           "newer save: the 5 records of [%1/RAW00001] are its first of 12; it takes its place."},
+         {}, 12},
+        // The process number is given again after a restart: this run's own number in the name of
+        // a leftover says nothing of who left it.
+        {"a whole newer save named with this run's own process number",
+         {{"RAW00001", RawText(0, 5)}, {ownNumber.constData(), RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {QStringLiteral("[Survey] [%2/%1] was left by a save of [%2/RAW00001] that did not end: it is the whole "
+                         "newer save: the 5 records of [%2/RAW00001] are its first of 12; it takes its place.")
+              .arg(QString::fromLatin1(ownNumber), QStringLiteral("%1"))},
          {}, 12},
         {"a copy cut mid-line beside the whole file it was rewriting",
          {{"RAW00001", RawText(0, 12)}, {"RAW00001.new-2736-sijk4g", CutText(0, 7)}},

@@ -87,6 +87,19 @@ inline bool NumpySaveText(const QString& python, const QString& path, const std:
     return code == 0 && QFile::exists(path);
 }
 
+// The points the readers' tests give numpy to write: the fixes of the gps-360 track that have a
+// height (longitude, latitude, height, from its decimal list in the shared folder), and one west
+// and below the datum.
+inline std::vector<std::array<double, 3>> NumpyTrackRows(const QString& shared)
+{
+    std::vector<std::array<double, 3>> rows;
+    for (const STrackPoint& p : TrackReference(shared + QStringLiteral("/texts/gps-360_ref.csv")))
+        if (p.hasHeight)
+            rows.push_back({p.longitude, p.latitude, p.height});
+    rows.push_back({-4.5, 52.1, -10.25});
+    return rows;
+}
+
 // A track of ../shared/testdata/gpx as ogr2ogr writes its points as CSV ("X,Y,track_fid,
 // track_seg_id,track_seg_point_id,ele,time,...", numbers of the attributes quoted), with a blank
 // line after the column names as other writers leave one; the points (longitude, latitude,
