@@ -384,3 +384,47 @@ TEST(WholeFile, ItsTemporaryNamesAreToldFromFiles)
     stream.Abandon();
     EXPECT_TRUE(WholeFileEntries(folder).isEmpty());
 }
+
+// What a writer of this run is at work on is told from what a writer that no longer runs left,
+// by the name itself and never by the process number in it (given again after a restart): a
+// stream's new content while it is written, an old file set aside while a set takes its place;
+// neither once it is done, whether it took its place or was dropped.
+TEST(WholeFile, TheTemporariesThisRunIsAtWorkOnAreToldFromLeftovers)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("live"));
+    const QString target = folder + QStringLiteral("/RAW00001");
+    const QString leftover =
+        target + QStringLiteral(".new-%1-k3x9").arg(static_cast<qlonglong>(::getpid()));   // this run's number
+    ASSERT_TRUE(WriteWholeFile(leftover, "left\n"));   // written whole under that name by a dead writer
+    EXPECT_FALSE(IsLiveWholeFileTemporary(leftover));
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "abandoned");
+        QString made;
+        {
+            CWholeFileStream stream(target);
+            ASSERT_TRUE(stream.File());
+            for (const QString& name : WholeFileEntries(folder))
+                if (IsWholeFileTemporary(name) && folder + QLatin1Char('/') + name != leftover)
+                    made = folder + QLatin1Char('/') + name;
+            ASSERT_FALSE(made.isEmpty());
+            EXPECT_TRUE(IsLiveWholeFileTemporary(made));
+            EXPECT_TRUE(IsLiveWholeFileTemporary(QFileInfo(made).fileName()));
+            EXPECT_FALSE(IsLiveWholeFileTemporary(leftover));
+            if (finish)
+                EXPECT_TRUE(stream.Finish());
+            EXPECT_EQ(IsLiveWholeFileTemporary(made), !finish);
+        }
+        EXPECT_FALSE(IsLiveWholeFileTemporary(made));
+    }
+    // A set puts its old member aside (a second name) while it takes its place.
+    CWholeFileSet set;
+    ASSERT_TRUE(set.Put(target, "new\n"));
+    ASSERT_TRUE(set.Commit());
+    QStringList asideLive;
+    for (const QString& name : WholeFileEntries(folder))
+        if (IsLiveWholeFileTemporary(name))
+            asideLive << name;
+    EXPECT_TRUE(asideLive.isEmpty()) << asideLive.join(' ').toStdString();
+    EXPECT_EQ(WholeFileEntries(folder), (QStringList{QStringLiteral("RAW00001"), QFileInfo(leftover).fileName()}));
+    EXPECT_EQ(WholeFileBytes(target), QByteArray("new\n"));
+}
