@@ -410,8 +410,9 @@ TEST(WholeFile, TheTemporariesThisRunIsAtWorkOnAreToldFromLeftovers)
             EXPECT_TRUE(IsLiveWholeFileTemporary(made));
             EXPECT_TRUE(IsLiveWholeFileTemporary(QFileInfo(made).fileName()));
             EXPECT_FALSE(IsLiveWholeFileTemporary(leftover));
-            if (finish)
+            if (finish) {
                 EXPECT_TRUE(stream.Finish());
+            }
             EXPECT_EQ(IsLiveWholeFileTemporary(made), !finish);
         }
         EXPECT_FALSE(IsLiveWholeFileTemporary(made));
