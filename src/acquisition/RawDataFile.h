@@ -124,8 +124,14 @@ public:
     int Save(const QString* path = nullptr);
     // Why the last Save failed ("File too large", "there are no records"); empty after a success.
     const QString& SaveError() const { return m_saveError; }
-    // Inserts the depth start markers that Save writes before the records.
+    // Inserts the depth start markers that Save writes before the records: a depth record of
+    // these flags at the time of the first depth of each frequency, derived from the depth
+    // records (a load sorts them in by time).
+    static constexpr WORD kDepthStartMarkerLo = 0x4;
+    static constexpr WORD kDepthStartMarkerHi = 0x8;
     void AddDepthStartMarkers();
+    // True when the record line (without its line end) is such a depth start marker.
+    static bool IsDepthStartMarkerLine(const char* line, std::size_t length);
     // Replaces the records by those of a RAW file (null: its own path) and sorts them by time.
     // Lines that cannot be read are dropped and logged. 0, or -1 when the file cannot be opened
     // or is empty.

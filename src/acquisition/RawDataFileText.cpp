@@ -600,6 +600,17 @@ bool CRawDataFile::IsRecordLine(const char* line, std::size_t length)
     return line && IsRecordTag(line, length);
 }
 
+bool CRawDataFile::IsDepthStartMarkerLine(const char* line, std::size_t length)
+{
+    if (!line || length < 3 || TagCode(line) != TagCode("DPT"))
+        return false;
+    // The readers need a NUL after the line, and read faster with room after it.
+    std::string copy(line, length);
+    copy.append(static_cast<std::size_t>(bvscan::kReadAhead), '\0');
+    const std::unique_ptr<CRawData> record(ParseRecord(copy.data(), length, copy.data() + copy.size()));
+    return record && (record->flags & (kDepthStartMarkerLo | kDepthStartMarkerHi)) != 0;
+}
+
 void CRawDataFile::AddDepthStartMarkers()
 {
     double firstLo = 0.0, firstHi = 0.0;
@@ -615,22 +626,22 @@ void CRawDataFile::AddDepthStartMarkers()
             firstHi = r->time;
             haveHi = true;
         }
-        if (r->flags & 0x4)
+        if (r->flags & kDepthStartMarkerLo)
             haveMarkerLo = true;
-        if (r->flags & 0x8)
+        if (r->flags & kDepthStartMarkerHi)
             haveMarkerHi = true;
         if (haveMarkerLo && haveMarkerHi)
             return;
     }
     if (!haveMarkerLo && haveLo) {
         auto* marker = new CRawDataDepth;
-        marker->flags = 0x4;
+        marker->flags = kDepthStartMarkerLo;
         marker->time = firstLo;
         records.insert(records.begin(), marker);
     }
     if (!haveMarkerHi && haveHi) {
         auto* marker = new CRawDataDepth;
-        marker->flags = 0x8;
+        marker->flags = kDepthStartMarkerHi;
         marker->time = firstHi;
         records.insert(records.begin(), marker);
     }

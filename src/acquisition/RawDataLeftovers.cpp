@@ -129,7 +129,9 @@ private:
     void WriteLines(const SLeftover& copy, const QString& to, const QString& target, const QByteArray& lines,
                     const QString& what);
     QString FreeRawPath() const;
-    void KeepRawBeside(const SLeftover& copy, const QString& target, bool whole, const QString& why);
+    bool HeldByTheFolder(const SLeftover& copy, const QString& target, std::vector<SRecordEntry>& lacking) const;
+    void KeepRawBeside(const SLeftover& copy, const QString& target, std::vector<SRecordEntry> lacking, bool whole,
+                       const QString& why);
 
     QString m_projectFolder;
     bool m_keepsBeside;
@@ -176,7 +178,9 @@ void CSettler::WriteLines(const SLeftover& copy, const QString& to, const QStrin
         Failed(copy, target, QStringLiteral("writing its whole lines to [%1] (%2)").arg(to, what), why);
         return;
     }
-    if (!RemoveFile(copy.path, &why)) {
+    // The new file's name on disk before the copy goes: a power cut in between leaves both, and
+    // the next open finds the copy's records all in the file.
+    if (!SyncFolderOf(to, &why) || !RemoveFile(copy.path, &why)) {
         // Its whole lines are where they belong; the copy is passed over by every listing.
         Log(copy, target, what + QStringLiteral("; the copy itself could not be removed (%1)").arg(why));
         return;
@@ -189,12 +193,72 @@ QString CSettler::FreeRawPath() const
     return CRawDataFiles::FreeFilePath(m_projectFolder, {});
 }
 
-// A copy that holds records the file lacks: in RawData it comes into the project under a name of
-// its own, with the name inside it, as a rescued recording that is not a file's continuation.
-void CSettler::KeepRawBeside(const SLeftover& copy, const QString& target, bool whole, const QString& why)
+// Strikes from lacking (the copy's records its file lacks) those the other recordings of the
+// copy's folder hold; true when none is left. A recording that cannot be read holds nothing here.
+bool CSettler::HeldByTheFolder(const SLeftover& copy, const QString& target, std::vector<SRecordEntry>& lacking) const
+{
+    const QFileInfo targetInfo(target);
+    const QFileInfoList entries = QFileInfo(copy.path)
+                                      .dir()
+                                      .entryInfoList({QStringLiteral("RAW*")}, QDir::Files | QDir::Hidden | QDir::System,
+                                                     QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (lacking.empty())
+            break;
+        if (entry == targetInfo || IsWholeFileTemporary(entry.fileName()) || KindOf(entry.fileName()) != Kind::Raw)
+            continue;
+        std::vector<SRecordEntry> left = lacking;
+        qint64 records = 0;
+        QString why;
+        if (StrikeHeldBy(left, entry.absoluteFilePath(), entry.absoluteFilePath(), records, why))
+            lacking.swap(left);
+    }
+    return lacking.empty();
+}
+
+// The copy's whole lines with only the records of it that no recording holds (its line numbers in
+// kept, ascending), and the recording's name in its NAM lines.
+QByteArray LinesKept(const QByteArray& lines, const std::vector<qint64>& kept, const QString& name)
+{
+    QByteArray out;
+    out.reserve(lines.size());
+    qint64 number = 0;
+    auto next = kept.begin();
+    for (qsizetype at = 0; at < lines.size();) {
+        const qsizetype end = lines.indexOf('\n', at) + 1;   // the lines end with a line end
+        const QByteArray line = lines.mid(at, end - at);
+        at = end;
+        ++number;
+        if (CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size()))) {
+            if (next != kept.end() && *next == number) {
+                out += line;
+                ++next;
+            }
+        } else if (line.startsWith("NAM ")) {
+            out += "NAM " + name.toUtf8() + (line.endsWith("\r\n") ? "\r\n" : "\n");
+        } else {
+            out += line;
+        }
+    }
+    return out;
+}
+
+// A copy that holds records no recording holds: in RawData those records come into the project
+// under a name of their own, with the name inside, as a rescued recording that is not a file's
+// continuation; the copy goes once they are on disk. Cut between the two, the next open finds the
+// copy's records all held by the folder's recordings and removes it.
+void CSettler::KeepRawBeside(const SLeftover& copy, const QString& target, std::vector<SRecordEntry> lacking,
+                             bool whole, const QString& why)
 {
     const qint64 mine = RecordCount(copy.path);
     const qint64 theirs = RecordCount(target);
+    if (HeldByTheFolder(copy, target, lacking)) {
+        Remove(copy, target,
+               QStringLiteral("its %1 records are all held by %2 and the other recordings of its folder")
+                   .arg(mine)
+                   .arg(QStringLiteral("[%1]").arg(target)));
+        return;
+    }
     if (!m_keepsBeside) {
         Log(copy, target,
             QStringLiteral("it holds records [%1] lacks (%2); it is left as it is (%3 records, the file %4)")
@@ -209,38 +273,31 @@ void CSettler::KeepRawBeside(const SLeftover& copy, const QString& target, bool 
                QStringLiteral("no free name is left in RawData"));
         return;
     }
+    std::vector<qint64> kept;
+    kept.reserve(lacking.size());
+    for (const SRecordEntry& e : lacking)
+        kept.push_back(e.line);
+    std::sort(kept.begin(), kept.end());
+    QByteArray lines;
     QString failure;
-    if (whole) {
-        if (!ReplaceWithWholeFile(copy.path, free, &failure)) {
-            Failed(copy, target, QStringLiteral("keeping it as [%1]").arg(free), failure);
-            return;
-        }
-    } else {
-        QByteArray lines;
-        if (!WholeLinesOf(copy.path, lines, failure) || !WriteWholeFile(free, lines, &failure)) {
-            Failed(copy, target, QStringLiteral("keeping its whole lines as [%1]").arg(free), failure);
-            return;
-        }
-        QString left;
-        if (!RemoveFile(copy.path, &left))
-            Log(copy, target, QStringLiteral("its whole lines are kept as [%1]; the copy itself could not be removed (%2)")
-                                  .arg(free, left));
+    if (!WholeLinesOf(copy.path, lines, failure) ||
+        !WriteWholeFile(free, LinesKept(lines, kept, QFileInfo(free).fileName()), &failure)) {
+        Failed(copy, target, QStringLiteral("keeping its records as [%1]").arg(free), failure);
+        return;
     }
-    // The file says its own name inside, or read on its own it passes for the recording of the
-    // other name; a failure here leaves that to the project's next save.
-    CRawDataFile file;
-    QString path = free;
-    if (file.Load(&path) == 0 && file.name != QFileInfo(free).fileName()) {
-        file.name = QFileInfo(free).fileName();
-        file.Save();
-    }
+    QString left;
+    if (!SyncFolderOf(free, &left) || !RemoveFile(copy.path, &left))
+        Log(copy, target,
+            QStringLiteral("its records are kept as [%1]; the copy itself could not be removed (%2)").arg(free, left));
     Log(copy, target, QStringLiteral("it holds records [%1] lacks; it is kept as [%2]").arg(target, free));
     told << QStringLiteral("[Survey] [%1] was left by a save of [%2] that did not end, and [%2] is kept as it was: %3. "
-                           "The copy is in the project as [%4] (%5 records%6), beside [%2] (%7 records); records the "
-                           "two hold alike are in the project twice.")
-                .arg(copy.path, target, why, free)
+                           "The %4 records of the copy that no recording of the project holds (of its %5%6) are in "
+                           "the project as [%7], beside [%2] (%8 records).")
+                .arg(copy.path, target, why)
+                .arg(static_cast<qint64>(kept.size()))
                 .arg(mine)
                 .arg(whole ? QString() : QStringLiteral(", its cut last line dropped"))
+                .arg(free)
                 .arg(theirs);
 }
 
@@ -278,56 +335,65 @@ void CSettler::Raw(const SLeftover& copy, const QString& target)
                        .arg(RecordCount(copy.path)));
         return;
     }
-    // The copy's records all the file's first ones: the file holds everything of it.
-    const SHeld inFile = RecordsHeld(copy.path, target, targetName);
-    if (copy.aside) {
-        if (inFile.whole)
-            Remove(copy, target,
-                   QStringLiteral("it is the old file set aside; its %1 records are the first of the %2 of %3")
-                       .arg(inFile.records)
-                       .arg(inFile.rescued)
-                       .arg(targetName));
-        else
-            KeepRawBeside(copy, target, true, RecordsHeld(target, copy.path, copyName).why);
+    // The records are compared each as often as it stands, in any order, the depth start markers
+    // a save derives aside: a save writes those first, a load sorts them in by time.
+    // The copy's records that the file lacks:
+    std::vector<SRecordEntry> lacking;
+    qint64 mine = 0;
+    qint64 theirs = 0;
+    QString why;
+    if (!ReadRecordEntries(copy.path, QStringLiteral("it"), lacking, mine, why) ||
+        !StrikeHeldBy(lacking, target, targetName, theirs, why)) {
+        Failed(copy, target, QStringLiteral("comparing its records with those of %1").arg(targetName), why);
         return;
     }
-    // The file's records the copy's first ones: the copy is a later save of the recording.
+    if (copy.aside) {
+        if (lacking.empty())
+            Remove(copy, target,
+                   QStringLiteral("it is the old file set aside; its %1 records are among the %2 of %3")
+                       .arg(mine)
+                       .arg(theirs)
+                       .arg(targetName));
+        else
+            KeepRawBeside(copy, target, std::move(lacking), true, RecordsHeld(target, copy.path, copyName).why);
+        return;
+    }
+    // The file's records all the copy's: the copy is a later save of the recording.
     const SHeld continued = RecordsHeld(target, copy.path, copyName);
     if (whole && continued.whole) {
         Rename(copy, target,
-               QStringLiteral("it is the whole newer save: the %1 records of %2 are its first of %3; it takes its place")
+               QStringLiteral("it is the whole newer save: the %1 records of %2 are among its %3; it takes its place")
                    .arg(continued.records)
                    .arg(targetName)
                    .arg(continued.rescued));
         return;
     }
-    if (inFile.whole) {
+    if (lacking.empty()) {
         Remove(copy, target,
-               QStringLiteral("%1its %2 records are the first of the %3 of %4")
+               QStringLiteral("%1its %2 records are among the %3 of %4")
                    .arg(whole ? QString() : QStringLiteral("its last line is cut; "))
-                   .arg(inFile.records)
-                   .arg(inFile.rescued)
+                   .arg(mine)
+                   .arg(theirs)
                    .arg(targetName));
         return;
     }
     if (continued.whole) {
         // Cut where the save stopped, but past the file's records: its whole lines hold all the
-        // file does and more, and nothing of them is anywhere else.
+        // file does and more.
         QByteArray lines;
-        QString why;
         if (!WholeLinesOf(copy.path, lines, why)) {
             Failed(copy, target, QStringLiteral("reading it"), why);
             return;
         }
         WriteLines(copy, target, target, lines,
-                   QStringLiteral("its last line is cut; the %1 records of %2 are the first of its %3 whole ones, "
+                   QStringLiteral("its last line is cut; the %1 records of %2 are among its %3 whole ones, "
                                   "which take the place of %2 (the cut line is dropped)")
                        .arg(continued.records)
                        .arg(targetName)
                        .arg(continued.rescued));
         return;
     }
-    KeepRawBeside(copy, target, whole, continued.why);
+    KeepRawBeside(copy, target, std::move(lacking), whole, continued.why);
 }
 
 void CSettler::Bin(const SLeftover& copy, const QString& target)

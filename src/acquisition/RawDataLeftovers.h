@@ -9,13 +9,20 @@
 // - A file missing beside it: an ".old-" copy (the file that was in place) or a ".new-" copy that
 //   reads whole takes its name; a ".new-" copy cut mid-line keeps its whole lines under that name
 //   (the cut line is dropped).
-// - A ".new-" copy that reads whole (its last line ends, every record line reads) and whose
-//   record lines begin with the file's takes the file's place: it is the newer save.
-// - A copy (cut, whole or ".old-") whose record lines are all the file's first ones is removed.
-// - A ".new-" copy cut mid-line whose whole record lines begin with the file's and go on past
-//   them: those whole lines take the file's place (they hold all the file does and more).
-// - Any other copy holds records the file lacks: in RawData it is kept under a free RAW name,
-//   beside the file, and the surveyor is told which holds what; elsewhere it is left as it is.
+// Records are compared each as often as it stands in a file, in any order, and the depth start
+// markers every save derives from the depth records are left out (RawDataRecordLines.h):
+// - A ".new-" copy that reads whole (its last line ends, every record line reads) and holds all
+//   the file's records takes the file's place: it is the newer save.
+// - A copy (cut, whole or ".old-") whose records the file all holds is removed.
+// - A ".new-" copy cut mid-line whose whole lines hold all the file's records and more: those
+//   whole lines take the file's place (the cut line is dropped).
+// - A copy whose records the file and the other recordings of the folder hold together is removed.
+// - Any other copy holds records no recording holds: in RawData those records (and no other) are
+//   written, with the new name inside, to a free RAW name beside the file, the surveyor is told
+//   which holds what, and the copy is removed; elsewhere it is left as it is.
+// Each step ends, cut by a crash at any point, where the next open would have ended it: a file
+// written from a copy is on disk (its folder synced) before the copy goes, and a copy left beside
+// what was written from it is found held by the folder's recordings.
 // Echo samples (BIN) go by their bytes: a ".new-" copy that begins with the file's bytes takes its
 // place, a copy that the file begins with is removed, any other is kept under the BIN name of a
 // free number. A rescue marker ("NAME.rescued") left as a ".new-" copy takes the marker's place

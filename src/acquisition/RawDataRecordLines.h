@@ -1,11 +1,15 @@
 #pragma once
 // How the records of one RAW file stand to those of another: the record lines compared as they
-// are on disk, byte for byte, in the order they were written. A later save of a recording writes
-// the records an earlier one wrote, line for line, before those that came since; a file whose
-// records are another's first ones is what an earlier save wrote of it.
+// are on disk, byte for byte (their line ends aside), each as often as it stands and in any
+// order. Two saves of one recording write the same records in different orders: a save writes
+// the depth start markers first, a load sorts them in by time. Those markers are derived from the
+// depth records by every save (CRawDataFile::AddDepthStartMarkers), so they tell nothing of what
+// a file holds and are left out of the comparison (they are counted with the records).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <compare>
+#include <vector>
 
 // The complete record lines of a RAW file in the order they were written, byte for byte with
 // their line ends; header lines and any other text are passed over, and so is a last line that
@@ -30,16 +34,37 @@ private:
     qint64 m_lineNumber = 0;
 };
 
-// How the records of a file (part) stand to those of a later one (whole).
+// A record line as the comparison knows it: a 128-bit digest of its bytes without the line end
+// (a large recording is compared without a copy of its lines), and where it stands.
+struct SRecordEntry {
+    quint64 high = 0;
+    quint64 low = 0;
+    qint64 line = 0;   // its line number in its file
+    auto operator<=>(const SRecordEntry&) const = default;
+};
+
+// The record lines of the file at path that tell what it holds (the depth start markers aside),
+// sorted by digest and then line; records counts every record line. False when the file cannot
+// be read to its end, with the reason in why ("<subject> cannot be read: ...").
+bool ReadRecordEntries(const QString& path, const QString& subject, std::vector<SRecordEntry>& entries, qint64& records,
+                       QString& why);
+
+// Strikes from entries (sorted as ReadRecordEntries leaves them) each record the file at path
+// holds, one entry per line of it (the earliest entry of a record first): what is left is what
+// that file lacks. records counts the file's record lines. False as ReadRecordEntries.
+bool StrikeHeldBy(std::vector<SRecordEntry>& entries, const QString& path, const QString& subject, qint64& records,
+                  QString& why);
+
+// How the records of a file (part) stand to those of another (whole).
 struct SHeld {
-    bool whole = false;    // every record line of part is whole's line at its place
+    bool whole = false;    // every record of part is one of whole's, as often as it stands in part
     qint64 records = 0;    // record lines of part
     qint64 rescued = 0;    // record lines of whole
     QString why;           // when not whole: why not
 };
 
-// Compares the record lines of part with the first ones of whole; wholeName names whole in the
-// reasons ("the rescued recording").
+// Compares the records of part with those of whole; wholeName names whole in the reasons ("the
+// rescued recording").
 SHeld RecordsHeld(const QString& part, const QString& whole, const QString& wholeName);
 
 // True when the file at part holds the first bytes of the file at whole, or all of them.

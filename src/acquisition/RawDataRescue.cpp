@@ -205,8 +205,8 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
         if (!copy.Commit()) {
             const QString why = QStringLiteral("[%1] %2").arg(copy.FailedFile(), copy.Reason());
             notAdopted << (replaces ? QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it could "
-                                                     "not take the place of [%2], which holds the first %3 of its %4 "
-                                                     "records (%5). Both are left as they were; the project tries again "
+                                                     "not take the place of [%2], whose %3 records are all among its %4 "
+                                                     "(%5). Both are left as they were; the project tries again "
                                                      "when it is opened next.")
                                           .arg(source, own)
                                           .arg(held.records)
@@ -254,7 +254,7 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
         if (replaces)
             WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
                       "[Survey] Rescued recording [%s] brought into the project as [%s], in place of the file there, "
-                      "which held the first %lld of its %lld records.",
+                      "whose %lld records were all among its %lld.",
                       qUtf8Printable(source), qUtf8Printable(target), static_cast<long long>(held.records),
                       static_cast<long long>(held.rescued));
         else

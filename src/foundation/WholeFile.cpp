@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <fcntl.h>
@@ -79,6 +80,8 @@ namespace {
 // makes each one of its own, whatever folder or link it is reached through): what a writer of
 // this run is at work on is never taken for what a writer that no longer runs left, whatever
 // process number that one had.
+constexpr int kTemporaryRandomDigits = 16;
+
 struct CLiveTemporaries {
     std::mutex lock;
     QSet<QByteArray> names;
@@ -99,9 +102,14 @@ QByteArray FileNameOf(const QByteArray& path)
 
 QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside)
 {
+    // The random part always has its full width, so that a name of this kind is never one a
+    // person would give a file ("RAW00001.new-2024-b", "RAW00001.old-2023-05").
+    char random[kTemporaryRandomDigits + 1];
+    std::snprintf(random, sizeof random, "%016llx",
+                  static_cast<unsigned long long>(QRandomGenerator::global()->generate64()));
     const QByteArray name = target + (aside ? ".old-" : ".new-") +
                             QByteArray::number(static_cast<qulonglong>(::getpid())) + '-' +
-                            QByteArray::number(static_cast<qulonglong>(QRandomGenerator::global()->generate()), 36);
+                            QByteArray(random, kTemporaryRandomDigits);
     CLiveTemporaries& live = LiveTemporaries();
     std::lock_guard<std::mutex> guard(live.lock);
     live.names.insert(FileNameOf(name));
@@ -127,22 +135,27 @@ bool IsLiveWholeFileTemporary(const QString& path)
 
 bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
 {
-    // NAME, a dot, "new" or "old", a dash, the process number, a dash and the random part (base 36).
+    // Exactly the form WholeFileTemporaryName writes: NAME, a dot, "new" or "old", a dash, the
+    // process number (digits, no leading zero), a dash and the random part (16 lowercase
+    // hexadecimal digits). Any other name is a file of its own.
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    const qsizetype second = name.lastIndexOf(QLatin1Char('-'));
-    if (second <= slash + 1 || second + 1 >= name.size())
+    const qsizetype second = name.size() - kTemporaryRandomDigits - 1;
+    if (second <= slash + 1 || name[second] != QLatin1Char('-'))
         return false;
     for (qsizetype i = second + 1; i < name.size(); ++i) {
         const QChar c = name[i];
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
-    const qsizetype first = name.lastIndexOf(QLatin1Char('-'), second - 1);
-    if (first <= slash + 1 || first + 1 == second)
+    qsizetype first = second;
+    while (first - 1 > slash && name[first - 1] >= QLatin1Char('0') && name[first - 1] <= QLatin1Char('9'))
+        --first;
+    const qsizetype digits = second - first;
+    if (digits == 0 || digits > 10 || name[first] == QLatin1Char('0'))
         return false;
-    for (qsizetype i = first + 1; i < second; ++i)
-        if (!name[i].isDigit() || name[i].unicode() > 0x7f)
-            return false;
+    --first;   // the dash before the process number
+    if (first <= slash + 1 || name[first] != QLatin1Char('-'))
+        return false;
     const qsizetype dot = first - 4;
     if (dot <= slash + 1 || name[dot] != QLatin1Char('.'))
         return false;
@@ -154,6 +167,24 @@ bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
     if (aside)
         *aside = kind == QLatin1String("old");
     return true;
+}
+
+bool SyncFolderOf(const QString& path, QString* why)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // A file system that cannot sync a folder (it says EINVAL) writes its entries out by itself.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int error = errno;
+    ::close(fd);
+    SetWhy(why, synced ? QString() : QString::fromLocal8Bit(std::strerror(error)));
+    return synced;
 }
 
 QString WholeFileTarget(const QString& path)
@@ -205,6 +236,9 @@ bool ReplaceWithWholeFile(const QString& temp, const QString& target, QString* w
         SetWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // The new name on disk too (a power cut on a FAT stick loses a rename not yet written out);
+    // the file is in place either way, and a caller that removes what it replaced syncs again.
+    SyncFolderOf(QFile::decodeName(to));
     SetWhy(why, QString());
     return true;
 }
@@ -379,6 +413,8 @@ bool CWholeFileStream::Finish()
         }
         ReleaseWholeFileTemporary(m_temp);
         m_temp.clear();
+        // As ReplaceWithWholeFile: the new name on disk as far as the file system allows.
+        SyncFolderOf(m_path);
     }
     return true;
 }

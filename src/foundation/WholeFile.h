@@ -21,12 +21,14 @@
 // (CWholeFileStream, and every writer built on it) and "NAME.old-PID-X" for an old file set aside
 // while a set of files takes its place (CWholeFileSet). Such a file is never a file of its own: a
 // listing of a folder passes it over. One left behind is what a writer that no longer runs left
-// (a crash, a power cut); the program settles those where it owns the folder.
+// (a crash, a power cut); the program settles those where it owns the folder. X is always 16
+// lowercase hexadecimal digits, so that no name a person gives a file is taken for one.
 //
 // The temporary name of that kind beside target (a path or a name): a new random one per call.
 QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside);
-// True when the name (or the last part of a path) is such a temporary name; target then takes
-// NAME (with the path's folder), and aside tells an ".old-" name from a ".new-" one.
+// True when the name (or the last part of a path) is such a temporary name, in exactly the form
+// WholeFileTemporaryName writes; target then takes NAME (with the path's folder), and aside tells
+// an ".old-" name from a ".new-" one.
 bool IsWholeFileTemporary(const QString& name, QString* target = nullptr, bool* aside = nullptr);
 // A name made by WholeFileTemporaryName is this run's own until the writer that made it is done
 // with it (the file renamed or removed, or never made) and says so here. Any thread.
@@ -34,6 +36,11 @@ void ReleaseWholeFileTemporary(const QByteArray& name);
 // True when the temporary at path (a name or a path) is one a writer of this run is at work on:
 // it is no leftover, whatever the process number in its name says.
 bool IsLiveWholeFileTemporary(const QString& path);
+
+// Puts the entries of the folder that holds path on disk (fsync of the folder), so that a rename
+// made in it outlives a power cut before anything it replaced is removed. True where the file
+// system cannot sync a folder; false with the system's reason in why when the sync fails.
+bool SyncFolderOf(const QString& path, QString* why = nullptr);
 
 // Writes data as the whole content of path. False on failure, with the reason in why.
 bool WriteWholeFile(const QString& path, const QByteArray& data, QString* why = nullptr);

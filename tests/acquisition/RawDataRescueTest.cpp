@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataRecordLines.h"
 #include "acquisition/RawDataHeading.h"
 #include "acquisition/RawDataPosition.h"
 #include "acquisition/RawDataRescue.h"
@@ -160,8 +161,8 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
         {"temp", "BIN00003"},
         {"RawData", "RAW00004"},
         // What a save that did not end left (settled when the project opens; left when that failed).
-        {"RawData", "RAW00005.new-2736-sijk4g"},
-        {"Backups", "BIN00006.old-11-0"},
+        {"RawData", "RAW00005.new-2736-03c5e1b7a9d0f248"},
+        {"Backups", "BIN00006.old-11-0000000000000000"},
     };
     Project p;
     for (const Case& c : cases) {
@@ -269,8 +270,8 @@ TEST(RawDataRescue, TheProjectTakesRescuedRecordingsBackWhenItOpens)
     for (int fixes = 0; past < firstLines.size() && fixes < 64; ++past)
         fixes += firstLines[past].startsWith("POS ") ? 1 : 0;
     EXPECT_EQ(texts[0], QStringLiteral("[Survey] Rescued recording [%1/RAW00001] belongs in [%2/RawData/RAW00001], which "
-                                       "is kept as it was: it holds records past the rescued recording's last one (from "
-                                       "line %3). The rescued recording is in the project as [%2/RawData/RAW00002] (63 "
+                                       "is kept as it was: its record at line %3 is not among the rescued recording's "
+                                       "records. The rescued recording is in the project as [%2/RawData/RAW00002] (63 "
                                        "records), beside [%2/RawData/RAW00001] (137 records); records the two hold alike "
                                        "are in the project twice.")
                             .arg(p.dataRescue, p.folder)
@@ -414,7 +415,7 @@ TEST(RawDataRescue, ARecordingRescuedAfterAnAutoSaveTakesThePlaceOfItsFirstPart)
         EXPECT_EQ(file->GetRecordCount(), 602u);
         EXPECT_TRUE(Alike(RecordLines(*file), LoadedLines(own)));
         EXPECT_TRUE(log.Contains(QStringLiteral("[Survey] Rescued recording [%1] brought into the project as [%2], in place "
-                                                "of the file there, which held the first 362 of its 602 records.")
+                                                "of the file there, whose 362 records were all among its 602.")
                                      .arg(rescued, own)))
             << qPrintable(log.Entries().join('\n'));
 
@@ -477,10 +478,10 @@ TEST(RawDataRescue, AFileOfItsNameThatIsNotItsFirstPartIsKeptBesideIt)
         if (c.change == MovedFix) {
             ASSERT_TRUE(fix.startsWith("POS ") && fix.contains("54.0000"));
             kept.replace(fix, QByteArray(fix).replace("54.0000", "54.0001"));
-            why = QStringLiteral("its record at line %1 is not the rescued recording's record at line %1").arg(line);
+            why = QStringLiteral("its record at line %1 is not among the rescued recording's records").arg(line);
         } else if (c.change == MoreRecords) {
             kept = whole + RecordLines(whole).last() + "\r\n";
-            why = QStringLiteral("it holds records past the rescued recording's last one (from line %1)")
+            why = QStringLiteral("its record at line %1 stands in it more often than in the rescued recording")
                       .arg(bvtest::Lines(kept).size());
         } else {
             why = QStringLiteral("its echo samples [%1/BIN00001] are not the first part of the rescued ones [%2]")
@@ -550,8 +551,8 @@ TEST(RawDataRescue, AReplacementThatCannotBeWrittenLeavesBothAsTheyWere)
         }
         ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join('\n'));
         EXPECT_TRUE(texts[0].startsWith(QStringLiteral("[Survey] A rescued recording of this project lies in [%1]; it "
-                                                       "could not take the place of [%2], which holds the first 362 of "
-                                                       "its 602 records ([%2] ").arg(rescued, own)))
+                                                       "could not take the place of [%2], whose 362 records are all "
+                                                       "among its 602 ([%2] ").arg(rescued, own)))
             << qPrintable(texts[0]);
         EXPECT_TRUE(texts[0].endsWith(QStringLiteral("File too large). Both are left as they were; the project tries "
                                                      "again when it is opened next.")))
@@ -595,11 +596,11 @@ TEST(RawDataRescue, WhatASaveThatDidNotEndLeftInTheRescuePlacesIsSettled)
     ASSERT_TRUE(QFile::remove(backups));
     ASSERT_TRUE(QDir().mkpath(backups));
     const QString marker = CRawDataRescue::MarkerOf(place);
-    ASSERT_TRUE(QFile::rename(marker, marker + QStringLiteral(".new-2736-sijk4g")));
+    ASSERT_TRUE(QFile::rename(marker, marker + QStringLiteral(".new-2736-03c5e1b7a9d0f248")));
     const QByteArray rescuedText = ReadAll(place);
     // Another project of the name rescued its RAW00002 there, and its marker did not take its name either.
     ASSERT_TRUE(WriteAll(p.dataRescue + QStringLiteral("/RAW00002"), ReadAll(place)));
-    const QString otherMarker = p.dataRescue + QStringLiteral("/RAW00002.rescued.new-77-a");
+    const QString otherMarker = p.dataRescue + QStringLiteral("/RAW00002.rescued.new-77-000000000000000a");
     ASSERT_TRUE(WriteAll(otherMarker, "/elsewhere/" + p.name.toUtf8() + "/RawData/RAW00002\n"));
     // RAW00003 is in RawData, its backup copy was being replaced by a newer one.
     CRawDataFile third;
@@ -611,7 +612,7 @@ TEST(RawDataRescue, WhatASaveThatDidNotEndLeftInTheRescuePlacesIsSettled)
     Survey(third, 110, 130);
     ASSERT_EQ(third.Save(), 0);
     const QByteArray thirdText = ReadAll(third.path);
-    ASSERT_TRUE(WriteAll(backups + QStringLiteral("/RAW00003.new-2736-x1"), thirdText));
+    ASSERT_TRUE(WriteAll(backups + QStringLiteral("/RAW00003.new-2736-00000000000000e1"), thirdText));
 
     CRawDataFiles files;
     files.LoadFolder(rawData + QLatin1Char('/'), true);
@@ -633,13 +634,67 @@ TEST(RawDataRescue, WhatASaveThatDidNotEndLeftInTheRescuePlacesIsSettled)
     EXPECT_TRUE(Alike(ReadAll(backups + QStringLiteral("/RAW00001")), rescuedText));
     // The other project's rescue is left as it was.
     EXPECT_EQ(QDir(p.dataRescue).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({QStringLiteral("RAW00002"), QStringLiteral("RAW00002.rescued.new-77-a")}));
+              QStringList({QStringLiteral("RAW00002"), QStringLiteral("RAW00002.rescued.new-77-000000000000000a")}));
     for (const QString& line :
-         {QStringLiteral("[Survey] [%1.new-2736-sijk4g] was left by a save of [%1] that did not end: there is no marker; "
+         {QStringLiteral("[Survey] [%1.new-2736-03c5e1b7a9d0f248] was left by a save of [%1] that did not end: there is no marker; "
                          "it takes its place.").arg(marker),
-          QStringLiteral("[Survey] [%1/RAW00003.new-2736-x1] was left by a save of [%1/RAW00003] that did not end: it is "
-                         "the whole newer save: the 32 records of [%1/RAW00003] are its first of 92; it takes its place.")
+          QStringLiteral("[Survey] [%1/RAW00003.new-2736-00000000000000e1] was left by a save of [%1/RAW00003] that did not end: it is "
+                         "the whole newer save: the 32 records of [%1/RAW00003] are among its 92; it takes its place.")
               .arg(backups),
           QStringLiteral("[Survey] Rescued recording [%1] brought into the project as [%2/RAW00001].").arg(place, rawData)})
         EXPECT_TRUE(log.Contains(line)) << qPrintable(line) << "\n---\n" << qPrintable(log.Entries().join('\n'));
+}
+
+// Two files of one recording are compared by the records they hold, each as often as it stands
+// and in any order: a save writes the depth start markers first, a load sorts them in by time,
+// and every save derives them again, so they are left out. Line ends and header lines say
+// nothing of the records, and a cut last line is no record.
+TEST(RawDataRescue, FilesAreComparedByTheRecordsTheyHoldInAnyOrder)
+{
+    const QByteArray fix0 = "POS 00000003 00000005 1700000000.500 0.200 600000.500 5770000.250 45.100 2.300 4.5 52.1 1.7\n";
+    const QByteArray fix1 = "POS 00000003 00000005 1700000001.500 0.200 600001.500 5770000.250 45.100 2.300 4.5 52.1 1.7\n";
+    const QByteArray fix2 = "POS 00000003 00000005 1700000002.500 0.200 600002.500 5770000.250 45.100 2.300 4.5 52.1 1.7\n";
+    const QByteArray depth = "DPT 00000001 00000005 1700000001.500 0.200 12.340 0.000\n";
+    const QByteArray markLo = "DPT 00000004 00000000 1700000001.500 0.000 0.000 0.000\n";
+    const QByteArray markHi = "DPT 00000008 00000000 1700000002.500 0.000 0.000 0.000\n";
+    const QByteArray head = "NAM RAW00001\nCMT\n";
+    struct Case {
+        const char* name;
+        QByteArray part;
+        QByteArray whole;
+        bool held;
+        qint64 records;
+        qint64 rescued;
+        QString why;   // %1 the whole file
+    };
+    const Case cases[] = {
+        {"the same records, the markers first and sorted in", head + markLo + fix0 + fix1 + depth,
+         head + fix0 + markLo + fix1 + depth + fix2, true, 4, 5, {}},
+        {"a marker the other lacks", head + markHi + markLo + fix0 + fix1, head + fix0 + fix1 + fix2, true, 4, 3, {}},
+        {"another comment and other line ends", "NAM RAW00001\r\nCMT wall\r\n" + fix1.chopped(1) + "\r\n" + fix0,
+         head + fix0 + fix1, true, 2, 2, {}},
+        {"a cut last line", head + fix0 + fix2.left(30), head + fix0, true, 1, 1, {}},
+        {"a record the other lacks", head + fix0 + fix2 + fix1, head + fix1 + fix0, false, 3, 2,
+         QStringLiteral("its record at line 4 is not among %1's records")},
+        {"a record more often than in the other", head + fix0 + fix1 + fix0, head + fix0 + fix1 + fix2, false, 3, 3,
+         QStringLiteral("its record at line 5 stands in it more often than in %1")},
+        {"a depth that is no marker", head + depth + fix0, head + markLo + fix0, false, 2, 2,
+         QStringLiteral("its record at line 3 is not among %1's records")},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    const QString part = folder + QStringLiteral("/part");
+    const QString whole = folder + QStringLiteral("/whole");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAll(part, c.part));
+        ASSERT_TRUE(WriteAll(whole, c.whole));
+        const SHeld held = RecordsHeld(part, whole, QStringLiteral("[whole]"));
+        EXPECT_EQ(held.whole, c.held);
+        EXPECT_EQ(held.records, c.records);
+        EXPECT_EQ(held.rescued, c.rescued);
+        EXPECT_EQ(held.why, c.why.isEmpty() ? QString() : c.why.arg(QStringLiteral("[whole]")));
+    }
+    const SHeld missing = RecordsHeld(folder + QStringLiteral("/none"), whole, QStringLiteral("[whole]"));
+    EXPECT_FALSE(missing.whole);
+    EXPECT_EQ(missing.why, QStringLiteral("it cannot be read: No such file or directory"));
 }

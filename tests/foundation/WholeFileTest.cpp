@@ -353,21 +353,33 @@ TEST(WholeFile, ItsTemporaryNamesAreToldFromFiles)
     } cases[] = {
         {folder + QLatin1Char('/') + writing[0], true, target, false},
         {QString::fromLocal8Bit(aside), true, target, true},
-        {QStringLiteral("RAW00001.new-2736-sijk4g"), true, QStringLiteral("RAW00001"), false},
-        {QStringLiteral("BIN00001.old-1-0"), true, QStringLiteral("BIN00001"), true},
-        {QStringLiteral("RAW00001.rescued.new-12-zz9"), true, QStringLiteral("RAW00001.rescued"), false},
-        {QStringLiteral("/p/Sound.ings/roads.shp.new-4194304-3w5e11264sgsf"), true, QStringLiteral("/p/Sound.ings/roads.shp"), false},
+        {QStringLiteral("RAW00001.new-2736-03c5e1b7a9d0f248"), true, QStringLiteral("RAW00001"), false},
+        {QStringLiteral("BIN00001.old-1-0000000000000000"), true, QStringLiteral("BIN00001"), true},
+        {QStringLiteral("RAW00001.rescued.new-12-ffffffffffffffff"), true, QStringLiteral("RAW00001.rescued"), false},
+        {QStringLiteral("/p/Sound.ings/roads.shp.new-4194304-3a5e11264b0cf00d"), true, QStringLiteral("/p/Sound.ings/roads.shp"), false},
+        {QStringLiteral("/p/RAW00001.new-4294967295-3a5e11264b0cf00d"), true, QStringLiteral("/p/RAW00001"), false},
         {QStringLiteral("RAW00001"), false, {}, false},
         {QStringLiteral("RAW00001.new"), false, {}, false},
         {QStringLiteral("RAW00001.new-2736"), false, {}, false},
         {QStringLiteral("RAW00001.new-2736-"), false, {}, false},
-        {QStringLiteral("RAW00001.new--sijk4g"), false, {}, false},
-        {QStringLiteral("RAW00001.new-27x6-sijk4g"), false, {}, false},
-        {QStringLiteral("RAW00001.new-2736-SIJK4G"), false, {}, false},
-        {QStringLiteral("RAW00001.bak-2736-sijk4g"), false, {}, false},
-        {QStringLiteral(".new-2736-sijk4g"), false, {}, false},
-        {QStringLiteral("/p/q/.old-1-a"), false, {}, false},
-        {QStringLiteral("survey.new-2736-sijk4g.txt"), false, {}, false},
+        {QStringLiteral("RAW00001.new--03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral("RAW00001.new-27x6-03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral("RAW00001.new-0736-03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral("RAW00001.new-12345678901-03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-03C5E1B7A9D0F248"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-03c5e1b7a9d0f24g"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-03c5e1b7a9d0f24"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-03c5e1b7a9d0f2480"), false, {}, false},
+        {QStringLiteral("RAW00001.bak-2736-03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral(".new-2736-03c5e1b7a9d0f248"), false, {}, false},
+        {QStringLiteral("/p/q/.old-1-0000000000000000"), false, {}, false},
+        {QStringLiteral("survey.new-2736-03c5e1b7a9d0f248.txt"), false, {}, false},
+        // A surveyor's own names of the shape the name maker wrote before its random part had a
+        // width of its own: files, never a writer's leftovers.
+        {QStringLiteral("RAW00001.old-2023-05"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2024-b"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-sijk4g"), false, {}, false},
+        {QStringLiteral("/p/Sound.ings/roads.shp.new-4194304-3w5e11264sgsf"), false, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -394,7 +406,7 @@ TEST(WholeFile, TheTemporariesThisRunIsAtWorkOnAreToldFromLeftovers)
     const QString folder = bvtest::NewTempFolder(QStringLiteral("live"));
     const QString target = folder + QStringLiteral("/RAW00001");
     const QString leftover =
-        target + QStringLiteral(".new-%1-k3x9").arg(static_cast<qlonglong>(::getpid()));   // this run's number
+        target + QStringLiteral(".new-%1-00000000000c3a79").arg(static_cast<qlonglong>(::getpid()));   // this run's number
     ASSERT_TRUE(WriteWholeFile(leftover, "left\n"));   // written whole under that name by a dead writer
     EXPECT_FALSE(IsLiveWholeFileTemporary(leftover));
     for (const bool finish : {true, false}) {

@@ -476,7 +476,7 @@ TEST(SoundingFile, TheWritersTemporariesAreNoSoundingFiles)
     const QString dir = bvtest::NewTempFolder();
     const QString file = Copy(QStringLiteral("SNDG00001"), dir, QStringLiteral("SNDG00001"));
     const QByteArray bytes = ReadAll(file);
-    for (const char* name : {"SNDG00001.new-2736-sijk4g", "SNDG00001.old-2736-0a1b", "SNDG00004.new-5-x"}) {
+    for (const char* name : {"SNDG00001.new-2736-03c5e1b7a9d0f248", "SNDG00001.old-2736-0a1b0a1b0a1b0a1b", "SNDG00004.new-5-00000000000000ee"}) {
         QFile copy(dir + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(bytes.left(QByteArray(name).endsWith("x") ? bytes.size() / 2 : bytes.size()));

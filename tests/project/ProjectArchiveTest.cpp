@@ -49,8 +49,8 @@ TEST(ProjectArchiveWrite, ReplacesTheOldArchiveOnlyWhenComplete)
 
     // The temporaries of a save at work or of one that did not end are no files of the project:
     // the archive is the same without them.
-    ASSERT_TRUE(PutFile(folder + QStringLiteral("/RawData/RAW00001.RAW.new-2736-sijk4g"), QByteArray(100, 'n')));
-    ASSERT_TRUE(PutFile(folder + QStringLiteral("/Harbour.bvp.old-2736-0a1b"), "<project>\n"));
+    ASSERT_TRUE(PutFile(folder + QStringLiteral("/RawData/RAW00001.RAW.new-2736-03c5e1b7a9d0f248"), QByteArray(100, 'n')));
+    ASSERT_TRUE(PutFile(folder + QStringLiteral("/Harbour.bvp.old-2736-0a1b0a1b0a1b0a1b"), "<project>\n"));
     ASSERT_EQ(CProjectArchive::Write(folder, target), 0);
     files.clear();
     for (const QString& name : QString::fromUtf8(bvtest::RunProgram(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), target}, {}, &code))
@@ -58,8 +58,8 @@ TEST(ProjectArchiveWrite, ReplacesTheOldArchiveOnlyWhenComplete)
         if (!name.endsWith(QLatin1Char('/')))
             files << name;
     EXPECT_EQ(files, QStringList({QStringLiteral("Harbour.bvp"), QStringLiteral("RawData/RAW00001.RAW")}));
-    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/RawData/RAW00001.RAW.new-2736-sijk4g")));
-    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Harbour.bvp.old-2736-0a1b")));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/RawData/RAW00001.RAW.new-2736-03c5e1b7a9d0f248")));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Harbour.bvp.old-2736-0a1b0a1b0a1b0a1b")));
 
     // A file that cannot be read (a dangling link), and a target folder that is missing: the old
     // archive stays as it was, and the log and the caller are told the archive chosen, the reason

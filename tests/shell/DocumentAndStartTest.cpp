@@ -441,7 +441,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         {"another project opens, a save that did not end left more", other, true, raw,
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
                         "what was recorded after them is lost. A save of it that did not end left its records on disk "
-                        "as well ([%1.new-2736-sijk4g] holds 4); they come into the project when it is opened next.")
+                        "as well ([%1.new-2736-03c5e1b7a9d0f248] holds 4); they come into the project when it is opened next.")
              .arg(raw),
          records + "POS 00000003 00000005 1700000003.500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 "
                    "52.100000000 123456.700\n"},
@@ -450,11 +450,11 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(raw);
-        QFile::remove(raw + QStringLiteral(".new-2736-sijk4g"));
+        QFile::remove(raw + QStringLiteral(".new-2736-03c5e1b7a9d0f248"));
         if (c.onDisk)
             WriteFile(raw, records);
         if (!c.leftover.isEmpty())
-            WriteFile(raw + QStringLiteral(".new-2736-sijk4g"), c.leftover);
+            WriteFile(raw + QStringLiteral(".new-2736-03c5e1b7a9d0f248"), c.leftover);
         WriteFile(CSurveyApp::RunMarkerPath(), crashed.toUtf8() + '\n' + (c.recording.isEmpty() ? QByteArray() : c.recording.toUtf8() + '\n'));
 
         CStartOptions start;
@@ -1808,6 +1808,41 @@ QList<int> FixSeconds(const QString& path)
     return seconds;
 }
 
+// RAW text of the recording RAW00001 as a save at second 'to' writes it: a fix in each second, a
+// depth of the first frequency at second 1 and one of the second at second 7, and their depth
+// start markers, first of all ('markersFirst', as a save adds them) or where a load sorted them in
+// by time (as a save of the reloaded recording writes them); a comment that was set after the load.
+QByteArray Sounded(int to, bool markersFirst)
+{
+    const auto depth = [](int flags, int second) {
+        return "DPT " + QByteArray::number(flags).rightJustified(8, '0') + " 00000005 " +
+               QByteArray::number(1700000000 + second) + ".500 0.200 " + (flags == 1 ? "12.340 0.000" : flags == 2 ? "0.000 3.250" : "0.000 0.000") + '\n';
+    };
+    QByteArray text = markersFirst ? QByteArray("NAM RAW00001\n") : QByteArray("NAM RAW00001\nCMT harbour wall\n");
+    if (markersFirst)
+        text += (to > 7 ? depth(8, 7) : QByteArray()) + depth(4, 1);
+    const QByteArray fixes = RawText(0, to);
+    const QList<QByteArray> lines = fixes.mid(fixes.indexOf('\n') + 1).split('\n');
+    for (int i = 0; i < to; ++i) {
+        if (!markersFirst && (i == 1 || i == 7))
+            text += depth(i == 1 ? 4 : 8, i);
+        text += lines[i] + '\n';
+        if (i == 1 || i == 7)
+            text += depth(i == 1 ? 1 : 2, i);
+    }
+    return text;
+}
+
+// The first n lines of a text and half of the next, as a write that stopped there leaves it.
+QByteArray CutLines(const QByteArray& text, int n)
+{
+    qsizetype end = 0;
+    for (int i = 0; i < n; ++i)
+        end = text.indexOf('\n', end) + 1;
+    const qsizetype next = text.indexOf('\n', end);
+    return text.left(end + (next - end) / 2);
+}
+
 QList<int> Seconds(int from, int to)
 {
     QList<int> s;
@@ -1827,7 +1862,7 @@ QList<int> Seconds(int from, int to)
 TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
 {
     const QByteArray echo = "echo-samples-0123456789";
-    const QByteArray ownNumber = "RAW00001.new-" + QByteArray::number(static_cast<qlonglong>(::getpid())) + "-k3x9";
+    const QByteArray ownNumber = "RAW00001.new-" + QByteArray::number(static_cast<qlonglong>(::getpid())) + "-00000000000c3a79";
     struct File {
         const char* name;
         QByteArray data;
@@ -1849,11 +1884,11 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
     };
     const Case cases[] = {
         {"a whole newer save beside the first auto-save",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
          {{"RAW00001", Seconds(0, 12), {}}},
          {"RAW00001 12"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
-          "newer save: the 5 records of [%1/RAW00001] are its first of 12; it takes its place."},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
          {}, 12},
         // The process number is given again after a restart: this run's own number in the name of
         // a leftover says nothing of who left it.
@@ -1862,83 +1897,144 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
          {{"RAW00001", Seconds(0, 12), {}}},
          {"RAW00001 12"},
          {QStringLiteral("[Survey] [%2/%1] was left by a save of [%2/RAW00001] that did not end: it is the whole "
-                         "newer save: the 5 records of [%2/RAW00001] are its first of 12; it takes its place.")
+                         "newer save: the 5 records of [%2/RAW00001] are among its 12; it takes its place.")
               .arg(QString::fromLatin1(ownNumber), QStringLiteral("%1"))},
          {}, 12},
         {"a copy cut mid-line beside the whole file it was rewriting",
-         {{"RAW00001", RawText(0, 12)}, {"RAW00001.new-2736-sijk4g", CutText(0, 7)}},
+         {{"RAW00001", RawText(0, 12)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", CutText(0, 7)}},
          {{"RAW00001", Seconds(0, 12), {}}},
          {"RAW00001 12"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: its last line "
-          "is cut; its 6 records are the first of the 12 of [%1/RAW00001]; it is removed."},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its last line "
+          "is cut; its 6 records are among the 12 of [%1/RAW00001]; it is removed."},
          {}, 12},
         {"a copy cut mid-line past the first auto-save",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", CutText(0, 12)}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", CutText(0, 12)}},
          {{"RAW00001", Seconds(0, 11), {}}},
          {"RAW00001 11"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: its last line "
-          "is cut; the 5 records of [%1/RAW00001] are the first of its 11 whole ones, which take the place of "
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its last line "
+          "is cut; the 5 records of [%1/RAW00001] are among its 11 whole ones, which take the place of "
           "[%1/RAW00001] (the cut line is dropped)."},
          {}, 11},
         {"a bring-back stopped at its rename: the old file set aside and the new one",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-0a1b", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-0a1b0a1b0a1b0a1b", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
          {{"RAW00001", Seconds(0, 12), {}}},
          {"RAW00001 12"},
-         {"[Survey] [%1/RAW00001.old-2736-0a1b] was left by a save of [%1/RAW00001] that did not end: it is the old file "
-          "set aside; its 5 records are the first of the 5 of [%1/RAW00001]; it is removed.",
-          "[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
-          "newer save: the 5 records of [%1/RAW00001] are its first of 12; it takes its place."},
+         {"[Survey] [%1/RAW00001.old-2736-0a1b0a1b0a1b0a1b] was left by a save of [%1/RAW00001] that did not end: it is the old file "
+          "set aside; its 5 records are among the 5 of [%1/RAW00001]; it is removed.",
+          "[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
          {}, 12},
         {"an empty copy",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", QByteArray()}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", QByteArray()}},
          {{"RAW00001", Seconds(0, 5), {}}},
          {"RAW00001 5"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is empty; it "
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is empty; it "
           "is removed."},
          {}, 5},
         {"the whole recording in a copy and no file (a stop cut short)",
-         {{"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
          {{"RAW00001", Seconds(0, 12), {}}},
          {"RAW00001 12"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
           "is missing; it takes its place (12 records)."},
          {}, 12},
         {"a cut copy and no file",
-         {{"RAW00001.new-2736-sijk4g", CutText(0, 12)}},
+         {{"RAW00001.new-2736-03c5e1b7a9d0f248", CutText(0, 12)}},
          {{"RAW00001", Seconds(0, 11), {}}},
          {"RAW00001 11"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
           "is missing and its last line is cut; its whole lines (11 records) are kept as [%1/RAW00001], the cut line is "
           "dropped."},
          {}, 11},
         {"a copy that is not the file's continuation",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(20, 28)}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(20, 28)}},
          {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(20, 28), {}}},
          {"RAW00001 5", "RAW00002 8"},
-         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it holds records "
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it holds records "
           "[%1/RAW00001] lacks; it is kept as [%1/RAW00002]."},
-         QStringLiteral("[%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end, "
-                        "and [%1/RAW00001] is kept as it was: its record at line 2 is not "
-                        "[%1/RAW00001.new-2736-sijk4g]'s record at line 2. The copy is in the project as [%1/RAW00002] "
-                        "(8 records), beside [%1/RAW00001] (5 records); records the two hold alike are in the project "
-                        "twice."),
+         QStringLiteral("[%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end, "
+                        "and [%1/RAW00001] is kept as it was: its record at line 2 is not among "
+                        "[%1/RAW00001.new-2736-03c5e1b7a9d0f248]'s records. The 8 records of the copy that no recording "
+                        "of the project holds (of its 8) are in the project as [%1/RAW00002], beside [%1/RAW00001] (5 "
+                        "records)."),
          5},
+        {"a copy cut mid-line that holds some of the file's records and others: only the others are kept",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", CutText(3, 10)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(5, 9), {}}},
+         {"RAW00001 5", "RAW00002 4"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it holds records "
+          "[%1/RAW00001] lacks; it is kept as [%1/RAW00002]."},
+         QStringLiteral("[%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end, "
+                        "and [%1/RAW00001] is kept as it was: its record at line 2 is not among "
+                        "[%1/RAW00001.new-2736-03c5e1b7a9d0f248]'s records. The 4 records of the copy that no recording "
+                        "of the project holds (of its 6, its cut last line dropped) are in the project as "
+                        "[%1/RAW00002], beside [%1/RAW00001] (5 records)."),
+         5},
+        // What the step above leaves when it is cut between the write of the new file and the
+        // removal of the copy: the copy's records are all in the folder's recordings.
+        {"the records of a copy kept beside the file, and the copy still there",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00002", RawText(20, 28, "RAW00002")}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(20, 28)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(20, 28), {}}},
+         {"RAW00001 5", "RAW00002 8"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its 8 records "
+          "are all held by [%1/RAW00001] and the other recordings of its folder; it is removed."},
+         {}, 5},
+        // A save writes the depth start markers first; a load sorts them in by time. Saves of
+        // one recording are told apart by the records they hold, the markers aside.
+        {"a whole newer save that wrote its first marker of the second frequency",
+         {{"RAW00001", Sounded(5, true)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", Sounded(12, true)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 16"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is the "
+          "whole newer save: the 7 records of [%1/RAW00001] are among its 16; it takes its place."},
+         {}, 16},
+        {"that save cut mid-line",
+         {{"RAW00001", Sounded(5, true)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", CutLines(Sounded(12, true), 16)}},
+         {{"RAW00001", Seconds(0, 11), {}}},
+         {"RAW00001 15"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its last "
+          "line is cut; the 7 records of [%1/RAW00001] are among its 15 whole ones, which take the place of "
+          "[%1/RAW00001] (the cut line is dropped)."},
+         {}, 15},
+        {"that save cut before the file's end",
+         {{"RAW00001", Sounded(5, true)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", CutLines(Sounded(12, true), 7)}},
+         {{"RAW00001", Seconds(0, 5), {}}},
+         {"RAW00001 7"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its last "
+          "line is cut; its 6 records are among the 7 of [%1/RAW00001]; it is removed."},
+         {}, 7},
+        {"a reloaded recording rewritten: its markers where the load sorted them",
+         {{"RAW00001", Sounded(12, true)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", Sounded(12, false)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 16"},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is the "
+          "whole newer save: the 16 records of [%1/RAW00001] are among its 16; it takes its place."},
+         {}, 16},
+        // Names of the writers' shape but not their exact form are the surveyor's own files.
+        {"files the surveyor named like a writer's temporaries",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2023-05", RawText(100, 103, "RAW00001.old-2023-05")},
+          {"RAW00001.new-2024-b", RawText(200, 204, "RAW00001.new-2024-b")}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2024-b", Seconds(200, 204), {}},
+          {"RAW00001.old-2023-05", Seconds(100, 103), {}}},
+         {"RAW00001 5", "RAW00001.new-2024-b 4", "RAW00001.old-2023-05 3"},
+         {},
+         {}, 5},
         {"echo samples: a newer whole copy, and one that is not their continuation",
-         {{"RAW00001", RawText(0, 5)}, {"BIN00001", echo.left(10)}, {"BIN00001.new-2736-sijk4g", echo},
-          {"BIN00003.new-11-zz", "other"}, {"BIN00003", "samples"}},
+         {{"RAW00001", RawText(0, 5)}, {"BIN00001", echo.left(10)}, {"BIN00001.new-2736-03c5e1b7a9d0f248", echo},
+          {"BIN00003.new-11-ffffffffffffffff", "other"}, {"BIN00003", "samples"}},
          {{"BIN00001", {}, echo}, {"BIN00002", {}, "other"}, {"BIN00003", {}, "samples"}, {"RAW00001", Seconds(0, 5), {}}},
          {"RAW00001 5"},
-         {"[Survey] [%1/BIN00001.new-2736-sijk4g] was left by a save of [%1/BIN00001] that did not end: its first 10 bytes "
+         {"[Survey] [%1/BIN00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/BIN00001] that did not end: its first 10 bytes "
           "are those of [%1/BIN00001]; it takes its place (23 bytes).",
-          "[Survey] [%1/BIN00003.new-11-zz] was left by a save of [%1/BIN00003] that did not end: its bytes are not "
+          "[Survey] [%1/BIN00003.new-11-ffffffffffffffff] was left by a save of [%1/BIN00003] that did not end: its bytes are not "
           "those of [%1/BIN00003]; it is kept as [%1/BIN00002]."},
-         QStringLiteral("[%1/BIN00003.new-11-zz] was left by a save of the echo samples [%1/BIN00003] that did "
+         QStringLiteral("[%1/BIN00003.new-11-ffffffffffffffff] was left by a save of the echo samples [%1/BIN00003] that did "
                         "not end; it holds samples that are not those of [%1/BIN00003] (5 bytes, the file 7). It is kept "
                         "as [%1/BIN00002], which no recording of the project reads; [%1/BIN00003] is kept as it was."),
          5},
         {"a project whose folder could not be locked is left as it is",
-         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
-         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2736-sijk4g", Seconds(0, 12), {}}},
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2736-03c5e1b7a9d0f248", Seconds(0, 12), {}}},
          {"RAW00001 5"},
          {},
          {}, 5, false},

@@ -90,7 +90,7 @@ grep -v '^\(NAM\|CMT\|MOD\|VIS\|TZI\|HUN\|VUN\|PRJ\|DTM\|ELL\|PRM\|GEO\|ANT\|DFT
 grep -v '^\(NAM\|CMT\|MOD\|VIS\|TZI\|HUN\|VUN\|PRJ\|DTM\|ELL\|PRM\|GEO\|ANT\|DFT\|VER\|BLD\|DEV\) ' "$root/whole" >"$root/records-rescued"
 cmp -s "$root/records-now" "$root/records-rescued" || fail "the records in RawData are not the rescue's"
 [ -z "$samples" ] || cmp -s "$demo/RawData/BIN00001" "$samples" || fail "the echo samples are not the rescue's"
-grep -qF "[Survey] Rescued recording [$kept] brought into the project as [$raw], in place of the file there, which held the first" "$trace" \
+grep -qF "[Survey] Rescued recording [$kept] brought into the project as [$raw], in place of the file there, whose" "$trace" \
   || fail "the bring-back is not told"
 [ -z "$(ls -A "${kept%/RAW00001}" 2>/dev/null)" ] || fail "the rescue folder still holds $(ls -A "${kept%/RAW00001}")"
 cmp -s "$demo/Backups/RAW00001" "$root/whole" || fail "no backup copy of the recording"
