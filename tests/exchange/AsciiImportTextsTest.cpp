@@ -387,16 +387,13 @@ TEST(AsciiImportTexts, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             run.order = ASCII_ORDER_LON_LAT;
             run.skipFields = text.idColumns;
             EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
-            std::vector<bvtest::STabRow> want;
+            QString missing;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
             QString refused;
-            for (const bvtest::STabRow& r : text.rows) {
-                if (!r.missing)
-                    want.push_back(r);
-                else if (QLatin1String(r.missing) == QLatin1String("depth"))
-                    refused = QStringLiteral("1 lines refused: 1 with a depth that is no number");
-                else
-                    refused = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
-            }
+            if (missing == QLatin1String("depth"))
+                refused = QStringLiteral("1 lines refused: 1 with a depth that is no number");
+            else if (!missing.isEmpty())
+                refused = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
             std::printf("[ tabs     ] ASCII data %-44s %c %zu of %zu points\n", text.what,
                         separator == ASCII_SEPARATOR_AUTO ? '?' : 'T', run.points.size(), want.size());
             EXPECT_EQ(run.separatorUsed, '\t');

@@ -468,14 +468,10 @@ TEST(FileAsciiImport, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             reader.settings.zColumn = static_cast<std::uint8_t>(text.idColumns + 3);
             ASSERT_TRUE(reader.ApplySettings());
             reader.ReadPoints(QString::fromLatin1(text.bytes));
-            std::vector<bvtest::STabRow> want;
-            QString refused;
-            for (const bvtest::STabRow& r : text.rows) {
-                if (r.missing)
-                    refused = QStringLiteral("1 lines refused: 1 without a %1 field").arg(QLatin1String(r.missing));
-                else
-                    want.push_back(r);
-            }
+            QString missing;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+            const QString refused =
+                missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
             std::printf("[ tabs     ] raw data %-44s %c %zu of %zu points\n", text.what, separator == '?' ? '?' : 'T',
                         reader.Points().size(), want.size());
             EXPECT_EQ(reader.Separator(), QLatin1Char('\t'));

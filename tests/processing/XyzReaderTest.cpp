@@ -664,14 +664,10 @@ TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
         reader.zField = text.idColumns + 3;
         std::vector<CShapeVertex> points;
         ASSERT_EQ(reader.ReadFile(path, points), 0);
-        std::vector<bvtest::STabRow> want;
-        QString refused;
-        for (const bvtest::STabRow& r : text.rows) {
-            if (r.missing)
-                refused = QStringLiteral("1 lines refused: 1 without a %1 field").arg(QLatin1String(r.missing));
-            else
-                want.push_back(r);
-        }
+        QString missing;
+        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+        const QString refused =
+            missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
         std::printf("[ tabs     ] matrix %-44s %zu of %zu points\n", text.what, points.size(), want.size());
         EXPECT_EQ(reader.delimiter, '\t');
         EXPECT_EQ(reader.refusals.Summary().toStdString(), refused.toStdString());

@@ -183,6 +183,21 @@ inline std::vector<STabText> TabTexts()
     };
 }
 
+// The rows of a text that give a point, and in missing the field its refused line lacks (empty
+// when none is refused).
+inline std::vector<STabRow> TabPoints(const STabText& text, QString& missing)
+{
+    std::vector<STabRow> points;
+    missing.clear();
+    for (const STabRow& r : text.rows) {
+        if (r.missing)
+            missing = QLatin1String(r.missing);
+        else
+            points.push_back(r);
+    }
+    return points;
+}
+
 } // namespace bvtest
 
 // Stops the current test when no Python with numpy is there, as BV_REQUIRE_PEER does; 'python'
