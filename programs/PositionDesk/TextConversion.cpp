@@ -54,6 +54,66 @@ QString FieldText(const std::vector<std::string_view>& fields, int column)
     return QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
 }
 
+// The fields of the data lines as a run reads them: split at the separator, and read in the
+// chosen columns. With a TAB that Autodetect found, a line whose TAB split does not read is split
+// at its blanks when its TABs align columns (fieldseparator::CTabColumns).
+class CDataFields {
+public:
+    explicit CDataFields(const SWzdSettings& settings)
+        : m_settings(settings),
+          m_separator(settings.GetSeparator().toLatin1()),
+          m_tabFound(settings.separatorChoice == 0 && m_separator == "\t")
+    {
+    }
+
+    // The line's fields; true when they read as a point (x, y and a height when its field is not
+    // empty). Fields not read are those of the separator.
+    bool Read(std::string_view line, std::vector<std::string_view>& fields, double& x, double& y, double& h,
+              bool& hasHeight)
+    {
+        const auto reads = [&](char16_t separator) {
+            const char c = static_cast<char>(separator);
+            batchtext::SplitFields(line, std::string_view(&c, 1), fields);
+            return Parse(fields, x, y, h, hasHeight);
+        };
+        if (m_tabFound && fieldseparator::ReadAtTab(m_tabColumns, line, reads) != 0)
+            return true;
+        batchtext::SplitFields(line, std::string_view(m_separator.constData(), static_cast<std::size_t>(m_separator.size())),
+                               fields);
+        return !m_tabFound && Parse(fields, x, y, h, hasHeight);
+    }
+
+private:
+    bool Parse(const std::vector<std::string_view>& fields, double& x, double& y, double& h, bool& hasHeight) const
+    {
+        const SWzdSettings& s = m_settings;
+        const auto field = [&](int column) -> std::string_view {
+            if (column < 1 || column > static_cast<int>(fields.size()))
+                return {};
+            return fields[static_cast<std::size_t>(column - 1)];
+        };
+        bool ok = false;
+        if (s.sourceGrid != 0) {
+            ok = batchtext::ParseNumber(field(s.xColumn), x) && batchtext::ParseNumber(field(s.yColumn), y);
+        } else {
+            bool okX = false, okY = false;
+            x = batchtext::ParseCoordinateText(field(s.xColumn), s.format, okX);
+            y = batchtext::ParseCoordinateText(field(s.yColumn), s.format, okY);
+            ok = okX && okY;
+        }
+        const std::string_view heightField = field(s.altitudeColumn);
+        hasHeight = s.altitudeColumn > 0 && !heightField.empty();
+        if (ok && hasHeight)
+            ok = batchtext::ParseNumber(heightField, h);
+        return ok;
+    }
+
+    const SWzdSettings& m_settings;
+    const QByteArray m_separator;
+    const bool m_tabFound;
+    fieldseparator::CTabColumns m_tabColumns;
+};
+
 void AppendNumber(std::string& out, const char* format, double value)
 {
     char text[64];
@@ -113,10 +173,12 @@ std::vector<QStringList> ReadPreview(const SWzdSettings& settings, int limit)
     std::string_view line, end;
     if (settings.headers && !reader.Next(line, end))
         return rows;
-    const QByteArray delimiters = settings.GetSeparator().toLatin1();
+    CDataFields data(settings);
     std::vector<std::string_view> fields;
     while (static_cast<int>(rows.size()) < limit && reader.Next(line, end)) {
-        batchtext::SplitFields(line, std::string_view(delimiters.constData(), delimiters.size()), fields);
+        double x = 0.0, y = 0.0, h = 0.0;
+        bool hasHeight = false;
+        data.Read(line, fields, x, y, h, hasHeight);
         QStringList row{FieldText(fields, settings.xColumn), FieldText(fields, settings.yColumn)};
         if (settings.altitudeColumn > 0)
             row << FieldText(fields, settings.altitudeColumn);
@@ -169,10 +231,11 @@ EBatchEnd Run(const SBatchRun& run)
     const std::string_view delims(delimiters.constData(), static_cast<std::size_t>(delimiters.size()));
     const char joiner = delimiters.isEmpty() ? ',' : delimiters.at(0);
     const char* xyFormat = s.destinationGrid != 0 ? "%3.3f" : "%3.8f";
-    const bool gridSource = s.sourceGrid != 0;
     std::vector<std::string_view> fields;
     int last = -1;
     long long lineNumber = s.headers ? 1 : 0;
+    // A line read at its blanks is written with one separator between its fields.
+    CDataFields data(s);
 
     auto fail = [&](const QString& text) {
         run.error(text);
@@ -190,25 +253,9 @@ EBatchEnd Run(const SBatchRun& run)
             out.append(line);
             out.append(end);
         } else {
-            const auto field = [&](int column) -> std::string_view {
-                if (column < 1 || column > static_cast<int>(fields.size()))
-                    return {};
-                return fields[static_cast<std::size_t>(column - 1)];
-            };
             double x = 0.0, y = 0.0, h = 0.0;
-            bool ok = false;
-            if (gridSource) {
-                ok = batchtext::ParseNumber(field(s.xColumn), x) && batchtext::ParseNumber(field(s.yColumn), y);
-            } else {
-                bool okX = false, okY = false;
-                x = batchtext::ParseCoordinateText(field(s.xColumn), s.format, okX);
-                y = batchtext::ParseCoordinateText(field(s.yColumn), s.format, okY);
-                ok = okX && okY;
-            }
-            const std::string_view heightField = field(s.altitudeColumn);
-            const bool hasHeight = s.altitudeColumn > 0 && !heightField.empty();
-            if (ok && hasHeight)
-                ok = batchtext::ParseNumber(heightField, h);
+            bool hasHeight = false;
+            const bool ok = data.Read(line, fields, x, y, h, hasHeight);
             if (!ok)
                 return fail(QStringLiteral("Error during conversion: line %1 holds no readable coordinates.")
                                 .arg(lineNumber));

@@ -145,6 +145,9 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     const CUnitConversion depth =
         units && depthUnit != mapUnit ? units->Resolve(depthUnit, mapUnit) : CUnitConversion();
     int shownPercent = -1;
+    // Auto decides the separator on the first line that gives a point.
+    const bool automatic = parser.separator == 0;
+    fieldseparator::CTabColumns tabColumns;
     try {
         while (true) {
             const char16_t* text = buffer.data();
@@ -168,7 +171,8 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                 // most likely means gives.
                 const QStringView view(text, length);
                 if (const char found = parser.SeparatorThatReads(view); found != 0) {
-                    parser.separator = found;
+                    parser.separator = static_cast<char>(
+                        fieldseparator::Decided(tabColumns, view, static_cast<unsigned char>(found)));
                 } else if (const char16_t likely = fieldseparator::FirstInLine(view); likely != 0) {
                     CAsciiLineParser trial = parser;
                     trial.separator = static_cast<char>(likely);
@@ -177,8 +181,19 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                     noSeparator = !view.trimmed().isEmpty();
                 }
             }
-            if (parser.separator != 0)
+            if (automatic && parser.separator == '\t') {
+                // A TAB that Auto found: a line whose TABs align columns is read at its blanks.
+                CAsciiLineParser trial = parser;
+                const auto reads = [&](char16_t candidate) {
+                    trial.separator = static_cast<char>(candidate);
+                    return trial.ReadLine(text, length, point) == ASCII_LINE_POINT;
+                };
+                result = fieldseparator::ReadAtTab(tabColumns, QStringView(text, length), reads) != 0
+                             ? ASCII_LINE_POINT
+                             : parser.ReadLine(text, length, point);
+            } else if (parser.separator != 0) {
                 result = parser.ReadLine(text, length, point);
+            }
             if (result == ASCII_LINE_POINT) {
                 point.z = depth.Apply(point.z);
                 if (transform)

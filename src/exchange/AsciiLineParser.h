@@ -51,8 +51,8 @@ public:
     // after the number that starts the line; false when the line starts with no number, ends
     // there or goes on with a character beyond ASCII.
     bool DetectSeparator(const QString& line, char& separator) const;
-    // The first of TAB, ";", ",", "|" and a blank that stands in the line and splits it into
-    // fields that read as a point in the chosen order and format; 0 when none does.
+    // The first of TAB, ";", ",", "|" and a blank (a space or a TAB) that stands in the line and
+    // splits it into fields that read as a point in the chosen order and format; 0 when none does.
     char SeparatorThatReads(QStringView line) const;
     // x (easting or longitude), y and z of the line; false when the line lacks either coordinate.
     // z is 0 when the line has no depth.

@@ -194,6 +194,10 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
     m_refusals = SReadRefusals();
     m_refusals.records = QStringLiteral("lines");
     qsizetype nextReport = 1 << 16;
+    // Auto decides the separator on the first line that gives a point; a TAB so found reads the
+    // lines whose TABs align columns at their blanks.
+    const bool automatic = m_separator == QLatin1Char('?');
+    fieldseparator::CTabColumns tabColumns;
     while (at < size) {
         qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
         if (lf < 0)
@@ -220,20 +224,24 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
         Point point;
         QString why;
         bool read = false;
+        const auto reads = [&](char16_t candidate) { return ReadLine(line, QChar(candidate), point, why); };
         if (m_separator == QLatin1Char('?')) {
             // Auto: the separator that splits the line into fields that read; the first line that
             // gives a point so fixes it for the rest of the file. A line before it that gives none
             // is refused for the reason the separator it most likely means gives.
-            const char16_t found = fieldseparator::FirstThatReads(
-                line, [&](char16_t candidate) { return ReadLine(line, QChar(candidate), point, why); });
+            const char16_t found = fieldseparator::FirstThatReads(line, reads);
             if (found != 0) {
-                m_separator = QChar(found);
+                m_separator = QChar(fieldseparator::Decided(tabColumns, line, found));
                 read = true;
             } else if (const char16_t likely = fieldseparator::FirstInLine(line); likely != 0) {
                 ReadLine(line, QChar(likely), point, why);
             } else if (!line.trimmed().isEmpty()) {
                 why = QStringLiteral("without a field separator (TAB, \";\", \",\", \"|\" or a blank)");
             }
+        } else if (automatic && m_separator == QLatin1Char('\t')) {
+            read = fieldseparator::ReadAtTab(tabColumns, line, reads) != 0;
+            if (!read)
+                ReadLine(line, m_separator, point, why);
         } else {
             read = ReadLine(line, m_separator, point, why);
         }

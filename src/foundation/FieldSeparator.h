@@ -14,28 +14,6 @@ namespace fieldseparator {
 // The separators tried, in their order.
 inline constexpr char16_t kCandidates[] = {u'\t', u';', u',', u'|', u' '};
 
-// The first candidate that stands in the line; 0 when none does. This is the separator a line
-// that splits into no fields that read was most likely meant to be split at: its reason is the
-// one to tell.
-inline char16_t FirstInLine(QStringView line)
-{
-    for (const char16_t candidate : kCandidates)
-        if (line.contains(QChar(candidate)))
-            return candidate;
-    return 0;
-}
-
-// The first candidate that stands in the line and for which reads(candidate) is true (the line
-// split at it gives a point); 0 when none does.
-template <class Reads>
-char16_t FirstThatReads(QStringView line, Reads&& reads)
-{
-    for (const char16_t candidate : kCandidates)
-        if (line.contains(QChar(candidate)) && reads(candidate))
-            return candidate;
-    return 0;
-}
-
 inline char16_t Unit(QChar c)
 {
     return c.unicode();
@@ -48,6 +26,43 @@ inline char16_t Unit(char c)
 inline bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// Whether a candidate stands in a line: the blank candidate wherever a space or a TAB does, as a
+// split at blanks runs both together. Line is a QStringView or a std::string_view.
+template <class Line>
+bool Stands(const Line& line, char16_t candidate)
+{
+    using Index = decltype(std::size(line));
+    for (Index i = 0; i < std::size(line); ++i) {
+        const char16_t c = Unit(line[i]);
+        if (c == candidate || (candidate == u' ' && c == u'\t'))
+            return true;
+    }
+    return false;
+}
+
+// The first candidate that stands in the line; 0 when none does. This is the separator a line
+// that splits into no fields that read was most likely meant to be split at: its reason is the
+// one to tell.
+inline char16_t FirstInLine(QStringView line)
+{
+    for (const char16_t candidate : kCandidates)
+        if (Stands(line, candidate))
+            return candidate;
+    return 0;
+}
+
+// The first candidate that stands in the line and for which reads(candidate) is true (the line
+// split at it gives a point); 0 when none does. Blanks are tried after a TAB, so a line whose
+// TABs align columns ("1<TAB><TAB>2", a TAB before the first field) reads at its blanks.
+template <class Reads>
+char16_t FirstThatReads(QStringView line, Reads&& reads)
+{
+    for (const char16_t candidate : kCandidates)
+        if (Stands(line, candidate) && reads(candidate))
+            return candidate;
+    return 0;
 }
 
 // The fields of a line (without its line end) split at separator, in their order: each(begin,
@@ -81,6 +96,78 @@ void SplitFields(const Line& line, char16_t separator, Each&& each)
             each(start, i);
             start = i + 1;
         }
+}
+
+// The fields of a line split at separator, up to the last that is not blank.
+template <class Line>
+int CountFields(const Line& line, char16_t separator)
+{
+    using Index = decltype(std::size(line));
+    int count = 0, filled = 0;
+    SplitFields(line, separator, [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+        ++count;
+        for (std::ptrdiff_t i = begin; i < end; ++i)
+            if (!IsBlank(Unit(line[static_cast<Index>(i)]))) {
+                filled = count;
+                break;
+            }
+    });
+    return filled;
+}
+
+// The columns of a text "Auto" reads at TAB. Every TAB ends a field, so a spreadsheet's empty
+// cell keeps its column; but TABs also align columns (a run of them, one before the first field),
+// as blanks do. A line the TAB split does not read is read at its blanks when its TABs align
+// columns: until a line has read at TAB, any line; after, a line that has as many fields at its
+// blanks as that line had, and another number at TAB. A TSV's line with an empty cell has the
+// TSV's number of TAB fields and fewer blank ones, and is refused for the reason its TAB split
+// gives: a value is never taken from the cell beside the one chosen.
+class CTabColumns {
+public:
+    template <class Line>
+    void ReadAtTab(const Line& line)
+    {
+        if (m_tabFields < 0) {
+            m_tabFields = CountFields(line, u'\t');
+            m_blankFields = CountFields(line, u' ');
+        }
+    }
+    template <class Line>
+    bool Aligned(const Line& line) const
+    {
+        return m_tabFields < 0 ||
+               (CountFields(line, u' ') == m_blankFields && CountFields(line, u'\t') != m_tabFields);
+    }
+
+private:
+    int m_tabFields = -1;
+    int m_blankFields = -1;
+};
+
+// The separator "Auto" keeps for a text after found read the line that decided it: a TAB for a
+// line that read at TAB or at blanks between which a TAB stands (its TABs align columns), whose
+// lines are then read with ReadAtTab; else found.
+template <class Line>
+char16_t Decided(CTabColumns& columns, const Line& line, char16_t found)
+{
+    if (found == u'\t')
+        columns.ReadAtTab(line);
+    return found == u' ' && Stands(line, u'\t') ? u'\t' : found;
+}
+
+// A line of a text "Auto" reads at TAB: reads(separator) is true when the line split at separator
+// gives a point. The separator that gave it (a TAB, or a blank for a line whose TABs align
+// columns), or 0: the line is then refused for the reason its TAB split gives.
+template <class Line, class Reads>
+char16_t ReadAtTab(CTabColumns& columns, const Line& line, Reads&& reads)
+{
+    if (reads(u'\t')) {
+        columns.ReadAtTab(line);
+        return u'\t';
+    }
+    if (columns.Aligned(line) && reads(u' '))
+        return u' ';
+    return 0;
 }
 
 } // namespace fieldseparator

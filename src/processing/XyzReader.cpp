@@ -170,13 +170,25 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     refusal.clear();
     while (end > begin && (end[-1] == '\r' || end[-1] == '\n'))
         --end;
+    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
+    if (delimiter == '\t' && tabFound) {
+        QString why;
+        if (fieldseparator::ReadAtTab(m_tabColumns, line, [&](char16_t c) {
+                return ReadFields(begin, end, static_cast<char>(c), point, why);
+            }) != 0)
+            return true;
+        return ReadFields(begin, end, delimiter, point, refusal);
+    }
     if (delimiter != 0)
         return ReadFields(begin, end, delimiter, point, refusal);
-    // Decided on this line alone: the first delimiter it holds that splits it into a point.
+    // Decided on this line alone: the first delimiter it holds that splits it into a point (a
+    // blank wherever a space or a TAB stands).
     for (char c : kDelimiters) {
         QString why;
-        if (Holds(begin, end, c) && ReadFields(begin, end, c, point, why)) {
-            delimiter = c;
+        if (fieldseparator::Stands(line, static_cast<unsigned char>(c)) && ReadFields(begin, end, c, point, why)) {
+            m_tabColumns = fieldseparator::CTabColumns();
+            delimiter = static_cast<char>(fieldseparator::Decided(m_tabColumns, line, static_cast<unsigned char>(c)));
+            tabFound = delimiter == '\t';
             return true;
         }
     }
@@ -280,6 +292,16 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
     const char* lineEnd = nullptr;
     CShapeVertex point;
     QString why;
+    // A TAB is tried as it will read: a line whose TABs align columns at its blanks. The blank
+    // counts where a space stands; a line of TABs alone is the TAB's, so that a TSV's line with an
+    // empty cell, read at blanks, does not outvote the TSV.
+    fieldseparator::CTabColumns tabColumns;
+    const auto readsAt = [&](char c) {
+        if (c != '\t')
+            return ReadFields(line, lineEnd, c, point, why);
+        return fieldseparator::ReadAtTab(tabColumns, std::string_view(line, static_cast<std::size_t>(lineEnd - line)),
+                                         [&](char16_t d) { return ReadFields(line, lineEnd, static_cast<char>(d), point, why); }) != 0;
+    };
     while (deciding < kDecidingLines && lines.Next(line, lineEnd) == CLines::LINE) {
         while (lineEnd > line && lineEnd[-1] == '\r')
             --lineEnd;
@@ -288,7 +310,7 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
             if (!Holds(line, lineEnd, kDelimiters[k]))
                 continue;
             held[k] = true;
-            if (ReadFields(line, lineEnd, kDelimiters[k], point, why)) {
+            if (readsAt(kDelimiters[k])) {
                 ++points[k];
                 any = true;
             }
@@ -302,8 +324,10 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
     for (int k = 0; k < kDelimiterCount; ++k)
         if (points[k] > 0 && (best < 0 || points[k] > points[best]))
             best = k;
+    m_tabColumns = fieldseparator::CTabColumns();
     if (best >= 0) {
         delimiter = kDelimiters[best];
+        tabFound = delimiter == '\t';
         return true;
     }
     delimiter = ' ';
@@ -312,6 +336,7 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
             delimiter = kDelimiters[k];
             break;
         }
+    tabFound = delimiter == '\t';
     return false;
 }
 

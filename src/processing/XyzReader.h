@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas/ShapeVertex.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/ReadRefusals.h"
 
 class CXyzReader {
@@ -30,6 +31,9 @@ public:
     // The field delimiter: the one ReadFile decided on for the file it read last; for ParseLine,
     // 0 decides it on the first line that gives a point.
     char delimiter = 0;
+    // The delimiter TAB was found, not given: a line the TAB split does not read is read at its
+    // blanks when its TABs align columns (fieldseparator::CTabColumns).
+    bool tabFound = false;
 
     // The decimal separator of a locale name such as "en-US" or "de_DE"; false when the name is no
     // locale this system knows.
@@ -46,14 +50,16 @@ public:
     // field missing, empty or not read whole as a number of the locale (geographic: the whole
     // field through the one reader of angle texts, ReadAngleText, in the coordinate format), or
     // a tide field that is there but no number. Runs of blanks count as one delimiter; any other
-    // delimiter (a TAB included) ends a field each time.
+    // delimiter (a TAB included) ends a field each time. A TAB found (tabFound) also reads a line
+    // whose TABs align columns at its blanks; a blank found in a line that holds a TAB is such a
+    // TAB.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
     // Reads every line of a file through the one reader of text files (CFileAscii: a byte-order
     // mark, UTF-16 and Windows-1252 are decoded); the last line needs no line feed. The delimiter
     // is decided on the file first: of those its lines hold, the one that gives the most points
     // over its first 100 lines with a point, the earlier in the order tab, ";", ",", "|", blank
-    // of equals. Lines without a digit above the first point (column names) pass silently; every
+    // of equals (the TAB reading the lines whose TABs align columns at their blanks). Lines without a digit above the first point (column names) pass silently; every
     // other line that gives no point is refused, and in a file where no delimiter gives a point
     // every line is refused with its reason as split at the first delimiter it holds. A line
     // longer than kMaxLine ends the reading and is counted as refused. progress receives 0..100
@@ -77,4 +83,6 @@ private:
     bool ReadCoordinate(const char* begin, const char* end, bool isX, double& value, QString& why) const;
     QString FieldName(bool isX) const;
     static QString DecodeField(std::string_view field);
+
+    fieldseparator::CTabColumns m_tabColumns;
 };

@@ -369,3 +369,41 @@ TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
         }
     }
 }
+
+// Texts whose columns TABs separate or align (support/PointTexts.h), soundings with the ID
+// columns skipped, longitude first: with "Auto" TABs that align columns read as blanks do, every
+// line's point; a TSV's empty cell keeps its column, a line whose depth or latitude cell is empty is
+// refused as one without it, never read from the cell beside it. A TSV reads alike with TAB chosen.
+TEST(AsciiImportTexts, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
+{
+    STextsGeo geo;
+    for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        const QString path = geo.Write(QStringLiteral("tabs.txt"), text.bytes);
+        for (const int separator : {int(ASCII_SEPARATOR_AUTO), int(ASCII_SEPARATOR_TAB)}) {
+            if (separator == ASCII_SEPARATOR_TAB && !text.tabAlike)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, separator choice %2").arg(QLatin1String(text.what)).arg(separator).toStdString());
+            CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, true);
+            run.order = ASCII_ORDER_LON_LAT;
+            run.skipFields = text.idColumns;
+            EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+            QString missing;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+            QString refused;
+            if (missing == QLatin1String("depth"))
+                refused = QStringLiteral("1 lines refused: 1 with a depth that is no number");
+            else if (!missing.isEmpty())
+                refused = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
+            std::printf("[ tabs     ] ASCII data %-44s %c %zu of %zu points\n", text.what,
+                        separator == ASCII_SEPARATOR_AUTO ? '?' : 'T', run.points.size(), want.size());
+            EXPECT_EQ(run.separatorUsed, '\t');
+            EXPECT_EQ(run.refusals.Summary().toStdString(), refused.toStdString());
+            EXPECT_EQ(run.points.size(), want.size());
+            for (std::size_t i = 0; run.points.size() == want.size() && i < want.size(); ++i) {
+                EXPECT_EQ(run.points[i].x, want[i].x) << i;
+                EXPECT_EQ(run.points[i].y, want[i].y) << i;
+                EXPECT_EQ(run.points[i].z, want[i].z) << i;
+            }
+        }
+    }
+}

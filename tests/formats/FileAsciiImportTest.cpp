@@ -447,3 +447,41 @@ TEST(FileAsciiImport, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
         }
     }
 }
+
+// Texts whose columns TABs separate or align (support/PointTexts.h) with "Auto": TABs that align
+// columns read as blanks do, every line's point; a TSV's empty cell keeps its column, a line whose
+// depth or latitude cell is empty is refused as one without it, never read from the cell beside it.
+// A TSV reads alike with TAB chosen.
+TEST(FileAsciiImport, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
+{
+    for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        for (const char separator : {'?', '\t'}) {
+            if (separator == '\t' && !text.tabAlike)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, separator %2")
+                             .arg(QLatin1String(text.what), separator == '?' ? QStringLiteral("Auto") : QStringLiteral("TAB"))
+                             .toStdString());
+            CFileAsciiImport reader;
+            reader.settings.separator = static_cast<std::uint8_t>(separator);
+            reader.settings.xColumn = static_cast<std::uint8_t>(text.idColumns + 1);
+            reader.settings.yColumn = static_cast<std::uint8_t>(text.idColumns + 2);
+            reader.settings.zColumn = static_cast<std::uint8_t>(text.idColumns + 3);
+            ASSERT_TRUE(reader.ApplySettings());
+            reader.ReadPoints(QString::fromLatin1(text.bytes));
+            QString missing;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+            const QString refused =
+                missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
+            std::printf("[ tabs     ] raw data %-44s %c %zu of %zu points\n", text.what, separator == '?' ? '?' : 'T',
+                        reader.Points().size(), want.size());
+            EXPECT_EQ(reader.Separator(), QLatin1Char('\t'));
+            EXPECT_EQ(reader.Refusals().Summary().toStdString(), refused.toStdString());
+            EXPECT_EQ(reader.Points().size(), want.size());
+            for (std::size_t i = 0; reader.Points().size() == want.size() && i < want.size(); ++i) {
+                EXPECT_EQ(reader.Points()[i].x, want[i].x) << i;
+                EXPECT_EQ(reader.Points()[i].y, want[i].y) << i;
+                EXPECT_EQ(reader.Points()[i].z, want[i].z) << i;
+            }
+        }
+    }
+}

@@ -642,3 +642,40 @@ TEST(XyzReader, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
 }
 
 } // namespace
+
+// Texts whose columns TABs separate or align (support/PointTexts.h), geographic with the
+// longitude, latitude and depth after the ID columns: TABs that align columns read as blanks do,
+// every line's point; a TSV's empty cell keeps its column, a line whose depth or latitude cell is
+// empty is refused as one without it, never read from the cell beside it.
+TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("xyztabs"));
+    for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        SCOPED_TRACE(text.what);
+        const QString path = folder + QStringLiteral("/tabs.txt");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text.bytes), text.bytes.size());
+        file.close();
+        CXyzReader reader;
+        reader.mode = CXyzReader::MODE_GEOGRAPHIC;
+        reader.xField = text.idColumns + 1;
+        reader.yField = text.idColumns + 2;
+        reader.zField = text.idColumns + 3;
+        std::vector<CShapeVertex> points;
+        ASSERT_EQ(reader.ReadFile(path, points), 0);
+        QString missing;
+        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+        const QString refused =
+            missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
+        std::printf("[ tabs     ] matrix %-44s %zu of %zu points\n", text.what, points.size(), want.size());
+        EXPECT_EQ(reader.delimiter, '\t');
+        EXPECT_EQ(reader.refusals.Summary().toStdString(), refused.toStdString());
+        EXPECT_EQ(points.size(), want.size());
+        for (std::size_t i = 0; points.size() == want.size() && i < want.size(); ++i) {
+            EXPECT_EQ(points[i].x, want[i].x) << i;
+            EXPECT_EQ(points[i].y, want[i].y) << i;
+            EXPECT_EQ(points[i].z, want[i].z) << i;
+        }
+    }
+}

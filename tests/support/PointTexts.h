@@ -139,6 +139,65 @@ inline SOgrCsv OgrTrackCsv(const QString& gpx, const QString& folder)
     return csv;
 }
 
+// Texts whose columns TABs separate or align, as every point reader meets them with "Auto": TABs
+// that align columns (runs of them, a leading one, an ID column followed by one or two), a TAB at
+// the end of a line, TABs mixed with spaces, and a spreadsheet's TSV whose empty cells keep their
+// columns (an empty ID; an empty depth or latitude is a line without it, never a value of the cell
+// beside it). Each text has its columns in the order [ID,] longitude, latitude, depth[, speed];
+// rows holds each line's point as the line means it.
+struct STabRow {
+    double x, y, z;
+    const char* missing;   // nullptr; "depth": the depth cell is empty; "latitude": the latitude cell is
+};
+
+struct STabText {
+    const char* what;
+    QByteArray bytes;
+    int idColumns;      // columns before the longitude
+    bool tabAlike;      // a TAB chosen reads it alike (no TAB in it aligns columns)
+    std::vector<STabRow> rows;
+};
+
+inline std::vector<STabText> TabTexts()
+{
+    return {
+        {"runs of TABs between the columns",
+         "4.2\t\t52.1\t\t-1.5\n4.3\t\t\t52.2\t\t7.25\n-4.5\t\t52.3\t\t\t10\n",
+         0, false,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}},
+        {"a leading TAB", "\t4.2\t52.1\t-1.5\n\t\t4.3\t52.2\t7.25\n", 0, false,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}}},
+        {"a trailing TAB", "4.2\t52.1\t-1.5\t\n4.3\t52.2\t7.25\t\t\n", 0, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}}},
+        {"an ID column aligned with one or two TABs",
+         "P1000000\t4.2\t52.1\t-1.5\nP1\t\t4.3\t52.2\t7.25\nP2000000\t-4.5\t52.3\t10\nP2\t\t4.4\t52.4\t-0.5\n",
+         1, false,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}, {4.4, 52.4, -0.5, nullptr}}},
+        {"TABs mixed with spaces", "4.2 \t 52.1 \t-1.5\n  4.3\t\t52.2  \t7.25 \n", 0, false,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}}},
+        {"a TSV with an empty ID and an empty depth",
+         "1\t4.2\t52.1\t-1.5\t3.2\n\t4.3\t52.2\t7.25\t3.4\n3\t-4.5\t52.3\t\t3.6\n", 1, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 0, "depth"}}},
+        {"a TSV with an empty latitude", "1\t4.2\t52.1\t-1.5\t3.2\n2\t4.3\t\t7.25\t3.4\n3\t-4.5\t52.3\t10\t3.6\n", 1, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 0, 7.25, "latitude"}, {-4.5, 52.3, 10, nullptr}}},
+    };
+}
+
+// The rows of a text that give a point, and in missing the field its refused line lacks (empty
+// when none is refused).
+inline std::vector<STabRow> TabPoints(const STabText& text, QString& missing)
+{
+    std::vector<STabRow> points;
+    missing.clear();
+    for (const STabRow& r : text.rows) {
+        if (r.missing)
+            missing = QLatin1String(r.missing);
+        else
+            points.push_back(r);
+    }
+    return points;
+}
+
 } // namespace bvtest
 
 // Stops the current test when no Python with numpy is there, as BV_REQUIRE_PEER does; 'python'

@@ -564,3 +564,82 @@ TEST_F(TextRun, TextsOfOtherProgramsConvertedInTheirColumns)
         EXPECT_EQ(away, 0) << "lines away from their place";
     }
 }
+
+// Texts whose columns TABs separate or align (support/PointTexts.h) through the batch conversion
+// (WGS 84 to WGS 84) with "Autodetect" and the columns after the ID columns: TABs that align
+// columns read as blanks do, every line written with its point; a TSV's empty cell keeps its
+// column (an empty height passes through empty, never the speed beside it), and a line whose
+// latitude cell is empty fails the run at that line and leaves no output. A TSV converts alike
+// with TAB chosen.
+TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
+{
+    for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        for (const int choice : {0, 5}) {
+            if (choice == 5 && !text.tabAlike)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, separator choice %2").arg(QLatin1String(text.what)).arg(choice).toStdString());
+            SWzdSettings s;
+            s.sourceDatum = s.destinationDatum = 4326;
+            s.sourcePath = Write(QStringLiteral("tabs.txt"), text.bytes);
+            s.destinationPath = folder + QStringLiteral("/tabs-out.txt");
+            QFile::remove(s.destinationPath);
+            s.separatorChoice = choice;
+            QStringList names;
+            ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
+            EXPECT_EQ(s.GetSeparator(), QStringLiteral("\t"));
+            s.xColumn = text.idColumns + 1;
+            s.yColumn = text.idColumns + 2;
+            s.altitudeColumn = text.idColumns + 3;
+            // The preview shows the fields the run reads: an empty cell stays empty.
+            const std::vector<QStringList> preview = textconversion::ReadPreview(s);
+            EXPECT_EQ(preview.size(), text.rows.size());
+            for (std::size_t i = 0; preview.size() == text.rows.size() && i < text.rows.size(); ++i) {
+                const bvtest::STabRow& r = text.rows[i];
+                const QString missing = QLatin1String(r.missing ? r.missing : "");
+                const QStringList want{QString::number(r.x), missing == QLatin1String("latitude") ? QString() : QString::number(r.y),
+                                       missing == QLatin1String("depth") ? QString() : QString::number(r.z)};
+                EXPECT_EQ(preview[i].join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
+            }
+            errors.clear();
+            int noPlace = 0;
+            for (std::size_t i = 0; i < text.rows.size() && noPlace == 0; ++i)
+                if (text.rows[i].missing && QLatin1String(text.rows[i].missing) == QLatin1String("latitude"))
+                    noPlace = static_cast<int>(i) + 1;
+            const EBatchEnd end = Run(s);
+            // Not trimmed: a TAB at the start of a line is an empty cell.
+            QList<QByteArray> lines = Read(s.destinationPath).split('\n');
+            if (!lines.isEmpty() && lines.back().isEmpty())
+                lines.removeLast();
+            std::printf("[ tabs     ] batch %-44s %c %s, %lld of %zu lines\n", text.what, choice == 0 ? '?' : 'T',
+                        end == EBatchEnd::Completed ? "completed" : "failed", static_cast<long long>(lines.size()),
+                        text.rows.size());
+            if (noPlace > 0) {
+                EXPECT_EQ(end, EBatchEnd::Failed);
+                EXPECT_EQ(errors.join('\n').toStdString(),
+                          QStringLiteral("Error during conversion: line %1 holds no readable coordinates.").arg(noPlace).toStdString());
+                EXPECT_FALSE(QFile::exists(s.destinationPath));
+                continue;
+            }
+            EXPECT_EQ(end, EBatchEnd::Completed) << errors.join('\n').toStdString();
+            EXPECT_EQ(static_cast<std::size_t>(lines.size()), text.rows.size());
+            for (std::size_t i = 0; end == EBatchEnd::Completed && static_cast<std::size_t>(lines.size()) == text.rows.size() &&
+                                    i < text.rows.size();
+                 ++i) {
+                const bvtest::STabRow& r = text.rows[i];
+                const QByteArray& line = lines[static_cast<int>(i)];
+                // A line read at its blanks is written with one TAB between its fields.
+                const QList<QByteArray> f = line.split('\t');
+                if (f.size() < text.idColumns + 3) {
+                    ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
+                    continue;
+                }
+                EXPECT_NEAR(f[text.idColumns].toDouble(), r.x, 0.5e-8) << line.constData();
+                EXPECT_NEAR(f[text.idColumns + 1].toDouble(), r.y, 0.5e-8) << line.constData();
+                if (r.missing)
+                    EXPECT_EQ(f[text.idColumns + 2], QByteArray()) << line.constData();
+                else
+                    EXPECT_NEAR(f[text.idColumns + 2].toDouble(), r.z, 0.5e-3) << line.constData();
+            }
+        }
+    }
+}
