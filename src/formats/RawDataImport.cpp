@@ -153,15 +153,21 @@ struct ReaderTable {
             run.SetImportNote(reader.Warning());
             return finish(run, file, read);
         };
-        const Reader syqwest = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+        // ODEC files: the records refused are told with the file.
+        const auto odec = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file, CFileOdc& reader) {
+            const int read = reader.Import(path, file);
+            run.SetImportNote(reader.refusals.Summary());
+            return finish(run, file, read);
+        };
+        const Reader syqwest = [odec](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileOdcSyqwestSounder reader;
-            return finish(run, file, reader.Import(path, file));
+            return odec(run, path, file, reader);
         };
         readers[IMPORT_FORMAT_ODEC_SYQWEST] = syqwest;
         readers[IMPORT_FORMAT_ODEC_BATHY2010] = syqwest;
-        readers[IMPORT_FORMAT_ODEC_STRATABOX] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+        readers[IMPORT_FORMAT_ODEC_STRATABOX] = [odec](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileOdcStrataBox reader;
-            return finish(run, file, reader.Import(path, file));
+            return odec(run, path, file, reader);
         };
     }
 };

@@ -200,31 +200,6 @@ TEST(FileNmea, SentencesWithFieldsThatDoNotReadAreRefusedAndCounted)
                              "1 with a depth that is no number"));
 }
 
-namespace {
-
-// "$<body>*hh" with the checksum of the body, or with a checksum that is not its sum.
-QByteArray Sentence(const QByteArray& body, bool goodSum = true)
-{
-    unsigned char sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    if (!goodSum)
-        sum ^= 0x5A;
-    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
-
-// A fix at 12:00:ss, 52°30' N 4°30' W moved on by a thousandth of a minute a second.
-QByteArray Gga(int second, bool goodSum = true)
-{
-    return Sentence(QStringLiteral("GPGGA,1200%1,5230.%2,N,00430.000,W,1,08,0.9,5.4,M,46.9,M,,")
-                        .arg(second, 2, 10, QLatin1Char('0'))
-                        .arg(second, 3, 10, QLatin1Char('0'))
-                        .toLatin1(),
-                    goodSum);
-}
-
-} // namespace
-
 // What an import tells with a log besides its records: sentences refused for their checksum
 // counted like every other refusal (the records around them kept), a log that gave positions and
 // no depth with the depth sentences it holds, a log of which the settings take nothing.
@@ -236,11 +211,11 @@ TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
     ASSERT_TRUE(real.open(QIODevice::ReadOnly));
     QByteArray allBad, oneBad, fixesOnly, garbledDepths;
     for (int second = 0; second < 23; ++second)
-        allBad += Gga(second, false);
+        allBad += bvtest::NmeaFixAt(second, false);
     for (int second = 0; second < 4; ++second)
-        oneBad += Gga(second, second != 2) + Sentence(QStringLiteral("SDDBT,%1.0,f,3.%1,M,1.7,F").arg(second).toLatin1());
-    fixesOnly = Gga(0) + Gga(1) + Sentence("GPGSV,1,1,01,01,40,083,46");
-    garbledDepths = Gga(0) + Sentence("SDDBT,10.0,f,3.0m,M,1.7,F") + Gga(1) + Sentence("SDDBT,10.0,f,3.0m,M,1.7,F");
+        oneBad += bvtest::NmeaFixAt(second, second != 2) + bvtest::NmeaSentence(QStringLiteral("SDDBT,%1.0,f,3.%1,M,1.7,F").arg(second).toLatin1());
+    fixesOnly = bvtest::NmeaFixAt(0) + bvtest::NmeaFixAt(1) + bvtest::NmeaSentence("GPGSV,1,1,01,01,40,083,46");
+    garbledDepths = bvtest::NmeaFixAt(0) + bvtest::NmeaSentence("SDDBT,10.0,f,3.0m,M,1.7,F") + bvtest::NmeaFixAt(1) + bvtest::NmeaSentence("SDDBT,10.0,f,3.0m,M,1.7,F");
     const std::uint32_t wizardMask = 0x2400009u;   // GGA VTG HDT XDR, and the depth sentence chosen
     const struct {
         const char* title;
@@ -269,8 +244,8 @@ TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
          "", "2 NMEA sentences refused: 2 with a depth in metres that is no number",
          "2 NMEA sentences refused: 2 with a depth in metres that is no number; 2 positions and no depth imported: its "
          "depth sentences (2 $SDDBT) gave none"},
-        {"no sentence the settings take", Sentence("GPGLL,5230.000,N,00430.000,W,120000,A") + Sentence("SDDBT,1.0,f,0.3,M,0.2,F") +
-                                              Sentence("GPGLL,5230.001,N,00430.000,W,120001,A"),
+        {"no sentence the settings take", bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
+                                              bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A"),
          wizardMask | NMEA_DPT, "", "", "", "the import settings take none of its sentences: 2 $GPGLL, 1 $SDDBT"},
     };
     for (const auto& c : cases) {
