@@ -288,8 +288,12 @@ void CDualAntennaHeadingApp::HandleText(int antenna, const QByteArray& text, dou
         PostRecord(trace, received, 0);
     }
     const QByteArray zeroTerminated = sentence.left(sentence.indexOf('\0') < 0 ? sentence.size() : sentence.indexOf('\0'));
+    const int refused = solver.refusedSentences;
     solver.ParseSentence(zeroTerminated.constData(), antenna + 1, received,
                          [this, received](CRawData* record, std::uint16_t flags) { PostRecord(record, received, flags); });
+    if (solver.refusedSentences != refused)
+        WriteLog(GetTimeSeconds(), LOG_WARNING, kGeneralDual, "NMEA sentence refused (%s; %d so far): %s",
+                 solver.lastRefusal.c_str(), solver.refusedSentences, zeroTerminated.constData());
 }
 
 void CDualAntennaHeadingApp::HeadingStep()

@@ -104,8 +104,16 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
     }
     if (s.size() < 6 || (s[0] != '$' && s[0] != '!'))
         return false;
-    if (!nmeafield::ChecksumMatches(s))
+    // A field that decides a record is read whole or the sentence is refused and counted; so is a
+    // sentence whose text does not sum to its checksum.
+    nmeafield::Reading read;
+    const auto refused = [this, &read]() {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
         return false;
+    };
+    if (!read.Checksum(s))
+        return refused();
     const std::vector<std::string> f = nmeafield::Fields(s);
     const std::string_view code = std::string_view(s).substr(3, 3);
     const auto post = [&](CRawData* record, std::uint16_t flags) {
@@ -115,13 +123,6 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             delete record;
     };
 
-    // A field that decides a record is read whole or the sentence is refused and counted.
-    nmeafield::Reading read;
-    const auto refused = [this, &read]() {
-        ++refusedSentences;
-        lastRefusal = read.Reason();
-        return false;
-    };
     if (code == "GGA") {
         // Receivers that leave the trailing age and station fields out send 13 or 14 fields.
         if (f.size() < 13)

@@ -61,7 +61,8 @@ public:
     };
 
     int minQuality = 5;
-    // Sentences refused because a field is no number or a fix has no position; the last reason.
+    // Sentences refused because their checksum does not match, a field is no number or a fix has
+    // no position; the last reason.
     int refusedSentences = 0;
     std::string lastRefusal;
     int smoothing = 1;

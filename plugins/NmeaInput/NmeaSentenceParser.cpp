@@ -89,8 +89,13 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
     }
     if (copy.empty() || (copy[0] != '$' && copy[0] != '!'))
         return;
-    if (!nmeafield::ChecksumMatches(copy))
+    // A sentence whose text does not sum to its checksum is damaged: refused and counted.
+    read.Clear();
+    if (!read.Checksum(copy)) {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
         return;
+    }
 
     auto* trace = new CRawDataTrace();
     trace->SetText(copy.c_str());
@@ -100,7 +105,6 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
     auto code = [&](const char* c) { return copy.size() >= 6 && copy.compare(3, 3, c) == 0; };
     auto lead = [&](const char* c) { return copy.compare(0, std::strlen(c), c) == 0; };
     const std::uint32_t mask = sentenceMask;
-    read.Clear();
 
     if (code("GGA") && (mask & NMEAIN_GGA))
         DoGGA(f);

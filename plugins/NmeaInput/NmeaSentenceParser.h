@@ -53,8 +53,8 @@ public:
     std::uint32_t sentenceMask = 0xFFFFFFFFu;
     // When set, records go here instead of the window (the receiver owns them).
     std::function<void(CRawData*)> sink;
-    // Sentences refused because a field the parser reads is no number, out of its range, or a
-    // fix without a position; the reason of the last one.
+    // Sentences refused because their checksum does not match, a field the parser reads is no
+    // number, out of its range, or a fix without a position; the reason of the last one.
     int refusedSentences = 0;
     std::string lastRefusal;
 

@@ -163,6 +163,8 @@ void CNMEAParser::EvaluateTimeLine()
 
 int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, double time)
 {
+    lastAddress.clear();
+    lastTaken = false;
     sentenceTime = time;
     if (time < 0.0 || !std::isfinite(time)) {
         sentenceTime = 0.0;
@@ -184,17 +186,26 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
         if (c >= 0x20 && c < 0x80)
             copy.push_back(static_cast<char>(c));
     }
+    read.Clear();
     auto refuse = [this]() {
         sentenceTime = 0.0;
         return -1;
+    };
+    auto count = [this]() {
+        ++refusedSentences;
+        lastRefusal = read.Reason();
+        lastRefusalKind = read.Kind();
     };
     if (copy.empty() || (copy[0] != '$' && copy[0] != '!' && copy[0] != 'T'))
         return refuse();
 
     // The checksum follows the last field: a sentence whose text up to it does not sum to it is
-    // damaged.
-    if (!nmeafield::ChecksumMatches(copy))
+    // damaged, refused and counted (a logger's "Time," line is no sentence and is not counted).
+    if (!read.Checksum(copy)) {
+        if (copy[0] != 'T')
+            count();
         return refuse();
+    }
 
     if (!talkerFilter.isEmpty()) {
         const std::string filter = talkerFilter.toLocal8Bit().toStdString();
@@ -206,8 +217,8 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
         timeLine = copy;
 
     const Fields f = nmeafield::Fields(copy);
-    read.Clear();
     int result = -1;
+    bool taken = false;
     struct Kind {
         const char* code;
         std::uint32_t bit;
@@ -221,6 +232,7 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     for (const Kind& kind : kinds) {
         if (!Matches(copy, 3, kind.code) || !(sentenceMask & kind.bit))
             continue;
+        taken = true;
         bool ok = false;
         switch (kind.bit) {
         case NMEA_GGA: ok = DoGGA(f, records); break;
@@ -240,12 +252,15 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
         }
         result = ok ? static_cast<int>(kind.bit) : -1;
     }
-    if (Matches(copy, 0, "$PTNL,GGK") && (sentenceMask & NMEA_GGK))
+    if (Matches(copy, 0, "$PTNL,GGK") && (sentenceMask & NMEA_GGK)) {
+        taken = true;
         result = DoGGK(f, records) ? static_cast<int>(NMEA_GGK) : -1;
-    if (read.Garbled()) {
-        ++refusedSentences;
-        lastRefusal = read.Reason();
-        lastRefusalKind = read.Kind();
+    }
+    if (read.Garbled())
+        count();
+    if (copy[0] != 'T') {
+        lastAddress = f.front();
+        lastTaken = taken;
     }
 
     if (sentenceTime > 0.0) {

@@ -6,8 +6,8 @@
 // Live use passes the receive time with every sentence. File use passes 0: the parser then
 // takes times from the sentences themselves on the date set by the caller or, without one, on
 // the date the log's RMC and ZDA sentences carry, and from the "Time," lines of a logger.
-// A sentence that fails its checksum is refused. An empty field is a value not given; a sentence
-// with a field that holds anything but its whole value is refused and counted.
+// A sentence that fails its checksum is refused and counted. An empty field is a value not given;
+// a sentence with a field that holds anything but its whole value is refused and counted.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -86,11 +86,17 @@ public:
     QString talkerFilter;
     std::string timeLine;
     bool dateFromCaller = false;   // SetDate was called: sentence dates do not replace it
-    // Sentences refused because a field the parser reads is no number, out of its range, or a
-    // fix without a position; the reason of the last one ("latitude \"52x30.000\" is no ...").
+    // Sentences refused because their checksum does not match, a field the parser reads is no
+    // number, out of its range, or a fix without a position; the reason of the last one
+    // ("latitude \"52x30.000\" is no ...").
     int refusedSentences = 0;
     std::string lastRefusal;
     std::string lastRefusalKind;   // the same without the value, to count by ("with a latitude that ...")
+    // The address ("$INDPT") of the sentence just parsed, once its checksum matched (else empty),
+    // and whether a decoder of the mask took it (false for a kind the parser does not read or the
+    // mask leaves out): a file reader tells with them what a log holds that gave nothing.
+    std::string lastAddress;
+    bool lastTaken = false;
 
 private:
     using Fields = std::vector<std::string>;

@@ -1,5 +1,6 @@
 #include "acquisition/NmeaFields.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "foundation/FieldNumbers.h"
@@ -16,6 +17,19 @@ bool AllDigits(std::string_view v)
     return true;
 }
 
+
+} // namespace
+
+namespace {
+
+// The XOR of the characters between the leading '$' or '!' and the last '*' (or the end).
+unsigned char SentenceSum(const std::string& sentence, std::size_t end)
+{
+    unsigned char sum = 0;
+    for (std::size_t i = 1; i < end && i < sentence.size(); ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    return sum;
+}
 
 } // namespace
 
@@ -41,10 +55,7 @@ bool ChecksumMatches(const std::string& sentence)
         }
         stated = (stated * 16 + static_cast<std::size_t>(digit)) & 0xFF;
     }
-    unsigned char sum = 0;
-    for (std::size_t i = 1; i < lastStar; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
-    return stated == sum;
+    return stated == SentenceSum(sentence, lastStar);
 }
 
 std::vector<std::string> Fields(const std::string& sentence)
@@ -97,6 +108,18 @@ void Reading::Garble(const char* what, std::string_view value, const char* rule)
         return;
     reason = std::string(what) + " \"" + std::string(value) + "\" " + rule;
     kind = std::string("with a ") + what + " that " + rule;
+}
+
+bool Reading::Checksum(const std::string& sentence)
+{
+    if (ChecksumMatches(sentence))
+        return true;
+    const std::size_t lastStar = sentence.rfind('*');
+    char sum[4];
+    std::snprintf(sum, sizeof sum, "%02X", static_cast<unsigned>(SentenceSum(sentence, lastStar)));
+    Garble("checksum \"" + sentence.substr(lastStar) + "\" is not the sum of the sentence, *" + sum,
+           "with a wrong checksum");
+    return false;
 }
 
 bool Reading::Number(const std::string& field, double& out, const char* what, bool signAllowed)

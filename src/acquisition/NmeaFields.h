@@ -65,6 +65,11 @@ public:
     bool Position(const std::string& latitude, const std::string& northSouth, const std::string& longitude,
                   const std::string& eastWest, bool fixClaimed, double& lat, double& lon);
 
+    // Whether the sentence's checksum matches (ChecksumMatches); one that does not garbles the
+    // sentence: 'checksum "*48" is not the sum of the sentence, *47', counted "with a wrong
+    // checksum". Every reader of sentences refuses and counts such a sentence as any other.
+    bool Checksum(const std::string& sentence);
+
     // Marks the sentence garbled (for a rule a reader checks itself); the first reason is kept.
     // The field's name, what it holds and the rule it breaks: "latitude", "52x30.000", "is no
     // ddmm.mmm of at most 90 degrees".

@@ -1,7 +1,9 @@
 #include "formats/FileNmea.h"
 
 #include <QFile>
+#include <QStringList>
 #include <cstring>
+#include <functional>
 
 #include "acquisition/NMEAParser.h"
 #include "acquisition/RawDataDepth.h"
@@ -15,6 +17,23 @@ namespace {
 constexpr std::size_t kNmeaLogLineMax = 1024;
 // Bytes between two progress reports.
 constexpr std::size_t kNmeaProgressStep = 1u << 20;
+// Addresses told of a log at most (a log of noise could hold any number).
+constexpr std::size_t kNmeaHeldMax = 32;
+
+// The sentence kinds a log's depths come from, with their mask bits.
+struct SDepthKind {
+    const char* code;
+    std::uint32_t bit;
+};
+constexpr SDepthKind kDepthKinds[] = {{"DBK", NMEA_DBK}, {"DBS", NMEA_DBS}, {"DBT", NMEA_DBT}, {"DPT", NMEA_DPT}};
+
+bool IsDepthAddress(const std::string& address)
+{
+    for (const SDepthKind& kind : kDepthKinds)
+        if (address.size() == 6 && address.compare(3, 3, kind.code) == 0)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -52,6 +71,63 @@ int CFileNmea::ImportRawData(const QString& path, CRawDataFile* file)
     return ImportBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()), file);
 }
 
+void CFileNmea::Hold(const std::string& address, bool taken)
+{
+    for (SHeld& held : m_held)
+        if (held.address == address && held.taken == taken) {
+            ++held.count;
+            return;
+        }
+    if (m_held.size() < kNmeaHeldMax)
+        m_held.push_back({address, taken, 1});
+}
+
+QString CFileNmea::Note() const
+{
+    QStringList parts;
+    if (m_refusals.Total() > 0)
+        parts << m_refusals.Summary();
+    if (const QString content = ContentNote(); !content.isEmpty())
+        parts << content;
+    return parts.join(QStringLiteral("; "));
+}
+
+QString CFileNmea::ContentNote() const
+{
+    // "33 $INDPT, 4 $SDDBS" of the sentences held that the test picks.
+    const auto listed = [this](const std::function<bool(const SHeld&)>& pick) {
+        QStringList held;
+        for (const SHeld& h : m_held)
+            if (pick(h))
+                held << QStringLiteral("%1 %2").arg(h.count).arg(QString::fromStdString(h.address));
+        return held.join(QStringLiteral(", "));
+    };
+    if (m_positions > 0 && m_depths == 0) {
+        const QString notTaken = listed([](const SHeld& h) { return IsDepthAddress(h.address) && !h.taken; });
+        const QString taken = listed([](const SHeld& h) { return IsDepthAddress(h.address) && h.taken; });
+        QStringList chosen;
+        for (const SDepthKind& kind : kDepthKinds)
+            if (m_mask & kind.bit)
+                chosen << QLatin1String(kind.code);
+        QString text = QStringLiteral("%1 positions and no depth imported: ").arg(m_positions);
+        if (!notTaken.isEmpty())
+            text += QStringLiteral("the log holds its depths as %1 sentences, which the depth sentence setting (%2) does not take")
+                        .arg(notTaken, chosen.isEmpty() ? QStringLiteral("none") : chosen.join(QStringLiteral(", ")));
+        else if (!taken.isEmpty())
+            text += QStringLiteral("its depth sentences (%1) gave none").arg(taken);
+        else
+            text += QStringLiteral("the log holds no depth sentence");
+        return text;
+    }
+    if (m_records == 0 && listed([](const SHeld& h) { return h.taken; }).isEmpty()) {
+        // Nothing taken at all: the sentences the settings leave out are why.
+        const QString notTaken = listed([](const SHeld&) { return true; });
+        if (!notTaken.isEmpty())
+            return QStringLiteral("the import settings take none of its sentences: %1").arg(notTaken);
+    }
+    return QString();
+}
+
 int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* file)
 {
     if (!file || !m_parser)
@@ -63,6 +139,8 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
     m_parser->SetSentenceMask(m_mask);
     m_refusals = SReadRefusals();
     m_refusals.records = QStringLiteral("NMEA sentences");
+    m_held.clear();
+    m_positions = m_depths = m_records = 0;
     QString firstRefused;   // "line 12: latitude "52x30.000" is no ..."
 
     const std::size_t first = file->records.size();
@@ -88,6 +166,8 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
                     firstRefused = QStringLiteral("line %1: %2").arg(lineNumber).arg(
                         QString::fromStdString(m_parser->lastRefusal));
             }
+            if (!m_parser->lastAddress.empty())
+                Hold(m_parser->lastAddress, m_parser->lastTaken);
         }
         at = end + 1;
         if (m_progress && at >= nextReport) {
@@ -99,6 +179,14 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
     if (m_refusals.Total() > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[NMEA-Import] %s (the first on %s).",
                   qUtf8Printable(m_refusals.Summary()), qUtf8Printable(firstRefused));
+    for (std::size_t i = first; i < file->records.size(); ++i) {
+        const CRawData* r = file->records[i];
+        ++m_records;
+        m_positions += r->type == RAWDATA_POSITION;
+        m_depths += r->type == RAWDATA_DEPTH && (r->flags & 0x3);
+    }
+    if (const QString content = ContentNote(); !content.isEmpty())
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[NMEA-Import] %s.", qUtf8Printable(content));
     if (m_draft != 0.0) {
         for (std::size_t i = first; i < file->records.size(); ++i) {
             CRawData* r = file->records[i];

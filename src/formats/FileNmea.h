@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formats/ImportProgress.h"
 #include "foundation/ReadRefusals.h"
@@ -36,6 +38,13 @@ public:
     // The sentences of the last log the parser refused for a field that does not read, by
     // reason (also logged as a warning, with the first such line).
     const SReadRefusals& Refusals() const { return m_refusals; }
+    // What the import of the last log tells with the file, parts joined by "; " (empty when
+    // nothing is to be told): the sentences refused (Refusals().Summary()); a log that gave
+    // positions and no depth, with the depth sentences it holds and whether the sentence mask
+    // takes them ("8 positions and no depth imported: the log holds its depths as 33 $INDPT
+    // sentences, which the depth sentence setting (DBT) does not take"); a log of which the mask
+    // took no sentence, with the sentences it holds.
+    QString Note() const;
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
     // sentence per leg, each with its checksum, lines ended by CR LF. Names are written as
@@ -59,8 +68,22 @@ public:
     static int ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SReadRefusals* refusals = nullptr);
 
 private:
+    // Sentences of one address ("$INDPT") met in the log, once their checksum matched.
+    struct SHeld {
+        std::string address;
+        bool taken = false;   // a decoder of the mask took them
+        int count = 0;
+    };
+    void Hold(const std::string& address, bool taken);
+    // The part of Note() that tells what the log held, beside the refusals.
+    QString ContentNote() const;
+
     std::unique_ptr<CNMEAParser> m_parser;
     SReadRefusals m_refusals;
+    std::vector<SHeld> m_held;   // in the order first met
+    int m_positions = 0;         // records the last log gave
+    int m_depths = 0;
+    int m_records = 0;
     std::uint32_t m_mask = 0xFFFFFFFFu;
     int m_day = 0;
     int m_month = 0;

@@ -149,7 +149,7 @@ void CFileOdc::Dispatch(const std::string& sentence)
         ParsePosition(sentence, f);
         break;
     case 152:
-        if (OdcChecksumOk(sentence) && f.size() >= 5 && m_time != 0.0) {
+        if (ChecksumCounted(sentence) && f.size() >= 5 && m_time != 0.0) {
             auto* note = new CRawDataAnnotation();
             note->time = ParseTime(f[2].c_str(), f[3].c_str());
             std::string label = f[4];
@@ -164,7 +164,7 @@ void CFileOdc::Dispatch(const std::string& sentence)
         }
         break;
     case 171:
-        if (OdcChecksumOk(sentence) && f.size() >= 5) {
+        if (ChecksumCounted(sentence) && f.size() >= 5) {
             double draft = 0.0;
             if (OdcNumber(f[4], draft))
                 m_draft = draft * UnitFactor();
@@ -191,9 +191,17 @@ void CFileOdc::Dispatch(const std::string& sentence)
     }
 }
 
+bool CFileOdc::ChecksumCounted(const std::string& sentence)
+{
+    if (OdcChecksumOk(sentence))
+        return true;
+    refusals.Refuse(QStringLiteral("with a wrong checksum"));
+    return false;
+}
+
 void CFileOdc::ParsePosition(const std::string& sentence, const std::vector<std::string>& f)
 {
-    if (!OdcChecksumOk(sentence) || f.size() < 8)
+    if (!ChecksumCounted(sentence) || f.size() < 8)
         return;
     m_time = ParseTime(f[2].c_str(), f[3].c_str());
     // Position, heading and speed are records of their own: each is read when its fields are

@@ -30,7 +30,8 @@ public:
     // 1970; 0 when unreadable.
     static double ParseTime(const char* date, const char* time);
 
-    // The records of the last import refused by reason (a number field that is no number).
+    // The records of the last import refused by reason (a number field that is no number, a
+    // sentence that does not sum to its checksum).
     SReadRefusals refusals;
 
 protected:
@@ -63,6 +64,8 @@ protected:
     const binrecord::WindowChangeCount& WindowChanges() const { return m_windowChanges; }
 
 private:
+    // Whether the sentence sums to its checksum; one that does not is refused and counted.
+    bool ChecksumCounted(const std::string& sentence);
     binrecord::WindowChangeCount m_windowChanges;
     void ParsePosition(const std::string& sentence, const std::vector<std::string>& fields);
     void Dispatch(const std::string& sentence);

@@ -1,6 +1,7 @@
 #include "formats/FileReson.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <cstring>
 #include <string>
 
@@ -60,13 +61,15 @@ double CFileReson::RecordTime(const unsigned char* frame)
 bool CFileReson::ImportSingleBeam(const QString& path, CRawDataFile* file)
 {
     m_warning.clear();
+    m_error.clear();
     if (path.isEmpty() || !file)
         return false;
     WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[S7K-Import] Opening S7K file for single beam import, file=[%s].",
               qUtf8Printable(path));
     QByteArray bytes;
     if (!ReadWholeFile(path, bytes)) {
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[S7K-Import] Failed to open S7K file, the file does not exist (%s).",
+        m_error = QStringLiteral("Failed to open S7K file, the file does not exist or cannot be read.");
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[S7K-Import] %s (%s)", qUtf8Printable(m_error),
                   qUtf8Printable(path));
         return false;
     }
@@ -74,14 +77,9 @@ bool CFileReson::ImportSingleBeam(const QString& path, CRawDataFile* file)
     const Counts counts =
         ImportBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()), file);
     if (file->GetRecordCount() == before) {
-        if (counts.damaged > 0 || counts.invalidFrame || counts.records == 0)
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
-                      "[S7K-Import] Failed to process S7K file, the file contains corrupted data records or memory allocation "
-                      "failed (%s).",
-                      qUtf8Printable(path));
-        else
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
-                      "[S7K-Import] Failed to process S7K file, the file only contains unsupported data (%s).", qUtf8Printable(path));
+        m_error = NothingReadReason(counts, static_cast<std::size_t>(bytes.size()));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[S7K-Import] %s (%s)", qUtf8Printable(m_error),
+                  qUtf8Printable(path));
         return false;
     }
     if (counts.damaged > 0 || counts.invalidFrame) {
@@ -96,11 +94,37 @@ bool CFileReson::ImportSingleBeam(const QString& path, CRawDataFile* file)
     return true;
 }
 
+QString CFileReson::NothingReadReason(const Counts& counts, std::size_t size)
+{
+    const QString failed = QStringLiteral("Failed to process S7K file, ");
+    if (size == 0)
+        return failed + QStringLiteral("the file is empty.");
+    if (counts.records == 0)
+        return failed + (counts.invalidFrame ? QStringLiteral("the file does not begin with a 7k record frame.")
+                                             : QStringLiteral("the file ends inside its first record."));
+    // Every record framed was of a type not read here or damaged: each kind is named.
+    QStringList passed;
+    for (const auto& [type, count] : counts.skipped)
+        passed << QStringLiteral("%1 record(s) of type %2").arg(count).arg(type);
+    if (counts.badIdentifier)
+        passed << QStringLiteral("a file header (7200) with an invalid file identifier");
+    if (const std::uint32_t damaged = counts.damaged - (counts.badIdentifier ? 1u : 0u); damaged > 0)
+        passed << QStringLiteral("%1 damaged record(s)").arg(damaged);
+    QString text = failed + QStringLiteral("the file holds no record this import reads (position 1003, depth 1008, "
+                                           "motion 1012, heading 1013, navigation 1015, vertical depth 7009)");
+    if (!passed.isEmpty())
+        text += QStringLiteral(": %1 passed over").arg(passed.join(QStringLiteral(", ")));
+    if (counts.invalidFrame)
+        text += QStringLiteral("; the read stopped at an invalid record frame after %1 record(s)").arg(counts.records);
+    return text + QLatin1Char('.');
+}
+
 CFileReson::Counts CFileReson::ImportBytes(const unsigned char* data, std::size_t size, CRawDataFile* file)
 {
     Counts counts;
     m_file = file;
     m_skipped.clear();
+    m_badIdentifier = false;
     if (!file || !data)
         return counts;
     std::size_t at = 0;
@@ -129,11 +153,14 @@ CFileReson::Counts CFileReson::ImportBytes(const unsigned char* data, std::size_
         const std::size_t rest = recordSize - kFrameSize;
         if (ReadRecord(type, frame + kFrameSize, rest, RecordTime(frame)))
             ++counts.used;
-        else if (m_skipped.count(type) == 0)
+        else if (m_skipped.count(type) != 0)
+            ++counts.skipped[type];
+        else
             ++counts.damaged;
         // The size of the frame leads to the next record whatever this one held.
         at += recordSize;
     }
+    counts.badIdentifier = m_badIdentifier;
     if (!m_skipped.empty()) {
         std::string list;
         for (const std::uint32_t t : m_skipped)
@@ -244,6 +271,7 @@ bool CFileReson::ReadRecord(std::uint32_t type, const unsigned char* d, std::siz
         if (length < 316)
             return false;
         if (std::memcmp(d, kFileIdentifier, sizeof kFileIdentifier) != 0) {
+            m_badIdentifier = true;
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                       "[S7K-Import] The file header contains an invalid file identifier. Most probably the file has been corrupted.");
             return false;

@@ -114,6 +114,8 @@ struct ReaderTable {
             CFileReson reader;
             const bool read = reader.ImportSingleBeam(path, file);
             run.SetImportNote(reader.Warning());
+            if (!read)
+                run.SetFailureReason(reader.Error());
             return finish(run, file, read ? 0 : -1);
         };
         readers[IMPORT_FORMAT_GSF] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
@@ -151,15 +153,21 @@ struct ReaderTable {
             run.SetImportNote(reader.Warning());
             return finish(run, file, read);
         };
-        const Reader syqwest = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+        // ODEC files: the records refused are told with the file.
+        const auto odec = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file, CFileOdc& reader) {
+            const int read = reader.Import(path, file);
+            run.SetImportNote(reader.refusals.Summary());
+            return finish(run, file, read);
+        };
+        const Reader syqwest = [odec](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileOdcSyqwestSounder reader;
-            return finish(run, file, reader.Import(path, file));
+            return odec(run, path, file, reader);
         };
         readers[IMPORT_FORMAT_ODEC_SYQWEST] = syqwest;
         readers[IMPORT_FORMAT_ODEC_BATHY2010] = syqwest;
-        readers[IMPORT_FORMAT_ODEC_STRATABOX] = [finish](CRawDataImport& run, const QString& path, CRawDataFile* file) {
+        readers[IMPORT_FORMAT_ODEC_STRATABOX] = [odec](CRawDataImport& run, const QString& path, CRawDataFile* file) {
             CFileOdcStrataBox reader;
-            return finish(run, file, reader.Import(path, file));
+            return odec(run, path, file, reader);
         };
     }
 };
@@ -391,9 +399,9 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
                       static_cast<int>(formatCode), qUtf8Printable(source));
             m_failureReason = QStringLiteral("No reader for the chosen format (%1) is installed.").arg(formatCode);
         } else {
-            // What the reader logs as the first error is why the file failed, when it gave no
-            // reason of its own.
-            CFirstLogError told;
+            // The error that ended the read, the last the reader logged, is why the file failed
+            // when it gave no reason of its own (the errors before it are of records it read past).
+            CLastLogError told;
             result = reader(*this, source, file.get());
             if (result != 0 && m_failureReason.isEmpty())
                 m_failureReason = WithoutLogTag(told.Text());
@@ -563,9 +571,10 @@ int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
     reader.SetProgress(m_progress.get());
     if (reader.ImportRawData(path, file) != 0)
         return -1;
-    // Sentences refused (damaged, or with a field that does not read) are told with the file;
-    // a log that gave no record at all is refused by the run, with them as the reason.
-    SetImportNote(reader.Refusals().Summary());
+    // Sentences refused (damaged, or with a field that does not read) and a log that gave
+    // positions and no depth are told with the file; a log that gave no record at all is refused
+    // by the run, with them as the reason.
+    SetImportNote(reader.Note());
     if (file->GetRecordCount() == 0)
         return 0;
     if (ConvertRecords(file, 9001, MapVerticalUnit()) != 0)

@@ -63,23 +63,23 @@ void SetAppServices(IAppServices* services)
 }
 
 namespace {
-thread_local CFirstLogError* t_firstLogError = nullptr;
+thread_local CLastLogError* t_lastLogError = nullptr;
 } // namespace
 
-CFirstLogError::CFirstLogError() : m_outer(t_firstLogError)
+CLastLogError::CLastLogError() : m_outer(t_lastLogError)
 {
-    t_firstLogError = this;
+    t_lastLogError = this;
 }
 
-CFirstLogError::~CFirstLogError()
+CLastLogError::~CLastLogError()
 {
-    t_firstLogError = m_outer;
+    t_lastLogError = m_outer;
 }
 
 void NoteLogError(int level, const QString& text)
 {
-    if (level == LOG_ERROR && t_firstLogError && t_firstLogError->m_text.isEmpty())
-        t_firstLogError->m_text = text;
+    if (level == LOG_ERROR && t_lastLogError)
+        t_lastLogError->m_text = text;
 }
 
 void WriteLogF(double time, int level, const char* category, const char* format, ...)

@@ -68,21 +68,22 @@ void WriteLogF(double time, int level, const char* category, const char* format,
 // The same with a ready text.
 void WriteLogText(double time, int level, const QString& category, const QString& text);
 
-// While it lives, notes the first error entry (LOG_ERROR) written on the thread that made it, so
-// that a caller can tell a failure in its window as the log tells it (the reader of a file that
-// refused it). One made while another lives notes for itself; the outer one notes on after it.
-class CFirstLogError {
+// While it lives, notes the last error entry (LOG_ERROR) written on the thread that made it, so
+// that a caller can tell a failure in its window as the log tells it: a reader logs the error that
+// ends its read after those of the records it read past, so the last one is why the file was
+// refused. One made while another lives notes for itself; the outer one notes on after it.
+class CLastLogError {
 public:
-    CFirstLogError();
-    ~CFirstLogError();
-    CFirstLogError(const CFirstLogError&) = delete;
-    CFirstLogError& operator=(const CFirstLogError&) = delete;
+    CLastLogError();
+    ~CLastLogError();
+    CLastLogError(const CLastLogError&) = delete;
+    CLastLogError& operator=(const CLastLogError&) = delete;
     // The entry's text as written (with its tag); empty when none was written.
     const QString& Text() const { return m_text; }
 
 private:
     friend void NoteLogError(int level, const QString& text);
-    CFirstLogError* m_outer;
+    CLastLogError* m_outer;
     QString m_text;
 };
 

@@ -155,22 +155,34 @@ TEST(NMEAParserTest, RealGgaWithoutGeoidSeparationKeepsItsHeight)
     EXPECT_GE(checked, 8);
 }
 
+// Which sentences are refused, and which of those are counted with their reason: a damaged
+// sentence (a wrong checksum, a field that does not read) is; a fix that claims none, a sentence
+// cut short and a line that is no sentence are not.
 TEST(NMEAParserTest, ChecksumsAndRefusals)
 {
     struct Case {
         const char* sentence;
         bool accepted;
+        const char* refusal;   // the reason counted ("" when none is), then its kind
+        const char* kind;
     } cases[] = {
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true},
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false},
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true},
-        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*ZZ", false},
-        {"$GPGGA,123519,,,,,0,,,,M,,M,,", false},            // no position: no zero position
-        {"$GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false},
-        {"$GPGGA,123519,4877.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false},  // 77 minutes
-        {"$GPGGA,1235", false},                              // too few fields
-        {"$GPGG", false},                                    // 5 bytes
-        {"GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true, "", ""},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false,
+         "checksum \"*48\" is not the sum of the sentence, *47", "with a wrong checksum"},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, "", ""},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*ZZ", false,
+         "checksum \"*ZZ\" is not the sum of the sentence, *47", "with a wrong checksum"},
+        {"!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*27", false,
+         "checksum \"*27\" is not the sum of the sentence, *26", "with a wrong checksum"},
+        {"$GPGGA,123519,,,,,0,,,,M,,M,,", false, "", ""},            // no position: no zero position
+        {"$GPGGA,123519,4807.038,X,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false,
+         "latitude hemisphere \"X\" is neither N nor S", "with a latitude hemisphere that is neither N nor S"},
+        {"$GPGGA,123519,4877.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false,   // 77 minutes
+         "latitude \"4877.038\" is no ddmm.mmm of at most 90 degrees", "with a latitude that is no ddmm.mmm of at most 90 degrees"},
+        {"$GPGGA,1235", false, "", ""},                              // too few fields
+        {"$GPGG", false, "", ""},                                    // 5 bytes
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", false, "", ""},
+        {"Time,12345*00", false, "", ""},                            // a logger's line, no sentence
     };
     for (const Case& c : cases) {
         CNMEAParser parser;
@@ -181,6 +193,9 @@ TEST(NMEAParserTest, ChecksumsAndRefusals)
         if (!c.accepted) {
             EXPECT_EQ(r.Count(RAWDATA_POSITION), 0) << c.sentence;
         }
+        EXPECT_EQ(parser.refusedSentences, *c.refusal ? 1 : 0) << c.sentence;
+        EXPECT_EQ(parser.lastRefusal, c.refusal) << c.sentence;
+        EXPECT_EQ(parser.lastRefusalKind, c.kind) << c.sentence;
     }
     CNMEAParser parser;
     Records r;

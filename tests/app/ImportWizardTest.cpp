@@ -492,53 +492,122 @@ TEST(ImportWizard, FileCutInsideATraceToldInTheClosingMessage)
     EXPECT_EQ(positions, 244);
 }
 
-// A receiver's track as degrees, minutes and seconds with marks, whose first fix has no height:
-// the 18 points of the other lines are imported, and the closing message is a warning that names
-// the file and the line refused with its reason, not a plain success.
+// Files the wizard imports in part or refuses, and the closing message that says so as a warning
+// naming each file, never a plain success: a receiver's track as degrees, minutes and seconds with
+// marks whose first fix has no height (the 18 points of the other lines imported, the line refused
+// told with its reason); a sounder's log whose depths are DPT sentences read with the depth
+// sentence left at DBT (its positions imported, the depth sentence it holds named); logs with
+// fixes whose checksum is wrong (every one: refused with the count and why; one among good ones:
+// the rest imported, the one counted); a 7k file of framing records only (refused for holding no
+// record read here, not for the file header read past).
 TEST(ImportWizard, RefusedLinesToldInTheClosingMessage)
 {
-    const QString source = bvtest::SharedTestData(QStringLiteral("texts/ublox-lea-5h_dmsdeg.txt"));
-    BV_REQUIRE_PEER_FILE(source);
+    const QString data = bvtest::SharedTestData();
+    BV_REQUIRE_PEER_FILE(data);
+    QByteArray allBad, oneBad;
+    for (int second = 0; second < 23; ++second)
+        allBad += bvtest::NmeaFixAt(second, false);
+    for (int second = 0; second < 4; ++second)
+        oneBad += bvtest::NmeaFixAt(second, second != 2) +
+                  bvtest::NmeaSentence(QStringLiteral("SDDBT,%1.0,f,3.%1,M,1.7,F").arg(second).toLatin1());
+    const auto asDegreesMinutesSeconds = [](CPropSheetImport* wizard) {
+        // "N51°55'33.27;E4°34'39.52;-4.0": latitude first, then longitude and depth.
+        auto* separator = Control<QComboBox>(wizard, 1199);
+        separator->setCurrentIndex(separator->findData(int(';')));
+        auto* format = Control<QComboBox>(wizard, 1017);
+        format->setCurrentIndex(format->findData(2));
+        Control<QSpinBox>(wizard, 1667)->setValue(2);
+        Control<QSpinBox>(wizard, 1668)->setValue(1);
+        Control<QSpinBox>(wizard, 1669)->setValue(3);
+    };
+    const struct {
+        const char* screen;
+        int format;
+        QString name;
+        QByteArray bytes;                                  // the file, or empty: the copy of 'source'
+        QString source;
+        std::function<void(CPropSheetImport*)> page3;   // the ASCII settings
+        std::string said;
+        int positions;   // of the file imported; -1: none is
+        int depths;
+    } cases[] = {
+        {"ImportWizardAsciiLinesRefused", IMPORT_FORMAT_ASCII, QStringLiteral("ublox-lea-5h_dmsdeg.txt"), {},
+         data + QStringLiteral("/texts/ublox-lea-5h_dmsdeg.txt"), asDegreesMinutesSeconds,
+         "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
+         "ublox-lea-5h_dmsdeg.txt (imported): 18 of 19 lines imported; 1 refused: without a depth field",
+         18, 18},
+        {"ImportWizardNmeaNoDepth", IMPORT_FORMAT_NMEA, QStringLiteral("humminbird-M37.log"), {},
+         data + QStringLiteral("/nmea/humminbird-M37.log"), {},
+         "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
+         "humminbird-M37.log (imported): 8 positions and no depth imported: the log holds its depths as 33 $INDPT "
+         "sentences, which the depth sentence setting (DBT) does not take",
+         8, 0},
+        {"ImportWizardNmeaChecksums", IMPORT_FORMAT_NMEA, QStringLiteral("fixes.log"), allBad, {}, {},
+         "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+         "fixes.log: The file holds no record; nothing was added to the project. 23 NMEA sentences refused: 23 with "
+         "a wrong checksum",
+         -1, 0},
+        {"ImportWizardNmeaOneChecksum", IMPORT_FORMAT_NMEA, QStringLiteral("survey.log"), oneBad, {}, {},
+         "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
+         "survey.log (imported): 1 NMEA sentences refused: 1 with a wrong checksum",
+         3, 3},
+        {"ImportWizardS7kNoRecordRead", IMPORT_FORMAT_RESON, QStringLiteral("TN136HS.309.snipped.s7k"), {},
+         data + QStringLiteral("/s7k/TN136HS.309.snipped.s7k"), {},
+         "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+         "TN136HS.309.snipped.s7k: Failed to process S7K file, the file holds no record this import reads (position "
+         "1003, depth 1008, motion 1012, heading 1013, navigation 1015, vertical depth 7009): 17 record(s) of type "
+         "7051, a file header (7200) with an invalid file identifier passed over.",
+         -1, 0},
+    };
     WizardApp w;
     ASSERT_NO_FATAL_FAILURE(w.Start(32631));
-    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardascii"));
-    ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/ublox-lea-5h_dmsdeg.txt")));
-    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_ASCII}, {QStringLiteral("Folder"), folder}});
-    CResultReader answer(QStringLiteral("ImportWizardAsciiLinesRefused"));
-    w.RunWizard([&](CPropSheetImport* wizard) {
-        for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
-            if (PageOf(wizard) == 2)
-                Press(wizard, QStringLiteral("1332"));   // Select All
-            if (PageOf(wizard) == 3) {
-                // "N51°55'33.27;E4°34'39.52;-4.0": latitude first, then longitude and depth.
-                auto* separator = Control<QComboBox>(wizard, 1199);
-                separator->setCurrentIndex(separator->findData(int(';')));
-                auto* format = Control<QComboBox>(wizard, 1017);
-                format->setCurrentIndex(format->findData(2));
-                Control<QSpinBox>(wizard, 1667)->setValue(2);
-                Control<QSpinBox>(wizard, 1668)->setValue(1);
-                Control<QSpinBox>(wizard, 1669)->setValue(3);
-            }
-            Press(wizard, QStringLiteral("ID_WIZNEXT"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardrefused"));
+        const QString input = folder + QLatin1Char('/') + c.name;
+        if (c.bytes.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(c.source, input));
+        } else {
+            QFile out(input);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(c.bytes), c.bytes.size());
         }
-        ASSERT_EQ(PageOf(wizard), 5);
-        Press(wizard, QStringLiteral("ID_WIZFINISH"));
-    });
-    answer.Stop();
-    ASSERT_EQ(answer.said.size(), 1);
-    EXPECT_EQ(answer.said[0].toStdString(), "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
-                                            "ublox-lea-5h_dmsdeg.txt (imported): 18 of 19 lines imported; 1 refused: "
-                                            "without a depth field");
-    EXPECT_EQ(answer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
-    ASSERT_EQ(w.app.rawDataFiles->GetCount(), 1u);
-    const CRawDataFile* file = w.app.rawDataFiles->Files().front();
-    int positions = 0, depths = 0;
-    for (const CRawData* r : file->records) {
-        positions += r->type == RAWDATA_POSITION;
-        depths += r->type == RAWDATA_DEPTH && (r->flags & 0x2);   // not the start marker Save adds
+        StoreProfile({{QStringLiteral("Format"), c.format}, {QStringLiteral("Folder"), folder}});
+        const std::size_t before = w.app.rawDataFiles->GetCount();
+        CResultReader answer(QLatin1String(c.screen));
+        w.RunWizard([&](CPropSheetImport* wizard) {
+            for (int guard = 0; guard < 6 && PageOf(wizard) != 5; ++guard) {
+                if (PageOf(wizard) == 2)
+                    Press(wizard, QStringLiteral("1332"));   // Select All
+                if (PageOf(wizard) == 3 && c.page3)
+                    c.page3(wizard);
+                if (PageOf(wizard) == 4 && c.format == IMPORT_FORMAT_NMEA) {
+                    EXPECT_EQ(Control<QComboBox>(wizard, 1002)->currentText(), QStringLiteral("$SDDBT"));
+                }
+                Press(wizard, QStringLiteral("ID_WIZNEXT"));
+            }
+            ASSERT_EQ(PageOf(wizard), 5);
+            Press(wizard, QStringLiteral("ID_WIZFINISH"));
+        });
+        answer.Stop();
+        ASSERT_EQ(answer.said.size(), 1);
+        EXPECT_EQ(answer.said[0].toStdString(), c.said);
+        EXPECT_EQ(answer.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+        if (c.positions < 0) {
+            EXPECT_EQ(w.app.rawDataFiles->GetCount(), before) << "nothing added";
+            continue;
+        }
+        ASSERT_EQ(w.app.rawDataFiles->GetCount(), before + 1);
+        const CRawDataFile* file = w.app.rawDataFiles->Files().back();
+        EXPECT_EQ(file->comment, c.name);
+        int positions = 0, depths = 0;
+        for (const CRawData* r : file->records) {
+            positions += r->type == RAWDATA_POSITION;
+            depths += r->type == RAWDATA_DEPTH && (r->flags & 0x2);   // not the start marker Save adds
+        }
+        EXPECT_EQ(positions, c.positions);
+        EXPECT_EQ(depths, c.depths);
     }
-    EXPECT_EQ(positions, 18);
-    EXPECT_EQ(depths, 18);
 }
 
 // Files of headers and no trace (a recorder that lost power after writing them; a header-only file

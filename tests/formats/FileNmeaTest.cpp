@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+#include <cmath>
 
 #include "acquisition/NMEAParser.h"
 #include "acquisition/RawDataDepth.h"
@@ -196,4 +198,74 @@ TEST(FileNmea, SentencesWithFieldsThatDoNotReadAreRefusedAndCounted)
               QStringLiteral("4 NMEA sentences refused: 2 with a latitude that is no ddmm.mmm of at most 90 degrees, "
                              "1 with a longitude that is no dddmm.mmm of at most 180 degrees, "
                              "1 with a depth that is no number"));
+}
+
+// What an import tells with a log besides its records: sentences refused for their checksum
+// counted like every other refusal (the records around them kept), a log that gave positions and
+// no depth with the depth sentences it holds, a log of which the settings take nothing.
+TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
+{
+    const QString humminbird = bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log"));
+    BV_REQUIRE_SHARED_DATA(humminbird);
+    QFile real(humminbird);
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    QByteArray allBad, oneBad, fixesOnly, garbledDepths;
+    for (int second = 0; second < 23; ++second)
+        allBad += bvtest::NmeaFixAt(second, false);
+    for (int second = 0; second < 4; ++second)
+        oneBad += bvtest::NmeaFixAt(second, second != 2) + bvtest::NmeaSentence(QStringLiteral("SDDBT,%1.0,f,3.%1,M,1.7,F").arg(second).toLatin1());
+    fixesOnly = bvtest::NmeaFixAt(0) + bvtest::NmeaFixAt(1) + bvtest::NmeaSentence("GPGSV,1,1,01,01,40,083,46");
+    garbledDepths = bvtest::NmeaFixAt(0) + bvtest::NmeaSentence("SDDBT,10.0,f,3.0m,M,1.7,F") + bvtest::NmeaFixAt(1) + bvtest::NmeaSentence("SDDBT,10.0,f,3.0m,M,1.7,F");
+    const std::uint32_t wizardMask = 0x2400009u;   // GGA VTG HDT XDR, and the depth sentence chosen
+    const struct {
+        const char* title;
+        QByteArray log;
+        std::uint32_t mask;
+        const char* positions;   // "second latitude" of each position, '|' between
+        const char* depths;      // "second depth" of each depth
+        const char* summary;     // Refusals().Summary()
+        const char* note;
+    } cases[] = {
+        {"a sounder's log of DPT depths read for DBT", real.readAll(), wizardMask | NMEA_DBT,
+         "70864 44.435230|70868 44.435248|70872 44.435275|70876 44.435293|70880 44.435320|70884 44.435333|"
+         "70874 44.435352|70878 44.435358",
+         "", "",
+         "8 positions and no depth imported: the log holds its depths as 33 $INDPT sentences, which the depth "
+         "sentence setting (DBT) does not take"},
+        {"every fix with a wrong checksum", allBad, wizardMask | NMEA_DBT, "", "",
+         "23 NMEA sentences refused: 23 with a wrong checksum", "23 NMEA sentences refused: 23 with a wrong checksum"},
+        {"one fix with a wrong checksum among good ones", oneBad, wizardMask | NMEA_DBT,
+         // The depth after the refused fix has no fix to take its time from, as after any fix refused.
+         "43200 52.500000|43201 52.500017|43203 52.500050", "43200 3.00|43201 3.10|43203 3.30",
+         "1 NMEA sentences refused: 1 with a wrong checksum", "1 NMEA sentences refused: 1 with a wrong checksum"},
+        {"fixes and no depth sentence", fixesOnly, wizardMask | NMEA_DBT, "43200 52.500000|43201 52.500017", "", "",
+         "2 positions and no depth imported: the log holds no depth sentence"},
+        {"depth sentences whose depths do not read", garbledDepths, wizardMask | NMEA_DBT, "43200 52.500000|43201 52.500017",
+         "", "2 NMEA sentences refused: 2 with a depth in metres that is no number",
+         "2 NMEA sentences refused: 2 with a depth in metres that is no number; 2 positions and no depth imported: its "
+         "depth sentences (2 $SDDBT) gave none"},
+        {"no sentence the settings take", bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
+                                              bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A"),
+         wizardMask | NMEA_DPT, "", "", "", "the import settings take none of its sentences: 2 $GPGLL, 1 $SDDBT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        CFileNmea reader;
+        reader.SetSentenceMask(c.mask);
+        reader.SetDate(14, 3, 2024);
+        CRawDataFile file;
+        ASSERT_EQ(reader.ImportBytes(c.log.constData(), static_cast<std::size_t>(c.log.size()), &file), 0);
+        QStringList positions, depths;
+        for (const CRawData* r : file.records) {
+            const double second = std::fmod(r->time, 86400.0);
+            if (r->type == RAWDATA_POSITION)
+                positions << QString::asprintf("%.0f %.6f", second, static_cast<const CRawDataPosition*>(r)->latitude);
+            else if (r->type == RAWDATA_DEPTH)
+                depths << QString::asprintf("%.0f %.2f", second, static_cast<const CRawDataDepth*>(r)->depthHi);
+        }
+        EXPECT_EQ(positions.join(QLatin1Char('|')).toStdString(), c.positions);
+        EXPECT_EQ(depths.join(QLatin1Char('|')).toStdString(), c.depths);
+        EXPECT_EQ(reader.Refusals().Summary().toStdString(), c.summary);
+        EXPECT_EQ(reader.Note().toStdString(), c.note);
+    }
 }

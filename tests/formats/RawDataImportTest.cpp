@@ -661,7 +661,9 @@ TEST(RawDataImport, FilesThatGiveNoRecordAreRefused)
     } cases[] = {
         {"SEG-Y headers of a real survey", IMPORT_FORMAT_SEGY, QStringLiteral("f3-headers.sgy"), head(QStringLiteral("segy/f3.sgy"), 3600), segyReason},
         {"SEG-Y headers written by segyio", IMPORT_FORMAT_SEGY, segyio, {}, segyReason},
-        {"7k framing records and no ping", IMPORT_FORMAT_RESON, data + QStringLiteral("/s7k/TN136HS.309.snipped.s7k"), {}, QStringLiteral("The file header contains an invalid file identifier. Most probably the file has been corrupted.")},
+        // Why the read gave nothing, not the zeroed file header it read past.
+        {"7k framing records and no ping", IMPORT_FORMAT_RESON, data + QStringLiteral("/s7k/TN136HS.309.snipped.s7k"), {}, QStringLiteral("Failed to process S7K file, the file holds no record this import reads (position 1003, depth 1008, motion 1012, heading 1013, navigation 1015, vertical depth 7009): 17 record(s) of type 7051, a file header (7200) with an invalid file identifier passed over.")},
+        {"7k file of text", IMPORT_FORMAT_RESON, QStringLiteral("text.s7k"), QByteArray(100, 'x'), QStringLiteral("Failed to process S7K file, the file does not begin with a 7k record frame.")},
         {"empty raw data file", IMPORT_FORMAT_RAWDATA, QStringLiteral("RAW00004"), QByteArray(""), QStringLiteral("Raw data file [{path}] is empty")},
         {"empty NMEA log", IMPORT_FORMAT_NMEA, QStringLiteral("empty.log"), QByteArray(""), none},
         {"empty XTF", IMPORT_FORMAT_XTF, QStringLiteral("empty.xtf"), QByteArray(""), QStringLiteral("The selected XTF file could not be imported. The XTF file header could not be read or contains invalid values.")},
@@ -671,7 +673,7 @@ TEST(RawDataImport, FilesThatGiveNoRecordAreRefused)
         {"empty CEE", IMPORT_FORMAT_CEE, QStringLiteral("empty.csc"), QByteArray(""), none},
         {"empty Kongsberg", IMPORT_FORMAT_KONGSBERG, QStringLiteral("empty.raw"), QByteArray(""), empty},
         {"empty Odom", IMPORT_FORMAT_ODOM, QStringLiteral("empty.dso"), QByteArray(""), none},
-        {"empty 7k", IMPORT_FORMAT_RESON, QStringLiteral("empty.s7k"), QByteArray(""), QStringLiteral("Failed to process S7K file, the file contains corrupted data records or memory allocation failed ({path}).")},
+        {"empty 7k", IMPORT_FORMAT_RESON, QStringLiteral("empty.s7k"), QByteArray(""), QStringLiteral("Failed to process S7K file, the file is empty.")},
         {"empty GSF", IMPORT_FORMAT_GSF, QStringLiteral("empty.gsf"), QByteArray(""), QStringLiteral("Failed to process GSF file, the file contains corrupted data records or memory allocation failed ({path}).")},
         {"empty Lowrance", IMPORT_FORMAT_LOWRANCE, QStringLiteral("empty.sl2"), QByteArray(""), QStringLiteral("Failed to import Lowrance data file: The specified data file contains an invalid data format (not SL2,SL3 or SLG compatible): [{path}].")},
         {"Lowrance file header only", IMPORT_FORMAT_LOWRANCE, QStringLiteral("header.sl2"), head(QStringLiteral("lowrance/example.sl2"), 8), none},

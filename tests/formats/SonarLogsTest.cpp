@@ -398,8 +398,13 @@ TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
     multi.write(S7kRecord(7000, QByteArray(8, '\0')) + S7kRecord(7027, QByteArray(8, '\0')));
     multi.close();
     CRawDataFile none;
-    EXPECT_FALSE(CFileReson().ImportSingleBeam(multi.fileName(), &none));
-    EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("only contains unsupported data")));
+    CFileReson multiReader;
+    EXPECT_FALSE(multiReader.ImportSingleBeam(multi.fileName(), &none));
+    const QString why = QStringLiteral("Failed to process S7K file, the file holds no record this import reads (position 1003, "
+                                       "depth 1008, motion 1012, heading 1013, navigation 1015, vertical depth 7009): 1 "
+                                       "record(s) of type 7000, 1 record(s) of type 7027 passed over.");
+    EXPECT_EQ(multiReader.Error().toStdString(), why.toStdString());
+    EXPECT_TRUE(log.Contains(LOG_ERROR, why + QStringLiteral(" (") + multi.fileName() + QLatin1Char(')')));
 }
 
 // ---- sonar logs

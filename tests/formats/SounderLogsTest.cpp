@@ -610,7 +610,8 @@ TEST_F(SounderLogs, OdecSentencesOfBothFamilies)
 }
 
 // Every number an ODEC record is made of is read whole: a field that is no number refuses its
-// record and is counted, never a position at 0, 0, a depth, draft or sound velocity of 0.
+// record and is counted, never a position at 0, 0, a depth, draft or sound velocity of 0; so is a
+// sentence that does not sum to its checksum.
 TEST_F(SounderLogs, OdecFieldsThatAreNoNumbersRefuseTheirRecord)
 {
     const std::string lines = WithChecksum("$PNTI,151,07/04/15,10:20:30,,4.5,90.5,7.5") + "\r\n"
@@ -619,7 +620,8 @@ TEST_F(SounderLogs, OdecFieldsThatAreNoNumbersRefuseTheirRecord)
         + WithChecksum("$PNTI,171,0,0,two") + "\r\n"
         + WithChecksum("$PNTI,105,0,0,0,0,0,0,fast,0,0,0") + "\r\n"
         + "$PNTI,111,0,2,12x4,0,10,0,0,abc,\r\n"
-        + "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n";
+        + "$PNTI,111,0,2,1234,0,10,0,0,abc,\r\n"
+        + "$PNTI,151,07/04/15,10:20:33,52.75,4.5,92.0,8.0*00\r\n";   // damaged: its sum is *29
     CRawDataFile raw;
     CFileOdcSyqwestSounder reader;
     ASSERT_EQ(reader.ImportBytes(lines.data(), lines.size(), &raw, m_bin), 0);
@@ -645,8 +647,8 @@ TEST_F(SounderLogs, OdecFieldsThatAreNoNumbersRefuseTheirRecord)
     EXPECT_EQ(raw.GetRecordCount(), 7u);
     EXPECT_EQ(Echoes().size(), 1u);
     EXPECT_EQ(reader.refusals.Summary(),
-              QStringLiteral("6 records refused: 2 with a latitude or longitude that is no number, 4 with a number "
-                             "field that is no number"));
+              QStringLiteral("7 records refused: 2 with a latitude or longitude that is no number, 4 with a number "
+                             "field that is no number, 1 with a wrong checksum"));
 }
 
 TEST_F(SounderLogs, DriverImportsRecordingsWithTheirEchoes)

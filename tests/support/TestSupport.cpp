@@ -343,3 +343,22 @@ os.truncate(sys.argv[1], 3600)
 }
 
 } // namespace bvtest
+
+QByteArray bvtest::NmeaSentence(const QByteArray& body, bool goodSum)
+{
+    unsigned char sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    if (!goodSum)
+        sum ^= 0x5A;
+    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+QByteArray bvtest::NmeaFixAt(int second, bool goodSum)
+{
+    return NmeaSentence(QStringLiteral("GPGGA,1200%1,5230.%2,N,00430.000,W,1,08,0.9,5.4,M,46.9,M,,")
+                            .arg(second, 2, 10, QLatin1Char('0'))
+                            .arg(second, 3, 10, QLatin1Char('0'))
+                            .toLatin1(),
+                        goodSum);
+}

@@ -46,6 +46,12 @@ QByteArray Iconv(const QByteArray& utf8, const char* encoding);
 // True when a program is on the PATH.
 bool HaveProgram(const QString& program);
 
+// An NMEA sentence "$<body>*hh" with CR LF, with the checksum of the body or, goodSum false, one
+// that is not its sum.
+QByteArray NmeaSentence(const QByteArray& body, bool goodSum = true);
+// A GGA fix at 12:00:ss UTC, 52°30' N 4°30' W moved north a thousandth of a minute a second.
+QByteArray NmeaFixAt(int second, bool goodSum = true);
+
 // Runs the event loop until the condition holds or the limit is up; true when it held. This is
 // how a test waits for anything that happens on another thread, a timer or another process:
 // ASSERT_TRUE(bvtest::PumpUntil([&] { return sink.Count(RAWDATA_DEPTH) >= 3; }, 5000));

@@ -224,6 +224,14 @@ void CKorvosoundStream::Line(std::string_view line, std::vector<Output>& out)
 {
     if (line.empty())
         return;
+    // A sentence that does not sum to its checksum is damaged: nothing of it is read, and it is
+    // told and counted as every NMEA reader tells it.
+    if (line.front() == '$' && !SentenceChecksumPasses(line)) {
+        ++m_refusedSentences;
+        out.push_back(LogOutput(kLevelWarning, "NMEA sentence refused (its checksum does not match; " +
+                                                   std::to_string(m_refusedSentences) + " so far): " + std::string(line)));
+        return;
+    }
     if (settings.series400) {
         switch (settings.protocol) {
         case 1: {

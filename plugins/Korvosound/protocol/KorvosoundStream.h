@@ -104,6 +104,8 @@ public:
     bool InBlock() const { return m_inBlock; }
     // Echogram header lines whose value did not read (each told in a log output).
     std::size_t RefusedHeaders() const { return m_refusedHeaders; }
+    // Sentences of the text lines that do not sum to their checksum (each told in a log output).
+    std::size_t RefusedSentences() const { return m_refusedSentences; }
 
 private:
     void ResetFrame();
@@ -123,6 +125,7 @@ private:
     std::uint16_t m_announced = 0;
     bool m_announcedRead = true;        // false after an "#NSamples" line that did not read
     std::size_t m_refusedHeaders = 0;
+    std::size_t m_refusedSentences = 0;
     double m_range = 0.0;               // metres, as the "#Range" line gave them
     std::size_t m_received = 0;
     std::array<std::uint16_t, kSampleBuffer> m_samples{};

@@ -312,6 +312,8 @@ TEST(HeadingSolverTest, FieldsAreReadWholeAndRefuseOnlyWhatDependsOnThem)
         {"$GPGSA,A,3,23,09,16,07,26,03,27,22,,,,,2.5,1.3x,2.1", nullptr},
         // The checksum follows the last field: a '*' inside one is damage. Signs only on heights.
         {"$GPGGA,120000.00,52*30.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042*43", nullptr},
+        // A sentence that does not sum to its checksum (*69) is damaged: refused and counted.
+        {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,10.0,M,45.0,M,1.0,0042*68", nullptr},
         {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,4,12,0.8,-10.0,M,-45.0,M,1.0,0042",
          "POS 52.500000 -4.500000 -55.00 f=5\nGPS q=5 sats=12 age=1 station=42 f=15\nDOP h=0.80 f=1\n"},
         {"$GPGGA,120000.00,5230.0000,N,00430.0000,W,-4,12,0.8,10.0,M,45.0,M,1.0,0042", nullptr},

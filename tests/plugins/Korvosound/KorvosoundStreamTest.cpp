@@ -208,6 +208,13 @@ TEST(KorvosoundStream, LinesOfTheOtherKinds)
     EXPECT_DOUBLE_EQ(motion[0].pitch, 1.5);
     EXPECT_DOUBLE_EQ(motion[0].roll, -2.0);
     EXPECT_EQ(Only(out, Output::RawLine).size(), 3u);
+    // The damaged sentence is told and counted, as every NMEA reader tells it.
+    const auto logs = Only(out, Output::Log);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].level, 2);
+    EXPECT_EQ(logs[0].text, "NMEA sentence refused (its checksum does not match; 1 so far): "
+                            "$GPGGA,120000,5000.000,N,00400.000,E,1,08,1.0,0.0,M,0.0,M,,*00");
+    EXPECT_EQ(n.RefusedSentences(), 1u);
 }
 
 // An altimeter line is the decimal number it begins with, in metres; a line that does not begin

@@ -220,7 +220,7 @@ TEST(NmeaOneReading, BothParsersReadEveryFieldWholeAndRefuseOnlyWhatDependsOnIt)
         // The checksum follows the last field; a '*' anywhere else is a damaged sentence, whichever
         // text its checksum covers.
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*54", gga.c_str()},
-        {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*5C", ""},   // checksum fails
+        {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*5C", REFUSED},   // checksum fails: counted
         {"$GPGGA,123519,52*30.000,N,00430.000,W,1,08,0.9,545.4,M,46.9,M,,*7E", REFUSED},
         {"$GPGGA,123519,5230.000,N,00430.000,W,1,08,0.9,545.4*7C,M,46.9,M,,*0A", noMsl.c_str()},   // a height: left out
         // A sign only where the field has one: heights below the geoid, a keel offset, roll and
