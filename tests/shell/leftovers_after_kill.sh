@@ -91,7 +91,7 @@ fixes_in_rawdata() {
 }
 per_file() {
   local f
-  for f in "$demo"/RawData/*; do echo "$(basename "$f"): $(grep -c '^POS ' "$f") fixes"; done | tr '\n' ' '
+  for f in "$demo"/RawData/*; do [ -f "$f" ] && echo "$(basename "$f"): $(grep -c '^POS ' "$f") fixes"; done | tr '\n' ' '
 }
 # The crash state shaped for a row, in RawData: the copy the kill left is $copy.
 half=$(( $(records "$root/whole") / 2 ))
@@ -107,8 +107,8 @@ shape() {
     # Records only the copy holds: the file holds the first half of the fixes, the copy the rest.
     file_and_other_copy) first_half >"$rd/RAW00001"; second_half >"$rd/$copy" ;;
     file_and_other_cut_copy) first_half >"$rd/RAW00001"; second_half >"$rd/$copy"; cut "$rd/$copy" ;;
-    # The first save cut inside its header: no record.
-    header_cut) head -c 20 "$root/whole" >"$rd/$copy" ;;
+    # The first save cut inside its header (its first line whole, its second cut): no record.
+    header_cut) { head -n 1 "$root/whole"; sed -n 2p "$root/whole" | head -c 3; } >"$rd/$copy" ;;
   esac
 }
 
@@ -125,6 +125,7 @@ file_and_other_copy|rename 2 RAW0000
 file_and_other_cut_copy|create 1 RAW00002
 file_and_other_cut_copy|rename 1 RAW00002
 file_and_other_cut_copy|unlink 1 RAW00001
+header_cut|rename 1 RAW00001
 header_cut|unlink 1 RAW00001'
 copy=$leftovers
 failed=0
@@ -135,7 +136,9 @@ while IFS='|' read -r name at; do
   shape "$name"
   expected=$(for f in "$demo"/RawData/RAW*; do whole_lines "$f" | grep '^POS '; done | sort -u)
 
-  BV_TEST_KILL_AT="$at" LD_PRELOAD=$shim timeout 120 "$stage/Bathovista" --offscreen --quit-after 3 >"$root/out-kill" 2>&1
+  # Through a shell of its own, whose report of the kill goes with the program's output.
+  BV_TEST_KILL_AT="$at" LD_PRELOAD=$shim bash -c '"$@"; exit $?' start timeout 120 "$stage/Bathovista" --offscreen \
+    --quit-after 3 >"$root/out-kill" 2>&1
   code=$?
   if [ "$code" -ne 137 ] || ! grep -q "kill_at: killed before" "$root/out-kill"; then
     echo "FAIL $row: the start was not killed there (exit code $code): $(tail -n 5 "$root/out-kill")"
