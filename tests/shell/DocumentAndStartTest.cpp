@@ -420,6 +420,10 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
     for (int i = 0; i < 3; ++i)
         records += "POS 00000003 00000005 170000000" + QByteArray::number(i)
             + ".500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 52.100000000 123456.700\n";
+    const QByteArray more = "POS 00000003 00000005 1700000003.500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 "
+                            "52.100000000 123456.700\n";
+    const QString backup = QFileInfo(crashed).absolutePath() + QStringLiteral("/Backups/RAW00003");
+    const QString rescued = bvplatform::CommonDataFolder() + QStringLiteral("/Rescued/CutShort/RAW00003");
     const struct {
         const char* name;
         QString commandLine;
@@ -427,6 +431,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         QString recording;   // the marker's second line
         QString told;        // empty: nothing is told
         QByteArray leftover = {};   // what a save of it that did not end left beside it
+        std::vector<std::pair<QString, QByteArray>> elsewhere = {};   // files in Backups or a rescue folder
     } cases[] = {
         {"reopened project", QString(), true, raw,
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
@@ -440,11 +445,35 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         // Settled when its own project opens, under its lock; told meanwhile.
         {"another project opens, a save that did not end left more", other, true, raw,
          QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
-                        "what was recorded after them is lost. A save of it that did not end left its records on disk "
-                        "as well ([%1.new-2736-03c5e1b7a9d0f248] holds 4); they come into the project when it is opened next.")
+                        "what was recorded after them is on disk as well: [%1.new-2736-03c5e1b7a9d0f248], left by a save of it "
+                        "that did not end, holds 4 records, 1 of them recorded after those; it comes into the project "
+                        "when the project is opened next.")
              .arg(raw),
-         records + "POS 00000003 00000005 1700000003.500 0.200 600000.500 5770000.250 45.100 2.300 4.500000000 "
-                   "52.100000000 123456.700\n"},
+         records + more},
+        // A crash at the rename of the backup copy its stop makes once the recording is written
+        // whole: nothing recorded is lost, settled or not.
+        {"reopened project, the stop's backup copy cut at its rename", QString(), true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk, all "
+                        "it recorded: its stop had written them, and its backup copy [%2] holds them too; nothing is lost.")
+             .arg(raw, backup),
+         {}, {{backup + QStringLiteral(".new-2736-03c5e1b7a9d0f248"), records}}},
+        {"another project opens, the stop's backup copy cut at its rename", other, true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk, all "
+                        "it recorded: its stop had written them, and [%2.new-2736-03c5e1b7a9d0f248], left by a copy to Backups that "
+                        "did not end, holds them too; nothing is lost.")
+             .arg(raw, backup),
+         {}, {{backup + QStringLiteral(".new-2736-03c5e1b7a9d0f248"), records}}},
+        {"another project opens, a rescued copy holds more", other, true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is on disk as well: its rescued copy [%2] holds 4 records, 1 of "
+                        "them recorded after those; it comes into the project when the project is opened next.")
+             .arg(raw, rescued),
+         {}, {{rescued, records + more}, {rescued + QStringLiteral(".rescued"), raw.toUtf8() + '\n'}}},
+        // A backup copy of an earlier recording of the name holds other records: it holds none of these.
+        {"a backup copy of other records", QString(), true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is lost.").arg(raw),
+         {}, {{backup, "NAM RAW00003\n" + more}}},
     };
     SetRecentOnStartup(false);
     for (const auto& c : cases) {
@@ -455,6 +484,10 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
             WriteFile(raw, records);
         if (!c.leftover.isEmpty())
             WriteFile(raw + QStringLiteral(".new-2736-03c5e1b7a9d0f248"), c.leftover);
+        for (const QString& folder : {QFileInfo(backup).absolutePath(), QFileInfo(rescued).absolutePath()})
+            QDir(folder).removeRecursively();
+        for (const auto& [path, data] : c.elsewhere)
+            WriteFile(path, data);
         WriteFile(CSurveyApp::RunMarkerPath(), crashed.toUtf8() + '\n' + (c.recording.isEmpty() ? QByteArray() : c.recording.toUtf8() + '\n'));
 
         CStartOptions start;
@@ -479,6 +512,91 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         EXPECT_EQ(MarkerLines(CSurveyApp::RunMarkerPath()).mid(0, 2), QStringList({app.GetProjectPath(), QString()}));
         app.ExitInstance();
     }
+    for (const QString& folder : {QFileInfo(backup).absolutePath(), QFileInfo(rescued).absolutePath()})
+        QDir(folder).removeRecursively();
+}
+
+// A start that reopens the project of a run cut short may itself be cut (a crash while the
+// project is settled): until it has told which recordings were cut short, its own marker names
+// them, with the project, so that the start after it still tells them. A dead run's marker beside
+// the first goes once this run's marker names what it named.
+TEST(Start, ARecordingCutShortIsStillToldAfterAStartThatWasCutShortToo)
+{
+    const QString crashed = QFileInfo(NewProject(QStringLiteral("CutTwice"), kNoProjection)).absoluteFilePath();
+    const QString rawData = QFileInfo(crashed).absolutePath() + QStringLiteral("/RawData");
+    const QString beside = bvplatform::CommonDataFolder() + QStringLiteral("/Bathovista.999999.running");
+    const QByteArray records = "NAM RAW00003\nPOS 00000003 00000005 1700000000.500 0.200 600000.500 5770000.250 45.100 "
+                               "2.300 4.500000000 52.100000000 123456.700\n";
+    const QString raw3 = rawData + QStringLiteral("/RAW00003");
+    const QString raw4 = rawData + QStringLiteral("/RAW00004");
+    const struct {
+        const char* name;
+        QByteArray marker;        // left by the run that did not end
+        QByteArray besideMarker;  // left by a second run that did not end; empty: none
+        QStringList cutShort;     // told, in this order
+    } cases[] = {
+        {"the run that was recording", crashed.toUtf8() + '\n' + raw3.toUtf8() + '\n', {}, {raw3}},
+        {"a start after it, cut before it told", crashed.toUtf8() + "\n\n4242\nhost\n-1\n" + raw3.toUtf8() + '\n', {}, {raw3}},
+        {"both", crashed.toUtf8() + '\n' + raw4.toUtf8() + "\n4242\nhost\n-1\n" + raw3.toUtf8() + '\n', {}, {raw4, raw3}},
+        {"a dead run's marker beside it", crashed.toUtf8() + '\n' + raw3.toUtf8() + '\n',
+         "/elsewhere/Other.bvp\n" + raw4.toUtf8() + '\n', {raw3, raw4}},
+    };
+    SetRecentOnStartup(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(crashed, kNoProjection);
+        WriteFile(raw3, records);
+        WriteFile(raw4, QByteArray(records).replace("RAW00003", "RAW00004"));
+        WriteFile(CSurveyApp::RunMarkerPath(), c.marker);
+        QFile::remove(beside);
+        if (!c.besideMarker.isEmpty())
+            WriteFile(beside, c.besideMarker);
+
+        CStartOptions start;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        // The project asks for a coordinate system after it is named and before its RawData is
+        // settled: the marker as a crash in the settling would leave it.
+        QStringList duringOpen;
+        bool besideDuringOpen = true;
+        app.shellSlots.coordSysDialog = [&](QWidget*) {
+            duringOpen = MarkerLines(CSurveyApp::RunMarkerPath());
+            besideDuringOpen = QFileInfo::exists(beside);
+            CCoordSys utm;
+            utm.gridId = 32631;
+            app.cfg->SetMapCoordSys(utm);
+            return true;
+        };
+        {
+            CBoxAnswerer ok(QMessageBox::Ok);
+            ASSERT_TRUE(app.InitInstance(start));
+        }
+        EXPECT_EQ(app.GetProjectPath(), crashed);
+        ASSERT_EQ(duringOpen.size(), 5 + c.cutShort.size()) << qPrintable(duringOpen.join('|'));
+        EXPECT_EQ(duringOpen.mid(0, 2), QStringList({crashed, QString()}));
+        EXPECT_EQ(duringOpen.mid(5), c.cutShort);
+        EXPECT_FALSE(besideDuringOpen);
+        QStringList shown;
+        for (int n = 0; n < 10; ++n) {
+            const QList<CDialogError*> open = app.ErrorBoxesUnanswered();
+            if (open.isEmpty() || !open.first()->isVisible())
+                break;
+            shown << open.first()->findChild<QLabel*>(QStringLiteral("1383"))->text();
+            open.first()->accept();
+        }
+        QStringList expected;
+        for (const QString& path : c.cutShort)
+            expected << QStringLiteral("Recording %1 was cut short when the previous run ended: [%2] holds 1 records on "
+                                       "disk; what was recorded after them is lost.")
+                            .arg(QFileInfo(path).fileName(), path);
+        EXPECT_EQ(shown.join('\n').toStdString(), expected.join('\n').toStdString());
+        // Told: the marker names the project alone.
+        const QStringList after = MarkerLines(CSurveyApp::RunMarkerPath());
+        EXPECT_EQ(after.size(), 5) << qPrintable(after.join('|'));
+        EXPECT_EQ(after.mid(0, 2), QStringList({crashed, QString()}));
+        app.ExitInstance();
+    }
+    QFile::remove(beside);
 }
 
 // The demo project is installed whole or not at all: a file that cannot be copied is named with
@@ -1881,6 +1999,7 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
         QString box;                        // a box besides the cut-short one, %1 the RawData folder
         int recordsOnDisk;                  // told for the cut-short RAW00001
         bool locked = true;
+        QString cutShort = {};              // told for RAW00001 instead, %1 the RawData folder
     };
     const Case cases[] = {
         {"a whole newer save beside the first auto-save",
@@ -2032,6 +2151,18 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
                         "not end; it holds samples that are not those of [%1/BIN00003] (5 bytes, the file 7). It is kept "
                         "as [%1/BIN00002], which no recording of the project reads; [%1/BIN00003] is kept as it was."),
          5},
+        // Nothing of the recording but the beginning of its header: a recording of no record is no
+        // recording, as at a stop.
+        {"a first save cut inside its header",
+         {{"RAW00001.new-2736-03c5e1b7a9d0f248", "NAM RAW00001\nCMT Sur"}},
+         {},
+         {},
+         {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: [%1/RAW00001] "
+          "is missing and its last line is cut; its whole lines (0 records) are kept as [%1/RAW00001], the cut line is "
+          "dropped."},
+         {}, 0, true,
+         QStringLiteral("Recording RAW00001 was cut short when the previous run ended: none of its records are on disk "
+                        "([%1/RAW00001] was cut before its first record); it is removed from the project.")},
         {"a project whose folder could not be locked is left as it is",
          {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
          {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2736-03c5e1b7a9d0f248", Seconds(0, 12), {}}},
@@ -2096,10 +2227,13 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
         QStringList expectedBoxes;
         if (!c.box.isEmpty())
             expectedBoxes << c.box.arg(rawData);
-        expectedBoxes << QStringLiteral("Recording RAW00001 was cut short when the previous run ended: [%1/RAW00001] "
-                                        "holds %2 records on disk; what was recorded after them is lost.")
-                             .arg(rawData)
-                             .arg(c.recordsOnDisk);
+        expectedBoxes << (c.cutShort.isEmpty()
+                              ? QStringLiteral("Recording RAW00001 was cut short when the previous run ended: "
+                                               "[%1/RAW00001] holds %2 records on disk; what was recorded after them "
+                                               "is lost.")
+                                    .arg(rawData)
+                                    .arg(c.recordsOnDisk)
+                              : c.cutShort.arg(rawData));
         EXPECT_EQ(shown.join("\n").toStdString(), expectedBoxes.join("\n").toStdString());
         const QString trace = TraceText();
         for (const QString& line : c.logged) {

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -28,6 +29,8 @@
 #include "acquisition/PluginTypes.h"
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataFiles.h"
+#include "acquisition/RawDataRecordLines.h"
+#include "acquisition/RawDataRescue.h"
 #include "acquisition/ThreadBinary.h"
 #include "foundation/Configuration.h"
 #include "foundation/DeviceConfig.h"
@@ -687,8 +690,11 @@ CRunIdentity ParseRunIdentity(const QStringList& lines, int first)
 // One run marker as read.
 struct CRunMarker {
     QString project;
-    QString recording;
+    QStringList recordings;   // the one it was recording, then those it carried untold
 };
+
+// The first line of a marker after the project, the recording and the three lines naming the run.
+constexpr int kCarriedLine = 5;
 
 // What a marker left by a run that did not end names; false, and logged, when its text is not
 // what this program writes.
@@ -699,10 +705,13 @@ bool ParseRunMarker(const QString& path, const QByteArray& text, CRunMarker& mar
     const bool sound = text.size() <= kMarkerLimit && TextLines(text, lines);
     if (sound) {
         marker.project = lines.value(0).trimmed();
-        marker.recording = lines.value(1).trimmed();
+        for (qsizetype n = 1; n < lines.size(); n = n == 1 ? kCarriedLine : n + 1)
+            if (const QString recording = lines[n].trimmed(); !recording.isEmpty() && !marker.recordings.contains(recording))
+                marker.recordings << recording;
     }
     if (sound && (marker.project.isEmpty() || QDir::isAbsolutePath(marker.project)) &&
-        (marker.recording.isEmpty() || QDir::isAbsolutePath(marker.recording)))
+        std::all_of(marker.recordings.begin(), marker.recordings.end(),
+                    [](const QString& recording) { return QDir::isAbsolutePath(recording); }))
         return true;
     marker = CRunMarker();
     Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] left by a run that did not end cleanly is damaged "
@@ -866,27 +875,117 @@ void CSurveyApp::SetProjectPath(const QString& projectPath)
     m_project = std::move(project);
 }
 
-void CSurveyApp::WriteRunMarker() const
+bool CSurveyApp::WriteRunMarker() const
 {
     if (!m_installed || !m_runMarkerLock.IsTaken())
-        return;
-    QByteArray text = GetProjectPath().toUtf8() + '\n';
+        return false;
+    const QString project = GetProjectPath().isEmpty() ? m_untoldProject : GetProjectPath();
+    QByteArray text = project.toUtf8() + '\n';
     const CRawDataFile* recording = m_mainFrame && options && options->recording ? m_mainFrame->GetActiveRawDataFile() : nullptr;
     text += (recording ? recording->path.toUtf8() : QByteArray()) + '\n';
     text += RunIdentityText(ThisRun());
+    for (const QString& untold : m_untoldCutShort)
+        text += untold.toUtf8() + '\n';
     if (m_runMarkerLock.Write(text)) {
         m_runMarkerWriteFailure.clear();
-        return;
+        return true;
     }
     // Told once: a marker that can only be read stays so for the whole run.
     const QString failure = OwnRunMarkerPath() + QLatin1Char('\n') + m_runMarkerLock.Error();
     if (failure == m_runMarkerWriteFailure)
-        return;
+        return false;
     m_runMarkerWriteFailure = failure;
     Log(LOG_WARNING, QStringLiteral("[Survey] The run marker [%1] cannot be written: %2. It still tells that this run "
                                     "goes on; after a crash of this run, the project and recording it names are "
                                     "not this run's.").arg(OwnRunMarkerPath(), m_runMarkerLock.Error()));
+    return false;
 }
+
+namespace {
+
+// The record lines of a RAW file, each with the number of times it stands there (a save puts some
+// records in another order than the one before it); empty for a file that cannot be read.
+QHash<QByteArray, qint64> RecordLineCounts(const QString& path)
+{
+    QHash<QByteArray, qint64> counts;
+    CRecordLines lines(path);
+    QByteArray line;
+    while (lines.Next(line))
+        ++counts[line];
+    if (lines.Failed())
+        counts.clear();
+    return counts;
+}
+
+// How many record lines of 'of' are not in 'in', each counted as often as it stands.
+qint64 RecordsLacking(const QHash<QByteArray, qint64>& of, const QHash<QByteArray, qint64>& in)
+{
+    qint64 lacking = 0;
+    for (auto it = of.cbegin(); it != of.cend(); ++it)
+        lacking += std::max<qint64>(0, it.value() - in.value(it.key()));
+    return lacking;
+}
+
+qint64 RecordTotal(const QHash<QByteArray, qint64>& counts)
+{
+    qint64 total = 0;
+    for (const qint64 n : counts)
+        total += n;
+    return total;
+}
+
+// A file beside a cut-short recording that may hold its records too.
+struct SOtherCopy {
+    QString path;
+    QString what;          // "its backup copy [path]", "[path], left by ...,"
+    bool comesIn = false;  // brought into the project when it is opened next
+    bool backup = false;   // a copy its stop makes once the recording is written whole
+};
+
+// The copies of the recording at rawPath that other files hold: its backup copy, and, unless its
+// project was opened and settled here (inProject), what saves that did not end left of it beside
+// it and in Backups, and its rescued copies.
+std::vector<SOtherCopy> OtherCopiesOf(const QString& rawPath, bool inProject)
+{
+    std::vector<SOtherCopy> copies;
+    const QString name = QFileInfo(rawPath).fileName();
+    const QString backup = CRawDataFile::SiblingPathOf(rawPath, QStringLiteral("RawData"), QStringLiteral("Backups"));
+    const bool hasBackups = !backup.isEmpty() && backup != rawPath;
+    if (hasBackups && QFileInfo(backup).isFile()) {
+        const bool rescued = QFileInfo::exists(CRawDataRescue::MarkerOf(backup));
+        copies.push_back({backup,
+                          QStringLiteral("its %1 copy [%2]").arg(rescued ? QStringLiteral("rescued") : QStringLiteral("backup"), backup),
+                          rescued && !inProject, !rescued});
+    }
+    if (inProject)
+        return copies;
+    // Settled when its project opens (under its lock), as the rescued copies are brought in.
+    const auto leftovers = [&](const QString& folder, const QString& what, bool backupCopy) {
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+            QString target;
+            if (IsWholeFileTemporary(entry, &target) && target == name)
+                copies.push_back({dir.filePath(entry), QStringLiteral("[%1], left by %2 that did not end,").arg(dir.filePath(entry), what),
+                                  true, backupCopy});
+        }
+    };
+    leftovers(QFileInfo(rawPath).absolutePath(), QStringLiteral("a save of it"), false);
+    if (hasBackups)
+        leftovers(QFileInfo(backup).absolutePath(), QStringLiteral("a copy to Backups"), true);
+    const QString backups = hasBackups ? QFileInfo(QFileInfo(backup).absolutePath()).absoluteFilePath() : QString();
+    for (const QString& folder : CRawDataRescue::FoldersOf(QFileInfo(QFileInfo(rawPath).absolutePath()).absolutePath())) {
+        const QString copy = folder + QLatin1Char('/') + name;
+        if (QFileInfo(folder).absoluteFilePath() == backups || !QFileInfo(copy).isFile())
+            continue;
+        QFile marker(CRawDataRescue::MarkerOf(copy));
+        if (marker.open(QIODevice::ReadOnly) &&
+            QFileInfo(QString::fromUtf8(marker.readLine()).trimmed()).absoluteFilePath() == QFileInfo(rawPath).absoluteFilePath())
+            copies.push_back({copy, QStringLiteral("its rescued copy [%1]").arg(copy), true, false});
+    }
+    return copies;
+}
+
+} // namespace
 
 void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
 {
@@ -896,12 +995,12 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
     // read now; none when the file was never written.
     qint64 records = -1;
     const QString wanted = QFileInfo(rawPath).absoluteFilePath();
-    bool found = false;
+    CRawDataFile* inProject = nullptr;
     if (rawDataFiles)
-        for (const CRawDataFile* f : rawDataFiles->Files())
+        for (CRawDataFile* f : rawDataFiles->Files())
             if (QFileInfo(f->path).absoluteFilePath() == wanted) {
                 records = f->GetRecordCount();
-                found = true;
+                inProject = f;
             }
     if (records < 0 && QFileInfo(rawPath).isFile()) {
         CRawDataFile file;
@@ -909,32 +1008,59 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
         records = file.Load(&path) == 0 ? file.GetRecordCount() : 0;
     }
     const QString name = QFileInfo(rawPath).fileName();
-    // A save of it that did not end, in a project not open here (its leftovers are settled when
-    // that project opens, under its lock): the copy's records are on disk too.
-    QStringList pending;
-    if (!found) {
-        const QDir folder = QFileInfo(rawPath).dir();
-        for (const QString& entry : folder.entryList({name + QStringLiteral(".new-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-            QString target;
-            if (!IsWholeFileTemporary(entry, &target) || target != name)
-                continue;
-            CRawDataFile copy;
-            QString path = folder.filePath(entry);
-            if (copy.Load(&path) == 0)
-                pending << QStringLiteral("[%1] holds %2").arg(path).arg(copy.GetRecordCount());
+    // What was recorded is lost only where no other file holds it: a copy that holds every record
+    // of the file and more holds what came after them; a backup copy that holds just those records
+    // was made by its stop, once they were all written.
+    const QHash<QByteArray, qint64> own = RecordLineCounts(rawPath);
+    QStringList more;
+    QString stopped;
+    bool comesIn = false;
+    for (const SOtherCopy& copy : OtherCopiesOf(rawPath, inProject != nullptr)) {
+        const QHash<QByteArray, qint64> held = RecordLineCounts(copy.path);
+        if (held.isEmpty() || RecordsLacking(own, held) > 0)
+            continue;
+        if (const qint64 after = RecordsLacking(held, own); after > 0) {
+            more << QStringLiteral("%1 holds %2 records%3").arg(copy.what).arg(RecordTotal(held))
+                        .arg(own.isEmpty() ? QString() : QStringLiteral(", %1 of them recorded after those").arg(after));
+            comesIn = comesIn || copy.comesIn;
+        } else if (copy.backup && stopped.isEmpty()) {
+            stopped = copy.what;
         }
     }
-    const QString more = pending.isEmpty()
-        ? QString()
-        : QStringLiteral(" A save of it that did not end left %1 records on disk as well (%2); they come into the "
-                         "project when it is opened next.")
-              .arg(QLatin1String(pending.size() == 1 ? "its" : "their"))
-              .arg(pending.join(QStringLiteral(", ")));
-    const QString text = (records < 0
+    QString text = records < 0
         ? QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records are on "
-                         "disk ([%2] was never written).").arg(name, rawPath)
+                         "disk ([%2] was never written)").arg(name, rawPath)
         : QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] holds %3 records on "
-                         "disk; what was recorded after them is lost.").arg(name, rawPath).arg(records)) + more;
+                         "disk").arg(name, rawPath).arg(records);
+    const QString comes = comesIn ? QStringLiteral("; it comes into the project when the project is opened next") : QString();
+    if (!more.isEmpty() && records < 0) {
+        text = QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: [%2] was never written; "
+                              "what was recorded is on disk elsewhere: %3%4.")
+                   .arg(name, rawPath, more.join(QStringLiteral("; ")), comes);
+    } else if (!more.isEmpty()) {
+        text += QStringLiteral("; what was recorded after them is on disk as well: %1%2.").arg(more.join(QStringLiteral("; ")), comes);
+    } else if (!stopped.isEmpty()) {
+        text += QStringLiteral(", all it recorded: its stop had written them, and %1 holds them too; nothing is lost.").arg(stopped);
+    } else if (inProject && records == 0) {
+        // Its first save was cut before any record: a recording of nothing leaves the project, as
+        // it does at a stop.
+        QString why;
+        if (RemoveFile(rawPath, &why)) {
+            rawDataFiles->Remove(inProject);
+            text = QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records "
+                                  "are on disk ([%2] was cut before its first record); it is removed from the project.")
+                       .arg(name, rawPath);
+            if (m_mainFrame)
+                m_mainFrame->OnUser(UM_REFRESH_PROJECT, 0);
+        } else {
+            text = QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records "
+                                  "are on disk ([%2] was cut before its first record); it could not be removed (%3) and "
+                                  "stays in the project as a recording of no record.")
+                       .arg(name, rawPath, why);
+        }
+    } else {
+        text += records < 0 ? QStringLiteral(".") : QStringLiteral("; what was recorded after them is lost.");
+    }
     // A box when someone is there, else standard error (and the log either way).
     ReportError(LOG_WARNING | 8, 0, text);
 }
@@ -1046,14 +1172,13 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     // This run takes the lock of the run marker; a marker whose lock was free was left by a run
     // that did not end. When a live program holds the first marker, this run's goes beside it.
     QString crashed;
-    QString cutShort;
-    QStringList cutShortOthers;
+    QStringList cutShort;   // the first marker's recordings first
     QDir().mkpath(bvplatform::CommonDataFolder());
     m_runMarker.clear();
     CRunMarker left;
     if (TakeRunMarker(RunMarkerPath(), m_runMarkerLock, left) == bvplatform::CFileLock::Taken) {
         crashed = left.project;
-        cutShort = left.recording;
+        cutShort = left.recordings;
     } else {
         // Named after this process; the same number of a program on another host that shares
         // the folder takes the next name.
@@ -1064,19 +1189,28 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
                         : QStringLiteral("/Bathovista.%1-%2.running").arg(ThisRun().pid).arg(n));
             result = TakeRunMarker(m_runMarker, m_runMarkerLock, left);
         }
-        if (result == bvplatform::CFileLock::Taken && !left.recording.isEmpty())
-            cutShortOthers << left.recording;
+        if (result == bvplatform::CFileLock::Taken)
+            cutShort << left.recordings;
     }
+    std::vector<std::unique_ptr<bvplatform::CFileLock>> deadMarkers;
     for (const QString& path : OtherRunMarkers()) {
-        bvplatform::CFileLock other;
-        if (path == OwnRunMarkerPath() || other.Take(path, false) != bvplatform::CFileLock::Taken)
+        auto other = std::make_unique<bvplatform::CFileLock>();
+        if (path == OwnRunMarkerPath() || other->Take(path, false) != bvplatform::CFileLock::Taken)
             continue;
         CRunMarker dead;
-        const QByteArray text = other.Read(kMarkerLimit + 1);
-        if (!text.isEmpty() && ParseRunMarker(path, text, dead) && !dead.recording.isEmpty())
-            cutShortOthers << dead.recording;
-        other.Release(true);
+        const QByteArray text = other->Read(kMarkerLimit + 1);
+        if (!text.isEmpty() && ParseRunMarker(path, text, dead))
+            cutShort << dead.recordings;
+        deadMarkers.push_back(std::move(other));
     }
+    cutShort.removeDuplicates();
+    // Until they are told (after the project is opened and settled, which a crash may cut), this
+    // run's marker names what the dead runs' markers named; theirs go once it does.
+    m_untoldCutShort = cutShort;
+    m_untoldProject = crashed;
+    const bool carried = WriteRunMarker();
+    for (const auto& dead : deadMarkers)
+        dead->Release(carried);
     m_heldRefusal.clear();
     // Known before anything is told: unattended, what a box would say goes to standard error.
     m_unattended = start.unattended;
@@ -1143,9 +1277,10 @@ bool CSurveyApp::InitInstance(const CStartOptions& start)
     } else if (!opened) {
         m_doc->OnNewDocument();
     }
-    ReportCutShortRecording(cutShort);
-    for (const QString& path : cutShortOthers)
+    for (const QString& path : cutShort)
         ReportCutShortRecording(path);
+    m_untoldCutShort.clear();
+    m_untoldProject.clear();
     ShowConfigurationNotice();
     WriteRunMarker();
     m_ownedFrame->show();

@@ -130,14 +130,16 @@ public:
     // The run marker: present while the program runs, naming the open project on its first line
     // and, while recording, the RAW file being recorded on its second (empty otherwise); its third
     // to fifth lines name the program for a reader (process number, host, start time in
-    // milliseconds since 1970). The program holds a kernel lock on its marker while it runs: a
+    // milliseconds since 1970); any further lines name recordings that earlier runs cut short and
+    // this run has not told of yet. The program holds a kernel lock on its marker while it runs: a
     // marker found at start whose lock is free was left by a run that did not end cleanly.
     // Rewritten in place when the project or the recording changes.
     static QString RunMarkerPath();
     // This run's marker: RunMarkerPath(), or "Bathovista.<pid>.running" beside it when a live
     // program holds that one.
     QString OwnRunMarkerPath() const { return m_runMarker.isEmpty() ? RunMarkerPath() : m_runMarker; }
-    void WriteRunMarker() const;
+    // False when it was not written (the failure is told once).
+    bool WriteRunMarker() const;
     // What holds the project: "another Bathovista program (pid N on host H, started ...)" when
     // another program holds the lock of the project's folder; empty when none does or it is this
     // program's.
@@ -159,7 +161,10 @@ public:
     QString HeldProjectRefusal() const { return m_heldRefusal; }
     void SetHeldProjectRefusal(const QString& text) { m_heldRefusal = text; }
     // Tells the user (logs it when unattended) which recording the end of a run cut short and how
-    // many of its records are on disk; nothing for an empty path.
+    // many of its records are on disk, and which other files (its backup copy, a rescued copy,
+    // what a save that did not end left) hold them or more of them: what was recorded after them
+    // is said lost only when no file holds it. A recording in the project whose first save was cut
+    // before any record is removed from it and from disk. Nothing for an empty path.
     void ReportCutShortRecording(const QString& rawPath);
     // Shows what loading the configuration told about a damaged file (it was logged when the
     // configuration was loaded, before the window was up). Nothing when there is nothing to tell.
@@ -289,6 +294,11 @@ private:
     bool m_installed = false;
     bool m_unattended = false;
     QString m_runMarker;      // empty: RunMarkerPath()
+    // What the markers of runs that did not end named, kept in this run's marker until the start
+    // has told of it (a crash while the project is settled loses nothing of it): the recordings
+    // cut short, and the project to reopen while this run has none open.
+    QStringList m_untoldCutShort;
+    QString m_untoldProject;
     mutable bvplatform::CFileLock m_runMarkerLock;
     mutable QString m_runMarkerWriteFailure;   // the last failure to write it that was told
     CProjectFolder m_project;   // the open project, its folder and the folder's lock
