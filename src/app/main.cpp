@@ -197,19 +197,19 @@ int main(int argc, char** argv)
     }
 
     if (options.startSimulator) {
-        QTimer::singleShot(500, frame, []() {
+        QTimer::singleShot(500, frame, [&app]() {
             QWidget* simulator = FindTopLevel(QStringLiteral("Tervaloquine Bathovista Simulator"));
             auto* start = simulator ? simulator->findChild<QAbstractButton*>(QStringLiteral("1014")) : nullptr;
             if (start)
                 start->click();
             else
-                Log(LOG_ERROR, QStringLiteral("[Survey] --start-simulator: the Simulator's window is not open."));
+                app.ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] --start-simulator: the Simulator's window is not open."));
         });
     }
     if (options.recordSeconds >= 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
-                Log(LOG_ERROR, QStringLiteral("[Survey] --record: recording could not be started."));
+                app.ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] --record: recording could not be started."));
                 exitCode = 1;
                 return;
             }
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     if (options.recordUntil > 0 && exitCode == 0) {
         QTimer::singleShot(1000, frame, [&, frame]() {
             if (frame->OnToggleRecording() != 1) {
-                Log(LOG_ERROR, QStringLiteral("[Survey] --record-until: recording could not be started."));
+                app.ReportError(LOG_ERROR | 8, 0, QStringLiteral("[Survey] --record-until: recording could not be started."));
                 exitCode = 1;
                 return;
             }

@@ -160,6 +160,73 @@ void SetRecentOnStartup(bool on)
     config.Save();
 }
 
+QRect GlobalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+std::string RectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// One start of the program on the project with the Simulator as device, the windows once they
+// have settled.
+struct SimulatorRun {
+    std::unique_ptr<CSurveyApp> app;
+    std::unique_ptr<CShellProjectObjects> objects;
+    QWidget* simulator = nullptr;
+    QRect screen;          // the available area of the main window's screen
+    int barsBottom = -1;   // the lowest line of the menu bar and the top tool bars
+};
+
+void BeginSimulatorRun(SimulatorRun& run, const QString& project)
+{
+    QFile::remove(CSurveyApp::RunMarkerPath());
+    CStartOptions start;
+    start.projectPath = project;
+    start.demo = true;
+    run.app = std::make_unique<CSurveyApp>();
+    run.objects = std::make_unique<CShellProjectObjects>(*run.app);
+    ASSERT_TRUE(run.app->InitInstance(start));
+    CMainFrame* frame = run.app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
+            run.simulator = w;
+    ASSERT_NE(run.simulator, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.simulator));
+    run.screen = frame->screen()->availableGeometry();
+    if (frame->isMaximized()) {
+        EXPECT_TRUE(PumpUntil([&] { return frame->frameGeometry() == run.screen; }, 5000));
+    }
+    run.barsBottom = GlobalRect(frame->menuBar()).bottom();
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (bar->isVisible() && bar->parentWidget() == frame && frame->toolBarArea(bar) == Qt::TopToolBarArea)
+            run.barsBottom = std::max(run.barsBottom, GlobalRect(bar).bottom());
+}
+
+void EndSimulatorRun(SimulatorRun& run)
+{
+    run.app->StopPlugins();
+    run.app->ExitInstance();
+    run.objects.reset();
+    run.app.reset();
+}
+
+// A place of the Simulator's window (its own rectangle, inside its frame) stored as the window
+// stores it: a placement record of 44 bytes, the show command, then the normal rectangle (left,
+// top, right, bottom) at byte 28.
+void StoreSimulatorPlace(const QRect& r)
+{
+    QByteArray record(44, '\0');
+    const qint32 words[] = {44, 0, 1, 0, 0, 0, 0, r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    for (int i = 0; i < 11; ++i)
+        qToLittleEndian<qint32>(words[i], record.data() + 4 * i);
+    CProfile::WriteBinary(QStringLiteral("Simulator"), QStringLiteral("WindowPlacement"), record);
+}
+
 } // namespace
 
 TEST(Start, FactoryResets)
@@ -1208,50 +1275,6 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
 {
     const QString project = QFileInfo(NewProject(QStringLiteral("KeptPlace"))).absoluteFilePath();
     SetRecentOnStartup(false);
-    const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-    // One start of the program with the Simulator as device, the window once it has settled.
-    struct Run {
-        std::unique_ptr<CSurveyApp> app;
-        std::unique_ptr<CShellProjectObjects> objects;
-        QWidget* simulator = nullptr;
-        QRect screen;   // the available area
-        int barsBottom = -1;   // the lowest line of the menu bar and the top tool bars
-    };
-    const auto begin = [&](Run& run) {
-        QFile::remove(CSurveyApp::RunMarkerPath());
-        CStartOptions start;
-        start.projectPath = project;
-        start.demo = true;
-        run.app = std::make_unique<CSurveyApp>();
-        run.objects = std::make_unique<CShellProjectObjects>(*run.app);
-        ASSERT_TRUE(run.app->InitInstance(start));
-        CMainFrame* frame = run.app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == QStringLiteral("Tervaloquine Bathovista Simulator") && w->isVisible())
-                run.simulator = w;
-        ASSERT_NE(run.simulator, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(run.simulator));
-        run.screen = frame->screen()->availableGeometry();
-        if (frame->isMaximized()) {
-            EXPECT_TRUE(PumpUntil([&] { return frame->frameGeometry() == run.screen; }, 5000));
-        }
-        run.barsBottom = global(frame->menuBar()).bottom();
-        for (QToolBar* bar : frame->findChildren<QToolBar*>())
-            if (bar->isVisible() && bar->parentWidget() == frame && frame->toolBarArea(bar) == Qt::TopToolBarArea)
-                run.barsBottom = std::max(run.barsBottom, global(bar).bottom());
-    };
-    const auto end = [](Run& run) {
-        run.app->StopPlugins();
-        run.app->ExitInstance();
-        run.objects.reset();
-        run.app.reset();
-    };
-    const auto text = [](const QRect& r) {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    };
-
     // Moved and made lower by the surveyor, then the program ends: at once, or after a moment.
     for (const bool atOnce : {true, false}) {
         SCOPED_TRACE(atOnce ? "ended at once after the move" : "ended a moment after the move");
@@ -1259,8 +1282,8 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
         CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
         QRect left;
         {
-            Run run;
-            begin(run);
+            SimulatorRun run;
+            BeginSimulatorRun(run, project);
             if (HasFatalFailure())
                 return;
             QWidget* w = run.simulator;
@@ -1278,32 +1301,24 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
             ASSERT_TRUE(run.screen.contains(moved.marginsAdded(frame)));
             w->setGeometry(moved);
             EXPECT_TRUE(PumpUntil([&] { return w->geometry() == moved; }, 5000))
-                << "the window is at " << text(w->geometry()) << ", not at " << text(moved);
+                << "the window is at " << RectText(w->geometry()) << ", not at " << RectText(moved);
             if (!atOnce)
                 QTest::qWait(1500);
             left = w->frameGeometry();
             EXPECT_NE(left, first);
-            end(run);
+            EndSimulatorRun(run);
         }
-        Run run;
-        begin(run);
+        SimulatorRun run;
+        BeginSimulatorRun(run, project);
         if (HasFatalFailure())
             return;
         EXPECT_TRUE(PumpUntil([&] { return run.simulator->frameGeometry() == left; }, 5000))
-            << "the next start shows the Simulator at " << text(run.simulator->frameGeometry()) << ", it was left at "
-            << text(left);
-        end(run);
+            << "the next start shows the Simulator at " << RectText(run.simulator->frameGeometry()) << ", it was left at "
+            << RectText(left);
+        EndSimulatorRun(run);
     }
 
-    // Stored places the screen or the bars leave no room for, as a placement record of 44 bytes:
-    // show command, then the normal rectangle (left, top, right, bottom) at byte 28.
-    const auto store = [](const QRect& r) {
-        QByteArray record(44, '\0');
-        const qint32 words[] = {44, 0, 1, 0, 0, 0, 0, r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-        for (int i = 0; i < 11; ++i)
-            qToLittleEndian<qint32>(words[i], record.data() + 4 * i);
-        CProfile::WriteBinary(QStringLiteral("Simulator"), QStringLiteral("WindowPlacement"), record);
-    };
+    // Stored places the screen or the bars leave no room for.
     // Where the window comes back: at the stored left (the window's own, inside its frame), or its
     // frame at an edge of the available area, or just below the bars.
     enum Edge { KeptLeft, AtLeft, AtRight, AtTop, AtBottom };
@@ -1320,9 +1335,9 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
         SCOPED_TRACE(c.name);
         CProfile::DeleteSection(QStringLiteral("Simulator"));
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        store(QRect(area.topLeft() + c.at, QSize(420, 2000)));
-        Run run;
-        begin(run);
+        StoreSimulatorPlace(QRect(area.topLeft() + c.at, QSize(420, 2000)));
+        SimulatorRun run;
+        BeginSimulatorRun(run, project);
         if (HasFatalFailure())
             return;
         QWidget* w = run.simulator;
@@ -1349,7 +1364,7 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
             return faults.join(QStringLiteral(", "));
         };
         EXPECT_TRUE(PumpUntil([&] { return wrong().isEmpty(); }, 5000))
-            << "the Simulator's frame " << text(w->frameGeometry()) << " in the available " << text(run.screen)
+            << "the Simulator's frame " << RectText(w->frameGeometry()) << " in the available " << RectText(run.screen)
             << " below the bars at " << run.barsBottom << ": " << wrong().toStdString();
         // The two windows drawn at their places on the screen, the Simulator's frame outlined.
         CMainFrame* frame = run.app->GetMainFrame();
@@ -1363,7 +1378,90 @@ TEST(Start, TheSimulatorComesBackWhereItWasLeftAndInsideTheScreen)
             painter.drawRect(w->frameGeometry().adjusted(0, 0, -1, -1));
         }
         SaveScreen(desktop, QStringLiteral("Simulator_stored_place_%1_desktop").arg(int(&c - cases)));
-        end(run);
+        EndSimulatorRun(run);
+    }
+    CProfile::DeleteSection(QStringLiteral("Simulator"));
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+}
+
+// With two screens, the Simulator's window comes back on the screen its stored place lies on most:
+// inside that screen's available area, frame included, moved only as far as that takes, and below
+// the main window's menu bar and tool bars only on the main window's screen. Needs two screens:
+// CTest runs it as shell_simulator_two_screens, the offscreen platform given two_screens.json.
+TEST(Start, TheSimulatorComesBackOnTheScreenItWasLeftOn)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) {
+        // Where the screens were configured, one screen is a fault of the configuration.
+        ASSERT_FALSE(qEnvironmentVariable("QT_QPA_PLATFORM").contains(QStringLiteral("configfile=")))
+            << "the screens configured in " << qEnvironmentVariable("QT_QPA_PLATFORM").toStdString() << " are not there";
+        GTEST_SKIP() << "one screen only: run with QT_QPA_PLATFORM=offscreen:configfile=tests/shell/two_screens.json";
+    }
+    const QString project = QFileInfo(NewProject(QStringLiteral("TwoScreens"))).absoluteFilePath();
+    SetRecentOnStartup(false);
+    CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));
+    const QRect main = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect side;
+    for (const QScreen* screen : screens)
+        if (screen != QGuiApplication::primaryScreen())
+            side = screen->availableGeometry();
+    ASSERT_FALSE(main.intersects(side));
+
+    // Where the window's frame comes back: at the stored place, or at an edge of the screen's
+    // available area, or just below the main window's bars. The place is stored with a height of
+    // 1: the window comes back at its minimum height.
+    enum Edge { Kept, AtLeft, AtRight, AtBottom, BelowBars };
+    const struct {
+        const char* name;
+        QPoint at;   // the stored top left, relative to the screen's top left
+        bool onSide;
+        Edge horizontal, vertical;
+    } cases[] = {
+        {"left on the second screen", {150, 120}, true, Kept, Kept},
+        {"hanging off the second screen's right and bottom edges", {900, 740}, true, AtRight, AtBottom},
+        {"hanging off the second screen's left edge onto the main screen, mostly on the second", {-100, 50}, true, AtLeft, Kept},
+        {"hanging off the main screen's right edge onto the second, mostly on the main", {980, 300}, false, AtRight, Kept},
+        {"on the main screen, over the main window's bars", {60, 0}, false, Kept, BelowBars},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect screen = c.onSide ? side : main;
+        const QPoint stored = screen.topLeft() + c.at;
+        CProfile::DeleteSection(QStringLiteral("Simulator"));
+        StoreSimulatorPlace(QRect(stored, QSize(420, 1)));
+        SimulatorRun run;
+        BeginSimulatorRun(run, project);
+        if (HasFatalFailure())
+            return;
+        QWidget* w = run.simulator;
+        ASSERT_EQ(run.screen, main) << "the main window is not on the primary screen";
+        const int height = std::max(w->minimumHeight(), w->minimumSizeHint().height());
+        const auto expected = [&] {
+            const QMargins frame(w->geometry().left() - w->frameGeometry().left(), w->geometry().top() - w->frameGeometry().top(),
+                                 w->frameGeometry().right() - w->geometry().right(),
+                                 w->frameGeometry().bottom() - w->geometry().bottom());
+            const int frameWidth = w->width() + frame.left() + frame.right();
+            const int frameHeight = height + frame.top() + frame.bottom();
+            QRect r(stored - QPoint(frame.left(), frame.top()), QSize(frameWidth, frameHeight));
+            switch (c.horizontal) {
+            case AtLeft: r.moveLeft(screen.left()); break;
+            case AtRight: r.moveRight(screen.right()); break;
+            default: break;
+            }
+            switch (c.vertical) {
+            case AtBottom: r.moveBottom(screen.bottom()); break;
+            case BelowBars: r.moveTop(run.barsBottom + 1); break;
+            default: break;
+            }
+            return r;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return w->frameGeometry() == expected(); }, 5000))
+            << "the Simulator's frame is at " << RectText(w->frameGeometry()) << ", not at " << RectText(expected())
+            << "; the main screen's available area " << RectText(main) << ", the second's " << RectText(side)
+            << ", the main window's bars end at " << run.barsBottom;
+        EXPECT_EQ(RectText(w->screen()->availableGeometry()), RectText(screen)) << "the window is on another screen";
+        EXPECT_TRUE(screen.contains(w->frameGeometry()));
+        EndSimulatorRun(run);
     }
     CProfile::DeleteSection(QStringLiteral("Simulator"));
     CProfile::DeleteSection(QStringLiteral("Preferences/Simulator"));

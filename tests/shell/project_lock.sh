@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Who records into a project is decided by the lock the running program holds on the project's
 # folder, not by what a marker or a file name says. Two programs started in the same instant on
-# one project: exactly one records, the other is told and ends with a failure, and every fix the
-# recorder says it wrote is on disk. One folder under many names - a copy of the project file
+# one project, both alive until both have decided: exactly one records, the other is told and
+# ends with a failure, and every fix the recorder says it wrote is on disk. One folder under many names - a copy of the project file
 # beside it, a hard link to it, a link to its folder, a link to the file from another folder,
 # another user while the first one's umask is 077 - is one project: one program records into it,
 # the others are told and stay out, and a project opened through a link to its file records into
@@ -79,16 +79,37 @@ both_logs() { cat "$BATHOVISTA_DATA/Tracing/Trace_General.txt" "$trace2" >"$logs
 start || fail "install: exit code $?"
 [ "$(check_written install)" -eq 1 ] || fail "install: not one recording"
 
-# Two starts in the same instant.
+# Two starts in the same instant, each with its data folder ($1), its exit code written to $2
+# once it ends. Both live until both have decided: the one refused ends by itself, the one that
+# records ends only when told (SIGTERM, a stop in order) once the other has decided too. However
+# slowly a loaded machine starts either, neither can end before the other met the lock, so two
+# recordings always mean two recorders at once.
+pair_member() {
+  BATHOVISTA_DATA=$1 "$stage/Bathovista" --offscreen --demo --start-simulator --record 0.3 --quit-after 120 \
+    >>"$root/out" 2>&1 &
+  echo $! >"$2.pid"
+  wait $!
+  echo $? >"$2"
+}
+# Decided: ended, or its recording written.
+decided() { [ -s "$1" ] || grep -qF 'Stopped logging raw data' "$2" 2>/dev/null; }
 own=$trace
 for try in $(seq 1 "$tries"); do
-  rm -f "$own" "$trace2"
-  start & a=$!
-  start2 & b=$!
-  pids="$a $b"
-  wait "$a"; ca=$?
-  wait "$b"; cb=$?
+  rm -f "$own" "$trace2" "$root"/code.[ab] "$root"/code.[ab].pid
+  pair_member "$BATHOVISTA_DATA" "$root/code.a" & a=$!
+  pair_member "$root/data2" "$root/code.b" & b=$!
+  for _ in $(seq 1 1200); do
+    decided "$root/code.a" "$own" && decided "$root/code.b" "$trace2" && break
+    sleep 0.1
+  done
+  for member in a b; do
+    while [ ! -s "$root/code.$member.pid" ]; do sleep 0.05; done
+    pids="$pids $(cat "$root/code.$member.pid")"
+    [ -s "$root/code.$member" ] || kill -TERM "$(cat "$root/code.$member.pid")" 2>/dev/null
+  done
+  wait "$a" "$b"
   pids=
+  ca=$(cat "$root/code.a") cb=$(cat "$root/code.b")
   both_logs
   [ "$(grep -c 'Started logging raw data' "$trace")" -eq 1 ] \
     || fail "same instant $try: $(grep -c 'Started logging raw data' "$trace") recordings started (exit codes $ca $cb)"
@@ -138,7 +159,9 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
 else
   echo "note: not run as root (or no setpriv): the case of another user is not run"
 fi
-(umask 077; exec "$stage/Bathovista" --offscreen "$lfolder/link.bvp" --demo --start-simulator --record 4 --quit-after 5 \
+# The first program lives until every other one has ended: it is stopped in order (SIGTERM) then,
+# so that each other one meets it however slowly it starts.
+(umask 077; exec "$stage/Bathovista" --offscreen "$lfolder/link.bvp" --demo --start-simulator --record 4 --quit-after 120 \
   >>"$root/out" 2>&1) & a=$!
 pids=$a
 for _ in $(seq 1 150); do
@@ -162,6 +185,7 @@ fi
 pids="$a $others"
 codes=
 for p in $others; do wait "$p"; codes="$codes $?"; done
+kill -TERM "$a" 2>/dev/null
 wait "$a"; ca=$?
 pids=
 cat "$own" "$root"/data[2-9]/Tracing/Trace_General.txt >"$logs" 2>/dev/null

@@ -13,7 +13,9 @@
 #  - nothing rescued is overwritten: a second failed save goes to a new name, so does a rescue
 #    into the data folder's Rescued folder when Backups cannot be written either, and once RawData
 #    is a folder again the project takes every rescued recording back when it opens, the new
-#    recording numbered past them.
+#    recording numbered past them;
+#  - a recording that gets no record is not saved, and the run says so on standard error and
+#    ends with exit code 1; so does a run asked to record where no project could be opened.
 set -u
 stage=$1
 root=$(mktemp -d)
@@ -49,6 +51,24 @@ for damage in "truncate -s 800" "truncate -s 0" garble; do
     || fail "$damage: the log does not say that no backup stands in"
   grep -qF "[Survey] Unattended start: no project could be opened; an untitled project is used." "$trace" \
     || fail "$damage: the start did not go on without the project"
+done
+
+# Asked to record where no project could be opened: nothing is recorded, and standard error says
+# so after what kept the project from opening; exit code 1.
+for asked in "--record 1" "--record-until 5"; do
+  fresh
+  truncate -s 0 "$demo/demo.bvp"
+  # shellcheck disable=SC2086
+  timeout 60 "$stage/Bathovista" --offscreen --demo --start-simulator $asked --quit-after 3 "$demo/demo.bvp" \
+    </dev/null >"$root/out" 2>"$root/err"
+  code=$?
+  [ "$code" -eq 1 ] || { cat "$root/err"; fail "$asked without a project: exit code $code, not 1"; }
+  told="Bathovista: The project file [$demo/demo.bvp] cannot be read (it is empty), and its backup [$demo/Backups/demo.bvp] cannot take its place (it does not exist); nothing was loaded.
+Bathovista: Unattended start: no project could be opened; an untitled project is used.
+Bathovista: ${asked% *}: recording could not be started."
+  [ "$(grep -F "Bathovista: " "$root/err")" = "$told" ] \
+    || { cat "$root/err"; fail "$asked without a project: standard error does not say (only) [$told]"; }
+  [ -z "$(ls "$demo/RawData" 2>/dev/null | grep '^RAW')" ] || fail "$asked without a project: a recording in [$demo/RawData]"
 done
 
 for damage in garbled bomb; do
@@ -184,4 +204,36 @@ for part in "records are kept in [$kept]." \
 done
 grep -qF "Bathovista: The settings could not be saved to [$root/plain/data/Config/config.xml]: Not a directory. The file keeps the settings it had." "$root/err" \
   || { cat "$root/err"; fail "nowhere to write: the settings not saved are not told on standard error"; }
+# A recording that gets no record (the Simulator is not started, so no device sends anything):
+# nothing is saved, standard error says so, and the run ends with exit code 1, whether the
+# recording is stopped by --record's time or by the quit. With the Simulator started the same
+# run records and ends with 0.
+while IFS='|' read -r label simulator args expected; do
+  fresh
+  # shellcheck disable=SC2086
+  timeout 60 "$stage/Bathovista" --offscreen --demo $simulator $args </dev/null >"$root/out" 2>"$root/err"
+  code=$?
+  [ "$code" -eq "$expected" ] || { cat "$root/err"; fail "$label: exit code $code, not $expected"; }
+  said=$(grep -F "Bathovista: " "$root/err")
+  raws=$(ls "$demo/RawData" 2>/dev/null | grep '^RAW')
+  if [ "$expected" -eq 1 ]; then
+    told="Bathovista: Raw data file [$demo/RawData/RAW00001] has no records: not saved, removed from the project. Nothing was recorded: no record arrived while it recorded (no device sent anything, or recording was paused throughout)."
+    [ "$said" = "$told" ] || { cat "$root/err"; fail "$label: standard error does not say (only) [$told]"; }
+    [ -z "$raws" ] || fail "$label: recordings left in RawData: $raws"
+    [ "$(grep -cF "|9|[Survey] Raw data file [$demo/RawData/RAW00001] has no records: not saved, removed from the project." "$trace")" -eq 1 ] \
+      || fail "$label: the log does not tell the empty recording once as an error"
+    grep -qF 'Stopped logging raw data' "$trace" && fail "$label: a recording is said to be written"
+  else
+    [ -z "$said" ] || { cat "$root/err"; fail "$label: standard error says [$said]"; }
+    [ "$raws" = RAW00001 ] || fail "$label: RawData holds [$raws], not RAW00001"
+    [ "$(fixes "$demo/RawData/RAW00001")" -ge 1 ] || fail "$label: no fix in RAW00001"
+    grep -qF "has no records" "$trace" && fail "$label: the recording is said to be empty"
+  fi
+  echo "$label: exit code $code"
+done <<'CASES'
+stopped by --record, nothing sent||--record 3 --quit-after 6|1
+stopped by the quit, nothing sent||--record 10 --quit-after 3|1
+--record-until stopped by the quit, nothing sent||--record-until 5 --quit-after 3|1
+stopped by --record, the Simulator sending|--start-simulator|--record 3 --quit-after 6|0
+CASES
 echo "unattended faults: ok"

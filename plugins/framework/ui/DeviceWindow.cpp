@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "foundation/ui/KeepOnScreen.h"
+
 QWidget* HostMainWindow(HWND host)
 {
     QCoreApplication* application = QCoreApplication::instance();
@@ -75,10 +77,10 @@ public:
     {
         if (!m_window || !m_owner)
             return;
-        const QRect room = RoomBesideBars(m_owner);
+        const QMargins frame = FrameMargins();
+        const QRect room = Room(frame);
         if (room.isEmpty())
             return;
-        const QMargins frame = FrameMargins();
         const int width = m_window->width();
         const int minimum = std::max(m_window->minimumHeight(), m_window->minimumSizeHint().height());
         const int height = std::max(std::min(m_height, room.height() - frame.top() - frame.bottom()), minimum);
@@ -123,6 +125,20 @@ protected:
     }
 
 private:
+    // Where the window may go: a stored place stays on the screen it lies on most, inside that
+    // screen's available area; only on the owner's screen does the room end at the owner's bars.
+    // A window without a stored place, or one whose place lies on no screen, goes to the owner's.
+    QRect Room(const QMargins& frame) const
+    {
+        if (m_wanted) {
+            const QRect wanted(*m_wanted - QPoint(frame.left(), frame.top()),
+                               QSize(m_window->width() + frame.left() + frame.right(), m_height + frame.top() + frame.bottom()));
+            if (const QScreen* screen = ScreenOverlappedMost(wanted); screen && screen != m_owner->screen())
+                return screen->availableGeometry();
+        }
+        return RoomBesideBars(m_owner);
+    }
+
     // The window's frame once the window manager has framed it; before, the owner's frame.
     QMargins FrameMargins() const
     {

@@ -7,13 +7,12 @@
 #include <QScreen>
 #include <algorithm>
 
-// The rectangle moved (and, when larger, shrunk) into the available area of the screen it
-// overlaps most, or of the primary screen when it overlaps none. Unchanged without screens.
-inline QRect KeepOnScreen(const QRect& rect)
+// The screen whose available area the rectangle overlaps most; null when it overlaps none.
+inline QScreen* ScreenOverlappedMost(const QRect& rect)
 {
-    const QScreen* best = nullptr;
+    QScreen* best = nullptr;
     qint64 bestArea = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
+    for (QScreen* screen : QGuiApplication::screens()) {
         const QRect common = screen->availableGeometry().intersected(rect);
         const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
         if (area > bestArea) {
@@ -21,6 +20,14 @@ inline QRect KeepOnScreen(const QRect& rect)
             best = screen;
         }
     }
+    return best;
+}
+
+// The rectangle moved (and, when larger, shrunk) into the available area of the screen it
+// overlaps most, or of the primary screen when it overlaps none. Unchanged without screens.
+inline QRect KeepOnScreen(const QRect& rect)
+{
+    const QScreen* best = ScreenOverlappedMost(rect);
     if (!best)
         best = QGuiApplication::primaryScreen();
     if (!best)

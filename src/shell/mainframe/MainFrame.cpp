@@ -222,18 +222,18 @@ int CMainFrame::OnToggleRecording()
         // A project another program holds (this one saved under its name) is recorded there.
         const QString holder = m_app->ClaimProjectForRecording();
         if (!holder.isEmpty()) {
-            AppServices().ReportError(LOG_ERROR | (m_app->IsUnattended() ? 0 : 8), 0,
+            AppServices().ReportError(LOG_ERROR | 8, 0,
                 QStringLiteral("[Survey] Recording not started: the project [%1] is open in %2, which records "
                                "into it.").arg(m_app->GetProjectPath(), holder));
             return -1;
         }
     }
-    QString failedPath;
+    QString path;
     int result = 0;
     const CRawDataFile* wasActive = m_activeFile;
     {
         COptionsLock lock(*options);
-        result = ToggleRecordingLocked(failedPath);
+        result = ToggleRecordingLocked(path);
     }
     // The run marker names the recording while it runs.
     m_app->WriteRunMarker();
@@ -251,6 +251,10 @@ int CMainFrame::OnToggleRecording()
                                "cannot be saved. Make the folder writable before you stop recording.")
                     .arg(folder, m_activeFile->path));
     }
+    if (result == 2) {
+        // Told once the switches' lock is released, as every report is.
+        result = TellEmptyRecording(path) ? 2 : 0;
+    }
     if (result != -2) {
         UpdateCommandUI();
         return result;
@@ -258,25 +262,41 @@ int CMainFrame::OnToggleRecording()
     // Reported once the switches' lock is released: the dialog runs its own event loop.
     AppServices().ReportError(LOG_ERROR | 8, 0,
         QStringLiteral("[Survey] Failed to save raw data file: [%1]. Recording goes on; "
-                       "free the disk or folder and stop recording again.").arg(failedPath));
+                       "free the disk or folder and stop recording again.").arg(path));
     return -1;
 }
 
-int CMainFrame::ToggleRecordingLocked(QString& failedPath)
+bool CMainFrame::TellEmptyRecording(const QString& path) const
+{
+    const QString text = QStringLiteral("[Survey] Raw data file [%1] has no records: not saved, removed from the project.").arg(path);
+    if (!m_app || !m_app->IsUnattended()) {
+        Log(LOG_WARNING, text);
+        return false;
+    }
+    // Whoever started the run asked for a recording and gets none: told as every failure of a run
+    // nobody watches, on standard error too.
+    AppServices().ReportError(LOG_ERROR | 8, 0,
+        text + QStringLiteral(" Nothing was recorded: no record arrived while it recorded (no device sent "
+                              "anything, or recording was paused throughout)."));
+    return true;
+}
+
+int CMainFrame::ToggleRecordingLocked(QString& path)
 {
     CGlobalOptions* options = m_app->options.get();
     if (options->recording) {
+        int result = 0;
         if (m_activeFile) {
             if (m_activeFile->GetRecordCount() == 0) {
                 // Nothing arrived while recording (nothing connected, or paused throughout): there
                 // is nothing to write, and the stop must not be refused for it. The empty file
-                // leaves the project, or every later save would fail on it.
-                Log(LOG_WARNING, QStringLiteral("[Survey] Raw data file [%1] has no records: not saved, removed from the project.")
-                                     .arg(m_activeFile->path));
+                // leaves the project, or every later save would fail on it. Told by the caller.
+                path = m_activeFile->path;
                 m_app->rawDataFiles->Remove(m_activeFile);
                 m_activeFile = nullptr;
+                result = 2;
             } else if (m_activeFile->Save() != 0) {
-                failedPath = m_activeFile->path;
+                path = m_activeFile->path;
                 return -2;
             } else {
                 m_activeFile->CopyToBackups();
@@ -293,7 +313,7 @@ int CMainFrame::ToggleRecordingLocked(QString& failedPath)
         options->recording = 0;
         options->paused = 0;
         m_app->threadBinary->PostSetLogging(false);
-        return 0;
+        return result;
     }
     if (!m_app->IsProjectOpen())
         return -1;
@@ -321,9 +341,12 @@ int CMainFrame::StopRecordingUnattended()
     QString keptAt;
     std::uint32_t records = 0;
     bool failed = false;
+    bool empty = false;
     {
         COptionsLock lock(*options);
-        if (options->recording && ToggleRecordingLocked(failedPath) == -2) {
+        const int result = options->recording ? ToggleRecordingLocked(failedPath) : 0;
+        empty = result == 2;
+        if (result == -2) {
             failed = true;
             records = m_activeFile->GetRecordCount();
             failedWhy = m_activeFile->SaveError();
@@ -339,6 +362,10 @@ int CMainFrame::StopRecordingUnattended()
     // a stop that is cut short from here on is not taken for a recording cut short.
     m_app->WriteRunMarker();
     UpdateCommandUI();
+    if (empty) {
+        TellEmptyRecording(failedPath);
+        return 2;
+    }
     if (!failed)
         return 0;
     // Told as every failure is: in the log, and on standard error when nobody watches (the log

@@ -47,7 +47,9 @@ public:
     // Applies a record to the active vessel's live state.
     void UpdateVesselData(CRawData* record);
 
-    // Recording switch. Start: 1 when a new file records. Stop: 0 when the file was saved; -1
+    // Recording switch. Start: 1 when a new file records. Stop: 0 when the file was saved, or when
+    // nothing was recorded and somebody is at the window (the empty file leaves the project and
+    // the log says so); 2 for that in an unattended run, which tells it on standard error too; -1
     // when nothing could be done or the file could not be written (then recording goes on and
     // every record stays in memory, so nothing is lost and the stop can be tried again).
     int OnToggleRecording();
@@ -57,7 +59,9 @@ public:
     // folder in the data folder, then one in the temporary folder) and the log names it; it stays
     // modified, so a later save tries its own place again. Recording ends in every case. 0 when
     // nothing was recording or the file was written where it belongs, 1 when it went to a rescue
-    // place, -1 when it could be written nowhere (the log says how many records were lost).
+    // place, -1 when it could be written nowhere (the log says how many records were lost), 2 when
+    // nothing was recorded (the empty file leaves the project; told on standard error as well
+    // when the run is unattended).
     int StopRecordingUnattended();
     // Pause switch (only while recording); returns the new paused state.
     bool OnTogglePause();
@@ -121,8 +125,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The recording switch under the switches' lock; -2 when the file could not be saved.
-    int ToggleRecordingLocked(QString& failedPath);
+    // The recording switch under the switches' lock; -2 when the file could not be saved, 2 when a
+    // stop found nothing recorded (the empty file left the project); path names that file.
+    int ToggleRecordingLocked(QString& path);
+    // Tells that the recording [path] got no records: in the log, and, in an unattended run, as a
+    // failure on standard error too; true for the latter.
+    bool TellEmptyRecording(const QString& path) const;
     // Writes the recording file into the first rescue place that takes it: that file's path,
     // empty when none did.
     QString RescueRecording(CRawDataFile& file, QStringList* refused = nullptr) const;
