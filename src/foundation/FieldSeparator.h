@@ -98,6 +98,15 @@ void SplitFields(const Line& line, char16_t separator, Each&& each)
         }
 }
 
+// The cells of a line split at separator, empty ones at its end included.
+template <class Line>
+int CountCells(const Line& line, char16_t separator)
+{
+    int count = 0;
+    SplitFields(line, separator, [&](std::ptrdiff_t, std::ptrdiff_t) { ++count; });
+    return count;
+}
+
 // The fields of a line split at separator, up to the last that is not blank.
 template <class Line>
 int CountFields(const Line& line, char16_t separator)
@@ -119,9 +128,10 @@ int CountFields(const Line& line, char16_t separator)
 // cell keeps its column; but TABs also align columns (a run of them, one before the first field),
 // as blanks do. A line the TAB split does not read is read at its blanks when its TABs align
 // columns: until a line has read at TAB, any line; after, a line that has as many fields at its
-// blanks as that line had, and another number at TAB. A TSV's line with an empty cell has the
-// TSV's number of TAB fields and fewer blank ones, and is refused for the reason its TAB split
-// gives: a value is never taken from the cell beside the one chosen.
+// blanks as that line had, and another number at TAB, counted both with and without empty cells
+// at its end. A TSV's line with an empty cell has the TSV's number of TAB cells (a spreadsheet
+// writes every row with its columns, an empty last one too) or fewer blank fields, and is refused
+// for the reason its TAB split gives: a value is never taken from the cell beside the one chosen.
 class CTabColumns {
 public:
     template <class Line>
@@ -129,18 +139,20 @@ public:
     {
         if (m_tabFields < 0) {
             m_tabFields = CountFields(line, u'\t');
+            m_tabCells = CountCells(line, u'\t');
             m_blankFields = CountFields(line, u' ');
         }
     }
     template <class Line>
     bool Aligned(const Line& line) const
     {
-        return m_tabFields < 0 ||
-               (CountFields(line, u' ') == m_blankFields && CountFields(line, u'\t') != m_tabFields);
+        return m_tabFields < 0 || (CountFields(line, u' ') == m_blankFields && CountFields(line, u'\t') != m_tabFields &&
+                                   CountCells(line, u'\t') != m_tabCells);
     }
 
 private:
     int m_tabFields = -1;
+    int m_tabCells = -1;
     int m_blankFields = -1;
 };
 

@@ -178,6 +178,10 @@ inline std::vector<STabText> TabTexts()
         {"a TSV with an empty ID and an empty depth",
          "1\t4.2\t52.1\t-1.5\t3.2\n\t4.3\t52.2\t7.25\t3.4\n3\t-4.5\t52.3\t\t3.6\n", 1, true,
          {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 0, "depth"}}},
+        // Its first row ends in an empty cell: the next, with as many cells, is no TAB-aligned line.
+        {"a TSV whose first row ends in an empty cell",
+         "4.2\t52.1\t-1.5\t\n4.3\t\t7.25\t3.4\n-4.5\t52.3\t10\t3.6\n", 0, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 0, 7.25, "latitude"}, {-4.5, 52.3, 10, nullptr}}},
         {"a TSV with an empty latitude", "1\t4.2\t52.1\t-1.5\t3.2\n2\t4.3\t\t7.25\t3.4\n3\t-4.5\t52.3\t10\t3.6\n", 1, true,
          {{4.2, 52.1, -1.5, nullptr}, {4.3, 0, 7.25, "latitude"}, {-4.5, 52.3, 10, nullptr}}},
     };
