@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -461,21 +462,33 @@ QStringList CRawDataLeftovers::Settle(const QString& folder, const QString& proj
     const bool rawData = QFileInfo(folder).absoluteFilePath() ==
                          QFileInfo(projectFolder + QStringLiteral("/RawData")).absoluteFilePath();
     CSettler settler(projectFolder, rawData);
-    for (const auto& [target, copies] : LeftoversIn(folder))
-        for (const SLeftover& copy : copies)
-            switch (KindOf(target)) {
-            case Kind::Raw:
-                settler.Raw(copy, target);
-                break;
-            case Kind::Bin:
-                settler.Bin(copy, target);
-                break;
-            case Kind::Marker:
-                settler.Marker(copy, target);
-                break;
-            case Kind::Other:
-                break;   // passed over by every listing; nothing here tells what it should be
-            }
+    const auto leftovers = LeftoversIn(folder);
+    QSet<QString> missingTargets;
+    for (const auto& entry : leftovers)
+        if (!QFileInfo::exists(entry.first))
+            missingTargets.insert(entry.first);
+    // The copies of files that are missing first: such a copy may be the records of another copy
+    // kept beside its file by a settling that a crash cut before the rename; once it has its name,
+    // the other copy's records are found held by it and nothing is kept a second time.
+    for (const bool missing : {true, false})
+        for (const auto& [target, copies] : leftovers) {
+            if (missingTargets.contains(target) != missing)
+                continue;
+            for (const SLeftover& copy : copies)
+                switch (KindOf(target)) {
+                case Kind::Raw:
+                    settler.Raw(copy, target);
+                    break;
+                case Kind::Bin:
+                    settler.Bin(copy, target);
+                    break;
+                case Kind::Marker:
+                    settler.Marker(copy, target);
+                    break;
+                case Kind::Other:
+                    break;   // passed over by every listing; nothing here tells what it should be
+                }
+        }
     return settler.told;
 }
 

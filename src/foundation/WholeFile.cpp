@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,16 +138,30 @@ bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
 {
     // Exactly the form WholeFileTemporaryName writes: NAME, a dot, "new" or "old", a dash, the
     // process number (digits, no leading zero), a dash and the random part (16 lowercase
-    // hexadecimal digits). Any other name is a file of its own.
+    // hexadecimal digits). Earlier versions wrote the random part as a 32-bit number in base 36
+    // (lowercase, no leading zero): one of 6 or 7 digits, as nearly all of theirs are, is taken
+    // too, so that what such a version left after a crash is settled, not read as a file. Any
+    // other name is a file of its own.
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    const qsizetype second = name.size() - kTemporaryRandomDigits - 1;
-    if (second <= slash + 1 || name[second] != QLatin1Char('-'))
+    const qsizetype second = name.lastIndexOf(QLatin1Char('-'));
+    if (second <= slash + 1)
         return false;
-    for (qsizetype i = second + 1; i < name.size(); ++i) {
-        const QChar c = name[i];
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
-            return false;
+    const QStringView random = QStringView(name).mid(second + 1);
+    const auto all = [&random](auto&& digit) {
+        return std::all_of(random.begin(), random.end(), [&digit](QChar c) { return digit(c.unicode()); });
+    };
+    const auto decimal = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const bool current = random.size() == kTemporaryRandomDigits &&
+                         all([&decimal](char16_t c) { return decimal(c) || (c >= u'a' && c <= u'f'); });
+    bool earlier = false;
+    if (!current && (random.size() == 6 || random.size() == 7) && random[0] != QLatin1Char('0') &&
+        all([&decimal](char16_t c) { return decimal(c) || (c >= u'a' && c <= u'z'); })) {
+        bool ok = false;
+        const qulonglong value = random.toString().toULongLong(&ok, 36);
+        earlier = ok && value <= 0xffffffffull;
     }
+    if (!current && !earlier)
+        return false;
     qsizetype first = second;
     while (first - 1 > slash && name[first - 1] >= QLatin1Char('0') && name[first - 1] <= QLatin1Char('9'))
         --first;

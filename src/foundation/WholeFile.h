@@ -22,7 +22,8 @@
 // while a set of files takes its place (CWholeFileSet). Such a file is never a file of its own: a
 // listing of a folder passes it over. One left behind is what a writer that no longer runs left
 // (a crash, a power cut); the program settles those where it owns the folder. X is always 16
-// lowercase hexadecimal digits, so that no name a person gives a file is taken for one.
+// lowercase hexadecimal digits, so that no name a person gives a file is taken for one; the names
+// earlier versions wrote (X a 32-bit number in base 36 of 6 or 7 digits) are taken too.
 //
 // The temporary name of that kind beside target (a path or a name): a new random one per call.
 QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside);

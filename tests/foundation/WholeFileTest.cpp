@@ -374,11 +374,17 @@ TEST(WholeFile, ItsTemporaryNamesAreToldFromFiles)
         {QStringLiteral(".new-2736-03c5e1b7a9d0f248"), false, {}, false},
         {QStringLiteral("/p/q/.old-1-0000000000000000"), false, {}, false},
         {QStringLiteral("survey.new-2736-03c5e1b7a9d0f248.txt"), false, {}, false},
-        // A surveyor's own names of the shape the name maker wrote before its random part had a
-        // width of its own: files, never a writer's leftovers.
+        // What earlier versions left: the random part a 32-bit number in base 36, of 6 or 7
+        // digits with no leading zero.
+        {QStringLiteral("RAW00001.new-2736-sijk4g"), true, QStringLiteral("RAW00001"), false},
+        {QStringLiteral("/p/RAW00001.old-15-1z141z3"), true, QStringLiteral("/p/RAW00001"), true},
+        {QStringLiteral("RAW00001.new-2736-1z141z4"), false, {}, false},   // past 32 bits
+        {QStringLiteral("RAW00001.new-2736-0ijk4g"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-ijk4g"), false, {}, false},
+        {QStringLiteral("RAW00001.new-2736-Sijk4g"), false, {}, false},
+        // A surveyor's own names of shorter or other shapes: files, never a writer's leftovers.
         {QStringLiteral("RAW00001.old-2023-05"), false, {}, false},
         {QStringLiteral("RAW00001.new-2024-b"), false, {}, false},
-        {QStringLiteral("RAW00001.new-2736-sijk4g"), false, {}, false},
         {QStringLiteral("/p/Sound.ings/roads.shp.new-4194304-3w5e11264sgsf"), false, {}, false},
     };
     for (const auto& c : cases) {

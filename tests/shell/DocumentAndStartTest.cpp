@@ -2196,6 +2196,26 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
          {"[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its 8 records "
           "are all held by [%1/RAW00001] and the other recordings of its folder; it is removed."},
          {}, 5},
+        // Cut before the rename that gives those records their name: the new file is settled
+        // first (its name is missing), and then holds the copy's records.
+        {"the records of a copy kept beside the file, cut before their rename",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(20, 28)},
+          {"RAW00002.new-2736-5a5e11264b0cf00d", RawText(20, 28, "RAW00002")}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(20, 28), {}}},
+         {"RAW00001 5", "RAW00002 8"},
+         {"[Survey] [%1/RAW00002.new-2736-5a5e11264b0cf00d] was left by a save of [%1/RAW00002] that did not end: "
+          "[%1/RAW00002] is missing; it takes its place (8 records).",
+          "[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: its 8 records "
+          "are all held by [%1/RAW00001] and the other recordings of its folder; it is removed."},
+         {}, 5},
+        // What an earlier version's save left, its name's random part in base 36.
+        {"a whole newer save an earlier version left",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-sijk4g", RawText(0, 12)}},
+         {{"RAW00001", Seconds(0, 12), {}}},
+         {"RAW00001 12"},
+         {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
+         {}, 12},
         // A save writes the depth start markers first; a load sorts them in by time. Saves of
         // one recording are told apart by the records they hold, the markers aside.
         {"a whole newer save that wrote its first marker of the second frequency",

@@ -121,7 +121,7 @@ cut_copy|unlink 1 RAW00001
 file_and_newer_copy|rename 1 RAW00001
 file_and_other_copy|rename 1 RAW0000
 file_and_other_copy|create 1 RAW00002
-file_and_other_copy|rename 2 RAW0000
+file_and_other_copy|unlink 1 RAW00001
 file_and_other_cut_copy|create 1 RAW00002
 file_and_other_cut_copy|rename 1 RAW00002
 file_and_other_cut_copy|unlink 1 RAW00001
