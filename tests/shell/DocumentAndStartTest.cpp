@@ -1461,6 +1461,26 @@ TEST(Start, TheSimulatorComesBackOnTheScreenItWasLeftOn)
             << ", the main window's bars end at " << run.barsBottom;
         EXPECT_EQ(RectText(w->screen()->availableGeometry()), RectText(screen)) << "the window is on another screen";
         EXPECT_TRUE(screen.contains(w->frameGeometry()));
+        // Both screens drawn side by side with the two windows at their places, the Simulator's
+        // frame outlined in red and each screen's available area in white.
+        QRect desk;
+        for (const QScreen* s : screens)
+            desk |= s->geometry();
+        QImage desktop(desk.size(), QImage::Format_RGB32);
+        desktop.fill(QColor(40, 60, 90));
+        {
+            QPainter painter(&desktop);
+            painter.translate(-desk.topLeft());
+            CMainFrame* frame = run.app->GetMainFrame();
+            painter.drawPixmap(frame->geometry().topLeft(), frame->grab());
+            painter.drawPixmap(w->geometry().topLeft(), w->grab());
+            painter.setPen(Qt::white);
+            for (const QScreen* s : screens)
+                painter.drawRect(s->availableGeometry().adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::red);
+            painter.drawRect(w->frameGeometry().adjusted(0, 0, -1, -1));
+        }
+        SaveScreen(desktop, QStringLiteral("Simulator_two_screens_%1").arg(int(&c - cases)));
         EndSimulatorRun(run);
     }
     CProfile::DeleteSection(QStringLiteral("Simulator"));
