@@ -62,6 +62,11 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
     result.sentence = line.substr(dollar);
     result.time = prefix.empty() ? 0.0 : PrefixTime(prefix, timeBase, now);
     const std::string& s = result.sentence;
+    // Text that is no sentence ("$$$", a "$" in noise) is passed over, not counted as damaged.
+    if (!nmeafield::IsSentence(s)) {
+        result.sentence.clear();
+        return result;
+    }
     // A sentence whose text does not sum to its checksum is damaged, as every NMEA reader holds
     // (one without a checksum passes): nothing of it is taken, not even its trace.
     if (!nmeafield::ChecksumMatches(s)) {
