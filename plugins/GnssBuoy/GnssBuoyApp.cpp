@@ -127,7 +127,7 @@ void CGnssBuoyApp::HandleLine(const QString& received)
         return;
     if (result.damaged) {
         WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
-                 result.refusal.c_str(), result.sentence.c_str());
+                 result.refusal.c_str(), qUtf8Printable(TextSample(result.sentence)));
         return;
     }
     auto* trace = new CRawDataTrace();
@@ -135,7 +135,7 @@ void CGnssBuoyApp::HandleLine(const QString& received)
     PostRecord(trace, result.time, 0);
     if (!result.refusal.empty())
         WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
-                 result.refusal.c_str(), result.sentence.c_str());
+                 result.refusal.c_str(), qUtf8Printable(TextSample(result.sentence)));
     if (result.nmea) {
         parser->ParseAndPost(result.sentence.c_str(), result.time);
         return;
