@@ -18,6 +18,9 @@
 
 namespace nmeafield {
 
+// The characters of the longest sentence: a message that quotes a whole line quotes this many.
+constexpr int kSentenceMost = 82;
+
 // Where the sentence of a line begins, when the line has the form of one: "$" or "!", an address
 // of 3 to 10 letters and digits (talker and sentence, "GPGGA", "AIVDM", "INDPT"; a maker's own,
 // "PSTI", "PTNTHTM"), then a comma. Control characters and bytes of no ASCII character before it

@@ -210,7 +210,8 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SR
         start = end + 1;
         // A waypoint sentence of any talker: a line in the form of a sentence, "$GPWPL,". Other
         // sentences (the route's own RTE among them) and other text are no waypoints to refuse.
-        const std::size_t from = nmeafield::SentenceStart(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+        const std::size_t from =
+            nmeafield::SentenceStart(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
         if (from == std::string_view::npos)
             continue;
         line.remove(0, static_cast<qsizetype>(from));

@@ -37,10 +37,11 @@ std::string CString(std::string_view text)
     return s;
 }
 
-// Text of a line as a message quotes it (short, printable: a line may hold anything).
-std::string Quoted(std::string_view text)
+// Text of a line as a message quotes it (short, printable: a line may hold anything); a whole
+// line as long as the longest sentence.
+std::string Quoted(std::string_view text, qsizetype most = kTextSampleMost)
 {
-    return TextSample(text).toStdString();
+    return TextSample(text, most).toStdString();
 }
 
 // The value of an echogram header line: "#Keyword value", the unit written after the value
@@ -237,7 +238,8 @@ void CKorvosoundStream::Line(std::string_view line, std::vector<Output>& out)
     if (line.front() == '$' && nmeafield::IsSentence(line) && !SentenceChecksumPasses(line)) {
         ++m_refusedSentences;
         out.push_back(LogOutput(kLevelWarning, "NMEA sentence refused (its checksum does not match; " +
-                                                   std::to_string(m_refusedSentences) + " so far): " + Quoted(line)));
+                                                   std::to_string(m_refusedSentences) +
+                                                   " so far): " + Quoted(line, nmeafield::kSentenceMost)));
         return;
     }
     if (settings.series400) {
@@ -423,8 +425,8 @@ void CKorvosoundStream::EchogramLine(std::string_view line, std::vector<Output>&
     // block's: no altitude gives no depth, no range or resolution no samples, no count no block.
     const auto refused = [&](std::string_view why) {
         ++m_refusedHeaders;
-        out.push_back(LogOutput(kLevelWarning, "Echogram header \"" + Quoted(line) + "\" refused: " +
-                                                   std::string(why) + "."));
+        out.push_back(LogOutput(kLevelWarning, "Echogram header \"" + Quoted(line, nmeafield::kSentenceMost) +
+                                                   "\" refused: " + std::string(why) + "."));
     };
     double value = 0.0;
     if (StartsWith(line, "#Altitude")) {
