@@ -102,7 +102,8 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
         if (c >= 0x20 && c <= 0x7F)
             s.push_back(static_cast<char>(c));
     }
-    if (s.size() < 6 || (s[0] != '$' && s[0] != '!'))
+    // Only a line in the form of a sentence is one (nothing else is counted as damaged).
+    if (s.size() < 6 || !nmeafield::IsSentence(text))
         return false;
     // A field that decides a record is read whole or the sentence is refused and counted; so is a
     // sentence whose text does not sum to its checksum.

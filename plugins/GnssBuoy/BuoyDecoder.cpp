@@ -63,8 +63,9 @@ CBuoyDecoder::Result CBuoyDecoder::Decode(const std::string& received, CTimeStam
     result.time = prefix.empty() ? 0.0 : PrefixTime(prefix, timeBase, now);
     const std::string& s = result.sentence;
     // A sentence whose text does not sum to its checksum is damaged, as every NMEA reader holds
-    // (one without a checksum passes): nothing of it is taken, not even its trace.
-    if (!nmeafield::ChecksumMatches(s)) {
+    // (one without a checksum passes): nothing of it is taken, not even its trace. Only a line in
+    // the form of a sentence is tested: text that is none ("$$$", a "$" in noise) is not damaged.
+    if (nmeafield::IsSentence(s) && !nmeafield::ChecksumMatches(s)) {
         result.damaged = true;
         result.refusal = "its checksum does not match";
         return result;

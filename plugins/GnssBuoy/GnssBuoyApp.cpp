@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "GnssBuoy/DialogStatus.h"
+#include "acquisition/NmeaFields.h"
 #include "acquisition/RawDataTrace.h"
 #include "foundation/AppServices.h"
 #include "foundation/HelperText.h"
@@ -127,7 +128,7 @@ void CGnssBuoyApp::HandleLine(const QString& received)
         return;
     if (result.damaged) {
         WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
-                 result.refusal.c_str(), result.sentence.c_str());
+                 result.refusal.c_str(), qUtf8Printable(TextSample(result.sentence, nmeafield::kSentenceMost)));
         return;
     }
     auto* trace = new CRawDataTrace();
@@ -135,7 +136,7 @@ void CGnssBuoyApp::HandleLine(const QString& received)
     PostRecord(trace, result.time, 0);
     if (!result.refusal.empty())
         WriteLog(GetTimeSeconds(), LOG_WARNING, QStringLiteral("General"), "Buoy sentence refused (%s): %s",
-                 result.refusal.c_str(), result.sentence.c_str());
+                 result.refusal.c_str(), qUtf8Printable(TextSample(result.sentence, nmeafield::kSentenceMost)));
     if (result.nmea) {
         parser->ParseAndPost(result.sentence.c_str(), result.time);
         return;

@@ -87,7 +87,8 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
         if (c >= 0x20 && c < 0x80)
             copy.push_back(static_cast<char>(c));
     }
-    if (copy.empty() || (copy[0] != '$' && copy[0] != '!'))
+    // Only a line in the form of a sentence is one (nothing else is counted as damaged).
+    if (copy.empty() || !nmeafield::IsSentence(text))
         return;
     // A sentence whose text does not sum to its checksum is damaged: refused and counted.
     read.Clear();

@@ -198,6 +198,12 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
     };
     if (copy.empty() || (copy[0] != '$' && copy[0] != '!' && copy[0] != 'T'))
         return refuse();
+    // Only a line in the form of a sentence is one: other bytes (a binary file read as a log) are
+    // passed over, never counted as damaged sentences.
+    if (copy[0] != 'T' && !nmeafield::IsSentence(std::string_view(sentence, length)))
+        return refuse();
+    if (copy[0] != 'T')
+        ++sentences;
 
     // The checksum follows the last field: a sentence whose text up to it does not sum to it is
     // damaged, refused and counted (a logger's "Time," line is no sentence and is not counted).

@@ -6,7 +6,8 @@
 // Live use passes the receive time with every sentence. File use passes 0: the parser then
 // takes times from the sentences themselves on the date set by the caller or, without one, on
 // the date the log's RMC and ZDA sentences carry, and from the "Time," lines of a logger.
-// A sentence that fails its checksum is refused and counted. An empty field is a value not given;
+// Only a line in the form of a sentence is one (nmeafield::IsSentence); other lines are passed
+// over uncounted. A sentence that fails its checksum is refused and counted. An empty field is a value not given;
 // a sentence with a field that holds anything but its whole value is refused and counted.
 #include <QString>
 #include <cstdint>
@@ -90,6 +91,9 @@ public:
     // number, out of its range, or a fix without a position; the reason of the last one
     // ("latitude \"52x30.000\" is no ...").
     int refusedSentences = 0;
+    // Lines parsed that have the form of a sentence (nmeafield::IsSentence), damaged ones among
+    // them: a file of none is no log of sentences.
+    int sentences = 0;
     std::string lastRefusal;
     std::string lastRefusalKind;   // the same without the value, to count by ("with a latitude that ...")
     // The address ("$INDPT") of the sentence just parsed, once its checksum matched (else empty),

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/FieldNumbers.h"
+#include "foundation/HelperText.h"
 
 namespace nmeafield {
 
@@ -32,6 +33,30 @@ unsigned char SentenceSum(const std::string& sentence, std::size_t end)
 }
 
 } // namespace
+
+std::size_t SentenceStart(std::string_view line)
+{
+    constexpr std::size_t kAddressMin = 3;
+    constexpr std::size_t kAddressMax = 10;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const unsigned char c = static_cast<unsigned char>(line[start]);
+        if (c >= 0x20 && c < 0x80)
+            break;
+        ++start;
+    }
+    if (start == line.size() || (line[start] != '$' && line[start] != '!'))
+        return std::string_view::npos;
+    std::size_t at = start + 1;
+    while (at < line.size() && at - start - 1 <= kAddressMax &&
+           ((line[at] >= 'A' && line[at] <= 'Z') || (line[at] >= 'a' && line[at] <= 'z') ||
+            (line[at] >= '0' && line[at] <= '9')))
+        ++at;
+    const std::size_t address = at - start - 1;
+    if (address < kAddressMin || address > kAddressMax || at == line.size() || line[at] != ',')
+        return std::string_view::npos;
+    return start;
+}
 
 bool ChecksumMatches(const std::string& sentence)
 {
@@ -106,7 +131,7 @@ void Reading::Garble(const char* what, std::string_view value, const char* rule)
 {
     if (!reason.empty())
         return;
-    reason = std::string(what) + " \"" + std::string(value) + "\" " + rule;
+    reason = std::string(what) + " \"" + TextSample(value).toStdString() + "\" " + rule;
     kind = std::string("with a ") + what + " that " + rule;
 }
 
@@ -117,7 +142,8 @@ bool Reading::Checksum(const std::string& sentence)
     const std::size_t lastStar = sentence.rfind('*');
     char sum[4];
     std::snprintf(sum, sizeof sum, "%02X", static_cast<unsigned>(SentenceSum(sentence, lastStar)));
-    Garble("checksum \"" + sentence.substr(lastStar) + "\" is not the sum of the sentence, *" + sum,
+    Garble("checksum \"" + TextSample(std::string_view(sentence).substr(lastStar)).toStdString() +
+               "\" is not the sum of the sentence, *" + sum,
            "with a wrong checksum");
     return false;
 }

@@ -18,6 +18,22 @@
 
 namespace nmeafield {
 
+// The characters of the longest sentence: a message that quotes a whole line quotes this many.
+constexpr int kSentenceMost = 82;
+
+// Where the sentence of a line begins, when the line has the form of one: "$" or "!", an address
+// of 3 to 10 letters and digits (talker and sentence, "GPGGA", "AIVDM", "INDPT"; a maker's own,
+// "PSTI", "PTNTHTM"), then a comma. Control characters and bytes of no ASCII character before it
+// (a byte-order mark, line noise) are passed over, as every reader drops them from a sentence;
+// std::string_view::npos for any other line (text, bytes of a binary file, "$$$33@@", "$GP GGA,").
+// Only such a line is a sentence: its checksum is tested and a damaged one counted; other lines
+// are no sentence of the log at all.
+std::size_t SentenceStart(std::string_view line);
+inline bool IsSentence(std::string_view line)
+{
+    return SentenceStart(line) != std::string_view::npos;
+}
+
 // Whether the hexadecimal number after the last '*' of the sentence is the XOR of every
 // character between the leading '$' or '!' and that '*'. A sentence without a checksum (no '*',
 // or fewer than two characters after the last one) passes.
@@ -71,7 +87,8 @@ public:
     bool Checksum(const std::string& sentence);
 
     // Marks the sentence garbled (for a rule a reader checks itself); the first reason is kept.
-    // The field's name, what it holds and the rule it breaks: "latitude", "52x30.000", "is no
+    // The field's name, what it holds (quoted as TextSample shows it: a field may hold anything)
+    // and the rule it breaks: "latitude", "52x30.000", "is no
     // ddmm.mmm of at most 90 degrees".
     void Garble(const char* what, std::string_view value, const char* rule);
     void Garble(std::string reason, std::string counted);

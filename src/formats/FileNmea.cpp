@@ -100,7 +100,7 @@ QString CFileNmea::ContentNote() const
         for (const SHeld& h : m_held)
             if (pick(h))
                 held << QStringLiteral("%1 %2").arg(h.count).arg(QString::fromStdString(h.address));
-        return held.join(QStringLiteral(", "));
+        return TextSamples(held);
     };
     if (m_positions > 0 && m_depths == 0) {
         const QString notTaken = listed([](const SHeld& h) { return IsDepthAddress(h.address) && !h.taken; });
@@ -140,7 +140,7 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
     m_refusals = SReadRefusals();
     m_refusals.records = QStringLiteral("NMEA sentences");
     m_held.clear();
-    m_positions = m_depths = m_records = 0;
+    m_positions = m_depths = m_records = m_sentences = 0;
     QString firstRefused;   // "line 12: latitude "52x30.000" is no ..."
 
     const std::size_t first = file->records.size();
@@ -176,6 +176,7 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
                 return -1;
         }
     }
+    m_sentences = m_parser->sentences;
     if (m_refusals.Total() > 0)
         WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing", "[NMEA-Import] %s (the first on %s).",
                   qUtf8Printable(m_refusals.Summary()), qUtf8Printable(firstRefused));

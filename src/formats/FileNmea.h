@@ -43,8 +43,11 @@ public:
     // positions and no depth, with the depth sentences it holds and whether the sentence mask
     // takes them ("8 positions and no depth imported: the log holds its depths as 33 $INDPT
     // sentences, which the depth sentence setting (DBT) does not take"); a log of which the mask
-    // took no sentence, with the sentences it holds.
+    // took no sentence, with the sentences it holds. Sentence kinds are listed three at most, the
+    // rest counted ("... 1 $GPGSV and 2 more").
     QString Note() const;
+    // The lines of the last log in the form of a sentence, damaged ones among them (0: no NMEA log).
+    int Sentences() const { return m_sentences; }
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
     // sentence per leg, each with its checksum, lines ended by CR LF. Names are written as
@@ -84,6 +87,7 @@ private:
     int m_positions = 0;         // records the last log gave
     int m_depths = 0;
     int m_records = 0;
+    int m_sentences = 0;
     std::uint32_t m_mask = 0xFFFFFFFFu;
     int m_day = 0;
     int m_month = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/NmeaFields.h"
 #include "formats/FileNmea.h"
 #include "foundation/AppServices.h"
 #include "foundation/FieldNumbers.h"
@@ -205,11 +206,16 @@ int CFileNmea::ReadRouteBytes(const QByteArray& bytes, CWaypoints* waypoints, SR
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
-        const QByteArray line = bytes.mid(start, end - start);
+        QByteArray line = bytes.mid(start, end - start);
         start = end + 1;
-        // A waypoint sentence of any talker: "WPL" first found at the fourth character. Other
+        // A waypoint sentence of any talker: a line in the form of a sentence, "$GPWPL,". Other
         // sentences (the route's own RTE among them) and other text are no waypoints to refuse.
-        if (line.indexOf("WPL") != 3)
+        const std::size_t from =
+            nmeafield::SentenceStart(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+        if (from == std::string_view::npos)
+            continue;
+        line.remove(0, static_cast<qsizetype>(from));
+        if (line.indexOf(',') != 6 || line.indexOf("WPL") != 3)
             continue;
         if (line.size() > kRouteLineMax) {
             told.Refuse(QStringLiteral("longer than %1 bytes").arg(kRouteLineMax));

@@ -571,6 +571,14 @@ int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
     reader.SetProgress(m_progress.get());
     if (reader.ImportRawData(path, file) != 0)
         return -1;
+    // A file without a line in the form of a sentence is no NMEA log (a sonar recording, any
+    // binary file): refused as such, whatever its bytes hold.
+    if (reader.Sentences() == 0 && QFileInfo(path).size() > 0) {
+        SetFailureReason(QStringLiteral("The file holds no NMEA sentence: it is no NMEA log."));
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[NMEA-Import] [%s] holds no NMEA sentence: it is no NMEA log.",
+                  qUtf8Printable(path));
+        return -1;
+    }
     // Sentences refused (damaged, or with a field that does not read) and a log that gave
     // positions and no depth are told with the file; a log that gave no record at all is refused
     // by the run, with them as the reason.

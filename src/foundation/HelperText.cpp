@@ -1109,6 +1109,42 @@ QString Utf8ToUnicode(const QByteArray& text)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Samples of text read from files
+
+QString TextSample(std::string_view bytes, qsizetype most)
+{
+    if (most < 1)
+        most = 1;
+    // A sample needs the start of the text only: at most four bytes a character, and one more.
+    const std::size_t needed = static_cast<std::size_t>(most) * 4 + 4;
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(std::min(bytes.size(), needed)));
+    QList<char32_t> shown;
+    for (char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+                            category == QChar::Other_Surrogate;
+        shown.push_back(hidden ? char32_t(0xFFFD) : c);
+    }
+    if (shown.size() > most) {
+        shown.resize(most - 1);
+        shown.push_back(char32_t(0x2026));
+    }
+    return QString::fromUcs4(shown.constData(), shown.size());
+}
+
+QString TextSamples(const QStringList& samples, qsizetype shown)
+{
+    QStringList listed;
+    for (qsizetype i = 0; i < samples.size() && i < shown; ++i)
+        listed << TextSample(samples[i].toStdString());
+    QString text = listed.join(QStringLiteral(", "));
+    if (samples.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(samples.size() - shown);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Byte order
 
 void SwapBytes16(void* value)

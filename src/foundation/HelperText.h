@@ -7,6 +7,7 @@
 // written and read with the C locale, whatever locale the process runs under.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -164,6 +165,21 @@ QString AnsiToUnicode(const char* text);
 QByteArray UnicodeToUtf8(const QString& text);
 QString Utf8ToUnicode(const char* text);
 QString Utf8ToUnicode(const QByteArray& text);
+
+// ---------------------------------------------------------------------------------------------
+// Text read from a file or a device as a message quotes it. What a line holds may be anything (a
+// binary file read as text, noise on a serial line): a message shows short, printable samples.
+
+// The characters a sample shows at most.
+constexpr qsizetype kTextSampleMost = 20;
+
+// The bytes as a message quotes them: read as UTF-8, every control or format character and every
+// byte of no UTF-8 character shown as U+FFFD; a text longer than 'most' characters cut to
+// most - 1 and an ellipsis ("$$$33@@@HHKKMMOOQQS…").
+QString TextSample(std::string_view bytes, qsizetype most = kTextSampleMost);
+// Samples of a file's text as a message lists them: the first 'shown', each as TextSample gives
+// it, joined by ", ", and "and N more" for the rest ("2 $GPGLL, 1 $SDDBT, 1 $GPGSV and 2 more").
+QString TextSamples(const QStringList& samples, qsizetype shown = 3);
 
 // ---------------------------------------------------------------------------------------------
 // Byte order: the value at the pointer is reversed in place; a null pointer is ignored.

@@ -206,6 +206,49 @@ TEST(NMEAParserTest, ChecksumsAndRefusals)
     EXPECT_EQ(parser.Parse(nullptr, r.list, 100.0), -1);
 }
 
+// A line is a sentence only in the form of one: "$" or "!", an address of letters and digits,
+// a comma. Only those are parsed, counted and have their checksum tested; other bytes (a binary
+// file read as a log, runs of "$" in it) are no sentence at all, damaged or not.
+TEST(NMEAParserTest, OnlyLinesInTheFormOfASentenceAreSentences)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        bool sentence;
+        const char* address;   // lastAddress after parsing it
+    } cases[] = {
+        {GGA, true, "$GPGGA"},
+        {"!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26", true, "!AIVDM"},
+        {"$PSTI,030,133446.000,A", true, "$PSTI"},        // a maker's sentences of the real logs
+        {"$PTNTHTM,218.2,N,,N", true, "$PTNTHTM"},
+        {"$ver,011023,rev,090210", true, "$ver"},         // a receiver's banner, as logged
+        {"$SDDPT,2.2,0.5", true, "$SDDPT"},
+        {"\xEF\xBB\xBF"s + GGA, true, "$GPGGA"},          // a byte-order mark before the first
+        {"\x11"s + GGA, true, "$GPGGA"},                  // a control byte of line noise before it
+        {"$$$33@@@HHKKMM*12", false, ""},
+        {"$GP GGA,123519,4807.038,N*47", false, ""},
+        {"$,1,2*00", false, ""},
+        {"$GP,1,2*00", false, ""},                         // an address too short
+        {"$ABCDEFGHIJK,1,2*00", false, ""},                // and too long
+        {"$GPGGA*56", false, ""},                          // no comma after the address
+        {"!!!''*30", false, ""},
+        {"\xd6\x16!\x11\x1a" "D\x12\xb9\x13" "AB,1,2*00"s, false, ""},   // binary bytes: no address
+        {"&bbbbRjR\":1MY5)9i5)$GNRMC,000941.00,A,4404.13387,N,12118.85621,W,0.0,,010117,,,A*60", false, ""},
+        {"Time,12345", false, ""},                         // a logger's line: no sentence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(nmeafield::IsSentence(c.line), c.sentence);
+        CNMEAParser parser;
+        parser.SetDate(14, 3, 2024);
+        Records r;
+        parser.Parse(c.line.c_str(), r.list, 0);
+        EXPECT_EQ(parser.sentences, c.sentence ? 1 : 0);
+        EXPECT_EQ(parser.lastAddress, c.address);
+        EXPECT_EQ(parser.refusedSentences, 0) << parser.lastRefusal;
+    }
+}
+
 TEST(NMEAParserTest, WithoutAnyDateNoRecordIsStampedIn1970)
 {
     CNMEAParser parser;

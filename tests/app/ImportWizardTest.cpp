@@ -498,7 +498,8 @@ TEST(ImportWizard, FileCutInsideATraceToldInTheClosingMessage)
 // told with its reason); a sounder's log whose depths are DPT sentences read with the depth
 // sentence left at DBT (its positions imported, the depth sentence it holds named); logs with
 // fixes whose checksum is wrong (every one: refused with the count and why; one among good ones:
-// the rest imported, the one counted); a 7k file of framing records only (refused for holding no
+// the rest imported, the one counted); a sonar log, a GSF and an XTF file imported as NMEA
+// (refused as holding no NMEA sentence); a 7k file of framing records only (refused for holding no
 // record read here, not for the file header read past).
 TEST(ImportWizard, RefusedLinesToldInTheClosingMessage)
 {
@@ -551,6 +552,23 @@ TEST(ImportWizard, RefusedLinesToldInTheClosingMessage)
          "1 file(s) imported as raw data file(s), 0 file(s) failed.\n\n"
          "survey.log (imported): 1 NMEA sentences refused: 1 with a wrong checksum",
          3, 3},
+        // Files of other formats taken for NMEA logs (the first format takes any name): refused
+        // in a line, as holding no NMEA sentence, never with the runs of their bytes.
+        {"ImportWizardNmeaSonarLog", IMPORT_FORMAT_NMEA, QStringLiteral("example.sl2"), {},
+         data + QStringLiteral("/lowrance/example.sl2"), {},
+         "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+         "example.sl2: The file holds no NMEA sentence: it is no NMEA log.",
+         -1, 0},
+        {"ImportWizardNmeaGsf", IMPORT_FORMAT_NMEA, QStringLiteral("GSF3_08_test_file.gsf"), {},
+         data + QStringLiteral("/gsf/GSF3_08_test_file.gsf"), {},
+         "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+         "GSF3_08_test_file.gsf: The file holds no NMEA sentence: it is no NMEA log.",
+         -1, 0},
+        {"ImportWizardNmeaXtf", IMPORT_FORMAT_NMEA, QStringLiteral("scotsman-iver2.xtf"), {},
+         data + QStringLiteral("/xtf/scotsman-iver2.xtf"), {},
+         "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"
+         "scotsman-iver2.xtf: The file holds no NMEA sentence: it is no NMEA log.",
+         -1, 0},
         {"ImportWizardS7kNoRecordRead", IMPORT_FORMAT_RESON, QStringLiteral("TN136HS.309.snipped.s7k"), {},
          data + QStringLiteral("/s7k/TN136HS.309.snipped.s7k"), {},
          "0 file(s) imported as raw data file(s), 1 file(s) failed.\n\n"

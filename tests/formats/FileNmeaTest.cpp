@@ -202,7 +202,8 @@ TEST(FileNmea, SentencesWithFieldsThatDoNotReadAreRefusedAndCounted)
 
 // What an import tells with a log besides its records: sentences refused for their checksum
 // counted like every other refusal (the records around them kept), a log that gave positions and
-// no depth with the depth sentences it holds, a log of which the settings take nothing.
+// no depth with the depth sentences it holds, a log of which the settings take nothing (three
+// kinds named, the rest counted); bytes that are no sentence are neither refused nor named.
 TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
 {
     const QString humminbird = bvtest::SharedTestData(QStringLiteral("nmea/humminbird-M37.log"));
@@ -247,6 +248,17 @@ TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
         {"no sentence the settings take", bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
                                               bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A"),
          wizardMask | NMEA_DPT, "", "", "", "the import settings take none of its sentences: 2 $GPGLL, 1 $SDDBT"},
+        {"more kinds than a message lists, none of them taken",
+         bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
+             bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A") + bvtest::NmeaSentence("GPGSV,1,1,01,01,40,083,46") +
+             bvtest::NmeaSentence("GPGSA,A,3,01,,,,,,,,,,,,1.9,1.0,1.6") +
+             bvtest::NmeaSentence("GPRMC,120002,A,5230.002,N,00430.000,W,0.0,0.0,140324,,"),
+         wizardMask | NMEA_DPT, "", "", "",
+         "the import settings take none of its sentences: 2 $GPGLL, 1 $SDDBT, 1 $GPGSV and 2 more"},
+        // Bytes of a binary file: runs of "$" and "!" among them are no sentences, damaged or not.
+        {"bytes of no sentence", QByteArray("\x16\xcc$$$33@@@HHKKMM*12\n!!!''\x01\x02\r\n\xd6$GP GGA,1,2*00\n"
+                                            "\x01$,1,2*00\n$\x11GP\x0fGGA,1,2*00\n!AB,*47"),
+         wizardMask | NMEA_DBT, "", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

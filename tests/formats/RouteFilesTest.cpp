@@ -204,6 +204,39 @@ TEST(RouteFilesNmea, ReadBackKeepsNamesAndPositionsAndSkipsOtherLines)
     EXPECT_EQ(none.GetCount(), 0);
 }
 
+// Only a line in the form of a sentence ("$GPWPL," with a byte-order mark or line noise before it)
+// is a waypoint sentence: other bytes with "WPL" in them are passed over, never refused as damaged.
+TEST(RouteFilesNmea, OnlySentencesAreWaypointsOrRefused)
+{
+    const struct {
+        QByteArray line;
+        const char* name;      // of the waypoint read, or nullptr
+        const char* refused;   // Summary() of the refusals
+    } cases[] = {
+        {"$GPWPL,5230.000,N,00415.000,W,PLAIN", "PLAIN", ""},
+        {"\xEF\xBB\xBF$GPWPL,5230.000,N,00415.000,W,BOM", "BOM", ""},
+        {"\x01$GPWPL,5230.000,N,00415.000,W,NOISE", "NOISE", ""},
+        {"$GPWPL,5230.000,N,00415.000,W,BAD*00", nullptr, "1 NMEA waypoint sentences (WPL) refused: 1 with a wrong checksum"},
+        {"\x16\xcc\x01WPL,5230.000,N,00415.000,W,BINARY*00", nullptr, ""},
+        {"abcWPL,5230.000,N,00415.000,W,TEXT*00", nullptr, ""},
+        {"$G WPL,5230.000,N,00415.000,W,BLANK*00", nullptr, ""},
+        {"$GPWPL*00", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        CRoute read;
+        SReadRefusals refusals;
+        EXPECT_EQ(CFileNmea::ReadRouteBytes(c.line + "\r\n", &read, &refusals), c.name ? 0 : -1);
+        ASSERT_EQ(read.GetCount(), c.name ? 1 : 0);
+        if (c.name) {
+            EXPECT_EQ(read.GetAt(0)->name, QLatin1String(c.name));
+            EXPECT_DOUBLE_EQ(read.GetAt(0)->latitude, 52.5);
+            EXPECT_DOUBLE_EQ(read.GetAt(0)->longitude, -4.25);
+        }
+        EXPECT_EQ(refusals.Summary().toStdString(), c.refused);
+    }
+}
+
 // A waypoint's hemispheres are read from their own fields, N or S after the latitude and E or W
 // after the longitude; a sentence with either missing or another letter there is no waypoint.
 TEST(RouteFilesNmea, HemispheresMustBeGivenAndKnown)

@@ -648,6 +648,52 @@ TEST(HelperNmea, FixQualityAndChannelCodes)
 // ---------------------------------------------------------------------------------------------
 // Text
 
+// Text read from a file as a message quotes it: printable, short, a few samples. Every control
+// or format character and every byte of no UTF-8 character is shown as U+FFFD, a long run cut
+// with an ellipsis within the length asked, letters of other scripts kept whole.
+TEST(HelperTextSample, FileTextIsQuotedShortAndPrintable)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        qsizetype most;
+        QString shown;
+    } samples[] = {
+        {"$GPGGA", 20, QStringLiteral("$GPGGA")},
+        {"", 20, QString()},
+        {"12345678901234567890", 20, QStringLiteral("12345678901234567890")},
+        {"123456789012345678901", 20, QStringLiteral("1234567890123456789\u2026")},
+        {"$$$33@@@HHKKMM\x01\x02OOQQSSUUWWYY[[]]__aacceeggiikkmm", 20, QStringLiteral("$$$33@@@HHKKMM\uFFFD\uFFFDOOQ\u2026")},
+        {"a\tb\r\nc\x7f" "d\0e"s, 20, QStringLiteral("a\uFFFDb\uFFFD\uFFFDc\uFFFDd\uFFFDe")},
+        {"\xd6\x16\xcc!\x11\xff", 20, QStringLiteral("\uFFFD\uFFFD\uFFFD!\uFFFD\uFFFD")},
+        {"Tr\xc3\xb8ndelag \xe2\x80\xae" "evil", 20, QStringLiteral("Tr\u00f8ndelag \uFFFDevil")},
+        {"\xf0\x9f\x8c\x8a" "wave", 3, QStringLiteral("\U0001F30Aw\u2026")},
+        {std::string(100000, '\x16'), 16, QString(15, QChar(0xFFFD)) + QChar(0x2026)},
+    };
+    for (const auto& c : samples) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        EXPECT_EQ(TextSample(c.bytes, c.most), c.shown);
+    }
+    const struct {
+        QStringList samples;
+        QString listed;
+    } lists[] = {
+        {{}, QString()},
+        {{QStringLiteral("2 $GPGLL")}, QStringLiteral("2 $GPGLL")},
+        {{QStringLiteral("2 $GPGLL"), QStringLiteral("1 $SDDBT"), QStringLiteral("1 $GPGSV")},
+         QStringLiteral("2 $GPGLL, 1 $SDDBT, 1 $GPGSV")},
+        {{QStringLiteral("2 $GPGLL"), QStringLiteral("1 $SDDBT"), QStringLiteral("1 $GPGSV"), QStringLiteral("1 $GPGSA"),
+          QStringLiteral("1 $GPZDA")},
+         QStringLiteral("2 $GPGLL, 1 $SDDBT, 1 $GPGSV and 2 more")},
+        {{QStringLiteral("1 !!!''\x01\x02"), QStringLiteral("1 $$$33@@@HHKKMMOOQQSSUUWW")},
+         QStringLiteral("1 !!!''\uFFFD\uFFFD, 1 $$$33@@@HHKKMMOOQ\u2026")},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.listed.toStdString());
+        EXPECT_EQ(TextSamples(c.samples), c.listed);
+    }
+}
+
 TEST(HelperTextSplit, SplitString)
 {
     struct Case {

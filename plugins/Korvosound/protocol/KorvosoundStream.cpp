@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 
+#include "acquisition/NmeaFields.h"
 #include "foundation/FieldNumbers.h"
+#include "foundation/HelperText.h"
 #include "framework/sounder/EchoBlock.h"
 
 namespace bvkorvo {
@@ -35,6 +37,13 @@ std::string CString(std::string_view text)
     return s;
 }
 
+// Text of a line as a message quotes it (short, printable: a line may hold anything); a whole
+// line as long as the longest sentence.
+std::string Quoted(std::string_view text, qsizetype most = kTextSampleMost)
+{
+    return TextSample(text, most).toStdString();
+}
+
 // The value of an echogram header line: "#Keyword value", the unit written after the value
 // ("12.5 m", "12.5m") or after the keyword ("#Altitude,m 12.5", as "#Tx_Frequency,Hz" is sent),
 // or not at all. The value is a number as a whole, without a sign; a unit other than the one
@@ -49,7 +58,7 @@ std::string HeaderValue(std::string_view line, std::string_view keyword, std::st
         const std::size_t blank = rest.find_first_of(" \t");
         const std::string_view given = rest.substr(1, blank == std::string_view::npos ? rest.npos : blank - 1);
         if (unit.empty() || given != unit)
-            return "its unit \"" + std::string(given) + "\" is not the header's";
+            return "its unit \"" + Quoted(given) + "\" is not the header's";
         unitGiven = true;
         rest.remove_prefix(1 + given.size());
     } else if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') {
@@ -65,15 +74,15 @@ std::string HeaderValue(std::string_view line, std::string_view keyword, std::st
         number.remove_suffix(unit.size());
     }
     if (!after.empty() && (unitGiven || after != unit))
-        return "\"" + std::string(after) + "\" after the value is not its unit";
+        return "\"" + Quoted(after) + "\" after the value is not its unit";
     double v = 0.0;
     if (whole) {
         long n = 0;
         if (!ReadFieldInteger(number, n, false) || n > 65535)
-            return "\"" + std::string(number) + "\" is no whole number of 0 to 65535";
+            return "\"" + Quoted(number) + "\" is no whole number of 0 to 65535";
         v = static_cast<double>(n);
     } else if (!ReadFieldNumber(number, v, false)) {
-        return "\"" + std::string(number) + "\" is no number without a sign";
+        return "\"" + Quoted(number) + "\" is no number without a sign";
     }
     value = v;
     return {};
@@ -224,12 +233,13 @@ void CKorvosoundStream::Line(std::string_view line, std::vector<Output>& out)
 {
     if (line.empty())
         return;
-    // A sentence that does not sum to its checksum is damaged: nothing of it is read, and it is
-    // told and counted as every NMEA reader tells it.
-    if (line.front() == '$' && !SentenceChecksumPasses(line)) {
+    // A sentence (a line in the form of one) that does not sum to its checksum is damaged:
+    // nothing of it is read, and it is told and counted as every NMEA reader tells it.
+    if (line.front() == '$' && nmeafield::IsSentence(line) && !SentenceChecksumPasses(line)) {
         ++m_refusedSentences;
         out.push_back(LogOutput(kLevelWarning, "NMEA sentence refused (its checksum does not match; " +
-                                                   std::to_string(m_refusedSentences) + " so far): " + std::string(line)));
+                                                   std::to_string(m_refusedSentences) +
+                                                   " so far): " + Quoted(line, nmeafield::kSentenceMost)));
         return;
     }
     if (settings.series400) {
@@ -415,8 +425,8 @@ void CKorvosoundStream::EchogramLine(std::string_view line, std::vector<Output>&
     // block's: no altitude gives no depth, no range or resolution no samples, no count no block.
     const auto refused = [&](std::string_view why) {
         ++m_refusedHeaders;
-        out.push_back(LogOutput(kLevelWarning, "Echogram header \"" + std::string(line) + "\" refused: " +
-                                                   std::string(why) + "."));
+        out.push_back(LogOutput(kLevelWarning, "Echogram header \"" + Quoted(line, nmeafield::kSentenceMost) +
+                                                   "\" refused: " + std::string(why) + "."));
     };
     double value = 0.0;
     if (StartsWith(line, "#Altitude")) {
