@@ -611,9 +611,19 @@ TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             for (std::size_t i = 0; preview.size() == text.rows.size() && i < text.rows.size(); ++i) {
                 const bvtest::STabRow& r = text.rows[i];
                 const QString missing = QLatin1String(r.missing ? r.missing : "");
-                const QStringList want{QString::number(r.x), missing == QLatin1String("latitude") ? QString() : QString::number(r.y),
-                                       missing == QLatin1String("depth") ? QString() : QString::number(r.z)};
-                EXPECT_EQ(preview[i].join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
+                // Each field as the text writes it ("12.30"): the number it reads as, or empty.
+                const auto shown = [](const QString& field) {
+                    bool number = false;
+                    const double value = field.toDouble(&number);
+                    return field.isEmpty() ? QString() : number ? QString::number(value, 'g', 12) : field;
+                };
+                QStringList got;
+                for (const QString& field : preview[i])
+                    got << shown(field);
+                const QStringList want{QString::number(r.x, 'g', 12),
+                                       missing == QLatin1String("latitude") ? QString() : QString::number(r.y, 'g', 12),
+                                       missing == QLatin1String("depth") ? QString() : QString::number(r.z, 'g', 12)};
+                EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
             }
             errors.clear();
             int noPlace = 0;
