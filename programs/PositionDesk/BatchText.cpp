@@ -152,11 +152,8 @@ void SplitFields(std::string_view line, std::string_view delimiters, std::vector
     });
 }
 
-QString DetectSeparator(std::string_view line)
+bool SplitsIntoCoordinates(std::string_view line, char separator)
 {
-    // The rule of every text reader (foundation/FieldSeparator.h): the first candidate that
-    // splits the line into fields that read. Before the fields are chosen, a line reads when two
-    // of its fields are coordinates: plain numbers or angle texts in one of the formats.
     const auto coordinate = [](std::string_view field) {
         double value = 0.0;
         if (ParseNumber(field, value))
@@ -169,17 +166,23 @@ QString DetectSeparator(std::string_view line)
         }
         return false;
     };
+    std::vector<std::string_view> fields;
+    SplitFields(line, std::string_view(&separator, 1), fields);
+    int read = 0;
+    for (std::string_view field : fields)
+        if (coordinate(field) && ++read == 2)
+            return true;
+    return false;
+}
+
+QString DetectSeparator(std::string_view line)
+{
+    // The rule of every text reader (foundation/FieldSeparator.h): the first candidate that
+    // splits the line into fields that read. Before the fields are chosen, a line reads when two
+    // of its fields are coordinates: plain numbers or angle texts in one of the formats.
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    const char16_t found = fieldseparator::FirstThatReads(text, [&](char16_t candidate) {
-        const char c = static_cast<char>(candidate);
-        std::vector<std::string_view> fields;
-        SplitFields(line, std::string_view(&c, 1), fields);
-        int read = 0;
-        for (std::string_view field : fields)
-            if (coordinate(field) && ++read == 2)
-                return true;
-        return false;
-    });
+    const char16_t found = fieldseparator::FirstThatReads(
+        text, [&](char16_t candidate) { return SplitsIntoCoordinates(line, static_cast<char>(candidate)); });
     return found != 0 ? QString(QChar(found)) : QString();
 }
 

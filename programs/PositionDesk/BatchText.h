@@ -22,11 +22,15 @@ bool ParseNumber(std::string_view text, double& value);
 // as none. A line of nothing but blanks has no field.
 void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
 
+// Whether the line split at separator has two fields that read as coordinates (a plain number or
+// a latitude or longitude text in one of the five formats).
+bool SplitsIntoCoordinates(std::string_view line, char separator);
+
 // The separator "Autodetect" finds in a line: the first of TAB, ";", ",", "|" and a blank (a
-// space or a TAB) that stands in the line and splits it into fields two of which read as
-// coordinates (a plain number or a latitude or longitude text in one of the five formats). Empty
-// when none does (column names, a blank line). A TAB found also reads the lines whose TABs align
-// columns at their blanks (textconversion's run).
+// space or a TAB) that stands in the line and splits it into coordinates (SplitsIntoCoordinates).
+// Empty when none does (column names, a blank line). Where a TAB stands in a file's first lines,
+// those lines decide whether a TAB or a blank found splits it at TAB or at blanks
+// (textconversion::ReadFieldNames).
 QString DetectSeparator(std::string_view line);
 
 // The text of a separator choice 1-5; empty for 0 and unknown choices.

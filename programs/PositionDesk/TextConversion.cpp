@@ -54,33 +54,19 @@ QString FieldText(const std::vector<std::string_view>& fields, int column)
     return QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
 }
 
-// The fields of the data lines as a run reads them: split at the separator, and read in the
-// chosen columns. With a TAB that Autodetect found, a line whose TAB split does not read is split
-// at its blanks when its TABs align columns (fieldseparator::CTabColumns).
+// The fields of the data lines as a run reads them: split as the field page lists them, and read
+// in the chosen columns.
 class CDataFields {
 public:
-    explicit CDataFields(const SWzdSettings& settings)
-        : m_settings(settings),
-          m_separator(settings.GetSeparator().toLatin1()),
-          m_tabFound(settings.separatorChoice == 0 && m_separator == "\t")
-    {
-    }
+    explicit CDataFields(const SWzdSettings& settings) : m_settings(settings), m_split(settings.GetSplit().toLatin1()) {}
 
     // The line's fields; true when they read as a point (x, y and a height when its field is not
-    // empty). Fields not read are those of the separator.
+    // empty).
     bool Read(std::string_view line, std::vector<std::string_view>& fields, double& x, double& y, double& h,
-              bool& hasHeight)
+              bool& hasHeight) const
     {
-        const auto reads = [&](char16_t separator) {
-            const char c = static_cast<char>(separator);
-            batchtext::SplitFields(line, std::string_view(&c, 1), fields);
-            return Parse(fields, x, y, h, hasHeight);
-        };
-        if (m_tabFound && fieldseparator::ReadAtTab(m_tabColumns, line, reads) != 0)
-            return true;
-        batchtext::SplitFields(line, std::string_view(m_separator.constData(), static_cast<std::size_t>(m_separator.size())),
-                               fields);
-        return !m_tabFound && Parse(fields, x, y, h, hasHeight);
+        batchtext::SplitFields(line, std::string_view(m_split.constData(), static_cast<std::size_t>(m_split.size())), fields);
+        return Parse(fields, x, y, h, hasHeight);
     }
 
 private:
@@ -109,9 +95,7 @@ private:
     }
 
     const SWzdSettings& m_settings;
-    const QByteArray m_separator;
-    const bool m_tabFound;
-    fieldseparator::CTabColumns m_tabColumns;
+    const QByteArray m_split;
 };
 
 void AppendNumber(std::string& out, const char* format, double value)
@@ -130,35 +114,45 @@ bool ReadFieldNames(SWzdSettings& settings, QStringList& names)
     CLineReader reader(settings.sourcePath);
     if (!reader.IsOpen())
         return false;
+    // The first lines, names lines included: Autodetect decides on them.
+    std::vector<std::string_view> ahead;
     std::string_view line, end;
-    if (!reader.Next(line, end))
+    while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead && reader.Next(line, end))
+        ahead.push_back(line);
+    if (ahead.empty())
         return false;
-    const std::string first(line);
     QString separator;
+    bool atBlanks = false;
     if (settings.separatorChoice == 0) {
         // The first line that reads as coordinates decides (column names and blank lines above
         // it do not); when none of the first lines does, the first candidate the second holds.
-        constexpr int kDecidingLines = 100;
-        separator = batchtext::DetectSeparator(first);
-        std::string second;
-        for (int n = 1; separator.isEmpty() && n < kDecidingLines && reader.Next(line, end); ++n) {
-            if (n == 1)
-                second = std::string(line);
-            separator = batchtext::DetectSeparator(line);
-        }
+        for (std::size_t n = 0; separator.isEmpty() && n < ahead.size(); ++n)
+            separator = batchtext::DetectSeparator(ahead[n]);
         if (separator.isEmpty()) {
-            const char16_t likely = fieldseparator::FirstInLine(QString::fromUtf8(second.data(), static_cast<qsizetype>(second.size())));
+            const std::string_view second = ahead.size() > 1 ? ahead[1] : std::string_view();
+            const char16_t likely =
+                fieldseparator::FirstInLine(QString::fromUtf8(second.data(), static_cast<qsizetype>(second.size())));
             if (likely == 0)
                 return false;
             separator = QString(QChar(likely));
         }
+        // Where a TAB stands in them, the same lines tell whether its TABs split the text (a TSV)
+        // or align its columns (split at its blanks), for every line; a TAB found is still the
+        // one written between the fields.
+        const char16_t tabSplit = fieldseparator::TabOrBlanks(
+            ahead, [](std::string_view text, char16_t c) { return batchtext::SplitsIntoCoordinates(text, static_cast<char>(c)); });
+        const char16_t kept = fieldseparator::Kept(separator.at(0).unicode(), tabSplit);
+        atBlanks = kept == u' ' && separator == QLatin1String("\t");
+        if (!atBlanks)
+            separator = QString(QChar(kept));
     } else {
         separator = batchtext::SeparatorOfChoice(settings.separatorChoice);
     }
     settings.detectedSeparator = separator;
-    const QByteArray delimiters = separator.toLatin1();
+    settings.detectedAtBlanks = atBlanks;
+    const QByteArray split = settings.GetSplit().toLatin1();
     std::vector<std::string_view> fields;
-    batchtext::SplitFields(first, std::string_view(delimiters.constData(), delimiters.size()), fields);
+    batchtext::SplitFields(ahead.front(), std::string_view(split.constData(), static_cast<std::size_t>(split.size())), fields);
     for (std::string_view f : fields)
         names << QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
     return true;
@@ -173,7 +167,7 @@ std::vector<QStringList> ReadPreview(const SWzdSettings& settings, int limit)
     std::string_view line, end;
     if (settings.headers && !reader.Next(line, end))
         return rows;
-    CDataFields data(settings);
+    const CDataFields data(settings);
     std::vector<std::string_view> fields;
     while (static_cast<int>(rows.size()) < limit && reader.Next(line, end)) {
         double x = 0.0, y = 0.0, h = 0.0;
@@ -227,15 +221,16 @@ EBatchEnd Run(const SBatchRun& run)
         out.append(line);
         out.append(end);
     }
-    const QByteArray delimiters = s.GetSeparator().toLatin1();
+    const QByteArray delimiters = s.GetSplit().toLatin1();
     const std::string_view delims(delimiters.constData(), static_cast<std::size_t>(delimiters.size()));
-    const char joiner = delimiters.isEmpty() ? ',' : delimiters.at(0);
+    const QByteArray separator = s.GetSeparator().toLatin1();
+    const char joiner = separator.isEmpty() ? ',' : separator.at(0);
     const char* xyFormat = s.destinationGrid != 0 ? "%3.3f" : "%3.8f";
     std::vector<std::string_view> fields;
     int last = -1;
     long long lineNumber = s.headers ? 1 : 0;
-    // A line read at its blanks is written with one separator between its fields.
-    CDataFields data(s);
+    // A line split at its blanks is written with one separator between its fields.
+    const CDataFields data(s);
 
     auto fail = [&](const QString& text) {
         run.error(text);

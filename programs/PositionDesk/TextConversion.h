@@ -16,12 +16,14 @@ namespace textconversion {
 // the line; blank lines pass through.
 EBatchEnd Run(const SBatchRun& run);
 
-// The first fields of the source for the layout page: the separator (detected from the second
-// line for choice 0, stored into the settings) and the fields of the first line. False when the
-// file cannot be read or has no separator.
+// The first fields of the source for the layout page: the separator (for choice 0 detected on the
+// first lines and stored into the settings, with whether TABs found align the columns, the lines
+// then split at their blanks) and the fields of the first line as every line is split. False when
+// the file cannot be read or has no separator.
 bool ReadFieldNames(SWzdSettings& settings, QStringList& names);
 
-// Up to 'limit' rows for the preview: the raw X, Y and (when set) altitude fields.
+// Up to 'limit' rows for the preview: the raw X, Y and (when set) altitude fields, split as the
+// field page lists them.
 std::vector<QStringList> ReadPreview(const SWzdSettings& settings, int limit = 26);
 
 } // namespace textconversion

@@ -6,6 +6,11 @@ QString SWzdSettings::GetSeparator() const
     return separatorChoice == 0 ? detectedSeparator : batchtext::SeparatorOfChoice(separatorChoice);
 }
 
+QString SWzdSettings::GetSplit() const
+{
+    return separatorChoice == 0 && detectedAtBlanks ? QStringLiteral(" ") : GetSeparator();
+}
+
 double SWzdSettings::ParseCoordinate(const QString& text, bool* ok) const
 {
     const QByteArray bytes = text.toLatin1();

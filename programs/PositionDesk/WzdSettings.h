@@ -28,6 +28,9 @@ struct SWzdSettings {
     QString destinationPath;
     QString connection;
     QString detectedSeparator;
+    // Autodetect found TABs that align the columns: the lines are split at their blanks (and
+    // written with a TAB between their fields).
+    bool detectedAtBlanks = false;
     QString table;
     std::int32_t xColumn = 1;
     std::int32_t yColumn = 2;
@@ -35,8 +38,11 @@ struct SWzdSettings {
     QString sourceField1, sourceField2;
     QString destinationField1, destinationField2;
 
-    // Choice 0 gives the detected separator, 1-5 their character.
+    // Choice 0 gives the detected separator, 1-5 their character: the one written between fields.
     QString GetSeparator() const;
+    // The separator the lines are split at: a blank where Autodetect found TABs that align the
+    // columns, else GetSeparator().
+    QString GetSplit() const;
     // Signed decimal degrees of a latitude or longitude text in the settings' format.
     double ParseCoordinate(const QString& text, bool* ok = nullptr) const;
 };

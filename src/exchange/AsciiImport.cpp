@@ -29,6 +29,15 @@ void AsciiImportLog(int level, const QString& text, const char* category = "Proc
     WriteLogText(GetTimeSeconds(), level, QString::fromLatin1(category), text);
 }
 
+// A line without its line end.
+QStringView AsciiImportBody(const std::u16string& line)
+{
+    QStringView text(line.data(), static_cast<qsizetype>(line.size()));
+    while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -93,12 +102,6 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     };
 
     std::vector<char16_t> buffer(CAsciiLineParser::kLineBuffer);
-    const auto readLine = [&](QString& line) {
-        if (!file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer))
-            return false;
-        line = QString::fromUtf16(buffer.data());
-        return true;
-    };
     // The rest of a line longer than the buffer is passed over; false at the end of the text.
     const auto passOverRest = [&file] {
         if (file.GetPosition() >= file.GetLength())
@@ -107,11 +110,52 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         file.ReadLine(&rest, 1);
         return true;
     };
+    // The next line of the file: a whole one (text, length), one longer than the buffer (passed
+    // over), or the end of the text.
+    enum { LINE_WHOLE, LINE_OVERLONG, LINE_END };
+    const auto readLine = [&](const char16_t*& text, qsizetype& length) {
+        if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
+            text = buffer.data();
+            length = static_cast<qsizetype>(std::char_traits<char16_t>::length(buffer.data()));
+            return LINE_WHOLE;
+        }
+        return passOverRest() ? LINE_OVERLONG : LINE_END;
+    };
+    // "Auto" reads the first lines ahead (the header lines included) to decide how TABs split the
+    // text; they are then read in turn as any other.
+    struct SAheadLine {
+        std::u16string text;
+        bool whole = true;
+    };
+    std::vector<SAheadLine> ahead;
+    if (separator == ASCII_SEPARATOR_AUTO) {
+        const char16_t* text = nullptr;
+        qsizetype length = 0;
+        while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead) {
+            const auto got = readLine(text, length);
+            if (got == LINE_END)
+                break;
+            ahead.push_back({got == LINE_WHOLE ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string(),
+                             got == LINE_WHOLE});
+        }
+    }
+    std::size_t replayed = 0;
+    const auto nextLine = [&](const char16_t*& text, qsizetype& length) {
+        if (replayed < ahead.size()) {
+            const SAheadLine& line = ahead[replayed++];
+            text = line.text.data();
+            length = static_cast<qsizetype>(line.text.size());
+            return line.whole ? LINE_WHOLE : LINE_OVERLONG;
+        }
+        return readLine(text, length);
+    };
     const auto overlong = [] { return QStringLiteral("longer than %1 characters").arg(CAsciiLineParser::kLineBuffer - 1); };
-    QString line;
-    for (int i = 0; i < std::abs(headerLines); ++i)
-        if (!readLine(line) && !passOverRest())
+    for (int i = 0; i < std::abs(headerLines); ++i) {
+        const char16_t* text = nullptr;
+        qsizetype length = 0;
+        if (nextLine(text, length) == LINE_END)
             break;
+    }
 
     if (separator < ASCII_SEPARATOR_AUTO || separator > ASCII_SEPARATOR_SEMICOLON) {
         refusals.fileFault = QStringLiteral("no field separator is chosen");
@@ -145,21 +189,33 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     const CUnitConversion depth =
         units && depthUnit != mapUnit ? units->Resolve(depthUnit, mapUnit) : CUnitConversion();
     int shownPercent = -1;
-    // Auto decides the separator on the first line that gives a point.
-    const bool automatic = parser.separator == 0;
-    fieldseparator::CTabColumns tabColumns;
+    // Auto decides the separator on the first line that gives a point; TAB or blanks on the lines
+    // ahead, for every line of the file.
+    char16_t tabSplit = 0;
+    if (parser.separator == 0) {
+        std::vector<QStringView> lines;
+        for (const SAheadLine& line : ahead)
+            if (line.whole)
+                lines.push_back(AsciiImportBody(line.text));
+        CAsciiLineParser trial = parser;
+        tabSplit = fieldseparator::TabOrBlanks(lines, [&](QStringView line, char16_t candidate) {
+            trial.separator = static_cast<char>(candidate);
+            CShapeVertex point;
+            return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
+                   ASCII_LINE_POINT;
+        });
+    }
     try {
         while (true) {
-            const char16_t* text = buffer.data();
+            const char16_t* text = nullptr;
             qsizetype length = 0;
-            if (file.ReadLine(buffer.data(), CAsciiLineParser::kLineBuffer)) {
-                length = static_cast<qsizetype>(std::char_traits<char16_t>::length(buffer.data()));
-            } else if (passOverRest()) {
+            const int got = nextLine(text, length);
+            if (got == LINE_END)
+                break;
+            if (got == LINE_OVERLONG) {
                 // A line longer than the buffer is counted; the lines after it are still read.
                 refusals.Refuse(overlong());
                 continue;
-            } else {
-                break;
             }
             CShapeVertex point;
             int result = ASCII_LINE_BLANK;
@@ -171,27 +227,17 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                 // most likely means gives.
                 const QStringView view(text, length);
                 if (const char found = parser.SeparatorThatReads(view); found != 0) {
-                    parser.separator = static_cast<char>(
-                        fieldseparator::Decided(tabColumns, view, static_cast<unsigned char>(found)));
+                    parser.separator =
+                        static_cast<char>(fieldseparator::Kept(static_cast<unsigned char>(found), tabSplit));
                 } else if (const char16_t likely = fieldseparator::FirstInLine(view); likely != 0) {
                     CAsciiLineParser trial = parser;
-                    trial.separator = static_cast<char>(likely);
+                    trial.separator = static_cast<char>(fieldseparator::Kept(likely, tabSplit));
                     result = trial.ReadLine(text, length, point);
                 } else {
                     noSeparator = !view.trimmed().isEmpty();
                 }
             }
-            if (automatic && parser.separator == '\t') {
-                // A TAB that Auto found: a line whose TABs align columns is read at its blanks.
-                CAsciiLineParser trial = parser;
-                const auto reads = [&](char16_t candidate) {
-                    trial.separator = static_cast<char>(candidate);
-                    return trial.ReadLine(text, length, point) == ASCII_LINE_POINT;
-                };
-                result = fieldseparator::ReadAtTab(tabColumns, QStringView(text, length), reads) != 0
-                             ? ASCII_LINE_POINT
-                             : parser.ReadLine(text, length, point);
-            } else if (parser.separator != 0) {
+            if (parser.separator != 0) {
                 result = parser.ReadLine(text, length, point);
             }
             if (result == ASCII_LINE_POINT) {

@@ -194,10 +194,28 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
     m_refusals = SReadRefusals();
     m_refusals.records = QStringLiteral("lines");
     qsizetype nextReport = 1 << 16;
-    // Auto decides the separator on the first line that gives a point; a TAB so found reads the
-    // lines whose TABs align columns at their blanks.
-    const bool automatic = m_separator == QLatin1Char('?');
-    fieldseparator::CTabColumns tabColumns;
+    // Auto decides the separator on the first line that gives a point; TAB or blanks on the lines
+    // ahead (those skipped included), for every line of the text.
+    char16_t tabSplit = 0;
+    if (m_separator == QLatin1Char('?')) {
+        std::vector<QStringView> ahead;
+        for (qsizetype from = 0; from < size && static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead;) {
+            qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+            if (lf < 0)
+                lf = size;
+            QStringView line = QStringView(text).mid(from, lf - from);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.size() <= kAsciiLineMax)
+                ahead.push_back(line);
+            from = lf + 1;
+        }
+        Point point;
+        QString why;
+        tabSplit = fieldseparator::TabOrBlanks(ahead, [&](QStringView line, char16_t separator) {
+            return ReadLine(line.toString(), QChar(separator), point, why);
+        });
+    }
     while (at < size) {
         qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
         if (lf < 0)
@@ -231,17 +249,13 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
             // is refused for the reason the separator it most likely means gives.
             const char16_t found = fieldseparator::FirstThatReads(line, reads);
             if (found != 0) {
-                m_separator = QChar(fieldseparator::Decided(tabColumns, line, found));
-                read = true;
+                m_separator = QChar(fieldseparator::Kept(found, tabSplit));
+                read = ReadLine(line, m_separator, point, why);
             } else if (const char16_t likely = fieldseparator::FirstInLine(line); likely != 0) {
-                ReadLine(line, QChar(likely), point, why);
+                ReadLine(line, QChar(fieldseparator::Kept(likely, tabSplit)), point, why);
             } else if (!line.trimmed().isEmpty()) {
                 why = QStringLiteral("without a field separator (TAB, \";\", \",\", \"|\" or a blank)");
             }
-        } else if (automatic && m_separator == QLatin1Char('\t')) {
-            read = fieldseparator::ReadAtTab(tabColumns, line, reads) != 0;
-            if (!read)
-                ReadLine(line, m_separator, point, why);
         } else {
             read = ReadLine(line, m_separator, point, why);
         }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <vector>
 
 namespace fieldseparator {
 
@@ -124,62 +125,60 @@ int CountFields(const Line& line, char16_t separator)
     return filled;
 }
 
-// The columns of a text "Auto" reads at TAB. Every TAB ends a field, so a spreadsheet's empty
-// cell keeps its column; but TABs also align columns (a run of them, one before the first field),
-// as blanks do. A line the TAB split does not read is read at its blanks when its TABs align
-// columns: until a line has read at TAB, any line; after, a line that has as many fields at its
-// blanks as that line had, and another number at TAB, counted both with and without empty cells
-// at its end. A TSV's line with an empty cell has the TSV's number of TAB cells (a spreadsheet
-// writes every row with its columns, an empty last one too) or fewer blank fields, and is refused
-// for the reason its TAB split gives: a value is never taken from the cell beside the one chosen.
-class CTabColumns {
-public:
-    template <class Line>
-    void ReadAtTab(const Line& line)
-    {
-        if (m_tabFields < 0) {
-            m_tabFields = CountFields(line, u'\t');
-            m_tabCells = CountCells(line, u'\t');
-            m_blankFields = CountFields(line, u' ');
-        }
-    }
-    template <class Line>
-    bool Aligned(const Line& line) const
-    {
-        return m_tabFields < 0 || (CountFields(line, u' ') == m_blankFields && CountFields(line, u'\t') != m_tabFields &&
-                                   CountCells(line, u'\t') != m_tabCells);
-    }
+// The lines of a text on which "Auto" decides how its TABs split it: its first lines (the whole of
+// a shorter text), names lines included.
+inline constexpr int kLinesAhead = 100;
 
-private:
-    int m_tabFields = -1;
-    int m_tabCells = -1;
-    int m_blankFields = -1;
-};
-
-// The separator "Auto" keeps for a text after found read the line that decided it: a TAB for a
-// line that read at TAB or at blanks between which a TAB stands (its TABs align columns), whose
-// lines are then read with ReadAtTab; else found.
-template <class Line>
-char16_t Decided(CTabColumns& columns, const Line& line, char16_t found)
+// How "Auto" splits every line of a text in which a TAB stands: at TAB or at blanks, decided once
+// from the lines ahead (Line is a QStringView or a std::string_view), never line by line. Every TAB
+// ends a field, so a spreadsheet's empty cell keeps its column; but TABs also align columns (runs
+// of them, one before the first field), as blanks do. The lines that hold a TAB tell which by their
+// shape: a TSV has the same number of TAB cells on each (counted with empty cells at the end, or up
+// to the last cell that is not blank) and is split at TAB, an empty cell keeping its column; counts
+// that differ both ways are text aligned with TABs, split at blanks. Where a column is empty on
+// every line ahead, text aligned with runs of TABs of equal width has the shape of a TSV too: the
+// lines' reading then tells, as it does for any shape. reads(line, separator) is true when the line
+// split at separator reads (gives the fields the reader takes); the split the shape gives is kept
+// unless it reads on no line ahead while the other reads on one (TABs mixed with blanks, fields
+// that hold blanks, a names line alone holding TABs). So a value is never taken from beside a cell
+// that the TAB split reads. 0 when no line ahead holds a TAB.
+template <class Line, class Reads>
+char16_t TabOrBlanks(const std::vector<Line>& ahead, Reads&& reads)
 {
-    if (found == u'\t')
-        columns.ReadAtTab(line);
-    return found == u' ' && Stands(line, u'\t') ? u'\t' : found;
+    int cells = -1, fields = -1;
+    bool sameCells = true, sameFields = true, tab = false;
+    for (const Line& line : ahead) {
+        if (!Stands(line, u'\t') || CountFields(line, u' ') == 0)
+            continue;
+        const int c = CountCells(line, u'\t');
+        const int f = CountFields(line, u'\t');
+        if (tab) {
+            sameCells = sameCells && c == cells;
+            sameFields = sameFields && f == fields;
+        }
+        tab = true;
+        cells = c;
+        fields = f;
+    }
+    if (!tab)
+        return 0;
+    const char16_t shaped = sameCells || sameFields ? u'\t' : u' ';
+    const char16_t other = shaped == u'\t' ? u' ' : u'\t';
+    const auto readsOne = [&](char16_t separator) {
+        for (const Line& line : ahead)
+            if (reads(line, separator))
+                return true;
+        return false;
+    };
+    return !readsOne(shaped) && readsOne(other) ? other : shaped;
 }
 
-// A line of a text "Auto" reads at TAB: reads(separator) is true when the line split at separator
-// gives a point. The separator that gave it (a TAB, or a blank for a line whose TABs align
-// columns), or 0: the line is then refused for the reason its TAB split gives.
-template <class Line, class Reads>
-char16_t ReadAtTab(CTabColumns& columns, const Line& line, Reads&& reads)
+// The separator "Auto" keeps for a text: found, the one the first line that reads was split at
+// (FirstThatReads), unless it is a TAB or a blank and a TAB stands in the lines ahead; then the
+// split TabOrBlanks gave (tabSplit).
+inline char16_t Kept(char16_t found, char16_t tabSplit)
 {
-    if (reads(u'\t')) {
-        columns.ReadAtTab(line);
-        return u'\t';
-    }
-    if (columns.Aligned(line) && reads(u' '))
-        return u' ';
-    return 0;
+    return tabSplit != 0 && (found == u'\t' || found == u' ') ? tabSplit : found;
 }
 
 } // namespace fieldseparator

@@ -171,24 +171,15 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     while (end > begin && (end[-1] == '\r' || end[-1] == '\n'))
         --end;
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-    if (delimiter == '\t' && tabFound) {
-        QString why;
-        if (fieldseparator::ReadAtTab(m_tabColumns, line, [&](char16_t c) {
-                return ReadFields(begin, end, static_cast<char>(c), point, why);
-            }) != 0)
-            return true;
-        return ReadFields(begin, end, delimiter, point, refusal);
-    }
     if (delimiter != 0)
         return ReadFields(begin, end, delimiter, point, refusal);
     // Decided on this line alone: the first delimiter it holds that splits it into a point (a
-    // blank wherever a space or a TAB stands).
+    // blank wherever a space or a TAB stands), which is what fieldseparator::TabOrBlanks gives
+    // for this one line ahead.
     for (char c : kDelimiters) {
         QString why;
         if (fieldseparator::Stands(line, static_cast<unsigned char>(c)) && ReadFields(begin, end, c, point, why)) {
-            m_tabColumns = fieldseparator::CTabColumns();
-            delimiter = static_cast<char>(fieldseparator::Decided(m_tabColumns, line, static_cast<unsigned char>(c)));
-            tabFound = delimiter == '\t';
+            delimiter = c;
             return true;
         }
     }
@@ -284,24 +275,33 @@ private:
 
 bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
 {
+    CShapeVertex point;
+    QString why;
+    // TAB or blanks, for every line, decided on the lines ahead.
+    std::vector<std::string_view> ahead;
+    {
+        CLines lines(begin, end);
+        const char* line = nullptr;
+        const char* lineEnd = nullptr;
+        while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead && lines.Next(line, lineEnd) == CLines::LINE) {
+            while (lineEnd > line && lineEnd[-1] == '\r')
+                --lineEnd;
+            ahead.emplace_back(line, static_cast<std::size_t>(lineEnd - line));
+        }
+    }
+    const char16_t tabSplit = fieldseparator::TabOrBlanks(ahead, [&](std::string_view line, char16_t c) {
+        return ReadFields(line.data(), line.data() + line.size(), static_cast<char>(c), point, why);
+    });
+    // The split of a delimiter: a TAB and a blank both that one where a TAB stands ahead.
+    const auto split = [&](int k) {
+        return static_cast<char>(fieldseparator::Kept(static_cast<unsigned char>(kDelimiters[k]), tabSplit));
+    };
     int points[kDelimiterCount] = {};
     bool held[kDelimiterCount] = {};
     int deciding = 0;
     CLines lines(begin, end);
     const char* line = nullptr;
     const char* lineEnd = nullptr;
-    CShapeVertex point;
-    QString why;
-    // A TAB is tried as it will read: a line whose TABs align columns at its blanks. The blank
-    // counts where a space stands; a line of TABs alone is the TAB's, so that a TSV's line with an
-    // empty cell, read at blanks, does not outvote the TSV.
-    fieldseparator::CTabColumns tabColumns;
-    const auto readsAt = [&](char c) {
-        if (c != '\t')
-            return ReadFields(line, lineEnd, c, point, why);
-        return fieldseparator::ReadAtTab(tabColumns, std::string_view(line, static_cast<std::size_t>(lineEnd - line)),
-                                         [&](char16_t d) { return ReadFields(line, lineEnd, static_cast<char>(d), point, why); }) != 0;
-    };
     while (deciding < kDecidingLines && lines.Next(line, lineEnd) == CLines::LINE) {
         while (lineEnd > line && lineEnd[-1] == '\r')
             --lineEnd;
@@ -310,7 +310,7 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
             if (!Holds(line, lineEnd, kDelimiters[k]))
                 continue;
             held[k] = true;
-            if (readsAt(kDelimiters[k])) {
+            if (ReadFields(line, lineEnd, split(k), point, why)) {
                 ++points[k];
                 any = true;
             }
@@ -324,19 +324,16 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
     for (int k = 0; k < kDelimiterCount; ++k)
         if (points[k] > 0 && (best < 0 || points[k] > points[best]))
             best = k;
-    m_tabColumns = fieldseparator::CTabColumns();
     if (best >= 0) {
-        delimiter = kDelimiters[best];
-        tabFound = delimiter == '\t';
+        delimiter = split(best);
         return true;
     }
     delimiter = ' ';
     for (int k = 0; k < kDelimiterCount; ++k)
         if (held[k]) {
-            delimiter = kDelimiters[k];
+            delimiter = split(k);
             break;
         }
-    tabFound = delimiter == '\t';
     return false;
 }
 

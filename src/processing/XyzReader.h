@@ -31,9 +31,6 @@ public:
     // The field delimiter: the one ReadFile decided on for the file it read last; for ParseLine,
     // 0 decides it on the first line that gives a point.
     char delimiter = 0;
-    // The delimiter TAB was found, not given: a line the TAB split does not read is read at its
-    // blanks when its TABs align columns (fieldseparator::CTabColumns).
-    bool tabFound = false;
 
     // The decimal separator of a locale name such as "en-US" or "de_DE"; false when the name is no
     // locale this system knows.
@@ -50,17 +47,16 @@ public:
     // field missing, empty or not read whole as a number of the locale (geographic: the whole
     // field through the one reader of angle texts, ReadAngleText, in the coordinate format), or
     // a tide field that is there but no number. Runs of blanks count as one delimiter; any other
-    // delimiter (a TAB included) ends a field each time. A TAB found (tabFound) also reads a line
-    // whose TABs align columns at its blanks; a blank found in a line that holds a TAB is such a
-    // TAB.
+    // delimiter (a TAB included) ends a field each time.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
     // Reads every line of a file through the one reader of text files (CFileAscii: a byte-order
     // mark, UTF-16 and Windows-1252 are decoded); the last line needs no line feed. The delimiter
     // is decided on the file first: of those its lines hold, the one that gives the most points
     // over its first 100 lines with a point, the earlier in the order tab, ";", ",", "|", blank
-    // of equals (the TAB reading the lines whose TABs align columns at their blanks). Lines without a digit above the first point (column names) pass silently; every
-    // other line that gives no point is refused, and in a file where no delimiter gives a point
+    // of equals; where a TAB stands in the first lines, a TAB and a blank both split every line
+    // as those lines decide (fieldseparator::TabOrBlanks). Lines without a digit above the first
+    // point (column names) pass silently; every other line that gives no point is refused, and in a file where no delimiter gives a point
     // every line is refused with its reason as split at the first delimiter it holds. A line
     // longer than kMaxLine ends the reading and is counted as refused. progress receives 0..100
     // by text read and returns false to stop. 0 on success, -1 when the file cannot be read (the
@@ -84,5 +80,4 @@ private:
     QString FieldName(bool isX) const;
     static QString DecodeField(std::string_view field);
 
-    fieldseparator::CTabColumns m_tabColumns;
 };

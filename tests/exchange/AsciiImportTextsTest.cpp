@@ -371,9 +371,10 @@ TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
 }
 
 // Texts whose columns TABs separate or align (support/PointTexts.h), soundings with the ID
-// columns skipped, longitude first: with "Auto" TABs that align columns read as blanks do, every
-// line's point; a TSV's empty cell keeps its column, a line whose depth or latitude cell is empty is
-// refused as one without it, never read from the cell beside it. A TSV reads alike with TAB chosen.
+// columns skipped, longitude first: with "Auto" a text whose TABs align columns is split at its
+// blanks, every line's point; a TSV is split at TAB, its empty cell keeps its column, a line whose
+// depth or latitude cell is empty is refused as one without it, never read from the cell beside it,
+// whichever line it is (names lines skipped as set). A TSV reads alike with TAB chosen.
 TEST(AsciiImportTexts, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
     STextsGeo geo;
@@ -386,17 +387,19 @@ TEST(AsciiImportTexts, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, true);
             run.order = ASCII_ORDER_LON_LAT;
             run.skipFields = text.idColumns;
+            run.headerLines = text.names;
             EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
             QString missing;
-            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+            int count = 0;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
             QString refused;
             if (missing == QLatin1String("depth"))
-                refused = QStringLiteral("1 lines refused: 1 with a depth that is no number");
+                refused = QStringLiteral("%1 lines refused: %1 with a depth that is no number").arg(count);
             else if (!missing.isEmpty())
-                refused = QStringLiteral("1 lines refused: 1 with a coordinate that is no number in the chosen format");
+                refused = QStringLiteral("%1 lines refused: %1 with a coordinate that is no number in the chosen format").arg(count);
             std::printf("[ tabs     ] ASCII data %-44s %c %zu of %zu points\n", text.what,
                         separator == ASCII_SEPARATOR_AUTO ? '?' : 'T', run.points.size(), want.size());
-            EXPECT_EQ(run.separatorUsed, '\t');
+            EXPECT_EQ(run.separatorUsed, separator == ASCII_SEPARATOR_AUTO ? bvtest::TabSplit(text) : '\t');
             EXPECT_EQ(run.refusals.Summary().toStdString(), refused.toStdString());
             EXPECT_EQ(run.points.size(), want.size());
             for (std::size_t i = 0; run.points.size() == want.size() && i < want.size(); ++i) {

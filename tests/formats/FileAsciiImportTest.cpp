@@ -355,6 +355,67 @@ TEST(FileAsciiImport, UnicsvEmptyCellsKeepTheirColumns)
     }
 }
 
+// The same tracks as a spreadsheet writes them as TSV, cut to the columns latitude, longitude,
+// altitude, speed and course (the altitude the depth), with the names line skipped and without it:
+// Auto reads them as TAB chosen does, every fix with its altitude and every fix without one
+// (the first ones of three tracks) refused as one without a depth, never read from the speed.
+TEST(FileAsciiImport, UnicsvMadeTsvReadsWithAutoAsWithTab)
+{
+    const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
+    BV_REQUIRE_SHARED_DATA(folder);
+    const std::vector<bvtest::SUnicsvText> texts = bvtest::UnicsvTexts(folder);
+    ASSERT_EQ(texts.size(), 4u);
+    const QString temp = bvtest::NewTempFolder(QStringLiteral("unicsvtsv"));
+    for (const bvtest::SUnicsvText& text : texts) {
+        std::vector<bvtest::STrackPoint> want;
+        for (const bvtest::STrackPoint& r : text.rows)
+            if (r.hasHeight)
+                want.push_back(r);
+        const int empty = static_cast<int>(text.rows.size() - want.size());
+        QList<QByteArray> lines = text.bytes.split('\n');
+        for (QByteArray& line : lines) {
+            const QList<QByteArray> cells = line.split(',');
+            if (cells.size() >= 7)
+                line = cells[1] + '\t' + cells[2] + '\t' + cells[4] + '\t' + cells[5] + '\t' + cells[6];
+        }
+        for (const int names : {1, 0}) {
+            const QString path = temp + QStringLiteral("/%1-%2.txt").arg(text.name).arg(names);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_GT(file.write(lines.mid(names == 1 ? 0 : 1).join('\n')), 0);
+            file.close();
+            for (const char separator : {'?', '\t'}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 names line, separator %3")
+                                 .arg(text.name)
+                                 .arg(names)
+                                 .arg(separator == '?' ? QStringLiteral("Auto") : QStringLiteral("TAB"))
+                                 .toStdString());
+                CFileAsciiImport reader;
+                reader.settings.separator = static_cast<std::uint8_t>(separator);
+                reader.settings.linesToSkip = static_cast<std::uint8_t>(names);
+                reader.settings.xColumn = 2;
+                reader.settings.yColumn = 1;
+                reader.settings.zColumn = 3;
+                EXPECT_TRUE(reader.Load(path));
+                std::printf("[ unicsv   ] raw data TSV %-24s %d %c %3zu of %3zu points, %d without an altitude\n",
+                            qPrintable(text.name), names, separator == '?' ? '?' : 'T', reader.Points().size(),
+                            text.rows.size(), empty);
+                EXPECT_EQ(reader.Separator(), QLatin1Char('\t'));
+                EXPECT_EQ(reader.Refusals().Summary().toStdString(),
+                          empty == 0 ? std::string()
+                                     : QStringLiteral("%1 lines refused: %1 without a depth field").arg(empty).toStdString());
+                EXPECT_EQ(reader.Points().size(), want.size());
+                for (std::size_t i = 0; reader.Points().size() == want.size() && i < want.size(); ++i) {
+                    const CFileAsciiImport::Point& p = reader.Points()[i];
+                    EXPECT_EQ(p.x, want[i].longitude) << i;
+                    EXPECT_EQ(p.y, want[i].latitude) << i;
+                    EXPECT_EQ(p.z, want[i].height) << i;
+                }
+            }
+        }
+    }
+}
+
 // Small lines with the columns 3 (x), 4 (y) and 5 (z): every separator but a blank ends a field,
 // so an empty cell keeps its column at every separator the reader takes ("1,,2,3" has four
 // fields); blanks align columns. A line whose chosen field is empty gives no point and is told.
@@ -448,10 +509,10 @@ TEST(FileAsciiImport, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
     }
 }
 
-// Texts whose columns TABs separate or align (support/PointTexts.h) with "Auto": TABs that align
-// columns read as blanks do, every line's point; a TSV's empty cell keeps its column, a line whose
-// depth or latitude cell is empty is refused as one without it, never read from the cell beside it.
-// A TSV reads alike with TAB chosen.
+// Texts whose columns TABs separate or align (support/PointTexts.h) with "Auto": a text whose TABs
+// align columns is split at its blanks, every line's point; a TSV is split at TAB, its empty cell
+// keeps its column, a line whose depth or latitude cell is empty is refused as one without it,
+// never read from the cell beside it, whichever line it is. A TSV reads alike with TAB chosen.
 TEST(FileAsciiImport, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
     for (const bvtest::STabText& text : bvtest::TabTexts()) {
@@ -466,15 +527,17 @@ TEST(FileAsciiImport, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             reader.settings.xColumn = static_cast<std::uint8_t>(text.idColumns + 1);
             reader.settings.yColumn = static_cast<std::uint8_t>(text.idColumns + 2);
             reader.settings.zColumn = static_cast<std::uint8_t>(text.idColumns + 3);
+            reader.settings.linesToSkip = static_cast<std::uint8_t>(text.names);
             ASSERT_TRUE(reader.ApplySettings());
             reader.ReadPoints(QString::fromLatin1(text.bytes));
             QString missing;
-            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+            int count = 0;
+            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
             const QString refused =
-                missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
+                missing.isEmpty() ? QString() : QStringLiteral("%1 lines refused: %1 without a %2 field").arg(count).arg(missing);
             std::printf("[ tabs     ] raw data %-44s %c %zu of %zu points\n", text.what, separator == '?' ? '?' : 'T',
                         reader.Points().size(), want.size());
-            EXPECT_EQ(reader.Separator(), QLatin1Char('\t'));
+            EXPECT_EQ(reader.Separator(), QLatin1Char(separator == '?' ? bvtest::TabSplit(text) : '\t'));
             EXPECT_EQ(reader.Refusals().Summary().toStdString(), refused.toStdString());
             EXPECT_EQ(reader.Points().size(), want.size());
             for (std::size_t i = 0; reader.Points().size() == want.size() && i < want.size(); ++i) {

@@ -644,9 +644,10 @@ TEST(XyzReader, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
 } // namespace
 
 // Texts whose columns TABs separate or align (support/PointTexts.h), geographic with the
-// longitude, latitude and depth after the ID columns: TABs that align columns read as blanks do,
-// every line's point; a TSV's empty cell keeps its column, a line whose depth or latitude cell is
-// empty is refused as one without it, never read from the cell beside it.
+// longitude, latitude and depth after the ID columns: a text whose TABs align columns is split at
+// its blanks, every line's point; a TSV is split at TAB, its empty cell keeps its column, a line
+// whose depth or latitude cell is empty is refused as one without it, never read from the cell
+// beside it, whichever line it is (a names line passes silently).
 TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("xyztabs"));
@@ -665,11 +666,12 @@ TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
         std::vector<CShapeVertex> points;
         ASSERT_EQ(reader.ReadFile(path, points), 0);
         QString missing;
-        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing);
+        int count = 0;
+        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
         const QString refused =
-            missing.isEmpty() ? QString() : QStringLiteral("1 lines refused: 1 without a %1 field").arg(missing);
+            missing.isEmpty() ? QString() : QStringLiteral("%1 lines refused: %1 without a %2 field").arg(count).arg(missing);
         std::printf("[ tabs     ] matrix %-44s %zu of %zu points\n", text.what, points.size(), want.size());
-        EXPECT_EQ(reader.delimiter, '\t');
+        EXPECT_EQ(reader.delimiter, bvtest::TabSplit(text));
         EXPECT_EQ(reader.refusals.Summary().toStdString(), refused.toStdString());
         EXPECT_EQ(points.size(), want.size());
         for (std::size_t i = 0; points.size() == want.size() && i < want.size(); ++i) {

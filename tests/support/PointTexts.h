@@ -143,8 +143,10 @@ inline SOgrCsv OgrTrackCsv(const QString& gpx, const QString& folder)
 // that align columns (runs of them, a leading one, an ID column followed by one or two), a TAB at
 // the end of a line, TABs mixed with spaces, and a spreadsheet's TSV whose empty cells keep their
 // columns (an empty ID; an empty depth or latitude is a line without it, never a value of the cell
-// beside it). Each text has its columns in the order [ID,] longitude, latitude, depth[, speed];
-// rows holds each line's point as the line means it.
+// beside it), its first rows' depth empty too, with and without a names line. Each text has its
+// columns in the order [ID,] longitude, latitude, depth[, speed], under a names line "[No<TAB>]
+// Longitude<TAB>Latitude<TAB>Depth[<TAB>Speed]" where it has one; rows holds each data line's point
+// as the line means it.
 struct STabRow {
     double x, y, z;
     const char* missing;   // nullptr; "depth": the depth cell is empty; "latitude": the latitude cell is
@@ -154,8 +156,10 @@ struct STabText {
     const char* what;
     QByteArray bytes;
     int idColumns;      // columns before the longitude
-    bool tabAlike;      // a TAB chosen reads it alike (no TAB in it aligns columns)
+    bool tabAlike;      // split at TAB by "Auto", and read alike with TAB chosen (else its TABs align
+                        // columns: split at blanks)
     std::vector<STabRow> rows;
+    int names = 0;      // names lines above the rows, which the readers are set to skip
 };
 
 inline std::vector<STabText> TabTexts()
@@ -184,22 +188,62 @@ inline std::vector<STabText> TabTexts()
          {{4.2, 52.1, -1.5, nullptr}, {4.3, 0, 7.25, "latitude"}, {-4.5, 52.3, 10, nullptr}}},
         {"a TSV with an empty latitude", "1\t4.2\t52.1\t-1.5\t3.2\n2\t4.3\t\t7.25\t3.4\n3\t-4.5\t52.3\t10\t3.6\n", 1, true,
          {{4.2, 52.1, -1.5, nullptr}, {4.3, 0, 7.25, "latitude"}, {-4.5, 52.3, 10, nullptr}}},
+        // A TSV whose first rows lack a depth: those rows are refused, however the file begins.
+        {"a TSV whose first row has no depth", "4.2\t52.1\t\t3.2\n4.3\t52.2\t7.25\t3.4\n-4.5\t52.3\t10\t3.6\n", 0, true,
+         {{4.2, 52.1, 0, "depth"}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}},
+        {"a TSV whose first two rows have no depth",
+         "4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4\n-4.5\t52.3\t10\t3.6\n4.4\t52.4\t-0.5\t3.8\n", 0, true,
+         {{4.2, 52.1, 0, "depth"}, {4.3, 52.2, 0, "depth"}, {-4.5, 52.3, 10, nullptr}, {4.4, 52.4, -0.5, nullptr}}},
+        {"names, then a first row without depth",
+         "Longitude\tLatitude\tDepth\tSpeed\n4.2\t52.1\t\t3.2\n4.3\t52.2\t7.25\t3.4\n-4.5\t52.3\t10\t3.6\n", 0, true,
+         {{4.2, 52.1, 0, "depth"}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}, 1},
+        {"names, then two rows without depth",
+         "Longitude\tLatitude\tDepth\tSpeed\r\n4.2\t52.1\t\t3.2\r\n4.3\t52.2\t\t3.4\r\n-4.5\t52.3\t10\t3.6\r\n"
+         "4.4\t52.4\t-0.5\t3.8\r\n",
+         0, true,
+         {{4.2, 52.1, 0, "depth"}, {4.3, 52.2, 0, "depth"}, {-4.5, 52.3, 10, nullptr}, {4.4, 52.4, -0.5, nullptr}}, 1},
+        {"a TSV whose middle row has no depth", "4.2\t52.1\t-1.5\t3.2\n4.3\t52.2\t\t3.4\n-4.5\t52.3\t10\t3.6\n", 0, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 0, "depth"}, {-4.5, 52.3, 10, nullptr}}},
+        // Its ID column is empty on every row; the names line names it.
+        {"a TSV with an ID column empty on every row",
+         "No\tLongitude\tLatitude\tDepth\n\t4.2\t52.1\t-1.5\n\t4.3\t52.2\t7.25\n\t-4.5\t52.3\t10\n", 1, true,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}, 1},
+        // The first row has two TABs after its ID: its TAB cells are not the columns of the rest.
+        {"an ID column aligned with two TABs, then one",
+         "1\t\t4.123456\t52.123456\t12.30\n2\t\t4.123556\t52.123556\t12.40\n10\t4.123656\t52.123656\t12.60\n"
+         "11\t4.123756\t52.123756\t12.70\n",
+         1, false,
+         {{4.123456, 52.123456, 12.30, nullptr},
+          {4.123556, 52.123556, 12.40, nullptr},
+          {4.123656, 52.123656, 12.60, nullptr},
+          {4.123756, 52.123756, 12.70, nullptr}}},
     };
 }
 
-// The rows of a text that give a point, and in missing the field its refused line lacks (empty
-// when none is refused).
-inline std::vector<STabRow> TabPoints(const STabText& text, QString& missing)
+// The rows of a text that give a point, in missing the field its refused lines lack (empty when
+// none is refused) and in refused how many they are.
+inline std::vector<STabRow> TabPoints(const STabText& text, QString& missing, int* refused = nullptr)
 {
     std::vector<STabRow> points;
     missing.clear();
+    int count = 0;
     for (const STabRow& r : text.rows) {
-        if (r.missing)
+        if (r.missing) {
             missing = QLatin1String(r.missing);
-        else
+            ++count;
+        } else {
             points.push_back(r);
+        }
     }
+    if (refused)
+        *refused = count;
     return points;
+}
+
+// The split "Auto" takes for a text of TabTexts.
+inline char TabSplit(const STabText& text)
+{
+    return text.tabAlike ? '\t' : ' ';
 }
 
 } // namespace bvtest

@@ -566,11 +566,12 @@ TEST_F(TextRun, TextsOfOtherProgramsConvertedInTheirColumns)
 }
 
 // Texts whose columns TABs separate or align (support/PointTexts.h) through the batch conversion
-// (WGS 84 to WGS 84) with "Autodetect" and the columns after the ID columns: TABs that align
-// columns read as blanks do, every line written with its point; a TSV's empty cell keeps its
-// column (an empty height passes through empty, never the speed beside it), and a line whose
-// latitude cell is empty fails the run at that line and leaves no output. A TSV converts alike
-// with TAB chosen.
+// (WGS 84 to WGS 84) with "Autodetect", the columns picked as the field page lists them (by their
+// names, else by the first row's values; the height the column after the latitude): the page lists
+// a text whose TABs align columns as split at its blanks and every line is written with its point;
+// a TSV's empty cell keeps its column (an empty height passes through empty, never the speed
+// beside it), and a line whose latitude cell is empty fails the run at that line and leaves no
+// output. A TSV converts alike with TAB chosen.
 TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
     for (const bvtest::STabText& text : bvtest::TabTexts()) {
@@ -584,32 +585,62 @@ TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             s.destinationPath = folder + QStringLiteral("/tabs-out.txt");
             QFile::remove(s.destinationPath);
             s.separatorChoice = choice;
+            s.headers = text.names;
             QStringList names;
             ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
             EXPECT_EQ(s.GetSeparator(), QStringLiteral("\t"));
-            s.xColumn = text.idColumns + 1;
-            s.yColumn = text.idColumns + 2;
-            s.altitudeColumn = text.idColumns + 3;
+            const auto listed = [&](const char* name, double value) {
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    bool number = false;
+                    const double v = names[i].toDouble(&number);
+                    if (text.names > 0 ? names[i] == QLatin1String(name) : number && std::fabs(v - value) < 1e-9)
+                        return static_cast<int>(i) + 1;
+                }
+                return 0;
+            };
+            s.xColumn = listed("Longitude", text.rows.front().x);
+            s.yColumn = listed("Latitude", text.rows.front().y);
+            s.altitudeColumn = s.yColumn + 1;
+            EXPECT_EQ(s.xColumn, text.idColumns + 1) << names.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(s.yColumn, text.idColumns + 2) << names.join(QLatin1Char('|')).toStdString();
+            if (s.xColumn == 0 || s.yColumn == 0)
+                continue;
             // The preview shows the fields the run reads: an empty cell stays empty.
             const std::vector<QStringList> preview = textconversion::ReadPreview(s);
             EXPECT_EQ(preview.size(), text.rows.size());
             for (std::size_t i = 0; preview.size() == text.rows.size() && i < text.rows.size(); ++i) {
                 const bvtest::STabRow& r = text.rows[i];
                 const QString missing = QLatin1String(r.missing ? r.missing : "");
-                const QStringList want{QString::number(r.x), missing == QLatin1String("latitude") ? QString() : QString::number(r.y),
-                                       missing == QLatin1String("depth") ? QString() : QString::number(r.z)};
-                EXPECT_EQ(preview[i].join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
+                // Each field as the text writes it ("12.30"): the number it reads as, or empty.
+                const auto shown = [](const QString& field) {
+                    bool number = false;
+                    const double value = field.toDouble(&number);
+                    return field.isEmpty() ? QString() : number ? QString::number(value, 'g', 12) : field;
+                };
+                QStringList got;
+                for (const QString& field : preview[i])
+                    got << shown(field);
+                const QStringList want{QString::number(r.x, 'g', 12),
+                                       missing == QLatin1String("latitude") ? QString() : QString::number(r.y, 'g', 12),
+                                       missing == QLatin1String("depth") ? QString() : QString::number(r.z, 'g', 12)};
+                EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
             }
             errors.clear();
             int noPlace = 0;
             for (std::size_t i = 0; i < text.rows.size() && noPlace == 0; ++i)
                 if (text.rows[i].missing && QLatin1String(text.rows[i].missing) == QLatin1String("latitude"))
-                    noPlace = static_cast<int>(i) + 1;
+                    noPlace = static_cast<int>(i) + 1 + text.names;
             const EBatchEnd end = Run(s);
-            // Not trimmed: a TAB at the start of a line is an empty cell.
+            // Not trimmed: a TAB at the start of a line is an empty cell. The names lines pass through.
             QList<QByteArray> lines = Read(s.destinationPath).split('\n');
             if (!lines.isEmpty() && lines.back().isEmpty())
                 lines.removeLast();
+            const QList<QByteArray> namesLines = text.bytes.split('\n').mid(0, text.names);
+            EXPECT_EQ(lines.mid(0, text.names), namesLines);
+            lines = lines.mid(text.names);
+            for (QByteArray& line : lines)
+                if (line.endsWith('\r'))
+                    line.chop(1);
             std::printf("[ tabs     ] batch %-44s %c %s, %lld of %zu lines\n", text.what, choice == 0 ? '?' : 'T',
                         end == EBatchEnd::Completed ? "completed" : "failed", static_cast<long long>(lines.size()),
                         text.rows.size());
