@@ -137,7 +137,9 @@ inline constexpr int kLinesAhead = 100;
 // to the last cell that is not blank) and is split at TAB, an empty cell keeping its column; counts
 // that differ both ways are text aligned with TABs, split at blanks. Where a column is empty on
 // every line ahead, text aligned with runs of TABs of equal width has the shape of a TSV too: the
-// lines' reading then tells, as it does for any shape. reads(line, separator) is true when the line
+// lines' reading then tells, as it does for any shape; but lines with as many cells, an empty
+// cell between filled ones and every column filled on some line ahead (a names line naming it
+// fills it) are a TSV whatever reads. reads(line, separator) is true when the line
 // split at separator reads (gives the fields the reader takes); the split the shape gives is kept
 // unless it reads on no line ahead while the other reads on one (TABs mixed with blanks, fields
 // that hold blanks, a names line alone holding TABs). So a value is never taken from beside a cell
@@ -145,24 +147,49 @@ inline constexpr int kLinesAhead = 100;
 template <class Line, class Reads>
 char16_t TabOrBlanks(const std::vector<Line>& ahead, Reads&& reads)
 {
-    int cells = -1, fields = -1;
-    bool sameCells = true, sameFields = true, tab = false;
+    using Index = decltype(std::size(ahead[0]));
+    int cells = -1, fields = -1, tabLines = 0;
+    bool sameCells = true, sameFields = true, emptyInside = false;
+    std::vector<bool> filled;   // per TAB column: a cell not blank on some line ahead
     for (const Line& line : ahead) {
         if (!Stands(line, u'\t') || CountFields(line, u' ') == 0)
             continue;
         const int c = CountCells(line, u'\t');
         const int f = CountFields(line, u'\t');
-        if (tab) {
+        if (tabLines > 0) {
             sameCells = sameCells && c == cells;
             sameFields = sameFields && f == fields;
         }
-        tab = true;
+        ++tabLines;
         cells = c;
         fields = f;
+        int column = 0;
+        SplitFields(line, u'\t', [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
+            bool blank = true;
+            for (std::ptrdiff_t i = begin; i < end && blank; ++i)
+                blank = IsBlank(Unit(line[static_cast<Index>(i)]));
+            if (blank && column < f)
+                emptyInside = true;
+            if (!blank) {
+                if (filled.size() <= static_cast<std::size_t>(column))
+                    filled.resize(static_cast<std::size_t>(column) + 1, false);
+                filled[static_cast<std::size_t>(column)] = true;
+            }
+            ++column;
+        });
     }
-    if (!tab)
+    if (tabLines == 0)
         return 0;
-    const char16_t shaped = sameCells || sameFields ? u'\t' : u' ';
+    const bool tsvShape = sameCells || sameFields;
+    // A TSV beyond doubt: lines with as many cells, an empty cell between filled ones, and every
+    // column filled on some line (a names line naming it counts). Its empty cells are cells, even
+    // where the chosen one is empty on every line ahead.
+    bool everyColumnFilled = true;
+    for (const bool f : filled)
+        everyColumnFilled = everyColumnFilled && f;
+    if (tsvShape && tabLines >= 2 && emptyInside && everyColumnFilled)
+        return u'\t';
+    const char16_t shaped = tsvShape ? u'\t' : u' ';
     const char16_t other = shaped == u'\t' ? u' ' : u'\t';
     const auto readsOne = [&](char16_t separator) {
         for (const Line& line : ahead)

@@ -54,6 +54,11 @@ TEST(FieldSeparator, TabOrBlanksDecidesOnceFromTheLinesAhead)
     const Case cases[] = {
         {"a TSV whose first rows lack the third column, under names",
          "Lon\tLat\tDepth\tSpeed\n4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4\n4.4\t52.3\t7.5\t3.6", 0, u'\t'},
+        // Every row ahead lacks the third column; the names line names it: a TSV all the same.
+        {"a TSV whose third column is empty on every row, named by its names line",
+         "Lon\tLat\tDepth\tSpeed\n4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4", 0, u'\t'},
+        {"the same without names: as TAB-aligned text", "4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4", 0, u' '},
+        {"TABs between fields that hold blanks", "4.2 52.1\t-1.5\n4.3 52.2\t7.25", 0, u' '},
         {"the same without names", "4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4\n4.4\t52.3\t7.5\t3.6", 0, u'\t'},
         {"a TSV whose last cells are left off", "1\t4.2\t52.1\t7\t\n2\t4.3\t52.2\t8", 1, u'\t'},
         {"an ID column aligned with two TABs, then one", "1\t\t4.1\t52.1\t12.3\n2\t\t4.2\t52.2\t12.4\n10\t4.3\t52.3\t12.6",

@@ -162,9 +162,26 @@ struct STabText {
     int names = 0;      // names lines above the rows, which the readers are set to skip
 };
 
+// A TSV under a names line whose first lines ahead all lack the depth (the receiver had no
+// height yet): the names line names the column, so the rows without it are refused and the one
+// after them read.
+inline STabText TsvWithoutDepthAhead()
+{
+    STabText text{"names, then 120 rows without depth", "Longitude\tLatitude\tDepth\tSpeed\n", 0, true, {}, 1};
+    for (int i = 0; i < 120; ++i) {
+        const double x = 4.0 + i / 1000.0;
+        text.bytes += QByteArray::number(x, 'f', 3) + "\t52.1\t\t3.2\n";
+        text.rows.push_back({x, 52.1, 0, "depth"});
+    }
+    text.bytes += "4.5\t52.3\t10\t3.6\n";
+    text.rows.push_back({4.5, 52.3, 10, nullptr});
+    return text;
+}
+
 inline std::vector<STabText> TabTexts()
 {
     return {
+        TsvWithoutDepthAhead(),
         {"runs of TABs between the columns",
          "4.2\t\t52.1\t\t-1.5\n4.3\t\t\t52.2\t\t7.25\n-4.5\t\t52.3\t\t\t10\n",
          0, false,

@@ -605,8 +605,10 @@ TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
             EXPECT_EQ(s.yColumn, text.idColumns + 2) << names.join(QLatin1Char('|')).toStdString();
             if (s.xColumn == 0 || s.yColumn == 0)
                 continue;
-            // The preview shows the fields the run reads: an empty cell stays empty.
-            const std::vector<QStringList> preview = textconversion::ReadPreview(s);
+            // The preview shows the fields the run reads: an empty cell stays empty. It lists
+            // every line of a text longer than the preview.
+            const std::vector<QStringList> preview =
+                textconversion::ReadPreview(s, static_cast<int>(text.rows.size()));
             EXPECT_EQ(preview.size(), text.rows.size());
             for (std::size_t i = 0; preview.size() == text.rows.size() && i < text.rows.size(); ++i) {
                 const bvtest::STabRow& r = text.rows[i];
