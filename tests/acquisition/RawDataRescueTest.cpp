@@ -154,7 +154,7 @@ int Fixes(const QString& path)
 // Every place a rescued recording (or its BIN file) can lie keeps its name from new recordings.
 TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
 {
-    struct Case { const char* where; const char* file; };
+    struct Case { const char* where; const char* file; const char* text = "rescued"; };
     const Case cases[] = {
         {"Backups", "RAW00001"},
         {"data", "RAW00002"},
@@ -163,6 +163,8 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
         // What a save that did not end left (settled when the project opens; left when that failed).
         {"RawData", "RAW00005.new-2736-03c5e1b7a9d0f248"},
         {"Backups", "BIN00006.old-11-0000000000000000"},
+        // An earlier version's, its random part short; its NAM line names the file it was a save of.
+        {"RawData", "RAW00007.new-2736-k4g", "NAM RAW00007\n"},
     };
     Project p;
     for (const Case& c : cases) {
@@ -171,13 +173,13 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
                                : where == QLatin1String("temp") ? p.tempRescue
                                                                 : p.folder + QLatin1Char('/') + where;
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(WriteAll(folder + QLatin1Char('/') + QLatin1String(c.file), "rescued"));
+        ASSERT_TRUE(WriteAll(folder + QLatin1Char('/') + QLatin1String(c.file), c.text));
     }
     CRawDataFiles files;
     CRawDataFile* next = files.NewFile(p.folder);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name, QStringLiteral("RAW00007"));
-    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00007"));
+    EXPECT_EQ(next->name, QStringLiteral("RAW00008"));
+    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00008"));
 }
 
 // A rescue goes to the first place that holds nothing of that name, marks it, and a backup copy
