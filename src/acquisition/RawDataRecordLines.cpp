@@ -107,6 +107,33 @@ bool StrikeHeldBy(std::vector<SRecordEntry>& entries, const QString& path, const
     return true;
 }
 
+qint64 RecordLineCount(const QString& path)
+{
+    CRecordLines lines(path);
+    QByteArray line;
+    qint64 n = 0;
+    while (lines.Next(line))
+        ++n;
+    return lines.Failed() ? -1 : n;
+}
+
+qint64 EntriesLacking(const std::vector<SRecordEntry>& of, const std::vector<SRecordEntry>& in)
+{
+    // Both sorted by digest: one walk through each, an entry of 'of' matched by the next unmatched
+    // entry of 'in' of its record.
+    qint64 lacking = 0;
+    auto held = in.begin();
+    for (const SRecordEntry& e : of) {
+        while (held != in.end() && (held->high < e.high || (held->high == e.high && held->low < e.low)))
+            ++held;
+        if (held != in.end() && SameRecord(*held, e))
+            ++held;
+        else
+            ++lacking;
+    }
+    return lacking;
+}
+
 SHeld RecordsHeld(const QString& part, const QString& whole, const QString& wholeName)
 {
     SHeld held;

@@ -55,6 +55,14 @@ bool ReadRecordEntries(const QString& path, const QString& subject, std::vector<
 bool StrikeHeldBy(std::vector<SRecordEntry>& entries, const QString& path, const QString& subject, qint64& records,
                   QString& why);
 
+// The record lines of the file at path (the depth start markers among them), as the reader of
+// the file takes them: -1 when the file cannot be read to its end.
+qint64 RecordLineCount(const QString& path);
+
+// How many of the entries of 'of' are not among those of 'in', each record as often as it stands
+// (both sorted as ReadRecordEntries leaves them): the records of one file that another lacks.
+qint64 EntriesLacking(const std::vector<SRecordEntry>& of, const std::vector<SRecordEntry>& in);
+
 // How the records of a file (part) stand to those of another (whole).
 struct SHeld {
     bool whole = false;    // every record of part is one of whole's, as often as it stands in part
