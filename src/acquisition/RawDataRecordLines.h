@@ -28,6 +28,10 @@ public:
 
 private:
     QFile m_file;
+    QByteArray m_buffer;   // read ahead in large blocks; its bytes [m_at, m_end) are not given yet
+    qsizetype m_at = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
     bool m_open = false;
     bool m_failed = false;
     bool m_cut = false;
