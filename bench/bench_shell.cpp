@@ -21,6 +21,8 @@
 #include "project/Sections.h"
 #include "shell/mainframe/MainFrame.h"
 #include "shell/mainframe/SurveyApp.h"
+// The project objects the program registers for the project file, as the shell tests register them.
+#include "../tests/shell/ShellProjectObjects.h"
 
 namespace {
 
@@ -136,12 +138,14 @@ void BM_StartAfterACrashWithALargeRecording(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
+            QDir().mkpath(QFileInfo(CSurveyApp::RunMarkerPath()).absolutePath());
             QFile marker(CSurveyApp::RunMarkerPath());
             marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
             marker.write(project.toUtf8() + '\n' + raw.toUtf8() + '\n');
         }
         state.ResumeTiming();
         CSurveyApp app;
+        shelltest::CShellProjectObjects objects(app);
         CStartOptions start;
         start.unattended = true;
         app.InitInstance(start);
