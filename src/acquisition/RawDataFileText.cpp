@@ -604,6 +604,14 @@ bool CRawDataFile::IsDepthStartMarkerLine(const char* line, std::size_t length)
 {
     if (!line || length < 3 || TagCode(line) != TagCode("DPT"))
         return false;
+    // Flags as this system writes them (eight hexadecimal digits) without a marker's bits: no
+    // marker, whether the rest of the line reads or not (a reader of any other form that takes
+    // this field takes the same number). Nearly every depth line is one.
+    std::uint32_t flags = 0;
+    if (length >= 13 && line[3] == ' ' && line[12] == ' ' &&
+        bvscan::ReadEightHexDigits(line + 4, line + length, line + length, flags) &&
+        (static_cast<WORD>(flags) & (kDepthStartMarkerLo | kDepthStartMarkerHi)) == 0)
+        return false;
     // The readers need a NUL after the line, and read faster with room after it.
     std::string copy(line, length);
     copy.append(static_cast<std::size_t>(bvscan::kReadAhead), '\0');

@@ -1,6 +1,7 @@
 #include "acquisition/RawDataFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -66,6 +67,45 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
     return nullptr;
 }
 
+namespace {
+
+// The name a RAW file gives its recording in its NAM line (before its first record); empty when
+// it has none.
+QString NameInside(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (int n = 0; n < 1000 && !file.atEnd(); ++n) {
+        const QByteArray line = file.readLine(64 * 1024);
+        if (line.startsWith("NAM "))
+            return QString::fromUtf8(line.mid(4)).trimmed();
+        if (line.isEmpty() || CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size())))
+            break;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool CRawDataFiles::IsLeftover(const QString& path, QString* target, bool* aside)
+{
+    if (IsWholeFileTemporary(path, target, aside))
+        return true;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype isNew = path.lastIndexOf(QLatin1String(".new-"));
+    const qsizetype isOld = path.lastIndexOf(QLatin1String(".old-"));
+    const qsizetype dot = std::max(isNew, isOld);
+    const QString name = dot > slash ? path.mid(slash + 1, dot - slash - 1) : QString();
+    if (name.size() <= 3 || !name.startsWith(QLatin1String("RAW")) || NameInside(path) != name)
+        return false;
+    if (target)
+        *target = path.left(dot);
+    if (aside)
+        *aside = dot == isOld;
+    return true;
+}
+
 QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
                                    const std::function<bool(const QString& name, const QString& path)>& taken)
 {
@@ -84,7 +124,7 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
             // What a writer left that did not end (settled when the project opens, or left when
             // that failed) keeps the name it was written for.
             QString target;
-            onDisk.insert(IsWholeFileTemporary(entry, &target) ? target : entry);
+            onDisk.insert(IsLeftover(other + QLatin1Char('/') + entry, &target) ? QFileInfo(target).fileName() : entry);
         }
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
@@ -146,9 +186,9 @@ void CRawDataFiles::LoadFolder(const QString& folder, bool read)
     const QFileInfoList entries =
         dir.entryInfoList({QStringLiteral("RAW*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        // The whole-file writer's temporaries are no recordings (what a writer that did not end
-        // left is settled before the folder is read: CRawDataLeftovers).
-        if (IsWholeFileTemporary(entry.fileName()))
+        // What a writer left is no recording (what one that did not end left is settled before the
+        // folder is read: CRawDataLeftovers).
+        if (IsLeftover(entry.absoluteFilePath()))
             continue;
         auto* file = new CRawDataFile;
         file->path = AppendBackslash(folder) + entry.fileName();

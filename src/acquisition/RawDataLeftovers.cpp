@@ -46,7 +46,7 @@ std::map<QString, std::vector<SLeftover>> LeftoversIn(const QString& folder)
     for (const QFileInfo& entry : entries) {
         QString target;
         bool aside = false;
-        if (entry.isSymLink() || !IsWholeFileTemporary(entry.absoluteFilePath(), &target, &aside))
+        if (entry.isSymLink() || !CRawDataFiles::IsLeftover(entry.absoluteFilePath(), &target, &aside))
             continue;
         // The folder's lock keeps other programs out, so the process number in a name says
         // nothing (a number is given again after a restart, even this run's own): only a save of
@@ -104,12 +104,7 @@ bool WholeLinesOf(const QString& path, QByteArray& lines, QString& why)
 
 qint64 RecordCount(const QString& path)
 {
-    CRecordLines lines(path);
-    QByteArray line;
-    qint64 n = 0;
-    while (lines.Next(line))
-        ++n;
-    return n;
+    return std::max<qint64>(0, RecordLineCount(path));
 }
 
 class CSettler {
@@ -206,7 +201,7 @@ bool CSettler::HeldByTheFolder(const SLeftover& copy, const QString& target, std
     for (const QFileInfo& entry : entries) {
         if (lacking.empty())
             break;
-        if (entry == targetInfo || IsWholeFileTemporary(entry.fileName()) || KindOf(entry.fileName()) != Kind::Raw)
+        if (entry == targetInfo || CRawDataFiles::IsLeftover(entry.absoluteFilePath()) || KindOf(entry.fileName()) != Kind::Raw)
             continue;
         std::vector<SRecordEntry> left = lacking;
         qint64 records = 0;

@@ -1,7 +1,12 @@
 #include "acquisition/RawDataRecordLines.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "acquisition/RawDataFile.h"
 
@@ -12,19 +17,45 @@ CRecordLines::CRecordLines(const QString& path) : m_file(path)
 
 bool CRecordLines::Next(QByteArray& line)
 {
-    while (m_open && !m_file.atEnd()) {
-        line = m_file.readLine();
-        if (line.isEmpty()) {
-            m_failed = true;
-            return false;
+    // The file is read in blocks of 1 MiB into one buffer and cut at its line ends here: a large
+    // recording is compared line by line without a read call or an allocation per line. A line
+    // longer than the buffer makes it grow.
+    constexpr qsizetype kBlock = 1 << 20;
+    while (m_open && !m_failed && !m_cut) {
+        const char* from = m_buffer.constData() + m_at;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(m_end - m_at)));
+        if (!lf) {
+            if (m_atEnd) {
+                if (m_at < m_end) {   // a last line without its line end
+                    ++m_lineNumber;
+                    m_cut = true;
+                }
+                return false;
+            }
+            // The part of a line left at the end moves to the front; the rest of the buffer is
+            // filled.
+            const qsizetype kept = m_end - m_at;
+            if (m_buffer.size() < kept + kBlock)
+                m_buffer.resize(kept + kBlock);
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_at, static_cast<std::size_t>(kept));
+            m_at = 0;
+            const qint64 read = m_file.read(m_buffer.data() + kept, m_buffer.size() - kept);
+            if (read < 0) {
+                m_failed = true;
+                return false;
+            }
+            m_end = kept + read;
+            m_atEnd = read == 0;
+            continue;
         }
         ++m_lineNumber;
-        if (!line.endsWith('\n')) {
-            m_cut = true;
-            return false;
-        }
-        if (CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size())))
+        const qsizetype length = lf + 1 - from;
+        m_at += length;
+        if (CRawDataFile::IsRecordLine(from, static_cast<std::size_t>(length))) {
+            line.resize(length);
+            std::memcpy(line.data(), from, static_cast<std::size_t>(length));
             return true;
+        }
     }
     return false;
 }
@@ -73,15 +104,73 @@ bool SameRecord(const SRecordEntry& a, const SRecordEntry& b)
     return a.high == b.high && a.low == b.low;
 }
 
+// The order of SRecordEntry's operator<=>, compared field by field without building an ordering.
+bool EntryBefore(const SRecordEntry& a, const SRecordEntry& b)
+{
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    return a.line < b.line;
+}
+
+// Room for n entries; huge pages for a large recording's, as for its records (CRecordArena):
+// making memory ready a 4 KiB page at a time would be most of what filling them costs.
+void Reserve(std::vector<SRecordEntry>& entries, std::size_t n)
+{
+    entries.reserve(n);
+#if defined(MADV_HUGEPAGE)
+    const std::size_t bytes = entries.capacity() * sizeof(SRecordEntry);
+    if (bytes < (std::size_t{8} << 20))
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(entries.data());
+    const std::uintptr_t from = (at + page - 1) / page * page;
+    const std::uintptr_t to = (at + bytes) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// Sorts entries as operator<=> orders them. The digests are spread evenly: a large list is first
+// put in order of the top 16 bits of its digests (one pass, in place of most of a sort's passes
+// over memory no cache holds), then each of the small groups that makes is sorted.
+void SortEntries(std::vector<SRecordEntry>& entries)
+{
+    constexpr int kBits = 16;
+    if (entries.size() < (std::size_t{1} << kBits)) {
+        std::sort(entries.begin(), entries.end(), EntryBefore);
+        return;
+    }
+    std::vector<std::size_t> start((std::size_t{1} << kBits) + 1, 0);
+    for (const SRecordEntry& e : entries)
+        ++start[(e.high >> (64 - kBits)) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<SRecordEntry> sorted;
+    Reserve(sorted, entries.size());
+    sorted.resize(entries.size());
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const SRecordEntry& e : entries)
+        sorted[next[e.high >> (64 - kBits)]++] = e;
+    for (std::size_t b = 0; b + 1 < start.size(); ++b)
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(start[b + 1]), EntryBefore);
+    entries.swap(sorted);
+}
+
 } // namespace
 
 bool ReadRecordEntries(const QString& path, const QString& subject, std::vector<SRecordEntry>& entries, qint64& records,
                        QString& why)
 {
     entries.clear();
+    // Room for a record in every 32 bytes of the file (record lines are longer), so that a large
+    // recording's entries are never moved as they come; what is not used is never touched.
+    Reserve(entries, static_cast<std::size_t>(std::max<qint64>(0, QFileInfo(path).size()) / 32));
     if (!EachRecord(path, subject, records, why, [&entries](const SRecordEntry& e) { entries.push_back(e); }))
         return false;
-    std::sort(entries.begin(), entries.end());
+    SortEntries(entries);
     return true;
 }
 
@@ -105,6 +194,33 @@ bool StrikeHeldBy(std::vector<SRecordEntry>& entries, const QString& path, const
             entries[kept++] = entries[i];
     entries.resize(kept);
     return true;
+}
+
+qint64 RecordLineCount(const QString& path)
+{
+    CRecordLines lines(path);
+    QByteArray line;
+    qint64 n = 0;
+    while (lines.Next(line))
+        ++n;
+    return lines.Failed() ? -1 : n;
+}
+
+qint64 EntriesLacking(const std::vector<SRecordEntry>& of, const std::vector<SRecordEntry>& in)
+{
+    // Both sorted by digest: one walk through each, an entry of 'of' matched by the next unmatched
+    // entry of 'in' of its record.
+    qint64 lacking = 0;
+    auto held = in.begin();
+    for (const SRecordEntry& e : of) {
+        while (held != in.end() && (held->high < e.high || (held->high == e.high && held->low < e.low)))
+            ++held;
+        if (held != in.end() && SameRecord(*held, e))
+            ++held;
+        else
+            ++lacking;
+    }
+    return lacking;
 }
 
 SHeld RecordsHeld(const QString& part, const QString& whole, const QString& wholeName)

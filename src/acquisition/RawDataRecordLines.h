@@ -28,6 +28,10 @@ public:
 
 private:
     QFile m_file;
+    QByteArray m_buffer;   // read ahead in large blocks; its bytes [m_at, m_end) are not given yet
+    qsizetype m_at = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
     bool m_open = false;
     bool m_failed = false;
     bool m_cut = false;
@@ -54,6 +58,14 @@ bool ReadRecordEntries(const QString& path, const QString& subject, std::vector<
 // that file lacks. records counts the file's record lines. False as ReadRecordEntries.
 bool StrikeHeldBy(std::vector<SRecordEntry>& entries, const QString& path, const QString& subject, qint64& records,
                   QString& why);
+
+// The record lines of the file at path (the depth start markers among them), as the reader of
+// the file takes them: -1 when the file cannot be read to its end.
+qint64 RecordLineCount(const QString& path);
+
+// How many of the entries of 'of' are not among those of 'in', each record as often as it stands
+// (both sorted as ReadRecordEntries leaves them): the records of one file that another lacks.
+qint64 EntriesLacking(const std::vector<SRecordEntry>& of, const std::vector<SRecordEntry>& in);
 
 // How the records of a file (part) stand to those of another (whole).
 struct SHeld {

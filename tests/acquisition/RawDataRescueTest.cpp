@@ -154,7 +154,7 @@ int Fixes(const QString& path)
 // Every place a rescued recording (or its BIN file) can lie keeps its name from new recordings.
 TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
 {
-    struct Case { const char* where; const char* file; };
+    struct Case { const char* where; const char* file; const char* text = "rescued"; };
     const Case cases[] = {
         {"Backups", "RAW00001"},
         {"data", "RAW00002"},
@@ -163,6 +163,8 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
         // What a save that did not end left (settled when the project opens; left when that failed).
         {"RawData", "RAW00005.new-2736-03c5e1b7a9d0f248"},
         {"Backups", "BIN00006.old-11-0000000000000000"},
+        // An earlier version's, its random part short; its NAM line names the file it was a save of.
+        {"RawData", "RAW00007.new-2736-k4g", "NAM RAW00007\n"},
     };
     Project p;
     for (const Case& c : cases) {
@@ -171,13 +173,13 @@ TEST(RawDataRescue, NewRecordingsAreNumberedPastRescuedNames)
                                : where == QLatin1String("temp") ? p.tempRescue
                                                                 : p.folder + QLatin1Char('/') + where;
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(WriteAll(folder + QLatin1Char('/') + QLatin1String(c.file), "rescued"));
+        ASSERT_TRUE(WriteAll(folder + QLatin1Char('/') + QLatin1String(c.file), c.text));
     }
     CRawDataFiles files;
     CRawDataFile* next = files.NewFile(p.folder);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name, QStringLiteral("RAW00007"));
-    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00007"));
+    EXPECT_EQ(next->name, QStringLiteral("RAW00008"));
+    EXPECT_EQ(CRawDataFiles::FreeFilePath(p.folder, nullptr), p.folder + QStringLiteral("/RawData/RAW00008"));
 }
 
 // A rescue goes to the first place that holds nothing of that name, marks it, and a backup copy
@@ -697,4 +699,62 @@ TEST(RawDataRescue, FilesAreComparedByTheRecordsTheyHoldInAnyOrder)
     const SHeld missing = RecordsHeld(folder + QStringLiteral("/none"), whole, QStringLiteral("[whole]"));
     EXPECT_FALSE(missing.whole);
     EXPECT_EQ(missing.why, QStringLiteral("it cannot be read: No such file or directory"));
+}
+
+// Recordings of some hundred thousand records (read in blocks, their digests put in order in
+// groups) are compared as the small ones are: each record as often as it stands, in any order,
+// both ways.
+TEST(RawDataRescue, LargeRecordingsAreComparedRecordForRecord)
+{
+    const int n = 150000;
+    const auto fix = [](int i) {
+        return "POS 00000003 00000005 " + QByteArray::number(1700000000 + i) + ".500 0.200 600000.500 5770000.250 "
+               "45.100 2.300 4.5 52.1 1.7\n";
+    };
+    QByteArray forward = "NAM RAW00001\n";
+    QByteArray backward = "NAM RAW00001\n";
+    for (int i = 0; i < n; ++i) {
+        forward += fix(i);
+        backward += fix(n - 1 - i);
+    }
+    forward += fix(7);   // a record that stands twice
+    const qsizetype at = backward.indexOf(fix(90000));
+    struct Case {
+        const char* name;
+        QByteArray part, whole;
+        bool held;
+        QString why;   // %1 the whole file
+        qint64 partLacks, wholeLacks;   // the records of each that the other lacks
+    };
+    const Case cases[] = {
+        {"the same records in another order", forward, backward + fix(7), true, {}, 0, 0},
+        {"one stands once in the other", forward, backward, false,
+         QStringLiteral("its record at line %1 stands in it more often than in %2").arg(n + 2), 1, 0},
+        {"one is not in the other", forward, QByteArray(backward).remove(at, fix(90000).size()) + fix(7), false,
+         QStringLiteral("its record at line 90002 is not among %1's records"), 1, 0},
+        {"each holds one the other lacks", forward + fix(n), backward + fix(7) + fix(n + 1), false,
+         QStringLiteral("its record at line %1 is not among %2's records").arg(n + 3), 1, 1},
+    };
+    const QString folder = bvtest::NewTempFolder();
+    const QString part = folder + QStringLiteral("/part");
+    const QString whole = folder + QStringLiteral("/whole");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAll(part, c.part));
+        ASSERT_TRUE(WriteAll(whole, c.whole));
+        const SHeld held = RecordsHeld(part, whole, QStringLiteral("[whole]"));
+        EXPECT_EQ(held.whole, c.held);
+        EXPECT_EQ(held.records, c.part.count('\n') - 1);
+        EXPECT_EQ(held.rescued, c.whole.count('\n') - 1);
+        EXPECT_EQ(held.why, c.why.isEmpty() ? QString() : c.why.arg(QStringLiteral("[whole]")));
+        std::vector<SRecordEntry> mine, theirs;
+        qint64 records = 0;
+        QString why;
+        ASSERT_TRUE(ReadRecordEntries(part, QStringLiteral("it"), mine, records, why)) << qPrintable(why);
+        ASSERT_TRUE(ReadRecordEntries(whole, QStringLiteral("it"), theirs, records, why)) << qPrintable(why);
+        EXPECT_EQ(EntriesLacking(mine, theirs), c.partLacks);
+        EXPECT_EQ(EntriesLacking(theirs, mine), c.wholeLacks);
+        EXPECT_EQ(RecordLineCount(part), c.part.count('\n') - 1);
+    }
+    EXPECT_EQ(RecordLineCount(folder + QStringLiteral("/none")), -1);
 }

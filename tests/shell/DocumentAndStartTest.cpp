@@ -517,6 +517,13 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
                         "when the project is opened next.")
              .arg(raw),
          records + more},
+        {"another project opens, a save of an earlier version that did not end left more", other, true, raw,
+         QStringLiteral("Recording RAW00003 was cut short when the previous run ended: [%1] holds 3 records on disk; "
+                        "what was recorded after them is on disk as well: [%1.new-2736-4fz], left by a save of it "
+                        "that did not end, holds 4 records, 1 of them recorded after those; it comes into the project "
+                        "when the project is opened next.")
+             .arg(raw),
+         {}, {{raw + QStringLiteral(".new-2736-4fz"), records + more}}},
         // A crash at the rename of the backup copy its stop makes once the recording is written
         // whole: nothing recorded is lost, settled or not.
         {"reopened project, the stop's backup copy cut at its rename", QString(), true, raw,
@@ -547,6 +554,7 @@ TEST(Start, ARecordingCutShortIsNamedWithItsRecordsOnDisk)
         SCOPED_TRACE(c.name);
         QFile::remove(raw);
         QFile::remove(raw + QStringLiteral(".new-2736-03c5e1b7a9d0f248"));
+        QFile::remove(raw + QStringLiteral(".new-2736-4fz"));
         if (c.onDisk)
             WriteFile(raw, records);
         if (!c.leftover.isEmpty())
@@ -2236,6 +2244,20 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
          {"[Survey] [%1/RAW00001.new-2736-sijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
           "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
          {}, 12},
+        // Earlier versions' random parts in base 36 have fewer digits now and then: the file's
+        // NAM line tells which recording such a save was of.
+        {"a bring-back an earlier version stopped at its rename, its random parts short",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-k4g", RawText(0, 5)}, {"RAW00001.new-2736-ijk4g", RawText(0, 12)},
+          {"RAW00002.new-15-1z", RawText(20, 28, "RAW00002")}},
+         {{"RAW00001", Seconds(0, 12), {}}, {"RAW00002", Seconds(20, 28), {}}},
+         {"RAW00001 12", "RAW00002 8"},
+         {"[Survey] [%1/RAW00002.new-15-1z] was left by a save of [%1/RAW00002] that did not end: [%1/RAW00002] is "
+          "missing; it takes its place (8 records).",
+          "[Survey] [%1/RAW00001.old-2736-k4g] was left by a save of [%1/RAW00001] that did not end: it is the old file "
+          "set aside; its 5 records are among the 5 of [%1/RAW00001]; it is removed.",
+          "[Survey] [%1/RAW00001.new-2736-ijk4g] was left by a save of [%1/RAW00001] that did not end: it is the whole "
+          "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
+         {}, 12},
         // A save writes the depth start markers first; a load sorts them in by time. Saves of
         // one recording are told apart by the records they hold, the markers aside.
         {"a whole newer save that wrote its first marker of the second frequency",
@@ -2301,6 +2323,17 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
          {}, 0, true,
          QStringLiteral("Recording RAW00001 was cut short when the previous run ended: none of its records are on disk "
                         "([%1/RAW00001] was cut before its first record); it is removed from the project.")},
+        // Damaged, not cut: its record lines are there and none reads. The file stays as it is.
+        {"a recording whose record lines all fail to read",
+         {{"RAW00001", QByteArray(RawText(0, 3)).replace(" 17000000", " 1x000000")}},
+         {{"RAW00001", {}, {}}},
+         {"RAW00001 0"},
+         {"[Survey] Raw data file [%1/RAW00001] line 2 cannot be read: POS 00000003 00000005 1x00000000.500",
+          "[Survey] Raw data file [%1/RAW00001] line 4 cannot be read: POS 00000003 00000005 1x00000002.500"},
+         {}, 0, true,
+         QStringLiteral("Recording RAW00001 was cut short when the previous run ended: none of the 3 record lines of "
+                        "[%1/RAW00001] can be read (the log names them); it stays in the project as it is, and what "
+                        "was recorded after them is lost.")},
         {"a project whose folder could not be locked is left as it is",
          {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", RawText(0, 12)}},
          {{"RAW00001", Seconds(0, 5), {}}, {"RAW00001.new-2736-03c5e1b7a9d0f248", Seconds(0, 12), {}}},

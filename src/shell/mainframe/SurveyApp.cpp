@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -903,37 +902,6 @@ bool CSurveyApp::WriteRunMarker() const
 
 namespace {
 
-// The record lines of a RAW file, each with the number of times it stands there (a save puts some
-// records in another order than the one before it); empty for a file that cannot be read.
-QHash<QByteArray, qint64> RecordLineCounts(const QString& path)
-{
-    QHash<QByteArray, qint64> counts;
-    CRecordLines lines(path);
-    QByteArray line;
-    while (lines.Next(line))
-        ++counts[line];
-    if (lines.Failed())
-        counts.clear();
-    return counts;
-}
-
-// How many record lines of 'of' are not in 'in', each counted as often as it stands.
-qint64 RecordsLacking(const QHash<QByteArray, qint64>& of, const QHash<QByteArray, qint64>& in)
-{
-    qint64 lacking = 0;
-    for (auto it = of.cbegin(); it != of.cend(); ++it)
-        lacking += std::max<qint64>(0, it.value() - in.value(it.key()));
-    return lacking;
-}
-
-qint64 RecordTotal(const QHash<QByteArray, qint64>& counts)
-{
-    qint64 total = 0;
-    for (const qint64 n : counts)
-        total += n;
-    return total;
-}
-
 // A file beside a cut-short recording that may hold its records too.
 struct SOtherCopy {
     QString path;
@@ -964,7 +932,7 @@ std::vector<SOtherCopy> OtherCopiesOf(const QString& rawPath, bool inProject)
         const QDir dir(folder);
         for (const QString& entry : dir.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             QString target;
-            if (IsWholeFileTemporary(entry, &target) && target == name)
+            if (CRawDataFiles::IsLeftover(dir.filePath(entry), &target) && QFileInfo(target).fileName() == name)
                 copies.push_back({dir.filePath(entry), QStringLiteral("[%1], left by %2 that did not end,").arg(dir.filePath(entry), what),
                                   true, backupCopy});
         }
@@ -1010,23 +978,35 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
     const QString name = QFileInfo(rawPath).fileName();
     // What was recorded is lost only where no other file holds it: a copy that holds every record
     // of the file and more holds what came after them; a backup copy that holds just those records
-    // was made by its stop, once they were all written.
-    const QHash<QByteArray, qint64> own = RecordLineCounts(rawPath);
+    // was made by its stop, once they were all written. Compared by the records they hold, as the
+    // settling compares saves (a file that cannot be read holds none).
+    const std::vector<SOtherCopy> copies = OtherCopiesOf(rawPath, inProject != nullptr);
+    std::vector<SRecordEntry> own;
+    qint64 ownRecords = 0;
+    QString unread;
+    if (!copies.empty() && !ReadRecordEntries(rawPath, QString(), own, ownRecords, unread)) {
+        own.clear();
+        ownRecords = 0;
+    }
     QStringList more;
     QString stopped;
     bool comesIn = false;
-    for (const SOtherCopy& copy : OtherCopiesOf(rawPath, inProject != nullptr)) {
-        const QHash<QByteArray, qint64> held = RecordLineCounts(copy.path);
-        if (held.isEmpty() || RecordsLacking(own, held) > 0)
+    for (const SOtherCopy& copy : copies) {
+        std::vector<SRecordEntry> held;
+        qint64 heldRecords = 0;
+        if (!ReadRecordEntries(copy.path, QString(), held, heldRecords, unread) || heldRecords == 0 ||
+            EntriesLacking(own, held) > 0)
             continue;
-        if (const qint64 after = RecordsLacking(held, own); after > 0) {
-            more << QStringLiteral("%1 holds %2 records%3").arg(copy.what).arg(RecordTotal(held))
-                        .arg(own.isEmpty() ? QString() : QStringLiteral(", %1 of them recorded after those").arg(after));
+        if (const qint64 after = EntriesLacking(held, own); after > 0) {
+            more << QStringLiteral("%1 holds %2 records%3").arg(copy.what).arg(heldRecords)
+                        .arg(ownRecords == 0 ? QString() : QStringLiteral(", %1 of them recorded after those").arg(after));
             comesIn = comesIn || copy.comesIn;
         } else if (copy.backup && stopped.isEmpty()) {
             stopped = copy.what;
         }
     }
+    // A file of record lines none of which reads is damaged, not cut before its first record.
+    const qint64 recordLines = records == 0 ? RecordLineCount(rawPath) : records;
     QString text = records < 0
         ? QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of its records are on "
                          "disk ([%2] was never written)").arg(name, rawPath)
@@ -1041,7 +1021,14 @@ void CSurveyApp::ReportCutShortRecording(const QString& rawPath)
         text += QStringLiteral("; what was recorded after them is on disk as well: %1%2.").arg(more.join(QStringLiteral("; ")), comes);
     } else if (!stopped.isEmpty()) {
         text += QStringLiteral(", all it recorded: its stop had written them, and %1 holds them too; nothing is lost.").arg(stopped);
-    } else if (inProject && records == 0) {
+    } else if (records == 0 && recordLines > 0) {
+        text = QStringLiteral("[Survey] Recording %1 was cut short when the previous run ended: none of the %2 record "
+                              "lines of [%3] can be read (the log names them); it stays in the project as it is, and "
+                              "what was recorded after them is lost.")
+                   .arg(name)
+                   .arg(recordLines)
+                   .arg(rawPath);
+    } else if (inProject && records == 0 && recordLines == 0) {
         // Its first save was cut before any record: a recording of nothing leaves the project, as
         // it does at a stop.
         QString why;

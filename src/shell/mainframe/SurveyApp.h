@@ -163,8 +163,10 @@ public:
     // Tells the user (logs it when unattended) which recording the end of a run cut short and how
     // many of its records are on disk, and which other files (its backup copy, a rescued copy,
     // what a save that did not end left) hold them or more of them: what was recorded after them
-    // is said lost only when no file holds it. A recording in the project whose first save was cut
-    // before any record is removed from it and from disk. Nothing for an empty path.
+    // is said lost only when no file holds it (compared by the records they hold, as the settling
+    // of leftovers compares saves). A recording in the project whose file holds no record line
+    // (its first save was cut before any record) is removed from it and from disk; one whose
+    // record lines are there but none reads stays, and is told so. Nothing for an empty path.
     void ReportCutShortRecording(const QString& rawPath);
     // Shows what loading the configuration told about a damaged file (it was logged when the
     // configuration was loaded, before the window was up). Nothing when there is nothing to tell.
