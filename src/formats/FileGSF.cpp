@@ -133,7 +133,7 @@ CFileGSF::Counts CFileGSF::ImportBytes(const unsigned char* data, std::size_t si
                 std::string text(reinterpret_cast<const char*>(body + 12), length - 12);
                 text.resize(std::strlen(text.c_str()));
                 WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[GSF-Import] Encountered a comment in the GSF file: [%s].",
-                          text.c_str());
+                          qUtf8Printable(TextSample(text, 200)));
             }
             break;
         }
@@ -171,7 +171,8 @@ void CFileGSF::ReadHeader(const unsigned char* body, std::size_t length)
         return;
     m_major = major & 0xFF;
     m_minor = minor & 0xFF;
-    WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[GSF-Import] Finished reading header record, GSF version is [%s].", text);
+    WriteLogF(GetTimeSeconds(), LOG_INFO, "Processing", "[GSF-Import] Finished reading header record, GSF version is [%s].",
+              qUtf8Printable(TextSample(text)));
 }
 
 bool CFileGSF::ReadSwathPing(const unsigned char* body, std::size_t length, Counts& counts)

@@ -35,12 +35,14 @@ std::int64_t DaysToNewYear(int year)
 }
 
 // Text of at most 'length' bytes ending at its first NUL.
+// A text field of the file, up to its first NUL, as the log shows it: printable, at most 200
+// characters.
 std::string ResonText(const unsigned char* p, std::size_t length)
 {
     std::size_t n = 0;
     while (n < length && p[n] != 0)
         ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
+    return TextSample(std::string_view(reinterpret_cast<const char*>(p), n), 200).toStdString();
 }
 
 const unsigned char kFileIdentifier[16] = {0x7D, 0x57, 0xDF, 0x33, 0xEC, 0x2A, 0x3E, 0xA9,

@@ -227,7 +227,9 @@ TEST(SonarLogsGsf, ImportKeepsWhatWasReadAndNamesWhatFailed)
         out.write(bytes);
         return out.fileName();
     };
-    QByteArray comments = GsfRecord(6, QByteArray(12, '\0') + "first note") + GsfRecord(6, QByteArray(12, '\0') + "second note");
+    // A comment reaches the log printable: a control character is replaced.
+    QByteArray comments = GsfRecord(6, QByteArray(12, '\0') + "first note") + GsfRecord(6, QByteArray(12, '\0') + "second note")
+        + GsfRecord(6, QByteArray(12, '\0') + "third\x1b[31m note");
     // A ping followed by a record whose size runs past the end of the file: the ping stays.
     QByteArray cut = GsfPing(42, 3, 2, 100);
     cut += GsfRecord(2, QByteArray(30, '\0')).left(20);
@@ -237,6 +239,7 @@ TEST(SonarLogsGsf, ImportKeepsWhatWasReadAndNamesWhatFailed)
         EXPECT_FALSE(CFileGSF().ImportSingleBeam(write("comments.gsf", comments), &file));
         EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("comment in the GSF file: [first note]")));
         EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("comment in the GSF file: [second note]")));
+        EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("comment in the GSF file: [third%1[31m note]").arg(QChar(0xFFFD))));
         EXPECT_TRUE(log.Contains(LOG_ERROR, QStringLiteral("only contains unsupported data")));
     }
     {
@@ -362,6 +365,31 @@ TEST(SonarLogsS7k, RecordTypesAndTheirSmallestSizes)
     EXPECT_EQ(reader.SkippedTypes(), (std::set<std::uint32_t>{7000, 7004, 7027}));
     EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("Skipped unsupport record types: [7000 7004 7027 ]")));
     EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("generated or processed with 7kCenter 1.2")));
+}
+
+// The texts of a file header and a version record reach the log as printable text: a control
+// character (an escape sequence that would drive a terminal showing the log) is replaced, the
+// rest kept whole.
+TEST(SonarLogsS7k, HeaderTextsReachTheLogPrintable)
+{
+    QByteArray header(316, '\0');
+    const unsigned char identifier[16] = {0x7D, 0x57, 0xDF, 0x33, 0xEC, 0x2A, 0x3E, 0xA9,
+                                          0x6F, 0x4D, 0xB0, 0xCF, 0x43, 0x2F, 0x30, 0xF3};
+    header.replace(0, 16, QByteArray(reinterpret_cast<const char*>(identifier), 16));
+    const QByteArray name = "Line 12\x1b[2J\rbay";
+    header.replace(44, name.size(), name);
+    const QByteArray notes = QByteArray("Survey north of the harbour mouth, second day\x07 ") + QByteArray(60, 'x');
+    header.replace(188, notes.size(), notes);
+    const QByteArray bytes = S7kRecord(7200, header) + S7kRecord(7022, "7kCenter\x1b]0;x\x07 1.2");
+    SonarLogCapture log;
+    CRawDataFile file;
+    CFileReson reader;
+    reader.ImportBytes(Bytes(bytes), std::size_t(bytes.size()), &file);
+    const QString shown = QString(QChar(0xFFFD));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("recording name: [Line 12%1[2J%1bay].").arg(shown)));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("notes: [Survey north of the harbour mouth, second day%1 %2].")
+                                           .arg(shown, QString(60, QLatin1Char('x')))));
+    EXPECT_TRUE(log.Contains(LOG_INFO, QStringLiteral("generated or processed with 7kCenter%1]0;x%1 1.2.").arg(shown)));
 }
 
 TEST(SonarLogsS7k, PublicFileFramingAndAFileThatEndsBadly)
