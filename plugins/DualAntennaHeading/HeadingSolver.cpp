@@ -103,7 +103,7 @@ bool CHeadingSolver::ParseSentence(const char* text, int antenna, double time, c
             s.push_back(static_cast<char>(c));
     }
     // Only a line in the form of a sentence is one (nothing else is counted as damaged).
-    if (s.size() < 6 || !nmeafield::IsSentence(text))
+    if (s.size() < 6 || !nmeafield::IsSentenceRead(text, s))
         return false;
     // A field that decides a record is read whole or the sentence is refused and counted; so is a
     // sentence whose text does not sum to its checksum.

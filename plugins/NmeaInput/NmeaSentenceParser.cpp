@@ -88,7 +88,7 @@ void CNmeaSentenceParser::ParseSentence(double when, const char* text)
             copy.push_back(static_cast<char>(c));
     }
     // Only a line in the form of a sentence is one (nothing else is counted as damaged).
-    if (copy.empty() || !nmeafield::IsSentence(text))
+    if (copy.empty() || !nmeafield::IsSentenceRead(text, copy))
         return;
     // A sentence whose text does not sum to its checksum is damaged: refused and counted.
     read.Clear();

@@ -200,7 +200,7 @@ int CNMEAParser::Parse(const char* sentence, std::vector<CRawData*>& records, do
         return refuse();
     // Only a line in the form of a sentence is one: other bytes (a binary file read as a log) are
     // passed over, never counted as damaged sentences.
-    if (copy[0] != 'T' && !nmeafield::IsSentence(std::string_view(sentence, length)))
+    if (copy[0] != 'T' && !nmeafield::IsSentenceRead(std::string_view(sentence, length), copy))
         return refuse();
     if (copy[0] != 'T')
         ++sentences;

@@ -58,6 +58,14 @@ std::size_t SentenceStart(std::string_view line)
     return start;
 }
 
+bool IsSentenceRead(std::string_view raw, const std::string& clean)
+{
+    if (IsSentence(raw))
+        return true;
+    const std::size_t star = clean.rfind('*');
+    return IsSentence(clean) && star != std::string::npos && clean.size() - star > 2 && ChecksumMatches(clean);
+}
+
 bool ChecksumMatches(const std::string& sentence)
 {
     const std::size_t lastStar = sentence.rfind('*');

@@ -39,6 +39,13 @@ inline bool IsSentence(std::string_view line)
 // or fewer than two characters after the last one) passes.
 bool ChecksumMatches(const std::string& sentence);
 
+// Whether a line read as raw, which every reader takes as clean (its control characters and bytes
+// of no ASCII character dropped), is a sentence: in the form of one as it stands, or with a stray
+// byte inside its address (line noise on a serial link) when the clean text is in that form and
+// carries a checksum that matches it. Bytes of a binary file that only their dropping makes look
+// like a sentence are no sentence.
+bool IsSentenceRead(std::string_view raw, const std::string& clean);
+
 // The comma-separated fields of a sentence, the checksum (from the last '*' on) left out.
 std::vector<std::string> Fields(const std::string& sentence);
 

@@ -225,6 +225,10 @@ TEST(NMEAParserTest, OnlyLinesInTheFormOfASentenceAreSentences)
         {"$SDDPT,2.2,0.5", true, "$SDDPT"},
         {"\xEF\xBB\xBF"s + GGA, true, "$GPGGA"},          // a byte-order mark before the first
         {"\x11"s + GGA, true, "$GPGGA"},                  // a control byte of line noise before it
+        // Line noise inside the address: the clean text is the sentence its checksum sums.
+        {"$GP\x8f"s + std::string(GGA).substr(3), true, "$GPGGA"},
+        {"$\x01"s + std::string(GGA).substr(1), true, "$GPGGA"},
+        {"$GP\x8f"s + std::string(GGA).substr(3, std::strlen(GGA) - 5) + "00", false, ""},   // and a wrong checksum
         {"$$$33@@@HHKKMM*12", false, ""},
         {"$GP GGA,123519,4807.038,N*47", false, ""},
         {"$,1,2*00", false, ""},
@@ -238,7 +242,11 @@ TEST(NMEAParserTest, OnlyLinesInTheFormOfASentenceAreSentences)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(nmeafield::IsSentence(c.line), c.sentence);
+        std::string clean;   // as the readers take a line: control bytes and bytes of no ASCII dropped
+        for (const char ch : c.line)
+            if (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x80)
+                clean.push_back(ch);
+        EXPECT_EQ(nmeafield::IsSentenceRead(c.line, clean), c.sentence);
         CNMEAParser parser;
         parser.SetDate(14, 3, 2024);
         Records r;

@@ -100,6 +100,16 @@ TEST(NmeaSentenceParserTest, SentenceCases)
     EXPECT_EQ(c.parser.refusedSentences, refused + 1);
     EXPECT_EQ(c.parser.lastRefusal, "latitude hemisphere \"s\" is neither N nor S");
 
+    // Line noise inside the address (a stray byte on the serial link): the sentence its checksum
+    // sums is read, as every reader drops such bytes.
+    for (const char* noisy : {"$GP\x8fGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
+                              "$\x01GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"}) {
+        SCOPED_TRACE(noisy);
+        c.Parse(noisy);
+        ASSERT_NE(c.Find<CRawDataPosition>(RAWDATA_POSITION), nullptr);
+        EXPECT_NEAR(c.Find<CRawDataPosition>(RAWDATA_POSITION)->latitude, 48.1173, 1e-9);
+    }
+
     // Depth below transducer: the feet when the metres have one decimal only.
     c.Parse("$SDDBT,40.4,f,12.3,M,6.7,F");
     EXPECT_NEAR(c.Find<CRawDataDepth>(RAWDATA_DEPTH)->depthHi, 12.31392, 1e-9);
