@@ -409,11 +409,12 @@ void CDialogTidePredictions::OnSave()
     LoadStationConstituents(station);
     double metresPerUnit = 0.0;
     if (!MetresPerLinearUnit(m_constituentUnits, metresPerUnit)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The unit (code %1) of the tidal station is no length: the tide file %2 "
-                                            "was not written.")
-                                 .arg(m_constituentUnits)
-                                 .arg(chosen.first()));
+        const QString refused = QStringLiteral("The unit (code %1) of the tidal station is no length: the tide file %2 "
+                                               "was not written.")
+                                    .arg(m_constituentUnits)
+                                    .arg(chosen.first());
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Tides] ") + refused);
+        QMessageBox::warning(this, windowTitle(), refused);
         return;
     }
     const double datum = DatumMetres();

@@ -474,9 +474,10 @@ TEST(TidePredictionsWindow, AStationWhoseUnitIsNoLengthIsNotPredicted)
     });
     closer.start();
     QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("The unit (code 9102) of the tidal station is no length: the tide "
-                                                   "file %1 was not written.")
-                                        .arg(file)});
+    const QString refused =
+        QStringLiteral("The unit (code 9102) of the tidal station is no length: the tide file %1 was not written.").arg(file);
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(log.Texts(LOG_ERROR), (QStringList{told, told, QStringLiteral("[Tides] ") + refused}));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
