@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "geodesy/Projections.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -475,4 +477,9 @@ double CTidePredictor::GetLevel(CTideConstituents* list, int64_t t, double hours
         level += f * c->amplitude * std::cos(c->speed * static_cast<double>(dt) + arg - c->phase);
     }
     return level;
+}
+
+double CTidePredictor::GetLevelMetres(CTideConstituents* list, int64_t t, double hours, int32_t unitCode) const
+{
+    return UnitsToMetres(unitCode, GetLevel(list, t, hours));
 }

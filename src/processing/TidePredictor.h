@@ -63,6 +63,10 @@ public:
     double GetEquilibriumArgument(CTideConstituent* c, int year) const;
     // Level at t (seconds since 1970, UTC) with a time-zone offset in hours; units of the amplitudes.
     double GetLevel(CTideConstituents* list, int64_t t, double hours) const;
+    // The same level in metres for a station whose amplitudes are in the linear unit 'unitCode'
+    // (EPSG code: 9001 metres, 9002 feet, ...); NaN for a code that is no known length. Every
+    // prediction of a station goes through here before a datum in metres is added to it.
+    double GetLevelMetres(CTideConstituents* list, int64_t t, double hours, int32_t unitCode) const;
 
     // The angles of a year, all in degrees: A = (T, s, h, p, p1, 1) at the year start, U = (xi, nu,
     // nu', 2nu'', Q, R), and N, I, P, nu at mid-year.

@@ -126,7 +126,7 @@ CDialogTidePredictions::CDialogTidePredictions(CCfg* cfg, QWidget* parent) : QDi
     m_graph->setObjectName(QString::number(IDC_GRAPH));
     m_graph->title = QStringLiteral("Water Levels");
     m_graph->xAxisTitle = QStringLiteral("Time (UTC)");
-    m_graph->yAxisTitle = QStringLiteral("Level");
+    m_graph->yAxisTitle = QStringLiteral("Level (m)");
     m_graph->xDivisions = 12;
     m_graph->yDivisions = 5;
 
@@ -287,9 +287,26 @@ bool CDialogTidePredictions::LoadStationConstituents(std::int32_t station)
 {
     m_constituents.RemoveAll();
     m_constituents.LoadTables();
+    m_constituentUnits = 9001;
     CSQLite db;
     if (!OpenGeoDb(m_cfg, db))
         return false;
+    // The amplitudes are in the station's unit, whatever the Datum box was last filled from.
+    int units = 9001;
+    if (db.PrepareA("SELECT numUnits FROM tblTidalStations WHERE numId = ?1") == 0 && db.BindInt(1, station) == 0 &&
+        db.Step() == 1)
+        db.GetFieldInt("numUnits", units);
+    m_constituentUnits = units;
+    double metresPerUnit = 0.0;
+    if (!MetresPerLinearUnit(m_constituentUnits, metresPerUnit)) {
+        db.Close();
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"),
+                     QStringLiteral("[Tides] The unit (code %1) of tidal station %2 is no length: its levels cannot be "
+                                    "predicted.")
+                         .arg(m_constituentUnits)
+                         .arg(station));
+        return false;
+    }
     bool matched = false;
     if (db.PrepareA("SELECT * FROM tblTidalConstituents WHERE numStation = ?1") == 0 && db.BindInt(1, station) == 0) {
         for (int row = db.Step(); row == 1; row = db.NextRow()) {
@@ -331,10 +348,18 @@ std::int64_t CDialogTidePredictions::DayStart() const
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+double CDialogTidePredictions::Level(const CTidePredictor& predictor, std::int64_t time, double offset,
+                                     double datumMetres) const
+{
+    return predictor.GetLevelMetres(const_cast<CTideConstituents*>(&m_constituents), time, offset,
+                                    m_constituentUnits) +
+           datumMetres;
+}
+
 double CDialogTidePredictions::LevelAt(std::int64_t time) const
 {
     CTidePredictor predictor;
-    return predictor.GetLevel(const_cast<CTideConstituents*>(&m_constituents), time, OffsetHours()) + DatumMetres();
+    return Level(predictor, time, OffsetHours(), DatumMetres());
 }
 
 void CDialogTidePredictions::UpdateCurve()
@@ -352,7 +377,7 @@ void CDialogTidePredictions::UpdateCurve()
     if (matched) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         for (int i = 0; i <= 48; ++i) {
-            const double level = predictor.GetLevel(&m_constituents, midnight + 1800 * i, offset) + datum;
+            const double level = Level(predictor, midnight + 1800 * i, offset, datum);
             m_graph->AddPoint(i / 2.0, level);
             m_graph->AddPoint3(i / 2.0, 0.0);
             least = i == 0 ? level : std::min(least, level);
@@ -382,12 +407,22 @@ void CDialogTidePredictions::OnSave()
     CTidePredictor predictor;
     CTides tides;
     LoadStationConstituents(station);
+    double metresPerUnit = 0.0;
+    if (!MetresPerLinearUnit(m_constituentUnits, metresPerUnit)) {
+        const QString refused = QStringLiteral("The unit (code %1) of the tidal station is no length: the tide file %2 "
+                                               "was not written.")
+                                    .arg(m_constituentUnits)
+                                    .arg(chosen.first());
+        WriteLogText(GetTimeSeconds(), LOG_ERROR, QStringLiteral("General"), QStringLiteral("[Tides] ") + refused);
+        QMessageBox::warning(this, windowTitle(), refused);
+        return;
+    }
     const double datum = DatumMetres();
     const double offset = OffsetHours();
     const std::int64_t midnight = DayStart();
     for (int k = 0; k <= 96; ++k) {
         const std::int64_t t = midnight + 900 * k;
-        tides.Add(new CTide(static_cast<double>(t), predictor.GetLevel(&m_constituents, t, offset) + datum));
+        tides.Add(new CTide(static_cast<double>(t), Level(predictor, t, offset, datum)));
     }
     if (tides.SaveFile(chosen.first()) != 0)
         QMessageBox::warning(this, windowTitle(),
@@ -408,9 +443,10 @@ void CDialogTidePredictions::OnStations()
         FillCountries();
         FillStations();
         m_filling = false;
-        ReadStationProperties();
         UpdateStationsButton();
     }
+    // The manager may have changed the station's datum or unit.
+    ReadStationProperties();
     UpdateCurve();
 }
 

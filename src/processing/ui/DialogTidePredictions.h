@@ -5,8 +5,10 @@
 // every quarter of an hour for the reduction of soundings.
 //
 // The station's datum level (dblLevel) is kept in metres in the database; the Datum box shows it
-// in the station's unit. Midnight is that of the chosen date in the computer's time zone, with the
-// daylight-saving time of that date.
+// in the station's unit. The constituents' amplitudes are kept in the station's unit (feet for the
+// stations of the public harmonics files): their sum is turned into metres before the datum is
+// added, for the curve and the tide file alike. Midnight is that of the chosen date in the
+// computer's time zone, with the daylight-saving time of that date.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -54,7 +56,8 @@ public:
     // Seconds since 1970 (UTC) of the local midnight that starts the chosen date.
     std::int64_t DayStart() const;
     CMFCGraph* Graph() const { return m_graph; }
-    // Fills the constituent list for a station; true when at least one row matched a constituent.
+    // Fills the constituent list for a station and takes the unit of its amplitudes; true when at
+    // least one row matched a constituent and that unit is a length.
     bool LoadStationConstituents(std::int32_t station);
     // The level in metres (datum added) at a time, from the constituents loaded last.
     double LevelAt(std::int64_t time) const;
@@ -66,10 +69,14 @@ private:
     void UpdateStationsButton();
     double DatumMetres() const;
     double OffsetHours() const;
+    // The one level of the window: the constituents' sum turned from the station's unit into
+    // metres, then the datum in metres added.
+    double Level(const CTidePredictor& predictor, std::int64_t time, double offset, double datumMetres) const;
 
     CCfg* m_cfg;
     CUnitConverter m_unitNames;
     CTideConstituents m_constituents;
+    std::int32_t m_constituentUnits = 9001; // of the amplitudes loaded last
     std::int32_t m_preferredCountry = 1172;
     std::int32_t m_preferredStation = 29;
     std::int32_t m_units = 9001;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "echogram/ui/MFCGraph.h"
 #include "foundation/SQLite.h"
@@ -64,7 +65,8 @@ struct STideFixture {
     ~STideFixture() { FileChooserOverride() = nullptr; }
 };
 
-// Station 501's level in metres, worked out with the engine alone.
+// Station 501's level in metres, worked out with the engine alone: its amplitudes are in
+// international feet.
 double Dover(int64_t t, double hours, double datumMetres)
 {
     CTideConstituents list;
@@ -74,7 +76,32 @@ double Dover(int64_t t, double hours, double datumMetres)
     list.FindByName("K1")->amplitude = 0.3;
     list.FindByName("K1")->phase = 45.0 * kTideUiRad;
     CTidePredictor p;
-    return p.GetLevel(&list, t, hours) + datumMetres;
+    return p.GetLevel(&list, t, hours) * 0.3048 + datumMetres;
+}
+
+struct SHandConstituent {
+    const char* name;
+    double amplitude; // in the station's unit
+    double phase;     // degrees
+};
+
+// The sum of a station's constituents at t, each f H cos(speed dt + (V0+u) - g) with the node
+// factor and the equilibrium argument of the UTC year and dt from that year's start.
+double HandSum(const std::vector<SHandConstituent>& rows, int64_t t, double hours)
+{
+    CTidePredictor p;
+    CTideConstituents table;
+    table.LoadTables();
+    const int year = CTidePredictor::GetYear(t);
+    const double dt = static_cast<double>(t + static_cast<int64_t>(hours * 3600.0) - CTidePredictor::GetYearStart(year));
+    double sum = 0.0;
+    for (const SHandConstituent& row : rows) {
+        CTideConstituent* c = table.FindByName(row.name);
+        const double f = p.GetNodeFactor(c, year);
+        const double v = p.GetEquilibriumArgument(c, year);
+        sum += f * row.amplitude * std::cos(c->speed * dt + (v - row.phase) * kTideUiRad);
+    }
+    return sum;
 }
 
 template <class T> T* Child(QWidget& w, int id)
@@ -117,7 +144,7 @@ TEST(TidePredictionsWindow, OpensOnThePreferredStationAndDrawsItsDay)
     CMFCGraph* graph = dialog.Graph();
     EXPECT_EQ(graph->title, QStringLiteral("Water Levels"));
     EXPECT_EQ(graph->xAxisTitle, QStringLiteral("Time (UTC)"));
-    EXPECT_EQ(graph->yAxisTitle, QStringLiteral("Level"));
+    EXPECT_EQ(graph->yAxisTitle, QStringLiteral("Level (m)"));
     ASSERT_EQ(graph->Series1().size(), 49u);
     ASSERT_EQ(graph->Series3().size(), 49u);
     const int64_t midnight = dialog.DayStart();
@@ -310,6 +337,178 @@ TEST(TidePredictionsWindow, ANameStoredWithAByteOrderMarkIsItsConstituent)
         EXPECT_DOUBLE_EQ(graph->Series1()[i].x, i / 2.0);
         EXPECT_NEAR(graph->Series1()[i].y, predictor.GetLevel(&list, midnight + 1800 * i, 1.0) + 0.5, 1e-12) << i;
     }
+}
+
+// The constituents are in the station's unit: their sum is turned into metres before the datum
+// in metres is added, alike in the curve, in LevelAt and in every line of the tide file. A station
+// in metres gives, to the last bit, what it always gave.
+TEST(TidePredictionsWindow, StationsInFeetArePredictedInMetres)
+{
+    STideFixture f;
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(f.path), 0);
+        // 2 US survey feet of datum; time zone -5 h.
+        ASSERT_EQ(db.ExecuteA("INSERT INTO tblTidalStations VALUES ( 504, 826, 9003, 'Sandy Hook', 0.6096012192024384, -5.0 );"
+                              "INSERT INTO tblTidalConstituents VALUES ( 504, 'M2', 2.25, 210.5 );"
+                              "INSERT INTO tblTidalConstituents VALUES ( 504, 'O1', 0.4, 30.0 );"
+                              "INSERT INTO tblTidalConstituents VALUES ( 504, 'S2', 0.5, 240.0 );"),
+                  0);
+        db.Close();
+    }
+    const struct {
+        std::int32_t station;
+        const char* datumShown;
+        const char* unitShown;
+        double metresPerUnit;
+        double datumMetres;
+        double hours;
+        std::vector<SHandConstituent> rows;
+    } cases[] = {
+        {501, "3.281", "ft", 0.3048, 3.281 * 0.3048, 0.0, {{"M2", 2.0, 120.0}, {"K1", 0.3, 45.0}}},
+        {504, "2.000", "ftUS", 1200.0 / 3937.0, 2.0 * 1200.0 / 3937.0, -5.0,
+         {{"M2", 2.25, 210.5}, {"O1", 0.4, 30.0}, {"S2", 0.5, 240.0}}},
+        {502, "0.500", "m", 1.0, 0.5, 1.0, {{"S2", 1.0, 10.0}}},
+    };
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+    Child<QDateEdit>(dialog, CDialogTidePredictions::IDC_DATE)->setDate(QDate(2026, 6, 15));
+    auto* station = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        station->setCurrentIndex(station->findData(c.station));
+        ASSERT_EQ(dialog.SelectedStation(), c.station);
+        EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM)->text(), QString::fromLatin1(c.datumShown));
+        EXPECT_EQ(Child<QLabel>(dialog, CDialogTidePredictions::IDC_UNIT)->text(), QString::fromLatin1(c.unitShown));
+        EXPECT_EQ(dialog.Graph()->yAxisTitle, QStringLiteral("Level (m)"));
+        const int64_t midnight = dialog.DayStart();
+        auto metres = [&](int64_t t) { return HandSum(c.rows, t, c.hours) * c.metresPerUnit + c.datumMetres; };
+
+        // The curve, every half hour.
+        const auto& curve = dialog.Graph()->Series1();
+        ASSERT_EQ(curve.size(), 49u);
+        for (int i = 0; i <= 48; ++i) {
+            EXPECT_DOUBLE_EQ(curve[i].x, i / 2.0);
+            EXPECT_NEAR(curve[i].y, metres(midnight + 1800 * i), 1e-9) << i;
+        }
+        for (int64_t t : {midnight, midnight + 3 * 3600 + 17, midnight + 86400 * 40 + 1234})
+            EXPECT_NEAR(dialog.LevelAt(t), metres(t), 1e-9) << t;
+
+        // The tide file, every quarter of an hour.
+        const QString file = bvtest::NewTempFolder() + QStringLiteral("/day.tid");
+        FileChooserOverride() = [&](SFileRequest&) { return QStringList{file}; };
+        QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 98);
+        EXPECT_TRUE(lines[97].isEmpty());
+        for (int k = 0; k <= 96; ++k) {
+            const int64_t t = midnight + 900 * k;
+            const QList<QByteArray> fields = lines[k].split(' ');
+            ASSERT_EQ(fields.size(), 2) << lines[k].constData();
+            EXPECT_EQ(fields[0], QString::asprintf("%.3f", double(t)).toLatin1()) << k;
+            ASSERT_TRUE(fields[1].endsWith("m\r")) << lines[k].constData();
+            EXPECT_NEAR(fields[1].chopped(2).toDouble(), metres(t), 0.0005 + 1e-9) << k;
+        }
+        if (c.metresPerUnit == 1.0) {
+            // Unchanged for a station in metres: the engine's sum plus the datum, bit for bit and
+            // byte for byte.
+            CTideConstituents list;
+            list.LoadTables();
+            for (const SHandConstituent& row : c.rows) {
+                list.FindByName(row.name)->amplitude = row.amplitude;
+                list.FindByName(row.name)->phase = row.phase * kTideUiRad;
+            }
+            CTidePredictor p;
+            for (int i = 0; i <= 48; ++i)
+                EXPECT_EQ(curve[i].y, p.GetLevel(&list, midnight + 1800 * i, c.hours) + c.datumMetres) << i;
+            for (int k = 0; k <= 96; ++k) {
+                const int64_t t = midnight + 900 * k;
+                EXPECT_EQ(lines[k], QString::asprintf("%.3f %.3fm\r", double(t), p.GetLevel(&list, t, c.hours) + c.datumMetres)
+                                        .toLatin1())
+                    << k;
+            }
+        }
+    }
+}
+
+// A station whose unit is no length (a degree picked in the station manager) has no level in
+// metres: it is told in the log, no curve is drawn, and no tide file of NaN levels is written.
+TEST(TidePredictionsWindow, AStationWhoseUnitIsNoLengthIsNotPredicted)
+{
+    STideFixture f;
+    {
+        CSQLite db;
+        db.Initialize();
+        ASSERT_EQ(db.Open(f.path), 0);
+        ASSERT_EQ(db.ExecuteA("INSERT INTO tblTidalStations VALUES ( 505, 826, 9102, 'Angle Bay', 0.0, 0.0 );"
+                              "INSERT INTO tblTidalConstituents VALUES ( 505, 'M2', 1.0, 0.0 );"),
+                  0);
+        db.Close();
+    }
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+    auto* station = Child<QComboBox>(dialog, CDialogTidePredictions::IDC_STATION);
+    bvtest::CLogCapture log;
+    station->setCurrentIndex(station->findData(505));
+    ASSERT_EQ(dialog.SelectedStation(), 505);
+    EXPECT_TRUE(dialog.Graph()->Series1().empty());
+    const QString told =
+        QStringLiteral("[Tides] The unit (code 9102) of tidal station 505 is no length: its levels cannot be predicted.");
+    EXPECT_EQ(log.Texts(LOG_ERROR), QStringList{told});
+
+    const QString file = bvtest::NewTempFolder() + QStringLiteral("/day.tid");
+    FileChooserOverride() = [&](SFileRequest&) { return QStringList{file}; };
+    QStringList messages;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.append(box->text());
+            box->buttons().value(0)->click();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_SAVE), Qt::LeftButton);
+    const QString refused =
+        QStringLiteral("The unit (code 9102) of the tidal station is no length: the tide file %1 was not written.").arg(file);
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(log.Texts(LOG_ERROR), (QStringList{told, told, QStringLiteral("[Tides] ") + refused}));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A station whose unit and datum were changed in the station manager is shown and predicted as
+// the manager left it once it ends with OK.
+TEST(TidePredictionsWindow, AStationChangedInTheManagerIsPredictedAsItIsNow)
+{
+    STideFixture f;
+    CDialogTidePredictions dialog(&f.cfg);
+    dialog.show();
+    Child<QComboBox>(dialog, CDialogTidePredictions::IDC_COUNTRY)->setCurrentIndex(1);
+    ASSERT_EQ(dialog.SelectedStation(), 501);
+    ASSERT_EQ(Child<QLabel>(dialog, CDialogTidePredictions::IDC_UNIT)->text(), QStringLiteral("ft"));
+    CDialogTidePredictions::stationManager = [&](QWidget*, std::int32_t station) {
+        CSQLite db;
+        db.Initialize();
+        db.Open(f.path);
+        EXPECT_EQ(db.ExecuteA("UPDATE tblTidalStations SET numUnits = 9001, dblLevel = 0.25 WHERE numId = 501;"), 0);
+        db.Close();
+        return station == 501 ? 1 : 0;
+    };
+    QTest::mouseClick(Child<QPushButton>(dialog, CDialogTidePredictions::IDC_STATIONS), Qt::LeftButton);
+    CDialogTidePredictions::stationManager = nullptr;
+    EXPECT_EQ(Child<QLineEdit>(dialog, CDialogTidePredictions::IDC_DATUM)->text(), QStringLiteral("0.250"));
+    EXPECT_EQ(Child<QLabel>(dialog, CDialogTidePredictions::IDC_UNIT)->text(), QStringLiteral("m"));
+    const std::vector<SHandConstituent> rows = {{"M2", 2.0, 120.0}, {"K1", 0.3, 45.0}};
+    const int64_t midnight = dialog.DayStart();
+    const auto& curve = dialog.Graph()->Series1();
+    ASSERT_EQ(curve.size(), 49u);
+    for (int i = 0; i <= 48; ++i)
+        EXPECT_NEAR(curve[i].y, HandSum(rows, midnight + 1800 * i, 0.0) + 0.25, 1e-9) << i;
 }
 
 TEST(TidePredictionsWindow, OkKeepsTheChoiceAndTheStationManagerRedraws)

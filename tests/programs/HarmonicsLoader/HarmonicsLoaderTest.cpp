@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,8 +25,12 @@
 #include "HarmonicsLoaderDlg.h"
 #include "foundation/HelperFiles.h"
 #include "foundation/SQLite.h"
+#include "geodesy/Cfg.h"
 #include "platform/PlatformPaths.h"
+#include "platform/Profile.h"
 #include "processing/TidePredictor.h"
+#include "processing/ui/DialogTidePredictions.h"
+#include "shell/dialogs/FileChooser.h"
 #include "support/GuiSupport.h"
 #include "support/TestSupport.h"
 
@@ -289,6 +296,114 @@ TEST(HarmonicsImport, PublicHarmonicsFileEqualsLibtcdsReading)
             EXPECT_NEAR(fromRows[i], fromFile[i], 1e-5) << qPrintable(s.name) << " at step " << i;
     }
     connection.Close();
+}
+
+// A station of the public file, imported and saved as a day's tide file by the predictions window.
+// Its heights are in feet: every level lies within the sum of its amplitudes, in metres, of its
+// datum, and each equals the sum of the file's constituents turned into metres plus the datum.
+TEST(HarmonicsImport, AFeetStationOfThePublicFileIsPredictedInMetres)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kHarmonicsFile)))
+        GTEST_FAIL() << "peer data " << kHarmonicsFile << " is missing (install xtide-data with scripts/install-deps.sh)";
+    const char* const name = "The Battery, New York Harbor, New York";
+    // What libtcd reads of the station.
+    std::map<QString, std::pair<double, double>> constituents;
+    double amplitudes = 0.0, datumFeet = 0.0;
+    {
+        char file[] = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
+        ASSERT_TRUE(open_tide_db(file));
+        std::vector<char> stationName(name, name + std::strlen(name) + 1);
+        const std::int32_t number = find_station(stationName.data());
+        TIDE_RECORD record;
+        const bool read = number >= 0 && read_tide_record(number, &record) >= 0;
+        if (read) {
+            EXPECT_STREQ(get_level_units(record.level_units), "feet");
+            EXPECT_EQ(record.zone_offset, 0);
+            datumFeet = record.datum_offset;
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(get_tide_db_header().constituents); ++i) {
+                if (record.amplitude[i] != 0.0f) {
+                    constituents[QString::fromLatin1(get_constituent(i))] = {record.amplitude[i], record.epoch[i]};
+                    amplitudes += record.amplitude[i];
+                }
+            }
+        }
+        close_tide_db();
+        ASSERT_TRUE(read) << name;
+    }
+    EXPECT_EQ(constituents.size(), 30u);
+    EXPECT_NEAR(datumFeet, 2.57, 1e-6);
+    EXPECT_NEAR(amplitudes * 0.3048, 1.545, 0.0005);
+
+    const QString db = FreshGeoDb();
+    const harmonics::SImportResult result =
+        harmonics::ImportTideFile(QString::fromLatin1(kHarmonicsFile), db, harmonics::LoadCountryTable(db));
+    ASSERT_EQ(result.status, harmonics::SImportResult::Done) << qPrintable(result.error);
+    const QStringList station = Rows(db, "SELECT numId AS a, numCountry AS b, numUnits AS c, printf('%.3f', dblLevel) AS d "
+                                         "FROM tblTidalStations WHERE strStation = 'The Battery, New York Harbor, New York'");
+    ASSERT_EQ(station.size(), 1);
+    const QStringList fields = station[0].split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields[2], QStringLiteral("9002"));
+    EXPECT_EQ(fields[3], QStringLiteral("0.783")); // 2.57 ft to the millimetre
+
+    const char* kept = std::getenv("TZ");
+    const std::string keptZone = kept ? kept : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const QString saved = bvtest::NewTempFolder() + QStringLiteral("/battery.tid");
+    std::int64_t midnight = 0;
+    {
+        const QString section = QString::fromLatin1(CDialogTidePredictions::kSection);
+        bvplatform::CProfile::WriteInt(section, QStringLiteral("PreferredCountry"), fields[1].toInt());
+        bvplatform::CProfile::WriteInt(section, QStringLiteral("PreferredStation"), fields[0].toInt());
+        CCfg cfg;
+        cfg.SetDatabasePath(db);
+        CDialogTidePredictions dialog(&cfg);
+        dialog.show();
+        ASSERT_EQ(dialog.SelectedStation(), fields[0].toInt());
+        dialog.findChild<QDateEdit*>(QString::number(CDialogTidePredictions::IDC_DATE))->setDate(QDate(2026, 6, 15));
+        midnight = dialog.DayStart();
+        FileChooserOverride() = [&](SFileRequest&) { return QStringList{saved}; };
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CDialogTidePredictions::IDC_SAVE)), Qt::LeftButton);
+        FileChooserOverride() = nullptr;
+    }
+    if (kept)
+        setenv("TZ", keptZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(midnight, 1781481600); // 2026-06-15 00:00 UTC
+
+    QFile in(saved);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 98);
+    EXPECT_TRUE(lines[97].isEmpty());
+    // The first level by hand: 4.302 ft of tide above the datum read as metres before, that is
+    // (4.302 - 0.783) x 0.3048 + 0.783 = 1.856 m.
+    EXPECT_EQ(lines[0], QByteArray("1781481600.000 1.856m\r"));
+    // Every level: the datum shown in feet (0.783 m is 2.569 ft) in metres, plus the file's
+    // constituents in feet turned into metres.
+    CTidePredictor predictor;
+    CTideConstituents file;
+    file.LoadTables();
+    for (const auto& [constituent, values] : constituents) {
+        if (CTideConstituent* c = file.FindByName(constituent.toLatin1().constData())) {
+            c->amplitude = values.first;
+            c->phase = values.second * M_PI / 180.0;
+        }
+    }
+    const double datumMetres = 2.569 * 0.3048;
+    for (int k = 0; k <= 96; ++k) {
+        const std::int64_t t = midnight + 900 * k;
+        const QList<QByteArray> parts = lines[k].split(' ');
+        ASSERT_EQ(parts.size(), 2) << lines[k].constData();
+        EXPECT_EQ(parts[0], QByteArray::number(static_cast<qlonglong>(t)) + ".000") << k;
+        ASSERT_TRUE(parts[1].endsWith("m\r")) << lines[k].constData();
+        const double level = parts[1].chopped(2).toDouble();
+        EXPECT_LE(std::fabs(level - 0.783), 1.545) << k << ": " << lines[k].constData();
+        EXPECT_NEAR(level, predictor.GetLevel(&file, t, 0.0) * 0.3048 + datumMetres, 0.0005 + 1e-6) << k;
+    }
 }
 
 TEST(HarmonicsLoaderWindow, BrowseStartImportsAndCloses)
