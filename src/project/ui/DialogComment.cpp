@@ -239,6 +239,8 @@ void CDialogComment::FillControls()
             m_first->SetLatitude(m_work.latitude);
             m_second->SetLongitude(m_work.longitude);
         }
+        m_shownFirst = m_first->displayText();
+        m_shownSecond = m_second->displayText();
     }
     m_text->setText(m_work.text);
     m_textColor->SetColor(m_work.textColor & 0xFFFFFF);
@@ -263,7 +265,11 @@ bool CDialogComment::ApplyControls()
     bool positionOk = true;
     if (m_cfg) {
         double lat = 0.0, lon = 0.0;
-        if (m_useProjection) {
+        if (m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond) {
+            // The fields still show the comment's own position, rounded: it stays where it is.
+            lat = m_work.latitude;
+            lon = m_work.longitude;
+        } else if (m_useProjection) {
             const double northing = m_first->GetLatitude();
             const double easting = m_second->GetLongitude();
             positionOk = std::isfinite(northing) && std::isfinite(easting) &&
