@@ -263,13 +263,12 @@ void CDialogComment::FillControls()
 bool CDialogComment::ApplyControls()
 {
     bool positionOk = true;
-    if (m_cfg) {
+    // Fields that still show the comment's own position, rounded, leave it where it is (and a
+    // comment placed on the screen only without one).
+    const bool asShown = m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond;
+    if (m_cfg && !asShown) {
         double lat = 0.0, lon = 0.0;
-        if (m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond) {
-            // The fields still show the comment's own position, rounded: it stays where it is.
-            lat = m_work.latitude;
-            lon = m_work.longitude;
-        } else if (m_useProjection) {
+        if (m_useProjection) {
             const double northing = m_first->GetLatitude();
             const double easting = m_second->GetLongitude();
             positionOk = std::isfinite(northing) && std::isfinite(easting) &&

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "canvas/ShapeVertex.h"
 #include "foundation/Configuration.h"
@@ -467,24 +468,35 @@ TEST_F(ProjectManagers, CommentEditorWorksOnACopyUntilOk)
 }
 
 // New text closed with OK keeps the position the editor showed, bit for bit, as seconds and as
-// grid coordinates: the rounded texts are not read back while they stand.
+// grid coordinates, and a comment placed on the screen only stays without one: the rounded (or
+// blank) texts are not read back while they stand.
 TEST_F(ProjectManagers, CommentEditorOkWithoutAMoveKeepsThePositionBitForBit)
 {
-    for (const int projection : {0, 1}) {
-        SCOPED_TRACE(projection);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int projection;
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {0, 52.0 + 30.0 / 60.0 + 59.99 / 3600.0, 3.0 + 59.0 / 60.0 + 59.99995 / 3600.0},
+        {1, 52.0 + 30.0 / 60.0 + 59.99 / 3600.0, 3.0 + 59.0 / 60.0 + 59.99995 / 3600.0},
+        {0, nan, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grid " << c.projection << " latitude " << c.latitude);
         CUnitsSettings units;
         config.GetUnits(units);
         units.displayFormat = 2;
         config.SetUnits(units);
         CGlobalSettings globals;
         config.GetGlobals(globals);
-        globals.useProjection = projection;
+        globals.useProjection = c.projection;
         config.SetGlobals(globals);
         CComments list;
         auto* comment = new CComment;
         comment->text = QStringLiteral("Quay");
-        comment->latitude = 52.0 + 30.0 / 60.0 + 59.99 / 3600.0;
-        comment->longitude = 3.0 + 59.0 / 60.0 + 59.99995 / 3600.0;
+        comment->latitude = c.latitude;
+        comment->longitude = c.longitude;
         comment->backColor = 0x00FFFF;
         list.Add(comment);
         const CComment before = *comment;
