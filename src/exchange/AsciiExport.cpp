@@ -21,6 +21,20 @@ QByteArray AsciiExportNumber(const std::optional<double>& value, int decimals)
     return value ? QByteArray::number(*value, 'f', decimals) : QByteArray();
 }
 
+// A text field as spreadsheets and GDAL's CSV reader take it: one that holds the separator, a
+// double quote or a line break is written in double quotes with its inner quotes doubled. With the
+// blank as separator a TAB quotes too, since readers split blank-separated text at any blank.
+QByteArray AsciiExportText(const QString& text, char separator)
+{
+    QByteArray field = text.toUtf8();
+    const bool quoted = field.contains(separator) || field.contains('"') || field.contains('\n') ||
+                        field.contains('\r') || (separator == ' ' && field.contains('\t'));
+    if (!quoted)
+        return field;
+    field.replace('"', "\"\"");
+    return '"' + field + '"';
+}
+
 } // namespace
 
 QStringList AsciiExportColumns(const QString& fieldList)
@@ -40,7 +54,7 @@ QByteArray AsciiExportHeader(const QStringList& columns, char separator)
     QByteArray line;
     for (int i = 0; i < columns.size(); ++i) {
         if (AsciiExportIsKnown(columns[i]))
-            line += columns[i].toUtf8();
+            line += AsciiExportText(columns[i], separator);
         if (i + 1 < columns.size())
             line += separator;
     }
@@ -64,9 +78,9 @@ QByteArray AsciiExportLine(const QStringList& columns, char separator, const SAs
                  c.startsWith(QLatin1String("Elevation")))
             line += AsciiExportNumber(record.z, 3);
         else if (c == QLatin1String("Object Name"))
-            line += record.name.toUtf8();
+            line += AsciiExportText(record.name, separator);
         else if (c == QLatin1String("Comment"))
-            line += record.comment.toUtf8();
+            line += AsciiExportText(record.comment, separator);
         if (i + 1 < columns.size())
             line += separator;
     }

@@ -20,7 +20,9 @@ struct SAsciiExportRecord {
 };
 
 // The header line (the known names; an unknown one writes nothing) and one record line, each
-// ended by "\n"; the separator follows every column that has a following one.
+// ended by "\n"; the separator follows every column that has a following one. A name, a comment
+// or a column name that holds the separator, a double quote or a line break is written in double
+// quotes with its inner quotes doubled (with the blank as separator, a TAB quotes it too).
 QByteArray AsciiExportHeader(const QStringList& columns, char separator);
 QByteArray AsciiExportLine(const QStringList& columns, char separator, const SAsciiExportRecord& record);
 

@@ -132,7 +132,16 @@ CFileHypack::~CFileHypack()
 
 double CFileHypack::EncodeDegrees(double degrees)
 {
-    const double value = DegreesToNmea(degrees) * 100.0;
+    // ddmm.mmmmmmm times 100, as the "RAW" line prints it with five decimals: the angle is
+    // rounded once in ten-millionths of a minute, so that minutes which would print as 60 belong
+    // to the next degree.
+    constexpr long long kPerDegree = 60LL * 10000000LL;
+    const double a = std::fabs(degrees);
+    double value = DegreesToNmea(degrees) * 100.0;
+    if (a < 1e9) {
+        const long long total = std::llround(a * static_cast<double>(kPerDegree));
+        value = static_cast<double>(total / kPerDegree) * 10000.0 + static_cast<double>(total % kPerDegree) / 1e5;
+    }
     return degrees < 0.0 ? -value : value;
 }
 

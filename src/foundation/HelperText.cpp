@@ -428,33 +428,28 @@ void FormatAngle(double value, int style, QString& out, char positive, char nega
     int n = 0;
     if (style == LATLON_DEGREES) {
         n = FormatC(buffer, sizeof buffer, longitude ? "%c %012.08f" : "%c %011.08f", letter, a);
+    } else if (!(a < 1e9)) {
+        // Not a position (not a number, or beyond what a count of the last digit holds).
+        n = FormatC(buffer, sizeof buffer, "%c %f", letter, a);
     } else if (style == LATLON_MINUTES) {
-        double d = std::floor(a);
-        double m = (a - d) * 60.0;
-        // Minutes that print as 60.00000 belong to the next degree.
-        if (m >= 59.999995) {
-            m = 0.0;
-            d += 1.0;
-        }
-        n = FormatC(buffer, sizeof buffer, longitude ? "%c %03.0f\xB0%08.05f'" : "%c %02.0f\xB0%08.05f'",
-                    letter, d, m);
+        // The angle in hundred-thousandths of a minute, rounded once: the minutes carry into the
+        // degrees exactly where the printed digits would read 60.00000.
+        constexpr long long kPerDegree = 60LL * 100000LL;
+        const long long total = std::llround(a * static_cast<double>(kPerDegree));
+        const long long rest = total % kPerDegree;
+        n = FormatC(buffer, sizeof buffer, longitude ? "%c %03lld\xB0%02lld.%05lld'" : "%c %02lld\xB0%02lld.%05lld'",
+                    letter, total / kPerDegree, rest / 100000LL, rest % 100000LL);
     } else {
-        double d = std::floor(a);
-        double m = std::floor((a - d) * 60.0);
-        double s = (a - d - m / 60.0) * 3600.0;
-        if (s < 0.0)   // rounding of the minutes product must not print "-0.0000"
-            s = 0.0;
-        if (s >= 59.99) {
-            s = 0.0;
-            m += 1.0;
-            if (m > 59.0) {
-                m = 0.0;
-                d += 1.0;
-            }
-        }
+        // The same in ten-thousandths of a second: 59.99994" stays, 59.99995" prints as the next
+        // minute (and the next degree after 59').
+        constexpr long long kPerMinute = 60LL * 10000LL;
+        constexpr long long kPerDegree = 60LL * kPerMinute;
+        const long long total = std::llround(a * static_cast<double>(kPerDegree));
+        const long long rest = total % kPerDegree;
+        const long long seconds = rest % kPerMinute;
         n = FormatC(buffer, sizeof buffer,
-                    longitude ? "%c %03.0f\xB0%02.0f'%07.04f\"" : "%c %02.0f\xB0%02.0f'%07.04f\"",
-                    letter, d, m, s);
+                    longitude ? "%c %03lld\xB0%02lld'%02lld.%04lld\"" : "%c %02lld\xB0%02lld'%02lld.%04lld\"",
+                    letter, total / kPerDegree, rest / kPerMinute, seconds / 10000LL, seconds % 10000LL);
     }
     AssignLatin1(out, buffer, n);
 }

@@ -5,8 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "exchange/AsciiImport.h"
 #include "exchange/AsciiObjectExport.h"
@@ -697,6 +701,146 @@ TEST(AsciiObjectExport, GeographicDestinationAndComments)
     EXPECT_EQ(file.readAll(), QByteArray("||3.000000000|51.000000000||Wreck\r\n"));
     // A file that cannot be created.
     EXPECT_EQ(writer.WriteComments(geo.folder + QStringLiteral("/missing/c.txt"), comments), ASCII_EXPORT_CANNOT_CREATE);
+}
+
+// The columns of an exported file as GDAL's CSV reader and Python's csv module read them: for each
+// path, GDAL's field names then each feature's values, and csv's rows (the header line first).
+QJsonObject PeerColumns(const QStringList& paths, char separator)
+{
+    static const char script[] = R"(
+import csv, json, subprocess, sys
+out = {}
+for path in sys.argv[2:]:
+    text = subprocess.run(["ogr2ogr", "-f", "GeoJSON", "/vsistdout/", path], capture_output=True, check=True).stdout
+    features = json.loads(text)["features"]
+    gdal = [list(features[0]["properties"].keys())] if features else []
+    gdal += [list(f["properties"].values()) for f in features]
+    with open(path, newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f, delimiter=sys.argv[1]))
+    out[path] = {"gdal": gdal, "csv": rows}
+print(json.dumps(out))
+)";
+    QStringList args{QStringLiteral("-c"), QString::fromLatin1(script), QString(QLatin1Char(separator))};
+    args += paths;
+    int code = -1;
+    const QByteArray text = bvtest::RunProgram(QStringLiteral("python3"), args, {}, &code);
+    EXPECT_EQ(code, 0) << text.constData();
+    return QJsonDocument::fromJson(text).object();
+}
+
+// Rows as one text, a cell in brackets, a row a line: a difference reads at a glance.
+std::string RowsText(const QList<QStringList>& rows)
+{
+    std::string text;
+    for (const QStringList& row : rows) {
+        for (const QString& cell : row)
+            text += "[" + cell.toStdString() + "]";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string RowsText(const QJsonValue& value)
+{
+    QList<QStringList> rows;
+    for (const QJsonValue& row : value.toArray()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return RowsText(rows);
+}
+
+// Names and comments that hold the separator, a blank, a double quote or a line break keep their
+// columns in every object the export writes (route points, comments, a boundary, a matrix layer),
+// the header line's column names too, with the comma and with the blank as separator.
+TEST(AsciiObjectExport, TextsWithSeparatorsQuotesAndBreaksKeepTheirColumns)
+{
+    BV_REQUIRE_PEER("ogr2ogr");
+    BV_REQUIRE_PEER("python3");
+    SAsciiGeo geo;
+    const QString opera = QStringLiteral("Opera, House"), buoy = QStringLiteral("Buoy 3"),
+                  fort = QStringLiteral("Fort \"Denison\""), wreck = QStringLiteral("Wreck\nsee chart");
+    CRoute route;
+    const struct {
+        QString name;
+        double latitude, longitude;
+    } points[] = {{opera, -33.8568, 151.2153}, {buoy, -33.85, 151.22}, {fort, -33.8547, 151.2256}};
+    for (const auto& p : points) {
+        CWaypoint* w = route.AddNew();
+        w->name = p.name;
+        w->latitude = p.latitude;
+        w->longitude = p.longitude;
+    }
+    CComments comments;
+    for (const QString& text : {opera, wreck, fort}) {
+        auto* c = new CComment;
+        c->text = text;
+        c->latitude = -33.86;
+        c->longitude = 151.21;
+        comments.Add(c);
+    }
+    CArea area;
+    area.name = opera;
+    area.AppendVertex(new CShapeVertex(334900.234, 6252290.478, 1.5));
+    area.AppendVertex(new CShapeVertex(334950.0, 6252300.0, -2.25));
+    CLayer layer;
+    layer.name = fort;
+    auto* grid = new CGrid;
+    layer.grid = grid;
+    AsciiMatrixShape shape;
+    const std::vector<CShapeVertex> nodes = {CShapeVertex(431000.0, 5720000.0, 1.0), CShapeVertex(431001.0, 5720000.0, 2.0),
+                                             CShapeVertex(431000.0, 5720001.0, 3.0), CShapeVertex(431001.0, 5720001.0, 4.0)};
+    ASSERT_EQ(BuildAsciiMatrix(nodes, *grid, shape), ASCII_MATRIX_OK);
+
+    const QList<QStringList> routeRows = {{"Object Name", "Longitude", "Latitude"},
+                                          {opera, "151.215300000", "-33.856800000"},
+                                          {buoy, "151.220000000", "-33.850000000"},
+                                          {fort, "151.225600000", "-33.854700000"}};
+    const QList<QStringList> commentRows = {{"Comment", "Longitude", "Latitude"},
+                                            {opera, "151.210000000", "-33.860000000"},
+                                            {wreck, "151.210000000", "-33.860000000"},
+                                            {fort, "151.210000000", "-33.860000000"}};
+    const QList<QStringList> boundaryRows = {{"Object Name", "Easting", "Northing", "Z-Value"},
+                                             {opera, "334900.234", "6252290.478", "1.500"},
+                                             {opera, "334950.000", "6252300.000", "-2.250"}};
+    const QList<QStringList> matrixRows = {{"Object Name", "Easting", "Northing", "Raw Depth (Hi)"},
+                                           {fort, "431000.000", "5720000.000", "1.000"},
+                                           {fort, "431001.000", "5720000.000", "2.000"},
+                                           {fort, "431000.000", "5720001.000", "3.000"},
+                                           {fort, "431001.000", "5720001.000", "4.000"}};
+    for (const char separator : {',', ' '}) {
+        SCOPED_TRACE(testing::Message() << "separator '" << separator << "'");
+        const QString tag = separator == ',' ? QStringLiteral("comma") : QStringLiteral("blank");
+        CAsciiObjectExport writer;
+        writer.cfg = &geo.cfg;
+        writer.units = &geo.units;
+        writer.separator = separator;
+        writer.destination = CCoordSys();
+        writer.fieldList = QStringLiteral("Object Name,Longitude,Latitude");
+        const QString routeFile = geo.folder + QStringLiteral("/route-%1.csv").arg(tag);
+        ASSERT_EQ(writer.WriteRoute(routeFile, route), ASCII_EXPORT_OK);
+        writer.fieldList = QStringLiteral("Comment,Longitude,Latitude");
+        const QString commentFile = geo.folder + QStringLiteral("/comments-%1.csv").arg(tag);
+        ASSERT_EQ(writer.WriteComments(commentFile, comments), ASCII_EXPORT_OK);
+        writer.destination = geo.utm;
+        writer.fieldList = QStringLiteral("Object Name,Easting,Northing,Z-Value");
+        const QString boundaryFile = geo.folder + QStringLiteral("/boundary-%1.csv").arg(tag);
+        ASSERT_EQ(writer.WriteBoundary(boundaryFile, area), ASCII_EXPORT_OK);
+        writer.fieldList = QStringLiteral("Object Name,Easting,Northing,Raw Depth (Hi)");
+        const QString matrixFile = geo.folder + QStringLiteral("/matrix-%1.csv").arg(tag);
+        ASSERT_EQ(writer.WriteMatrix(matrixFile, layer), ASCII_EXPORT_OK);
+
+        const QJsonObject read = PeerColumns({routeFile, commentFile, boundaryFile, matrixFile}, separator);
+        const std::pair<QString, const QList<QStringList>*> files[] = {
+            {routeFile, &routeRows}, {commentFile, &commentRows}, {boundaryFile, &boundaryRows}, {matrixFile, &matrixRows}};
+        for (const auto& [path, expected] : files) {
+            const QJsonObject peers = read.value(path).toObject();
+            EXPECT_EQ(RowsText(peers.value(QStringLiteral("gdal"))), RowsText(*expected)) << path.toStdString();
+            EXPECT_EQ(RowsText(peers.value(QStringLiteral("csv"))), RowsText(*expected)) << path.toStdString();
+        }
+    }
 }
 
 } // namespace

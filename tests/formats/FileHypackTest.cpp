@@ -305,6 +305,35 @@ TEST(FileHypack, WriterLinesAndReadBack)
     EXPECT_EQ(writer.Export(folder + QStringLiteral("/missing/x.raw"), &file, CCoordSys(), nullptr), -1);
 }
 
+TEST(FileHypack, RawLineMinutesCarryOnlyWhereThePrintedDigitsReachSixty)
+{
+    // The "RAW" line's angle (ddmm.mmmmmmm times 100, five decimals) around a whole degree: the
+    // text never holds 60 minutes, and it reads back to within half its last digit.
+    struct Case {
+        int degrees;   // its sign is the sign of the whole angle
+        double minutes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {52, 59.99999994, "525999.99999"},
+        {52, 59.99999996, "530000.00000"},
+        {52, 59.999999999, "530000.00000"},
+        {-4, 59.99999996, "-50000.00000"},
+        {-179, 59.99999999, "-1800000.00000"},
+        {52, 30.0, "523000.00000"},
+        {0, 0.00000004, "0.00000"},
+    };
+    for (const Case& c : cases) {
+        const double magnitude = std::abs(c.degrees) + c.minutes / 60.0;
+        const double value = c.degrees < 0 ? -magnitude : magnitude;
+        const double encoded = CFileHypack::EncodeDegrees(value);
+        const QByteArray text = QByteArray::number(encoded, 'f', 5);
+        EXPECT_EQ(text, QByteArray(c.text)) << c.degrees << " " << c.minutes;
+        EXPECT_LE(std::fabs(CFileHypack::DecodeDegrees(text.toDouble()) - value), 0.5e-7 / 60.0 * (1.0 + 1e-6))
+            << c.text;
+    }
+}
+
 TEST(FileHypack, PositionsFromGridThroughTheImportRun)
 {
     BV_REQUIRE_PEER("cs2cs");

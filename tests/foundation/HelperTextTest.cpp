@@ -267,8 +267,8 @@ TEST(HelperLatLon, FormatsInThreeStyles)
         {false, -52.5, 1, "S 52°30.00000'"},
         {false, -52.5, 0, "S 52.50000000"},
         {false, 52.5, 2, "N 52°30'00.0000\""},
-        {false, 10.999999, 2, "N 11°00'00.0000\""},
-        {false, 10.5 + 59.995 / 3600.0, 2, "N 10°31'00.0000\""},
+        {false, 10.999999, 2, "N 10°59'59.9964\""},
+        {false, 10.5 + 59.995 / 3600.0, 2, "N 10°30'59.9950\""},
         {false, 10.25 + 12.3456 / 3600.0, 2, "N 10°15'12.3456\""},
         {false, 0.0, 0, "N 00.00000000"},
         {false, 3.5, 1, "N 03°30.00000'"},
@@ -276,7 +276,7 @@ TEST(HelperLatLon, FormatsInThreeStyles)
         {false, 10.9999999, 1, "N 10°59.99999'"},
         {true, 4.25, 0, "E 004.25000000"},
         {true, -4.25, 1, "W 004°15.00000'"},
-        {true, -179.999999, 2, "W 180°00'00.0000\""},
+        {true, -179.999999, 2, "W 179°59'59.9964\""},
         {true, 123.5125, 2, "E 123°30'45.0000\""},
     };
     for (const Case& c : cases) {
@@ -401,7 +401,7 @@ TEST(HelperLatLon, AngleTextsReadWholeOrRefused)
 TEST(HelperLatLon, FormattedTextsReadBack)
 {
     // Every style reads back to within its printed resolution.
-    const double resolution[] = {0.5e-8, 0.5e-5 / 60.0, 0.01 / 3600.0};
+    const double resolution[] = {0.5e-8, 0.5e-5 / 60.0, 0.5e-4 / 3600.0};
     for (int style = 0; style <= 2; ++style) {
         for (double v = -89.987654321; v < 90.0; v += 7.3210987) {
             QString text;
@@ -409,6 +409,71 @@ TEST(HelperLatLon, FormattedTextsReadBack)
             EXPECT_NEAR(ParseLatitude(text, style), v, resolution[style] * 1.01) << text.toStdString();
             FormatLongitude(v * 2.0, style, text);
             EXPECT_NEAR(ParseLongitude(text, style), v * 2.0, resolution[style] * 1.01) << text.toStdString();
+        }
+    }
+}
+
+TEST(HelperLatLon, MinutesAndSecondsCarryOnlyWherePrintedDigitsReachSixty)
+{
+    // Around every carry: seconds of 59.99 to 59.99999 after 30' and after 59' (into the next
+    // degree), minutes of 59.99 to 59.999999 (into the next degree), both hemispheres, each style.
+    // Every text reads back, through the one angle reader, to within half its last digit.
+    struct Case {
+        bool longitude;
+        int degrees;   // its sign is the sign of the whole angle
+        double minutes, seconds;
+        const char16_t* shown[3];
+    };
+    const Case cases[] = {
+        {false, 52, 30, 59.99, {u"N 52.51666389", u"N 52°30.99983'", u"N 52°30'59.9900\""}},
+        {false, 52, 30, 59.9999, {u"N 52.51666664", u"N 52°31.00000'", u"N 52°30'59.9999\""}},
+        {false, 52, 30, 59.99995, {u"N 52.51666665", u"N 52°31.00000'", u"N 52°31'00.0000\""}},
+        {false, 52, 30, 59.99999, {u"N 52.51666666", u"N 52°31.00000'", u"N 52°31'00.0000\""}},
+        {true, 4, 59, 59.99, {u"E 004.99999722", u"E 004°59.99983'", u"E 004°59'59.9900\""}},
+        {true, 4, 59, 59.9999, {u"E 004.99999997", u"E 005°00.00000'", u"E 004°59'59.9999\""}},
+        {true, 4, 59, 59.99995, {u"E 004.99999999", u"E 005°00.00000'", u"E 005°00'00.0000\""}},
+        {true, 4, 59, 59.99999, {u"E 005.00000000", u"E 005°00.00000'", u"E 005°00'00.0000\""}},
+        {false, -52, 30, 59.99, {u"S 52.51666389", u"S 52°30.99983'", u"S 52°30'59.9900\""}},
+        {false, -52, 30, 59.9999, {u"S 52.51666664", u"S 52°31.00000'", u"S 52°30'59.9999\""}},
+        {false, -52, 30, 59.99995, {u"S 52.51666665", u"S 52°31.00000'", u"S 52°31'00.0000\""}},
+        {false, -52, 30, 59.99999, {u"S 52.51666666", u"S 52°31.00000'", u"S 52°31'00.0000\""}},
+        {true, -179, 59, 59.99, {u"W 179.99999722", u"W 179°59.99983'", u"W 179°59'59.9900\""}},
+        {true, -179, 59, 59.9999, {u"W 179.99999997", u"W 180°00.00000'", u"W 179°59'59.9999\""}},
+        {true, -179, 59, 59.99995, {u"W 179.99999999", u"W 180°00.00000'", u"W 180°00'00.0000\""}},
+        {true, -179, 59, 59.99999, {u"W 180.00000000", u"W 180°00.00000'", u"W 180°00'00.0000\""}},
+        {false, 10, 59.99, 0, {u"N 10.99983333", u"N 10°59.99000'", u"N 10°59'59.4000\""}},
+        {false, 10, 59.9999, 0, {u"N 10.99999833", u"N 10°59.99990'", u"N 10°59'59.9940\""}},
+        {false, 10, 59.99999, 0, {u"N 10.99999983", u"N 10°59.99999'", u"N 10°59'59.9994\""}},
+        {false, 10, 59.999995, 0, {u"N 10.99999992", u"N 11°00.00000'", u"N 10°59'59.9997\""}},
+        {false, 10, 59.999999, 0, {u"N 10.99999998", u"N 11°00.00000'", u"N 10°59'59.9999\""}},
+        {true, 179, 59.99, 0, {u"E 179.99983333", u"E 179°59.99000'", u"E 179°59'59.4000\""}},
+        {true, 179, 59.9999, 0, {u"E 179.99999833", u"E 179°59.99990'", u"E 179°59'59.9940\""}},
+        {true, 179, 59.99999, 0, {u"E 179.99999983", u"E 179°59.99999'", u"E 179°59'59.9994\""}},
+        {true, 179, 59.999995, 0, {u"E 179.99999992", u"E 180°00.00000'", u"E 179°59'59.9997\""}},
+        {true, 179, 59.999999, 0, {u"E 179.99999998", u"E 180°00.00000'", u"E 179°59'59.9999\""}},
+        {false, -89, 59.99, 0, {u"S 89.99983333", u"S 89°59.99000'", u"S 89°59'59.4000\""}},
+        {false, -89, 59.9999, 0, {u"S 89.99999833", u"S 89°59.99990'", u"S 89°59'59.9940\""}},
+        {false, -89, 59.99999, 0, {u"S 89.99999983", u"S 89°59.99999'", u"S 89°59'59.9994\""}},
+        {false, -89, 59.999995, 0, {u"S 89.99999992", u"S 90°00.00000'", u"S 89°59'59.9997\""}},
+        {false, -89, 59.999999, 0, {u"S 89.99999998", u"S 90°00.00000'", u"S 89°59'59.9999\""}},
+    };
+    const double halfDigit[] = {0.5e-8, 0.5e-5 / 60.0, 0.5e-4 / 3600.0};
+    for (const Case& c : cases) {
+        const double magnitude = std::abs(c.degrees) + c.minutes / 60.0 + c.seconds / 3600.0;
+        const double value = c.degrees < 0 ? -magnitude : magnitude;
+        for (int style = 0; style <= 2; ++style) {
+            QString text;
+            if (c.longitude)
+                FormatLongitude(value, style, text);
+            else
+                FormatLatitude(value, style, text);
+            EXPECT_EQ(text.toStdString(), QString::fromUtf16(c.shown[style]).toStdString())
+                << c.degrees << " " << c.minutes << " " << c.seconds;
+            double back = 1234.5;
+            QString why;
+            EXPECT_TRUE(ReadAngleText(text, style, c.longitude, back, &why)) << text.toStdString() << ": "
+                                                                              << why.toStdString();
+            EXPECT_LE(std::fabs(back - value), halfDigit[style] * (1.0 + 1e-6)) << text.toStdString();
         }
     }
 }

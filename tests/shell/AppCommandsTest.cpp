@@ -4,7 +4,10 @@
 
 #include <optional>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <variant>
 
 #include <QCheckBox>
 #include <QDir>
@@ -513,6 +516,48 @@ TEST_F(AppCommandsFixture, ProjectWaypointAgreesWithGeodSolve)
         // 0.1 mm is about 9e-10 degrees.
         EXPECT_NEAR(waypoints.GetAt(0)->latitude, expected[0], 9e-10);
         EXPECT_NEAR(waypoints.GetAt(0)->longitude, expected[1], 9e-10);
+    }
+}
+
+// A start chosen from the waypoints and projected over no distance gives a waypoint at that very
+// start, bit for bit, shown as seconds or as grid coordinates: the rounded texts are not read back.
+TEST_F(AppCommandsFixture, ProjectWaypointKeepsTheChosenStartBitForBit)
+{
+    BV_REQUIRE_PEER_FILE(bvtest::StageDir() + QStringLiteral("/data/Database/geo.db"));
+    InstallGeoDatabase();
+    UseGrid(32631);
+    CWaypoint start;
+    start.name = QStringLiteral("Pier head");
+    start.latitude = 52.0 + 30.0 / 60.0 + 59.99 / 3600.0;
+    start.longitude = 4.0 + 59.0 / 60.0 + 59.99995 / 3600.0;
+    app.shellSlots.dialogs[QStringLiteral("CDialogSelectWaypoint")] = [&start](QWidget*, const CDialogSubject& subject) {
+        *std::get<CWaypoint**>(subject) = &start;
+        return 1;
+    };
+    app.shellSlots.dialogs[QStringLiteral("CDialogWaypoint")] = [](QWidget*, const CDialogSubject&) { return 1; };
+    for (const int projection : {0, 1}) {
+        SCOPED_TRACE(projection);
+        CUnitsSettings units;
+        app.config->GetUnits(units);
+        units.displayFormat = 2;
+        app.config->SetUnits(units);
+        CGlobalSettings globals;
+        app.config->GetGlobals(globals);
+        globals.useProjection = projection;
+        app.config->SetGlobals(globals);
+        waypoints.RemoveAll();
+        CDialogProjectWaypoint dialog(&app);
+        dialog.show();
+        dialog.findChild<QPushButton*>(QStringLiteral("1126"))->click();
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1077"))->text(), QStringLiteral("Pier head"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1078"))->text(), QStringLiteral("0.000"));
+        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(waypoints.GetCount(), 1);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(waypoints.GetAt(0)->latitude), std::bit_cast<std::uint64_t>(start.latitude))
+            << waypoints.GetAt(0)->latitude - start.latitude;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(waypoints.GetAt(0)->longitude), std::bit_cast<std::uint64_t>(start.longitude))
+            << waypoints.GetAt(0)->longitude - start.longitude;
     }
 }
 

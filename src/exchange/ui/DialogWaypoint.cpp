@@ -196,6 +196,8 @@ void CDialogWaypoint::ShowWaypoint()
         m_first->SetLatitude(m_waypoint->latitude);
         m_second->SetLongitude(m_waypoint->longitude);
     }
+    m_shownFirst = m_first->displayText();
+    m_shownSecond = m_second->displayText();
     m_label->setText(m_waypoint->name);
     if (!m_waypoint->photoFile.isEmpty())
         m_photo->setText(m_waypoint->photoFile);
@@ -213,7 +215,11 @@ void CDialogWaypoint::ApplyToWaypoint()
     m_waypoint->photoFile = m_photo->text().startsWith(QLatin1Char('<')) ? QString() : m_photo->text();
     double latitude = 0.0, longitude = 0.0;
     bool read = true;
-    if (m_useProjection) {
+    if (m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond) {
+        // The fields still show the waypoint's own position, rounded: it stays where it is.
+        latitude = m_waypoint->latitude;
+        longitude = m_waypoint->longitude;
+    } else if (m_useProjection) {
         const double northing = m_first->GetLatitude();
         const double easting = m_second->GetLongitude();
         read = std::isfinite(northing) && std::isfinite(easting) &&

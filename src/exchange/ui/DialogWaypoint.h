@@ -76,6 +76,9 @@ private:
     QLabel* m_secondLabel;
     CEditLatLon* m_first;
     CEditLatLon* m_second;
+    // The position texts as ShowWaypoint wrote them: while they stand, OK keeps the position.
+    QString m_shownFirst;
+    QString m_shownSecond;
     QLineEdit* m_label;
     QComboBox* m_symbol;
     QCheckBox* m_drawLabel;

@@ -239,6 +239,8 @@ void CDialogComment::FillControls()
             m_first->SetLatitude(m_work.latitude);
             m_second->SetLongitude(m_work.longitude);
         }
+        m_shownFirst = m_first->displayText();
+        m_shownSecond = m_second->displayText();
     }
     m_text->setText(m_work.text);
     m_textColor->SetColor(m_work.textColor & 0xFFFFFF);
@@ -261,7 +263,10 @@ void CDialogComment::FillControls()
 bool CDialogComment::ApplyControls()
 {
     bool positionOk = true;
-    if (m_cfg) {
+    // Fields that still show the comment's own position, rounded, leave it where it is (and a
+    // comment placed on the screen only without one).
+    const bool asShown = m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond;
+    if (m_cfg && !asShown) {
         double lat = 0.0, lon = 0.0;
         if (m_useProjection) {
             const double northing = m_first->GetLatitude();

@@ -65,6 +65,9 @@ private:
     int m_style = 0;
     CEditLatLon* m_first;
     CEditLatLon* m_second;
+    // The position texts as FillControls wrote them: while they stand, the position is kept.
+    QString m_shownFirst;
+    QString m_shownSecond;
     QLabel* m_firstLabel;
     QLabel* m_secondLabel;
     QLineEdit* m_text;

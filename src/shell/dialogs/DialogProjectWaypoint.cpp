@@ -153,13 +153,16 @@ void CDialogProjectWaypoint::Show()
         m_firstLabel->setText(QStringLiteral("Latitude:"));
         m_secondLabel->setText(QStringLiteral("Longitude:"));
     }
+    m_shownFirst = m_first->displayText();
+    m_shownSecond = m_second->displayText();
     m_distanceEdit->setText(QString::asprintf("%.3lf", m_distance));
     m_bearingEdit->setText(QString::asprintf("%.1lf", m_bearing));
 }
 
 void CDialogProjectWaypoint::ReadControls()
 {
-    if (m_app && m_app->cfg && m_app->config) {
+    const bool asShown = m_first->displayText() == m_shownFirst && m_second->displayText() == m_shownSecond;
+    if (m_app && m_app->cfg && m_app->config && !asShown) {
         if (GridMode()) {
             double latitude = 0, longitude = 0;
             m_app->cfg->MapToWGS84(ReadNumber(m_first->text()), ReadNumber(m_second->text()), latitude, longitude);

@@ -42,6 +42,9 @@ private:
     QLineEdit* m_waypoint = nullptr;
     CEditLatLon* m_first = nullptr;
     CEditLatLon* m_second = nullptr;
+    // The position texts as Show wrote them: while they stand, the start position is kept.
+    QString m_shownFirst;
+    QString m_shownSecond;
     QLabel* m_firstLabel = nullptr;
     QLabel* m_secondLabel = nullptr;
     QLabel* m_unitLabel = nullptr;

@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -853,6 +855,66 @@ TEST_F(RouteWindows, WaypointEditorGridEntryStyleAndRefusals)
     CDialogWaypoint style(&fresh, 1, &waypoints, &cfg, &config);
     for (const char* id : {"1024", "1022", "1023", "1376"})
         EXPECT_FALSE(style.findChild<QWidget*>(QLatin1String(id))->isEnabled()) << id;
+}
+
+// A rename closed with OK stores the position the editor was opened with, bit for bit, in every
+// display style and as grid coordinates: the rounded texts are not read back while they stand.
+TEST_F(RouteWindows, WaypointEditorOkWithoutAMoveKeepsThePositionBitForBit)
+{
+    struct Case {
+        int style;
+        int projection;
+        double latitude, longitude;
+    };
+    const double seconds = 52.0 + 30.0 / 60.0 + 59.99 / 3600.0;   // 52°30'59.99"
+    const Case cases[] = {
+        {2, 0, seconds, 4.0 + 59.0 / 60.0 + 59.99995 / 3600.0},
+        {1, 0, seconds, -(3.0 + 0.123456789 / 60.0)},
+        {0, 0, -51.123456789012, 3.987654321098},
+        {2, 1, 51.123456789012, 3.987654321098},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " grid " << c.projection);
+        CUnitsSettings unitsSettings;
+        config.GetUnits(unitsSettings);
+        unitsSettings.displayFormat = c.style;
+        config.SetUnits(unitsSettings);
+        CGlobalSettings globals;
+        config.GetGlobals(globals);
+        globals.useProjection = c.projection;
+        config.SetGlobals(globals);
+        CWaypoint waypoint;
+        waypoint.name = QStringLiteral("Pier head");
+        waypoint.latitude = c.latitude;
+        waypoint.longitude = c.longitude;
+        waypoint.label = false;
+        waypoint.textColor = 0x123456;
+        waypoint.backColor = 0xFF00FF00u;
+        waypoint.description = QStringLiteral("kept");
+        const CWaypoint before = waypoint;
+        {
+            CDialogWaypoint dialog(&waypoint, 0, nullptr, &cfg, &config);
+            dialog.show();
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("1024"));
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Pier head N"));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(waypoint.name, QStringLiteral("Pier head N"));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(waypoint.latitude), std::bit_cast<std::uint64_t>(before.latitude))
+            << waypoint.latitude - before.latitude;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(waypoint.longitude), std::bit_cast<std::uint64_t>(before.longitude))
+            << waypoint.longitude - before.longitude;
+        EXPECT_EQ(waypoint.symbol, before.symbol);
+        EXPECT_EQ(waypoint.label, before.label);
+        EXPECT_EQ(waypoint.textColor, before.textColor);
+        EXPECT_EQ(waypoint.backColor, before.backColor);
+        EXPECT_EQ(waypoint.photoFile, before.photoFile);
+        EXPECT_EQ(waypoint.description, before.description);
+        EXPECT_EQ(waypoint.visible, before.visible);
+    }
 }
 
 TEST_F(RouteWindows, WaypointManagerCommandsUndoAndVisibility)

@@ -17,8 +17,11 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "canvas/ShapeVertex.h"
 #include "foundation/Configuration.h"
@@ -462,6 +465,60 @@ TEST_F(ProjectManagers, CommentEditorWorksOnACopyUntilOk)
     dialog.OnOK();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(fresh.HasPosition());
+}
+
+// New text closed with OK keeps the position the editor showed, bit for bit, as seconds and as
+// grid coordinates, and a comment placed on the screen only stays without one: the rounded (or
+// blank) texts are not read back while they stand.
+TEST_F(ProjectManagers, CommentEditorOkWithoutAMoveKeepsThePositionBitForBit)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int projection;
+        double latitude, longitude;
+    };
+    const Case cases[] = {
+        {0, 52.0 + 30.0 / 60.0 + 59.99 / 3600.0, 3.0 + 59.0 / 60.0 + 59.99995 / 3600.0},
+        {1, 52.0 + 30.0 / 60.0 + 59.99 / 3600.0, 3.0 + 59.0 / 60.0 + 59.99995 / 3600.0},
+        {0, nan, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grid " << c.projection << " latitude " << c.latitude);
+        CUnitsSettings units;
+        config.GetUnits(units);
+        units.displayFormat = 2;
+        config.SetUnits(units);
+        CGlobalSettings globals;
+        config.GetGlobals(globals);
+        globals.useProjection = c.projection;
+        config.SetGlobals(globals);
+        CComments list;
+        auto* comment = new CComment;
+        comment->text = QStringLiteral("Quay");
+        comment->latitude = c.latitude;
+        comment->longitude = c.longitude;
+        comment->backColor = 0x00FFFF;
+        list.Add(comment);
+        const CComment before = *comment;
+        {
+            CDialogComment dialog(comment, &list, &cfg, &config);
+            dialog.show();
+            dialog.TextEdit()->setFocus();
+            dialog.TextEdit()->selectAll();
+            QTest::keyClicks(dialog.TextEdit(), QStringLiteral("Quay wall"));
+            dialog.OnOK();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(comment->text, QStringLiteral("Quay wall"));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(comment->latitude), std::bit_cast<std::uint64_t>(before.latitude))
+            << comment->latitude - before.latitude;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(comment->longitude), std::bit_cast<std::uint64_t>(before.longitude))
+            << comment->longitude - before.longitude;
+        EXPECT_EQ(comment->backColor, before.backColor);
+        EXPECT_EQ(comment->textColor, before.textColor);
+        EXPECT_EQ(comment->size, before.size);
+        EXPECT_EQ(comment->visible, before.visible);
+    }
 }
 
 TEST_F(ProjectManagers, CommentPreviewDrawsAFramedBoxCentredInTheArea)
