@@ -67,45 +67,6 @@ CRawDataFile* CRawDataFiles::NewFile(const QString& projectFolder)
     return nullptr;
 }
 
-namespace {
-
-// The name a RAW file gives its recording in its NAM line (before its first record); empty when
-// it has none.
-QString NameInside(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    for (int n = 0; n < 1000 && !file.atEnd(); ++n) {
-        const QByteArray line = file.readLine(64 * 1024);
-        if (line.startsWith("NAM "))
-            return QString::fromUtf8(line.mid(4)).trimmed();
-        if (line.isEmpty() || CRawDataFile::IsRecordLine(line.constData(), static_cast<std::size_t>(line.size())))
-            break;
-    }
-    return QString();
-}
-
-} // namespace
-
-bool CRawDataFiles::IsLeftover(const QString& path, QString* target, bool* aside)
-{
-    if (IsWholeFileTemporary(path, target, aside))
-        return true;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype isNew = path.lastIndexOf(QLatin1String(".new-"));
-    const qsizetype isOld = path.lastIndexOf(QLatin1String(".old-"));
-    const qsizetype dot = std::max(isNew, isOld);
-    const QString name = dot > slash ? path.mid(slash + 1, dot - slash - 1) : QString();
-    if (name.size() <= 3 || !name.startsWith(QLatin1String("RAW")) || NameInside(path) != name)
-        return false;
-    if (target)
-        *target = path.left(dot);
-    if (aside)
-        *aside = dot == isOld;
-    return true;
-}
-
 QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
                                    const std::function<bool(const QString& name, const QString& path)>& taken)
 {
@@ -124,7 +85,7 @@ QString CRawDataFiles::FreeFilePath(const QString& projectFolder,
             // What a writer left that did not end (settled when the project opens, or left when
             // that failed) keeps the name it was written for.
             QString target;
-            onDisk.insert(IsLeftover(other + QLatin1Char('/') + entry, &target) ? QFileInfo(target).fileName() : entry);
+            onDisk.insert(IsWholeFileLeftover(other + QLatin1Char('/') + entry, &target) ? QFileInfo(target).fileName() : entry);
         }
     for (long n = 1; n <= 10000; ++n) {
         const QString name = QString::asprintf("RAW%05ld", n);
@@ -188,7 +149,7 @@ void CRawDataFiles::LoadFolder(const QString& folder, bool read)
     for (const QFileInfo& entry : entries) {
         // What a writer left is no recording (what one that did not end left is settled before the
         // folder is read: CRawDataLeftovers).
-        if (IsLeftover(entry.absoluteFilePath()))
+        if (IsWholeFileLeftover(entry.absoluteFilePath()))
             continue;
         auto* file = new CRawDataFile;
         file->path = AppendBackslash(folder) + entry.fileName();

@@ -45,17 +45,8 @@ public:
     // Lets a path held by ClaimNewFile go (the file's destructor does it).
     static void ReleaseFilePath(const QString& path);
 
-    // True when the entry at path of a folder of recordings (RawData, Backups, a rescue folder) is
-    // no recording but what a whole-file writer left of a file: one of its temporaries
-    // (IsWholeFileTemporary), or a RAW file's name followed by ".new-" or ".old-" and anything
-    // whose own NAM line names that RAW file (earlier versions wrote random parts of fewer digits
-    // now and then). target then takes that file's path, and aside tells ".old-" from ".new-". A
-    // file of that shape whose NAM line names any other is a recording of its own. Every listing
-    // of such a folder asks here.
-    static bool IsLeftover(const QString& path, QString* target = nullptr, bool* aside = nullptr);
-
     // Adds a file for every non-folder entry "RAW*" of the folder (which ends with "/") but what
-    // a writer left (IsLeftover). With
+    // a writer left (IsWholeFileLeftover). With
     // the read flag the contents are loaded and a file that cannot be read is left out (and
     // logged); without it the files are added empty and modified.
     void LoadFolder(const QString& folder, bool read);

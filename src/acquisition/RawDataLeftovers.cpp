@@ -46,7 +46,7 @@ std::map<QString, std::vector<SLeftover>> LeftoversIn(const QString& folder)
     for (const QFileInfo& entry : entries) {
         QString target;
         bool aside = false;
-        if (entry.isSymLink() || !CRawDataFiles::IsLeftover(entry.absoluteFilePath(), &target, &aside))
+        if (entry.isSymLink() || !IsWholeFileLeftover(entry.absoluteFilePath(), &target, &aside))
             continue;
         // The folder's lock keeps other programs out, so the process number in a name says
         // nothing (a number is given again after a restart, even this run's own): only a save of
@@ -201,7 +201,7 @@ bool CSettler::HeldByTheFolder(const SLeftover& copy, const QString& target, std
     for (const QFileInfo& entry : entries) {
         if (lacking.empty())
             break;
-        if (entry == targetInfo || CRawDataFiles::IsLeftover(entry.absoluteFilePath()) || KindOf(entry.fileName()) != Kind::Raw)
+        if (entry == targetInfo || IsWholeFileLeftover(entry.absoluteFilePath()) || KindOf(entry.fileName()) != Kind::Raw)
             continue;
         std::vector<SRecordEntry> left = lacking;
         qint64 records = 0;
@@ -351,7 +351,10 @@ void CSettler::Raw(const SLeftover& copy, const QString& target)
                        .arg(theirs)
                        .arg(targetName));
         else
-            KeepRawBeside(copy, target, std::move(lacking), true, RecordsHeld(target, copy.path, copyName).why);
+            // The file stays whatever it holds of the copy's: the copy is what it replaced.
+            KeepRawBeside(copy, target, std::move(lacking), true,
+                          QStringLiteral("the copy is the old file that save set aside, and it holds records %1 lacks")
+                              .arg(targetName));
         return;
     }
     // The file's records all the copy's: the copy is a later save of the recording.

@@ -2,7 +2,7 @@
 // What a whole-file writer that no longer runs (a crash, a power cut, a kill) left in a folder of
 // recordings: its temporary files (foundation/WholeFile.h, "NAME.new-PID-X" with the new content,
 // "NAME.old-PID-X" with an old file set aside, and what earlier versions left of a RAW file:
-// CRawDataFiles::IsLeftover), which no listing takes as files. They are settled
+// IsWholeFileLeftover), which no listing takes as files. They are settled
 // once, in place, while the project's folder lock is held by this program (so no writer of them
 // runs) and before the recordings are read, so that every record is in the project once:
 //

@@ -138,7 +138,7 @@ QStringList CRawDataRescue::Adopt(const QString& projectPath, CRawDataFiles& fil
                                : CRawDataLeftovers::SettleMarkers(folder, rawData));
         const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("RAW*")}, QDir::Files, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            if (CRawDataFiles::IsLeftover(entry.absoluteFilePath()))
+            if (IsWholeFileLeftover(entry.absoluteFilePath()))
                 continue;
             QFile marker(MarkerOf(entry.absoluteFilePath()));
             if (!marker.open(QIODevice::ReadOnly))

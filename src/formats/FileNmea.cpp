@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
 #include "acquisition/NMEAParser.h"
+#include "acquisition/NmeaFields.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
 #include "foundation/AppServices.h"
@@ -32,6 +34,38 @@ bool IsDepthAddress(const std::string& address)
     for (const SDepthKind& kind : kDepthKinds)
         if (address.size() == 6 && address.compare(3, 3, kind.code) == 0)
             return true;
+    return false;
+}
+
+// The sentences a depth takes its time from: a fix (GGA, RMC, Trimble's GGK) or a ZDA.
+bool IsTimeAddress(const std::string& address)
+{
+    if (address == "$PTNL")
+        return true;
+    for (const char* code : {"GGA", "RMC", "ZDA"})
+        if (address.size() == 6 && address.compare(3, 3, code) == 0)
+            return true;
+    return false;
+}
+
+// True when the line is text that holds a sentence after other text: a "$" or "!" past its start
+// where a sentence begins that carries a checksum that matches ("12:00:01.250 $GPGGA,...*hh",
+// "[COM3] $SDDBT,...*hh", a tag block "\s:r3*2C\$GPGGA,...*hh"). The bytes of a binary file hold
+// such a run now and then, but not as a line of printable text with its checksum.
+bool HoldsSentenceAfterText(std::string_view line)
+{
+    for (const char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || static_cast<unsigned char>(c) > 0x7e)
+            return false;
+    for (std::size_t at = line.find_first_of("$!", 1); at != std::string_view::npos; at = line.find_first_of("$!", at + 1)) {
+        const std::string_view sentence = line.substr(at);
+        const std::size_t star = sentence.rfind('*');
+        if (nmeafield::SentenceStart(sentence) == 0 && star != std::string_view::npos && star + 3 <= sentence.size() &&
+            std::isxdigit(static_cast<unsigned char>(sentence[star + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(sentence[star + 2])) &&
+            nmeafield::ChecksumMatches(std::string(sentence.substr(0, star + 3))))
+            return true;
+    }
     return false;
 }
 
@@ -89,7 +123,21 @@ QString CFileNmea::Note() const
         parts << m_refusals.Summary();
     if (const QString content = ContentNote(); !content.isEmpty())
         parts << content;
+    if (m_sentences > 0 && m_afterText > 0)
+        parts << AfterOtherTextNote();
     return parts.join(QStringLiteral("; "));
+}
+
+QString CFileNmea::AfterOtherTextNote() const
+{
+    if (m_afterText == 0)
+        return QString();
+    return QStringLiteral("%1 NMEA sentences after other text, such as a time stamp; only lines that begin with a "
+                          "sentence are read (%2 such lines, the first, line %3: \"%4\")")
+        .arg(m_afterText == m_lines ? QStringLiteral("its lines hold") : QStringLiteral("%1 of its %2 lines hold").arg(m_afterText).arg(m_lines))
+        .arg(m_afterText)
+        .arg(m_afterTextLine)
+        .arg(m_afterTextSample);
 }
 
 QString CFileNmea::ContentNote() const
@@ -119,6 +167,21 @@ QString CFileNmea::ContentNote() const
             text += QStringLiteral("the log holds no depth sentence");
         return text;
     }
+    // A depth takes the time of the last fix before it: without a sentence that gives one, the
+    // depth sentences give nothing.
+    const QString depthsTaken = listed([](const SHeld& h) { return IsDepthAddress(h.address) && h.taken; });
+    if (m_depths == 0 && !depthsTaken.isEmpty() &&
+        listed([](const SHeld& h) { return IsTimeAddress(h.address) && h.taken; }).isEmpty()) {
+        const QString timesLeft = listed([](const SHeld& h) { return IsTimeAddress(h.address); });
+        const QString others = listed([](const SHeld& h) { return !IsDepthAddress(h.address); });
+        return QStringLiteral("its depth sentences (%1) have no time to take: a depth takes its time from the GGA, RMC "
+                              "or ZDA sentence before it, and %2")
+            .arg(depthsTaken,
+                 !timesLeft.isEmpty()
+                     ? QStringLiteral("the import settings take none of the log's (%1)").arg(timesLeft)
+                     : others.isEmpty() ? QStringLiteral("the log holds none")
+                                        : QStringLiteral("the log holds none (its other sentences: %1)").arg(others));
+    }
     if (m_records == 0 && listed([](const SHeld& h) { return h.taken; }).isEmpty()) {
         // Nothing taken at all: the sentences the settings leave out are why.
         const QString notTaken = listed([](const SHeld&) { return true; });
@@ -141,6 +204,8 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
     m_refusals.records = QStringLiteral("NMEA sentences");
     m_held.clear();
     m_positions = m_depths = m_records = m_sentences = 0;
+    m_lines = m_afterText = m_afterTextLine = 0;
+    m_afterTextSample.clear();
     QString firstRefused;   // "line 12: latitude "52x30.000" is no ..."
 
     const std::size_t first = file->records.size();
@@ -159,7 +224,14 @@ int CFileNmea::ImportBytes(const char* bytes, std::size_t size, CRawDataFile* fi
             std::memcpy(line, bytes + at, length);
             line[length] = '\0';
             const int refused = m_parser->refusedSentences;
+            const int sentences = m_parser->sentences;
             m_parser->ParseToFile(line, file, 0.0);
+            ++m_lines;
+            if (m_parser->sentences == sentences && HoldsSentenceAfterText(std::string_view(line, length)) &&
+                m_afterText++ == 0) {
+                m_afterTextLine = static_cast<int>(lineNumber);
+                m_afterTextSample = TextSample(std::string_view(line, length), 40);
+            }
             if (m_parser->refusedSentences != refused) {
                 m_refusals.Refuse(QString::fromStdString(m_parser->lastRefusalKind));
                 if (firstRefused.isEmpty())

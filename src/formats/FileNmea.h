@@ -43,11 +43,20 @@ public:
     // positions and no depth, with the depth sentences it holds and whether the sentence mask
     // takes them ("8 positions and no depth imported: the log holds its depths as 33 $INDPT
     // sentences, which the depth sentence setting (DBT) does not take"); a log of which the mask
-    // took no sentence, with the sentences it holds. Sentence kinds are listed three at most, the
+    // took no sentence, with the sentences it holds; a log whose depth sentences have no fix to
+    // take their time from (it holds no GGA, RMC or ZDA sentence the settings take); lines that
+    // hold a sentence after other text (AfterOtherTextNote). Sentence kinds are listed three at most, the
     // rest counted ("... 1 $GPGSV and 2 more").
     QString Note() const;
     // The lines of the last log in the form of a sentence, damaged ones among them (0: no NMEA log).
     int Sentences() const { return m_sentences; }
+    // Lines of the last log that hold a sentence after other text (a logger's time stamp, a port
+    // name, a prompt, a tag block): lines of printable text whose sentence carries a checksum that
+    // matches. Only a line that begins with a sentence is read, and this tells of the others, with the first of them ("its lines hold NMEA sentences after other
+    // text, such as a time stamp; only lines that begin with a sentence are read (4 such lines,
+    // the first, line 1: "[COM3] $GPGGA,…")"). Empty when there is none. Note() holds it too
+    // where the log gave sentences.
+    QString AfterOtherTextNote() const;
 
     // Routes as NMEA text: one "$APWPL" sentence per waypoint in list order, then one "$APRTE"
     // sentence per leg, each with its checksum, lines ended by CR LF. Names are written as
@@ -88,6 +97,10 @@ private:
     int m_depths = 0;
     int m_records = 0;
     int m_sentences = 0;
+    int m_lines = 0;             // lines that hold anything
+    int m_afterText = 0;         // lines that hold a sentence after other text
+    int m_afterTextLine = 0;     // the first of them
+    QString m_afterTextSample;
     std::uint32_t m_mask = 0xFFFFFFFFu;
     int m_day = 0;
     int m_month = 0;

@@ -423,7 +423,7 @@ CRawDataImport::Outcome CRawDataImport::Run(const QString& projectFolder, const 
             result = -1;
             m_failureReason = QStringLiteral("The file holds no record; nothing was added to the project.");
             if (!m_importNote.isEmpty())
-                m_failureReason += QLatin1Char(' ') + m_importNote;
+                m_failureReason += QLatin1Char(' ') + m_importNote.left(1).toUpper() + m_importNote.mid(1);
             m_importNote.clear();
             WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[Import] [%s]: %s", qUtf8Printable(source),
                       qUtf8Printable(m_failureReason));
@@ -573,10 +573,16 @@ int CRawDataImport::ImportNmea(const QString& path, CRawDataFile* file)
         return -1;
     // A file without a line in the form of a sentence is no NMEA log (a sonar recording, any
     // binary file): refused as such, whatever its bytes hold.
+    // A log whose lines hold their sentences after other text (a logger's time stamps) is one,
+    // but not of the form this import reads: told so.
     if (reader.Sentences() == 0 && QFileInfo(path).size() > 0) {
-        SetFailureReason(QStringLiteral("The file holds no NMEA sentence: it is no NMEA log."));
-        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[NMEA-Import] [%s] holds no NMEA sentence: it is no NMEA log.",
-                  qUtf8Printable(path));
+        const QString afterText = reader.AfterOtherTextNote();
+        const QString why = afterText.isEmpty()
+            ? QStringLiteral("holds no NMEA sentence: it is no NMEA log.")
+            : QStringLiteral("holds no line that begins with an NMEA sentence: %1.").arg(afterText);
+        SetFailureReason(QStringLiteral("The file ") + why);
+        WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing", "[NMEA-Import] [%s] %s", qUtf8Printable(path),
+                  qUtf8Printable(why));
         return -1;
     }
     // Sentences refused (damaged, or with a field that does not read) and a log that gave

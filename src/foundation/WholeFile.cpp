@@ -134,14 +134,20 @@ bool IsLiveWholeFileTemporary(const QString& path)
     return live.names.contains(name);
 }
 
-bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
+namespace {
+
+// The parts of a name in the writers' form: NAME, a dot, "new" or "old", a dash, the process
+// number (digits, no leading zero), a dash and the random part: 16 lowercase hexadecimal digits
+// (current), or a 32-bit number in base 36, lowercase with no leading zero, of 'fewest' to 7
+// digits (what earlier versions wrote). False for any other name.
+struct STemporaryName {
+    qsizetype dot = -1;      // of ".new-" / ".old-"
+    bool aside = false;
+    bool current = false;    // the random part as this version writes it
+};
+
+bool ParseTemporaryName(const QString& name, qsizetype fewest, STemporaryName& parts)
 {
-    // Exactly the form WholeFileTemporaryName writes: NAME, a dot, "new" or "old", a dash, the
-    // process number (digits, no leading zero), a dash and the random part (16 lowercase
-    // hexadecimal digits). Earlier versions wrote the random part as a 32-bit number in base 36
-    // (lowercase, no leading zero): one of 6 or 7 digits, as nearly all of theirs are, is taken
-    // too, so that what such a version left after a crash is settled, not read as a file. Any
-    // other name is a file of its own.
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const qsizetype second = name.lastIndexOf(QLatin1Char('-'));
     if (second <= slash + 1)
@@ -154,7 +160,7 @@ bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
     const bool current = random.size() == kTemporaryRandomDigits &&
                          all([&decimal](char16_t c) { return decimal(c) || (c >= u'a' && c <= u'f'); });
     bool earlier = false;
-    if (!current && (random.size() == 6 || random.size() == 7) && random[0] != QLatin1Char('0') &&
+    if (!current && random.size() >= fewest && random.size() <= 7 && random[0] != QLatin1Char('0') &&
         all([&decimal](char16_t c) { return decimal(c) || (c >= u'a' && c <= u'z'); })) {
         bool ok = false;
         const qulonglong value = random.toString().toULongLong(&ok, 36);
@@ -177,10 +183,72 @@ bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
     const QStringView kind = QStringView(name).mid(dot + 1, 3);
     if (kind != QLatin1String("new") && kind != QLatin1String("old"))
         return false;
+    parts.dot = dot;
+    parts.aside = kind == QLatin1String("old");
+    parts.current = current;
+    return true;
+}
+
+// A recording's file name: "RAW" and five digits.
+bool IsRecordingName(QStringView name)
+{
+    return name.size() == 8 && name.startsWith(QLatin1String("RAW")) &&
+           std::all_of(name.begin() + 3, name.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// True when the file at path begins with the line "NAM <recording>" that every save of that
+// recording writes first, or holds only a beginning of it (a save cut before it was written).
+bool BeginsWithNameLine(const QString& path, QStringView recording)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = "NAM " + recording.toLatin1();
+    const QByteArray head = file.read(line.size() + 2);
+    if (head.size() <= line.size())
+        return line.startsWith(head);
+    const QByteArray end = head.mid(line.size());
+    return head.startsWith(line) && (end.startsWith('\n') || end == "\r" || end.startsWith("\r\n"));
+}
+
+} // namespace
+
+bool IsWholeFileTemporary(const QString& name, QString* target, bool* aside)
+{
+    // Exactly the form WholeFileTemporaryName writes. Earlier versions wrote the random part as a
+    // 32-bit number in base 36: one of 6 or 7 digits, as nearly all of theirs are, is taken too,
+    // so that what such a version left after a crash is settled, not read as a file. Any other
+    // name is a file of its own.
+    STemporaryName parts;
+    if (!ParseTemporaryName(name, 6, parts))
+        return false;
     if (target)
-        *target = name.left(dot);
+        *target = name.left(parts.dot);
     if (aside)
-        *aside = kind == QLatin1String("old");
+        *aside = parts.aside;
+    return true;
+}
+
+bool IsWholeFileLeftover(const QString& path, QString* target, bool* aside)
+{
+    STemporaryName parts;
+    if (!ParseTemporaryName(path, 3, parts))
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView file = QStringView(path).mid(slash + 1, parts.dot - slash - 1);
+    if (IsRecordingName(file)) {
+        // A copy a surveyor made of a recording keeps its NAM line: only the exact form of a
+        // writer's name tells a save's leftover, and an earlier version's form is checked
+        // against what such a save wrote first.
+        if (!parts.current && !BeginsWithNameLine(path, file))
+            return false;
+    } else if (!IsWholeFileTemporary(path)) {
+        return false;
+    }
+    if (target)
+        *target = path.left(parts.dot);
+    if (aside)
+        *aside = parts.aside;
     return true;
 }
 

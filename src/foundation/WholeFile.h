@@ -31,6 +31,19 @@ QByteArray WholeFileTemporaryName(const QByteArray& target, bool aside);
 // WholeFileTemporaryName writes; target then takes NAME (with the path's folder), and aside tells
 // an ".old-" name from a ".new-" one.
 bool IsWholeFileTemporary(const QString& name, QString* target = nullptr, bool* aside = nullptr);
+// The one rule every listing of a folder of recordings (RawData, Backups, a rescue folder, and any
+// listing that may meet one: the project archive, the import page) asks: true when the file at
+// path is what a whole-file writer left of a file, not a file of its own. Any name in the form
+// WholeFileTemporaryName writes is such a leftover, and so is a name IsWholeFileTemporary takes
+// for an earlier version's, but of a recording ("RAWnnnnn"). A recording's name is an earlier
+// version's leftover only in the exact form that version gave a save of it: ".new-" or ".old-",
+// the process number (digits, no leading zero), a dash and a 32-bit number in base 36 (lowercase,
+// no leading zero) of 3 to 7 digits, and its file names that same recording in its first line
+// ("NAM RAWnnnnn"), as every save writes it, or holds too little to have written it yet (empty,
+// or cut inside that line). Every other name (a surveyor's "RAW00001.old-2023-05",
+// "RAW00002.new-before-edit" or "RAW00001.old-retired") is a file of its own, whatever its NAM
+// line says. target and aside as IsWholeFileTemporary.
+bool IsWholeFileLeftover(const QString& path, QString* target = nullptr, bool* aside = nullptr);
 // A name made by WholeFileTemporaryName is this run's own until the writer that made it is done
 // with it (the file renamed or removed, or never made) and says so here. Any thread.
 void ReleaseWholeFileTemporary(const QByteArray& name);

@@ -145,8 +145,9 @@ int CCompress::AddFolder(const QString& folder, int recursive)
                                                     QDir::Name);
     for (const QFileInfo& info : entries) {
         // A writer's temporary (one at work, or one left by a save that did not end) is no file
-        // of the project: an archive never carries it.
-        if (!info.isDir() && IsWholeFileTemporary(info.fileName()))
+        // of the project: an archive never carries it. A surveyor's own copy of a recording is
+        // one, whatever it is named like.
+        if (!info.isDir() && IsWholeFileLeftover(info.filePath()))
             continue;
         if (info.isDir()) {
             if (recursive == 1 && !info.isSymLink() && AddFolder(base + info.fileName(), recursive) != 0)

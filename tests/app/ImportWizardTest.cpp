@@ -263,6 +263,53 @@ TEST(ImportWizard, PagesFollowTheFormatAndFilePageWaitsForACheckedFile)
     }
 }
 
+// The file page lists a folder of recordings as every listing of one takes it: a surveyor's own
+// copies of recordings are files to import, whatever they are named like; what a save left that
+// did not end (this version's temporaries, an earlier version's with its recording's NAM line
+// first) is not.
+TEST(ImportWizard, TheFilePageListsTheSurveyorsCopiesOfRecordingsAndNoSavesLeftovers)
+{
+    WizardApp w;
+    ASSERT_NO_FATAL_FAILURE(w.Start(32631));
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("wizardcopies"));
+    const QByteArray one = "NAM RAW00001\r\nCMT\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool listed;
+    } files[] = {
+        {"RAW00001", one, true},
+        {"RAW00001.old-2023-05", one, true},
+        {"RAW00002.new-before-edit", "NAM RAW00002\r\n", true},
+        {"RAW00001.old-original", one, true},
+        {"RAW00001.old-retired", one, true},
+        {"RAW00001.new-2024-b", one, true},
+        {"RAW00001.new-2736-03c5e1b7a9d0f248", one, false},
+        {"RAW00001.new-2736-k4g", one, false},
+        {"RAW00001.old-15-1z141z3", one, false},
+        {"RAW00001.new-2736-sijk4g", one, false},
+    };
+    QStringList expected;
+    for (const auto& f : files) {
+        QFile out(folder + QLatin1Char('/') + QLatin1String(f.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(f.bytes), f.bytes.size());
+        if (f.listed)
+            expected << QLatin1String(f.name);
+    }
+    expected.sort();
+    StoreProfile({{QStringLiteral("Format"), IMPORT_FORMAT_ASCII}, {QStringLiteral("Folder"), folder}});
+    QStringList listed;
+    w.RunWizard([&](CPropSheetImport* wizard) {
+        Press(wizard, QStringLiteral("ID_WIZNEXT"));
+        ASSERT_EQ(PageOf(wizard), 2);
+        auto* list = Control<QTreeWidget>(wizard, 1452);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(0);
+    });
+    EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+}
+
 TEST(ImportWizard, SettingsKeptBetweenRunsWithTheOffsetInFeet)
 {
     WizardApp w;

@@ -255,6 +255,25 @@ TEST(FileNmea, NoteTellsWhatTheLogGaveAndWhy)
              bvtest::NmeaSentence("GPRMC,120002,A,5230.002,N,00430.000,W,0.0,0.0,140324,,"),
          wizardMask | NMEA_DPT, "", "", "",
          "the import settings take none of its sentences: 2 $GPGLL, 1 $SDDBT, 1 $GPGSV and 2 more"},
+        // A sounder's log: depths, and positions in GLL, which give a depth no time.
+        {"depth sentences and no fix to take their time from",
+         bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
+             bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A") + bvtest::NmeaSentence("SDDBT,1.3,f,0.4,M,0.2,F"),
+         wizardMask | NMEA_DBT, "", "", "",
+         "its depth sentences (2 $SDDBT) have no time to take: a depth takes its time from the GGA, RMC or ZDA "
+         "sentence before it, and the log holds none (its other sentences: 2 $GPGLL)"},
+        {"depth sentences and fixes the settings leave out", bvtest::NmeaFixAt(0) + bvtest::NmeaSentence("SDDBT,1.0,f,0.3,M,0.2,F") +
+                                                                  bvtest::NmeaFixAt(1),
+         NMEA_DBT, "", "", "",
+         "its depth sentences (1 $SDDBT) have no time to take: a depth takes its time from the GGA, RMC or ZDA "
+         "sentence before it, and the import settings take none of the log's (2 $GPGGA)"},
+        // Only a line that begins with a sentence is read; the others are told.
+        {"some lines hold their sentence after a time stamp",
+         bvtest::NmeaFixAt(0) + bvtest::NmeaSentence("SDDBT,1.0,f,3.0,M,0.2,F") + "12:00:01.250 " + bvtest::NmeaFixAt(1) +
+             "12:00:01.300 " + bvtest::NmeaSentence("SDDBT,1.0,f,3.1,M,0.2,F") + "# logger restarted\r\n",
+         wizardMask | NMEA_DBT, "43200 52.500000", "43200 3.00", "",
+         "2 of its 5 lines hold NMEA sentences after other text, such as a time stamp; only lines that begin with a "
+         "sentence are read (2 such lines, the first, line 3: \"12:00:01.250 $GPGGA,120001,5230.001,N,0…\")"},
         // Bytes of a binary file: runs of "$" and "!" among them are no sentences, damaged or not.
         {"bytes of no sentence", QByteArray("\x16\xcc$$$33@@@HHKKMM*12\n!!!''\x01\x02\r\n\xd6$GP GGA,1,2*00\n"
                                             "\x01$,1,2*00\n$\x11GP\x0fGGA,1,2*00\n!AB,*47"),

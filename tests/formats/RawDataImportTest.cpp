@@ -16,6 +16,7 @@
 
 #include "RawFileTestSupport.h"
 #include "acquisition/BinRecord.h"
+#include "acquisition/NMEAParser.h"
 #include "acquisition/RawDataBin.h"
 #include "acquisition/RawDataDepth.h"
 #include "acquisition/RawDataFile.h"
@@ -699,5 +700,63 @@ TEST(RawDataImport, FilesThatGiveNoRecordAreRefused)
                       .toStdString());
         EXPECT_EQ(files.GetCount(), 0u);
         EXPECT_TRUE(RawDataEntries(project).isEmpty()) << qPrintable(RawDataEntries(project).join(QLatin1Char(' ')));
+    }
+}
+
+// An NMEA log that gives no record is refused with what is true of it: a log whose lines hold
+// their sentences after other text (a logger's time stamp, a port name, a prompt, a tag block) is
+// an NMEA log of a form this import does not read, and a sounder's log of depths without a fix
+// has no time for them; the closing message says so, whole.
+TEST(RawDataImport, NmeaLogsThatGiveNoRecordSayWhy)
+{
+    bvtest::CInstalledHost host;
+    ImportGeodesy geo;
+    ASSERT_TRUE(geo.ok);
+    const QString inputs = bvtest::NewTempFolder(QStringLiteral("nmeanorecord"));
+    const QByteArray fix = bvtest::NmeaFixAt(0);
+    const QByteArray depth = bvtest::NmeaSentence("SDDBT,10.0,f,3.0,M,1.7,F");
+    const auto prefixed = [&](const QByteArray& before) { return before + fix + before + depth + before + bvtest::NmeaFixAt(1); };
+    const QString after = QStringLiteral("The file holds no line that begins with an NMEA sentence: its lines hold NMEA "
+                                         "sentences after other text, such as a time stamp; only lines that begin with a "
+                                         "sentence are read (3 such lines, the first, line 1: \"%1\").");
+    const struct {
+        const char* title;
+        QByteArray log;
+        QString told;   // after the file's name
+    } cases[] = {
+        {"time stamps", prefixed("2024-03-14 12:00:00.125 "), after.arg(QStringLiteral("2024-03-14 12:00:00.125 $GPGGA,120000,5…"))},
+        {"a port name", prefixed("[COM3] "), after.arg(QStringLiteral("[COM3] $GPGGA,120000,5230.000,N,00430.0…"))},
+        {"a prompt", prefixed("> "), after.arg(QStringLiteral("> $GPGGA,120000,5230.000,N,00430.000,W,…"))},
+        {"tag blocks", "\\s:GP01,c:1710417600*1B\\" + fix + "\\s:SD01*5C\\" + depth,
+         QStringLiteral("The file holds no line that begins with an NMEA sentence: its lines hold NMEA sentences after "
+                        "other text, such as a time stamp; only lines that begin with a sentence are read (2 such lines, "
+                        "the first, line 1: \"\\s:GP01,c:1710417600*1B\\$GPGGA,120000,5…\").")},
+        {"a sounder's depths and GLL positions",
+         bvtest::NmeaSentence("GPGLL,5230.000,N,00430.000,W,120000,A") + depth +
+             bvtest::NmeaSentence("GPGLL,5230.001,N,00430.000,W,120001,A") + depth,
+         QStringLiteral("The file holds no record; nothing was added to the project. Its depth sentences (2 $SDDBT) have "
+                        "no time to take: a depth takes its time from the GGA, RMC or ZDA sentence before it, and the log "
+                        "holds none (its other sentences: 2 $GPGLL)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString path = WriteText(inputs, QStringLiteral("sounder.log"), c.log);
+        const QString project = NewProject(QStringLiteral("nmeanorecord"));
+        CRawDataFiles files;
+        CRawDataImport run;
+        run.cfg = &geo.cfg;
+        run.formatCode = IMPORT_FORMAT_NMEA;
+        run.sentenceMask = 0x2400009 | NMEA_DBT;   // GGA VTG HDT XDR and DBT
+        run.dateDay = 14;
+        run.dateMonth = 3;
+        run.dateYear = 2024;
+        run.selectedFiles = {path};
+        const CRawDataImport::Outcome outcome = run.ImportFiles(&files, project);
+        EXPECT_EQ(outcome.imported, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.Message().toStdString(),
+                  ("0 file(s) imported as raw data file(s), 1 file(s) failed.\n\nsounder.log: " + c.told).toStdString());
+        EXPECT_EQ(files.GetCount(), 0u);
+        EXPECT_TRUE(RawDataEntries(project).isEmpty());
     }
 }

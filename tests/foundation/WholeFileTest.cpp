@@ -403,6 +403,78 @@ TEST(WholeFile, ItsTemporaryNamesAreToldFromFiles)
     EXPECT_TRUE(WholeFileEntries(folder).isEmpty());
 }
 
+// In a folder of recordings a surveyor keeps copies of recordings under names of their own, made
+// in a file manager: each keeps its NAM line. Only a name in the exact form a writer of this or an
+// earlier version gave a save, of a file that begins as such a save does, is a leftover; the
+// earlier versions' random part (a 32-bit number in base 36) had 3 to 7 digits.
+TEST(WholeFile, OnlyAWritersExactFormOfANameIsALeftoverInAFolderOfRecordings)
+{
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("recordings"));
+    const QByteArray one = "NAM RAW00001\r\nCMT Harbour\r\nPOS 00000003 00000005 1700000000.500\r\n";
+    const QByteArray two = "NAM RAW00002\r\nCMT\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool leftover;
+        const char* target;   // in the folder
+        bool aside;
+    } cases[] = {
+        // What a save of this version left: any content.
+        {"RAW00001.new-2736-03c5e1b7a9d0f248", one, true, "RAW00001", false},
+        {"RAW00001.old-2736-0a1b0a1b0a1b0a1b", "anything", true, "RAW00001", true},
+        {"BIN00001.new-11-ffffffffffffffff", "samples", true, "BIN00001", false},
+        // What an earlier version's save left: its random part of 3 to 7 digits, its NAM line
+        // first, or cut before that line was written.
+        {"RAW00001.new-2736-k4g", one, true, "RAW00001", false},
+        {"RAW00001.old-15-1z141z3", one, true, "RAW00001", true},
+        {"RAW00001.new-2736-sijk4g", "NAM RAW00001\nCMT\n", true, "RAW00001", false},
+        {"RAW00002.new-4294967295-ijk4g", two, true, "RAW00002", false},
+        {"RAW00001.new-2736-ijk4g", "", true, "RAW00001", false},
+        {"RAW00001.new-2736-ijk4g", "NAM RAW0", true, "RAW00001", false},
+        {"RAW00001.new-2736-ijk4g", "NAM RAW00001\r", true, "RAW00001", false},
+        {"BIN00001.old-2736-sijk4g", "samples", true, "BIN00001", true},
+        // A surveyor's copies, their NAM lines naming the recording they were copied from.
+        {"RAW00001.old-2023-05", one, false, "", false},
+        {"RAW00002.new-before-edit", two, false, "", false},
+        {"RAW00001.old-original", one, false, "", false},
+        {"RAW00001.old-retired", one, false, "", false},
+        {"RAW00001.new-2024-b", one, false, "", false},
+        {"RAW00001.old-2024-1z", one, false, "", false},           // 2 digits
+        {"RAW00001.old-2024-0ab", one, false, "", false},          // a leading zero
+        {"RAW00001.old-0024-abc", one, false, "", false},          // a process number's leading zero
+        {"RAW00001.old-2024-Abc", one, false, "", false},
+        {"RAW00001.old-2024-1z141z4", one, false, "", false},      // past 32 bits
+        {"RAW00001.old-2024-abcdefgh", one, false, "", false},     // 8 digits
+        {"RAW00001.old-2024-abc.txt", one, false, "", false},
+        {"RAW00001.old--abc", one, false, "", false},
+        {"RAW00001.bak-2024-abc", one, false, "", false},
+        // The form, but its file is no save of that recording.
+        {"RAW00001.old-2024-abc", two, false, "", false},
+        {"RAW00001.old-2024-abc", "NAM RAW000012\n", false, "", false},
+        {"RAW00001.old-2024-abc", "CMT\nNAM RAW00001\n", false, "", false},
+        {"RAW00001.old-2024-abcdef", "NAM RAW00001.old-2024-abcdef\n", false, "", false},
+        {"RAW0001.old-2024-abc", "NAM RAW0001\n", false, "", false},
+        {"BIN00001.old-2024-abc", "samples", false, "", false},
+        {"RAW00001", one, false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " holding " + c.bytes.toStdString());
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        QFile::remove(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        QString target = QStringLiteral("<unset>");
+        bool aside = !c.aside;
+        EXPECT_EQ(IsWholeFileLeftover(path, &target, &aside), c.leftover);
+        EXPECT_EQ(target, c.leftover ? folder + QLatin1Char('/') + QLatin1String(c.target) : QStringLiteral("<unset>"));
+        EXPECT_EQ(aside, c.leftover ? c.aside : !c.aside);
+        EXPECT_EQ(WholeFileBytes(path), c.bytes) << "only looked at";
+    }
+}
+
 // What a writer of this run is at work on is told from what a writer that no longer runs left,
 // by the name itself and never by the process number in it (given again after a restart): a
 // stream's new content while it is written, an old file set aside while a set takes its place;

@@ -91,3 +91,62 @@ TEST(ProjectArchiveWrite, ReplacesTheOldArchiveOnlyWhenComplete)
     EXPECT_EQ(FileBytes(target), complete);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
+
+// A project's archive carries every recording of RawData and Backups, a surveyor's own copies of
+// recordings among them whatever they are named like, and nothing a save left that did not end:
+// this version's temporaries and an earlier version's, whose files begin with the NAM line of the
+// recording they were a save of.
+TEST(ProjectArchiveWrite, CarriesTheSurveyorsCopiesOfRecordingsAndNoSavesLeftovers)
+{
+    BV_REQUIRE_PEER("bsdtar");
+    const QString folder = bvtest::NewTempFolder(QStringLiteral("archive-copies"));
+    const QByteArray one = "NAM RAW00001\r\nCMT\r\nPOS 00000003 00000005 1700000000.500\r\n";
+    const QByteArray two = "NAM RAW00002\r\nCMT\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool archived;
+    } files[] = {
+        {"Harbour.bvp", "<project>\n</project>\n", true},
+        {"RawData/RAW00001", one, true},
+        {"RawData/RAW00002", two, true},
+        {"RawData/RAW00001.old-2023-05", one, true},
+        {"RawData/RAW00002.new-before-edit", two, true},
+        {"RawData/RAW00001.old-original", one, true},
+        {"RawData/RAW00001.old-retired", one, true},
+        {"RawData/RAW00001.old-2024-abc", two, true},           // a save of another recording's name
+        {"Backups/RAW00001.old-retired", one, true},
+        {"RawData/RAW00001.new-2736-03c5e1b7a9d0f248", one, false},
+        {"RawData/RAW00001.new-2736-k4g", one, false},
+        {"RawData/RAW00002.old-15-1z141z3", two, false},
+        {"Backups/RAW00001.new-2736-sijk4g", one, false},
+        {"Backups/RAW00002.new-2736-ijk4g", "", false},
+    };
+    QStringList expected;
+    for (const auto& f : files) {
+        ASSERT_TRUE(PutFile(folder + QLatin1Char('/') + QLatin1String(f.name), f.bytes));
+        if (f.archived)
+            expected << QLatin1String(f.name);
+    }
+    const QString target = bvtest::NewTempFolder(QStringLiteral("archives-copies")) + QStringLiteral("/Harbour.zip");
+    ASSERT_EQ(CProjectArchive::Write(folder, target), 0);
+    int code = -1;
+    const QString listing = QString::fromUtf8(bvtest::RunProgram(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), target}, {}, &code));
+    ASSERT_EQ(code, 0) << listing.toStdString();
+    QStringList archived;
+    for (const QString& name : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!name.endsWith(QLatin1Char('/')))
+            archived << name;
+    archived.sort();
+    expected.sort();
+    EXPECT_EQ(archived.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    // Each archived with its bytes, and left as it was.
+    for (const auto& f : files) {
+        EXPECT_EQ(FileBytes(folder + QLatin1Char('/') + QLatin1String(f.name)), f.bytes) << f.name;
+        if (!f.archived)
+            continue;
+        const QByteArray inside = bvtest::RunProgram(QStringLiteral("bsdtar"), {QStringLiteral("-xOf"), target, QLatin1String(f.name)}, {}, &code);
+        EXPECT_EQ(code, 0) << f.name;
+        EXPECT_EQ(inside, f.bytes) << f.name;
+    }
+}

@@ -2169,6 +2169,17 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
           "[Survey] [%1/RAW00001.new-2736-03c5e1b7a9d0f248] was left by a save of [%1/RAW00001] that did not end: it is the whole "
           "newer save: the 5 records of [%1/RAW00001] are among its 12; it takes its place."},
          {}, 12},
+        {"the old file set aside holds records the file lacks",
+         {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-0a1b0a1b0a1b0a1b", RawText(0, 8)}},
+         {{"RAW00001", Seconds(0, 5), {}}, {"RAW00002", Seconds(5, 8), {}}},
+         {"RAW00001 5", "RAW00002 3"},
+         {"[Survey] [%1/RAW00001.old-2736-0a1b0a1b0a1b0a1b] was left by a save of [%1/RAW00001] that did not end: it "
+          "holds records [%1/RAW00001] lacks; it is kept as [%1/RAW00002]."},
+         QStringLiteral("[%1/RAW00001.old-2736-0a1b0a1b0a1b0a1b] was left by a save of [%1/RAW00001] that did not end, "
+                        "and [%1/RAW00001] is kept as it was: the copy is the old file that save set aside, and it holds "
+                        "records [%1/RAW00001] lacks. The 3 records of the copy that no recording of the project holds "
+                        "(of its 8) are in the project as [%1/RAW00002], beside [%1/RAW00001] (5 records)."),
+         5},
         {"an empty copy",
          {{"RAW00001", RawText(0, 5)}, {"RAW00001.new-2736-03c5e1b7a9d0f248", QByteArray()}},
          {{"RAW00001", Seconds(0, 5), {}}},
@@ -2248,10 +2259,10 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
         // NAM line tells which recording such a save was of.
         {"a bring-back an earlier version stopped at its rename, its random parts short",
          {{"RAW00001", RawText(0, 5)}, {"RAW00001.old-2736-k4g", RawText(0, 5)}, {"RAW00001.new-2736-ijk4g", RawText(0, 12)},
-          {"RAW00002.new-15-1z", RawText(20, 28, "RAW00002")}},
+          {"RAW00002.new-15-1zk", RawText(20, 28, "RAW00002")}},
          {{"RAW00001", Seconds(0, 12), {}}, {"RAW00002", Seconds(20, 28), {}}},
          {"RAW00001 12", "RAW00002 8"},
-         {"[Survey] [%1/RAW00002.new-15-1z] was left by a save of [%1/RAW00002] that did not end: [%1/RAW00002] is "
+         {"[Survey] [%1/RAW00002.new-15-1zk] was left by a save of [%1/RAW00002] that did not end: [%1/RAW00002] is "
           "missing; it takes its place (8 records).",
           "[Survey] [%1/RAW00001.old-2736-k4g] was left by a save of [%1/RAW00001] that did not end: it is the old file "
           "set aside; its 5 records are among the 5 of [%1/RAW00001]; it is removed.",
@@ -2415,4 +2426,83 @@ TEST(Start, WhatASaveThatDidNotEndLeftIsSettledWhenTheProjectOpens)
             EXPECT_FALSE(trace.contains(QStringLiteral("that did not end"))) << qPrintable(trace);
         }
     }
+}
+
+// A surveyor keeps copies of recordings beside them in RawData and Backups, made in a file manager
+// (each keeps its NAM line) and named to say what they are. None of them is what a save left: the
+// project opens with each of them as a recording of its own, every file byte for byte as it was,
+// nothing deleted, merged or put in a recording's place, and nothing told of a save that did not
+// end.
+TEST(Start, ASurveyorsOwnCopiesOfRecordingsAreRecordingsOfTheirOwn)
+{
+    struct File {
+        const char* folder;
+        const char* name;
+        QByteArray data;
+    };
+    const File files[] = {
+        {"RawData", "RAW00001", RawText(0, 5)},
+        {"RawData", "RAW00002", RawText(20, 24, "RAW00002")},
+        // The recording before two more fixes were edited out of it.
+        {"RawData", "RAW00001.old-2023-05", RawText(0, 7)},
+        // RAW00002 before its last four fixes were edited out.
+        {"RawData", "RAW00002.new-before-edit", RawText(20, 28, "RAW00002")},
+        {"RawData", "RAW00001.old-original", RawText(0, 5)},
+        {"RawData", "RAW00001.old-retired", RawText(100, 103)},
+        // The writers' shape, but not the exact form of their names.
+        {"RawData", "RAW00001.old-2024-1z", RawText(0, 4)},
+        {"RawData", "RAW00002.new-2024-0ab", RawText(20, 26, "RAW00002")},
+        {"RawData", "RAW00001.new-2024-abc", RawText(300, 302, "RAW00003")},
+        {"Backups", "RAW00001.old-retired", RawText(0, 5)},
+        {"Backups", "RAW00002.new-before-edit", RawText(20, 28, "RAW00002")},
+    };
+    const QString project = QFileInfo(NewProject(QStringLiteral("Copies"))).absoluteFilePath();
+    const QString folder = QFileInfo(project).absolutePath();
+    ASSERT_TRUE(CreateProjectFolders(folder));
+    for (const File& f : files)
+        WriteFile(folder + QLatin1Char('/') + QLatin1String(f.folder) + QLatin1Char('/') + QLatin1String(f.name), f.data);
+    QFile::remove(GetTracingFolder() + QStringLiteral("Trace_General.txt"));
+    QFile::remove(CSurveyApp::RunMarkerPath());
+    SetRecentOnStartup(false);
+    QStringList listed;
+    {
+        CStartOptions start;
+        start.projectPath = project;
+        CSurveyApp app;
+        CShellProjectObjects objects(app);
+        ASSERT_TRUE(app.InitInstance(start));
+        EXPECT_EQ(app.GetProjectPath(), project);
+        EXPECT_TRUE(app.Project().IsLocked());
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CDialogError*>(w); d && d->isVisible()) {
+                shown << d->findChild<QLabel*>(QStringLiteral("1383"))->text();
+                d->accept();
+            }
+        EXPECT_EQ(shown.join("\n").toStdString(), "");
+        for (const CRawDataFile* f : app.rawDataFiles->Files())
+            listed << QStringLiteral("%1 %2").arg(f->name).arg(f->GetRecordCount());
+        app.ExitInstance();
+    }
+    EXPECT_EQ(listed.join(", ").toStdString(),
+              "RAW00001 5, RAW00001.new-2024-abc 2, RAW00001.old-2023-05 7, RAW00001.old-2024-1z 4, "
+              "RAW00001.old-original 5, RAW00001.old-retired 3, RAW00002 4, RAW00002.new-2024-0ab 6, "
+              "RAW00002.new-before-edit 8");
+    for (const char* where : {"RawData", "Backups"}) {
+        QStringList expected;
+        for (const File& f : files)
+            if (QLatin1String(f.folder) == QLatin1String(where))
+                expected << QLatin1String(f.name);
+        expected.sort();
+        const QString at = folder + QLatin1Char('/') + QLatin1String(where);
+        EXPECT_EQ(QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString(),
+                  expected.join(' ').toStdString())
+            << where;
+        for (const File& f : files)
+            if (QLatin1String(f.folder) == QLatin1String(where)) {
+                EXPECT_EQ(ReadFile(at + QLatin1Char('/') + QLatin1String(f.name)), f.data) << where << '/' << f.name;
+            }
+    }
+    const QString trace = TraceText();
+    EXPECT_FALSE(trace.contains(QStringLiteral("that did not end"))) << qPrintable(trace);
 }

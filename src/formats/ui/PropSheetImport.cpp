@@ -182,8 +182,9 @@ private:
             return;
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            // A writer's temporary is no file to import (the file it was written for is).
-            if (IsWholeFileTemporary(entry.fileName()) || (format && !ImportFormatAdmits(*format, entry.filePath())))
+            // A writer's temporary is no file to import (the file it was written for is); a
+            // surveyor's own copy of a recording is, as every listing of recordings takes it.
+            if (IsWholeFileLeftover(entry.filePath()) || (format && !ImportFormatAdmits(*format, entry.filePath())))
                 continue;
             auto* item = new QTreeWidgetItem(m_list);
             item->setText(0, entry.fileName());

@@ -932,7 +932,7 @@ std::vector<SOtherCopy> OtherCopiesOf(const QString& rawPath, bool inProject)
         const QDir dir(folder);
         for (const QString& entry : dir.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             QString target;
-            if (CRawDataFiles::IsLeftover(dir.filePath(entry), &target) && QFileInfo(target).fileName() == name)
+            if (IsWholeFileLeftover(dir.filePath(entry), &target) && QFileInfo(target).fileName() == name)
                 copies.push_back({dir.filePath(entry), QStringLiteral("[%1], left by %2 that did not end,").arg(dir.filePath(entry), what),
                                   true, backupCopy});
         }
@@ -1067,7 +1067,7 @@ QString CSurveyApp::InstallDemoProject()
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (complete && it.hasNext()) {
         const QString file = it.next();
-        if (IsWholeFileTemporary(file))
+        if (IsWholeFileLeftover(file))
             continue;
         const QString copy = folder + QLatin1Char('/') + QDir(source).relativeFilePath(file);
         ++files;
