@@ -20,7 +20,7 @@ public:
     void WGS84ToMap(double lat, double lon, double& n, double& e) override { n = lat * 111320.0; e = lon * 70000.0; }
     void MapToWGS84(double n, double e, double& lat, double& lon) override { lat = n / 111320.0; lon = e / 70000.0; }
     double MetresToVerticalUnits(double m) override { return m; }
-    double GeoidSeparation(const QString&, double, double) override { return 40.0; }
+    std::optional<double> GeoidSeparation(const QString&, double, double) override { return 40.0; }
 };
 
 void BM_CloneTrace(benchmark::State& state)

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool found = grid.GetHeight(positions[i], positions[i + 1], n);
             if (found)
                 BV_FUZZ_CHECK(grid.Contains(positions[i], positions[i + 1]));
+            // Both forms of the look-up agree on whether there is a value.
+            BV_FUZZ_CHECK(grid.GetHeight(positions[i], positions[i + 1]).has_value() == found);
             (void)grid.GetHeight(positions[i + 1], positions[i]);
         }
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include "acquisition/RawDataDop.h"
 #include "acquisition/RawDataGps.h"
 #include "acquisition/RawDataPosition.h"
@@ -63,12 +65,13 @@ int CHeadingSolver::FixCode(long quality)
 
 double CHeadingSolver::InitialBearing(double latA, double lonA, double latB, double lonB)
 {
-    const double phiA = latA * kDegToRad;
-    const double phiB = latB * kDegToRad;
-    const double dLambda = (lonB - lonA) * kDegToRad;
-    double theta = std::atan2(std::sin(dLambda) * std::cos(phiB),
-                              std::cos(phiA) * std::sin(phiB) - std::sin(phiA) * std::cos(phiB) * std::cos(dLambda)) *
-                   kRadToDeg;
+    // The geodesic on the WGS 84 ellipsoid: a bearing on a sphere through ellipsoidal latitudes
+    // is off by up to 0.19 degrees at the intercardinal headings, whatever the baseline.
+    double distance = 0.0, azimuthA = 0.0, azimuthB = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(latA, lonA, latB, lonB, distance, azimuthA, azimuthB);
+    double theta = azimuthA;
+    if (!std::isfinite(theta))
+        return 0.0;
     if (theta < 0.0)
         theta += 360.0;
     return theta >= 360.0 ? theta - 360.0 : theta;
@@ -276,15 +279,22 @@ bool CHeadingSolver::ComputeHeading(double& bearing) const
     const std::size_t n = static_cast<std::size_t>(smoothing < 1 ? 1 : smoothing);
     if (historyA.size() <= n || historyB.size() <= n)
         return false;
+    // The mean of the last n positions. Longitudes are averaged as steps from the first of them,
+    // so that fixes on both sides of the 180th meridian give a mean beside them, not one near 0.
+    const auto mean = [n](const std::deque<std::pair<double, double>>& history, double& lon, double& lat) {
+        const std::size_t first = history.size() - n;
+        const double reference = history[first].first;
+        double steps = 0.0, lats = 0.0;
+        for (std::size_t i = first; i < history.size(); ++i) {
+            steps += std::remainder(history[i].first - reference, 360.0);
+            lats += history[i].second;
+        }
+        lon = reference + steps / static_cast<double>(n);
+        lat = lats / static_cast<double>(n);
+    };
     double lonA = 0.0, latA = 0.0, lonB = 0.0, latB = 0.0;
-    for (std::size_t i = historyA.size() - n; i < historyA.size(); ++i) {
-        lonA += historyA[i].first;
-        latA += historyA[i].second;
-    }
-    for (std::size_t i = historyB.size() - n; i < historyB.size(); ++i) {
-        lonB += historyB[i].first;
-        latB += historyB[i].second;
-    }
-    bearing = InitialBearing(latA / n, lonA / n, latB / n, lonB / n);
+    mean(historyA, lonA, latA);
+    mean(historyB, lonB, latB);
+    bearing = InitialBearing(latA, lonA, latB, lonB);
     return true;
 }

@@ -33,7 +33,7 @@ public:
     // Fix code of a GGA fix quality: 0 and 6 give 0, 2 and 9 give 2, 4 gives 5, 5 gives 4,
     // any other value 1.
     static int FixCode(long quality);
-    // Initial great-circle bearing (degrees, 0 <= b < 360) from A to B on a sphere.
+    // Azimuth (degrees, 0 <= b < 360) at A of the geodesic from A to B on the WGS 84 ellipsoid.
     static double InitialBearing(double latA, double lonA, double latB, double lonB);
     // Brings a heading into 0 <= h < 360.
     static double NormaliseHeading(double degrees);

@@ -438,7 +438,12 @@ int ReadVdatumGrid(const QString& path, GeoidGridData& grid, const GeoidReport& 
     }
     if (!ComputeGridDimensions(grid, report))
         return -1;
-    AppendValues(in, grid, Count(grid), 4, BeFloat);
+    // A node without data holds the format's mark -88.8888 exactly, or a magnitude beyond 1000 m
+    // as some grids write; every other value is a height, those close to the mark included.
+    AppendValues(in, grid, Count(grid), 4, [](const unsigned char* p) {
+        const float v = BeFloat(p);
+        return v == -88.8888f || !(std::fabs(v) <= 1000.0f) ? kGeoidEmpty : v;
+    });
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,10 @@ public:
     // The track, the position marks and the depth labels of the file.
     void Draw(const CRawDataDrawContext& context);
     // The elevation of the bottom under an RTK position in the project's vertical unit, or the
-    // depth unchanged without a geoid.
-    double GetRtkElevation(const CRawDataDrawContext& context, double depth, double longitude, double latitude,
-                           double ellipsoidalHeight);
+    // depth unchanged without a geoid model, outside its grid or when the grid cannot be read.
+    // No value inside the grid where it gives no separation (beside a node without data).
+    std::optional<double> GetRtkElevation(const CRawDataDrawContext& context, double depth, double longitude,
+                                          double latitude, double ellipsoidalHeight);
     // The text of a depth or elevation label for a "depthResolution" setting: 0, 1, 2 or 3
     // decimals; any other setting one decimal up to 31 and none above.
     static QString FormatDrawnValue(double value, int resolution);

@@ -2,6 +2,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "acquisition/RawDataDepth.h"
@@ -100,14 +101,18 @@ CGeoidGrid* ResolveGeoid(const CRawDataDrawContext& context, const QString& file
     return own.grid.IsLoaded() ? &own.grid : nullptr;
 }
 
-// H - N - |A| - depth in the vertical unit inside the grid, else the depth unchanged.
-double Elevation(const CCfg& cfg, const CRtkSettings& rtk, const CGeoidGrid* grid, double depth, double longitude,
-                 double latitude, double ellipsoidalHeight)
+// H - N - |A| - depth in the vertical unit inside the grid, else the depth unchanged. No value
+// where the grid has no separation inside its bounds.
+std::optional<double> Elevation(const CCfg& cfg, const CRtkSettings& rtk, const CGeoidGrid* grid, double depth,
+                                double longitude, double latitude, double ellipsoidalHeight)
 {
     if (rtk.geoidModel == 0 || !grid || !grid->Contains(longitude, latitude))
         return depth;
+    const std::optional<double> separation = grid->GetHeight(longitude, latitude);
+    if (!separation)
+        return std::nullopt;
     const double h = cfg.MetresToVerticalUnits(ellipsoidalHeight);
-    const double n = cfg.MetresToVerticalUnits(grid->GetHeight(longitude, latitude));
+    const double n = cfg.MetresToVerticalUnits(*separation);
     const double a = cfg.MetresToVerticalUnits(std::fabs(rtk.antennaHeight));
     return h - n - a - cfg.MetresToVerticalUnits(depth);
 }
@@ -147,9 +152,10 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
     if (!brush || !highlight)
         return;
 
-    const auto colourOf = [&](double value) {
+    // A value left out (an elevation where the geoid has none) gets no colour of the scale.
+    const auto colourOf = [&](std::optional<double> value) {
         std::uint32_t rgb = 0;
-        if (context.colorFor && context.colorFor(value, rgb))
+        if (value && context.colorFor && context.colorFor(*value, rgb))
             return CCanvas::ToColorF(rgb);
         return CColorF{0.0f, 0.0f, 0.0f, 1.0f};
     };
@@ -158,7 +164,7 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
         settings.showElevations && rtk.geoidModel != 0 ? ResolveGeoid(context, rtk.geoidFile) : nullptr;
     // A fix without heights (flag 0x4) or without latitude and longitude (0x1) gives no elevation:
     // its depth is drawn as it is.
-    const auto valueOf = [&](double depth, const CRawDataPosition& p) {
+    const auto valueOf = [&](double depth, const CRawDataPosition& p) -> std::optional<double> {
         return settings.showElevations && (p.flags & 0x5) == 0x5
                    ? Elevation(*context.cfg, rtk, geoid, depth, p.longitude, p.latitude, p.ellipsoidHeight)
                    : depth;
@@ -235,18 +241,19 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
                 const CRawDataPosition* p = GridPosition(record);
                 if (!p || !viewport->IsPointVisible(p->easting, p->northing, 0.0))
                     continue;
-                if (depth != kNoDepth) {
-                    const double value = valueOf(depth, *p);
+                // An elevation the geoid cannot give is left out: no label rather than a false one.
+                const std::optional<double> value = depth != kNoDepth ? valueOf(depth, *p) : std::nullopt;
+                if (value) {
                     const double x = viewport->WorldToScreenX(p->easting, p->northing) - boxWidth * 0.5;
                     const double y = viewport->WorldToScreenY(p->easting, p->northing) - boxHeight * 0.5 - 10.0;
                     if (std::hypot(x - lastX, y - lastY) >= boxWidth) {
                         std::uint32_t rgb = 0;
-                        if (settings.showTextInColor && context.colorFor && context.colorFor(value, rgb))
+                        if (settings.showTextInColor && context.colorFor && context.colorFor(*value, rgb))
                             CCanvas::SetBrushColor(brush.get(), CCanvas::ToColorF(rgb));
                         else
                             CCanvas::SetBrushColor(brush.get(), CColorF{0.0f, 0.0f, 0.0f, 1.0f});
                         canvas->DrawTextAt(brush.get(), static_cast<float>(x), static_cast<float>(y), format.get(),
-                                           FormatDrawnValue(value, settings.depthResolution));
+                                           FormatDrawnValue(*value, settings.depthResolution));
                         lastX = x;
                         lastY = y;
                     }
@@ -257,8 +264,8 @@ void CRawDataFile::Draw(const CRawDataDrawContext& context)
     }
 }
 
-double CRawDataFile::GetRtkElevation(const CRawDataDrawContext& context, double depth, double longitude,
-                                     double latitude, double ellipsoidalHeight)
+std::optional<double> CRawDataFile::GetRtkElevation(const CRawDataDrawContext& context, double depth,
+                                                    double longitude, double latitude, double ellipsoidalHeight)
 {
     if (!context.config || !context.cfg)
         return depth;

@@ -101,27 +101,40 @@ double CRawDataRouter::MetresToVerticalUnits(double metres)
     return VerticalConversion().Apply(metres);
 }
 
-double CRawDataRouter::GeoidSeparation(const QString& geoidFile, double longitude, double latitude)
+std::optional<double> CRawDataRouter::GeoidSeparation(const QString& geoidFile, double longitude, double latitude)
 {
     if (geoidFile != m_geoidFile) {
         m_geoid.Clear();
         m_geoidFile = geoidFile;
         m_geoidTried = false;
+        m_geoidGapTold = false;
     }
+    if (geoidFile.isEmpty())
+        return 0.0;   // no model: heights stay on the ellipsoid
     if (!m_geoidTried) {
         m_geoidTried = true;
         // Only a bare file name is looked up, and only in the Geoids folder.
         const QString path = IsValidFileName(geoidFile) ? GetGeoidsFolder() + geoidFile : QString();
-        if (geoidFile.isEmpty())
-            return 0.0;
-        if (path.isEmpty() || m_geoid.Load(path) != 0)
-            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General", "[Survey] Cannot read the geoid grid [%s]",
+        if (path.isEmpty() || m_geoid.Load(path) != 0) {
+            m_geoidGapTold = true;
+            WriteLogF(GetTimeSeconds(), LOG_ERROR, "General",
+                      "[Survey] Cannot read the geoid grid [%s]; no tide is computed from RTK heights",
                       qUtf8Printable(geoidFile));
+        }
     }
     double separation = 0.0;
-    if (m_geoid.IsLoaded() && m_geoid.GetHeight(longitude, latitude, separation))
+    if (m_geoid.IsLoaded() && m_geoid.GetHeight(longitude, latitude, separation)) {
+        m_geoidGapTold = false;
         return separation;
-    return 0.0;
+    }
+    if (!m_geoidGapTold) {
+        m_geoidGapTold = true;
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "General",
+                  "[Survey] The geoid grid [%s] gives no separation at %.6f, %.6f; no tide is computed from RTK "
+                  "heights until it gives one",
+                  qUtf8Printable(geoidFile), latitude, longitude);
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

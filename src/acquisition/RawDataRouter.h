@@ -13,6 +13,7 @@
 // change, so a record costs no copy of settings and no look-up in the unit table.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "acquisition/VesselUpdate.h"
@@ -72,7 +73,7 @@ private:
     void WGS84ToMap(double latitude, double longitude, double& northing, double& easting) override;
     void MapToWGS84(double northing, double easting, double& latitude, double& longitude) override;
     double MetresToVerticalUnits(double metres) override;
-    double GeoidSeparation(const QString& geoidFile, double longitude, double latitude) override;
+    std::optional<double> GeoidSeparation(const QString& geoidFile, double longitude, double latitude) override;
 
     // Forgets what was worked out for the record before.
     void BeginRecord();
@@ -110,4 +111,7 @@ private:
     CGeoidGrid m_geoid;
     QString m_geoidFile;
     bool m_geoidTried = false;
+    // The log has been told that the grid gives no separation where the vessel is; told again
+    // only after a fix that had one.
+    bool m_geoidGapTold = false;
 };

@@ -100,8 +100,12 @@ void ComputeRtkTide(CGlobalData& live, double ellipsoidHeightMetres, IVesselUpda
         return;   // no height, no tide
     const double antenna = context.MetresToVerticalUnits(std::fabs(s.antennaHeight));
     double separation = 0.0;
-    if (!s.useOrtho && !s.useMsl)
-        separation = context.MetresToVerticalUnits(context.GeoidSeparation(s.geoidFile, live.longitude, live.latitude));
+    if (!s.useOrtho && !s.useMsl) {
+        const std::optional<double> n = context.GeoidSeparation(s.geoidFile, live.longitude, live.latitude);
+        if (!n)
+            return;   // no separation, no tide: the height over the ellipsoid is no tide
+        separation = context.MetresToVerticalUnits(*n);
+    }
     live.tide = live.ellipsoidHeight - separation - antenna;
 }
 

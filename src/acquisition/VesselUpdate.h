@@ -5,6 +5,7 @@
 // offsets, GNSS status, DOP, speed, tide, sound velocity, and the tide from RTK heights.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/SurveySettings.h"
 
@@ -38,8 +39,9 @@ public:
     // Metres to the vertical unit of the project's map coordinate system.
     virtual double MetresToVerticalUnits(double metres) = 0;
     // Geoid separation in metres at a position from the named grid of the geoid folder (loaded
-    // on first use); 0 outside the grid or without a grid.
-    virtual double GeoidSeparation(const QString& geoidFile, double longitude, double latitude) = 0;
+    // on first use); 0 when no grid is named (heights stay on the ellipsoid). No value when the
+    // named grid cannot be read or gives none there (outside it, beside a node without data).
+    virtual std::optional<double> GeoidSeparation(const QString& geoidFile, double longitude, double latitude) = 0;
 
     // The current UTC time in whole seconds since 1970.
     virtual std::uint64_t UnixTime() const;

@@ -432,6 +432,7 @@ int CFileHypack::Export(const QString& path, CRawDataFile* file, const CCoordSys
         return -1;
     }
     m_writeFailed = false;
+    m_tidesLeftOut = 0;
     bool good = WriteHeader(file, cfg) && WriteRecords(file, cfg);
     QString failedWrite;
     if (!good || m_writeFailed)
@@ -445,6 +446,11 @@ int CFileHypack::Export(const QString& path, CRawDataFile* file, const CCoordSys
                   qUtf8Printable(path), qUtf8Printable(failedWrite.isEmpty() ? out.Error() : failedWrite));
         return -1;
     }
+    if (m_tidesLeftOut > 0)
+        WriteLogF(GetTimeSeconds(), LOG_WARNING, "Processing",
+                  "[HYPACK-Export] %d RTK position(s) of [%s] have no tide line: the geoid model gives no separation "
+                  "there.",
+                  m_tidesLeftOut, qUtf8Printable(path));
     WriteLogF(GetTimeSeconds(), LOG_SUCCESS, "Processing",
               "[HYPACK-Export] Successfully exported HYPACK raw data file: [%s].", qUtf8Printable(path));
     return 0;
@@ -573,11 +579,15 @@ bool CFileHypack::WriteRecords(CRawDataFile* file, CCfg* cfg)
             const auto* gps = static_cast<const CRawDataGps*>(HypackNearest(status, r->time));
             const auto* dop = static_cast<const CRawDataDop*>(HypackNearest(dilution, r->time));
             // The tide of an RTK-fixed height over the geoid; no line while the antenna height is
-            // unset, since subtracting the placeholder would give a false tide.
+            // unset, since subtracting the placeholder would give a false tide, nor where the grid
+            // gives no separation (outside it, beside a node without data).
             if (m_geoid.IsLoaded() && gps && gps->fixQuality == 5 && (p->flags & 1) && (p->flags & 4)
-                && file->antennaHeight != -9999.0)
-                Line("TID %d %.3lf %.3lf", 0, tod,
-                     p->ellipsoidHeight - file->antennaHeight - m_geoid.GetHeight(p->longitude, p->latitude));
+                && file->antennaHeight != -9999.0) {
+                if (const std::optional<double> n = m_geoid.GetHeight(p->longitude, p->latitude))
+                    Line("TID %d %.3lf %.3lf", 0, tod, p->ellipsoidHeight - file->antennaHeight - *n);
+                else
+                    ++m_tidesLeftOut;
+            }
             if (gps && dop)
                 Line("QUA %d %.3lf 7 %.3lf %.3lf %.3lf %.3lf %.3lf %.3lf %.3lf", 0, tod, 10.0 - dop->hdop, dop->hdop,
                      static_cast<double>(gps->satellites), static_cast<double>(HypackQuality(gps->fixQuality)), 0.0,

@@ -75,6 +75,9 @@ private:
     std::FILE* m_file = nullptr;
     CCoordSys m_exportSys;
     CGeoidGrid m_geoid;
+    // RTK-fixed positions of the file being written that got no tide line: the geoid grid gives
+    // no separation there.
+    int m_tidesLeftOut = 0;
     double m_lastSecondsOfDay = -1.0;
     double m_dayShift = 0.0;
     bool m_writeFailed = false;

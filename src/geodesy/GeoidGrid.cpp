@@ -12,6 +12,14 @@ bool IsNoData(float v)
     return v == 9999.0f || v == -9999.0f;
 }
 
+// A ".gtx" node without data: the format's mark -88.8888 exactly (a real separation may lie
+// anywhere near it, as the EGM96 low south of India does), or a magnitude beyond 1000 m that some
+// grids write instead. NaN is no separation either.
+bool IsGtxNoData(float v)
+{
+    return v == -88.8888f || !(std::fabs(v) <= 1000.0f);
+}
+
 } // namespace
 
 int CGeoidGrid::LoadGtx(QFile& file)
@@ -44,7 +52,7 @@ int CGeoidGrid::LoadGtx(QFile& file)
     values.resize(static_cast<std::size_t>(count));
     for (qint64 i = 0; i < count; ++i) {
         const float v = qFromBigEndian<float>(data.constData() + 4 * i);
-        values[static_cast<std::size_t>(i)] = v == -88.8888f ? -9999.0f : v;   // the format's "no data"
+        values[static_cast<std::size_t>(i)] = IsGtxNoData(v) ? -9999.0f : v;
     }
     return 0;
 }
@@ -145,10 +153,12 @@ bool CGeoidGrid::Contains(double longitude, double latitude) const
     return Period() != 0 || (longitude >= minLon && longitude <= maxLon);
 }
 
-double CGeoidGrid::GetHeight(double longitude, double latitude) const
+std::optional<double> CGeoidGrid::GetHeight(double longitude, double latitude) const
 {
     double n = 0.0;
-    return GetHeight(longitude, latitude, n) ? n : 0.0;
+    if (!GetHeight(longitude, latitude, n))
+        return std::nullopt;
+    return n;
 }
 
 bool CGeoidGrid::GetHeight(double longitude, double latitude, double& separation) const

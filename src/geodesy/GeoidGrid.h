@@ -9,6 +9,7 @@
 // the grid's range, and the interpolation neighbourhood wraps across the seam.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CGeoidGrid {
@@ -19,10 +20,11 @@ public:
     // in ".gtx" is read in that format.
     int Load(const QString& path);
 
-    // The separation N in metres at a position (degrees); 0 when none can be given.
-    double GetHeight(double longitude, double latitude) const;
-    // The same, telling "no value" apart from a separation of 0: false outside the grid, beside a
-    // node without data, or (bicubic) where the 4 x 4 neighbourhood leaves the grid.
+    // The separation N in metres at a position (degrees); no value outside the grid, beside a
+    // node without data, or (bicubic) where the 4 x 4 neighbourhood leaves the grid. A missing
+    // value is never a separation of 0: the caller decides what goes without it.
+    std::optional<double> GetHeight(double longitude, double latitude) const;
+    // The same as a flag: false, with 'separation' untouched, where there is no value.
     bool GetHeight(double longitude, double latitude, double& separation) const;
 
     // True when the position lies within the bounds (any longitude for a grid round the globe).

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QtEndian>
 #include <atomic>
 #include <cmath>
 #include <thread>
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "acquisition/GlobalData.h"
 #include "acquisition/GlobalOptions.h"
@@ -464,17 +467,109 @@ TEST(Router, RtkTideUsesTheChosenGeoidModel)
         pos->longitude = p.longitude;
         pos->ellipsoidHeight = 45.0;
         s.Route(pos, 0x1 | 0x4);
-        const double n = grid.GetHeight(p.longitude, p.latitude);
+        const double n = grid.GetHeight(p.longitude, p.latitude).value_or(NAN);
         ASSERT_GT(std::fabs(n), 1.0) << "a place where the separation shows";
         EXPECT_NEAR(s.mobiles.GetActiveData()->tide, 45.0 - n - 2.0, 1e-9) << p.latitude;
     }
-    // A model whose file names a folder is not looked for: no separation.
+    // Over the Indian Ocean low, where the separation lies between -88 and -89 m nearby: PROJ's
+    // vgridshift gives N = -87.2741 at 74.40 E 14.10 N, so a height of -85.274 m with a 2 m antenna
+    // is a tide of 0.000 bilinearly; the bicubic look-up of the router lies 6.5 cm beside it on
+    // this steep slope of the geoid.
+    {
+        auto* pos = new CRawDataPosition();
+        pos->latitude = 14.10;
+        pos->longitude = 74.40;
+        pos->ellipsoidHeight = -85.274;
+        s.Route(pos, 0x1 | 0x4);
+        EXPECT_NEAR(s.mobiles.GetActiveData()->tide, 0.0, 0.1);
+    }
+    // A model whose file names a folder is not looked for: no separation, so no tide either (the
+    // height over the ellipsoid would pass for one); the log says why.
+    bvtest::CLogCapture log;
+    s.mobiles.GetActiveData()->tide = 7.5;
     rtk.geoidFile = QStringLiteral("../Geoids/") + file;
     s.config.SetRtk(rtk);
-    auto* pos = new CRawDataPosition();
-    pos->latitude = 51.9;
-    pos->longitude = 3.0;
-    pos->ellipsoidHeight = 45.0;
-    s.Route(pos, 0x1 | 0x4);
-    EXPECT_NEAR(s.mobiles.GetActiveData()->tide, 43.0, 1e-9);
+    for (int i = 0; i < 2; ++i) {
+        auto* pos = new CRawDataPosition();
+        pos->latitude = 51.9;
+        pos->longitude = 3.0;
+        pos->ellipsoidHeight = 45.0;
+        s.Route(pos, 0x1 | 0x4);
+        EXPECT_EQ(s.mobiles.GetActiveData()->tide, 7.5);
+        EXPECT_EQ(s.mobiles.GetActiveData()->ellipsoidHeight, 45.0);
+    }
+    EXPECT_EQ(log.Texts(LOG_ERROR, QStringLiteral("General")),
+              QStringList{QStringLiteral("[Survey] Cannot read the geoid grid [../Geoids/egm96_15.geo]; no tide is "
+                                         "computed from RTK heights")});
+}
+
+// Where the grid of the chosen model gives no separation (beside a node without data, outside
+// it) the tide is not computed, as for a fix without heights; the log says so once for each run
+// of such fixes, and the next fix with a separation gives a tide again.
+TEST(Router, RtkTideIsNotComputedWhereTheGeoidHasNoValue)
+{
+    // 21 x 21 nodes over 0 .. 20 E, 30 .. 50 N, every separation 30 m but the node at 10 E 40 N.
+    QDir().mkpath(GetGeoidsFolder());
+    {
+        QFile f(GetGeoidsFolder() + QStringLiteral("gap.geo"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data("GEOD");
+        for (double h : {0.0, 30.0, 20.0, 50.0, 1.0, 1.0}) {
+            char b[8];
+            qToLittleEndian(h, b);
+            data.append(b, 8);
+        }
+        for (int row = 0; row < 21; ++row)
+            for (int col = 0; col < 21; ++col) {
+                char b[4];
+                qToLittleEndian(row == 10 && col == 10 ? -9999.0f : 30.0f, b);
+                data.append(b, 4);
+            }
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    RouterRig s;
+    CRtkSettings rtk;
+    s.config.GetRtk(rtk);
+    rtk.enableTides = 1;
+    rtk.antennaHeight = -2.0;
+    rtk.geoidModel = 1;
+    rtk.geoidFile = QStringLiteral("gap.geo");
+    s.config.SetRtk(rtk);
+    CAdvancedSettings advanced;
+    s.config.GetAdvanced(advanced);
+    advanced.minGpsFixQuality = 0;
+    s.config.SetAdvanced(advanced);
+    bvtest::CLogCapture log;
+    const QString told =
+        QStringLiteral("[Survey] The geoid grid [gap.geo] gives no separation at %1; no tide is computed from RTK "
+                       "heights until it gives one");
+    const struct Case {
+        const char* name;
+        double longitude, latitude, height;
+        double tide;          // the live tide after the fix
+        QStringList logged;   // the lines the fix adds to the log
+    } cases[] = {
+        {"a separation", 15.5, 45.5, 40.0, 40.0 - 30.0 - 2.0, {}},
+        {"beside the node without data", 10.5, 40.5, 41.0, 8.0, {told.arg(QStringLiteral("40.500000, 10.500000"))}},
+        {"its 4 x 4 neighbourhood holds it", 8.5, 38.5, 42.0, 8.0, {}},
+        {"outside the grid", 25.0, 40.0, 43.0, 8.0, {}},
+        {"a separation again", 5.25, 35.75, 44.0, 44.0 - 30.0 - 2.0, {}},
+        {"no separation again", 10.0, 40.0, 45.0, 12.0, {told.arg(QStringLiteral("40.000000, 10.000000"))}},
+        {"outside again", 0.0, 29.0, 46.0, 12.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        auto* pos = new CRawDataPosition();
+        pos->latitude = c.latitude;
+        pos->longitude = c.longitude;
+        pos->ellipsoidHeight = c.height;
+        s.Route(pos, 0x1 | 0x4);
+        const CGlobalData* live = s.mobiles.GetActiveData();
+        EXPECT_NEAR(live->tide, c.tide, 1e-9);
+        EXPECT_EQ(live->ellipsoidHeight, c.height);
+        EXPECT_EQ(live->latitude, c.latitude);
+        EXPECT_EQ(live->longitude, c.longitude);
+        EXPECT_EQ(log.Texts(0, QStringLiteral("General")), c.logged);
+    }
 }

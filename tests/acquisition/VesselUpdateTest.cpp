@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "acquisition/Mobile.h"
 #include "acquisition/RawDataBin.h"
@@ -29,7 +30,7 @@ class FakeContext : public IVesselUpdateContext {
 public:
     CVesselUpdateSettings settings;
     double metresPerUnit = 1.0;
-    double geoid = 0.0;
+    std::optional<double> geoid = 0.0;   // no value: the grid gives no separation there
     int geoidCalls = 0;
     QString geoidFile;               // arguments of the last geoid look-up
     double geoidLon = 0.0, geoidLat = 0.0;
@@ -47,7 +48,7 @@ public:
         lon = easting / 100000.0;
     }
     double MetresToVerticalUnits(double metres) override { return metres / metresPerUnit; }
-    double GeoidSeparation(const QString& file, double lon, double lat) override
+    std::optional<double> GeoidSeparation(const QString& file, double lon, double lat) override
     {
         ++geoidCalls;
         geoidFile = file;
@@ -263,6 +264,7 @@ TEST(VesselUpdate, RtkTideFromEllipsoidHeights)
         double metresPerUnit;
         double expectTide;           // 77 when unchanged
         double expectHeight;
+        bool separation = true;      // the geoid gives a separation (40 m) where the vessel is
     };
     // Ellipsoidal height 45.0 m, antenna height -2.0 m (used as 2.0), geoid separation 40.0 m.
     const Case cases[] = {
@@ -273,12 +275,16 @@ TEST(VesselUpdate, RtkTideFromEllipsoidHeights)
         {"fix below the minimum", true, false, false, 4, 0x5, 1.0, 77.0, 45.0},
         {"no heights in the record", true, false, false, 5, 0x1, 1.0, 77.0, 0.0},
         {"feet", true, false, false, 5, 0x5, kFoot, (45.0 - 40.0 - 2.0) / kFoot, 45.0 / kFoot},
+        // No separation is no tide (the height over the ellipsoid is none); the height is kept.
+        {"geoid without a value", true, false, false, 5, 0x5, 1.0, 77.0, 45.0, false},
+        {"geoid without a value in feet", true, false, false, 5, 0x5, kFoot, 77.0, 45.0 / kFoot, false},
+        {"msl: the geoid is not asked", true, true, false, 5, 0x5, 1.0, 45.0 - 2.0, 45.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeContext ctx;
         ctx.metresPerUnit = c.metresPerUnit;
-        ctx.geoid = 40.0;
+        ctx.geoid = c.separation ? std::optional<double>(40.0) : std::nullopt;
         ctx.settings.rtk.enableTides = c.enableTides;
         ctx.settings.rtk.useMsl = c.useMsl;
         ctx.settings.rtk.useOrtho = c.useOrtho;
@@ -395,7 +401,7 @@ public:
     }
     void MapToWGS84(double, double, double&, double&) override { FAIL() << "not used"; }
     double MetresToVerticalUnits(double metres) override { return metres; }
-    double GeoidSeparation(const QString&, double, double) override { return 0.0; }
+    std::optional<double> GeoidSeparation(const QString&, double, double) override { return 0.0; }
     std::uint64_t UnixTime() const override { return kNow; }
 };
 

@@ -25,6 +25,10 @@
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
+#include "geodesy/GeoidGrid.h"
+#include "foundation/HelperFiles.h"
+#include "platform/PlatformPaths.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -445,6 +449,70 @@ TEST(FileHypack, TideOverTheGeoidForRtkFixedPositions)
         ASSERT_EQ(f.size(), 4);
         EXPECT_NEAR(f[3].toDouble(), orthometric - antenna, 0.05);
     }
+}
+
+// An RTK-fixed position where the geoid grid gives no separation gets no tide line (a separation
+// of 0 would pass the height over the ellipsoid off as a tide); the log counts them. Over the
+// Indian Ocean low the shipped grid gives PROJ's separation (vgridshift: N = -87.2741 m at
+// 74.40 E 14.10 N), so a height of -85.274 m on a 2 m antenna is a tide of 0.000 (the bicubic
+// look-up lies 6.5 cm beside PROJ's bilinear one on this steep slope of the geoid).
+TEST(FileHypack, NoTideLineWhereTheGeoidGivesNoSeparation)
+{
+    CCfg cfg;
+    const double t = 1.7e9;
+    const struct Fix {
+        double latitude, longitude, height;
+    } fixes[] = {
+        {14.10, 74.40, -85.274},
+        {89.9, 10.0, 20.0},   // the bicubic neighbourhood leaves the grid beyond the last row
+        {52.5, 4.25, 50.0},
+        {-89.95, -170.0, 20.0},
+    };
+    CRawDataFile file;
+    file.geoidModel = 1;   // the shipped EGM96 grid
+    file.antennaHeight = 2.0;
+    for (int i = 0; i < 4; ++i) {
+        auto* gps = new CRawDataGps();
+        gps->fixQuality = 5;
+        gps->satellites = 14;
+        gps->flags = 3;
+        gps->time = t + i;
+        file.AddRecord(gps);
+        auto* p = new CRawDataPosition();
+        p->latitude = fixes[i].latitude;
+        p->longitude = fixes[i].longitude;
+        p->ellipsoidHeight = fixes[i].height;
+        p->flags = 1 | 4;
+        p->time = t + i;
+        file.AddRecord(p);
+    }
+    file.SortByTime();
+    ASSERT_FALSE(bvplatform::EnsureDataFile(QStringLiteral("Geoids/egm96_15.geo")).isEmpty())
+        << "the geoid grid is not staged";
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(GetGeoidsFolder() + QStringLiteral("egm96_15.geo")), 0);
+    double dutch = 0.0;
+    ASSERT_TRUE(grid.GetHeight(4.25, 52.5, dutch));
+
+    const QString path = bvtest::NewTempFolder(QStringLiteral("hypackgap")) + QStringLiteral("/tide.raw");
+    bvtest::CLogCapture log;
+    CFileHypack writer;
+    ASSERT_EQ(writer.Export(path, &file, CCoordSys(), &cfg), 0);
+    std::vector<std::string> tides;
+    for (const std::string& l : TextLines(bvtest::ReadAll(path)))
+        if (l.rfind("TID ", 0) == 0)
+            tides.push_back(l);
+    const double tod = std::fmod(t, 86400.0);
+    ASSERT_EQ(tides.size(), 2u);
+    const QList<QByteArray> low = QByteArray::fromStdString(tides[0]).split(' ');
+    ASSERT_EQ(low.size(), 4);
+    EXPECT_EQ(low[0] + ' ' + low[1] + ' ' + low[2], QByteArray("TID 0 ") + QByteArray::number(tod, 'f', 3));
+    EXPECT_NEAR(low[3].toDouble(), 0.0, 0.1);
+    EXPECT_EQ(tides[1], QString::asprintf("TID 0 %.3lf %.3lf", tod + 2.0, 50.0 - 2.0 - dutch).toStdString());
+    EXPECT_EQ(log.Texts(LOG_WARNING, QStringLiteral("Processing")),
+              QStringList{QStringLiteral("[HYPACK-Export] 2 RTK position(s) of [%1] have no tide line: the geoid model "
+                                         "gives no separation there.")
+                              .arg(path)});
 }
 
 // A raw file saved again by an editor, with a byte-order mark or as UTF-16: the header is found

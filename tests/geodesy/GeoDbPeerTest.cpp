@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <map>
 #include <atomic>
@@ -746,8 +748,102 @@ TEST(GeoDbPeer, Egm96SeparationsEqualCctVgridshift)
         worst = std::max(worst, std::fabs(n + peer[i][2]));
         // A longitude given east of the grid's range answers the same.
         if (points[i][0] < 0.0) {
-            EXPECT_NEAR(grid.GetHeight(points[i][0] + 360.0, points[i][1]), n, 1e-9);
+            EXPECT_NEAR(grid.GetHeight(points[i][0] + 360.0, points[i][1]).value_or(NAN), n, 1e-9);
         }
     }
     std::printf("largest difference from cct: %.6f m at %zu points\n", worst, points.size());
+}
+
+// The factory grid holds every node of PROJ's egm96_15.gtx as it stands (its first column repeated
+// at the east end to close the circle); only the format's no-data mark may become no data, and
+// the EGM96 grid has none. Over the Indian Ocean low (68 to 85.5 E, 6.5 S to 15 N, where the
+// separation passes through -88 and -89 m) both look-ups answer at every point of a 0.05 degree
+// lattice, the bilinear one as PROJ's vgridshift to 1 mm, the bicubic one so on the nodes.
+TEST(GeoDbPeer, Egm96KeepsEveryNodeOfTheGtx)
+{
+    BV_REQUIRE_PEER("cct");
+    const QString gtxPath = geotest::ProjDataFile(QStringLiteral("egm96_15.gtx"));
+    BV_REQUIRE_PEER_FILE(gtxPath);
+    QFile gtx(gtxPath);
+    ASSERT_TRUE(gtx.open(QIODevice::ReadOnly));
+    const QByteArray bytes = gtx.readAll();
+    ASSERT_GE(bytes.size(), 40);
+    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto beDouble = [&](int offset) { return qFromBigEndian<double>(raw + offset); };
+    const int rows = qFromBigEndian<qint32>(raw + 32);
+    const int cols = qFromBigEndian<qint32>(raw + 36);
+    ASSERT_EQ(rows, 721);
+    ASSERT_EQ(cols, 1440);
+    ASSERT_EQ(bytes.size(), 40 + qint64(rows) * cols * 4);
+
+    CGeoidGrid grid;
+    ASSERT_EQ(grid.Load(GetGeoidsFolder() + QStringLiteral("egm96_15.geo")), 0);
+    ASSERT_EQ(grid.rows, rows);
+    ASSERT_EQ(grid.cols, cols + 1);
+    EXPECT_EQ(grid.minLat, beDouble(0));
+    EXPECT_EQ(grid.minLon, beDouble(8) > 180.0 ? beDouble(8) - 360.0 : beDouble(8));
+    EXPECT_EQ(grid.stepLat, beDouble(16));
+    EXPECT_EQ(grid.stepLon, beDouble(24));
+    EXPECT_EQ(grid.maxLon, grid.minLon + 360.0);
+    EXPECT_EQ(grid.maxLat, 90.0);
+
+    int differing = 0, marks = 0, empty = 0;
+    QString first;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c <= cols; ++c) {
+            const float source = qFromBigEndian<float>(raw + 40 + (qint64(r) * cols + c % cols) * 4);
+            const float expected = source == -88.8888f ? -9999.0f : source;
+            const float got = grid.values[static_cast<std::size_t>(r) * grid.cols + c];
+            marks += source == -88.8888f;
+            empty += got == -9999.0f || got == 9999.0f;
+            if (std::memcmp(&got, &expected, 4) != 0 && differing++ == 0)
+                first = QString::asprintf("row %d column %d: %.4f, the gtx %.4f", r, c, got, source);
+        }
+    }
+    EXPECT_EQ(differing, 0) << qPrintable(first);
+    EXPECT_EQ(marks, 0) << "the EGM96 grid marks no node as without data";
+    EXPECT_EQ(empty, marks);
+
+    std::vector<geotest::Point3> lattice;
+    std::vector<bool> onNode;
+    for (int i = 0; i <= 350; ++i)
+        for (int j = 0; j <= 430; ++j) {
+            lattice.push_back({68.0 + 0.05 * i, -6.5 + 0.05 * j, 0.0});
+            onNode.push_back(i % 5 == 0 && j % 5 == 0);
+        }
+    lattice.push_back({74.40, 14.10, 0.0});
+    onNode.push_back(false);
+    const std::vector<geotest::Point3> peer =
+        geotest::RunPeer("cct", {"-d", "6", "+proj=vgridshift", "+grids=egm96_15.gtx"}, lattice);
+    ASSERT_EQ(peer.size(), lattice.size());
+    int missingBilinear = 0, missingBicubic = 0;
+    double worstBilinear = 0.0, worstBicubic = 0.0;
+    for (std::size_t k = 0; k < lattice.size(); ++k) {
+        const double expected = -peer[k][2];   // vgridshift turns a height of 0 into -N
+        double n = 0.0;
+        grid.method = 1;
+        if (grid.GetHeight(lattice[k][0], lattice[k][1], n))
+            worstBilinear = std::max(worstBilinear, std::fabs(n - expected));
+        else
+            ++missingBilinear;
+        grid.method = 3;
+        if (!grid.GetHeight(lattice[k][0], lattice[k][1], n))
+            ++missingBicubic;
+        else if (onNode[k])
+            worstBicubic = std::max(worstBicubic, std::fabs(n - expected));
+    }
+    EXPECT_EQ(missingBilinear, 0);
+    EXPECT_EQ(missingBicubic, 0);
+    EXPECT_LT(worstBilinear, 0.001);
+    EXPECT_LT(worstBicubic, 0.001);
+    std::printf("largest difference from cct over the low: bilinear %.6f m at %zu points, bicubic %.6f m on the "
+                "nodes\n",
+                worstBilinear, lattice.size(), worstBicubic);
+
+    // Off south-west India, where the old grid had lost nodes.
+    double n = 0.0;
+    grid.method = 1;
+    ASSERT_TRUE(grid.GetHeight(74.40, 14.10, n));
+    EXPECT_NEAR(n, -87.2741, 0.00005);
+    EXPECT_NEAR(n, -peer.back()[2], 0.001);
 }

@@ -65,7 +65,7 @@ TEST(GeoidGrid, AcceptsOnlyFilesOfTheExactSize)
     ASSERT_EQ(grid.Load(WriteGeo(0, 0, 1, 1, 1, 1, 2, 2, [](int, int) { return 7.0f; })), 0);
     EXPECT_EQ(grid.values.size(), 4u);
     grid.method = 1;
-    EXPECT_DOUBLE_EQ(grid.GetHeight(0.5, 0.5), 7.0);
+    EXPECT_EQ(grid.GetHeight(0.5, 0.5), 7.0);
     grid.Clear();
     EXPECT_FALSE(grid.IsLoaded());
     EXPECT_EQ(grid.rows, 0);
@@ -101,7 +101,7 @@ TEST(GeoidGrid, BilinearAndBicubicLookups)
         ASSERT_TRUE(grid.GetHeight(12.95, 42.0, n));
         EXPECT_NEAR(n, 10.0 + 2.95 + 200.0, 1e-9);
         EXPECT_FALSE(grid.GetHeight(9.0, 42.0, n)) << "outside";
-        EXPECT_EQ(grid.GetHeight(12.0, 46.0), 0.0);
+        EXPECT_EQ(grid.GetHeight(12.0, 46.0), std::nullopt) << "outside: no value, not 0";
     }
     // Bicubic needs two nodes on each side; bilinear uses the last row twice.
     grid.method = 3;
@@ -132,7 +132,7 @@ TEST(GeoidGrid, NonFinitePositionsAreOutside)
                 EXPECT_FALSE(grid->Contains(lon, lat)) << lon << " " << lat;
                 EXPECT_FALSE(grid->GetHeight(lon, lat, n)) << lon << " " << lat;
                 EXPECT_EQ(n, 7.0);
-                EXPECT_EQ(grid->GetHeight(lon, lat), 0.0);
+                EXPECT_EQ(grid->GetHeight(lon, lat), std::nullopt);
             }
         }
     }
@@ -179,5 +179,60 @@ TEST(GeoidGrid, GlobalGridAnswersOnBothSidesOfTheAntimeridian)
         ASSERT_TRUE(grid.GetHeight(-181.0, 10.0, b));
         EXPECT_NEAR(a, b, 1e-9);
         EXPECT_TRUE(grid.Contains(200.0, 10.0));
+    }
+}
+
+// A ".gtx" grid marks a node without data with -88.8888 exactly, or with a magnitude beyond
+// 1000 m; every other value is a separation, those close to the mark included (the EGM96 low
+// south of India lies between -88 and -89 m).
+TEST(GeoidGrid, GtxNodesWithoutDataAreOnlyTheFormatsMarks)
+{
+    const struct Case {
+        float node;
+        bool value;
+    } cases[] = {
+        {-88.5f, true},     {-88.0f, true},      {-88.8887f, true}, {-88.8889f, true},
+        {-89.0f, true},     {1000.0f, true},     {-1000.0f, true},  {-88.8888f, false},
+        {1000.5f, false},   {-1000.5f, false},   {-2147479936.0f, false},
+        {std::nanf(""), false}, {HUGE_VALF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        // 4 x 4 nodes over 10 .. 13 E, 0 .. 3 N, big-endian, rows from the south; the node at
+        // 11 E 1 N holds the case, every other one -88.
+        QByteArray data;
+        for (double v : {0.0, 10.0, 1.0, 1.0}) {
+            char b[8];
+            qToBigEndian<double>(v, b);
+            data.append(b, 8);
+        }
+        for (qint32 v : {4, 4}) {
+            char b[4];
+            qToBigEndian<qint32>(v, b);
+            data.append(b, 4);
+        }
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                char b[4];
+                qToBigEndian<float>(i == 1 && j == 1 ? c.node : -88.0f, b);
+                data.append(b, 4);
+            }
+        const QString path = bvtest::NewTempFolder() + QStringLiteral("/grid.gtx");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), data.size());
+        f.close();
+        CGeoidGrid grid;
+        ASSERT_EQ(grid.Load(path), 0);
+        grid.method = 1;
+        double onNode = 0.0, inCell = 0.0, away = 0.0;
+        EXPECT_EQ(grid.GetHeight(11.0, 1.0, onNode), c.value);
+        EXPECT_EQ(grid.GetHeight(11.5, 1.5, inCell), c.value);
+        ASSERT_TRUE(grid.GetHeight(12.5, 2.5, away)) << "a cell without the node";
+        EXPECT_EQ(away, -88.0);
+        if (c.value) {
+            EXPECT_EQ(onNode, c.node);
+            EXPECT_NEAR(inCell, (3.0 * -88.0 + c.node) / 4.0, 1e-4);
+        }
     }
 }

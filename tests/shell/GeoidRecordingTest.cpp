@@ -56,7 +56,7 @@ TEST(GeoidRecording, SimulatorFixesGiveTideAndElevationsFromTheChosenGeoidModel)
     // Off the Dutch coast, where the EGM96 separation is over 40 m.
     const double startLat = 51.925635, startLon = 4.111888;
     const double eht = 47.85, antenna = 2.35, depthLo = 12.25;
-    ASSERT_GT(grid.GetHeight(startLon, startLat), 20.0);
+    ASSERT_GT(grid.GetHeight(startLon, startLat).value_or(0.0), 20.0);
     const QString section = QStringLiteral("Preferences/Simulator");
     CProfile::WriteBinary(section, QStringLiteral("Lat"), GeoidRecordingBytes(startLat));
     CProfile::WriteBinary(section, QStringLiteral("Lon"), GeoidRecordingBytes(startLon));
@@ -120,7 +120,7 @@ TEST(GeoidRecording, SimulatorFixesGiveTideAndElevationsFromTheChosenGeoidModel)
     // The live tide of the last fix: H - N - |A| with N where the vessel is.
     const CGlobalData* live = app.mobiles->GetActiveData();
     ASSERT_NE(live, nullptr);
-    const double liveN = grid.GetHeight(live->longitude, live->latitude);
+    const double liveN = grid.GetHeight(live->longitude, live->latitude).value_or(NAN);
     EXPECT_NEAR(live->ellipsoidHeight, eht, 1e-9);
     EXPECT_NEAR(live->tide, eht - liveN - antenna, 0.001);
     EXPECT_GT(std::fabs(live->tide - (eht - antenna)), 20.0) << "the separation was applied";
@@ -154,10 +154,11 @@ TEST(GeoidRecording, SimulatorFixesGiveTideAndElevationsFromTheChosenGeoidModel)
         } else if (r->type == RAWDATA_DEPTH && fix) {
             const auto* d = static_cast<const CRawDataDepth*>(r);
             ASSERT_NEAR(d->depthLo, depthLo, 0.001);
-            const double n = grid.GetHeight(fix->longitude, fix->latitude);
+            const double n = grid.GetHeight(fix->longitude, fix->latitude).value_or(NAN);
             ASSERT_GT(n, 20.0);
             const double elevation =
-                file.GetRtkElevation(context, d->depthLo, fix->longitude, fix->latitude, fix->ellipsoidHeight);
+                file.GetRtkElevation(context, d->depthLo, fix->longitude, fix->latitude, fix->ellipsoidHeight)
+                    .value_or(NAN);
             EXPECT_NEAR(elevation, fix->ellipsoidHeight - n - antenna - d->depthLo, 0.001) << "fix " << positions;
             EXPECT_GT(std::fabs(elevation - (fix->ellipsoidHeight - antenna - d->depthLo)), 20.0);
             ++elevations;

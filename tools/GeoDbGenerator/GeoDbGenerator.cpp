@@ -400,8 +400,10 @@ bool ConvertGtx(const QString& gtxPath, const QString& geoPath)
             const quint32 u = qFromBigEndian<quint32>(src + (qint64(r) * cols + sc) * 4);
             float f;
             std::memcpy(&f, &u, 4);
-            // PROJ marks missing nodes with -88.8888; the program's mark is -9999.
-            if (f < -88.0f && f > -89.0f)
+            // A node without data is marked -88.8888 exactly in the ".gtx" format (some grids write
+            // a magnitude beyond 1000 m instead); the program's mark is -9999. Every other value
+            // is a separation and stays, the EGM96 low of -88 to -89 m south of India included.
+            if (f == -88.8888f || !(std::fabs(f) <= 1000.0f))
                 f = -9999.0f;
             char b[4];
             qToLittleEndian<float>(f, b);

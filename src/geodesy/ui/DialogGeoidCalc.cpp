@@ -246,8 +246,9 @@ void CDialogGeoidCalc::OnCalculate()
         return;
     }
     ReadPosition();
-    const double n = grid.GetHeight(m_longitude, m_latitude);
-    m_result->setText(QString::asprintf("%.4lf", MetresToUnits(m_unitId, n)));
+    // Outside the grid or beside a node without data there is no separation, which is not one of 0.
+    const std::optional<double> n = grid.GetHeight(m_longitude, m_latitude);
+    m_result->setText(n ? QString::asprintf("%.4lf", MetresToUnits(m_unitId, *n)) : QStringLiteral("N/A"));
 }
 
 void CDialogGeoidCalc::showEvent(QShowEvent* event)

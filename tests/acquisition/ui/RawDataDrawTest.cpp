@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CanvasTestSupport.h"
@@ -427,8 +428,9 @@ TEST(RawDataDrawTest, LabelColour)
 
 namespace {
 
-// A geoid grid of 10 × 10 nodes over longitude and latitude 0 .. 9, every separation 5 m.
-void WriteFlatGeoid(const QString& path)
+// A geoid grid of 10 × 10 nodes over longitude and latitude 0 .. 9, every separation 5 m; with
+// 'gap', the node at 7 E 7 N holds no data.
+void WriteFlatGeoid(const QString& path, bool gap = false)
 {
     QByteArray data("GEOD");
     const double header[6] = {0.0, 0.0, 9.0, 9.0, 1.0, 1.0};
@@ -439,7 +441,7 @@ void WriteFlatGeoid(const QString& path)
     }
     for (int i = 0; i < 100; ++i) {
         char b[4];
-        qToLittleEndian(5.0f, b);
+        qToLittleEndian(gap && i == 7 * 10 + 7 ? -9999.0f : 5.0f, b);
         data.append(b, 4);
     }
     QFile f(path);
@@ -450,19 +452,25 @@ void WriteFlatGeoid(const QString& path)
 } // namespace
 
 // The bottom elevation H - N - |A| - depth inside the geoid grid; the depth itself without a geoid
-// model, outside the grid or when the grid file cannot be read.
+// model, outside the grid or when the grid file cannot be read; no value inside the grid where it
+// has no separation (never one of 0).
 TEST(RawDataDrawTest, RtkElevation)
 {
     QDir().mkpath(GetGeoidsFolder());
     WriteFlatGeoid(GetGeoidsFolder() + QStringLiteral("flat.geo"));
+    WriteFlatGeoid(GetGeoidsFolder() + QStringLiteral("gap.geo"), true);
     struct Case {
         const char* name;
         int model;
         const char* file;
         double lon, lat;
         bool ownGrid;
-        double expected;
+        std::optional<double> expected;
     } cases[] = {
+        {"beside_a_node_without_data", 1, "gap.geo", 7.5, 7.5, false, std::nullopt},
+        {"beside_a_node_without_data_application_grid", 1, "gap.geo", 6.5, 6.5, true, std::nullopt},
+        {"on_a_node_without_data", 1, "gap.geo", 7.0, 7.0, false, std::nullopt},
+        {"away_from_the_node_without_data", 1, "gap.geo", 2.5, 2.5, false, 20.0 - 5.0 - 1.5 - 10.0},
         {"inside", 1, "flat.geo", 4.5, 4.5, false, 20.0 - 5.0 - 1.5 - 10.0},
         {"inside_application_grid", 1, "flat.geo", 4.5, 4.5, true, 3.5},
         {"outside", 1, "flat.geo", 20.0, 4.5, false, 10.0},
@@ -483,8 +491,44 @@ TEST(RawDataDrawTest, RtkElevation)
         if (c.ownGrid)
             context.geoid = &application;
         CRawDataFile file;
-        EXPECT_NEAR(file.GetRtkElevation(context, 10.0, c.lon, c.lat, 20.0), c.expected, 1e-9);
+        const std::optional<double> elevation = file.GetRtkElevation(context, 10.0, c.lon, c.lat, 20.0);
+        ASSERT_EQ(elevation.has_value(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_NEAR(*elevation, *c.expected, 1e-9);
+        }
     }
+}
+
+// Where the geoid gives no separation the elevation is left out: no label, and the mark without a
+// colour of the scale (black), while a fix beside it with a separation shows its elevation
+// 20 - 5 - 1.5 - 12 = 1.5 (red, label and mark).
+TEST(RawDataDrawTest, ElevationIsLeftOutWhereTheGeoidHasNoSeparation)
+{
+    QDir().mkpath(GetGeoidsFolder());
+    WriteFlatGeoid(GetGeoidsFolder() + QStringLiteral("gap.geo"), true);
+    CSurface s(200, 100, kWhite);
+    CDrawSetup setup;
+    setup.raw.showValues = setup.raw.showPositions = setup.raw.showTextInColor = setup.raw.showElevations = 1;
+    setup.raw.fontSize = 14;
+    setup.rtk.geoidModel = 1;
+    setup.rtk.geoidFile = QStringLiteral("gap.geo");
+    setup.rtk.antennaHeight = 1.5;
+    CRawDataFile file;
+    // At screen (50, 60) over 2.5 E 2.5 N, and (150, 60) over 7.5 E 7.5 N beside the empty node.
+    for (double x : {50.0, 150.0}) {
+        file.records.push_back(Depth(12.0));
+        auto* fix = Fix(x, 40, 0x7);
+        fix->longitude = fix->latitude = x == 50.0 ? 2.5 : 7.5;
+        fix->ellipsoidHeight = 20.0;
+        file.records.push_back(fix);
+    }
+    file.Draw(setup.Context(&s.view));
+    const QImage image = s.Finish(QStringLiteral("rawdata_elevation_without_separation"));
+    EXPECT_TRUE(IsColor(image, 50, 60, kRed, 10));
+    EXPECT_TRUE(IsColor(image, 150, 60, kBlack, 10));
+    // The labels stand above the marks: ink over the first, none over the second.
+    EXPECT_TRUE(HasInk(image, 30, 35, 70, 55));
+    EXPECT_FALSE(HasInk(image, 110, 0, 199, 55));
 }
 
 // Elevations without a geoid model label and colour the depth itself: the same picture as depths.

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -21,9 +23,11 @@
 #include "foundation/SQLite.h"
 #include "geodesy/Cfg.h"
 #include "geodesy/GeoidGrid.h"
+#include "foundation/ui/EditLatLon.h"
 #include "geodesy/ui/DialogGeoidCalc.h"
 #include "geodesy/ui/DialogSelectGeoid.h"
 #include "geodesy/ui/GeodesyUiTestSupport.h"
+#include "platform/PlatformPaths.h"
 #include "platform/Profile.h"
 #include "shell/ShellTestHelpers.h"
 
@@ -217,7 +221,7 @@ TEST_F(GeoidModels, InstalledFromTheServerMatchesCctAndTheCalculatorShowsIt)
     QTest::mouseClick(calc.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     CGeoidGrid bicubic;
     ASSERT_EQ(bicubic.Load(GetGeoidsFolder() + QStringLiteral("egm96_15.gtx")), 0);
-    EXPECT_EQ(calc.ResultText()->text(), QString::asprintf("%.4lf", bicubic.GetHeight(4.3, 52.1)));
+    EXPECT_EQ(calc.ResultText()->text(), QString::asprintf("%.4lf", bicubic.GetHeight(4.3, 52.1).value_or(NAN)));
     EXPECT_FALSE(calc.ProjectedSwitch()->isEnabled()) << "the map grid has no projection";
     EXPECT_FALSE(calc.findChild<QPushButton*>(QStringLiteral("1400"))->isEnabled()) << "no address search wired";
     shelltest::SaveScreen(shelltest::Grab(&calc), QStringLiteral("geoid_calculator"));
@@ -336,4 +340,89 @@ TEST_F(GeoidModels, ListNumbersColoursAndMenusWithoutTheServer)
                                         "'Cancel' to exit this dialog."});
     }
     EXPECT_TRUE(d.isVisible());
+}
+
+// The calculator, as a user drives it: a model chosen, a position typed, Calculate. Where the
+// model's grid gives no separation (beside a node without data, outside its bounds, where the
+// 4 x 4 neighbourhood leaves the grid) it says so, never 0.0000; a separation of the factory EGM96
+// grid over the Indian Ocean low is PROJ's (vgridshift gives -87.2741 m at 74.40 E 14.10 N, which
+// the bicubic look-up meets within 0.1 m on this steep slope of the geoid).
+TEST_F(GeoidModels, CalculatorSaysWhereTheModelHasNoValue)
+{
+    // 21 x 21 nodes over 0 .. 20 E, 30 .. 50 N, 30 m but the node at 10 E 40 N.
+    {
+        QFile f(GetGeoidsFolder() + QStringLiteral("gap.geo"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data("GEOD");
+        for (double h : {0.0, 30.0, 20.0, 50.0, 1.0, 1.0}) {
+            char b[8];
+            qToLittleEndian(h, b);
+            data.append(b, 8);
+        }
+        for (int row = 0; row < 21; ++row)
+            for (int col = 0; col < 21; ++col) {
+                char b[4];
+                qToLittleEndian(row == 10 && col == 10 ? -9999.0f : 30.0f, b);
+                data.append(b, 4);
+            }
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    Sql("INSERT INTO tblGeoidModels ( numId, strDescription, strFile, numCountry ) VALUES "
+        "( 40, 'With a gap', 'gap.geo', 1 )");
+    ASSERT_FALSE(bvplatform::EnsureDataFile(QStringLiteral("Geoids/egm96_15.geo")).isEmpty())
+        << "the geoid grid is not staged";
+
+    bvplatform::CProfile::DeleteSection(QStringLiteral("Preferences\\GeoidCalc"));
+    CDialogGeoidCalc calc(nullptr, &cfg);
+    int next = 0;
+    calc.selectGeoid = [&next](std::int32_t, QWidget*) { return next; };
+    calc.show();
+    // The keys a user types into the masked boxes of decimal degrees ("N 14.10000000°").
+    const auto keys = [](double degrees, bool longitude) {
+        const double a = std::fabs(degrees);
+        const QString digits = QString::asprintf(longitude ? "%012.8f" : "%011.8f", a).remove(QLatin1Char('.'));
+        return QString(QLatin1Char(longitude ? (degrees < 0 ? 'W' : 'E') : (degrees < 0 ? 'S' : 'N'))) + digits;
+    };
+    const struct Case {
+        int model;
+        double latitude, longitude;
+        const char* shown;   // a pattern when it starts with '^'
+    } cases[] = {
+        {1, 14.1, 74.4, "^-87\\.[23]\\d{3}$"},
+        {1, 89.9, 10.0, "N/A"},   // bicubic: two rows beyond the position are not in the grid
+        {1, -6.5, 68.0, "^-\\d\\d\\.\\d{4}$"},
+        {40, 45.5, 15.5, "30.0000"},
+        {40, 40.5, 10.5, "N/A"},
+        {40, 35.5, 5.5, "30.0000"},
+        {40, 39.0, 9.0, "N/A"},
+        {40, 40.0, 25.0, "N/A"},
+        {40, 45.0, 5.0, "30.0000"},
+    };
+    ASSERT_EQ(calc.LatitudeEdit()->GetFormat(), 0) << "decimal degrees";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::asprintf("%.2f %.2f model %d", c.latitude, c.longitude, c.model).toStdString());
+        next = c.model;
+        QTest::mouseClick(calc.findChild<QPushButton*>(QStringLiteral("1126")), Qt::LeftButton);
+        ASSERT_EQ(calc.Model(), c.model);
+        for (CEditLatLon* edit : {calc.LatitudeEdit(), calc.LongitudeEdit()}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClicks(edit, keys(edit == calc.LatitudeEdit() ? c.latitude : c.longitude,
+                                        edit == calc.LongitudeEdit()));
+        }
+        ASSERT_NEAR(calc.LatitudeEdit()->GetLatitude(), c.latitude, 1e-9) << qPrintable(calc.LatitudeEdit()->text());
+        ASSERT_NEAR(calc.LongitudeEdit()->GetLongitude(), c.longitude, 1e-9) << qPrintable(calc.LongitudeEdit()->text());
+        QTest::mouseClick(calc.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        const QString shown = calc.ResultText()->text();
+        if (c.shown[0] == '^') {
+            EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.shown)).match(shown).hasMatch()) << qPrintable(shown);
+            if (c.model == 1 && c.latitude == 14.1) {
+                EXPECT_NEAR(shown.toDouble(), -87.2741, 0.1);
+            }
+        } else {
+            EXPECT_EQ(shown.toStdString(), c.shown);
+        }
+    }
+    shelltest::SaveScreen(shelltest::Grab(&calc), QStringLiteral("geoid_calculator_no_value"));
+    calc.close();
 }

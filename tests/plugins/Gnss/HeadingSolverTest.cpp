@@ -1,4 +1,5 @@
-// The two-antenna heading: the bearing from A to B against GeodSolve on a sphere, the smoothing
+// The two-antenna heading: the azimuth from A to B against GeodSolve and GeographicLib on the
+// WGS 84 ellipsoid, the smoothing
 // levels, the offset, the pairing of A's fixes with B's fixes of the same moment, and the
 // records A's sentences give.
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <GeographicLib/Geodesic.hpp>
 
 #include "DualAntennaHeading/HeadingSolver.h"
 #include "acquisition/RawDataDop.h"
@@ -62,22 +65,20 @@ struct HeadingRun {
     }
 };
 
-// Forward azimuth from GeodSolve on the sphere (f = 0), where it is the great-circle bearing.
+// Forward azimuth at A of the geodesic from GeodSolve on the WGS 84 ellipsoid.
 double GeodSolveAzimuth(double latA, double lonA, double latB, double lonB)
 {
     char line[160];
     std::snprintf(line, sizeof line, "%.13f %.13f %.13f %.13f\n", latA, lonA, latB, lonB);
     const QByteArray out = bvtest::RunProgram(QStringLiteral("GeodSolve"),
-                                              {QStringLiteral("-e"), QStringLiteral("6378137"), QStringLiteral("0"),
-                                               QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("12")},
-                                              line);
+                                              {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("12")}, line);
     const QList<QByteArray> parts = out.simplified().split(' ');
     return parts.isEmpty() ? NAN : parts[0].toDouble();
 }
 
 } // namespace
 
-TEST(HeadingSolverTest, BearingMatchesGeodSolveOnTheSphere)
+TEST(HeadingSolverTest, BearingMatchesGeodSolveOnTheEllipsoid)
 {
     BV_REQUIRE_PEER("GeodSolve");
     struct Pair {
@@ -114,6 +115,69 @@ TEST(HeadingSolverTest, BearingMatchesGeodSolveOnTheSphere)
     // The cases stated in degrees: due north gives 0, due east close to 90.
     EXPECT_NEAR(CHeadingSolver::InitialBearing(52.0, 4.0, 52.001, 4.0), 0.0, 1e-12);
     EXPECT_NEAR(CHeadingSolver::InitialBearing(52.0, 4.0, 52.0, 4.001), 90.0, 1e-3);
+}
+
+// Two antennas 2 m and 100 m apart at latitudes 0 to 70 and every 15 degrees of azimuth: the
+// heading is GeographicLib's geodesic azimuth between the positions as read from the sentences.
+// A bearing on a sphere misses it by up to 0.19 degrees at the intercardinal headings.
+TEST(HeadingSolverTest, HeadingIsTheAzimuthOnTheEllipsoid)
+{
+    const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+    double worst = 0.0;
+    for (double baseline : {2.0, 100.0}) {
+        for (int latitude = 0; latitude <= 70; latitude += 10) {
+            for (int azimuth = 0; azimuth < 360; azimuth += 15) {
+                SCOPED_TRACE(QString::asprintf("%.0f m at %d N towards %d", baseline, latitude, azimuth).toStdString());
+                const double latA = latitude + 0.123456, lonA = -3.21;
+                double latB = 0.0, lonB = 0.0;
+                wgs84.Direct(latA, lonA, azimuth, baseline, latB, lonB);
+                HeadingRun run;
+                double heading = -1.0;
+                EXPECT_FALSE(run.Pair(latA, lonA, latB, lonB, heading, "120000.00"));
+                ASSERT_TRUE(run.Pair(latA, lonA, latB, lonB, heading, "120001.00"));
+                double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
+                wgs84.Inverse(run.solver.a.latitude, run.solver.a.longitude, run.solver.b.latitude,
+                              run.solver.b.longitude, s12, azi1, azi2);
+                EXPECT_NEAR(s12, baseline, 0.0001) << "the positions as read";
+                double diff = std::fabs(heading - (azi1 < 0.0 ? azi1 + 360.0 : azi1));
+                diff = std::min(diff, 360.0 - diff);
+                EXPECT_LT(diff, 0.001) << heading << " vs " << azi1;
+                EXPECT_GE(heading, 0.0);
+                EXPECT_LT(heading, 360.0);
+                worst = std::max(worst, diff);
+            }
+        }
+    }
+    std::printf("largest difference from the geodesic azimuth: %.9f degrees\n", worst);
+}
+
+// With smoothing the mean positions of fixes on both sides of the 180th meridian lie beside them:
+// the heading is the one of the antennas, not one between means near the prime meridian.
+TEST(HeadingSolverTest, SmoothedPositionsAcrossTheDateLine)
+{
+    const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+    const struct Case {
+        double lonA;        // antenna A's longitude at the three epochs, east of it then west
+        double azimuth;
+    } cases[] = {{179.999995, 45.0}, {-179.999995, 45.0}, {179.99999, 300.0}, {180.0, 170.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lonA);
+        HeadingRun run;
+        run.solver.SetSmoothing(3);
+        double heading = -1.0;
+        const double lonsA[] = {c.lonA, std::remainder(c.lonA + 0.00001, 360.0), std::remainder(c.lonA - 0.00001, 360.0),
+                                c.lonA};
+        double latB[4], lonB[4];
+        for (int i = 0; i < 4; ++i)
+            wgs84.Direct(-17.5, lonsA[i], c.azimuth, 3.0, latB[i], lonB[i]);
+        for (int i = 0; i < 3; ++i) {
+            char time[16];
+            std::snprintf(time, sizeof time, "1200%02d.00", i);
+            EXPECT_FALSE(run.Pair(-17.5, lonsA[i], latB[i], lonB[i], heading, time));
+        }
+        ASSERT_TRUE(run.Pair(-17.5, lonsA[3], latB[3], lonB[3], heading, "120003.00"));
+        EXPECT_NEAR(heading, c.azimuth, 0.01);
+    }
 }
 
 TEST(HeadingSolverTest, SmoothingLevelsAndOffset)
@@ -159,8 +223,9 @@ TEST(HeadingSolverTest, SmoothingLevelsAndOffset)
         EXPECT_NEAR(CHeadingSolver::NormaliseHeading(c.bearing + c.offset), c.expected, 1e-9) << c.bearing << " " << c.offset;
     HeadingRun offset;
     offset.solver.offset = 10.0;
-    const double latB = 52.0 + 0.00002 * std::cos(355.0 * M_PI / 180.0);
-    const double lonB = 4.0 + 0.00002 * std::sin(355.0 * M_PI / 180.0) / std::cos(52.0 * M_PI / 180.0);
+    // B 2 m from A on the geodesic leaving A at 355 degrees.
+    double latB = 0.0, lonB = 0.0;
+    GeographicLib::Geodesic::WGS84().Direct(52.0, 4.0, 355.0, 2.0, latB, lonB);
     offset.Pair(52.0, 4.0, latB, lonB, h, "120000.00");
     ASSERT_TRUE(offset.Pair(52.0, 4.0, latB, lonB, h, "120001.00"));
     EXPECT_NEAR(h, 5.0, 0.01);

@@ -211,6 +211,23 @@ TEST(GeoidFormats, FilesOfOtherWriters)
         EXPECT_EQ(g.minLon, expected) << west;
         EXPECT_EQ(g.maxLon, expected + 10.0) << west;
     }
+    // VDatum nodes without data are the mark -88.8888 exactly and magnitudes beyond 1000 m; a
+    // height beside the mark (the EGM96 low south of India lies at -88 to -89 m) is kept.
+    {
+        QByteArray h(40, '\0');
+        for (auto [at, v] : {std::pair{0, 0.0}, {8, 10.0}, {16, 1.0}, {24, 1.0}})
+            qToBigEndian<double>(v, h.data() + at);
+        qToBigEndian<std::int32_t>(2, h.data() + 32);
+        qToBigEndian<std::int32_t>(4, h.data() + 36);
+        const float nodes[8] = {-88.8888f, -88.5f, -88.8887f, 1000.5f, std::nanf(""), -1000.0f, -2147479936.0f, 5.0f};
+        QByteArray values(32, '\0');
+        for (int i = 0; i < 8; ++i)
+            qToBigEndian<float>(nodes[i], values.data() + 4 * i);
+        GeoidGridData g;
+        ASSERT_EQ(ReadGeoidFile(kGeoidFormatVdatum, WriteBytes(h + values, QStringLiteral("marks.gtx")), g, {}), 0);
+        EXPECT_EQ(g.heights, (std::vector<float>{kGeoidEmpty, -88.5f, -88.8887f, kGeoidEmpty, kGeoidEmpty, -1000.0f,
+                                                 kGeoidEmpty, 5.0f}));
+    }
 }
 
 TEST(GeoidFormats, TextFilesOfOtherWriters)
