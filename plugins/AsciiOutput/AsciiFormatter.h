@@ -16,9 +16,9 @@ struct AsciiPlaceholder {
 constexpr int kAsciiPlaceholderCount = 25;
 extern const AsciiPlaceholder kAsciiPlaceholders[kAsciiPlaceholderCount];
 
-// The line of the format: every placeholder that occurs is replaced by its value (lengths of
-// easting and northing in unitsH, of depths, elevation, heave and tide in unitsV, both EPSG unit
-// codes; date and time from local), then the markers by TAB, CR and LF. A value of -9999 is
+// The line of the format: every placeholder that occurs is replaced by its value (the state's
+// lengths are metres, as the host hands them; easting and northing go out in unitsH, depths,
+// elevation, heave and tide in unitsV, both EPSG unit codes; date and time from local), then the markers by TAB, CR and LF. A value of -9999 is
 // unknown and prints as nothing. "<%VUNITS%>" and "<%HUNITS%>" print the unit: "m", "ft" (foot
 // or US survey foot) or the unit code.
 QString FormatAsciiLine(const QString& format, const CGlobalData& state, std::int32_t unitsH, std::int32_t unitsV,

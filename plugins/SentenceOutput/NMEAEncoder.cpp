@@ -118,7 +118,7 @@ int CNMEAEncoder::Encode(const CGlobalData* snapshot, std::vector<std::string>& 
     out.clear();
     char body[256];
 
-    const double d = s.depthHi;
+    const double d = s.depthHi;   // metres, as the host hands every length
     if (Known(d)) {
         // Two decimals, fewer for a depth too long for them, none for one beyond a million metres.
         const double feet = d / 0.3048, fathoms = d * 0.546806649;
@@ -227,7 +227,7 @@ int CNMEAEncoder::Encode(const CGlobalData* snapshot, std::vector<std::string>& 
             }));
     }
     if (Known(s.crossTrack) && (selection & SEL_XTE)) {
-        // The host keeps the distance in the project's length unit; metres are taken here.
+        // The host hands the distance in metres, whatever the project's horizontal unit.
         const double miles = std::fabs(s.crossTrack) / kMetresPerNauticalMile;
         Add(out, Fitted(2, [&](int level) {
                 std::snprintf(body, sizeof body, "$APXTE,%c,%c,%s,%c,N,,", status, status,

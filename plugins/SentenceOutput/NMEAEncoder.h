@@ -2,6 +2,10 @@
 // Builds the NMEA 0183 sentences of one output pass from a vessel's live state: DBK, DBS, DBT,
 // DPT, GLL, GGA, HDM, HDT, RMC, VTG and XTE, in that order, each selected by its bit.
 //
+// Lengths in the state are metres (the host converts a project's units before it forwards the
+// state): depths go out in feet, metres and fathoms, DPT in metres, the cross-track distance in
+// nautical miles, the height in metres.
+//
 // Fields follow the 0183 layouts: latitude ddmm.mmmmmm and longitude dddmm.mmmmmm with leading
 // zeros, UTC time hhmmss.ss, date ddmmyy. A position is valid (GGA quality as the receiver
 // reported it, GLL and RMC status "A") only when the state has a fix and its position is fresh;

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the output plug-ins: they read nothing from their link, they send the host's live
 // state to another system. The host hands a copy of the active vessel's state through Forward
-// (on its own thread); the worker thread takes its own copy of it under the same lock, so it
+// (on its own thread), its lengths in metres whatever the project's units; the worker thread takes its own copy of it under the same lock, so it
 // never formats a state that is half overwritten. A heartbeat goes to the host about once a
 // second, so the device counts as delivering.
 #include <QString>

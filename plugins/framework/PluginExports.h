@@ -42,7 +42,8 @@ BV_PLUGIN_EXPORT int StopPlugin();
         return app ? app->PostEvent(code, object) : -1;                                          \
     }
 
-// Forward(snapshot): the plug-in copies what it needs and deletes the snapshot.
+// Forward(snapshot): the plug-in copies what it needs and deletes the snapshot. Its lengths are
+// metres (CGlobalData::LengthsToMetres).
 #define BV_PLUGIN_EXPORT_FORWARD()                                                               \
     BV_PLUGIN_EXPORT int Forward(CGlobalData* snapshot)                                          \
     {                                                                                            \

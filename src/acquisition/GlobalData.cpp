@@ -1,5 +1,6 @@
 #include "acquisition/GlobalData.h"
 
+#include <initializer_list>
 #include <new>
 
 CGlobalData::CGlobalData() = default;
@@ -42,4 +43,18 @@ void CGlobalData::UpdateFreshness(std::uint64_t now)
     fresh[FRESH_ROLL] = recentNonZero(FRESH_ROLL, true);
     fresh[FRESH_SOUND_VELOCITY] = recentNonZero(FRESH_SOUND_VELOCITY, true);
     fresh[FRESH_AUX] = 0;
+}
+
+void CGlobalData::LengthsToMetres(double metresPerHorizontalUnit, double metresPerVerticalUnit)
+{
+    constexpr double kUnset = -9999.0;
+    const auto scale = [](double& value, double factor) {
+        if (value != kUnset)
+            value *= factor;
+    };
+    for (double* v : {&easting, &northing, &referenceEasting, &referenceNorthing, &transducerEasting,
+                      &transducerNorthing, &targetDistance, &crossTrack})
+        scale(*v, metresPerHorizontalUnit);
+    for (double* v : {&ellipsoidHeight, &depthLo, &depthHi, &tide})
+        scale(*v, metresPerVerticalUnit);
 }

@@ -39,7 +39,14 @@ public:
     // position needs a fix. Slots 0 and 10 are never fresh.
     void UpdateFreshness(std::uint64_t now);
 
-    double pitch = 0.0, roll = 0.0, heave = 0.0;   // with calibration applied
+    // Turns the lengths from the project's units into metres, as the host hands the state to
+    // plug-ins: the plane lengths (positions in map coordinates, target distance, cross-track
+    // distance) times the metres of one horizontal unit, the ellipsoidal height, depths and tide
+    // times the metres of one vertical unit. An unset value (-9999) stays unset; a factor of 1
+    // leaves every value as it was, bit for bit.
+    void LengthsToMetres(double metresPerHorizontalUnit, double metresPerVerticalUnit);
+
+    double pitch = 0.0, roll = 0.0, heave = 0.0;   // with calibration applied; heave in metres
     double auxValues1[7] = {};
     double auxValues2[5] = {};
     double auxValues3[16] = {};
@@ -49,7 +56,7 @@ public:
     double referenceEasting = 0.0, referenceNorthing = 0.0;
     double transducerEasting = 0.0, transducerNorthing = 0.0;
     double depthLo = 0.0, depthHi = 0.0;           // project vertical unit, draft included
-    double tide = 0.0;
+    double tide = 0.0;                             // project vertical unit
     double speed = 0.0;                            // km/h
     double heading = 0.0;                          // heading in use, offset applied
     double trueHeading = 0.0, magneticHeading = 0.0;

@@ -188,9 +188,13 @@ void UpdateVesselData(CMobile* vessel, const CRawData* record, IVesselUpdateCont
         live.speed = static_cast<const CRawDataSpeed&>(*record).speed;
         live.stamps[FRESH_SPEED] = context.UnixTime();
         break;
-    case RAWDATA_TIDE:
-        live.tide = static_cast<const CRawDataTide&>(*record).tide;
+    case RAWDATA_TIDE: {
+        // A tide record holds metres; the live tide is in the vertical unit, as the RTK tide and
+        // the depths it is set against.
+        const double tide = static_cast<const CRawDataTide&>(*record).tide;
+        live.tide = tide == kNotSet ? kNotSet : context.MetresToVerticalUnits(tide);
         break;
+    }
     case RAWDATA_MOTION: {
         const auto& mot = static_cast<const CRawDataMotion&>(*record);
         const std::uint64_t now = context.UnixTime();

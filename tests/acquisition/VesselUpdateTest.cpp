@@ -110,6 +110,38 @@ TEST(VesselUpdate, DepthsAreConvertedAndOffsetButNoDataStaysNoData)
     }
 }
 
+TEST(VesselUpdate, TideOfATideRecordIsInTheVerticalUnitAsTheDepths)
+{
+    // A gauge's 1.25 m tide in a project whose depths are in feet reads 4.10 ft beside a 3.048 m
+    // (10 ft) depth; an unset tide stays unset.
+    struct Case {
+        const char* name;
+        double metresPerUnit;
+        double tide, depth;
+        double expectTide, expectDepth;
+    };
+    const Case cases[] = {
+        {"metres", 1.0, 1.25, 3.048, 1.25, 3.048},
+        {"feet", kFoot, 1.25, 3.048, 1.25 / 0.3048, 10.0},
+        {"US survey feet", 1200.0 / 3937.0, 1.25, 3.048, 1.25 * 3937.0 / 1200.0, 3.048 * 3937.0 / 1200.0},
+        {"unset in feet", kFoot, -9999.0, 3.048, -9999.0, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeContext ctx;
+        ctx.metresPerUnit = c.metresPerUnit;
+        CMobile vessel;
+        CRawDataTide tide;
+        tide.tide = c.tide;
+        CRawDataDepth depth;
+        SetDepth(depth, 2, 0.0, c.depth);
+        UpdateVesselData(&vessel, &tide, ctx);
+        UpdateVesselData(&vessel, &depth, ctx);
+        EXPECT_NEAR(vessel.liveData->tide, c.expectTide, 1e-12);
+        EXPECT_NEAR(vessel.liveData->depthHi, c.expectDepth, 1e-12);
+    }
+}
+
 TEST(VesselUpdate, HeadingUsesModeAndOffsetWrappedAt360)
 {
     struct Case {

@@ -18,7 +18,10 @@
 #include "acquisition/Mobiles.h"
 #include "acquisition/ui/DialogText.h"
 #include "geodesy/GeoidGrid.h"
+#include "geodesy/Cfg.h"
+#include "shell/mainframe/SurveyApp.h"
 #include "shell/preferences/PropPageSideScan.h"
+#include "shell/preferences/PropertyPageGrid.h"
 #include "shell/preferences/PropertyPageCalibration.h"
 #include "shell/preferences/PropertyPageRtk.h"
 
@@ -402,4 +405,44 @@ TEST(RtkPage, EnableRulesAndTheExclusivePair)
     EXPECT_EQ(r.enableTides, 0);
     EXPECT_EQ(r.useOrtho, 1);
     EXPECT_EQ(r.useMsl, 0);
+}
+
+TEST(GridPage, TheIntervalIsInMapUnits)
+{
+    // The grid is drawn every interval of map coordinates: its unit is the horizontal one, also
+    // where depths are in another unit.
+    struct Case {
+        const char* name;
+        int grid, horizontal, vertical;   // units 0: as the catalogue holds the grid
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"metre UTM", 32631, 0, 0, "m"},
+        {"EPSG 2263 as held: ftUS across, metres down", 2263, 0, 0, "ftUS"},
+        {"metres across, US survey feet down", 32631, 9001, 9003, "m"},
+        {"international feet both ways", 2263, 9002, 9002, "ft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSurveyApp app;
+        app.InitCollections();
+        CCoordSys grid;
+        ASSERT_EQ(app.cfg->LoadGrid(c.grid, grid), 0);
+        if (c.horizontal) {
+            grid.gridId = 131071;   // a user's grid
+            grid.horizontalUnit = c.horizontal;
+            grid.verticalUnit = c.vertical;
+        }
+        app.cfg->SetMapCoordSys(grid);
+        CPageHarness sheet;
+        sheet.Add(new CPropertyPageGrid(&app));
+        sheet.show();
+        for (int id : {1253, 1225}) {
+            auto* label = Find<QLabel>(&sheet, id);
+            ASSERT_NE(label, nullptr) << id;
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.unit)) << id;
+        }
+        if (c.grid == 2263 && !c.horizontal)
+            SaveScreen(Grab(&sheet), QStringLiteral("GridPage_ftUS"));
+    }
 }

@@ -70,7 +70,8 @@ struct RefreshInput {
     CCfg* cfg = nullptr;
     CGlobalOptions* options = nullptr;
     CUnitsSettings units;
-    QString unit;
+    QString unit;              // heights, depths and tide: the vertical unit
+    QString horizontalUnit;    // distances on the map plane
     bool fileShown = false;
     QString fileName;
     long records = 0;
@@ -146,8 +147,8 @@ void ItemValue(int number, const RefreshInput& in, QString& text, bool& fresh)
                                            : Fmt("%.2lf m/s", d.soundVelocity);
         break;
     case 39: text = Fmt("%.1lf", d.targetBearing); break;
-    case 40: text = Fmt("%.2lf ", d.targetDistance) + in.unit; break;
-    case 41: text = Fmt("%.2lf ", d.crossTrack) + in.unit; break;
+    case 40: text = Fmt("%.2lf ", d.targetDistance) + in.horizontalUnit; break;
+    case 41: text = Fmt("%.2lf ", d.crossTrack) + in.horizontalUnit; break;
     case 42: FormatLatitude(d.targetLatitude, in.units.displayFormat, text); break;
     case 43: FormatLongitude(d.targetLongitude, in.units.displayFormat, text); break;
     case 45:
@@ -295,6 +296,7 @@ void CViewData::Refresh()
     in.options = ctx.options;
     ctx.config->GetUnits(in.units);
     ctx.cfg->GetUnitShortName(ctx.cfg->GetVerticalUnits(), in.unit);
+    ctx.cfg->GetUnitShortName(ctx.cfg->GetHorizontalUnits(), in.horizontalUnit);
     in.now = GetUnixTime();
     if (ctx.options && ctx.options->recording && ctx.activeFile && ctx.files && ctx.files->Contains(ctx.activeFile)) {
         in.fileShown = true;

@@ -95,7 +95,7 @@ CDialogSelectDownload::CDialogSelectDownload(QWidget* parent) : QDialog(parent)
     auto* sizeGrid = new QGridLayout(size);
     QString unit = QStringLiteral("m");
     if (CCfg* cfg = MapContext().cfg)
-        cfg->GetUnitShortName(cfg->GetVerticalUnits(), unit);
+        cfg->GetUnitShortName(cfg->GetHorizontalUnits(), unit);
     auto* widthLabel = Named(new QLabel(QStringLiteral("Width:")), 1258);
     auto* heightLabel = Named(new QLabel(QStringLiteral("Height:")), 1275);
     m_width = Named(new QLineEdit(QStringLiteral("500.00")), 1077);
@@ -229,7 +229,9 @@ bool CDialogSelectDownload::ComputeArea()
             lat = waypoint->latitude;
             lon = waypoint->longitude;
         }
-        const double r = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
+        // The dimensions are in the horizontal unit, the distance to the corners in metres.
+        const double toMetres = cfg ? cfg->HorizontalUnitsToMetres(1.0) : 1.0;
+        const double r = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2)) * toMetres;
         double nwLat = 0, nwLon = 0, seLat = 0, seLon = 0;
         VincentyDirect(lat, lon, 315.0, r, nwLat, nwLon);
         VincentyDirect(lat, lon, 135.0, r, seLat, seLon);

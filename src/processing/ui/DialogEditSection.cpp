@@ -74,7 +74,8 @@ CDialogEditSection::CDialogEditSection(CSection* section, CSections* sections, Q
     QString unit = QStringLiteral("Meter");
     if (CSurveyApp* app = CSurveyApp::GetApp(); app && app->cfg) {
         QString name;
-        if (!app->cfg->GetUnitShortName(app->cfg->GetVerticalUnits(), name).isEmpty())
+        // A section's length lies on the map plane.
+        if (!app->cfg->GetUnitShortName(app->cfg->GetHorizontalUnits(), name).isEmpty())
             unit = name;
     }
 

@@ -282,9 +282,14 @@ void CSurveyApp::ForwardGlobalData(const CGlobalData* state)
 {
     if (!state)
         return;
+    // Plug-ins get metres: what they send names its unit (a depth in feet, metres and fathoms, a
+    // cross-track distance in nautical miles) and converts from metres once.
+    CGlobalData inMetres(*state);
+    if (cfg)
+        inMetres.LengthsToMetres(cfg->HorizontalUnitsToMetres(1.0), cfg->VerticalUnitsToMetres(1.0));
     for (CDeviceConfig* device : devices)
         if (device->plugin)
-            device->plugin->Forward(state);
+            device->plugin->Forward(&inMetres);
 }
 
 void CSurveyApp::SendAnnotation(const QString& text)

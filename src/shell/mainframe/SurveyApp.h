@@ -228,7 +228,8 @@ public:
     // program; the Devices page retains the plug-ins it cannot stop here too.
     static void RetainPlugin(CPlugin* plugin);
     static const std::vector<CPlugin*>& RetainedPlugins();
-    // Passes the live state to every started plug-in (each gets its own copy).
+    // Passes the live state to every started plug-in (each gets its own copy), its lengths in
+    // metres whatever the project's units (CGlobalData::LengthsToMetres).
     void ForwardGlobalData(const CGlobalData* state);
     // Passes the label to every started echosounder plug-in.
     void SendAnnotation(const QString& text);

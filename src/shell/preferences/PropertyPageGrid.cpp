@@ -79,7 +79,7 @@ void CPropertyPageGrid::OnInitDialog()
 {
     if (m_app && m_app->cfg) {
         QString unit;
-        m_app->cfg->GetUnitShortName(m_app->cfg->GetVerticalUnits(), unit);
+        m_app->cfg->GetUnitShortName(m_app->cfg->GetHorizontalUnits(), unit);   // map units
         if (!unit.isEmpty())
             for (GridControls& g : m_grids)
                 if (g.unit)

@@ -26,6 +26,7 @@
 #include "acquisition/Mobiles.h"
 #include "acquisition/ui/DialogText.h"
 #include "foundation/HelperFiles.h"
+#include "foundation/HelperText.h"
 #include "foundation/SQLite.h"
 #include "foundation/ui/EditLatLon.h"
 #include "foundation/ui/ListCtrlEx.h"
@@ -556,6 +557,66 @@ TEST(DownloadArea, CornersAroundTheVesselAgainstGeodSolve)
     EXPECT_NEAR(dialog.results[2], se[1].toDouble(), 1e-9);
     EXPECT_NEAR(dialog.results[3], se[0].toDouble(), 1e-9);
 
+}
+
+TEST(DownloadArea, DimensionsAreInTheHorizontalUnit)
+{
+    // 800 x 600 units around the vessel: the corners lie 500 units away, in metres 500 x the
+    // metres of one unit.
+    BV_REQUIRE_PEER("GeodSolve");
+    struct Case {
+        const char* name;
+        int grid, horizontal, vertical;   // units 0: as the catalogue holds the grid
+        const char* unit;
+        double metresPerUnit;
+    };
+    const Case cases[] = {
+        {"metre UTM", 32631, 0, 0, "m", 1.0},
+        {"EPSG 2263 as held: ftUS across, metres down", 2263, 0, 0, "ftUS", 1200.0 / 3937.0},
+        {"international feet both ways", 2263, 9002, 9002, "ft", 0.3048},
+        {"metres across, feet down", 32631, 9001, 9002, "m", 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMapApp f;
+        CCoordSys grid;
+        ASSERT_EQ(f.app.cfg->LoadGrid(c.grid, grid), 0);
+        if (c.horizontal) {
+            grid.gridId = 131071;   // a user's grid
+            grid.horizontalUnit = c.horizontal;
+            grid.verticalUnit = c.vertical;
+        }
+        f.app.cfg->SetMapCoordSys(grid);
+        CGlobalData* live = f.app.mobiles->GetActiveData();
+        ASSERT_NE(live, nullptr);
+        live->latitude = 40.75;
+        live->longitude = -73.5;
+        CDialogSelectDownload dialog;
+        dialog.show();
+        for (int id : {1253, 1225}) {
+            auto* label = dialog.findChild<QLabel*>(QString::number(id));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.unit));
+        }
+        for (auto [edit, text] : {std::pair{dialog.WidthEdit(), "800"}, {dialog.HeightEdit(), "600"}}) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        bvtest::SaveScreen(&dialog, QStringLiteral("download_area_") + QString::fromLatin1(c.unit));
+        Click(&dialog, 1);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        const double metres = 500.0 * c.metresPerUnit;
+        const QByteArray out = bvtest::RunProgram(
+            QStringLiteral("GeodSolve"), {QStringLiteral("-p"), QStringLiteral("12")},
+            FormatText("40.75 -73.5 315 %.12f\n40.75 -73.5 135 %.12f\n", metres, metres).toLatin1());
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        const QList<QByteArray> nw = lines[0].simplified().split(' '), se = lines[1].simplified().split(' ');
+        EXPECT_NEAR(dialog.results[0], nw[1].toDouble(), 1e-9);
+        EXPECT_NEAR(dialog.results[1], nw[0].toDouble(), 1e-9);
+        EXPECT_NEAR(dialog.results[2], se[1].toDouble(), 1e-9);
+        EXPECT_NEAR(dialog.results[3], se[0].toDouble(), 1e-9);
+    }
 }
 
 TEST(DownloadArea, AddressWaypointAndLayerModes)
