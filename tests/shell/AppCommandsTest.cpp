@@ -480,14 +480,20 @@ TEST_F(AppCommandsFixture, ProjectWaypointAgreesWithGeodSolve)
         return editorAnswer;
     };
 
+    // The distance is on the map plane: in the horizontal unit, whatever the depths are in.
     struct Case {
+        int horizontalUnit;
         int verticalUnit;
         double typed;
         double metres;
     };
-    for (const Case& c : {Case{9001, 1000, 1000}, Case{9002, 1000, 304.8}}) {
+    for (const Case& c : {Case{9001, 9001, 1000, 1000}, Case{9002, 9001, 1000, 304.8}, Case{9001, 9002, 1000, 1000}}) {
+        SCOPED_TRACE(c.horizontalUnit);
         SCOPED_TRACE(c.verticalUnit);
-        app.cfg->EditMapCoordSys([&c](CCoordSys& s) { s.verticalUnit = c.verticalUnit; });
+        app.cfg->EditMapCoordSys([&c](CCoordSys& s) {
+            s.horizontalUnit = c.horizontalUnit;
+            s.verticalUnit = c.verticalUnit;
+        });
         waypoints.RemoveAll();
         CDialogProjectWaypoint dialog(&app);
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1099"))->text(), QStringLiteral("Latitude:"));

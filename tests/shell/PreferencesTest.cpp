@@ -336,7 +336,11 @@ TEST(Preferences, UnitsPageListsAreasAndVolumes)
 TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
 {
     Prefs p;
-    p.app.cfg->EditMapCoordSys([](CCoordSys& c) { c.verticalUnit = 9002; });
+    // Feet across, metres down: the rings are drawn on the map plane, in the horizontal unit.
+    p.app.cfg->EditMapCoordSys([](CCoordSys& c) {
+        c.horizontalUnit = 9002;
+        c.verticalUnit = 9001;
+    });
     const struct {
         const char* rings;
         const char* interval;
@@ -355,6 +359,7 @@ TEST(Preferences, MapAndEcdisLimitsUnitsAndEnableRules)
         EXPECT_NEAR(v.ringInterval, l.storedMetres, 1e-9) << l.interval;
     }
 
+    p.app.cfg->EditMapCoordSys([](CCoordSys& c) { c.verticalUnit = 9002; });   // ECDIS depths in feet
     p.app.mobiles->GetAt(0)->settings.drawRings = 0;
     p.app.mobiles->GetAt(0)->settings.lineWidth = 0;
     PreferencesSheet sheet(&p.app);

@@ -179,7 +179,7 @@ TEST(DialogAdvanced, RestoreDefaultsThenCancelStoresNothing)
 
 TEST(DialogMatrixOptions, LoadsStoresAndKeepsRasterAndColouredValuesApart)
 {
-    OptionsServices s(9002);
+    OptionsServices s(9001, 9002);   // the intervals lie on the map plane: feet across, metres down
     CMatrixSettings stored;
     stored.showAsColors = 1;
     stored.showAsTextColor = 1;

@@ -28,7 +28,7 @@ CDialogMatrixOptions::CDialogMatrixOptions(const CPageServices& services, QWidge
     setWindowTitle(QStringLiteral("Matrix Display Options"));
     QString unitName = QStringLiteral("meter");
     if (m_services.cfg) {
-        m_unit = m_services.cfg->GetVerticalUnits();
+        m_unit = m_services.cfg->GetHorizontalUnits();   // intervals on the map plane
         if (m_unit <= 0)
             m_unit = 9001;
         m_services.cfg->GetUnitShortName(m_unit, unitName);

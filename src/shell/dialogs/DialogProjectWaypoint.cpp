@@ -116,7 +116,7 @@ CDialogProjectWaypoint::CDialogProjectWaypoint(CSurveyApp* app, QWidget* parent)
         m_grid->setChecked(globals.useProjection != 0);
     }
     if (m_app && m_app->cfg) {
-        m_unit = m_app->cfg->GetVerticalUnits();
+        m_unit = m_app->cfg->GetHorizontalUnits();
         QString name;
         m_unitLabel->setText(m_app->cfg->GetUnitShortName(m_unit, name));
     }

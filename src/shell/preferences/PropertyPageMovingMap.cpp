@@ -163,7 +163,7 @@ void CPropertyPageMovingMap::OnInitDialog()
 {
     m_unit = 9001;
     if (m_app && m_app->cfg) {
-        m_unit = m_app->cfg->GetVerticalUnits();
+        m_unit = m_app->cfg->GetHorizontalUnits();   // rings are drawn on the map plane
         if (m_unit <= 0)
             m_unit = 9001;
         QString name;
@@ -196,7 +196,7 @@ void CPropertyPageMovingMap::Load()
     m_ringColor->SetColor(v.colorRings);
     m_lineWidth->setText(QString::asprintf("%ld", static_cast<long>(v.lineWidth)));
     m_lineColor->SetColor(v.colorBearing);
-    const double interval = m_app->cfg ? m_app->cfg->MetresToVerticalUnits(v.ringInterval) : v.ringInterval;
+    const double interval = m_app->cfg ? m_app->cfg->MetresToHorizontalUnits(v.ringInterval) : v.ringInterval;
     m_interval->setText(QString::asprintf("%.2lf", interval));
     m_rings->setText(QString::asprintf("%ld", static_cast<long>(v.drawRings)));
     m_reversed->setChecked(m_app->options->reversed != 0);
@@ -249,7 +249,7 @@ void CPropertyPageMovingMap::OnOK()
         v.colorBearing = m_lineColor->Color();
         v.lineWidth = static_cast<std::int32_t>(prefs::TextToLong(m_lineWidth->text()));
         const double interval = std::fabs(prefs::TextToDouble(m_interval->text()));
-        v.ringInterval = m_app->cfg ? m_app->cfg->VerticalUnitsToMetres(interval) : interval;
+        v.ringInterval = m_app->cfg ? m_app->cfg->HorizontalUnitsToMetres(interval) : interval;
         v.drawRings = static_cast<std::int32_t>(std::clamp<long>(prefs::TextToLong(m_rings->text()), 0, 9));
         m_app->options->reversed = m_reversed->isChecked() ? 1 : 0;
         m_app->config->SetGlobals(globals);
