@@ -214,6 +214,10 @@ STabSplit DecideTabSplit(ForEachLine&& forEachLine, Reads&& reads)
         if (!Stands(line, u'\t'))
             return true;
         const bool emptyCell = anyEmptyCell && HasEmptyCell(line);
+        // A line that splits alike both ways with the fields of every data line so far changes
+        // nothing, data line or not, once one has read at TAB: it need not be read.
+        if (!emptyCell && readAtTab > 0 && (!sameTabs || tabs == runs) && CountFields(line, u'\t') == runs)
+            return true;
         const bool atTab = reads(line, u'\t');
         const bool atRuns = emptyCell ? reads(line, kTabRuns) : atTab;
         if (!atTab && !atRuns)
