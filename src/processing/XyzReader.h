@@ -57,9 +57,10 @@ public:
     // over its first 100 lines with a point, the earlier in the order tab, ";", ",", "|", blank
     // of equals; where a data line holds a TAB, a TAB and a blank both split every line as the
     // data lines of the whole file decide (fieldseparator::DecideTabSplit: at TAB, or at runs of
-    // TABs where they prove the columns aligned, which refusals.note then tells). Lines without a digit above the first
-    // point (column names) pass silently; every other line that gives no point is refused, and in a file where no delimiter gives a point
-    // every line is refused with its reason as split at the first delimiter it holds. A line
+    // TABs where they prove the columns aligned, which refusals.note then tells). Lines without
+    // a digit above the first point (column names) pass silently; every other line that gives no
+    // point is refused, and in a file where no delimiter gives a point every line is refused with
+    // its reason as split at the first delimiter it holds. A line
     // longer than kMaxLine ends the reading and is counted as refused. progress receives 0..100
     // by text read and returns false to stop. 0 on success, -1 when the file cannot be read (the
     // reason in refusals.fileFault), -2 when stopped. The lines refused are counted by reason in
