@@ -19,7 +19,8 @@ bool ParseNumber(std::string_view text, double& value);
 // trimmed fields, as every text reader splits its lines (foundation/FieldSeparator.h): every
 // separator, a TAB included, ends a field, so an empty field keeps its column; with a blank as
 // the separator, columns are aligned with blanks: a run of them counts as one and leading ones
-// as none. A line of nothing but blanks has no field.
+// as none; with fieldseparator::kTabRuns, columns are aligned with TABs: a run of them counts as
+// one, a blank between two words is none. A line of nothing but blanks has no field.
 void SplitFields(std::string_view line, std::string_view delimiters, std::vector<std::string_view>& fields);
 
 // Whether the line split at separator has two fields that read as coordinates (a plain number or
@@ -28,8 +29,8 @@ bool SplitsIntoCoordinates(std::string_view line, char separator);
 
 // The separator "Autodetect" finds in a line: the first of TAB, ";", ",", "|" and a blank (a
 // space or a TAB) that stands in the line and splits it into coordinates (SplitsIntoCoordinates).
-// Empty when none does (column names, a blank line). Where a TAB stands in a file's first lines,
-// those lines decide whether a TAB or a blank found splits it at TAB or at blanks
+// Empty when none does (column names, a blank line). Where a TAB stands in a file's data lines,
+// those lines decide whether a TAB or a blank found splits it at TAB or at runs of TABs
 // (textconversion::ReadFieldNames).
 QString DetectSeparator(std::string_view line);
 

@@ -59,6 +59,7 @@ QString FieldText(const std::vector<std::string_view>& fields, int column)
 class CDataFields {
 public:
     explicit CDataFields(const SWzdSettings& settings) : m_settings(settings), m_split(settings.GetSplit().toLatin1()) {}
+    CDataFields(const SWzdSettings& settings, char16_t split) : m_settings(settings), m_split(1, static_cast<char>(split)) {}
 
     // The line's fields; true when they read as a point (x, y and a height when its field is not
     // empty).
@@ -98,6 +99,40 @@ private:
     const QByteArray m_split;
 };
 
+// Calls visit(line) for every line of a UTF-8 text (without its line end) until it returns false.
+template <class Visit>
+void ForEachLine(const QByteArray& text, Visit&& visit)
+{
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype lf = text.indexOf('\n', from);
+        if (lf < 0)
+            lf = text.size();
+        qsizetype body = lf;
+        if (body > from && text.at(body - 1) == '\r')
+            --body;
+        if (!visit(std::string_view(text.constData() + from, static_cast<std::size_t>(body - from))))
+            return;
+        from = lf + 1;
+    }
+}
+
+// Autodetect split the source at TAB, and every line whose chosen columns read at TAB or at runs
+// of TABs leaves one of them empty at its TABs: the TABs may only align the columns.
+bool ColumnsLeftEmpty(const SWzdSettings& s, const QByteArray& text)
+{
+    if (s.separatorChoice != 0 || s.detectedTabRuns || s.detectedSeparator != QLatin1String("\t"))
+        return false;
+    const fieldseparator::STabSplit decided = fieldseparator::DecideTabSplit(
+        [&text](auto&& visit) { ForEachLine(text, visit); },
+        [&s](std::string_view line, char16_t split) {
+            std::vector<std::string_view> fields;
+            double x = 0.0, y = 0.0, h = 0.0;
+            bool hasHeight = false;
+            return CDataFields(s, split).Read(line, fields, x, y, h, hasHeight);
+        });
+    return decided.columnsLeftEmpty;
+}
+
 void AppendNumber(std::string& out, const char* format, double value)
 {
     char text[64];
@@ -111,48 +146,54 @@ void AppendNumber(std::string& out, const char* format, double value)
 bool ReadFieldNames(SWzdSettings& settings, QStringList& names)
 {
     names.clear();
+    settings.splitNote.clear();
     CLineReader reader(settings.sourcePath);
     if (!reader.IsOpen())
         return false;
-    // The first lines, names lines included: Autodetect decides on them.
-    std::vector<std::string_view> ahead;
-    std::string_view line, end;
-    while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead && reader.Next(line, end))
-        ahead.push_back(line);
-    if (ahead.empty())
+    std::string_view first, end;
+    if (!reader.Next(first, end))
         return false;
+    // Every line of the source, in turn, for Autodetect.
+    const auto forEachLine = [&reader](auto&& visit) { ForEachLine(reader.Source().text, visit); };
     QString separator;
-    bool atBlanks = false;
+    bool tabRuns = false;
     if (settings.separatorChoice == 0) {
         // The first line that reads as coordinates decides (column names and blank lines above
-        // it do not); when none of the first lines does, the first candidate the second holds.
-        for (std::size_t n = 0; separator.isEmpty() && n < ahead.size(); ++n)
-            separator = batchtext::DetectSeparator(ahead[n]);
+        // it do not); when none does, the first candidate the second line holds.
+        std::string_view second;
+        int number = 0;
+        forEachLine([&](std::string_view line) {
+            if (++number == 2)
+                second = line;
+            separator = batchtext::DetectSeparator(line);
+            return separator.isEmpty();
+        });
         if (separator.isEmpty()) {
-            const std::string_view second = ahead.size() > 1 ? ahead[1] : std::string_view();
             const char16_t likely =
                 fieldseparator::FirstInLine(QString::fromUtf8(second.data(), static_cast<qsizetype>(second.size())));
             if (likely == 0)
                 return false;
             separator = QString(QChar(likely));
         }
-        // Where a TAB stands in them, the same lines tell whether its TABs split the text (a TSV)
-        // or align its columns (split at its blanks), for every line; a TAB found is still the
-        // one written between the fields.
-        const char16_t tabSplit = fieldseparator::TabOrBlanks(
-            ahead, [](std::string_view text, char16_t c) { return batchtext::SplitsIntoCoordinates(text, static_cast<char>(c)); });
-        const char16_t kept = fieldseparator::Kept(separator.at(0).unicode(), tabSplit);
-        atBlanks = kept == u' ' && separator == QLatin1String("\t");
-        if (!atBlanks)
-            separator = QString(QChar(kept));
+        // Where a TAB stands in its lines, the lines that hold two coordinates (the columns are
+        // not chosen yet) tell whether its TABs split the text (a TSV) or align its columns
+        // (split at runs of TABs), for every line; a TAB found is still the one written between
+        // the fields.
+        const fieldseparator::STabSplit decided = fieldseparator::DecideTabSplit(
+            forEachLine, [](std::string_view text, char16_t c) { return batchtext::SplitsIntoCoordinates(text, static_cast<char>(c)); });
+        const char16_t kept = fieldseparator::Kept(separator.at(0).unicode(), decided.split);
+        tabRuns = kept == fieldseparator::kTabRuns;
+        separator = QString(QChar(tabRuns ? u'\t' : kept));
+        if (tabRuns)
+            settings.splitNote = fieldseparator::AlignedNote() + QLatin1Char('.');
     } else {
         separator = batchtext::SeparatorOfChoice(settings.separatorChoice);
     }
     settings.detectedSeparator = separator;
-    settings.detectedAtBlanks = atBlanks;
+    settings.detectedTabRuns = tabRuns;
     const QByteArray split = settings.GetSplit().toLatin1();
     std::vector<std::string_view> fields;
-    batchtext::SplitFields(ahead.front(), std::string_view(split.constData(), static_cast<std::size_t>(split.size())), fields);
+    batchtext::SplitFields(first, std::string_view(split.constData(), static_cast<std::size_t>(split.size())), fields);
     for (std::string_view f : fields)
         names << QString::fromUtf8(f.data(), static_cast<qsizetype>(f.size()));
     return true;
@@ -252,8 +293,13 @@ EBatchEnd Run(const SBatchRun& run)
             bool hasHeight = false;
             const bool ok = data.Read(line, fields, x, y, h, hasHeight);
             if (!ok)
-                return fail(QStringLiteral("Error during conversion: line %1 holds no readable coordinates.")
-                                .arg(lineNumber));
+                return fail(QStringLiteral("Error during conversion: line %1 holds no readable coordinates.%2")
+                                .arg(lineNumber)
+                                .arg(ColumnsLeftEmpty(s, reader.Source().text)
+                                         ? QStringLiteral(" Every line leaves a chosen column empty between its TABs; if "
+                                                          "the file's TABs only align its columns, choose 'Space "
+                                                          "Separated'.")
+                                         : QString()));
             if (!run.ConvertPoint(x, y, h))
                 return fail(QStringLiteral("Error during conversion: the point of line %1 cannot be converted "
                                            "between the two systems.")

@@ -1,5 +1,6 @@
 #include "PositionDesk/WzdSettings.h"
 #include "PositionDesk/PositionDeskApp.h"
+#include "foundation/FieldSeparator.h"
 
 QString SWzdSettings::GetSeparator() const
 {
@@ -8,7 +9,7 @@ QString SWzdSettings::GetSeparator() const
 
 QString SWzdSettings::GetSplit() const
 {
-    return separatorChoice == 0 && detectedAtBlanks ? QStringLiteral(" ") : GetSeparator();
+    return separatorChoice == 0 && detectedTabRuns ? QString(QChar(fieldseparator::kTabRuns)) : GetSeparator();
 }
 
 double SWzdSettings::ParseCoordinate(const QString& text, bool* ok) const

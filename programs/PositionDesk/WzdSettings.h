@@ -28,9 +28,12 @@ struct SWzdSettings {
     QString destinationPath;
     QString connection;
     QString detectedSeparator;
-    // Autodetect found TABs that align the columns: the lines are split at their blanks (and
+    // Autodetect found TABs that align the columns: the lines are split at runs of TABs (and
     // written with a TAB between their fields).
-    bool detectedAtBlanks = false;
+    bool detectedTabRuns = false;
+    // What the field page tells of the split Autodetect took (TABs read as aligning the columns);
+    // empty when there is nothing to tell.
+    QString splitNote;
     QString table;
     std::int32_t xColumn = 1;
     std::int32_t yColumn = 2;
@@ -40,8 +43,8 @@ struct SWzdSettings {
 
     // Choice 0 gives the detected separator, 1-5 their character: the one written between fields.
     QString GetSeparator() const;
-    // The separator the lines are split at: a blank where Autodetect found TABs that align the
-    // columns, else GetSeparator().
+    // The separator the lines are split at: runs of TABs (fieldseparator::kTabRuns) where
+    // Autodetect found TABs that align the columns, else GetSeparator().
     QString GetSplit() const;
     // Signed decimal degrees of a latitude or longitude text in the settings' format.
     double ParseCoordinate(const QString& text, bool* ok = nullptr) const;

@@ -343,7 +343,12 @@ public:
         add(4, "Specify the latitude and longitude format of the input file:", m_format, 1122);
         m_headers = Numbered(new QCheckBox(QStringLiteral("The file contains column headers"), this), 1106);
         layout->addWidget(m_headers, 5, 0, 1, 2);
-        layout->setRowStretch(6, 1);
+        // How Autodetect split the file, where the surveyor may have meant another split.
+        m_note = new QLabel(this);
+        m_note->setObjectName(QStringLiteral("splitNote"));
+        m_note->setWordWrap(true);
+        layout->addWidget(m_note, 6, 0, 1, 2);
+        layout->setRowStretch(7, 1);
         m_format->addItems({"Decimal degrees ( DDD.DDDDDD )", "Degrees, minutes ( DDD MM.MMM )",
                             "Degrees, minutes, no spaces ( DDDMM.MMM )", "Degrees, minutes and seconds ( DDD MM SS.SS )",
                             "Degrees, minutes and seconds, no spaces ( DDDMMSS.SS )"});
@@ -364,6 +369,8 @@ public:
             m_y->addItems(names);
             m_altitude->addItems(names);
         }
+        m_note->setText(s.splitNote);
+        m_note->setVisible(!s.splitNote.isEmpty());
         m_x->setCurrentIndex(s.xColumn - 1);
         m_y->setCurrentIndex(s.yColumn - 1);
         m_altitude->setCurrentIndex(s.altitudeColumn < m_altitude->count() ? s.altitudeColumn : 0);
@@ -391,6 +398,7 @@ private:
     QComboBox* m_altitude = nullptr;
     QComboBox* m_format = nullptr;
     QCheckBox* m_headers = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

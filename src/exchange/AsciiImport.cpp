@@ -29,15 +29,6 @@ void AsciiImportLog(int level, const QString& text, const char* category = "Proc
     WriteLogText(GetTimeSeconds(), level, QString::fromLatin1(category), text);
 }
 
-// A line without its line end.
-QStringView AsciiImportBody(const std::u16string& line)
-{
-    QStringView text(line.data(), static_cast<qsizetype>(line.size()));
-    while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,39 +112,11 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         }
         return passOverRest() ? LINE_OVERLONG : LINE_END;
     };
-    // "Auto" reads the first lines ahead (the header lines included) to decide how TABs split the
-    // text; they are then read in turn as any other.
-    struct SAheadLine {
-        std::u16string text;
-        bool whole = true;
-    };
-    std::vector<SAheadLine> ahead;
-    if (separator == ASCII_SEPARATOR_AUTO) {
-        const char16_t* text = nullptr;
-        qsizetype length = 0;
-        while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead) {
-            const auto got = readLine(text, length);
-            if (got == LINE_END)
-                break;
-            ahead.push_back({got == LINE_WHOLE ? std::u16string(text, static_cast<std::size_t>(length)) : std::u16string(),
-                             got == LINE_WHOLE});
-        }
-    }
-    std::size_t replayed = 0;
-    const auto nextLine = [&](const char16_t*& text, qsizetype& length) {
-        if (replayed < ahead.size()) {
-            const SAheadLine& line = ahead[replayed++];
-            text = line.text.data();
-            length = static_cast<qsizetype>(line.text.size());
-            return line.whole ? LINE_WHOLE : LINE_OVERLONG;
-        }
-        return readLine(text, length);
-    };
     const auto overlong = [] { return QStringLiteral("longer than %1 characters").arg(CAsciiLineParser::kLineBuffer - 1); };
     for (int i = 0; i < std::abs(headerLines); ++i) {
         const char16_t* text = nullptr;
         qsizetype length = 0;
-        if (nextLine(text, length) == LINE_END)
+        if (readLine(text, length) == LINE_END)
             break;
     }
 
@@ -189,27 +152,44 @@ int CAsciiDataImport::ReadPoints(const QString& path)
     const CUnitConversion depth =
         units && depthUnit != mapUnit ? units->Resolve(depthUnit, mapUnit) : CUnitConversion();
     int shownPercent = -1;
-    // Auto decides the separator on the first line that gives a point; TAB or blanks on the lines
-    // ahead, for every line of the file.
-    char16_t tabSplit = 0;
+    // Auto decides the separator on the first line that gives a point; how TABs split the text on
+    // every data line of it, for every line: the whole text is gone through first (the header
+    // lines and overlong ones are no data lines), then read line by line.
+    fieldseparator::STabSplit decided;
     if (parser.separator == 0) {
-        std::vector<QStringView> lines;
-        for (const SAheadLine& line : ahead)
-            if (line.whole)
-                lines.push_back(AsciiImportBody(line.text));
+        const QString& whole = file.GetText();
+        const int header = std::abs(headerLines);
+        const auto forEachLine = [&](auto&& visit) {
+            int number = 0;
+            for (qsizetype from = 0; from < whole.size();) {
+                qsizetype lf = whole.indexOf(QLatin1Char('\n'), from);
+                if (lf < 0)
+                    lf = whole.size();
+                QStringView line = QStringView(whole).mid(from, lf - from);
+                from = lf + 1;
+                if (number++ < header || line.size() > CAsciiLineParser::kLineBuffer - 1)
+                    continue;
+                while (!line.isEmpty() && line.back() == u'\r')
+                    line.chop(1);
+                if (!visit(line))
+                    return;
+            }
+        };
         CAsciiLineParser trial = parser;
-        tabSplit = fieldseparator::TabOrBlanks(lines, [&](QStringView line, char16_t candidate) {
+        decided = fieldseparator::DecideTabSplit(forEachLine, [&](QStringView line, char16_t candidate) {
             trial.separator = static_cast<char>(candidate);
             CShapeVertex point;
             return trial.ReadLine(reinterpret_cast<const char16_t*>(line.constData()), line.size(), point) ==
                    ASCII_LINE_POINT;
         });
     }
+    const char16_t tabSplit = decided.split;
+    const bool automatic = parser.separator == 0;
     try {
         while (true) {
             const char16_t* text = nullptr;
             qsizetype length = 0;
-            const int got = nextLine(text, length);
+            const int got = readLine(text, length);
             if (got == LINE_END)
                 break;
             if (got == LINE_OVERLONG) {
@@ -251,6 +231,8 @@ int CAsciiDataImport::ReadPoints(const QString& path)
                 refusals.Refuse(QStringLiteral("with fewer than the two coordinate fields"));
             } else if (result == ASCII_LINE_COORDINATE) {
                 refusals.Refuse(QStringLiteral("with a coordinate that is no number in the chosen format"));
+            } else if (result == ASCII_LINE_NO_DEPTH) {
+                refusals.Refuse(QStringLiteral("without a depth field"));
             } else if (result == ASCII_LINE_DEPTH) {
                 refusals.Refuse(QStringLiteral("with a depth that is no number"));
             }
@@ -267,11 +249,16 @@ int CAsciiDataImport::ReadPoints(const QString& path)
         return fail(ASCII_READ_NO_POINTS);
     }
     separatorUsed = parser.separator;
-    if (refusals.Total() > 0)
+    // The split Auto took is told where the surveyor may have meant another.
+    const char16_t used = static_cast<unsigned char>(separatorUsed);
+    if (automatic && (decided.split == fieldseparator::kTabRuns ? used == fieldseparator::kTabRuns
+                                                                 : decided.columnsLeftEmpty && (used == u'\t' || used == 0)))
+        refusals.note = fieldseparator::NoteOf(decided);
+    if (!refusals.Told().isEmpty())
         AsciiImportLog(points.empty() ? LOG_ERROR : LOG_WARNING,
                        QStringLiteral("[ASCII-Import] %1 point(s) read from [%2]; %3.")
                            .arg(points.size())
-                           .arg(path, refusals.Summary()));
+                           .arg(path, refusals.Told()));
     return fail(points.empty() ? ASCII_READ_NO_POINTS : ASCII_READ_OK);
 }
 

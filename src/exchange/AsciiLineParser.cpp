@@ -145,13 +145,13 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
     // The first field holds y for the orders "Latitude, Longitude" and "Northing, Easting".
     const bool firstIsY = order == ASCII_ORDER_LAT_LON || order == ASCII_ORDER_NORTH_EAST;
     double x = 0.0, y = 0.0, z = 0.0;
-    bool haveFirst = false, haveSecond = false, badDepth = false;
+    bool haveFirst = false, haveSecond = false, badDepth = false, noDepth = depthRequired;
     // A line of nothing but blanks and separators holds no record.
     bool blank = true;
     for (qsizetype c = 0; c < end && blank; ++c)
         blank = AsciiImportBlank(text.at(c).unicode()) || text.at(c).unicode() == separator16;
-    // Every separator ends a field, so an empty field keeps its column (only blanks align them);
-    // empty fields at the end of the line are no fields ("52.1,4.2," has two).
+    // Every separator ends a field, so an empty field keeps its column (only blanks and runs of
+    // TABs align them); empty fields at the end of the line are no fields ("52.1,4.2," has two).
     qsizetype fieldStart[3] = {0, 0, 0}, fieldEnd[3] = {0, 0, 0};
     const int first = std::abs(skipFields);
     int fields = 0;   // up to the last one that is not empty
@@ -177,6 +177,9 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
             // a number with something else after it is no depth either, and no 0.
             const std::string depth = AsciiImportNarrow(field);
             double start = 0.0;
+            noDepth = depthRequired && AsciiImportTrim(field).isEmpty();
+            if (noDepth)
+                continue;
             if (!depthRequired && !m_numbers.ParseNumber(depth.data(), depth.data() + depth.size(), start))
                 z = 0.0;
             else
@@ -189,6 +192,8 @@ int CAsciiLineParser::ReadLine(const char16_t* line, qsizetype length, CShapeVer
         return ASCII_LINE_FIELDS;
     if (!haveFirst || !haveSecond)
         return ASCII_LINE_COORDINATE;
+    if (noDepth)
+        return ASCII_LINE_NO_DEPTH;
     if (badDepth)
         return ASCII_LINE_DEPTH;
     point.x = x;

@@ -1,6 +1,7 @@
 #pragma once
 // One line of a delimited text file of points: fields split at a separator (an empty field keeps
-// its column; only runs of blanks count as one separator), a number of leading fields skipped, then the two coordinates in the chosen order and
+// its column; only runs of blanks, and runs of TABs with fieldseparator::kTabRuns, count as one
+// separator), a number of leading fields skipped, then the two coordinates in the chosen order and
 // format and the depth. Numbers are read with the decimal separator of a locale.
 #include <QString>
 #include <QStringView>
@@ -28,6 +29,7 @@ enum EAsciiLineResult {
     ASCII_LINE_FIELDS,        // fewer fields than the two coordinates need
     ASCII_LINE_COORDINATE,    // a coordinate field that is no number
     ASCII_LINE_DEPTH,         // a depth field with more than a number
+    ASCII_LINE_NO_DEPTH,      // a depth required, its field empty or missing
 };
 
 // One line of the file into a point of the file's system.
@@ -39,8 +41,9 @@ public:
     int skipFields = 0;
     int order = ASCII_ORDER_EAST_NORTH;
     int format = ASCII_FORMAT_DECIMAL;
-    // A third field must be a depth when there is one: without it, a field that holds no number
-    // (a name written after the coordinates) gives the depth 0.
+    // The depth is required: a line whose depth field is empty or missing gives no point, nor
+    // does a third field that holds no number. Without it such a line gives the depth 0 (a name
+    // written after the coordinates of a waypoint).
     bool depthRequired = false;
     // The locale's decimal separator.
     void SetDecimal(char decimal) { m_numbers.decimal = decimal; }
@@ -66,7 +69,8 @@ public:
     // Grid coordinates are numbers of the locale with an optional hemisphere letter. A third
     // field without a number (a name) gives the depth 0 unless depthRequired; a number with more
     // after it gives no point. A line with two fields (a trailing separator and nothing after it
-    // included) gives the depth 0.
+    // included) or an empty depth field gives the depth 0, unless depthRequired: then no point
+    // (ASCII_LINE_NO_DEPTH), never a sounding of 0.
     int ReadLine(const char16_t* line, qsizetype length, CShapeVertex& point) const;
 
 private:

@@ -194,28 +194,34 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
     m_refusals = SReadRefusals();
     m_refusals.records = QStringLiteral("lines");
     qsizetype nextReport = 1 << 16;
-    // Auto decides the separator on the first line that gives a point; TAB or blanks on the lines
-    // ahead (those skipped included), for every line of the text.
-    char16_t tabSplit = 0;
-    if (m_separator == QLatin1Char('?')) {
-        std::vector<QStringView> ahead;
-        for (qsizetype from = 0; from < size && static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead;) {
-            qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
-            if (lf < 0)
-                lf = size;
-            QStringView line = QStringView(text).mid(from, lf - from);
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.size() <= kAsciiLineMax)
-                ahead.push_back(line);
-            from = lf + 1;
-        }
+    // Auto decides the separator on the first line that gives a point; how TABs split the text on
+    // every data line of it (the lines skipped and overlong ones are none), for every line.
+    fieldseparator::STabSplit decided;
+    const bool automatic = m_separator == QLatin1Char('?');
+    if (automatic) {
+        const auto forEachLine = [&](auto&& visit) {
+            int line = 0;
+            for (qsizetype from = 0; from < size;) {
+                qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+                if (lf < 0)
+                    lf = size;
+                QStringView view = QStringView(text).mid(from, lf - from);
+                from = lf + 1;
+                if (line++ < settings.linesToSkip)
+                    continue;
+                if (view.endsWith(QLatin1Char('\r')))
+                    view.chop(1);
+                if (view.size() <= kAsciiLineMax && !visit(view))
+                    return;
+            }
+        };
         Point point;
         QString why;
-        tabSplit = fieldseparator::TabOrBlanks(ahead, [&](QStringView line, char16_t separator) {
+        decided = fieldseparator::DecideTabSplit(forEachLine, [&](QStringView line, char16_t separator) {
             return ReadLine(line.toString(), QChar(separator), point, why);
         });
     }
+    const char16_t tabSplit = decided.split;
     while (at < size) {
         qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
         if (lf < 0)
@@ -264,10 +270,15 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
         else if (!why.isEmpty())
             m_refusals.Refuse(why);
     }
-    if (m_refusals.Total() > 0)
+    // The split Auto took is told where the surveyor may have meant another.
+    const char16_t used = m_separator.unicode();
+    if (automatic && (decided.split == fieldseparator::kTabRuns ? used == fieldseparator::kTabRuns
+                                                                 : decided.columnsLeftEmpty && (used == u'\t' || used == u'?')))
+        m_refusals.note = fieldseparator::NoteOf(decided);
+    if (!m_refusals.Told().isEmpty())
         WriteLogF(GetTimeSeconds(), m_points.empty() ? LOG_ERROR : LOG_WARNING, "Processing",
                   "[ASCII-Import] %d point(s) read; %s.", static_cast<int>(m_points.size()),
-                  qUtf8Printable(m_refusals.Summary()));
+                  qUtf8Printable(m_refusals.Told()));
     if (m_points.empty()) {
         WriteLogF(GetTimeSeconds(), LOG_ERROR, "Processing",
                   "[ASCII-Import] Failed to load data points from file. Failed to parse coordinates, please check "
@@ -282,7 +293,8 @@ bool CFileAsciiImport::ReadPoints(const QString& text)
 bool CFileAsciiImport::ReadLine(const QString& line, QChar separator, Point& point, QString& why) const
 {
     why.clear();
-    // Every separator ends a field, so an empty field keeps its column (only blanks align them).
+    // Every separator ends a field, so an empty field keeps its column (only blanks and runs of
+    // TABs align them).
     QStringList fields;
     fieldseparator::SplitFields(QStringView(line), separator.unicode(), [&](qsizetype begin, qsizetype end) {
         fields.push_back(line.mid(begin, end - begin).trimmed());

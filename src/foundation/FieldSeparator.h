@@ -4,16 +4,21 @@
 // blank, as blanks may stand inside a field (degrees, minutes and seconds; a hemisphere letter
 // apart from its number; blanks around the fields).
 #include <QChar>
+#include <QString>
 #include <QStringView>
 
 #include <cstddef>
 #include <iterator>
-#include <vector>
 
 namespace fieldseparator {
 
 // The separators tried, in their order.
 inline constexpr char16_t kCandidates[] = {u'\t', u';', u',', u'|', u' '};
+
+// The split of TAB-aligned text: at runs of TABs (blanks around them included), so that a field
+// holding a blank ("Point ID", "buoy 3") stays one. It stands for no character of a line (a
+// vertical tab is none a point text holds); readers keep it where they keep their separator.
+inline constexpr char16_t kTabRuns = u'\v';
 
 inline char16_t Unit(QChar c)
 {
@@ -30,14 +35,15 @@ inline bool IsBlank(char16_t c)
 }
 
 // Whether a candidate stands in a line: the blank candidate wherever a space or a TAB does, as a
-// split at blanks runs both together. Line is a QStringView or a std::string_view.
+// split at blanks runs both together; runs of TABs wherever a TAB does. Line is a QStringView or
+// a std::string_view.
 template <class Line>
 bool Stands(const Line& line, char16_t candidate)
 {
     using Index = decltype(std::size(line));
     for (Index i = 0; i < std::size(line); ++i) {
         const char16_t c = Unit(line[i]);
-        if (c == candidate || (candidate == u' ' && c == u'\t'))
+        if (c == candidate || ((candidate == u' ' || candidate == kTabRuns) && c == u'\t'))
             return true;
     }
     return false;
@@ -56,7 +62,8 @@ inline char16_t FirstInLine(QStringView line)
 
 // The first candidate that stands in the line and for which reads(candidate) is true (the line
 // split at it gives a point); 0 when none does. Blanks are tried after a TAB, so a line whose
-// TABs align columns ("1<TAB><TAB>2", a TAB before the first field) reads at its blanks.
+// TABs align columns ("1<TAB><TAB>2", a TAB before the first field) reads at its blanks; a text
+// holding TABs then keeps the split DecideTabSplit gives (Kept).
 template <class Reads>
 char16_t FirstThatReads(QStringView line, Reads&& reads)
 {
@@ -69,9 +76,10 @@ char16_t FirstThatReads(QStringView line, Reads&& reads)
 // The fields of a line (without its line end) split at separator, in their order: each(begin,
 // end) with the offsets of every field in the line, blanks around it included. Every separator
 // ends a field, so an empty field keeps its column ("1,,2,3" has four fields, "1,2," three): a
-// spreadsheet writes an empty cell as two separators. Only blanks align columns: with a blank as
-// the separator a run of blanks (spaces and TABs) is one separator, and blanks at the ends of
-// the line make no field. Line is a QStringView or a std::string_view.
+// spreadsheet writes an empty cell as two separators. Only blanks and runs of TABs align
+// columns: with a blank as the separator a run of blanks (spaces and TABs) is one separator; with
+// kTabRuns a run of blanks that holds a TAB is one (a blank between two words is none); blanks
+// at the ends of the line make no field. Line is a QStringView or a std::string_view.
 template <class Line, class Each>
 void SplitFields(const Line& line, char16_t separator, Each&& each)
 {
@@ -90,6 +98,23 @@ void SplitFields(const Line& line, char16_t separator, Each&& each)
                 ++i;
             each(start, i);
         }
+    }
+    if (separator == kTabRuns) {
+        // The cells between TABs, those of blanks alone passed over.
+        std::ptrdiff_t start = 0;
+        bool blank = true;
+        for (std::ptrdiff_t i = 0; i <= n; ++i) {
+            const char16_t c = i < n ? at(i) : u'\t';
+            if (c == u'\t') {
+                if (!blank)
+                    each(start, i);
+                start = i + 1;
+                blank = true;
+            } else if (c != u' ') {
+                blank = false;
+            }
+        }
+        return;
     }
     std::ptrdiff_t start = 0;
     for (std::ptrdiff_t i = 0; i <= n; ++i)
@@ -125,84 +150,122 @@ int CountFields(const Line& line, char16_t separator)
     return filled;
 }
 
-// The lines of a text on which "Auto" decides how its TABs split it: its first lines (the whole of
-// a shorter text), names lines included.
-inline constexpr int kLinesAhead = 100;
+// What "Auto" makes of the TABs of a text, decided once on every data line of it.
+struct STabSplit {
+    // How every line is split where a TAB or a blank is found: 0 where no data line holds a TAB
+    // (the other candidates decide, a blank among them), TAB, or kTabRuns.
+    char16_t split = 0;
+    // Read at TAB, every data line leaves a chosen column empty (or without it) while some read
+    // at runs of TABs: nothing is guessed, the lines are refused and the surveyor is told that
+    // blanks are the choice if the TABs only align the columns (ColumnsLeftEmptyNote).
+    bool columnsLeftEmpty = false;
+};
 
-// How "Auto" splits every line of a text in which a TAB stands: at TAB or at blanks, decided once
-// from the lines ahead (Line is a QStringView or a std::string_view), never line by line. Every TAB
-// ends a field, so a spreadsheet's empty cell keeps its column; but TABs also align columns (runs
-// of them, one before the first field), as blanks do. The lines that hold a TAB tell which by their
-// shape: a TSV has the same number of TAB cells on each (counted with empty cells at the end, or up
-// to the last cell that is not blank) and is split at TAB, an empty cell keeping its column; counts
-// that differ both ways are text aligned with TABs, split at blanks. Where a column is empty on
-// every line ahead, text aligned with runs of TABs of equal width has the shape of a TSV too: the
-// lines' reading then tells, as it does for any shape; but lines with as many cells, an empty
-// cell between filled ones and every column filled on some line ahead (a names line naming it
-// fills it) are a TSV whatever reads. reads(line, separator) is true when the line
-// split at separator reads (gives the fields the reader takes); the split the shape gives is kept
-// unless it reads on no line ahead while the other reads on one (TABs mixed with blanks, fields
-// that hold blanks, a names line alone holding TABs). So a value is never taken from beside a cell
-// that the TAB split reads. 0 when no line ahead holds a TAB.
-template <class Line, class Reads>
-char16_t TabOrBlanks(const std::vector<Line>& ahead, Reads&& reads)
+// Whether a line split at each TAB has a blank cell before one that is not: the TAB split and
+// the split at runs of TABs then give other fields.
+template <class Line>
+bool HasEmptyCell(const Line& line)
 {
-    using Index = decltype(std::size(ahead[0]));
-    int cells = -1, fields = -1, tabLines = 0;
-    bool sameCells = true, sameFields = true, emptyInside = false;
-    std::vector<bool> filled;   // per TAB column: a cell not blank on some line ahead
-    for (const Line& line : ahead) {
-        if (!Stands(line, u'\t') || CountFields(line, u' ') == 0)
-            continue;
-        const int c = CountCells(line, u'\t');
-        const int f = CountFields(line, u'\t');
-        if (tabLines > 0) {
-            sameCells = sameCells && c == cells;
-            sameFields = sameFields && f == fields;
-        }
-        ++tabLines;
-        cells = c;
-        fields = f;
-        int column = 0;
-        SplitFields(line, u'\t', [&](std::ptrdiff_t begin, std::ptrdiff_t end) {
-            bool blank = true;
-            for (std::ptrdiff_t i = begin; i < end && blank; ++i)
-                blank = IsBlank(Unit(line[static_cast<Index>(i)]));
-            if (blank && column < f)
-                emptyInside = true;
-            if (!blank) {
-                if (filled.size() <= static_cast<std::size_t>(column))
-                    filled.resize(static_cast<std::size_t>(column) + 1, false);
-                filled[static_cast<std::size_t>(column)] = true;
-            }
-            ++column;
-        });
-    }
-    if (tabLines == 0)
-        return 0;
-    const bool tsvShape = sameCells || sameFields;
-    // A TSV beyond doubt: lines with as many cells, an empty cell between filled ones, and every
-    // column filled on some line (a names line naming it counts). Its empty cells are cells, even
-    // where the chosen one is empty on every line ahead.
-    bool everyColumnFilled = true;
-    for (const bool f : filled)
-        everyColumnFilled = everyColumnFilled && f;
-    if (tsvShape && tabLines >= 2 && emptyInside && everyColumnFilled)
-        return u'\t';
-    const char16_t shaped = tsvShape ? u'\t' : u' ';
-    const char16_t other = shaped == u'\t' ? u' ' : u'\t';
-    const auto readsOne = [&](char16_t separator) {
-        for (const Line& line : ahead)
-            if (reads(line, separator))
+    using Index = decltype(std::size(line));
+    bool cellBlank = true, emptyBefore = false;
+    for (Index i = 0; i < std::size(line); ++i) {
+        const char16_t c = Unit(line[i]);
+        if (c == u'\t') {
+            emptyBefore = emptyBefore || cellBlank;
+            cellBlank = true;
+        } else if (c != u' ') {
+            if (emptyBefore)
                 return true;
-        return false;
-    };
-    return !readsOne(shaped) && readsOne(other) ? other : shaped;
+            cellBlank = false;
+        }
+    }
+    return false;
+}
+
+// How "Auto" splits a text in which a TAB stands. Every TAB ends a cell, as spreadsheets and
+// other readers take a TSV, so an empty cell keeps its column; but TABs also align columns, a run
+// of them between two fields. The data lines tell which: the lines holding a TAB whose chosen
+// columns read at TAB or at runs of TABs (reads(line, separator)); names, units, key/value
+// preambles, comments, footers and blank lines read at neither and do not count. The text is
+// TAB-aligned (kTabRuns) when every data line split at runs of TABs has as many fields while
+// split at each TAB they do not; else it is a TSV (TAB), however its rows differ, and a row whose
+// chosen cell is empty is refused, never read from the cell beside it. Decided on every line of
+// the text: forEachLine(visit) calls visit(line) for each line (without its line end; Line is a
+// QStringView or a std::string_view) in turn until visit returns false, and is called twice.
+template <class ForEachLine, class Reads>
+STabSplit DecideTabSplit(ForEachLine&& forEachLine, Reads&& reads)
+{
+    // A text with no empty cell anywhere splits alike both ways: alignment is never proven and
+    // no line reads at runs of TABs that does not at TAB; its first data line decides.
+    bool anyTab = false, anyEmptyCell = false;
+    forEachLine([&](const auto& line) {
+        if (!Stands(line, u'\t'))
+            return true;
+        anyTab = true;
+        anyEmptyCell = HasEmptyCell(line);
+        return !anyEmptyCell;
+    });
+    STabSplit decided;
+    if (!anyTab)
+        return decided;
+    int dataLines = 0, readAtTab = 0, runs = -1, tabs = -1;
+    bool sameRuns = true, sameTabs = true;
+    forEachLine([&](const auto& line) {
+        if (!Stands(line, u'\t'))
+            return true;
+        const bool emptyCell = anyEmptyCell && HasEmptyCell(line);
+        // A line that splits alike both ways with the fields of every data line so far changes
+        // nothing, data line or not, once one has read at TAB: it need not be read.
+        if (!emptyCell && readAtTab > 0 && (!sameTabs || tabs == runs) && CountFields(line, u'\t') == runs)
+            return true;
+        const bool atTab = reads(line, u'\t');
+        const bool atRuns = emptyCell ? reads(line, kTabRuns) : atTab;
+        if (!atTab && !atRuns)
+            return true;
+        const int r = CountFields(line, kTabRuns);
+        const int t = emptyCell ? CountFields(line, u'\t') : r;
+        if (dataLines > 0) {
+            sameRuns = sameRuns && r == runs;
+            sameTabs = sameTabs && t == tabs;
+        }
+        runs = r;
+        tabs = t;
+        ++dataLines;
+        readAtTab += atTab ? 1 : 0;
+        // Once a line has read at TAB and the runs differ (or cannot differ from the cells), the
+        // text is a TSV whatever follows.
+        return !(readAtTab > 0 && (!sameRuns || !anyEmptyCell));
+    });
+    if (dataLines == 0)
+        return decided;
+    decided.split = sameRuns && !sameTabs ? kTabRuns : u'\t';
+    decided.columnsLeftEmpty = decided.split == u'\t' && readAtTab == 0;
+    return decided;
+}
+
+// What the closing message of a reading says where "Auto" read a text as TAB-aligned.
+inline QString AlignedNote()
+{
+    return QStringLiteral("\"Auto\" read the file's TABs as aligning its columns (a run of TABs between two "
+                          "fields); choose TAB as the separator if they separate cells");
+}
+
+// What it says where every data line read at TAB leaves a chosen column empty.
+inline QString ColumnsLeftEmptyNote()
+{
+    return QStringLiteral("every line leaves a chosen column empty between its TABs; if the file's TABs only align "
+                          "its columns, choose blanks (Space) as the separator");
+}
+
+// The note of a decision: one of the two above, or empty.
+inline QString NoteOf(const STabSplit& decided)
+{
+    return decided.split == kTabRuns ? AlignedNote() : decided.columnsLeftEmpty ? ColumnsLeftEmptyNote() : QString();
 }
 
 // The separator "Auto" keeps for a text: found, the one the first line that reads was split at
-// (FirstThatReads), unless it is a TAB or a blank and a TAB stands in the lines ahead; then the
-// split TabOrBlanks gave (tabSplit).
+// (FirstThatReads), unless it is a TAB or a blank and a data line holds a TAB; then the split
+// DecideTabSplit gave (tabSplit).
 inline char16_t Kept(char16_t found, char16_t tabSplit)
 {
     return tabSplit != 0 && (found == u'\t' || found == u' ') ? tabSplit : found;

@@ -73,6 +73,16 @@ QString SReadRefusals::Summary() const
     return Listed(reasons, records, "refused");
 }
 
+QString SReadRefusals::Told() const
+{
+    QStringList told;
+    if (!reasons.empty())
+        told << Summary();
+    if (!note.isEmpty())
+        told << note;
+    return told.join(QStringLiteral("; "));
+}
+
 QString SReadRefusals::PassedSummary() const
 {
     return Listed(passed, records, "passed over");
@@ -81,17 +91,18 @@ QString SReadRefusals::PassedSummary() const
 QString SReadRefusals::ImportedInPart(int read) const
 {
     if (reasons.empty())
-        return QString();
+        return note;
     QStringList parts;
     for (const SReason& r : reasons)
         parts << (reasons.size() == 1 ? r.text : QStringLiteral("%1 %2").arg(r.count).arg(r.text));
     const int refused = Total();
-    return QStringLiteral("%1 of %2 %3 imported; %4 refused: %5")
-        .arg(read)
-        .arg(read + refused)
-        .arg(records)
-        .arg(refused)
-        .arg(parts.join(QStringLiteral(", ")));
+    const QString imported = QStringLiteral("%1 of %2 %3 imported; %4 refused: %5")
+                                 .arg(read)
+                                 .arg(read + refused)
+                                 .arg(records)
+                                 .arg(refused)
+                                 .arg(parts.join(QStringLiteral(", ")));
+    return note.isEmpty() ? imported : imported + QStringLiteral("; ") + note;
 }
 
 QString SReadRefusals::NothingRead() const
@@ -103,7 +114,9 @@ QString SReadRefusals::NothingRead() const
         told << Summary();
     if (!passed.empty())
         told << PassedSummary();
-    if (!told.isEmpty())
-        return told.join(QStringLiteral("; "));
-    return QStringLiteral("it holds no %1").arg(records);
+    if (told.isEmpty())
+        told << QStringLiteral("it holds no %1").arg(records);
+    if (!note.isEmpty())
+        told << note;
+    return told.join(QStringLiteral("; "));
 }

@@ -20,6 +20,10 @@ struct SReadRefusals {
     // Records of the file read whole that are not of the kind the reader takes (a mission item
     // that names no place), counted by reason: no fault of the file, but no object either.
     std::vector<SReason> passed;
+    // How the reader took the file where the surveyor must know it to trust what was read (its
+    // TABs taken as aligning its columns; blanks the choice where they may only align them),
+    // told with what was read, refused or not; empty where there is nothing to tell.
+    QString note;
 
     // One more record refused for the reason.
     void Refuse(const QString& reason);
@@ -33,6 +37,8 @@ struct SReadRefusals {
     // "3 NMEA waypoint sentences (WPL) refused: 2 without E or W after the longitude, 1 with a
     // wrong checksum"; empty when none was refused.
     QString Summary() const;
+    // Summary() and the note, joined by "; "; empty when neither has anything to tell.
+    QString Told() const;
     // "2 mission item lines passed over: 2 with a command that names no place (...)"; empty when
     // none was passed over.
     QString PassedSummary() const;
@@ -41,6 +47,6 @@ struct SReadRefusals {
     // ..." for more than one reason); empty when none was refused. read: the records kept.
     QString ImportedInPart(int read) const;
     // Why a read gave nothing: the file's fault, else the refusals and the records passed over,
-    // else that the file holds none of its records.
+    // else that the file holds none of its records; the note after them.
     QString NothingRead() const;
 };

@@ -174,8 +174,7 @@ bool CXyzReader::ParseLine(const char* begin, const char* end, CShapeVertex& poi
     if (delimiter != 0)
         return ReadFields(begin, end, delimiter, point, refusal);
     // Decided on this line alone: the first delimiter it holds that splits it into a point (a
-    // blank wherever a space or a TAB stands), which is what fieldseparator::TabOrBlanks gives
-    // for this one line ahead.
+    // blank wherever a space or a TAB stands).
     for (char c : kDelimiters) {
         QString why;
         if (fieldseparator::Stands(line, static_cast<unsigned char>(c)) && ReadFields(begin, end, c, point, why)) {
@@ -195,7 +194,7 @@ bool CXyzReader::ReadFields(const char* begin, const char* end, char separator, 
     if (blank)
         return false;
     // Every delimiter ends a field, so an empty field keeps its column ("500015.0,,12.5" has no
-    // northing); only blanks align columns, a run of them being one delimiter.
+    // northing); only blanks and runs of TABs align columns, a run of them being one delimiter.
     std::string_view fields[4];   // x, y, z, tide
     bool present[4] = {false, false, false, false};
     const int wanted[4] = {xField, yField, zField, tideField};
@@ -277,22 +276,24 @@ bool CXyzReader::DecideDelimiter(const char* begin, const char* end)
 {
     CShapeVertex point;
     QString why;
-    // TAB or blanks, for every line, decided on the lines ahead.
-    std::vector<std::string_view> ahead;
-    {
+    // How TABs split the text, for every line, decided on every data line of it (the reading ends
+    // at a line too long, and so does the decision).
+    const auto forEachLine = [&](auto&& visit) {
         CLines lines(begin, end);
         const char* line = nullptr;
         const char* lineEnd = nullptr;
-        while (static_cast<int>(ahead.size()) < fieldseparator::kLinesAhead && lines.Next(line, lineEnd) == CLines::LINE) {
+        while (lines.Next(line, lineEnd) == CLines::LINE) {
             while (lineEnd > line && lineEnd[-1] == '\r')
                 --lineEnd;
-            ahead.emplace_back(line, static_cast<std::size_t>(lineEnd - line));
+            if (!visit(std::string_view(line, static_cast<std::size_t>(lineEnd - line))))
+                return;
         }
-    }
-    const char16_t tabSplit = fieldseparator::TabOrBlanks(ahead, [&](std::string_view line, char16_t c) {
+    };
+    m_tabSplit = fieldseparator::DecideTabSplit(forEachLine, [&](std::string_view line, char16_t c) {
         return ReadFields(line.data(), line.data() + line.size(), static_cast<char>(c), point, why);
     });
-    // The split of a delimiter: a TAB and a blank both that one where a TAB stands ahead.
+    const char16_t tabSplit = m_tabSplit.split;
+    // The split of a delimiter: a TAB and a blank both that one where a data line holds a TAB.
     const auto split = [&](int k) {
         return static_cast<char>(fieldseparator::Kept(static_cast<unsigned char>(kDelimiters[k]), tabSplit));
     };
@@ -387,5 +388,10 @@ int CXyzReader::ReadFile(const QString& path, std::vector<CShapeVertex>& points,
     }
     if (progress && lastPercent != 100 && !progress(100))
         return -2;
+    // The split the file was read at is told where the surveyor may have meant another.
+    const char16_t used = static_cast<unsigned char>(delimiter);
+    if (m_tabSplit.split == fieldseparator::kTabRuns ? used == fieldseparator::kTabRuns
+                                                     : m_tabSplit.columnsLeftEmpty && used == u'\t')
+        refusals.note = fieldseparator::NoteOf(m_tabSplit);
     return 0;
 }

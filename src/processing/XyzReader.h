@@ -46,18 +46,21 @@ public:
     // refused, with the reason in refusal ("with a depth that is no number"): an x, y or depth
     // field missing, empty or not read whole as a number of the locale (geographic: the whole
     // field through the one reader of angle texts, ReadAngleText, in the coordinate format), or
-    // a tide field that is there but no number. Runs of blanks count as one delimiter; any other
-    // delimiter (a TAB included) ends a field each time.
+    // a tide field that is there but no number. Runs of blanks (and of TABs, with
+    // fieldseparator::kTabRuns) count as one delimiter; any other delimiter (a TAB included) ends
+    // a field each time.
     bool ParseLine(const char* begin, const char* end, CShapeVertex& point);
 
     // Reads every line of a file through the one reader of text files (CFileAscii: a byte-order
     // mark, UTF-16 and Windows-1252 are decoded); the last line needs no line feed. The delimiter
     // is decided on the file first: of those its lines hold, the one that gives the most points
     // over its first 100 lines with a point, the earlier in the order tab, ";", ",", "|", blank
-    // of equals; where a TAB stands in the first lines, a TAB and a blank both split every line
-    // as those lines decide (fieldseparator::TabOrBlanks). Lines without a digit above the first
-    // point (column names) pass silently; every other line that gives no point is refused, and in a file where no delimiter gives a point
-    // every line is refused with its reason as split at the first delimiter it holds. A line
+    // of equals; where a data line holds a TAB, a TAB and a blank both split every line as the
+    // data lines of the whole file decide (fieldseparator::DecideTabSplit: at TAB, or at runs of
+    // TABs where they prove the columns aligned, which refusals.note then tells). Lines without
+    // a digit above the first point (column names) pass silently; every other line that gives no
+    // point is refused, and in a file where no delimiter gives a point every line is refused with
+    // its reason as split at the first delimiter it holds. A line
     // longer than kMaxLine ends the reading and is counted as refused. progress receives 0..100
     // by text read and returns false to stop. 0 on success, -1 when the file cannot be read (the
     // reason in refusals.fileFault), -2 when stopped. The lines refused are counted by reason in
@@ -79,5 +82,8 @@ private:
     bool ReadCoordinate(const char* begin, const char* end, bool isX, double& value, QString& why) const;
     QString FieldName(bool isX) const;
     static QString DecodeField(std::string_view field);
+
+    // How "Auto" split the TABs of the file read last.
+    fieldseparator::STabSplit m_tabSplit;
 
 };

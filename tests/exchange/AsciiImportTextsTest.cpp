@@ -12,6 +12,7 @@
 
 #include "exchange/AsciiImport.h"
 #include "foundation/Configuration.h"
+#include "foundation/FieldSeparator.h"
 #include "foundation/HelperText.h"
 #include "foundation/UnitConverter.h"
 #include "geodesy/Cfg.h"
@@ -185,8 +186,9 @@ TEST(AsciiImportTexts, AnglesWithMarksAndBlanksInEveryFormat)
 // it: latitude first, the format of its angles, the separator chosen and the one "Auto" finds,
 // for waypoints (no depths) and for soundings (depths), in the file's UTF-8 and as a
 // Windows-1252 file writes it. Every point at its place in X_ref.csv within the rounding of the
-// text, its height as written (a line with an empty height field gives 0, as a line without a
-// third field does), none refused; and the waypoints made from it at the same places.
+// text, its height as written; a line with an empty height field, or without a third field, gives
+// a waypoint its place and is refused as a sounding without a depth, never one of 0 m; and the
+// waypoints made from it at the same places.
 TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
 {
     const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
@@ -195,7 +197,11 @@ TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
     ASSERT_EQ(texts.size(), 36u) << "4 tracks in 7 shapes, the 2 shapes with marks also as Windows-1252";
     STextsGeo geo;
     for (const bvtest::STrackText& text : texts) {
-        const std::vector<bvtest::STrackPoint>& reference = text.reference;
+        std::vector<bvtest::STrackPoint> heights;
+        for (const bvtest::STrackPoint& r : text.reference)
+            if (r.hasHeight)
+                heights.push_back(r);
+        const int withoutHeight = static_cast<int>(text.reference.size() - heights.size());
         const QString path = geo.Write(QLatin1String(text.encoding) + QLatin1Char('-') + text.fileName, text.bytes);
         for (const int separator : {TextsSeparatorChoice(text.shape.separator), int(ASCII_SEPARATOR_AUTO)}) {
             for (const bool depths : {false, true}) {
@@ -204,10 +210,14 @@ TEST(AsciiImportTexts, EveryTrackTextOfEveryShapeAtItsReferencePlace)
                                  .arg(separator)
                                  .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
                                  .toStdString());
+                const std::vector<bvtest::STrackPoint>& reference = depths ? heights : text.reference;
                 CAsciiDataImport run = geo.Import(text.shape.format, separator, depths);
                 EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
                 EXPECT_EQ(run.separatorUsed, text.shape.separator);
-                EXPECT_EQ(run.refusals.Total(), 0) << qPrintable(run.refusals.Summary());
+                EXPECT_EQ(run.refusals.Summary().toStdString(),
+                          depths && withoutHeight > 0
+                              ? QStringLiteral("%1 lines refused: %1 without a depth field").arg(withoutHeight).toStdString()
+                              : std::string());
                 if (!depths)
                     std::printf("[ texts    ] %-36s %-12s separator %-6s %3zu of %3zu points\n",
                                 qPrintable(text.fileName), text.encoding,
@@ -296,7 +306,7 @@ TEST(AsciiImportTexts, UnicsvEmptyCellsKeepTheirColumns)
                 EXPECT_EQ(run.separatorUsed, ',');
                 QString reasons = QStringLiteral("1 with a coordinate that is no number in the chosen format");
                 if (depths && empty > 0)
-                    reasons += QStringLiteral(", %1 with a depth that is no number").arg(empty);
+                    reasons += QStringLiteral(", %1 without a depth field").arg(empty);
                 EXPECT_EQ(run.refusals.Summary().toStdString(),
                           QStringLiteral("%1 lines refused: %2").arg(depths ? empty + 1 : 1).arg(reasons).toStdString());
                 std::size_t k = 0;
@@ -371,41 +381,116 @@ TEST(AsciiImportTexts, AutoDecidesOnTheFirstLineThatGivesAPoint)
 }
 
 // Texts whose columns TABs separate or align (support/PointTexts.h), soundings with the ID
-// columns skipped, longitude first: with "Auto" a text whose TABs align columns is split at its
-// blanks, every line's point; a TSV is split at TAB, its empty cell keeps its column, a line whose
-// depth or latitude cell is empty is refused as one without it, never read from the cell beside it,
-// whichever line it is (names lines skipped as set). A TSV reads alike with TAB chosen.
+// columns skipped, longitude first, the names lines passed over as set: with "Auto" a TSV, whatever
+// lines stand around its rows, gives exactly the points and refusals TAB chosen gives (its empty
+// cell keeps its column; a row whose depth or latitude is empty or missing is refused, never read
+// from the cell beside it), decided on the whole file however long; text whose TABs align its
+// columns is split at runs of TABs, every row's point, the split told; where every row read at
+// TAB leaves a chosen column empty nothing is read, and the message names blanks.
 TEST(AsciiImportTexts, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
     STextsGeo geo;
+    const auto expectPoints = [](const std::vector<CShapeVertex>& got, const std::vector<bvtest::STabRow>& want) {
+        EXPECT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; got.size() == want.size() && i < want.size(); ++i) {
+            EXPECT_EQ(got[i].x, want[i].x) << i;
+            EXPECT_EQ(got[i].y, want[i].y) << i;
+            EXPECT_EQ(got[i].z, want[i].z) << i;
+        }
+    };
     for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        SCOPED_TRACE(text.what);
         const QString path = geo.Write(QStringLiteral("tabs.txt"), text.bytes);
-        for (const int separator : {int(ASCII_SEPARATOR_AUTO), int(ASCII_SEPARATOR_TAB)}) {
-            if (separator == ASCII_SEPARATOR_TAB && !text.tabAlike)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1, separator choice %2").arg(QLatin1String(text.what)).arg(separator).toStdString());
+        const auto read = [&](int separator) {
             CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, true);
             run.order = ASCII_ORDER_LON_LAT;
             run.skipFields = text.idColumns;
             run.headerLines = text.names;
-            EXPECT_EQ(run.ReadPoints(path), ASCII_READ_OK);
-            QString missing;
-            int count = 0;
-            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
-            QString refused;
-            if (missing == QLatin1String("depth"))
-                refused = QStringLiteral("%1 lines refused: %1 with a depth that is no number").arg(count);
-            else if (!missing.isEmpty())
-                refused = QStringLiteral("%1 lines refused: %1 with a coordinate that is no number in the chosen format").arg(count);
-            std::printf("[ tabs     ] ASCII data %-44s %c %zu of %zu points\n", text.what,
-                        separator == ASCII_SEPARATOR_AUTO ? '?' : 'T', run.points.size(), want.size());
-            EXPECT_EQ(run.separatorUsed, separator == ASCII_SEPARATOR_AUTO ? bvtest::TabSplit(text) : '\t');
-            EXPECT_EQ(run.refusals.Summary().toStdString(), refused.toStdString());
-            EXPECT_EQ(run.points.size(), want.size());
-            for (std::size_t i = 0; run.points.size() == want.size() && i < want.size(); ++i) {
-                EXPECT_EQ(run.points[i].x, want[i].x) << i;
-                EXPECT_EQ(run.points[i].y, want[i].y) << i;
-                EXPECT_EQ(run.points[i].z, want[i].z) << i;
+            run.ReadPoints(path);
+            return run;
+        };
+        const CAsciiDataImport automatic = read(ASCII_SEPARATOR_AUTO);
+        const CAsciiDataImport tab = read(ASCII_SEPARATOR_TAB);
+        QString missing;
+        int count = 0;
+        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
+        std::printf("[ tabs     ] ASCII data %-70s %zu of %zu points\n", text.what.c_str(), automatic.points.size(),
+                    want.size());
+        const QString without = missing == QLatin1String("depth") ? QStringLiteral("without a depth field")
+                                                                  : QStringLiteral("with a coordinate that is no number in the chosen format");
+        if (text.tabAlike) {
+            expectPoints(tab.points, want);
+            expectPoints(automatic.points, want);
+            EXPECT_EQ(automatic.refusals.Summary().toStdString(), tab.refusals.Summary().toStdString());
+            if (text.extras == 0) {
+                EXPECT_EQ(bvtest::RefusedFor(tab.refusals, without), missing.isEmpty() ? 0 : count);
+            }
+            EXPECT_EQ(tab.refusals.Total(), count + text.extras);
+            if (!want.empty()) {
+                EXPECT_EQ(automatic.separatorUsed, '\t');
+            }
+        } else if (!text.leftEmpty) {
+            expectPoints(automatic.points, want);
+            EXPECT_EQ(automatic.separatorUsed, '\v');
+            EXPECT_EQ(automatic.refusals.Told().toStdString(), fieldseparator::AlignedNote().toStdString());
+        } else {
+            expectPoints(automatic.points, {});
+            EXPECT_EQ(automatic.refusals.Summary().toStdString(), tab.refusals.Summary().toStdString());
+            EXPECT_EQ(automatic.refusals.Total(), static_cast<int>(text.rows.size()));
+        }
+        if (text.leftEmpty) {
+            EXPECT_EQ(automatic.refusals.NothingRead().toStdString(),
+                      (tab.refusals.Summary() + QStringLiteral("; ") + fieldseparator::ColumnsLeftEmptyNote()).toStdString());
+        }
+        EXPECT_EQ(automatic.refusals.note.toStdString(),
+                  (text.leftEmpty  ? fieldseparator::ColumnsLeftEmptyNote()
+                   : text.tabAlike ? QString()
+                                   : fieldseparator::AlignedNote())
+                      .toStdString());
+        EXPECT_EQ(tab.refusals.note.toStdString(), std::string());
+    }
+}
+
+// Soundings (depths kept) from a CSV, a TSV and blank-separated rows whose depth is empty or
+// missing: each such row is refused and counted, with the separator chosen and with "Auto", never
+// a sounding of 0 m; waypoints (no depth kept) take every row's place.
+TEST(AsciiImportTexts, RowsWithoutADepthAreRefusedAndCounted)
+{
+    STextsGeo geo;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int separator;
+    } cases[] = {
+        {"CSV", "4.3471,50.8402,\n4.3472,50.8403\n4.3473,50.8404,6.5\n4.3474,50.8405,,2.1\n", ASCII_SEPARATOR_COMMA},
+        {"TSV", "4.3471\t50.8402\t\t3.1\n4.3472\t50.8403\n4.3473\t50.8404\t6.5\t3.3\n4.3474\t50.8405\t\t2.1\n",
+         ASCII_SEPARATOR_TAB},
+        {"blanks", "4.3471 50.8402 \n4.3472  50.8403\n4.3473 50.8404 6.5\n4.3474 50.8405\n", ASCII_SEPARATOR_SPACE},
+    };
+    for (const auto& c : cases) {
+        const QString path = geo.Write(QStringLiteral("nodepth.txt"), c.bytes);
+        for (const int separator : {c.separator, int(ASCII_SEPARATOR_AUTO)}) {
+            for (const bool depths : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, separator choice %2, %3")
+                                 .arg(QLatin1String(c.what))
+                                 .arg(separator)
+                                 .arg(depths ? QStringLiteral("soundings") : QStringLiteral("waypoints"))
+                                 .toStdString());
+                CAsciiDataImport run = geo.Import(ASCII_FORMAT_DECIMAL, separator, depths);
+                run.order = ASCII_ORDER_LON_LAT;
+                ASSERT_EQ(run.ReadPoints(path), ASCII_READ_OK);
+                const std::vector<std::array<double, 3>> want =
+                    depths ? std::vector<std::array<double, 3>>{{4.3473, 50.8404, 6.5}}
+                           : std::vector<std::array<double, 3>>{
+                                 {4.3471, 50.8402, 0}, {4.3472, 50.8403, 0}, {4.3473, 50.8404, 6.5}, {4.3474, 50.8405, 0}};
+                EXPECT_EQ(run.refusals.Summary().toStdString(),
+                          depths ? "3 lines refused: 3 without a depth field" : "");
+                ASSERT_EQ(run.points.size(), want.size());
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    EXPECT_EQ(run.points[i].x, want[i][0]) << i;
+                    EXPECT_EQ(run.points[i].y, want[i][1]) << i;
+                    EXPECT_EQ(run.points[i].z, want[i][2]) << i;
+                }
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "acquisition/RawDataFile.h"
 #include "acquisition/RawDataPosition.h"
 #include "formats/FileAsciiImport.h"
+#include "foundation/FieldSeparator.h"
 #include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
@@ -356,9 +357,11 @@ TEST(FileAsciiImport, UnicsvEmptyCellsKeepTheirColumns)
 }
 
 // The same tracks as a spreadsheet writes them as TSV, cut to the columns latitude, longitude,
-// altitude, speed and course (the altitude the depth), with the names line skipped and without it:
-// Auto reads them as TAB chosen does, every fix with its altitude and every fix without one
-// (the first ones of three tracks) refused as one without a depth, never read from the speed.
+// altitude, speed and course (the altitude the depth), with the names line skipped and without
+// it, in every shape lines take around a TSV's rows (support/PointTexts.h: a preamble, a units
+// row, comments, a footer, rows leaving off their empty last cells, the altitude the last column
+// left off where empty), LF and CRLF: Auto reads them exactly as TAB chosen does, every fix with
+// its altitude and every fix without one refused as one without a depth, never read from the speed.
 TEST(FileAsciiImport, UnicsvMadeTsvReadsWithAutoAsWithTab)
 {
     const QString folder = bvtest::SharedTestData(QStringLiteral("texts"));
@@ -372,44 +375,52 @@ TEST(FileAsciiImport, UnicsvMadeTsvReadsWithAutoAsWithTab)
             if (r.hasHeight)
                 want.push_back(r);
         const int empty = static_cast<int>(text.rows.size() - want.size());
-        QList<QByteArray> lines = text.bytes.split('\n');
-        for (QByteArray& line : lines) {
-            const QList<QByteArray> cells = line.split(',');
-            if (cells.size() >= 7)
-                line = cells[1] + '\t' + cells[2] + '\t' + cells[4] + '\t' + cells[5] + '\t' + cells[6];
+        QList<QList<QByteArray>> rows;
+        const QList<QByteArray> lines = text.bytes.trimmed().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> cells = lines[i].trimmed().split(',');
+            ASSERT_GE(cells.size(), 7);
+            rows.push_back({cells[1], cells[2], cells[4], cells[5], cells[6]});
         }
-        for (const int names : {1, 0}) {
-            const QString path = temp + QStringLiteral("/%1-%2.txt").arg(text.name).arg(names);
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_GT(file.write(lines.mid(names == 1 ? 0 : 1).join('\n')), 0);
-            file.close();
-            for (const char separator : {'?', '\t'}) {
-                SCOPED_TRACE(QStringLiteral("%1, %2 names line, separator %3")
-                                 .arg(text.name)
-                                 .arg(names)
-                                 .arg(separator == '?' ? QStringLiteral("Auto") : QStringLiteral("TAB"))
-                                 .toStdString());
-                CFileAsciiImport reader;
-                reader.settings.separator = static_cast<std::uint8_t>(separator);
-                reader.settings.linesToSkip = static_cast<std::uint8_t>(names);
-                reader.settings.xColumn = 2;
-                reader.settings.yColumn = 1;
-                reader.settings.zColumn = 3;
-                EXPECT_TRUE(reader.Load(path));
-                std::printf("[ unicsv   ] raw data TSV %-24s %d %c %3zu of %3zu points, %d without an altitude\n",
-                            qPrintable(text.name), names, separator == '?' ? '?' : 'T', reader.Points().size(),
-                            text.rows.size(), empty);
-                EXPECT_EQ(reader.Separator(), QLatin1Char('\t'));
-                EXPECT_EQ(reader.Refusals().Summary().toStdString(),
-                          empty == 0 ? std::string()
-                                     : QStringLiteral("%1 lines refused: %1 without a depth field").arg(empty).toStdString());
-                EXPECT_EQ(reader.Points().size(), want.size());
-                for (std::size_t i = 0; reader.Points().size() == want.size() && i < want.size(); ++i) {
-                    const CFileAsciiImport::Point& p = reader.Points()[i];
-                    EXPECT_EQ(p.x, want[i].longitude) << i;
-                    EXPECT_EQ(p.y, want[i].latitude) << i;
-                    EXPECT_EQ(p.z, want[i].height) << i;
+        for (const bvtest::ETsvShape shape : bvtest::TsvShapes()) {
+            for (const bool namesLine : {true, false}) {
+                for (const bool crlf : {false, true}) {
+                    const bvtest::SShapedTsv tsv = bvtest::ShapeTsv(
+                        shape, namesLine ? "Latitude\tLongitude\tAltitude\tSpeed\tCourse" : QByteArray(), rows, 2, crlf);
+                    const QString path = temp + QStringLiteral("/%1.txt").arg(text.name);
+                    QFile file(path);
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    ASSERT_EQ(file.write(tsv.bytes), tsv.bytes.size());
+                    file.close();
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3 names line, %4")
+                                     .arg(text.name, QLatin1String(bvtest::TsvShapeName(shape)))
+                                     .arg(namesLine ? 1 : 0)
+                                     .arg(crlf ? QStringLiteral("CRLF") : QStringLiteral("LF"))
+                                     .toStdString());
+                    CFileAsciiImport automatic, tab;
+                    for (CFileAsciiImport* reader : {&automatic, &tab}) {
+                        reader->settings.separator = static_cast<std::uint8_t>(reader == &automatic ? '?' : '\t');
+                        reader->settings.linesToSkip = static_cast<std::uint8_t>(tsv.names);
+                        reader->settings.xColumn = 2;
+                        reader->settings.yColumn = 1;
+                        reader->settings.zColumn = 3;
+                        EXPECT_TRUE(reader->Load(path));
+                        EXPECT_EQ(reader->Separator(), QLatin1Char('\t'));
+                        EXPECT_EQ(reader->Points().size(), want.size());
+                        for (std::size_t i = 0; reader->Points().size() == want.size() && i < want.size(); ++i) {
+                            const CFileAsciiImport::Point& p = reader->Points()[i];
+                            EXPECT_EQ(p.x, want[i].longitude) << i;
+                            EXPECT_EQ(p.y, want[i].latitude) << i;
+                            EXPECT_EQ(p.z, want[i].height) << i;
+                        }
+                    }
+                    std::printf("[ unicsv   ] raw data TSV %-24s %-22s %d %s %3zu of %3zu points, %d without an altitude\n",
+                                qPrintable(text.name), bvtest::TsvShapeName(shape), namesLine ? 1 : 0, crlf ? "CRLF" : "LF",
+                                automatic.Points().size(), text.rows.size(), empty);
+                    EXPECT_EQ(automatic.Refusals().Summary().toStdString(), tab.Refusals().Summary().toStdString());
+                    // Every fix without an altitude is refused, and every line that is no row.
+                    EXPECT_EQ(tab.Refusals().Total(), empty + tsv.extras);
+                    EXPECT_EQ(automatic.Refusals().note.toStdString(), std::string());
                 }
             }
         }
@@ -509,42 +520,79 @@ TEST(FileAsciiImport, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
     }
 }
 
-// Texts whose columns TABs separate or align (support/PointTexts.h) with "Auto": a text whose TABs
-// align columns is split at its blanks, every line's point; a TSV is split at TAB, its empty cell
-// keeps its column, a line whose depth or latitude cell is empty is refused as one without it,
-// never read from the cell beside it, whichever line it is. A TSV reads alike with TAB chosen.
+// Texts whose columns TABs separate or align (support/PointTexts.h) with "Auto": a TSV, whatever
+// lines stand around its rows (a preamble, units, comments, a footer, rows that leave off empty
+// cells, LF or CRLF), gives exactly the points and refusals TAB chosen gives: its empty cell keeps
+// its column, a row whose depth or latitude cell is empty or missing is refused as one without it,
+// never read from the cell beside it. Text whose TABs align its columns is split at runs of TABs,
+// every row's point, and the closing message says so; where every row read at TAB leaves a chosen
+// column empty nothing is read, and the message names blanks.
 TEST(FileAsciiImport, AutoReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
-    for (const bvtest::STabText& text : bvtest::TabTexts()) {
-        for (const char separator : {'?', '\t'}) {
-            if (separator == '\t' && !text.tabAlike)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1, separator %2")
-                             .arg(QLatin1String(text.what), separator == '?' ? QStringLiteral("Auto") : QStringLiteral("TAB"))
-                             .toStdString());
-            CFileAsciiImport reader;
-            reader.settings.separator = static_cast<std::uint8_t>(separator);
-            reader.settings.xColumn = static_cast<std::uint8_t>(text.idColumns + 1);
-            reader.settings.yColumn = static_cast<std::uint8_t>(text.idColumns + 2);
-            reader.settings.zColumn = static_cast<std::uint8_t>(text.idColumns + 3);
-            reader.settings.linesToSkip = static_cast<std::uint8_t>(text.names);
-            ASSERT_TRUE(reader.ApplySettings());
-            reader.ReadPoints(QString::fromLatin1(text.bytes));
-            QString missing;
-            int count = 0;
-            const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
-            const QString refused =
-                missing.isEmpty() ? QString() : QStringLiteral("%1 lines refused: %1 without a %2 field").arg(count).arg(missing);
-            std::printf("[ tabs     ] raw data %-44s %c %zu of %zu points\n", text.what, separator == '?' ? '?' : 'T',
-                        reader.Points().size(), want.size());
-            EXPECT_EQ(reader.Separator(), QLatin1Char(separator == '?' ? bvtest::TabSplit(text) : '\t'));
-            EXPECT_EQ(reader.Refusals().Summary().toStdString(), refused.toStdString());
-            EXPECT_EQ(reader.Points().size(), want.size());
-            for (std::size_t i = 0; reader.Points().size() == want.size() && i < want.size(); ++i) {
-                EXPECT_EQ(reader.Points()[i].x, want[i].x) << i;
-                EXPECT_EQ(reader.Points()[i].y, want[i].y) << i;
-                EXPECT_EQ(reader.Points()[i].z, want[i].z) << i;
-            }
+    const auto read = [](const bvtest::STabText& text, char separator, CFileAsciiImport& reader) {
+        reader.settings.separator = static_cast<std::uint8_t>(separator);
+        reader.settings.xColumn = static_cast<std::uint8_t>(text.idColumns + 1);
+        reader.settings.yColumn = static_cast<std::uint8_t>(text.idColumns + 2);
+        reader.settings.zColumn = static_cast<std::uint8_t>(text.idColumns + 3);
+        reader.settings.linesToSkip = static_cast<std::uint8_t>(text.names);
+        return reader.ApplySettings() && reader.ReadPoints(QString::fromLatin1(text.bytes));
+    };
+    const auto expectPoints = [](const std::vector<CFileAsciiImport::Point>& got, const std::vector<bvtest::STabRow>& want) {
+        EXPECT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; got.size() == want.size() && i < want.size(); ++i) {
+            EXPECT_EQ(got[i].x, want[i].x) << i;
+            EXPECT_EQ(got[i].y, want[i].y) << i;
+            EXPECT_EQ(got[i].z, want[i].z) << i;
         }
+    };
+    for (const bvtest::STabText& text : bvtest::TabTexts()) {
+        SCOPED_TRACE(text.what);
+        CFileAsciiImport automatic, tab;
+        const bool readAuto = read(text, '?', automatic);
+        const bool readTab = read(text, '\t', tab);
+        QString missing;
+        int count = 0;
+        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
+        std::printf("[ tabs     ] raw data %-70s %zu of %zu points\n", text.what.c_str(), automatic.Points().size(),
+                    want.size());
+        if (text.tabAlike) {
+            // A TSV: exactly what TAB gives, which is every row with its cells.
+            expectPoints(tab.Points(), want);
+            expectPoints(automatic.Points(), want);
+            EXPECT_EQ(readAuto, readTab);
+            EXPECT_EQ(automatic.Refusals().Summary().toStdString(), tab.Refusals().Summary().toStdString());
+            if (text.extras == 0) {
+                EXPECT_EQ(bvtest::RefusedFor(tab.Refusals(), QStringLiteral("without a %1 field").arg(missing)),
+                          missing.isEmpty() ? 0 : count);
+            }
+            EXPECT_EQ(tab.Refusals().Total(), count + text.extras);
+            if (!want.empty()) {
+                EXPECT_EQ(automatic.Separator(), QLatin1Char('\t'));
+            }
+        } else if (!text.leftEmpty) {
+            // TAB-aligned: every row's point, the split told.
+            expectPoints(automatic.Points(), want);
+            EXPECT_EQ(automatic.Separator(), QChar(fieldseparator::kTabRuns));
+            EXPECT_EQ(automatic.Refusals().ImportedInPart(static_cast<int>(want.size())).toStdString(),
+                      fieldseparator::AlignedNote().toStdString());
+        } else {
+            expectPoints(automatic.Points(), {});
+            EXPECT_EQ(automatic.Refusals().Summary().toStdString(), tab.Refusals().Summary().toStdString());
+            EXPECT_EQ(automatic.Refusals().Total(), static_cast<int>(text.rows.size()));
+        }
+        // Where every row read at TAB leaves a chosen column empty, the closing message names blanks.
+        if (text.leftEmpty) {
+            EXPECT_FALSE(readAuto);
+            EXPECT_EQ(automatic.Error().toStdString(),
+                      QStringLiteral("No line gave a point (%1; %2); please check the import settings.")
+                          .arg(tab.Refusals().Summary(), fieldseparator::ColumnsLeftEmptyNote())
+                          .toStdString());
+        }
+        EXPECT_EQ(automatic.Refusals().note.toStdString(),
+                  (text.leftEmpty  ? fieldseparator::ColumnsLeftEmptyNote()
+                   : text.tabAlike ? QString()
+                                   : fieldseparator::AlignedNote())
+                      .toStdString());
+        EXPECT_EQ(tab.Refusals().note.toStdString(), std::string());
     }
 }

@@ -644,10 +644,12 @@ TEST(XyzReader, NumpyExponentsAndOgrCsvWithItsHeaderReadWhole)
 } // namespace
 
 // Texts whose columns TABs separate or align (support/PointTexts.h), geographic with the
-// longitude, latitude and depth after the ID columns: a text whose TABs align columns is split at
-// its blanks, every line's point; a TSV is split at TAB, its empty cell keeps its column, a line
-// whose depth or latitude cell is empty is refused as one without it, never read from the cell
-// beside it, whichever line it is (a names line passes silently).
+// longitude, latitude and depth after the ID columns: a TSV, whatever lines stand around its rows,
+// is split at TAB, its empty cell keeping its column: every row with its cells, a row whose depth
+// or latitude cell is empty or missing refused as one without it, never read from the cell beside
+// it; lines that are no rows refused, or passed over without a digit above the first point. Text
+// whose TABs align its columns is split at runs of TABs, every row's point, the split told; where
+// every row read at TAB leaves a chosen column empty nothing is read, and the message names blanks.
 TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
 {
     const QString folder = bvtest::NewTempFolder(QStringLiteral("xyztabs"));
@@ -667,17 +669,30 @@ TEST(XyzReader, TabAlignedColumnsReadWholeAndATsvsEmptyCellsKeepTheirColumn)
         ASSERT_EQ(reader.ReadFile(path, points), 0);
         QString missing;
         int count = 0;
-        const std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
-        const QString refused =
-            missing.isEmpty() ? QString() : QStringLiteral("%1 lines refused: %1 without a %2 field").arg(count).arg(missing);
-        std::printf("[ tabs     ] matrix %-44s %zu of %zu points\n", text.what, points.size(), want.size());
-        EXPECT_EQ(reader.delimiter, bvtest::TabSplit(text));
-        EXPECT_EQ(reader.refusals.Summary().toStdString(), refused.toStdString());
+        std::vector<bvtest::STabRow> want = bvtest::TabPoints(text, missing, &count);
+        if (text.leftEmpty) {
+            want.clear();
+            count = static_cast<int>(text.rows.size());
+        }
+        std::printf("[ tabs     ] matrix %-70s %zu of %zu points\n", text.what.c_str(), points.size(), want.size());
+        EXPECT_EQ(reader.delimiter, want.empty() ? '\t' : bvtest::TabSplit(text));
+        if (!text.leftEmpty && text.extras == 0) {
+            EXPECT_EQ(bvtest::RefusedFor(reader.refusals, QStringLiteral("without a %1 field").arg(missing)),
+                      missing.isEmpty() ? 0 : count);
+        }
+        // In a file that gives no point every line is told, names lines included.
+        EXPECT_EQ(reader.refusals.Total(), want.empty() ? count + text.extras + text.names
+                                                        : count + text.extras - text.quietExtras);
         EXPECT_EQ(points.size(), want.size());
         for (std::size_t i = 0; points.size() == want.size() && i < want.size(); ++i) {
             EXPECT_EQ(points[i].x, want[i].x) << i;
             EXPECT_EQ(points[i].y, want[i].y) << i;
             EXPECT_EQ(points[i].z, want[i].z) << i;
         }
+        EXPECT_EQ(reader.refusals.note.toStdString(),
+                  (text.leftEmpty  ? fieldseparator::ColumnsLeftEmptyNote()
+                   : text.tabAlike ? QString()
+                                   : fieldseparator::AlignedNote())
+                      .toStdString());
     }
 }

@@ -8,11 +8,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "foundation/ReadRefusals.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
 
@@ -153,14 +156,179 @@ struct STabRow {
 };
 
 struct STabText {
-    const char* what;
+    std::string what;
     QByteArray bytes;
     int idColumns;      // columns before the longitude
     bool tabAlike;      // split at TAB by "Auto", and read alike with TAB chosen (else its TABs align
-                        // columns: split at blanks)
+                        // columns: split at runs of TABs, every row's point, the split told)
     std::vector<STabRow> rows;
     int names = 0;      // names lines above the rows, which the readers are set to skip
+    // Read at TAB, every row leaves a chosen column empty (the same runs of TABs on every line):
+    // nothing is read and the closing message names blanks.
+    bool leftEmpty = false;
+    // Lines that are no rows and are not skipped (a preamble, units, comments, a footer, a names
+    // line below a preamble): each refused as TAB refuses it; the matrix reader passes over those
+    // without a digit above the first row (quietExtras of them).
+    int extras = 0;
+    int quietExtras = 0;
+    // The fields the calculator's field page lists for the names line, where the text has one.
+    std::vector<std::string> fieldNames = {};
 };
+
+// The shapes of TSVs around their rows as spreadsheets, receivers and editors write them.
+enum class ETsvShape {
+    Plain,               // a row a line, every cell written
+    Preamble,            // key/value lines above the names line
+    Units,               // a units row below the names line, one cell short
+    Comments,            // comment lines holding a TAB, above the rows and among them
+    Footer,              // a key/value line below the rows
+    LastCellsLeftOff,    // rows leave off their empty last cells
+    DepthLastLeftOff,    // the depth is the last column, left off where empty
+};
+
+inline const char* TsvShapeName(ETsvShape shape)
+{
+    switch (shape) {
+    case ETsvShape::Plain: return "plain";
+    case ETsvShape::Preamble: return "preamble";
+    case ETsvShape::Units: return "units row";
+    case ETsvShape::Comments: return "comments";
+    case ETsvShape::Footer: return "footer";
+    case ETsvShape::LastCellsLeftOff: return "last cells left off";
+    case ETsvShape::DepthLastLeftOff: return "depth last, left off";
+    }
+    return "";
+}
+
+inline const std::vector<ETsvShape>& TsvShapes()
+{
+    static const std::vector<ETsvShape> shapes = {ETsvShape::Plain,  ETsvShape::Preamble,         ETsvShape::Units,
+                                                  ETsvShape::Comments, ETsvShape::Footer, ETsvShape::LastCellsLeftOff,
+                                                  ETsvShape::DepthLastLeftOff};
+    return shapes;
+}
+
+// A TSV of rows of cells (each row's depth the cell at depthColumn, from 0) under an optional
+// names line, in a shape, with LF or CRLF line ends. names tells whether the names line is the
+// first line (the readers skip it); extras and quietExtras count the other lines that are no rows.
+struct SShapedTsv {
+    QByteArray bytes;
+    int names = 0;
+    int extras = 0;
+    int quietExtras = 0;
+};
+
+inline SShapedTsv ShapeTsv(ETsvShape shape, const QByteArray& namesLine, const QList<QList<QByteArray>>& rows,
+                           int depthColumn, bool crlf)
+{
+    SShapedTsv tsv;
+    const QByteArray eol = crlf ? "\r\n" : "\n";
+    const auto cut = [&](QList<QByteArray> cells) {
+        if (shape == ETsvShape::DepthLastLeftOff)
+            cells = cells.mid(0, depthColumn + 1);
+        if (shape == ETsvShape::LastCellsLeftOff || shape == ETsvShape::DepthLastLeftOff)
+            while (!cells.isEmpty() && cells.back().isEmpty())
+                cells.removeLast();
+        return cells.join('\t');
+    };
+    const auto extra = [&](const QByteArray& line) {
+        tsv.bytes += line + eol;
+        ++tsv.extras;
+        bool digit = false;
+        for (const char c : line)
+            digit = digit || (c >= '0' && c <= '9');
+        tsv.quietExtras += digit || tsv.bytes.count(eol) > tsv.extras + tsv.names ? 0 : 1;
+    };
+    if (shape == ETsvShape::Preamble) {
+        extra("Survey\tHarbour 2024");
+        extra("Vessel\tLaunch");
+    }
+    if (!namesLine.isEmpty()) {
+        if (tsv.extras > 0) {
+            extra(cut(namesLine.split('\t')));
+        } else {
+            tsv.bytes += cut(namesLine.split('\t')) + eol;
+            tsv.names = 1;
+        }
+    }
+    if (shape == ETsvShape::Units) {
+        QList<QByteArray> units(depthColumn + 1, "deg");
+        units.back() = "m";
+        extra(units.mid(0, std::max<int>(2, static_cast<int>(rows.value(0).size()) - 1)).join('\t'));
+    }
+    if (shape == ETsvShape::Comments)
+        extra("# datum\tWGS84");
+    for (int i = 0; i < rows.size(); ++i) {
+        if (shape == ETsvShape::Comments && i == rows.size() / 2)
+            extra("# fix lost\t12:03:04");
+        tsv.bytes += cut(rows[i]) + eol;
+    }
+    if (shape == ETsvShape::Footer)
+        extra("Points\t" + QByteArray::number(rows.size()));
+    return tsv;
+}
+
+// Where a TSV's rows lack their depth: the first two, two in the middle, the last two, or every row.
+enum class EEmptyDepths { Start, Middle, End, Throughout };
+
+// A TSV of twelve rows "Longitude, Latitude, Depth, Speed, Course" in a shape, the depth empty on
+// the rows emptyAt says; some rows' course is empty, and some rows' speed and course.
+inline STabText ShapedTsvText(ETsvShape shape, EEmptyDepths emptyAt, bool namesLine, bool crlf)
+{
+    const int n = 12;
+    QList<QList<QByteArray>> cells;
+    std::vector<STabRow> rows;
+    for (int i = 0; i < n; ++i) {
+        const bool noDepth = emptyAt == EEmptyDepths::Throughout || (emptyAt == EEmptyDepths::Start && i < 2) ||
+                             (emptyAt == EEmptyDepths::Middle && (i == 5 || i == 6)) ||
+                             (emptyAt == EEmptyDepths::End && i >= n - 2);
+        const QByteArray x = QByteArray::number(4.2 + i / 100.0, 'f', 6);
+        const QByteArray y = QByteArray::number(52.1 + i / 1000.0, 'f', 6);
+        const QByteArray z = QByteArray::number(-1.5 + i * 0.75, 'f', 2);
+        QByteArray speed = QByteArray::number(3.1 + i / 10.0, 'f', 1);
+        QByteArray course = QByteArray::number(231.2 + i, 'f', 1);
+        if (i % 4 == 3)
+            course.clear();
+        if (i % 6 == 4)
+            speed.clear(), course.clear();
+        cells.push_back({x, y, noDepth ? QByteArray() : z, speed, course});
+        rows.push_back({x.toDouble(), y.toDouble(), noDepth ? 0.0 : z.toDouble(), noDepth ? "depth" : nullptr});
+    }
+    const SShapedTsv tsv = ShapeTsv(shape, namesLine ? "Longitude\tLatitude\tDepth\tSpeed\tCourse" : QByteArray(), cells,
+                                    2, crlf);
+    const char* where[] = {"at the start", "in the middle", "at the end", "throughout"};
+    STabText text{std::string("TSV, ") + TsvShapeName(shape) + ", depths empty " + where[static_cast<int>(emptyAt)] +
+                      (namesLine ? ", names" : "") + (crlf ? ", CRLF" : ", LF"),
+                  tsv.bytes, 0, true, rows, tsv.names};
+    text.extras = tsv.extras;
+    text.quietExtras = tsv.quietExtras;
+    // A depth column empty on every row reads at runs of TABs where cells follow it: nothing is
+    // guessed, the blanks choice is told.
+    text.leftEmpty = emptyAt == EEmptyDepths::Throughout && shape != ETsvShape::DepthLastLeftOff;
+    if (tsv.names > 0)
+        text.fieldNames = shape == ETsvShape::DepthLastLeftOff
+                              ? std::vector<std::string>{"Longitude", "Latitude", "Depth"}
+                              : std::vector<std::string>{"Longitude", "Latitude", "Depth", "Speed", "Course"};
+    return text;
+}
+
+// Text whose columns TABs align, under a title and a names line whose first name holds a blank:
+// an ID column padded with two TABs up to the ID P100, with one after it (from line 103 on).
+inline STabText AlignedPastLine100()
+{
+    STabText text{"TAB-aligned under a title, the runs changing after line 100",
+                  "Harbour survey east basin\nPoint ID\tLongitude\tLatitude\tDepth\n", 1, false, {}, 2};
+    for (int i = 1; i <= 110; ++i) {
+        const QByteArray id = i <= 100 ? "P" + QByteArray::number(i) + "\t\t" : "P10000" + QByteArray::number(i) + "\t";
+        const QByteArray x = QByteArray::number(-71.675993 + i / 10000.0, 'f', 6);
+        const QByteArray y = QByteArray::number(44.435217 + i / 10000.0, 'f', 6);
+        const QByteArray z = QByteArray::number(12.0 + i / 10.0, 'f', 1);
+        text.bytes += id + x + "\t" + y + "\t" + z + "\n";
+        text.rows.push_back({x.toDouble(), y.toDouble(), z.toDouble(), nullptr});
+    }
+    text.fieldNames = {"Point ID", "Longitude", "Latitude", "Depth"};
+    return text;
+}
 
 // A TSV under a names line whose first lines ahead all lack the depth (the receiver had no
 // height yet): the names line names the column, so the rows without it are refused and the one
@@ -180,8 +348,9 @@ inline STabText TsvWithoutDepthAhead()
 
 inline std::vector<STabText> TabTexts()
 {
-    return {
+    std::vector<STabText> texts = {
         TsvWithoutDepthAhead(),
+        AlignedPastLine100(),
         {"runs of TABs between the columns",
          "4.2\t\t52.1\t\t-1.5\n4.3\t\t\t52.2\t\t7.25\n-4.5\t\t52.3\t\t\t10\n",
          0, false,
@@ -234,7 +403,35 @@ inline std::vector<STabText> TabTexts()
           {4.123556, 52.123556, 12.40, nullptr},
           {4.123656, 52.123656, 12.60, nullptr},
           {4.123756, 52.123756, 12.70, nullptr}}},
+        // Names holding blanks above IDs padded with one or two TABs; a names line alone.
+        {"TAB-aligned under names holding a blank",
+         "Point ID\tLongitude\tLatitude\tDepth\nP1\t\t-71.675993\t44.435217\t12.0\nP1000000\t-71.675893\t44.435317\t12.5\n"
+         "buoy 3\t\t-71.675793\t44.435417\t13.0\n",
+         1, false,
+         {{-71.675993, 44.435217, 12.0, nullptr}, {-71.675893, 44.435317, 12.5, nullptr}, {-71.675793, 44.435417, 13.0, nullptr}},
+         1, false, 0, 0, {"Point ID", "Longitude", "Latitude", "Depth"}},
+        // The same runs of TABs on every line: read at TAB, a chosen column is empty on each.
+        {"two TABs between the fields on every line", "4.2\t\t52.1\t\t-1.5\n4.3\t\t52.2\t\t7.25\n-4.5\t\t52.3\t\t10\n", 0,
+         false, {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}, 0, true},
+        {"one TAB before the first field on every line", "\t4.2\t52.1\t-1.5\r\n\t4.3\t52.2\t7.25\r\n", 0, false,
+         {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}}, 0, true},
     };
+    for (const ETsvShape shape : TsvShapes())
+        for (const EEmptyDepths emptyAt :
+             {EEmptyDepths::Start, EEmptyDepths::Middle, EEmptyDepths::End, EEmptyDepths::Throughout})
+            for (const bool names : {true, false})
+                for (const bool crlf : {false, true})
+                    texts.push_back(ShapedTsvText(shape, emptyAt, names, crlf));
+    return texts;
+}
+
+// The count of lines refused for a reason.
+inline int RefusedFor(const SReadRefusals& refusals, const QString& reason)
+{
+    for (const SReadRefusals::SReason& r : refusals.reasons)
+        if (r.text == reason)
+            return r.count;
+    return 0;
 }
 
 // The rows of a text that give a point, in missing the field its refused lines lack (empty when
@@ -257,10 +454,10 @@ inline std::vector<STabRow> TabPoints(const STabText& text, QString& missing, in
     return points;
 }
 
-// The split "Auto" takes for a text of TabTexts.
+// The split "Auto" takes for a text of TabTexts: TAB, or runs of TABs (fieldseparator::kTabRuns).
 inline char TabSplit(const STabText& text)
 {
-    return text.tabAlike ? '\t' : ' ';
+    return text.tabAlike || text.leftEmpty ? '\t' : '\v';
 }
 
 } // namespace bvtest

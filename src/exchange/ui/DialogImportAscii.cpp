@@ -347,12 +347,15 @@ bool CDialogImportAscii::Import()
     const std::size_t count = m_import.points.size();
     m_import.points.clear();
     m_import.points.shrink_to_fit();
-    // Lines left out are told where the surveyor looks, not only in the log.
-    if (built && m_import.refusals.Total() > 0)
+    // Lines left out, and a split the surveyor may not have meant, are told where the surveyor
+    // looks, not only in the log.
+    if (built && !m_import.refusals.Told().isEmpty())
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("%1 point(s) read from [%2]; %3.\n\nThe refused lines were left out.")
+                             QStringLiteral("%1 point(s) read from [%2]; %3.%4")
                                  .arg(count)
-                                 .arg(path, m_import.refusals.Summary()));
+                                 .arg(path, m_import.refusals.Told(),
+                                      m_import.refusals.Total() > 0 ? QStringLiteral("\n\nThe refused lines were left out.")
+                                                                    : QString()));
     return built;
 }
 

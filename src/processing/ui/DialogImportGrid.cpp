@@ -443,9 +443,8 @@ void CDialogImportGrid::OnTimer()
         }
         ImportLog(LOG_INFO, QStringLiteral("[Matrix-Import] Loaded [%1] data points from the input file.").arg(m_points.size()));
         // Lines that hold no point are left out and told, in the log now and in a box at the end.
-        m_refused.clear();
-        if (m_xyz.refusals.Total() > 0) {
-            m_refused = m_xyz.refusals.Summary();
+        m_refused = m_xyz.refusals.Told();
+        if (!m_refused.isEmpty()) {
             ImportLog(m_points.empty() ? LOG_ERROR : LOG_WARNING,
                       QStringLiteral("[Matrix-Import] %1 data point(s) read from [%2]; %3.")
                           .arg(m_points.size())
@@ -550,8 +549,10 @@ void CDialogImportGrid::OnTimer()
         Finish(true);
         if (!m_refused.isEmpty())
             QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("The matrix was made from [%1]; %2.\n\nThe refused lines were left out.")
-                                     .arg(m_input->text(), m_refused));
+                                 QStringLiteral("The matrix was made from [%1]; %2.%3")
+                                     .arg(m_input->text(), m_refused,
+                                          m_xyz.refusals.Total() > 0 ? QStringLiteral("\n\nThe refused lines were left out.")
+                                                                     : QString()));
         accept();
         return;
     }

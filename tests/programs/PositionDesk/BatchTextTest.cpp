@@ -5,6 +5,7 @@
 #include "PositionDesk/PositionDeskApp.h"
 #include "PositionDesk/TextConversion.h"
 #include "PositionDesk/WzdSettings.h"
+#include "foundation/FieldSeparator.h"
 #include "support/PointTexts.h"
 #include "support/TestSupport.h"
 #include "support/TrackTexts.h"
@@ -567,53 +568,70 @@ TEST_F(TextRun, TextsOfOtherProgramsConvertedInTheirColumns)
 
 // Texts whose columns TABs separate or align (support/PointTexts.h) through the batch conversion
 // (WGS 84 to WGS 84) with "Autodetect", the columns picked as the field page lists them (by their
-// names, else by the first row's values; the height the column after the latitude): the page lists
-// a text whose TABs align columns as split at its blanks and every line is written with its point;
-// a TSV's empty cell keeps its column (an empty height passes through empty, never the speed
-// beside it), and a line whose latitude cell is empty fails the run at that line and leaves no
-// output. A TSV converts alike with TAB chosen.
+// names, else by the first row's values; the height the column after the latitude). A TSV,
+// whatever lines stand around its rows, converts exactly as with TAB chosen: the same end, the
+// same message and the same file, its empty cells and text cells kept (an empty height passes
+// through empty, never the speed beside it). Text whose TABs align its columns is listed with its
+// names whole, split at runs of TABs, the page telling so, and every line written with its point;
+// where the rows read at TAB leave a chosen column empty, the run's message names blanks.
 TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
 {
     for (const bvtest::STabText& text : bvtest::TabTexts()) {
-        for (const int choice : {0, 5}) {
-            if (choice == 5 && !text.tabAlike)
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1, separator choice %2").arg(QLatin1String(text.what)).arg(choice).toStdString());
-            SWzdSettings s;
-            s.sourceDatum = s.destinationDatum = 4326;
-            s.sourcePath = Write(QStringLiteral("tabs.txt"), text.bytes);
-            s.destinationPath = folder + QStringLiteral("/tabs-out.txt");
-            QFile::remove(s.destinationPath);
-            s.separatorChoice = choice;
-            s.headers = text.names;
-            QStringList names;
-            ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
-            EXPECT_EQ(s.GetSeparator(), QStringLiteral("\t"));
-            const auto listed = [&](const char* name, double value) {
-                for (qsizetype i = 0; i < names.size(); ++i) {
-                    bool number = false;
-                    const double v = names[i].toDouble(&number);
-                    if (text.names > 0 ? names[i] == QLatin1String(name) : number && std::fabs(v - value) < 1e-9)
-                        return static_cast<int>(i) + 1;
-                }
-                return 0;
-            };
-            s.xColumn = listed("Longitude", text.rows.front().x);
-            s.yColumn = listed("Latitude", text.rows.front().y);
-            s.altitudeColumn = s.yColumn + 1;
-            EXPECT_EQ(s.xColumn, text.idColumns + 1) << names.join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(s.yColumn, text.idColumns + 2) << names.join(QLatin1Char('|')).toStdString();
-            if (s.xColumn == 0 || s.yColumn == 0)
-                continue;
-            // The preview shows the fields the run reads: an empty cell stays empty. It lists
-            // every line of a text longer than the preview.
-            const std::vector<QStringList> preview =
-                textconversion::ReadPreview(s, static_cast<int>(text.rows.size()));
+        SCOPED_TRACE(text.what);
+        // A title above the names line is no line the page can pass over: left out here.
+        const int headers = std::min(text.names, 1);
+        QByteArray bytes = text.bytes;
+        for (int k = 1; k < text.names; ++k)
+            bytes = bytes.mid(bytes.indexOf('\n') + 1);
+        SWzdSettings s;
+        s.sourceDatum = s.destinationDatum = 4326;
+        s.sourcePath = Write(QStringLiteral("tabs.txt"), bytes);
+        s.destinationPath = folder + QStringLiteral("/tabs-out.txt");
+        s.headers = headers;
+        QStringList names;
+        ASSERT_TRUE(textconversion::ReadFieldNames(s, names));
+        EXPECT_EQ(s.GetSeparator(), QStringLiteral("\t"));
+        EXPECT_EQ(s.detectedTabRuns, !text.tabAlike && !text.leftEmpty);
+        EXPECT_EQ(s.splitNote.toStdString(),
+                  s.detectedTabRuns ? (fieldseparator::AlignedNote() + QLatin1Char('.')).toStdString() : std::string());
+        if (!text.fieldNames.empty()) {
+            QStringList want;
+            for (const std::string& name : text.fieldNames)
+                want << QString::fromStdString(name);
+            EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
+        }
+        const auto listed = [&](const char* name, double value) {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                bool number = false;
+                const double v = names[i].toDouble(&number);
+                if (headers > 0 ? names[i] == QLatin1String(name) : number && std::fabs(v - value) < 1e-9)
+                    return static_cast<int>(i) + 1;
+            }
+            return 0;
+        };
+        s.xColumn = listed("Longitude", text.rows.front().x);
+        s.yColumn = listed("Latitude", text.rows.front().y);
+        // A text whose first line is no names line nor a row (a preamble): its columns by number.
+        if (text.extras > 0 && (s.xColumn == 0 || s.yColumn == 0)) {
+            s.xColumn = text.idColumns + 1;
+            s.yColumn = text.idColumns + 2;
+        }
+        s.altitudeColumn = s.yColumn + 1;
+        // Listed at TAB, text whose rows all leave a TAB cell empty has its columns where the TABs say.
+        if (!text.leftEmpty || text.tabAlike) {
+            ASSERT_EQ(s.xColumn, text.idColumns + 1) << names.join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(s.yColumn, text.idColumns + 2) << names.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_GT(s.xColumn, 0) << names.join(QLatin1Char('|')).toStdString();
+            ASSERT_GT(s.yColumn, 0) << names.join(QLatin1Char('|')).toStdString();
+        }
+        // The preview shows the fields the run reads: an empty cell stays empty.
+        if (text.extras == 0 && !text.leftEmpty) {
+            const std::vector<QStringList> preview = textconversion::ReadPreview(s, static_cast<int>(text.rows.size()));
             EXPECT_EQ(preview.size(), text.rows.size());
             for (std::size_t i = 0; preview.size() == text.rows.size() && i < text.rows.size(); ++i) {
                 const bvtest::STabRow& r = text.rows[i];
                 const QString missing = QLatin1String(r.missing ? r.missing : "");
-                // Each field as the text writes it ("12.30"): the number it reads as, or empty.
                 const auto shown = [](const QString& field) {
                     bool number = false;
                     const double value = field.toDouble(&number);
@@ -627,52 +645,107 @@ TEST_F(TextRun, AutodetectReadsTabAlignedColumnsAndKeepsATsvsEmptyCells)
                                        missing == QLatin1String("depth") ? QString() : QString::number(r.z, 'g', 12)};
                 EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString()) << i;
             }
+        }
+        const auto run = [&](int choice, QByteArray& out, QString& error) {
+            s.separatorChoice = choice;
+            QFile::remove(s.destinationPath);
             errors.clear();
+            const EBatchEnd end = Run(s);
+            out = Read(s.destinationPath);
+            error = errors.join(QLatin1Char('\n'));
+            return end;
+        };
+        QByteArray automatic, tab;
+        QString autoError, tabError;
+        const EBatchEnd autoEnd = run(0, automatic, autoError);
+        std::printf("[ tabs     ] batch %-70s %s\n", text.what.c_str(),
+                    autoEnd == EBatchEnd::Completed ? "completed" : "failed");
+        if (text.tabAlike || text.leftEmpty) {
+            // Exactly what TAB chosen gives.
+            const EBatchEnd tabEnd = run(5, tab, tabError);
+            EXPECT_EQ(autoEnd, tabEnd);
+            EXPECT_EQ(autoError.toStdString(), tabError.toStdString());
+            EXPECT_EQ(automatic, tab);
+            // Rows whose latitude is missing fail the run at the first of them; the others are
+            // converted with their cells as written.
             int noPlace = 0;
             for (std::size_t i = 0; i < text.rows.size() && noPlace == 0; ++i)
                 if (text.rows[i].missing && QLatin1String(text.rows[i].missing) == QLatin1String("latitude"))
-                    noPlace = static_cast<int>(i) + 1 + text.names;
-            const EBatchEnd end = Run(s);
-            // Not trimmed: a TAB at the start of a line is an empty cell. The names lines pass through.
-            QList<QByteArray> lines = Read(s.destinationPath).split('\n');
+                    noPlace = static_cast<int>(i) + 1 + headers;
+            if (text.extras > 0) {
+                EXPECT_EQ(tabEnd, EBatchEnd::Failed);
+            } else if (noPlace > 0) {
+                EXPECT_EQ(tabEnd, EBatchEnd::Failed);
+                EXPECT_EQ(tabError.toStdString(),
+                          QStringLiteral("Error during conversion: line %1 holds no readable coordinates.").arg(noPlace).toStdString());
+            } else {
+                EXPECT_EQ(tabEnd, EBatchEnd::Completed) << tabError.toStdString();
+                QList<QByteArray> lines = tab.split('\n');
+                if (!lines.isEmpty() && lines.back().isEmpty())
+                    lines.removeLast();
+                EXPECT_EQ(lines.mid(0, headers), bytes.split('\n').mid(0, headers));
+                lines = lines.mid(headers);
+                ASSERT_EQ(static_cast<std::size_t>(lines.size()), text.rows.size());
+                const QList<QByteArray> source = bytes.split('\n').mid(headers);
+                for (std::size_t i = 0; i < text.rows.size(); ++i) {
+                    const bvtest::STabRow& r = text.rows[i];
+                    QList<QByteArray> f = lines[static_cast<int>(i)].split('\t');
+                    QList<QByteArray> in = source[static_cast<int>(i)].split('\t');
+                    if (!f.isEmpty())
+                        f.back() = f.back().trimmed();
+                    if (!in.isEmpty())
+                        in.back() = in.back().trimmed();
+                    ASSERT_EQ(f.size(), in.size()) << lines[static_cast<int>(i)].constData();
+                    for (qsizetype k = 0; k < f.size(); ++k) {
+                        const int column = static_cast<int>(k) + 1;
+                        if (column == s.xColumn) {
+                            EXPECT_NEAR(f[k].toDouble(), r.x, 0.5e-8);
+                        } else if (column == s.yColumn) {
+                            EXPECT_NEAR(f[k].toDouble(), r.y, 0.5e-8);
+                        } else if (column == s.altitudeColumn && !in[k].trimmed().isEmpty()) {
+                            EXPECT_NEAR(f[k].toDouble(), r.z, 0.5e-3);
+                        } else {
+                            EXPECT_EQ(f[k], in[k].trimmed()) << "column " << column;
+                        }
+                    }
+                }
+            }
+        } else {
+            // TAB-aligned: every line written with its point, one TAB between the fields.
+            EXPECT_EQ(autoEnd, EBatchEnd::Completed) << autoError.toStdString();
+            QList<QByteArray> lines = automatic.split('\n');
             if (!lines.isEmpty() && lines.back().isEmpty())
                 lines.removeLast();
-            const QList<QByteArray> namesLines = text.bytes.split('\n').mid(0, text.names);
-            EXPECT_EQ(lines.mid(0, text.names), namesLines);
-            lines = lines.mid(text.names);
-            for (QByteArray& line : lines)
+            lines = lines.mid(headers);
+            ASSERT_EQ(static_cast<std::size_t>(lines.size()), text.rows.size());
+            for (std::size_t i = 0; i < text.rows.size(); ++i) {
+                const bvtest::STabRow& r = text.rows[i];
+                QByteArray line = lines[static_cast<int>(i)];
                 if (line.endsWith('\r'))
                     line.chop(1);
-            std::printf("[ tabs     ] batch %-44s %c %s, %lld of %zu lines\n", text.what, choice == 0 ? '?' : 'T',
-                        end == EBatchEnd::Completed ? "completed" : "failed", static_cast<long long>(lines.size()),
-                        text.rows.size());
-            if (noPlace > 0) {
-                EXPECT_EQ(end, EBatchEnd::Failed);
-                EXPECT_EQ(errors.join('\n').toStdString(),
-                          QStringLiteral("Error during conversion: line %1 holds no readable coordinates.").arg(noPlace).toStdString());
-                EXPECT_FALSE(QFile::exists(s.destinationPath));
-                continue;
-            }
-            EXPECT_EQ(end, EBatchEnd::Completed) << errors.join('\n').toStdString();
-            EXPECT_EQ(static_cast<std::size_t>(lines.size()), text.rows.size());
-            for (std::size_t i = 0; end == EBatchEnd::Completed && static_cast<std::size_t>(lines.size()) == text.rows.size() &&
-                                    i < text.rows.size();
-                 ++i) {
-                const bvtest::STabRow& r = text.rows[i];
-                const QByteArray& line = lines[static_cast<int>(i)];
-                // A line read at its blanks is written with one TAB between its fields.
                 const QList<QByteArray> f = line.split('\t');
-                if (f.size() < text.idColumns + 3) {
-                    ADD_FAILURE() << "line " << i + 1 << " written as " << line.constData();
-                    continue;
-                }
+                ASSERT_EQ(f.size(), text.idColumns + 3) << line.constData();
                 EXPECT_NEAR(f[text.idColumns].toDouble(), r.x, 0.5e-8) << line.constData();
                 EXPECT_NEAR(f[text.idColumns + 1].toDouble(), r.y, 0.5e-8) << line.constData();
-                if (r.missing)
-                    EXPECT_EQ(f[text.idColumns + 2], QByteArray()) << line.constData();
-                else
-                    EXPECT_NEAR(f[text.idColumns + 2].toDouble(), r.z, 0.5e-3) << line.constData();
+                EXPECT_NEAR(f[text.idColumns + 2].toDouble(), r.z, 0.5e-3) << line.constData();
             }
+        }
+        // The columns as the aligned text means them, where the rows read at TAB leave one empty:
+        // the run fails at the first row, its message naming blanks.
+        if (text.leftEmpty && !text.tabAlike) {
+            s.xColumn = text.idColumns + 1;
+            s.yColumn = text.idColumns + 2;
+            s.altitudeColumn = text.idColumns + 3;
+            QByteArray out;
+            QString error;
+            EXPECT_EQ(run(0, out, error), EBatchEnd::Failed);
+            EXPECT_EQ(error.toStdString(),
+                      QStringLiteral("Error during conversion: line %1 holds no readable coordinates. Every line leaves a "
+                                     "chosen column empty between its TABs; if the file's TABs only align its columns, "
+                                     "choose 'Space Separated'.")
+                          .arg(headers + 1)
+                          .toStdString());
+            EXPECT_FALSE(QFile::exists(s.destinationPath));
         }
     }
 }
