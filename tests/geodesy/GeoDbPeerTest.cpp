@@ -776,8 +776,14 @@ TEST(GeoDbPeer, Egm96KeepsEveryNodeOfTheGtx)
     ASSERT_EQ(cols, 1440);
     ASSERT_EQ(bytes.size(), 40 + qint64(rows) * cols * 4);
 
+    CCfg cfg;   // asking for the model's file puts the factory grid in the data folder
+    ASSERT_EQ(cfg.OpenDatabase(), 0);
+    QString file;
+    cfg.GetGeoidFile(1, file);
+    cfg.CloseDatabase();
+    ASSERT_EQ(file, QStringLiteral("egm96_15.geo"));
     CGeoidGrid grid;
-    ASSERT_EQ(grid.Load(GetGeoidsFolder() + QStringLiteral("egm96_15.geo")), 0);
+    ASSERT_EQ(grid.Load(GetGeoidsFolder() + file), 0);
     ASSERT_EQ(grid.rows, rows);
     ASSERT_EQ(grid.cols, cols + 1);
     EXPECT_EQ(grid.minLat, beDouble(0));
