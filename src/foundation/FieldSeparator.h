@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace fieldseparator {
 
@@ -182,6 +185,30 @@ bool HasEmptyCell(const Line& line)
     return false;
 }
 
+// A line split at each TAB with every empty cell, and cells missing at its end, given the value
+// 0: what the line would be had none of its cells been left empty.
+inline std::u16string WithEmptyCellsFilled(const std::u16string& line)
+{
+    constexpr int kCellsAdded = 16;
+    std::u16string filled;
+    bool cellBlank = true;
+    for (const char16_t c : line) {
+        if (c == u'\t') {
+            if (cellBlank)
+                filled += u'0';
+            cellBlank = true;
+        } else if (c != u' ') {
+            cellBlank = false;
+        }
+        filled += c;
+    }
+    if (cellBlank)
+        filled += u'0';
+    for (int i = 0; i < kCellsAdded; ++i)
+        filled += u"\t0";
+    return filled;
+}
+
 // How "Auto" splits a text in which a TAB stands. Every TAB ends a cell, as spreadsheets and
 // other readers take a TSV, so an empty cell keeps its column; but TABs also align columns, a run
 // of them between two fields. The data lines tell which: the lines holding a TAB whose chosen
@@ -236,8 +263,38 @@ STabSplit DecideTabSplit(ForEachLine&& forEachLine, Reads&& reads)
         // text is a TSV whatever follows.
         return !(readAtTab > 0 && (!sameRuns || !anyEmptyCell));
     });
-    if (dataLines == 0)
+    if (dataLines == 0) {
+        // No line reads at TAB or at runs of TABs. A line that reads at blanks, and would read at
+        // TAB but for its empty or missing cells, is a row of a TSV whose chosen column is empty on
+        // every line ("WPT 1<TAB>50.48<TAB>-104.68"): read at blanks it would take a value from
+        // beside that column, so nothing is guessed. TABs that do not stand between the chosen
+        // cells ("4.2 52.1<TAB>-1.5"), or TABs only on lines that do not read (a names line),
+        // leave the split to the blanks.
+        int atBlanks = 0;
+        bool emptyCellsOnly = true;   // on every line that reads at blanks and holds a TAB
+        forEachLine([&](const auto& line) {
+            using Line = std::decay_t<decltype(line)>;
+            if (!Stands(line, u'\t') || !reads(line, u' '))
+                return true;
+            ++atBlanks;
+            std::u16string text;
+            for (const auto c : line)
+                text += Unit(c);
+            const std::u16string filled = WithEmptyCellsFilled(text);
+            if constexpr (std::is_same_v<Line, std::string_view>) {
+                std::string narrow(filled.begin(), filled.end());
+                emptyCellsOnly = reads(Line(narrow), u'\t');
+            } else {
+                emptyCellsOnly = reads(Line(filled.data(), static_cast<qsizetype>(filled.size())), u'\t');
+            }
+            return !emptyCellsOnly;
+        });
+        if (atBlanks > 0 && emptyCellsOnly) {
+            decided.split = u'\t';
+            decided.columnsLeftEmpty = true;
+        }
         return decided;
+    }
     decided.split = sameRuns && !sameTabs ? kTabRuns : u'\t';
     decided.columnsLeftEmpty = decided.split == u'\t' && readAtTab == 0;
     return decided;

@@ -63,6 +63,10 @@ TEST(FieldSeparator, TabSplitDecidedOnEveryDataLine)
          "Lon\tLat\tDepth\tSpeed\n4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4", 0, u'\t', true},
         {"the same without names", "4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4", 0, u'\t', true},
         {"TABs between fields that hold blanks", "4.2 52.1\t-1.5\n4.3 52.2\t7.25", 0, 0, false},
+        // The third column empty on every row, the first cell holding a blank: at blanks the
+        // number in the name would be read as the first column.
+        {"a TSV without its third column, a cell holding a blank",
+         "Point ID\tLon\tLat\tDepth\nWPT 1\t4.2\t52.1\nWPT 2\t4.3\t52.2\t", 1, u'\t', true},
         {"a TSV whose first rows lack the third column", "4.2\t52.1\t\t3.2\n4.3\t52.2\t\t3.4\n4.4\t52.3\t7.5\t3.6", 0,
          u'\t', false},
         {"a TSV whose last cells are left off", "1\t4.2\t52.1\t7\t\n2\t4.3\t52.2\t8", 1, u'\t', false},
@@ -102,7 +106,9 @@ TEST(FieldSeparator, TabSplitDecidedOnEveryDataLine)
             });
         EXPECT_EQ(int(decided.split), int(c.split)) << c.what;
         EXPECT_EQ(decided.columnsLeftEmpty, c.leftEmpty) << c.what;
-        EXPECT_LE(visits, 2 * static_cast<int>(lines.size())) << c.what;
+        // Each line read at most twice; four times where no line reads at TAB or at runs of TABs
+        // and the lines that read at blanks are tried with their empty cells filled.
+        EXPECT_LE(visits, (c.split == 0 || c.leftEmpty ? 4 : 2) * static_cast<int>(lines.size())) << c.what;
     }
     // The data lines decide only between a TAB and a blank found.
     EXPECT_EQ(fieldseparator::Kept(u'\t', fieldseparator::kTabRuns), fieldseparator::kTabRuns);

@@ -415,6 +415,11 @@ inline std::vector<STabText> TabTexts()
          false, {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}, {-4.5, 52.3, 10, nullptr}}, 0, true},
         {"one TAB before the first field on every line", "\t4.2\t52.1\t-1.5\r\n\t4.3\t52.2\t7.25\r\n", 0, false,
          {{4.2, 52.1, -1.5, nullptr}, {4.3, 52.2, 7.25, nullptr}}, 0, true},
+        // No row holds a depth, nothing follows it, and the IDs hold a blank: split at blanks, the
+        // ID's number would be read as the longitude. Nothing is guessed: refused, blanks named.
+        {"a TSV without depths, its IDs holding a blank",
+         "Point ID\tLongitude\tLatitude\tDepth\nWPT 1\t4.2\t52.1\nWPT 2\t4.3\t52.2\t\n", 1, true,
+         {{4.2, 52.1, 0, "depth"}, {4.3, 52.2, 0, "depth"}}, 1, true, 0, 0, {"Point ID", "Longitude", "Latitude", "Depth"}},
     };
     for (const ETsvShape shape : TsvShapes())
         for (const EEmptyDepths emptyAt :
