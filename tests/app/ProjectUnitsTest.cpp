@@ -8,12 +8,7 @@
 #include <QLineEdit>
 #include <QDockWidget>
 #include <QTest>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "AppSetUp.h"
 #include "acquisition/GlobalData.h"
@@ -30,42 +25,22 @@
 #include "processing/ui/DialogEditSection.h"
 #include "project/Sections.h"
 #include "support/GuiSupport.h"
+#include "support/LoopbackDatagrams.h"
 
 namespace {
 
 constexpr double kUnitsUsFoot = 1200.0 / 3937.0;
 
-// A UDP socket on 127.0.0.1 at a port the system chose; keeps what arrives.
-struct CUnitsDatagrams {
-    CUnitsDatagrams()
-    {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            socklen_t length = sizeof a;
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-            port = ntohs(a.sin_port);
-        }
-    }
-    ~CUnitsDatagrams()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
+// The lines sent to a loopback UDP socket.
+struct CUnitsDatagrams : bvtest::CLoopbackDatagrams {
     void Take()
     {
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, 0) > 0) {
-            char buffer[2048];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n < 0)
-                break;
-            for (const QByteArray& line : QByteArray(buffer, static_cast<int>(n)).split('\n'))
+        datagrams.clear();
+        CLoopbackDatagrams::Take();
+        for (const QByteArray& datagram : datagrams)
+            for (const QByteArray& line : datagram.split('\n'))
                 if (!line.trimmed().isEmpty())
                     lines.push_back(line.trimmed());
-        }
     }
     // The last line that starts so, without its checksum; empty when none came.
     QByteArray Last(const char* head) const
@@ -75,8 +50,6 @@ struct CUnitsDatagrams {
                 return it->left(it->indexOf('*') >= 0 ? it->indexOf('*') : it->size());
         return QByteArray();
     }
-    int fd = -1;
-    int port = 0;
     std::vector<QByteArray> lines;
 };
 
