@@ -66,21 +66,25 @@ QByteArray AsciiExportLine(const QStringList& columns, char separator, const SAs
     QByteArray line;
     for (int i = 0; i < columns.size(); ++i) {
         const QString& c = columns[i];
+        QByteArray field;
         if (c == QLatin1String("Easting"))
-            line += AsciiExportNumber(record.easting, 3);
+            field = AsciiExportNumber(record.easting, 3);
         else if (c == QLatin1String("Northing"))
-            line += AsciiExportNumber(record.northing, 3);
+            field = AsciiExportNumber(record.northing, 3);
         else if (c == QLatin1String("Longitude"))
-            line += AsciiExportNumber(record.longitude, 9);
+            field = AsciiExportNumber(record.longitude, 9);
         else if (c == QLatin1String("Latitude"))
-            line += AsciiExportNumber(record.latitude, 9);
+            field = AsciiExportNumber(record.latitude, 9);
         else if (c.startsWith(QLatin1String("Z-Value")) || c.startsWith(QLatin1String("Raw Depth")) ||
                  c.startsWith(QLatin1String("Elevation")))
-            line += AsciiExportNumber(record.z, 3);
+            field = AsciiExportNumber(record.z, 3);
         else if (c == QLatin1String("Object Name"))
-            line += AsciiExportText(record.name, separator);
+            field = AsciiExportText(record.name, separator);
         else if (c == QLatin1String("Comment"))
-            line += AsciiExportText(record.comment, separator);
+            field = AsciiExportText(record.comment, separator);
+        // Blank-separated text is split at runs of blanks: an empty field is written as "" to keep
+        // its column.
+        line += field.isEmpty() && separator == ' ' ? QByteArray("\"\"") : field;
         if (i + 1 < columns.size())
             line += separator;
     }

@@ -778,7 +778,7 @@ TEST(AsciiObjectExport, TextsWithSeparatorsQuotesAndBreaksKeepTheirColumns)
     const struct {
         QString name;
         double latitude, longitude;
-    } points[] = {{opera, -33.8568, 151.2153}, {buoy, -33.85, 151.22}, {fort, -33.8547, 151.2256}};
+    } points[] = {{opera, -33.8568, 151.2153}, {buoy, -33.85, 151.22}, {fort, -33.8547, 151.2256}, {QString(), -33.86, 151.23}};
     for (const auto& p : points) {
         CWaypoint* w = route.AddNew();
         w->name = p.name;
@@ -809,7 +809,8 @@ TEST(AsciiObjectExport, TextsWithSeparatorsQuotesAndBreaksKeepTheirColumns)
     const QList<QStringList> routeRows = {{"Object Name", "Longitude", "Latitude"},
                                           {opera, "151.215300000", "-33.856800000"},
                                           {buoy, "151.220000000", "-33.850000000"},
-                                          {fort, "151.225600000", "-33.854700000"}};
+                                          {fort, "151.225600000", "-33.854700000"},
+                                          {"", "151.230000000", "-33.860000000"}};
     const QList<QStringList> commentRows = {{"Comment", "Longitude", "Latitude"},
                                             {opera, "151.210000000", "-33.860000000"},
                                             {wreck, "151.210000000", "-33.860000000"},
@@ -833,6 +834,14 @@ TEST(AsciiObjectExport, TextsWithSeparatorsQuotesAndBreaksKeepTheirColumns)
         writer.fieldList = QStringLiteral("Object Name,Longitude,Latitude");
         const QString routeFile = geo.folder + QStringLiteral("/route-%1.csv").arg(tag);
         ASSERT_EQ(writer.WriteRoute(routeFile, route), ASCII_EXPORT_OK);
+        if (separator == ' ') {
+            // Readers that split at runs of blanks (awk, this program's own) keep the empty name's
+            // column only where it is written as "".
+            QFile written(routeFile);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            EXPECT_TRUE(bytes.contains("\n\"\" 151.230000000 -33.860000000")) << bytes.right(80).constData();
+        }
         writer.fieldList = QStringLiteral("Comment,Longitude,Latitude");
         const QString commentFile = geo.folder + QStringLiteral("/comments-%1.csv").arg(tag);
         ASSERT_EQ(writer.WriteComments(commentFile, comments), ASCII_EXPORT_OK);
