@@ -274,6 +274,9 @@ bool CHeadingSolver::Step(double& heading)
     return true;
 }
 
+// The shortest distance between the antennas that gives a heading, in metres.
+constexpr double kMinBaseline = 0.001;
+
 bool CHeadingSolver::ComputeHeading(double& bearing) const
 {
     const std::size_t n = static_cast<std::size_t>(smoothing < 1 ? 1 : smoothing);
@@ -295,6 +298,12 @@ bool CHeadingSolver::ComputeHeading(double& bearing) const
     double lonA = 0.0, latA = 0.0, lonB = 0.0, latB = 0.0;
     mean(historyA, lonA, latA);
     mean(historyB, lonB, latB);
+    // Antennas read at one place (a receiver that gave both the same fix) have no baseline: no
+    // heading, rather than the azimuth of a zero-length geodesic.
+    double baseline = 0.0;
+    GeographicLib::Geodesic::WGS84().Inverse(latA, lonA, latB, lonB, baseline);
+    if (!(baseline >= kMinBaseline))
+        return false;
     bearing = InitialBearing(latA, lonA, latB, lonB);
     return true;
 }

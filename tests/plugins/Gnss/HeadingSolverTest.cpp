@@ -153,6 +153,20 @@ TEST(HeadingSolverTest, HeadingIsTheAzimuthOnTheEllipsoid)
 
 // With smoothing the mean positions of fixes on both sides of the 180th meridian lie beside them:
 // the heading is the one of the antennas, not one between means near the prime meridian.
+// Both antennas read at one place give no heading (a zero-length geodesic has no azimuth); the
+// next pair apart gives one.
+TEST(HeadingSolverTest, AntennasAtOnePlaceGiveNoHeading)
+{
+    HeadingRun run;
+    double heading = -1.0;
+    EXPECT_FALSE(run.Pair(52.1, 4.3, 52.1, 4.3, heading, "120000.00"));
+    EXPECT_EQ(heading, -1.0);
+    double latB = 0.0, lonB = 0.0;
+    GeographicLib::Geodesic::WGS84().Direct(52.1, 4.3, 60.0, 2.0, latB, lonB);
+    ASSERT_TRUE(run.Pair(52.1, 4.3, latB, lonB, heading, "120001.00"));
+    EXPECT_NEAR(heading, 60.0, 0.01);
+}
+
 TEST(HeadingSolverTest, SmoothedPositionsAcrossTheDateLine)
 {
     const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
