@@ -239,7 +239,7 @@ TEST(TraceLog, EntriesBeyondTheQueueAreCountedAndTold)
 // bound on the clock here fails on a loaded machine whatever the code does.) The flood fills only its
 // own trace's queue: the window's general log, written every 10 ms meanwhile, loses nothing. Two
 // seconds of it.
-TEST(TraceLog, AWorkerLoggingFlatOutNeverHoldsTheWindowsThread)
+TEST(TraceLog, AWorkerLoggingFlatOutAndTheWindowsThreadLoseNoEntry)
 {
     using Clock = std::chrono::steady_clock;
     const QString cat = QStringLiteral("Flood");
