@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "formats/FileAsciiImport.h"
+#include "foundation/FieldSeparator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CFileAsciiImport::Point& p : reader.Points())
         if (!std::isfinite(p.z) || !(std::fabs(p.x) <= 180.0) || !(std::fabs(p.y) <= 90.0))
             __builtin_trap();   // every point is a place on earth with a depth
-    if (read && reader.settings.separator == '?' && !QStringLiteral("\t ,;|").contains(reader.Separator()))
-        __builtin_trap();   // a found separator is one of the five
+    if (read && reader.settings.separator == '?' && !QStringLiteral("\t ,;|").contains(reader.Separator()) &&
+        reader.Separator() != QChar(fieldseparator::kTabRuns))
+        __builtin_trap();   // a found separator is one of the five, or runs of TABs (aligned text)
     return 0;
 }
